@@ -1,0 +1,232 @@
+#include "platform/docstore/database.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include "platform/docstore/listener_hub.h"
+#include "platform/docstore/sqlite_backend.h"
+
+namespace zentrova::docstore {
+
+QString generateDocumentId() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QString id(20, Qt::Uninitialized);
+  auto* rng = QRandomGenerator::system();
+  for (auto& c : id) c = QLatin1Char(kAlphabet[rng->bounded(62)]);
+  return id;
+}
+
+// --- ListenerRegistration ---
+
+ListenerRegistration& ListenerRegistration::operator=(ListenerRegistration&& o) noexcept {
+  if (this != &o) {
+    remove();
+    hub_ = std::move(o.hub_);
+    id_ = o.id_;
+    o.id_ = 0;
+  }
+  return *this;
+}
+
+void ListenerRegistration::remove() {
+  if (id_ == 0) return;
+  if (auto hub = hub_.lock()) hub->remove(id_);
+  id_ = 0;
+  hub_.reset();
+}
+
+// --- DocumentReference ---
+
+CollectionReference DocumentReference::parent() const { return CollectionReference(db_, path_.parent()); }
+
+CollectionReference DocumentReference::collection(const QString& relative) const {
+  return CollectionReference(db_, path_.child(relative));
+}
+
+DocumentSnapshot DocumentReference::get() const { return db_->getDocument(path_); }
+
+void DocumentReference::set(const MapValue& data, SetOptions options) const {
+  db_->commitWrites({makeSet(path_, data, options.merge)});
+}
+
+void DocumentReference::update(const MapValue& fields) const { db_->commitWrites({makeUpdate(path_, fields)}); }
+
+void DocumentReference::remove() const { db_->commitWrites({makeDelete(path_)}); }
+
+ListenerRegistration DocumentReference::addSnapshotListener(std::function<void(const DocumentSnapshot&)> onNext,
+                                                            ErrorCallback onError) const {
+  return db_->listenDocument(path_, std::move(onNext), std::move(onError));
+}
+
+// --- Query ---
+
+Query Query::where(const FieldPath& field, FilterOp op, const Value& value) const {
+  QuerySpec s = spec_;
+  s.filters.push_back({field, op, value});
+  validateQuery(s);
+  return Query(db_, std::move(s));
+}
+
+Query Query::orderBy(const FieldPath& field, bool descending) const {
+  QuerySpec s = spec_;
+  s.orders.push_back({field, descending});
+  return Query(db_, std::move(s));
+}
+
+Query Query::limit(int n) const {
+  QuerySpec s = spec_;
+  s.limit = n;
+  validateQuery(s);
+  return Query(db_, std::move(s));
+}
+
+QuerySnapshot Query::get() const { return db_->runQuery(spec_); }
+
+ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySnapshot&)> onNext,
+                                                ErrorCallback onError) const {
+  return db_->listenQuery(spec_, std::move(onNext), std::move(onError));
+}
+
+// --- CollectionReference ---
+
+CollectionReference::CollectionReference(Database* db, ResourcePath path) : path_(std::move(path)) {
+  if (!path_.isCollection())
+    throw DatabaseException(ErrorCode::InvalidArgument,
+                            QStringLiteral("Koleksiyon yolu bekleniyordu: \"%1\"").arg(path_.toString()));
+  db_ = db;
+  spec_.target = path_.toString();
+}
+
+DocumentReference CollectionReference::parent() const { return DocumentReference(db_, path_.parent()); }
+
+DocumentReference CollectionReference::doc(const QString& id) const {
+  validateSegment(id);
+  return DocumentReference(db_, path_.child(id));
+}
+
+DocumentReference CollectionReference::doc() const { return doc(generateDocumentId()); }
+
+DocumentReference CollectionReference::add(const MapValue& data) const {
+  DocumentReference ref = doc();
+  ref.set(data);
+  return ref;
+}
+
+// --- WriteBatch ---
+
+WriteBatch& WriteBatch::set(const DocumentReference& ref, const MapValue& data, SetOptions options) {
+  writes_.push_back(makeSet(ref.resourcePath(), data, options.merge));
+  return *this;
+}
+
+WriteBatch& WriteBatch::update(const DocumentReference& ref, const MapValue& fields) {
+  writes_.push_back(makeUpdate(ref.resourcePath(), fields));
+  return *this;
+}
+
+WriteBatch& WriteBatch::remove(const DocumentReference& ref) {
+  writes_.push_back(makeDelete(ref.resourcePath()));
+  return *this;
+}
+
+void WriteBatch::commit() {
+  if (committed_)
+    throw DatabaseException(ErrorCode::FailedPrecondition, QStringLiteral("Toplu yazım zaten kaydedildi"));
+  committed_ = true;
+  if (!writes_.empty()) db_->commitWrites(writes_);
+}
+
+// --- Transaction ---
+
+DocumentSnapshot Transaction::get(const DocumentReference& ref) {
+  if (!writes_.empty())
+    throw DatabaseException(ErrorCode::InvalidArgument,
+                            QStringLiteral("İşlem içinde tüm okumalar yazmalardan önce yapılmalı"));
+  DocumentSnapshot snap = db_->getDocument(ref.resourcePath());
+  reads_.push_back({snap.path(), snap.version()});
+  return snap;
+}
+
+Transaction& Transaction::set(const DocumentReference& ref, const MapValue& data, SetOptions options) {
+  writes_.push_back(makeSet(ref.resourcePath(), data, options.merge));
+  return *this;
+}
+
+Transaction& Transaction::update(const DocumentReference& ref, const MapValue& fields) {
+  writes_.push_back(makeUpdate(ref.resourcePath(), fields));
+  return *this;
+}
+
+Transaction& Transaction::remove(const DocumentReference& ref) {
+  writes_.push_back(makeDelete(ref.resourcePath()));
+  return *this;
+}
+
+// --- Database ---
+
+Database::Database(std::unique_ptr<Backend> backend, std::shared_ptr<const Clock> clock)
+    : backend_(std::move(backend)), clock_(std::move(clock)), hub_(std::make_shared<ListenerHub>(backend_.get())) {}
+
+Database::~Database() { hub_->detach(); }
+
+std::unique_ptr<Database> Database::openEmbedded(const QString& dataDir, std::shared_ptr<const Clock> clock) {
+  return std::make_unique<Database>(std::make_unique<SqliteBackend>(QDir(dataDir).filePath(embeddedFileName())),
+                                    std::move(clock));
+}
+
+CollectionReference Database::collection(const QString& path) { return CollectionReference(this, ResourcePath::parse(path)); }
+
+DocumentReference Database::doc(const QString& path) {
+  ResourcePath p = ResourcePath::parse(path);
+  if (!p.isDocument())
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Belge yolu bekleniyordu: \"%1\"").arg(path));
+  return DocumentReference(this, std::move(p));
+}
+
+Query Database::collectionGroup(const QString& collectionId) {
+  validateSegment(collectionId);
+  QuerySpec spec;
+  spec.target = collectionId;
+  spec.collectionGroup = true;
+  return Query(this, std::move(spec));
+}
+
+DocumentSnapshot Database::getDocument(const ResourcePath& path) { return backend_->getDocument(path); }
+
+QuerySnapshot Database::runQuery(const QuerySpec& spec) {
+  return QuerySnapshot(std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(spec)));
+}
+
+void Database::commitWrites(const std::vector<Write>& writes) {
+  auto changes = backend_->commit(writes, {}, clock_->nowMicros());
+  if (changes) hub_->onChanges(*changes);
+}
+
+bool Database::commitTransaction(Transaction& tx, int attempt) {
+  if (beforeCommitHook_) beforeCommitHook_(attempt);
+  if (tx.writes_.empty() && tx.reads_.empty()) return true;
+  auto changes = backend_->commit(tx.writes_, tx.reads_, clock_->nowMicros());
+  if (!changes) {
+    if (attempt >= kMaxTransactionAttempts)
+      throw DatabaseException(ErrorCode::Aborted,
+                              QStringLiteral("İşlem %1 denemede tamamlanamadı; veriler değişmeye devam etti")
+                                  .arg(kMaxTransactionAttempts));
+    return false;
+  }
+  hub_->onChanges(*changes);
+  return true;
+}
+
+ListenerRegistration Database::listenDocument(const ResourcePath& path,
+                                              std::function<void(const DocumentSnapshot&)> onNext,
+                                              ErrorCallback onError) {
+  return ListenerRegistration(hub_, hub_->addDocument(path, std::move(onNext), std::move(onError)));
+}
+
+ListenerRegistration Database::listenQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+                                           ErrorCallback onError) {
+  validateQuery(spec);
+  return ListenerRegistration(hub_, hub_->addQuery(spec, std::move(onNext), std::move(onError)));
+}
+
+}  // namespace zentrova::docstore

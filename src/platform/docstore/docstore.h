@@ -1,0 +1,4 @@
+#pragma once
+
+// The document database: include this to use it.
+#include "platform/docstore/database.h"

@@ -1,0 +1,210 @@
+#include "platform/docstore/listener_hub.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QtDebug>
+#include <algorithm>
+
+namespace zentrova::docstore {
+
+struct ListenerHub::Listener {
+  std::uint64_t id = 0;
+  bool isQuery = false;
+  bool active = true;
+  bool dirty = false;
+  bool delivered = false;
+  bool needsFull = true;
+  ResourcePath docPath;
+  QuerySpec spec;
+  std::function<void(const DocumentSnapshot&)> onDocument;
+  std::function<void(const QuerySnapshot&)> onQuery;
+  std::function<void(const DatabaseException&)> onError;
+  std::uint64_t lastVersion = 0;
+  QSet<QString> pending;
+  std::shared_ptr<const std::vector<DocumentSnapshot>> result;
+};
+
+ListenerHub::ListenerHub(Backend* backend) : backend_(backend), dispatcher_(new QObject) {}
+
+ListenerHub::~ListenerHub() { delete dispatcher_; }
+
+void ListenerHub::detach() {
+  backend_ = nullptr;
+  for (auto& [id, l] : listeners_) l->active = false;
+  listeners_.clear();
+  byDocument_.clear();
+  byCollection_.clear();
+  byGroup_.clear();
+  dirty_.clear();
+}
+
+std::uint64_t ListenerHub::addDocument(const ResourcePath& path, std::function<void(const DocumentSnapshot&)> onNext,
+                                       std::function<void(const DatabaseException&)> onError) {
+  auto l = std::make_shared<Listener>();
+  l->id = nextId_++;
+  l->docPath = path;
+  l->onDocument = std::move(onNext);
+  l->onError = std::move(onError);
+  listeners_[l->id] = l;
+  byDocument_[path.toString()].append(l->id);
+  markDirty(l);
+  return l->id;
+}
+
+std::uint64_t ListenerHub::addQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+                                    std::function<void(const DatabaseException&)> onError) {
+  auto l = std::make_shared<Listener>();
+  l->id = nextId_++;
+  l->isQuery = true;
+  l->spec = spec;
+  l->onQuery = std::move(onNext);
+  l->onError = std::move(onError);
+  listeners_[l->id] = l;
+  (spec.collectionGroup ? byGroup_ : byCollection_)[spec.target].append(l->id);
+  markDirty(l);
+  return l->id;
+}
+
+void ListenerHub::remove(std::uint64_t id) {
+  auto it = listeners_.find(id);
+  if (it == listeners_.end()) return;
+  Listener& l = *it->second;
+  l.active = false;
+  auto unindex = [&](QHash<QString, QList<std::uint64_t>>& index, const QString& key) {
+    auto i = index.find(key);
+    if (i == index.end()) return;
+    i->removeAll(id);
+    if (i->isEmpty()) index.erase(i);
+  };
+  if (l.isQuery)
+    unindex(l.spec.collectionGroup ? byGroup_ : byCollection_, l.spec.target);
+  else
+    unindex(byDocument_, l.docPath.toString());
+  listeners_.erase(it);
+}
+
+void ListenerHub::onChanges(const std::vector<DocumentChange>& changes) {
+  for (const auto& c : changes) {
+    for (auto id : byDocument_.value(c.path)) markDirty(listeners_[id]);
+    auto queue = [&](const QList<std::uint64_t>& ids) {
+      for (auto id : ids) {
+        const auto& l = listeners_[id];
+        l->pending.insert(c.path);
+        markDirty(l);
+      }
+    };
+    queue(byCollection_.value(c.parentPath));
+    queue(byGroup_.value(c.collectionId));
+  }
+}
+
+void ListenerHub::markDirty(const std::shared_ptr<Listener>& l) {
+  if (!l->dirty) {
+    l->dirty = true;
+    dirty_.push_back(l);
+  }
+  scheduleFlush();
+}
+
+void ListenerHub::scheduleFlush() {
+  if (flushScheduled_) return;
+  flushScheduled_ = true;
+  std::weak_ptr<ListenerHub> weak = weak_from_this();
+  QMetaObject::invokeMethod(
+      dispatcher_,
+      [weak] {
+        if (auto hub = weak.lock()) hub->flush();
+      },
+      Qt::QueuedConnection);
+}
+
+void ListenerHub::flush() {
+  flushScheduled_ = false;
+  std::vector<std::shared_ptr<Listener>> work;
+  work.swap(dirty_);
+  for (auto& l : work) {
+    l->dirty = false;
+    if (!l->active || !backend_) continue;
+    try {
+      evaluate(*l);
+    } catch (const DatabaseException& e) {
+      l->needsFull = true;
+      if (l->active && l->onError) {
+        auto onError = l->onError;
+        try {
+          onError(e);
+        } catch (const std::exception& inner) {
+          qWarning("docstore: a listener's error handler threw: %s", inner.what());
+        }
+      }
+    } catch (const std::exception& e) {
+      qWarning("docstore: a snapshot listener threw: %s", e.what());
+    }
+  }
+}
+
+void ListenerHub::evaluate(Listener& l) {
+  if (!l.isQuery) {
+    DocumentSnapshot snap = backend_->getDocument(l.docPath);
+    if (l.delivered && snap.version() == l.lastVersion) return;
+    l.delivered = true;
+    l.lastVersion = snap.version();
+    auto onNext = l.onDocument;  // the callback may remove this listener
+    onNext(snap);
+    return;
+  }
+
+  bool changed = false;
+  const Patch patch = l.needsFull ? Patch::Failed : applyIncrementally(l);
+  if (patch == Patch::Failed) {
+    auto fresh = std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(l.spec));
+    changed = !l.result || fresh->size() != l.result->size() ||
+              !std::equal(fresh->begin(), fresh->end(), l.result->begin(),
+                          [](const DocumentSnapshot& a, const DocumentSnapshot& b) {
+                            return a.path() == b.path() && a.version() == b.version();
+                          });
+    l.result = std::move(fresh);
+    l.needsFull = false;
+  } else {
+    changed = patch == Patch::Changed;
+  }
+  l.pending.clear();
+  if (!changed && l.delivered) return;
+  l.delivered = true;
+  auto onNext = l.onQuery;
+  onNext(QuerySnapshot(l.result));
+}
+
+// Folds the pending document changes into the last result without re-running the query.
+// Fails when the result cannot be patched: a limited query lost a row that one beyond the
+// limit may now replace.
+ListenerHub::Patch ListenerHub::applyIncrementally(Listener& l) {
+  if (l.pending.isEmpty()) return Patch::Failed;
+  std::vector<DocumentSnapshot> docs = *l.result;
+  bool changed = false;
+  for (const QString& path : std::as_const(l.pending)) {
+    const DocumentSnapshot snap = backend_->getDocument(ResourcePath::parse(path));
+    auto old = std::find_if(docs.begin(), docs.end(), [&](const DocumentSnapshot& d) { return d.path() == path; });
+    const bool wasIn = old != docs.end();
+    if (wasIn && old->version() == snap.version()) continue;
+    const bool isIn = queryMatches(l.spec, snap);
+    if (!wasIn && !isIn) continue;
+    if (wasIn) {
+      docs.erase(old);
+      if (l.spec.limit >= 0) return Patch::Failed;
+    }
+    if (isIn) {
+      auto pos = std::lower_bound(docs.begin(), docs.end(), snap, [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
+        return compareInQuery(l.spec, a, b) < 0;
+      });
+      docs.insert(pos, snap);
+      if (l.spec.limit >= 0 && docs.size() > static_cast<std::size_t>(l.spec.limit)) docs.pop_back();
+    }
+    changed = true;
+  }
+  if (!changed) return Patch::Unchanged;
+  l.result = std::make_shared<const std::vector<DocumentSnapshot>>(std::move(docs));
+  return Patch::Changed;
+}
+
+}  // namespace zentrova::docstore

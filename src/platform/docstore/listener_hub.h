@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/docstore/backend.h"
+#include "platform/docstore/error.h"
+
+class QObject;
+
+namespace zentrova::docstore {
+
+// Keeps the snapshot listeners of one Database. Changes mark the listeners they can affect;
+// one queued flush per event-loop turn re-evaluates those and delivers what changed, so a
+// callback never runs inside the write that caused it.
+class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
+ public:
+  explicit ListenerHub(Backend* backend);
+  ~ListenerHub();
+
+  std::uint64_t addDocument(const ResourcePath& path, std::function<void(const DocumentSnapshot&)> onNext,
+                            std::function<void(const DatabaseException&)> onError);
+  std::uint64_t addQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+                         std::function<void(const DatabaseException&)> onError);
+  void remove(std::uint64_t id);
+  void onChanges(const std::vector<DocumentChange>& changes);
+  // The Database is going away: nothing is delivered from now on.
+  void detach();
+
+ private:
+  struct Listener;
+  void markDirty(const std::shared_ptr<Listener>& l);
+  void scheduleFlush();
+  void flush();
+  void evaluate(Listener& l);
+  enum class Patch { Failed, Unchanged, Changed };
+  Patch applyIncrementally(Listener& l);
+
+  Backend* backend_;
+  QObject* dispatcher_;
+  std::uint64_t nextId_ = 1;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
+  QHash<QString, QList<std::uint64_t>> byDocument_, byCollection_, byGroup_;
+  std::vector<std::shared_ptr<Listener>> dirty_;
+  bool flushScheduled_ = false;
+};
+
+}  // namespace zentrova::docstore

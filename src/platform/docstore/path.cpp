@@ -1,0 +1,101 @@
+#include "platform/docstore/path.h"
+
+#include "platform/docstore/error.h"
+
+namespace zentrova::docstore {
+
+namespace {
+constexpr qsizetype kMaxSegmentBytes = 1500;
+
+QString describe(const QString& s) {
+  return s.size() > 80 ? QStringLiteral("\"%1…\"").arg(s.left(80)) : QStringLiteral("\"%1\"").arg(s);
+}
+}  // namespace
+
+bool isValidSegment(const QString& segment) {
+  if (segment.isEmpty() || segment == u"." || segment == u"..") return false;
+  if (segment.contains(u'/')) return false;
+  if (segment.size() * 3 > kMaxSegmentBytes && segment.toUtf8().size() > kMaxSegmentBytes) return false;
+  return true;
+}
+
+void validateSegment(const QString& segment) {
+  if (!isValidSegment(segment))
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz kimlik: %1").arg(describe(segment)));
+}
+
+ResourcePath ResourcePath::parse(const QString& path) {
+  ResourcePath p;
+  if (path.isEmpty()) return p;
+  p.segments_ = path.split(u'/');
+  for (const auto& s : p.segments_)
+    if (!isValidSegment(s))
+      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz kayıt yolu: %1").arg(describe(path)));
+  p.text_ = path;
+  return p;
+}
+
+ResourcePath ResourcePath::parent() const {
+  ResourcePath p;
+  if (segments_.size() <= 1) return p;
+  p.segments_ = segments_.mid(0, segments_.size() - 1);
+  p.text_ = text_.left(text_.size() - segments_.last().size() - 1);
+  return p;
+}
+
+ResourcePath ResourcePath::child(const QString& relative) const {
+  const ResourcePath rel = parse(relative);
+  if (rel.isEmpty())
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz kayıt yolu: boş"));
+  ResourcePath p;
+  p.segments_ = segments_ + rel.segments_;
+  p.text_ = text_.isEmpty() ? rel.text_ : text_ + u'/' + rel.text_;
+  return p;
+}
+
+int comparePaths(const QString& a, const QString& b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    qsizetype ie = a.indexOf(u'/', i), je = b.indexOf(u'/', j);
+    if (ie < 0) ie = a.size();
+    if (je < 0) je = b.size();
+    const QStringView sa(a.constData() + i, ie - i), sb(b.constData() + j, je - j);
+    if (sa != sb) {
+      // Segment order is code-point order.
+      const int c = sa.compare(sb);
+      const qsizetype n = std::min(sa.size(), sb.size());
+      for (qsizetype k = 0; k < n; ++k) {
+        const char16_t x = sa[k].unicode(), y = sb[k].unicode();
+        if (x == y) continue;
+        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
+        if (xs != ys) return xs ? 1 : -1;
+        return x < y ? -1 : 1;
+      }
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    i = ie + 1;
+    j = je + 1;
+  }
+  const bool aDone = i >= a.size(), bDone = j >= b.size();
+  if (aDone && bDone) return 0;
+  return aDone ? -1 : 1;
+}
+
+FieldPath::FieldPath(const QString& dotted) {
+  segments_ = dotted.split(u'.');
+  for (const auto& s : segments_)
+    if (s.isEmpty())
+      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: %1").arg(describe(dotted)));
+}
+
+FieldPath FieldPath::fromSegments(QStringList segments) {
+  if (segments.isEmpty())
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: boş"));
+  for (const auto& s : segments)
+    if (s.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: boş parça"));
+  FieldPath f;
+  f.segments_ = std::move(segments);
+  return f;
+}
+
+}  // namespace zentrova::docstore

@@ -1,0 +1,263 @@
+#include "platform/docstore/sqlite_backend.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/docstore/codec.h"
+#include "platform/docstore/error.h"
+
+namespace zentrova::docstore {
+
+namespace {
+constexpr auto kFormat = "zentrova-docstore-1";
+
+QString idOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+}  // namespace
+
+SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
+  const QFileInfo info(file);
+  if (!QDir().mkpath(info.absolutePath()))
+    throw DatabaseException(ErrorCode::Unavailable,
+                            QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(info.absolutePath()));
+
+  // Two processes with their own caches on one file would overwrite each other's balances.
+  lock_ = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+  lock_->setStaleLockTime(0);
+  if (!lock_->tryLock(0))
+    throw DatabaseException(ErrorCode::Unavailable,
+                            QStringLiteral("Veritabanı başka bir Zentrova penceresinde açık: %1").arg(file));
+
+  try {
+    db_ = std::make_unique<sqlite::Database>(file);
+    const bool hasMeta = db_->tableExists(QStringLiteral("docstore_meta"));
+    if (hasMeta) {
+      auto st = db_->prepare("SELECT value FROM docstore_meta WHERE key='format'");
+      const QString format = st->step() ? st->columnText(0) : QString();
+      st->reset();
+      if (format != QLatin1String(kFormat))
+        throw DatabaseException(ErrorCode::FailedPrecondition,
+                                QStringLiteral("Veritabanı dosyası tanınmayan bir biçimde (%1): %2").arg(format, file));
+    } else {
+      if (db_->tableExists(QStringLiteral("docs")))
+        throw DatabaseException(ErrorCode::FailedPrecondition,
+                                QStringLiteral("Veritabanı dosyası bu uygulamaya ait değil: %1").arg(file));
+      sqlite::WriteTransaction tx(*db_);
+      db_->exec(
+          "CREATE TABLE docstore_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+          "CREATE TABLE docs(path TEXT PRIMARY KEY, parent TEXT NOT NULL, coll_id TEXT NOT NULL,"
+          "                  data BLOB NOT NULL) WITHOUT ROWID;"
+          "CREATE INDEX docs_by_parent ON docs(parent);"
+          "CREATE INDEX docs_by_group ON docs(coll_id);");
+      auto st = db_->prepare("INSERT INTO docstore_meta(key, value) VALUES('format', ?1)");
+      st->bind(1, QString::fromLatin1(kFormat)).run();
+      tx.commit();
+    }
+    getStmt_ = db_->prepare("SELECT data FROM docs WHERE path=?1");
+    loadCollectionStmt_ = db_->prepare("SELECT path, data FROM docs WHERE parent=?1");
+    loadGroupStmt_ = db_->prepare("SELECT path, parent, data FROM docs WHERE coll_id=?1");
+    upsertStmt_ = db_->prepare(
+        "INSERT INTO docs(path, parent, coll_id, data) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(path) DO UPDATE SET data=excluded.data");
+    deleteStmt_ = db_->prepare("DELETE FROM docs WHERE path=?1");
+  } catch (const sqlite::SqliteError& e) {
+    throw DatabaseException(ErrorCode::Unavailable,
+                            QStringLiteral("Veritabanı açılamadı (%1): %2").arg(file, e.message()));
+  }
+}
+
+SqliteBackend::~SqliteBackend() {
+  // Statements must go before the connection.
+  getStmt_.reset();
+  loadCollectionStmt_.reset();
+  loadGroupStmt_.reset();
+  upsertStmt_.reset();
+  deleteStmt_.reset();
+  db_.reset();
+}
+
+void SqliteBackend::storageFailure(const sqlite::SqliteError& e) const {
+  throw DatabaseException(ErrorCode::Unavailable, QStringLiteral("Veritabanı hatası (%1): %2").arg(file_, e.message()));
+}
+
+DocData SqliteBackend::decode(const QString& path, const char* bytes, std::size_t size) const {
+  try {
+    return std::make_shared<const MapValue>(decodeDocument(bytes, size));
+  } catch (const DatabaseException& e) {
+    throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + path + QStringLiteral(" (") + file_ + u')');
+  }
+}
+
+SqliteBackend::Collection& SqliteBackend::collectionFor(const QString& parentPath, const QString& collectionId) {
+  auto it = collections_.find(parentPath);
+  if (it != collections_.end()) return **it;
+  auto c = std::make_shared<Collection>();
+  c->path = parentPath;
+  c->collectionId = collectionId;
+  c->complete = completeGroups_.contains(collectionId);
+  groups_[collectionId].push_back(c.get());
+  return *collections_.insert(parentPath, std::move(c)).value();
+}
+
+SqliteBackend::Entry& SqliteBackend::entryFor(const ResourcePath& path) {
+  const ResourcePath parent = path.parent();
+  Collection& c = collectionFor(parent.toString(), parent.last());
+  const QString& id = path.last();
+  auto it = c.docs.find(id);
+  if (it != c.docs.end()) return *it;
+  Entry e;
+  e.path = path.toString();
+  e.id = id;
+  if (!c.complete) {
+    try {
+      getStmt_->bind(1, e.path);
+      if (getStmt_->step()) {
+        std::size_t n = 0;
+        const char* b = getStmt_->columnBlob(0, n);
+        e.data = decode(e.path, b, n);
+        e.version = 1;
+      }
+      getStmt_->reset();
+    } catch (const sqlite::SqliteError& err) {
+      getStmt_->reset();
+      storageFailure(err);
+    } catch (...) {
+      getStmt_->reset();
+      throw;
+    }
+  }
+  return *c.docs.insert(id, std::move(e));
+}
+
+void SqliteBackend::ensureLoaded(Collection& c) {
+  if (c.complete) return;
+  try {
+    loadCollectionStmt_->bind(1, c.path);
+    while (loadCollectionStmt_->step()) {
+      const QString path = loadCollectionStmt_->columnText(0);
+      const QString id = idOf(path);
+      if (c.docs.contains(id)) continue;
+      std::size_t n = 0;
+      const char* b = loadCollectionStmt_->columnBlob(1, n);
+      c.docs.insert(id, Entry{path, id, decode(path, b, n), 1});
+    }
+    loadCollectionStmt_->reset();
+  } catch (const sqlite::SqliteError& err) {
+    loadCollectionStmt_->reset();
+    storageFailure(err);
+  } catch (...) {
+    loadCollectionStmt_->reset();
+    throw;
+  }
+  c.complete = true;
+}
+
+void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
+  if (completeGroups_.contains(collectionId)) return;
+  try {
+    loadGroupStmt_->bind(1, collectionId);
+    while (loadGroupStmt_->step()) {
+      const QString parent = loadGroupStmt_->columnText(1);
+      Collection& c = collectionFor(parent, collectionId);
+      if (c.complete) continue;
+      const QString path = loadGroupStmt_->columnText(0);
+      const QString id = idOf(path);
+      if (c.docs.contains(id)) continue;
+      std::size_t n = 0;
+      const char* b = loadGroupStmt_->columnBlob(2, n);
+      c.docs.insert(id, Entry{path, id, decode(path, b, n), 1});
+    }
+    loadGroupStmt_->reset();
+  } catch (const sqlite::SqliteError& err) {
+    loadGroupStmt_->reset();
+    storageFailure(err);
+  } catch (...) {
+    loadGroupStmt_->reset();
+    throw;
+  }
+  completeGroups_.insert(collectionId);
+  for (Collection* c : groups_.value(collectionId)) c->complete = true;
+}
+
+DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) {
+  const Entry& e = entryFor(path);
+  return DocumentSnapshot(e.path, e.id, e.data, e.version);
+}
+
+std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
+  std::vector<DocumentSnapshot> candidates;
+  auto collect = [&](const Collection& c) {
+    for (const Entry& e : c.docs)
+      if (e.data) candidates.emplace_back(e.path, e.id, e.data, e.version);
+  };
+  if (query.collectionGroup) {
+    ensureGroupLoaded(query.target);
+    const auto& list = groups_.value(query.target);
+    for (const Collection* c : list) collect(*c);
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    Collection& c = collectionFor(p.toString(), p.last());
+    ensureLoaded(c);
+    collect(c);
+  }
+  return evaluateQuery(query, std::move(candidates));
+}
+
+std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vector<Write>& writes,
+                                                                const std::vector<ReadVersion>& reads,
+                                                                std::int64_t commitMicros) {
+  for (const auto& r : reads)
+    if (entryFor(ResourcePath::parse(r.path)).version != r.version) return std::nullopt;
+
+  // Resolve every write against the state left by the writes before it; any failure here
+  // (an update of a missing document) leaves the store untouched.
+  struct Pending {
+    ResourcePath path;
+    DocData before;
+    DocData after;
+  };
+  std::vector<Pending> pending;
+  QHash<QString, std::size_t> index;
+  for (const auto& w : writes) {
+    auto it = index.find(w.path.toString());
+    if (it == index.end()) {
+      const DocData before = entryFor(w.path).data;
+      it = index.insert(w.path.toString(), pending.size());
+      pending.push_back({w.path, before, before});
+    }
+    Pending& p = pending[*it];
+    p.after = applyWrite(w, p.after, commitMicros);
+  }
+
+  std::vector<DocumentChange> changes;
+  try {
+    sqlite::WriteTransaction tx(*db_);
+    for (const auto& p : pending) {
+      if (!p.before && !p.after) continue;
+      if (p.after) {
+        const ResourcePath parent = p.path.parent();
+        upsertStmt_->bind(1, p.path.toString()).bind(2, parent.toString()).bind(3, parent.last());
+        upsertStmt_->bindBlob(4, encodeDocument(*p.after)).run();
+      } else {
+        deleteStmt_->bind(1, p.path.toString()).run();
+      }
+    }
+    tx.commit();
+  } catch (const sqlite::SqliteError& err) {
+    upsertStmt_->reset();
+    deleteStmt_->reset();
+    storageFailure(err);
+  }
+
+  changes.reserve(pending.size());
+  for (const auto& p : pending) {
+    if (!p.before && !p.after) continue;
+    Entry& e = entryFor(p.path);
+    e.data = p.after;
+    e.version = nextVersion_++;
+    const ResourcePath parent = p.path.parent();
+    changes.push_back({e.path, parent.toString(), parent.last()});
+  }
+  return changes;
+}
+
+}  // namespace zentrova::docstore

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QLockFile>
+#include <QSet>
+#include <memory>
+
+#include "platform/docstore/backend.h"
+#include "platform/sqlite/sqlite_db.h"
+
+namespace zentrova::docstore {
+
+// The embedded backend: one SQLite file, with an in-memory cache of every document read,
+// kept exact because every write of this process goes through commit().
+class SqliteBackend final : public Backend {
+ public:
+  // Opens `file` (creating it and its directory when missing). Throws unavailable, naming
+  // the file, when it cannot be opened, is locked by another instance, or is not ours.
+  explicit SqliteBackend(const QString& file);
+  ~SqliteBackend() override;
+
+  DocumentSnapshot getDocument(const ResourcePath& path) override;
+  std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
+  std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
+                                                   const std::vector<ReadVersion>& reads,
+                                                   std::int64_t commitMicros) override;
+
+ private:
+  struct Entry {
+    QString path;
+    QString id;
+    DocData data;  // nullptr: known missing
+    std::uint64_t version = 0;
+  };
+  struct Collection {
+    QString path;
+    QString collectionId;
+    bool complete = false;
+    QHash<QString, Entry> docs;
+  };
+
+  Collection& collectionFor(const QString& parentPath, const QString& collectionId);
+  Entry& entryFor(const ResourcePath& path);
+  void ensureLoaded(Collection& c);
+  void ensureGroupLoaded(const QString& collectionId);
+  DocData decode(const QString& path, const char* bytes, std::size_t size) const;
+  [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
+
+  QString file_;
+  std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<sqlite::Database> db_;
+  std::unique_ptr<sqlite::Statement> getStmt_, loadCollectionStmt_, loadGroupStmt_, upsertStmt_, deleteStmt_;
+  QHash<QString, std::shared_ptr<Collection>> collections_;
+  QHash<QString, std::vector<Collection*>> groups_;
+  QSet<QString> completeGroups_;
+  std::uint64_t nextVersion_ = 2;  // 1 marks a document as loaded from disk
+};
+
+}  // namespace zentrova::docstore

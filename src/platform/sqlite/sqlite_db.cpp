@@ -1,0 +1,145 @@
+#include "platform/sqlite/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace zentrova::sqlite {
+
+namespace {
+[[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {}) {
+  QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (!context.isEmpty()) msg = context + QStringLiteral(": ") + msg;
+  throw SqliteError(rc, msg);
+}
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                                    nullptr);
+  if (rc != SQLITE_OK) fail(db, rc);
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::bind(int index, const QString& text) {
+  const QByteArray u = text.toUtf8();
+  const int rc = sqlite3_bind_text(stmt_, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t v) {
+  const int rc = sqlite3_bind_int64(stmt_, index, v);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  return *this;
+}
+
+Statement& Statement::bindBlob(int index, const QByteArray& bytes) {
+  const int rc = sqlite3_bind_blob(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+  const int rc = sqlite3_bind_null(stmt_, index);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  sqlite3_reset(stmt_);
+  fail(db_, rc);
+}
+
+void Statement::run() {
+  while (step()) {
+  }
+  reset();
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+QString Statement::columnText(int i) const {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  return t ? QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i)) : QString();
+}
+
+std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+bool Statement::columnIsNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+const char* Statement::columnBlob(int i, std::size_t& size) const {
+  const void* p = sqlite3_column_blob(stmt_, i);
+  size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i));
+  return static_cast<const char*>(p);
+}
+
+Database::Database(const QString& path, bool create) : path_(path) {
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw SqliteError(rc, path + QStringLiteral(": ") + msg);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  try {
+    exec("PRAGMA busy_timeout=5000");
+    // Reading the schema is the first thing that touches the file's contents: a file that is
+    // not a database fails here rather than later.
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+  } catch (const SqliteError& e) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw SqliteError(e.code(), path + QStringLiteral(": ") + e.message());
+  }
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+void Database::exec(std::string_view sql) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(err);
+    throw SqliteError(rc, msg);
+  }
+}
+
+bool Database::tableExists(const QString& name) {
+  Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1");
+  st.bind(1, name);
+  const bool found = st.step();
+  st.reset();
+  return found;
+}
+
+WriteTransaction::WriteTransaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+
+WriteTransaction::~WriteTransaction() {
+  if (!done_) {
+    try {
+      db_.exec("ROLLBACK");
+    } catch (...) {
+      // Rollback fails only when SQLite already rolled back on its own.
+    }
+  }
+}
+
+void WriteTransaction::commit() {
+  db_.exec("COMMIT");
+  done_ = true;
+}
+
+}  // namespace zentrova::sqlite

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zentrova::sqlite {
+
+// A failure of the SQLite library, with its result code and the database's message.
+class SqliteError : public std::runtime_error {
+ public:
+  SqliteError(int code, const QString& message)
+      : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+  int code() const { return code_; }
+  const QString& message() const { return message_; }
+
+ private:
+  int code_;
+  QString message_;
+};
+
+// One prepared statement, reset after each use. Values are always bound, never spliced
+// into SQL text.
+class Statement {
+ public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int index, const QString& text);
+  Statement& bind(int index, std::int64_t v);
+  Statement& bindBlob(int index, const QByteArray& bytes);
+  Statement& bindNull(int index);
+
+  // Steps once; true while a row is available.
+  bool step();
+  // Runs to completion (for statements without rows) and resets.
+  void run();
+  void reset();
+
+  QString columnText(int i) const;
+  std::int64_t columnInt(int i) const;
+  bool columnIsNull(int i) const;
+  const char* columnBlob(int i, std::size_t& size) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// An open SQLite connection in WAL mode.
+class Database {
+ public:
+  // Opens (creating when allowed) the file; throws SqliteError with the path in the message.
+  explicit Database(const QString& path, bool create = true);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void exec(std::string_view sql);
+  std::unique_ptr<Statement> prepare(std::string_view sql) { return std::make_unique<Statement>(db_, sql); }
+  bool tableExists(const QString& name);
+  const QString& path() const { return path_; }
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  QString path_;
+};
+
+// BEGIN IMMEDIATE … COMMIT, rolled back unless committed.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Database& db);
+  ~WriteTransaction();
+  void commit();
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+}  // namespace zentrova::sqlite

@@ -1,0 +1,32 @@
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <stdexcept>
+
+namespace zentrova::testing {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents();
+  }
+  return true;
+}
+
+void drainEvents() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+}
+
+TempDir::TempDir() {
+  if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary directory");
+}
+
+}  // namespace zentrova::testing
