@@ -1,2 +1,307 @@
+// Document store benchmarks on a business of 10,000 customers, 90,000 ledger entries
+// (per-customer "transactions" collections) and 5,000 products.
 #include <benchmark/benchmark.h>
-int main(int argc, char** argv) { benchmark::Initialize(&argc, argv); benchmark::RunSpecifiedBenchmarks(); }
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "platform/docstore/codec.h"
+#include "platform/docstore/docstore.h"
+
+using namespace zentrova;
+using namespace zentrova::docstore;
+
+namespace {
+
+constexpr int kCustomers = 10'000;
+constexpr int kEntries = 90'000;
+constexpr int kProducts = 5'000;
+const QString kBusiness = QStringLiteral("482913");
+
+QString customerId(int i) { return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0')); }
+QString productId(int i) { return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')); }
+QString businessPath() { return QStringLiteral("businesses/") + kBusiness; }
+
+MapValue entryData(std::mt19937& rng, int customer, std::int64_t micros) {
+  std::uniform_real_distribution<double> amount(5.0, 5000.0);
+  ArrayValue items;
+  for (int k = 0; k < 2; ++k)
+    items.emplace_back(MapValue{{"productId", productId(static_cast<int>(rng() % kProducts))},
+                                {"productName", "Ürün"},
+                                {"quantity", 1.0},
+                                {"unit", "adet"},
+                                {"unitPrice", amount(rng)},
+                                {"vatRate", 20.0}});
+  return MapValue{{"uid", kBusiness},
+                  {"customerId", customerId(customer)},
+                  {"customerName", QStringLiteral("Müşteri %1").arg(customer)},
+                  {"type", (rng() % 3) ? "debt" : "payment"},
+                  {"amount", amount(rng)},
+                  {"date", Timestamp{micros}},
+                  {"createdAt", Timestamp{micros}},
+                  {"note", "Veresiye satış"},
+                  {"createdByName", "Ayşe Yılmaz"},
+                  {"items", Value(std::move(items))}};
+}
+
+// Builds the store once per process; every benchmark opens it.
+class Fixture {
+ public:
+  static Fixture& get() {
+    static Fixture f;
+    return f;
+  }
+  QString dir() const { return dir_; }
+  QString rawFile() const { return QDir(dir_).filePath(QStringLiteral("raw.db")); }
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+
+ private:
+  Fixture() {
+    // ZENTROVA_BENCH_STORE keeps the built store between runs (handy when profiling).
+    dir_ = qEnvironmentVariable("ZENTROVA_BENCH_STORE", tmp_.path());
+    if (QFile::exists(rawFile())) return;
+    QDir().mkpath(dir_);
+    std::fprintf(stderr, "building a store of %d documents…\n", kCustomers + kEntries + kProducts);
+    QElapsedTimer t;
+    t.start();
+    {
+      auto db = Database::openEmbedded(dir_, clock);
+      std::mt19937 rng(42);
+      auto customers = db->collection(businessPath() + QStringLiteral("/customers"));
+      auto products = db->collection(businessPath() + QStringLiteral("/products"));
+      WriteBatch batch = db->batch();
+      auto flush = [&] {
+        batch.commit();
+        batch = db->batch();
+      };
+      for (int i = 0; i < kProducts; ++i) {
+        batch.set(products.doc(productId(i)), MapValue{{"name", QStringLiteral("Ürün %1").arg(i)},
+                                                       {"stock", 1000.0},
+                                                       {"salePrice", 49.9},
+                                                       {"vatRate", 20.0},
+                                                       {"isService", false},
+                                                       {"barcode", QStringLiteral("869%1").arg(i, 10, 10, QLatin1Char('0'))}});
+        if (batch.size() >= 1000) flush();
+      }
+      for (int i = 0; i < kCustomers; ++i) {
+        batch.set(customers.doc(customerId(i)), MapValue{{"name", QStringLiteral("Müşteri %1").arg(i)},
+                                                         {"phone", "05321234567"},
+                                                         {"balance", 0.0},
+                                                         {"code", i},
+                                                         {"createdAt", Timestamp{clock->nowMicros()}}});
+        if (batch.size() >= 1000) flush();
+      }
+      std::int64_t micros = clock->nowMicros() - std::int64_t(kEntries) * 60'000'000;
+      for (int i = 0; i < kEntries; ++i) {
+        const int c = static_cast<int>(rng() % kCustomers);
+        batch.set(customers.doc(customerId(c)).collection(QStringLiteral("transactions")).doc(),
+                  entryData(rng, c, micros += 60'000'000));
+        if (batch.size() >= 1000) flush();
+      }
+      flush();
+    }
+    // The raw baseline works on a copy of the same file.
+    sqlite3* raw = nullptr;
+    sqlite3_open(QDir(dir_).filePath(QStringLiteral("zentrova.db")).toUtf8().constData(), &raw);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), rawFile());
+    std::fprintf(stderr, "built in %lld ms\n", static_cast<long long>(t.elapsed()));
+  }
+  QTemporaryDir tmp_;
+  QString dir_;
+};
+
+// One ledger posting: read the customer and five products, write the entry, the balance
+// and five stocks, in one transaction.
+void BM_PostingTransaction(benchmark::State& state) {
+  auto& f = Fixture::get();
+  auto db = Database::openEmbedded(f.dir(), f.clock);
+  auto customers = db->collection(businessPath() + QStringLiteral("/customers"));
+  auto products = db->collection(businessPath() + QStringLiteral("/products"));
+  std::mt19937 rng(7);
+  int n = 0;
+  for (auto _ : state) {
+    const int c = static_cast<int>(rng() % kCustomers);
+    std::vector<DocumentReference> refs;
+    for (int k = 0; k < 5; ++k) refs.push_back(products.doc(productId(static_cast<int>((n * 5 + k) % kProducts))));
+    auto customer = customers.doc(customerId(c));
+    db->runTransaction([&](Transaction& tx) {
+      DocumentSnapshot cs = tx.get(customer);
+      std::vector<DocumentSnapshot> ps;
+      for (const auto& r : refs) ps.push_back(tx.get(r));
+      MapValue entry = entryData(rng, c, f.clock->nowMicros());
+      entry.set(QStringLiteral("date"), FieldValue::serverTimestamp());
+      tx.set(customer.collection(QStringLiteral("transactions")).doc(), entry);
+      tx.update(customer, MapValue{{"balance", cs.getDouble("balance") + 100.0}});
+      for (std::size_t k = 0; k < refs.size(); ++k)
+        tx.update(refs[k], MapValue{{"stock", ps[k].getDouble("stock") - 1.0}});
+    });
+    ++n;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostingTransaction)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same reads and writes with raw SQLite prepared statements in one SQLite transaction.
+void BM_RawSqlitePosting(benchmark::State& state) {
+  auto& f = Fixture::get();
+  sqlite3* db = nullptr;
+  sqlite3_open(f.rawFile().toUtf8().constData(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_stmt *get = nullptr, *put = nullptr;
+  sqlite3_prepare_v3(db, "SELECT data FROM docs WHERE path=?1", -1, SQLITE_PREPARE_PERSISTENT, &get, nullptr);
+  sqlite3_prepare_v3(db,
+                     "INSERT INTO docs(path, parent, coll_id, data) VALUES(?1, ?2, ?3, ?4) "
+                     "ON CONFLICT(path) DO UPDATE SET data=excluded.data",
+                     -1, SQLITE_PREPARE_PERSISTENT, &put, nullptr);
+  auto read = [&](const QByteArray& path) {
+    sqlite3_bind_text(get, 1, path.constData(), static_cast<int>(path.size()), SQLITE_STATIC);
+    QByteArray out;
+    if (sqlite3_step(get) == SQLITE_ROW)
+      out = QByteArray(static_cast<const char*>(sqlite3_column_blob(get, 0)), sqlite3_column_bytes(get, 0));
+    sqlite3_reset(get);
+    return out;
+  };
+  auto write = [&](const QByteArray& path, const QByteArray& parent, const QByteArray& coll, const QByteArray& data) {
+    sqlite3_bind_text(put, 1, path.constData(), static_cast<int>(path.size()), SQLITE_STATIC);
+    sqlite3_bind_text(put, 2, parent.constData(), static_cast<int>(parent.size()), SQLITE_STATIC);
+    sqlite3_bind_text(put, 3, coll.constData(), static_cast<int>(coll.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(put, 4, data.constData(), static_cast<int>(data.size()), SQLITE_STATIC);
+    sqlite3_step(put);
+    sqlite3_reset(put);
+  };
+  const QByteArray customersPath = (businessPath() + QStringLiteral("/customers")).toUtf8();
+  const QByteArray productsPath = (businessPath() + QStringLiteral("/products")).toUtf8();
+  std::mt19937 rng(7);
+  int n = 0;
+  for (auto _ : state) {
+    const int c = static_cast<int>(rng() % kCustomers);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const QByteArray cpath = customersPath + '/' + customerId(c).toUtf8();
+    const QByteArray cdata = read(cpath);
+    std::vector<std::pair<QByteArray, QByteArray>> ps;
+    for (int k = 0; k < 5; ++k) {
+      const QByteArray p = productsPath + '/' + productId((n * 5 + k) % kProducts).toUtf8();
+      ps.emplace_back(p, read(p));
+    }
+    // Write back blobs of the same size the store would write (the raw side does no encoding work
+    // beyond what it read), plus one new entry.
+    const QByteArray entry = encodeDocument(entryData(rng, c, f.clock->nowMicros()));
+    const QByteArray tpath = cpath + "/transactions/" + generateDocumentId().toUtf8();
+    write(tpath, cpath + "/transactions", "transactions", entry);
+    write(cpath, customersPath, "customers", cdata);
+    for (const auto& [p, d] : ps) write(p, productsPath, "products", d);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    ++n;
+  }
+  sqlite3_finalize(get);
+  sqlite3_finalize(put);
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawSqlitePosting)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+Query feedQuery(Database& db) {
+  return db.collectionGroup(QStringLiteral("transactions"))
+      .whereEqualTo("uid", kBusiness)
+      .orderBy("date", /*descending=*/true);
+}
+
+// The credit feed's query over all 90,000 entries, with the entries already in memory.
+void BM_CollectionGroupQuery(benchmark::State& state) {
+  auto& f = Fixture::get();
+  auto db = Database::openEmbedded(f.dir(), f.clock);
+  const Query q = feedQuery(*db);
+  std::size_t rows = q.get().size();
+  for (auto _ : state) {
+    QuerySnapshot s = q.get();
+    benchmark::DoNotOptimize(s.size());
+    rows = s.size();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_CollectionGroupQuery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same query as the first thing after opening the store (loads the entries from disk).
+void BM_OpenAndFirstGroupQuery(benchmark::State& state) {
+  auto& f = Fixture::get();
+  for (auto _ : state) {
+    auto db = Database::openEmbedded(f.dir(), f.clock);
+    benchmark::DoNotOptimize(feedQuery(*db).get().size());
+  }
+}
+BENCHMARK(BM_OpenAndFirstGroupQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// From the start of a commit to a listener on the feed query holding the new entry.
+void BM_ListenerLatency(benchmark::State& state) {
+  auto& f = Fixture::get();
+  auto db = Database::openEmbedded(f.dir(), f.clock);
+  std::size_t seen = 0;
+  bool delivered = false;
+  auto reg = feedQuery(*db).addSnapshotListener([&](const QuerySnapshot& s) {
+    seen = s.size();
+    delivered = true;
+  });
+  while (!delivered) QCoreApplication::processEvents();
+  auto customers = db->collection(businessPath() + QStringLiteral("/customers"));
+  std::mt19937 rng(11);
+  for (auto _ : state) {
+    const std::size_t before = seen;
+    const int c = static_cast<int>(rng() % kCustomers);
+    f.clock->advanceSecs(1);
+    QElapsedTimer t;
+    t.start();
+    customers.doc(customerId(c)).collection(QStringLiteral("transactions")).doc().set(entryData(rng, c, f.clock->nowMicros()));
+    while (seen == before) QCoreApplication::processEvents();
+    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+  }
+}
+BENCHMARK(BM_ListenerLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Opening a store of 105,000 documents.
+void BM_OpenStore(benchmark::State& state) {
+  auto& f = Fixture::get();
+  for (auto _ : state) {
+    auto db = Database::openEmbedded(f.dir(), f.clock);
+    benchmark::DoNotOptimize(db.get());
+  }
+}
+BENCHMARK(BM_OpenStore)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Prints the posting/raw ratio of medians after the console output.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto a = medians_.find("BM_PostingTransaction"), b = medians_.find("BM_RawSqlitePosting");
+    if (a != medians_.end() && b != medians_.end() && b->second > 0)
+      std::printf("posting / raw SQLite (medians): %.2fx\n", a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

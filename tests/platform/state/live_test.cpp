@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "platform/docstore/docstore.h"
+#include "platform/state/live.h"
+#include "platform/state/live_docstore.h"
+#include "test_support.h"
+
+using namespace zentrova;
+using namespace zentrova::state;
+using zentrova::testing::drainEvents;
+using zentrova::testing::waitUntil;
+
+TEST(Live, NotifiesLaterAndCoalescesChangesOfOneTurn) {
+  auto live = Live<int>::create(0);
+  std::vector<int> seen;
+  auto sub = live->subscribe([&](const int& v) { seen.push_back(v); });
+  live->set(1);
+  live->set(2);
+  live->set(3);
+  EXPECT_TRUE(seen.empty()) << "never inside the call that changed it";
+  drainEvents();
+  EXPECT_EQ(seen, std::vector<int>{3});
+  live->set(3);  // equal: nothing to tell
+  drainEvents();
+  EXPECT_EQ(seen, std::vector<int>{3});
+}
+
+TEST(Live, SubscriberGoneBeforeDeliveryIsNeverCalled) {
+  auto live = Live<int>::create(0);
+  int calls = 0;
+  auto sub = std::make_unique<Subscription>(live->subscribe([&](const int&) { ++calls; }));
+  live->set(1);
+  sub.reset();
+  drainEvents();
+  EXPECT_EQ(calls, 0);
+
+  // A subscription that outlives its value is harmless.
+  Subscription orphan = live->subscribe([&](const int&) { ++calls; });
+  live.reset();
+  orphan.reset();
+  drainEvents();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Live, OneSubscriberCancellingAnotherDuringDelivery) {
+  auto live = Live<int>::create(0);
+  Subscription second;
+  int firstCalls = 0, secondCalls = 0;
+  Subscription first = live->subscribe([&](const int&) {
+    ++firstCalls;
+    second.reset();
+  });
+  second = live->subscribe([&](const int&) { ++secondCalls; });
+  live->set(5);
+  drainEvents();
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(secondCalls, 0);
+}
+
+TEST(Derived, RecomputesOncePerTurnFromItsInputs) {
+  auto a = Live<int>::create(1);
+  auto b = Live<int>::create(10);
+  int computations = 0;
+  auto sum = derive(
+      [&](const int& x, const int& y) {
+        ++computations;
+        return x + y;
+      },
+      a, b);
+  EXPECT_EQ(sum->get(), 11);
+  std::vector<int> seen;
+  auto sub = sum->subscribe([&](const int& v) { seen.push_back(v); });
+  computations = 0;
+  a->set(2);
+  b->set(20);
+  drainEvents();
+  EXPECT_EQ(sum->get(), 22);
+  EXPECT_EQ(computations, 1);
+  EXPECT_EQ(seen, std::vector<int>{22});
+}
+
+TEST(AsyncValue, ErrorKeepsTheLastData) {
+  auto v = AsyncValue<int>::data(7).withError("kopukluk");
+  EXPECT_TRUE(v.hasError());
+  EXPECT_FALSE(v.hasData());
+  ASSERT_TRUE(v.hasValue());
+  EXPECT_EQ(v.value(), 7);
+  EXPECT_TRUE(AsyncValue<int>::loading().isLoading());
+  EXPECT_FALSE(AsyncValue<int>::failure("x").hasValue());
+}
+
+TEST(LiveQuery, FollowsTheStoreAndKeepsDataWhenTheMapperFails) {
+  zentrova::testing::TempDir dir;
+  auto db = docstore::Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
+  auto items = db->collection("shops/1/items");
+  items.doc("a").set({{"n", 1}});
+
+  auto total = liveQuery<std::int64_t>(items, [](const docstore::QuerySnapshot& s) {
+    std::int64_t sum = 0;
+    for (const auto& d : s) {
+      if (d.getInt("n") < 0) throw std::runtime_error("eksi değer");
+      sum += d.getInt("n");
+    }
+    return sum;
+  });
+  EXPECT_TRUE(total->get().isLoading());
+  ASSERT_TRUE(waitUntil([&] { return total->get().hasData(); }));
+  EXPECT_EQ(total->get().value(), 1);
+
+  items.doc("b").set({{"n", 4}});
+  ASSERT_TRUE(waitUntil([&] { return total->get().hasData() && total->get().value() == 5; }));
+
+  items.doc("c").set({{"n", -1}});
+  ASSERT_TRUE(waitUntil([&] { return total->get().hasError(); }));
+  EXPECT_EQ(total->get().error(), "eksi değer");
+  EXPECT_EQ(total->get().value(), 5);
+}
+
+TEST(Family, BuildsEachKeyOnce) {
+  int built = 0;
+  Family<QString, Live<int>> family([&](const QString& k) {
+    ++built;
+    return Live<int>::create(static_cast<int>(k.size()));
+  });
+  auto a1 = family("abc");
+  auto a2 = family("abc");
+  auto b = family("de");
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(built, 2);
+  EXPECT_EQ(b->get(), 2);
+}
