@@ -16,6 +16,7 @@ struct DocumentChange {
   QString path;
   QString parentPath;
   QString collectionId;
+  StoredDocumentPtr before;  // the version the change replaced (exists == false: none)
 };
 
 // What a transaction read: the document and the version it saw (0 = never existed).

@@ -20,7 +20,7 @@ struct ListenerHub::Listener {
   std::function<void(const QuerySnapshot&)> onQuery;
   std::function<void(const DatabaseException&)> onError;
   std::uint64_t lastVersion = 0;
-  QSet<QString> pending;
+  QHash<QString, StoredDocumentPtr> pending;  // changed paths → the version the result last saw
   std::shared_ptr<const std::vector<DocumentSnapshot>> result;
 };
 
@@ -89,7 +89,7 @@ void ListenerHub::onChanges(const std::vector<DocumentChange>& changes) {
     auto queue = [&](const QList<std::uint64_t>& ids) {
       for (auto id : ids) {
         const auto& l = listeners_[id];
-        l->pending.insert(c.path);
+        if (!l->pending.contains(c.path)) l->pending.insert(c.path, c.before);
         markDirty(l);
       }
     };
@@ -180,29 +180,32 @@ void ListenerHub::evaluate(Listener& l) {
 // limit may now replace.
 ListenerHub::Patch ListenerHub::applyIncrementally(Listener& l) {
   if (l.pending.isEmpty()) return Patch::Failed;
-  std::vector<DocumentSnapshot> docs = *l.result;
-  bool changed = false;
-  for (const QString& path : std::as_const(l.pending)) {
-    const DocumentSnapshot snap = backend_->getDocument(ResourcePath::parse(path));
-    auto old = std::find_if(docs.begin(), docs.end(), [&](const DocumentSnapshot& d) { return d.path() == path; });
-    const bool wasIn = old != docs.end();
-    if (wasIn && old->version() == snap.version()) continue;
-    const bool isIn = queryMatches(l.spec, snap);
+  std::vector<DocumentSnapshot> docs;
+  bool copied = false;
+  const auto less = [&](const DocumentSnapshot& a, const DocumentSnapshot& b) { return compareInQuery(l.spec, a, b) < 0; };
+  for (auto it = l.pending.cbegin(); it != l.pending.cend(); ++it) {
+    const DocumentSnapshot before(it.value());
+    const DocumentSnapshot now = backend_->getDocument(ResourcePath::parse(it.key()));
+    const bool wasIn = queryMatches(l.spec, before);
+    const bool isIn = queryMatches(l.spec, now);
     if (!wasIn && !isIn) continue;
+    if (!copied) {
+      docs = *l.result;
+      copied = true;
+    }
     if (wasIn) {
-      docs.erase(old);
+      // The result is sorted, so the old version sits where the comparator puts it.
+      auto pos = std::lower_bound(docs.begin(), docs.end(), before, less);
+      if (pos == docs.end() || pos->path() != before.path()) return Patch::Failed;
+      docs.erase(pos);
       if (l.spec.limit >= 0) return Patch::Failed;
     }
     if (isIn) {
-      auto pos = std::lower_bound(docs.begin(), docs.end(), snap, [&](const DocumentSnapshot& a, const DocumentSnapshot& b) {
-        return compareInQuery(l.spec, a, b) < 0;
-      });
-      docs.insert(pos, snap);
+      docs.insert(std::lower_bound(docs.begin(), docs.end(), now, less), now);
       if (l.spec.limit >= 0 && docs.size() > static_cast<std::size_t>(l.spec.limit)) docs.pop_back();
     }
-    changed = true;
   }
-  if (!changed) return Patch::Unchanged;
+  if (!copied) return Patch::Unchanged;
   l.result = std::make_shared<const std::vector<DocumentSnapshot>>(std::move(docs));
   return Patch::Changed;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/docstore/error.h"
 #include "platform/docstore/query_spec.h"
@@ -36,16 +37,50 @@ bool filterMatches(const Filter& f, const Value& v) {
   return false;
 }
 
+// An order value flattened for sorting: timestamps, booleans and integers compare as
+// int64, doubles as double, everything else through the value itself. Keeps the sort
+// inside one compact array instead of chasing each document's fields.
+struct SortKey {
+  const Value* value;
+  std::int64_t i;
+  double d;
+  std::uint8_t rank;
+  enum Kind : std::uint8_t { Int, Dbl, Other } kind;
+
+  explicit SortKey(const Value* v) : value(v), i(0), d(0), rank(static_cast<std::uint8_t>(typeOrder(*v))), kind(Other) {
+    if (v->isInteger()) {
+      kind = Int;
+      i = v->toInteger();
+    } else if (v->isDouble() && !std::isnan(v->toDouble())) {
+      kind = Dbl;
+      d = v->toDouble();
+    } else if (v->isTimestamp()) {
+      kind = Int;
+      i = v->toTimestamp().micros;
+    } else if (v->isBool()) {
+      kind = Int;
+      i = v->toBool();
+    }
+  }
+};
+
+int compareKeys(const SortKey& a, const SortKey& b) {
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  if (a.kind == SortKey::Int && b.kind == SortKey::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
+  if (a.kind == SortKey::Dbl && b.kind == SortKey::Dbl) return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
+  return compareValues(*a.value, *b.value);
+}
+
 }  // namespace
 
-bool queryMatches(const QuerySpec& q, const DocumentSnapshot& doc) {
-  if (!doc.exists()) return false;
+bool queryMatches(const QuerySpec& q, const StoredDocument& doc) {
+  if (!doc.exists) return false;
   for (const auto& f : q.filters) {
-    const Value* v = doc.get(f.field);
+    const Value* v = lookupField(doc.data, f.field);
     if (!v || !filterMatches(f, *v)) return false;
   }
   for (const auto& o : q.orders)
-    if (!doc.get(o.field)) return false;
+    if (!lookupField(doc.data, o.field)) return false;
   return true;
 }
 
@@ -60,39 +95,62 @@ int compareInQuery(const QuerySpec& q, const DocumentSnapshot& a, const Document
   return (!q.orders.empty() && q.orders.back().descending) ? -c : c;
 }
 
-std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, std::vector<DocumentSnapshot> candidates) {
-  std::erase_if(candidates, [&](const DocumentSnapshot& d) { return !queryMatches(q, d); });
-
-  // Pull the order keys out once so the sort does not search maps on every comparison.
-  struct Keyed {
-    std::vector<const Value*> keys;
-    std::size_t index;
-  };
-  std::vector<Keyed> keyed(candidates.size());
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    keyed[i].index = i;
-    keyed[i].keys.reserve(q.orders.size());
-    for (const auto& o : q.orders) keyed[i].keys.push_back(candidates[i].get(o.field));
+std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vector<const StoredDocumentPtr*>& candidates) {
+  const std::size_t m = q.orders.size();
+  // One pass: filter, and pull out the order keys of what matches.
+  std::vector<const StoredDocumentPtr*> hits;
+  std::vector<SortKey> keys;
+  hits.reserve(candidates.size());
+  keys.reserve(candidates.size() * m);
+  for (const StoredDocumentPtr* c : candidates) {
+    const StoredDocument& doc = **c;
+    if (!doc.exists) continue;
+    bool ok = true;
+    for (const auto& f : q.filters) {
+      const Value* v = lookupField(doc.data, f.field);
+      if (!v || !filterMatches(f, *v)) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok) continue;
+    const std::size_t mark = keys.size();
+    for (const auto& o : q.orders) {
+      const Value* v = lookupField(doc.data, o.field);
+      if (!v) {
+        ok = false;
+        break;
+      }
+      keys.emplace_back(v);
+    }
+    if (!ok) {
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(mark), keys.end());
+      continue;
+    }
+    hits.push_back(c);
   }
-  const bool lastDesc = !q.orders.empty() && q.orders.back().descending;
-  auto less = [&](const Keyed& a, const Keyed& b) {
-    for (std::size_t k = 0; k < q.orders.size(); ++k) {
-      int c = compareValues(*a.keys[k], *b.keys[k]);
+
+  std::vector<std::uint32_t> order(hits.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  const bool lastDesc = m > 0 && q.orders.back().descending;
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    for (std::size_t k = 0; k < m; ++k) {
+      const int c = compareKeys(keys[a * m + k], keys[b * m + k]);
       if (c != 0) return q.orders[k].descending ? c > 0 : c < 0;
     }
-    const int c = comparePaths(candidates[a.index].path(), candidates[b.index].path());
+    const int c = comparePaths((*hits[a])->path, (*hits[b])->path);
     return lastDesc ? c > 0 : c < 0;
   };
-  const std::size_t limit = q.limit >= 0 ? static_cast<std::size_t>(q.limit) : keyed.size();
-  if (limit < keyed.size()) {
-    std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(limit), keyed.end(), less);
-    keyed.resize(limit);
+  const std::size_t limit = q.limit >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(q.limit), order.size()) : order.size();
+  if (limit < order.size()) {
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(limit), order.end(), less);
+    order.resize(limit);
   } else {
-    std::sort(keyed.begin(), keyed.end(), less);
+    std::sort(order.begin(), order.end(), less);
   }
   std::vector<DocumentSnapshot> out;
-  out.reserve(keyed.size());
-  for (const auto& k : keyed) out.push_back(std::move(candidates[k.index]));
+  out.reserve(order.size());
+  for (const auto i : order) out.emplace_back(*hits[i]);
   return out;
 }
 

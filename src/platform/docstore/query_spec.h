@@ -38,11 +38,15 @@ struct QuerySpec {
 };
 
 // Whether `doc` passes every filter and has every ordered field.
-bool queryMatches(const QuerySpec& q, const DocumentSnapshot& doc);
+bool queryMatches(const QuerySpec& q, const StoredDocument& doc);
+inline bool queryMatches(const QuerySpec& q, const DocumentSnapshot& doc) {
+  return doc.exists() && queryMatches(q, *doc.stored());
+}
 // Query order: the orderBy fields, then the document path (in the direction of the last order).
 int compareInQuery(const QuerySpec& q, const DocumentSnapshot& a, const DocumentSnapshot& b);
-// Filters, sorts and limits `candidates` (which must all be in scope).
-std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, std::vector<DocumentSnapshot> candidates);
+// Filters, sorts and limits `candidates` (which must all be in scope). Only the documents
+// that make it into the result are copied.
+std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vector<const StoredDocumentPtr*>& candidates);
 // Rejects malformed queries (empty "in", negative limits other than -1) with invalid-argument.
 void validateQuery(const QuerySpec& q);
 

@@ -17,7 +17,17 @@ const Value* lookupField(const MapValue& data, const FieldPath& path) {
 
 const MapValue& DocumentSnapshot::data() const {
   static const MapValue empty;
-  return data_ ? *data_ : empty;
+  return exists() ? doc_->data : empty;
+}
+
+const QString& DocumentSnapshot::id() const {
+  static const QString empty;
+  return doc_ ? doc_->id : empty;
+}
+
+const QString& DocumentSnapshot::path() const {
+  static const QString empty;
+  return doc_ ? doc_->path : empty;
 }
 
 Value DocumentSnapshot::value(const FieldPath& field) const {

@@ -13,7 +13,16 @@
 
 namespace zentrova::docstore {
 
-using DocData = std::shared_ptr<const MapValue>;
+// One stored version of a document. Immutable and shared: a snapshot or a query result
+// copies one pointer per document, never the fields.
+struct StoredDocument {
+  QString path;
+  QString id;
+  MapValue data;
+  bool exists = false;
+  std::uint64_t version = 0;  // changes with every write; 0 for a document never seen
+};
+using StoredDocumentPtr = std::shared_ptr<const StoredDocument>;
 
 // The field at `path` inside `data`, or nullptr when any step is missing.
 const Value* lookupField(const MapValue& data, const FieldPath& path);
@@ -22,19 +31,18 @@ const Value* lookupField(const MapValue& data, const FieldPath& path);
 class DocumentSnapshot {
  public:
   DocumentSnapshot() = default;
-  DocumentSnapshot(QString path, QString id, DocData data, std::uint64_t version)
-      : path_(std::move(path)), id_(std::move(id)), data_(std::move(data)), version_(version) {}
+  explicit DocumentSnapshot(StoredDocumentPtr doc) : doc_(std::move(doc)) {}
 
-  bool exists() const { return data_ != nullptr; }
-  const QString& id() const { return id_; }
-  const QString& path() const { return path_; }
+  bool exists() const { return doc_ && doc_->exists; }
+  const QString& id() const;
+  const QString& path() const;
   // Empty map when the document does not exist.
   const MapValue& data() const;
-  const DocData& sharedData() const { return data_; }
   // Changes each time the document is written; 0 for a document never seen.
-  std::uint64_t version() const { return version_; }
+  std::uint64_t version() const { return doc_ ? doc_->version : 0; }
+  const StoredDocumentPtr& stored() const { return doc_; }
 
-  const Value* get(const FieldPath& field) const { return data_ ? lookupField(*data_, field) : nullptr; }
+  const Value* get(const FieldPath& field) const { return exists() ? lookupField(doc_->data, field) : nullptr; }
   bool contains(const FieldPath& field) const { return get(field) != nullptr; }
   // The value at `field`, null when missing.
   Value value(const FieldPath& field) const;
@@ -51,10 +59,7 @@ class DocumentSnapshot {
   const MapValue& getMap(const FieldPath& field) const;
 
  private:
-  QString path_;
-  QString id_;
-  DocData data_;
-  std::uint64_t version_ = 0;
+  StoredDocumentPtr doc_;
 };
 
 // The result of a query: documents in query order, shared and immutable.

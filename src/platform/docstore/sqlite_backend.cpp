@@ -79,9 +79,15 @@ void SqliteBackend::storageFailure(const sqlite::SqliteError& e) const {
   throw DatabaseException(ErrorCode::Unavailable, QStringLiteral("Veritabanı hatası (%1): %2").arg(file_, e.message()));
 }
 
-DocData SqliteBackend::decode(const QString& path, const char* bytes, std::size_t size) const {
+StoredDocumentPtr SqliteBackend::decode(const QString& path, const char* bytes, std::size_t size) const {
   try {
-    return std::make_shared<const MapValue>(decodeDocument(bytes, size));
+    auto doc = std::make_shared<StoredDocument>();
+    doc->path = path;
+    doc->id = idOf(path);
+    doc->data = decodeDocument(bytes, size);
+    doc->exists = true;
+    doc->version = 1;
+    return doc;
   } catch (const DatabaseException& e) {
     throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + path + QStringLiteral(" (") + file_ + u')');
   }
@@ -98,23 +104,20 @@ SqliteBackend::Collection& SqliteBackend::collectionFor(const QString& parentPat
   return *collections_.insert(parentPath, std::move(c)).value();
 }
 
-SqliteBackend::Entry& SqliteBackend::entryFor(const ResourcePath& path) {
+const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
   const ResourcePath parent = path.parent();
   Collection& c = collectionFor(parent.toString(), parent.last());
   const QString& id = path.last();
   auto it = c.docs.find(id);
   if (it != c.docs.end()) return *it;
-  Entry e;
-  e.path = path.toString();
-  e.id = id;
+  StoredDocumentPtr doc;
   if (!c.complete) {
     try {
-      getStmt_->bind(1, e.path);
+      getStmt_->bind(1, path.toString());
       if (getStmt_->step()) {
         std::size_t n = 0;
         const char* b = getStmt_->columnBlob(0, n);
-        e.data = decode(e.path, b, n);
-        e.version = 1;
+        doc = decode(path.toString(), b, n);
       }
       getStmt_->reset();
     } catch (const sqlite::SqliteError& err) {
@@ -125,7 +128,13 @@ SqliteBackend::Entry& SqliteBackend::entryFor(const ResourcePath& path) {
       throw;
     }
   }
-  return *c.docs.insert(id, std::move(e));
+  if (!doc) {
+    auto missing = std::make_shared<StoredDocument>();
+    missing->path = path.toString();
+    missing->id = id;
+    doc = std::move(missing);
+  }
+  return *c.docs.insert(id, std::move(doc));
 }
 
 void SqliteBackend::ensureLoaded(Collection& c) {
@@ -138,7 +147,7 @@ void SqliteBackend::ensureLoaded(Collection& c) {
       if (c.docs.contains(id)) continue;
       std::size_t n = 0;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
-      c.docs.insert(id, Entry{path, id, decode(path, b, n), 1});
+      c.docs.insert(id, decode(path, b, n));
     }
     loadCollectionStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -164,7 +173,7 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
       if (c.docs.contains(id)) continue;
       std::size_t n = 0;
       const char* b = loadGroupStmt_->columnBlob(2, n);
-      c.docs.insert(id, Entry{path, id, decode(path, b, n), 1});
+      c.docs.insert(id, decode(path, b, n));
     }
     loadGroupStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -178,61 +187,59 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   for (Collection* c : groups_.value(collectionId)) c->complete = true;
 }
 
-DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) {
-  const Entry& e = entryFor(path);
-  return DocumentSnapshot(e.path, e.id, e.data, e.version);
-}
+DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return DocumentSnapshot(entryFor(path)); }
 
 std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
-  std::vector<DocumentSnapshot> candidates;
+  std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
-    for (const Entry& e : c.docs)
-      if (e.data) candidates.emplace_back(e.path, e.id, e.data, e.version);
+    for (auto it = c.docs.cbegin(); it != c.docs.cend(); ++it) candidates.push_back(&it.value());
   };
   if (query.collectionGroup) {
     ensureGroupLoaded(query.target);
-    const auto& list = groups_.value(query.target);
-    for (const Collection* c : list) collect(*c);
+    const auto it = groups_.constFind(query.target);
+    if (it != groups_.cend()) {
+      for (const Collection* c : *it) collect(*c);
+    }
   } else {
     const ResourcePath p = ResourcePath::parse(query.target);
     Collection& c = collectionFor(p.toString(), p.last());
     ensureLoaded(c);
     collect(c);
   }
-  return evaluateQuery(query, std::move(candidates));
+  return evaluateQuery(query, candidates);
 }
 
 std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vector<Write>& writes,
                                                                 const std::vector<ReadVersion>& reads,
                                                                 std::int64_t commitMicros) {
   for (const auto& r : reads)
-    if (entryFor(ResourcePath::parse(r.path)).version != r.version) return std::nullopt;
+    if (entryFor(ResourcePath::parse(r.path))->version != r.version) return std::nullopt;
 
   // Resolve every write against the state left by the writes before it; any failure here
   // (an update of a missing document) leaves the store untouched.
   struct Pending {
     ResourcePath path;
-    DocData before;
-    DocData after;
+    StoredDocumentPtr before;
+    bool existed;
+    std::optional<MapValue> after;
   };
   std::vector<Pending> pending;
   QHash<QString, std::size_t> index;
   for (const auto& w : writes) {
     auto it = index.find(w.path.toString());
     if (it == index.end()) {
-      const DocData before = entryFor(w.path).data;
+      const StoredDocumentPtr& before = entryFor(w.path);
       it = index.insert(w.path.toString(), pending.size());
-      pending.push_back({w.path, before, before});
+      pending.push_back({w.path, before, before->exists, before->exists ? std::optional<MapValue>(before->data) : std::nullopt});
     }
     Pending& p = pending[*it];
-    p.after = applyWrite(w, p.after, commitMicros);
+    p.after = applyWrite(w, std::move(p.after), commitMicros);
   }
 
-  std::vector<DocumentChange> changes;
   try {
     sqlite::WriteTransaction tx(*db_);
     for (const auto& p : pending) {
-      if (!p.before && !p.after) continue;
+      if (!p.existed && !p.after) continue;
       if (p.after) {
         const ResourcePath parent = p.path.parent();
         upsertStmt_->bind(1, p.path.toString()).bind(2, parent.toString()).bind(3, parent.last());
@@ -248,14 +255,20 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     storageFailure(err);
   }
 
+  std::vector<DocumentChange> changes;
   changes.reserve(pending.size());
-  for (const auto& p : pending) {
-    if (!p.before && !p.after) continue;
-    Entry& e = entryFor(p.path);
-    e.data = p.after;
-    e.version = nextVersion_++;
+  for (auto& p : pending) {
+    if (!p.existed && !p.after) continue;
     const ResourcePath parent = p.path.parent();
-    changes.push_back({e.path, parent.toString(), parent.last()});
+    Collection& c = collectionFor(parent.toString(), parent.last());
+    auto doc = std::make_shared<StoredDocument>();
+    doc->path = p.path.toString();
+    doc->id = p.path.last();
+    doc->exists = p.after.has_value();
+    if (p.after) doc->data = std::move(*p.after);
+    doc->version = nextVersion_++;
+    c.docs.insert(doc->id, doc);
+    changes.push_back({doc->path, parent.toString(), parent.last(), std::move(p.before)});
   }
   return changes;
 }

@@ -26,24 +26,19 @@ class SqliteBackend final : public Backend {
                                                    std::int64_t commitMicros) override;
 
  private:
-  struct Entry {
-    QString path;
-    QString id;
-    DocData data;  // nullptr: known missing
-    std::uint64_t version = 0;
-  };
   struct Collection {
     QString path;
     QString collectionId;
     bool complete = false;
-    QHash<QString, Entry> docs;
+    // Every document read or written; ones known to be missing have exists == false.
+    QHash<QString, StoredDocumentPtr> docs;
   };
 
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
-  Entry& entryFor(const ResourcePath& path);
+  const StoredDocumentPtr& entryFor(const ResourcePath& path);
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
-  DocData decode(const QString& path, const char* bytes, std::size_t size) const;
+  StoredDocumentPtr decode(const QString& path, const char* bytes, std::size_t size) const;
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   QString file_;

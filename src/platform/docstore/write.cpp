@@ -169,27 +169,27 @@ Write makeDelete(const ResourcePath& path) {
   return w;
 }
 
-DocData applyWrite(const Write& w, const DocData& base, std::int64_t commitMicros) {
+std::optional<MapValue> applyWrite(const Write& w, std::optional<MapValue> base, std::int64_t commitMicros) {
   switch (w.kind) {
     case Write::Kind::Delete:
-      return nullptr;
+      return std::nullopt;
     case Write::Kind::Set:
-      return std::make_shared<const MapValue>(resolveMap(w.data, commitMicros));
+      return resolveMap(w.data, commitMicros);
     case Write::Kind::Merge: {
-      MapValue m = base ? *base : MapValue();
+      MapValue m = base ? std::move(*base) : MapValue();
       mergeInto(m, w.data, commitMicros);
-      return std::make_shared<const MapValue>(std::move(m));
+      return m;
     }
     case Write::Kind::Update: {
       if (!base)
         throw DatabaseException(ErrorCode::NotFound,
                                 QStringLiteral("Güncellenecek kayıt bulunamadı: %1").arg(w.path.toString()));
-      MapValue m = *base;
+      MapValue m = std::move(*base);
       for (const auto& [f, v] : w.fields) setAtPath(m, f.segments(), 0, v, commitMicros);
-      return std::make_shared<const MapValue>(std::move(m));
+      return m;
     }
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace zentrova::docstore

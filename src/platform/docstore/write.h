@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,9 +25,9 @@ Write makeUpdate(const ResourcePath& path, const MapValue& dottedFields);
 Write makeUpdate(const ResourcePath& path, std::vector<std::pair<FieldPath, Value>> fields);
 Write makeDelete(const ResourcePath& path);
 
-// The document after `w` is applied to `base` (nullptr = missing); nullptr means deleted.
+// The document after `w` is applied to `base` (nullopt = missing); nullopt means deleted.
 // Sentinels resolve here; `commitMicros` is the server time. Throws not-found for an
 // update of a missing document.
-DocData applyWrite(const Write& w, const DocData& base, std::int64_t commitMicros);
+std::optional<MapValue> applyWrite(const Write& w, std::optional<MapValue> base, std::int64_t commitMicros);
 
 }  // namespace zentrova::docstore
