@@ -141,10 +141,27 @@ struct KeyInterner {
 
 thread_local KeyInterner interner;
 
+// Short values repeat too (business ids, types, units, product names): share them while the
+// table has room. Long texts are mostly unique and are not worth the lookup.
+struct ValueInterner {
+  KeyInterner::Hash hash;
+  std::unordered_map<std::string, QString, KeyInterner::Hash, std::equal_to<>> values;
+  QString get(std::string_view s) {
+    if (s.size() > 24) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    auto it = values.find(s);
+    if (it != values.end()) return it->second;
+    QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (values.size() < 65536) values.emplace(std::string(s), q);
+    return q;
+  }
+};
+
+thread_local ValueInterner valueInterner;
+
 Value readValue(Reader& r);
 
 MapValue readMapBody(Reader& r) {
-  if (++r.depth > 100) Reader::corrupt();
+  if (++r.depth > kMaxNestingDepth) Reader::corrupt();
   const std::uint64_t n = r.varint();
   if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
   MapValue m;
@@ -174,16 +191,14 @@ Value readValue(Reader& r) {
       return Value(d);
     }
     case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
-    case TString: {
-      const auto s = r.bytes();
-      return Value(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
-    }
+    case TString:
+      return Value(valueInterner.get(r.bytes()));
     case TBytes: {
       const auto s = r.bytes();
       return Value(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
     }
     case TArray: {
-      if (++r.depth > 100) Reader::corrupt();
+      if (++r.depth > kMaxNestingDepth) Reader::corrupt();
       const std::uint64_t n = r.varint();
       if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
       ArrayValue a;

@@ -6,6 +6,10 @@
 
 namespace zentrova::docstore {
 
+// How deep maps and arrays may nest, the document itself counting as the first level.
+// Writes are checked against it, so nothing is stored that could not be read back.
+inline constexpr int kMaxNestingDepth = 100;
+
 // Compact binary form of a document's fields, as stored on disk.
 QByteArray encodeDocument(const MapValue& data);
 // Throws data-loss when the bytes are not a valid document.

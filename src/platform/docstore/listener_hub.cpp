@@ -189,6 +189,11 @@ ListenerHub::Patch ListenerHub::applyIncrementally(Listener& l) {
     const bool wasIn = queryMatches(l.spec, before);
     const bool isIn = queryMatches(l.spec, now);
     if (!wasIn && !isIn) continue;
+    // A row that newly matches but sorts below a full limited result leaves it as it was.
+    const auto& current = copied ? docs : *l.result;
+    if (!wasIn && l.spec.limit >= 0 && current.size() >= static_cast<std::size_t>(l.spec.limit) &&
+        (current.empty() || less(current.back(), now)))
+      continue;
     if (!copied) {
       docs = *l.result;
       copied = true;

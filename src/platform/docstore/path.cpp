@@ -54,31 +54,21 @@ ResourcePath ResourcePath::child(const QString& relative) const {
 }
 
 int comparePaths(const QString& a, const QString& b) {
-  qsizetype i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    qsizetype ie = a.indexOf(u'/', i), je = b.indexOf(u'/', j);
-    if (ie < 0) ie = a.size();
-    if (je < 0) je = b.size();
-    const QStringView sa(a.constData() + i, ie - i), sb(b.constData() + j, je - j);
-    if (sa != sb) {
-      // Segment order is code-point order.
-      const int c = sa.compare(sb);
-      const qsizetype n = std::min(sa.size(), sb.size());
-      for (qsizetype k = 0; k < n; ++k) {
-        const char16_t x = sa[k].unicode(), y = sb[k].unicode();
-        if (x == y) continue;
-        const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
-        if (xs != ys) return xs ? 1 : -1;
-        return x < y ? -1 : 1;
-      }
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    i = ie + 1;
-    j = je + 1;
+  // Segment-wise order equals character order with "/" below every other character, so one
+  // pass over the common prefix is enough.
+  const qsizetype n = std::min(a.size(), b.size());
+  const QChar* pa = a.constData();
+  const QChar* pb = b.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = pa[i].unicode(), y = pb[i].unicode();
+    if (x == y) continue;
+    if (x == u'/') return -1;
+    if (y == u'/') return 1;
+    const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
+    if (xs != ys) return xs ? 1 : -1;
+    return x < y ? -1 : 1;
   }
-  const bool aDone = i >= a.size(), bDone = j >= b.size();
-  if (aDone && bDone) return 0;
-  return aDone ? -1 : 1;
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 FieldPath::FieldPath(const QString& dotted) {

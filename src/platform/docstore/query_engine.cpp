@@ -102,7 +102,14 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
   std::vector<SortKey> keys;
   hits.reserve(candidates.size());
   keys.reserve(candidates.size() * m);
-  for (const StoredDocumentPtr* c : candidates) {
+  const std::size_t count = candidates.size();
+  for (std::size_t ci = 0; ci < count; ++ci) {
+    // The documents sit all over the heap: fetch a few ahead, in the order the loop will
+    // chase the pointers (slot, then record, then its fields).
+    if (ci + 16 < count) __builtin_prefetch(candidates[ci + 16]);
+    if (ci + 8 < count) __builtin_prefetch(candidates[ci + 8]->get());
+    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->data.entries().data());
+    const StoredDocumentPtr* c = candidates[ci];
     const StoredDocument& doc = **c;
     if (!doc.exists) continue;
     bool ok = true;

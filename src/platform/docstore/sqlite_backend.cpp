@@ -11,7 +11,6 @@ namespace zentrova::docstore {
 namespace {
 constexpr auto kFormat = "zentrova-docstore-1";
 
-QString idOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 }  // namespace
 
 SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
@@ -28,37 +27,44 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
                             QStringLiteral("Veritabanı başka bir Zentrova penceresinde açık: %1").arg(file));
 
   try {
-    db_ = std::make_unique<sqlite::Database>(file);
+    db_ = std::make_unique<sqlite::Database>(file, /*create=*/true, /*wal=*/false);
     const bool hasMeta = db_->tableExists(QStringLiteral("docstore_meta"));
     if (hasMeta) {
       auto st = db_->prepare("SELECT value FROM docstore_meta WHERE key='format'");
       const QString format = st->step() ? st->columnText(0) : QString();
       st->reset();
       if (format != QLatin1String(kFormat))
-        throw DatabaseException(ErrorCode::FailedPrecondition,
+        throw DatabaseException(ErrorCode::Unavailable,
                                 QStringLiteral("Veritabanı dosyası tanınmayan bir biçimde (%1): %2").arg(format, file));
+      db_->enableWal();
     } else {
-      if (db_->tableExists(QStringLiteral("docs")))
-        throw DatabaseException(ErrorCode::FailedPrecondition,
+      // Only an empty file, or one holding nothing but our account tables, becomes a store.
+      auto others = db_->prepare(
+          "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'auth\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+      const bool foreign = others->step() && others->columnInt(0) > 0;
+      others->reset();
+      if (foreign)
+        throw DatabaseException(ErrorCode::Unavailable,
                                 QStringLiteral("Veritabanı dosyası bu uygulamaya ait değil: %1").arg(file));
+      db_->enableWal();
       sqlite::WriteTransaction tx(*db_);
+      // Documents cluster by collection id, then collection, so a collection or a whole
+      // collection group loads as one range scan.
       db_->exec(
           "CREATE TABLE docstore_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-          "CREATE TABLE docs(path TEXT PRIMARY KEY, parent TEXT NOT NULL, coll_id TEXT NOT NULL,"
-          "                  data BLOB NOT NULL) WITHOUT ROWID;"
-          "CREATE INDEX docs_by_parent ON docs(parent);"
-          "CREATE INDEX docs_by_group ON docs(coll_id);");
+          "CREATE TABLE docs(coll_id TEXT NOT NULL, parent TEXT NOT NULL, id TEXT NOT NULL,"
+          "                  data BLOB NOT NULL, PRIMARY KEY(coll_id, parent, id)) WITHOUT ROWID;");
       auto st = db_->prepare("INSERT INTO docstore_meta(key, value) VALUES('format', ?1)");
       st->bind(1, QString::fromLatin1(kFormat)).run();
       tx.commit();
     }
-    getStmt_ = db_->prepare("SELECT data FROM docs WHERE path=?1");
-    loadCollectionStmt_ = db_->prepare("SELECT path, data FROM docs WHERE parent=?1");
-    loadGroupStmt_ = db_->prepare("SELECT path, parent, data FROM docs WHERE coll_id=?1");
+    getStmt_ = db_->prepare("SELECT data FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3");
+    loadCollectionStmt_ = db_->prepare("SELECT id, data FROM docs WHERE coll_id=?1 AND parent=?2");
+    loadGroupStmt_ = db_->prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1");
     upsertStmt_ = db_->prepare(
-        "INSERT INTO docs(path, parent, coll_id, data) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(path) DO UPDATE SET data=excluded.data");
-    deleteStmt_ = db_->prepare("DELETE FROM docs WHERE path=?1");
+        "INSERT INTO docs(coll_id, parent, id, data) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(coll_id, parent, id) DO UPDATE SET data=excluded.data");
+    deleteStmt_ = db_->prepare("DELETE FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3");
   } catch (const sqlite::SqliteError& e) {
     throw DatabaseException(ErrorCode::Unavailable,
                             QStringLiteral("Veritabanı açılamadı (%1): %2").arg(file, e.message()));
@@ -79,11 +85,13 @@ void SqliteBackend::storageFailure(const sqlite::SqliteError& e) const {
   throw DatabaseException(ErrorCode::Unavailable, QStringLiteral("Veritabanı hatası (%1): %2").arg(file_, e.message()));
 }
 
-StoredDocumentPtr SqliteBackend::decode(const QString& path, const char* bytes, std::size_t size) const {
+StoredDocumentPtr SqliteBackend::decode(const QString& parent, const QString& id, const char* bytes,
+                                        std::size_t size) const {
+  const QString path = parent + u'/' + id;
   try {
     auto doc = std::make_shared<StoredDocument>();
     doc->path = path;
-    doc->id = idOf(path);
+    doc->id = id;
     doc->data = decodeDocument(bytes, size);
     doc->exists = true;
     doc->version = 1;
@@ -113,11 +121,11 @@ const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
   StoredDocumentPtr doc;
   if (!c.complete) {
     try {
-      getStmt_->bind(1, path.toString());
+      getStmt_->bind(1, c.collectionId).bind(2, c.path).bind(3, id);
       if (getStmt_->step()) {
         std::size_t n = 0;
         const char* b = getStmt_->columnBlob(0, n);
-        doc = decode(path.toString(), b, n);
+        doc = decode(c.path, id, b, n);
       }
       getStmt_->reset();
     } catch (const sqlite::SqliteError& err) {
@@ -140,14 +148,13 @@ const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
   try {
-    loadCollectionStmt_->bind(1, c.path);
+    loadCollectionStmt_->bind(1, c.collectionId).bind(2, c.path);
     while (loadCollectionStmt_->step()) {
-      const QString path = loadCollectionStmt_->columnText(0);
-      const QString id = idOf(path);
+      const QString id = loadCollectionStmt_->columnText(0);
       if (c.docs.contains(id)) continue;
       std::size_t n = 0;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
-      c.docs.insert(id, decode(path, b, n));
+      c.docs.insert(id, decode(c.path, id, b, n));
     }
     loadCollectionStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -164,16 +171,22 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
   try {
     loadGroupStmt_->bind(1, collectionId);
+    // Rows arrive grouped by collection: look each collection up once.
+    Collection* c = nullptr;
+    QByteArray parent;
     while (loadGroupStmt_->step()) {
-      const QString parent = loadGroupStmt_->columnText(1);
-      Collection& c = collectionFor(parent, collectionId);
-      if (c.complete) continue;
-      const QString path = loadGroupStmt_->columnText(0);
-      const QString id = idOf(path);
-      if (c.docs.contains(id)) continue;
+      std::size_t plen = 0;
+      const char* p = loadGroupStmt_->columnBlob(0, plen);
+      if (!c || QByteArrayView(p, static_cast<qsizetype>(plen)) != parent) {
+        parent = QByteArray(p, static_cast<qsizetype>(plen));
+        c = &collectionFor(QString::fromUtf8(parent), collectionId);
+      }
+      if (c->complete) continue;
+      const QString id = loadGroupStmt_->columnText(1);
+      if (c->docs.contains(id)) continue;
       std::size_t n = 0;
       const char* b = loadGroupStmt_->columnBlob(2, n);
-      c.docs.insert(id, decode(path, b, n));
+      c->docs.insert(id, decode(c->path, id, b, n));
     }
     loadGroupStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -228,9 +241,20 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
   for (const auto& w : writes) {
     auto it = index.find(w.path.toString());
     if (it == index.end()) {
-      const StoredDocumentPtr& before = entryFor(w.path);
+      StoredDocumentPtr before;
+      bool existed = false;
+      try {
+        before = entryFor(w.path);
+        existed = before->exists;
+      } catch (const DatabaseException& e) {
+        // A set or delete needs nothing of the old contents: a document that no longer
+        // decodes can still be replaced or removed, which is how it gets mended.
+        if (e.code() != ErrorCode::DataLoss || (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete)) throw;
+        before = std::make_shared<const StoredDocument>(StoredDocument{w.path.toString(), w.path.last(), {}, false, 0});
+        existed = true;
+      }
       it = index.insert(w.path.toString(), pending.size());
-      pending.push_back({w.path, before, before->exists, before->exists ? std::optional<MapValue>(before->data) : std::nullopt});
+      pending.push_back({w.path, before, existed, before->exists ? std::optional<MapValue>(before->data) : std::nullopt});
     }
     Pending& p = pending[*it];
     p.after = applyWrite(w, std::move(p.after), commitMicros);
@@ -242,10 +266,11 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
       if (!p.existed && !p.after) continue;
       if (p.after) {
         const ResourcePath parent = p.path.parent();
-        upsertStmt_->bind(1, p.path.toString()).bind(2, parent.toString()).bind(3, parent.last());
+        upsertStmt_->bind(1, parent.last()).bind(2, parent.toString()).bind(3, p.path.last());
         upsertStmt_->bindBlob(4, encodeDocument(*p.after)).run();
       } else {
-        deleteStmt_->bind(1, p.path.toString()).run();
+        const ResourcePath parent = p.path.parent();
+        deleteStmt_->bind(1, parent.last()).bind(2, parent.toString()).bind(3, p.path.last()).run();
       }
     }
     tx.commit();

@@ -38,7 +38,7 @@ class SqliteBackend final : public Backend {
   const StoredDocumentPtr& entryFor(const ResourcePath& path);
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
-  StoredDocumentPtr decode(const QString& path, const char* bytes, std::size_t size) const;
+  StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   QString file_;

@@ -89,6 +89,11 @@ QString Value::toString(const QString& fallback) const {
   return isString() ? std::get<QString>(v_) : fallback;
 }
 
+const QString& Value::stringRef() const {
+  static const QString empty;
+  return isString() ? std::get<QString>(v_) : empty;
+}
+
 QByteArray Value::toBytes() const { return isBytes() ? std::get<QByteArray>(v_) : QByteArray(); }
 
 const ArrayValue& Value::toArray() const { return isArray() ? *std::get<ArrayPtr>(v_) : emptyArray(); }
@@ -122,6 +127,8 @@ bool operator==(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber()) return compareNumbers(a, b) == 0;
   if (a.type() != b.type()) return false;
   switch (a.type()) {
+    case Value::Type::String:
+      return a.stringRef() == b.stringRef();
     case Value::Type::Array: {
       const auto &x = a.toArray(), &y = b.toArray();
       return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
@@ -183,7 +190,7 @@ int compareValues(const Value& a, const Value& b) {
       return x < y ? -1 : (x > y ? 1 : 0);
     }
     case Value::Type::String:
-      return compareUtf8(a.toString(), b.toString());
+      return compareUtf8(a.stringRef(), b.stringRef());
     case Value::Type::Bytes: {
       const int c = a.toBytes().compare(b.toBytes());
       return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -76,6 +76,8 @@ class Value {
   double toDouble(double fallback = 0.0) const;             // integers widen
   Timestamp toTimestamp(Timestamp fallback = {}) const;
   QString toString(const QString& fallback = {}) const;
+  // The string without copying; empty when not a string.
+  const QString& stringRef() const;
   QByteArray toBytes() const;
   const ArrayValue& toArray() const;  // empty when not an array
   const MapValue& toMap() const;      // empty when not a map

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova::docstore {
@@ -16,7 +17,10 @@ void requireDocumentPath(const ResourcePath& p) {
 }
 
 // Sentinels may sit in maps but never inside arrays; delete-field only where allowed.
-void validateValue(const Value& v, bool allowDelete, bool insideArray) {
+// `level` is how deep `v` sits, a field of the document being at level 2.
+void validateValue(const Value& v, bool allowDelete, bool insideArray, int level) {
+  if ((v.isArray() || v.isMap() || (v.sentinel() && v.sentinel()->elements)) && level > kMaxNestingDepth)
+    invalid(QStringLiteral("Veri çok derin iç içe geçmiş"));
   if (const Sentinel* s = v.sentinel()) {
     if (insideArray) invalid(QStringLiteral("Dizi içinde özel değer kullanılamaz"));
     if (s->kind == Sentinel::Kind::DeleteField && !allowDelete)
@@ -24,15 +28,15 @@ void validateValue(const Value& v, bool allowDelete, bool insideArray) {
     if (s->kind == Sentinel::Kind::Increment && !(s->operand && s->operand->isNumber()))
       invalid(QStringLiteral("Artış değeri sayı olmalı"));
     if (s->elements)
-      for (const auto& e : *s->elements) validateValue(e, false, true);
+      for (const auto& e : *s->elements) validateValue(e, false, true, level + 1);
     return;
   }
   if (v.isArray())
-    for (const auto& e : v.toArray()) validateValue(e, false, true);
+    for (const auto& e : v.toArray()) validateValue(e, false, true, level + 1);
   else if (v.isMap())
     for (const auto& [k, e] : v.toMap()) {
       if (k.isEmpty()) invalid(QStringLiteral("Boş alan adı"));
-      validateValue(e, allowDelete, false);
+      validateValue(e, allowDelete, false, level + 1);
     }
 }
 
@@ -134,7 +138,7 @@ Write makeSet(const ResourcePath& path, MapValue data, bool merge) {
   requireDocumentPath(path);
   for (const auto& [k, v] : data) {
     if (k.isEmpty()) invalid(QStringLiteral("Boş alan adı"));
-    validateValue(v, merge, false);
+    validateValue(v, merge, false, 2);
   }
   Write w;
   w.kind = merge ? Write::Kind::Merge : Write::Kind::Set;
@@ -153,7 +157,12 @@ Write makeUpdate(const ResourcePath& path, const MapValue& dottedFields) {
 Write makeUpdate(const ResourcePath& path, std::vector<std::pair<FieldPath, Value>> fields) {
   requireDocumentPath(path);
   if (fields.empty()) invalid(QStringLiteral("Güncellenecek alan yok"));
-  for (const auto& [f, v] : fields) validateValue(v, true, false);
+  for (const auto& [f, v] : fields) {
+    // A dotted path creates one map per segment but the last.
+    const int level = 1 + static_cast<int>(f.segments().size());
+    if (level - 1 > kMaxNestingDepth) invalid(QStringLiteral("Veri çok derin iç içe geçmiş"));
+    validateValue(v, true, false, level);
+  }
   Write w;
   w.kind = Write::Kind::Update;
   w.path = path;

@@ -81,7 +81,7 @@ const char* Statement::columnBlob(int i, std::size_t& size) const {
   return static_cast<const char*>(p);
 }
 
-Database::Database(const QString& path, bool create) : path_(path) {
+Database::Database(const QString& path, bool create, bool wal) : path_(path) {
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -95,9 +95,9 @@ Database::Database(const QString& path, bool create) : path_(path) {
     exec("PRAGMA busy_timeout=5000");
     // Reading the schema is the first thing that touches the file's contents: a file that is
     // not a database fails here rather than later.
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    exec("SELECT count(*) FROM sqlite_master");
     exec("PRAGMA foreign_keys=ON");
+    if (wal) enableWal();
   } catch (const SqliteError& e) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -106,6 +106,11 @@ Database::Database(const QString& path, bool create) : path_(path) {
 }
 
 Database::~Database() { sqlite3_close_v2(db_); }
+
+void Database::enableWal() {
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=NORMAL");
+}
 
 void Database::exec(std::string_view sql) {
   char* err = nullptr;

@@ -58,12 +58,15 @@ class Statement {
 // An open SQLite connection in WAL mode.
 class Database {
  public:
-  // Opens (creating when allowed) the file; throws SqliteError with the path in the message.
-  explicit Database(const QString& path, bool create = true);
+  // Opens (creating when allowed) the file and checks that it is a database; throws
+  // SqliteError with the path in the message. With `wal` false the file is not changed
+  // until enableWal() (so a foreign file can be refused untouched).
+  explicit Database(const QString& path, bool create = true, bool wal = true);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
+  void enableWal();
   void exec(std::string_view sql);
   std::unique_ptr<Statement> prepare(std::string_view sql) { return std::make_unique<Statement>(db_, sql); }
   bool tableExists(const QString& name);

@@ -1,0 +1,75 @@
+#include "core/utils/formatters.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace zentrova {
+
+namespace {
+
+const QString kDateOnlyPattern = QStringLiteral("dd.MM.yyyy");
+const QString kDateTimePattern = QStringLiteral("dd.MM.yyyy HH:mm");
+
+// "1234.5" → cents "123450", rounded half away from zero on the decimal text.
+std::string roundedCents(double magnitude) {
+  // The shortest decimal that reads back as this double, in fixed notation: the amount as
+  // it was typed or computed, not its binary expansion. 1e308 takes 309 digits.
+  char buffer[512];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
+  std::string text(buffer, result.ptr);
+
+  const std::size_t point = text.find('.');
+  std::string whole = point == std::string::npos ? text : text.substr(0, point);
+  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+
+  std::string cents = whole + fraction.substr(0, 2);
+  if (fraction[2] >= '5') {
+    std::size_t i = cents.size();
+    while (i > 0) {
+      --i;
+      if (cents[i] == '9') {
+        cents[i] = '0';
+      } else {
+        ++cents[i];
+        break;
+      }
+      if (i == 0) cents.insert(cents.begin(), '1');
+    }
+  }
+  return cents;
+}
+
+}  // namespace
+
+QString Formatters::dateOnly(const QDateTime& value) { return value.toString(kDateOnlyPattern); }
+
+QString Formatters::dateOnly(const QDate& value) { return value.toString(kDateOnlyPattern); }
+
+QString Formatters::dateTime(const QDateTime& value) { return value.toString(kDateTimePattern); }
+
+QString Formatters::currency(double amount) {
+  if (!std::isfinite(amount)) return QStringLiteral("—");
+
+  const std::string cents = roundedCents(std::fabs(amount));
+  const std::string whole = cents.substr(0, cents.size() - 2);
+  const bool isZero = cents.find_first_not_of('0') == std::string::npos;
+
+  QString text;
+  text.reserve(static_cast<qsizetype>(cents.size() + cents.size() / 3 + 4));
+  if (amount < 0 && !isZero) text += QLatin1Char('-');
+  text += QStringLiteral("₺");
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) text += QLatin1Char('.');
+    text += QLatin1Char(whole[i]);
+  }
+  text += QLatin1Char(',');
+  text += QLatin1Char(cents[cents.size() - 2]);
+  text += QLatin1Char(cents[cents.size() - 1]);
+  return text;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace zentrova {
+
+// The one text form of dates and money on screens, in notifications, CSV lists and PDFs.
+class Formatters final {
+ public:
+  Formatters() = delete;
+
+  // "05.03.2025". The date-time is shown as it stands: no time-zone conversion.
+  static QString dateOnly(const QDateTime& value);
+  static QString dateOnly(const QDate& value);
+  // "05.03.2025 14:07", 24-hour clock.
+  static QString dateTime(const QDateTime& value);
+
+  // Turkish lira: "₺1.234,50", "-₺80,00", "₺0,00".
+  //
+  // Rounds to two decimals half away from zero on the amount as written in decimal: 1.005
+  // shows as "₺1,01" and 2.675 as "₺2,68", though the nearest doubles lie just below. An
+  // amount that rounds to zero shows without a sign. NaN and infinities, which no valid
+  // input produces, show as "—".
+  static QString currency(double amount);
+};
+
+}  // namespace zentrova

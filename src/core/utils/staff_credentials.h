@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace zentrova {
+
+// The phone number with every character but the ASCII digits 0-9 removed; may be "".
+QString normalizePhone(const QString& text);
+
+// The synthetic sign-in e-mail of a staff member: "<trimmed business id>_<phone digits>@<domain>".
+// `domain` is the deployment's staff e-mail domain (AppConfig::staffEmailDomain); account
+// creation and sign-in must pass the same one.
+QString staffEmailForBusinessAndPhone(const QString& businessId, const QString& phone,
+                                      const QString& domain);
+
+// True when the trimmed text is exactly six ASCII digits.
+bool isValidBusinessId(const QString& text);
+
+// SHA-256 of the text's UTF-8 bytes as 64 lower-case hex characters; nothing is trimmed and
+// no salt is added. Not for storing secrets: it is fast and unsalted.
+QString hashPassword(const QString& text);
+
+}  // namespace zentrova

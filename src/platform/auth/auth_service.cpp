@@ -1,0 +1,291 @@
+#include "platform/auth/auth_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QObject>
+#include <QtGlobal>
+#include <cstdio>
+#include <exception>
+
+#include "platform/auth/account_store.h"
+#include "platform/auth/email_address.h"
+
+namespace zentrova::auth {
+
+struct AuthListenerRegistry {
+  std::map<std::uint64_t, std::shared_ptr<AuthStateCallback>> callbacks;
+  std::uint64_t nextId = 1;
+};
+
+namespace {
+constexpr int kMinPasswordLength = 6;
+// Tokens are 32 random bytes in unpadded base64url.
+constexpr qsizetype kTokenLength = 43;
+
+QDateTime fromMicros(std::int64_t micros) {
+  return QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC);
+}
+
+QString checkedEmail(const QString& email) {
+  const QString normalized = normalizeEmail(email);
+  if (!isPlausibleEmail(normalized))
+    throw AuthException(AuthErrorCode::InvalidEmail, QStringLiteral("Geçersiz e-posta adresi."));
+  return normalized;
+}
+
+bool isTokenText(const QByteArray& text) {
+  if (text.size() != kTokenLength) return false;
+  for (char c : text) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void sessionFileFailure(const QString& path, const QString& why) {
+  throw AuthException(AuthErrorCode::Unavailable,
+                      QStringLiteral("Oturum bilgisi kaydedilemedi (%1): %2").arg(path, why));
+}
+
+// Written to a new owner-only file, then renamed over the old one, so the token is never
+// readable by others and a crash leaves either the old file or the new.
+void writeSessionFile(const QString& path, const QString& token) {
+  const QString temp = path + QStringLiteral(".tmp");
+  QFile::remove(temp);
+  QFile f(temp);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    sessionFileFailure(path, f.errorString());
+  const QByteArray bytes = token.toLatin1();
+  if (f.write(bytes) != bytes.size() || !f.flush()) {
+    const QString why = f.errorString();
+    f.close();
+    QFile::remove(temp);
+    sessionFileFailure(path, why);
+  }
+  f.close();
+  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    QFile::remove(temp);
+    sessionFileFailure(path, QStringLiteral("dosya yerine konamadı"));
+  }
+}
+
+QString readSessionFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = f.read(kTokenLength + 2).trimmed();
+  return isTokenText(text) ? QString::fromLatin1(text) : QString();
+}
+}  // namespace
+
+AuthStateSubscription::~AuthStateSubscription() {
+  reset();
+}
+
+AuthStateSubscription::AuthStateSubscription(AuthStateSubscription&& other) noexcept
+    : registry_(std::move(other.registry_)), id_(std::exchange(other.id_, 0)) {}
+
+AuthStateSubscription& AuthStateSubscription::operator=(AuthStateSubscription&& other) noexcept {
+  if (this != &other) {
+    reset();
+    registry_ = std::move(other.registry_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void AuthStateSubscription::reset() {
+  if (auto registry = registry_.lock()) registry->callbacks.erase(id_);
+  registry_.reset();
+  id_ = 0;
+}
+
+AuthService::AuthService(const QString& dataDir, AuthOptions options, std::shared_ptr<const Clock> clock)
+    : store_(std::make_shared<AccountStore>(dataDir, options, std::move(clock), AccountStore::Open::CreateIfMissing)),
+      sessionFile_(QDir(dataDir).filePath(sessionFileName())),
+      listeners_(std::make_shared<AuthListenerRegistry>()),
+      dispatcher_(std::make_unique<QObject>()) {
+  guardStorage([&] {
+    store_->purgeStaleTransientSessions();
+    resumeSavedSession();
+  });
+}
+
+AuthService::AuthService(std::shared_ptr<AccountStore> store, QString name)
+    : store_(std::move(store)),
+      name_(std::move(name)),
+      listeners_(std::make_shared<AuthListenerRegistry>()),
+      dispatcher_(std::make_unique<QObject>()) {}
+
+AuthService::~AuthService() {
+  try {
+    endTransientSessions();
+  } catch (...) {
+    // Left behind, such a session is purged by age at the next start.
+  }
+}
+
+void AuthService::resumeSavedSession() {
+  const QString token = readSessionFile(sessionFile_);
+  if (token.isEmpty()) {
+    QFile::remove(sessionFile_);
+    return;
+  }
+  const auto resumed = store_->resumeSession(token);
+  if (!resumed) {
+    QFile::remove(sessionFile_);
+    return;
+  }
+  sessionId_ = resumed->id;
+  current_ =
+      AuthUser(resumed->user.uid, resumed->user.email,
+               resumed->user.lastSignInAt ? fromMicros(*resumed->user.lastSignInAt) : QDateTime(), resumed->idToken);
+}
+
+UserCredential AuthService::signInWithEmailAndPassword(const QString& email, const QString& password) {
+  const QString address = checkedEmail(email);
+  return guardStorage([&] {
+    store_->checkThrottle(address);
+    const auto user = store_->findUserByEmail(address);
+    bool ok = false;
+    if (user)
+      ok = store_->verifyPassword(user->passwordHash, password);
+    else
+      store_->spendVerification(password);
+    if (!ok) {
+      store_->recordFailure(address);
+      throw AuthException(AuthErrorCode::InvalidCredential, QStringLiteral("E-posta veya şifre hatalı."));
+    }
+    // Told only to whoever knows the password, so it reveals no account.
+    if (user->disabled)
+      throw AuthException(AuthErrorCode::UserDisabled, QStringLiteral("Bu hesap devre dışı bırakılmış."));
+    return UserCredential{startSession(user->uid, user->email)};
+  });
+}
+
+UserCredential AuthService::createUserWithEmailAndPassword(const QString& email, const QString& password) {
+  const QString address = checkedEmail(email);
+  if (password.toUcs4().size() < kMinPasswordLength)
+    throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
+  return guardStorage([&] {
+    if (store_->findUserByEmail(address))
+      throw AuthException(AuthErrorCode::EmailAlreadyInUse,
+                          QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
+    const auto user = store_->insertUser(address, store_->hashPassword(password));
+    return UserCredential{startSession(user.uid, user.email)};
+  });
+}
+
+AuthUser AuthService::startSession(const QString& uid, const QString& email) {
+  const std::int64_t now = store_->nowMicros();
+  AccountStore::NewSession session;
+  {
+    sqlite::WriteTransaction tx(store_->db());
+    store_->clearFailures(email);
+    store_->setLastSignIn(uid, now);
+    if (sessionId_ != 0) store_->closeSession(sessionId_);
+    session = store_->openSession(uid, persistent());
+    if (persistent()) writeSessionFile(sessionFile_, session.sessionToken);
+    try {
+      tx.commit();
+    } catch (...) {
+      if (persistent()) QFile::remove(sessionFile_);
+      throw;
+    }
+  }
+  sessionId_ = session.id;
+  current_ = AuthUser(uid, email, fromMicros(now), session.idToken);
+  notify();
+  return *current_;
+}
+
+void AuthService::signOut() {
+  if (!current_) return;
+  // The row goes first: while it exists the identity token is still honoured.
+  guardStorage([&] { store_->closeSession(sessionId_); });
+  if (persistent()) QFile::remove(sessionFile_);
+  sessionId_ = 0;
+  current_.reset();
+  notify();
+}
+
+void AuthService::sendPasswordResetEmail(const QString& /*email*/) {
+  throw AuthException(AuthErrorCode::OperationNotSupported,
+                      QStringLiteral("Bu kurulum e-posta gönderemiyor. Şifre, bu bilgisayarda "
+                                     "zentrova-accounts aracıyla sıfırlanabilir (zentrova-accounts "
+                                     "reset-password <e-posta>)."));
+}
+
+UserCredential AuthService::signInWithPhoneCode(const QString& /*verificationId*/, const QString& /*smsCode*/) {
+  throw AuthException(AuthErrorCode::OperationNotSupported,
+                      QStringLiteral("Bu kurulumda telefonla doğrulama kodu gönderilemiyor. "
+                                     "E-posta adresin ve şifrenle giriş yap."));
+}
+
+std::optional<QString> AuthService::verifyIdToken(const QString& idToken) const {
+  return guardStorage([&] { return store_->uidForIdToken(idToken); });
+}
+
+AuthStateSubscription AuthService::addStateListener(AuthStateCallback callback) {
+  const std::uint64_t id = listeners_->nextId++;
+  listeners_->callbacks.emplace(id, std::make_shared<AuthStateCallback>(std::move(callback)));
+  deliver(id, current_);
+  return AuthStateSubscription(listeners_, id);
+}
+
+void AuthService::notify() {
+  for (const auto& entry : listeners_->callbacks) deliver(entry.first, current_);
+}
+
+void AuthService::deliver(std::uint64_t listenerId, const AuthState& state) {
+  // Queued on the dispatcher: dropped with the service; looked up again at delivery, so a
+  // subscription destroyed in between receives nothing.
+  QMetaObject::invokeMethod(
+      dispatcher_.get(),
+      [registry = std::weak_ptr<AuthListenerRegistry>(listeners_), listenerId, state] {
+        const auto live = registry.lock();
+        if (!live) return;
+        const auto it = live->callbacks.find(listenerId);
+        if (it == live->callbacks.end()) return;
+        const std::shared_ptr<AuthStateCallback> callback = it->second;  // survives its own unsubscription
+        try {
+          (*callback)(state);
+        } catch (const std::exception& e) {
+          qWarning("Oturum durumu dinleyicisi hata verdi: %s", e.what());
+        } catch (...) {
+          qWarning("Oturum durumu dinleyicisi bilinmeyen bir hata verdi.");
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+AuthService& AuthService::instance(const QString& name) {
+  if (name.isEmpty())
+    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Hesap hizmeti örneğinin adı boş olamaz."));
+  auto it = instances_.find(name);
+  if (it == instances_.end())
+    it = instances_.emplace(name, std::unique_ptr<AuthService>(new AuthService(store_, name))).first;
+  return *it->second;
+}
+
+bool AuthService::deleteInstance(const QString& name) {
+  const auto it = instances_.find(name);
+  if (it == instances_.end()) return false;
+  const std::unique_ptr<AuthService> doomed = std::move(it->second);
+  instances_.erase(it);
+  // Explicitly, so a failure to end its sign-in reaches the caller.
+  doomed->endTransientSessions();
+  return true;
+}
+
+void AuthService::endTransientSessions() {
+  for (auto& entry : instances_) entry.second->endTransientSessions();
+  instances_.clear();
+  if (!persistent() && sessionId_ != 0) {
+    guardStorage([&] { store_->closeSession(sessionId_); });
+    sessionId_ = 0;
+    current_.reset();
+  }
+}
+
+}  // namespace zentrova::auth

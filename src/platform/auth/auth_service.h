@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "platform/auth/auth_types.h"
+#include "platform/clock/clock.h"
+
+class QObject;
+
+namespace zentrova::auth {
+
+class AccountStore;
+struct AuthListenerRegistry;
+
+using AuthState = std::optional<AuthUser>;
+using AuthStateCallback = std::function<void(const AuthState&)>;
+
+// Keeps a state listener alive; destroying it (or reset()) stops delivery at once, also of a
+// change that happened but has not been delivered yet. May outlive the service.
+class AuthStateSubscription {
+ public:
+  AuthStateSubscription() = default;
+  ~AuthStateSubscription();
+  AuthStateSubscription(AuthStateSubscription&& other) noexcept;
+  AuthStateSubscription& operator=(AuthStateSubscription&& other) noexcept;
+  AuthStateSubscription(const AuthStateSubscription&) = delete;
+  AuthStateSubscription& operator=(const AuthStateSubscription&) = delete;
+
+  void reset();
+
+ private:
+  friend class AuthService;
+  AuthStateSubscription(std::weak_ptr<AuthListenerRegistry> registry, std::uint64_t id)
+      : registry_(std::move(registry)), id_(id) {}
+
+  std::weak_ptr<AuthListenerRegistry> registry_;
+  std::uint64_t id_ = 0;
+};
+
+// E-mail/password accounts kept on this computer, in the auth_* tables of the data
+// directory's zentrova.db. The default instance keeps its sign-in across restarts through a
+// session token in a file of the data directory (owner-only); named instances (see instance())
+// never persist theirs. Every failure is an AuthException. Use from one thread (the GUI's).
+class AuthService {
+ public:
+  // Opens (creating when needed) the account store in `dataDir` and resumes a saved sign-in.
+  AuthService(const QString& dataDir, AuthOptions options, std::shared_ptr<const Clock> clock);
+  ~AuthService();
+  AuthService(const AuthService&) = delete;
+  AuthService& operator=(const AuthService&) = delete;
+
+  // The file in the data directory that holds the default instance's session token.
+  static QString sessionFileName() { return QStringLiteral("auth_session"); }
+
+  // Empty for the default instance.
+  const QString& name() const { return name_; }
+  const AuthState& currentUser() const { return current_; }
+
+  // Both trim and lower-case the address. Sign-in refuses an unknown address and a wrong
+  // password alike with "invalid-credential".
+  UserCredential signInWithEmailAndPassword(const QString& email, const QString& password);
+  // Creates the account and signs it in.
+  UserCredential createUserWithEmailAndPassword(const QString& email, const QString& password);
+  void signOut();
+
+  // There is no mail transport: always throws "operation-not-supported".
+  void sendPasswordResetEmail(const QString& email);
+  // There is no phone-verification provider: always throws "operation-not-supported".
+  UserCredential signInWithPhoneCode(const QString& verificationId, const QString& smsCode);
+
+  // The account of a live sign-in's identity token, of any instance; none otherwise.
+  std::optional<QString> verifyIdToken(const QString& idToken) const;
+
+  // `callback` gets the current state and then every sign-in and sign-out, each on a later
+  // turn of the event loop, never inside the call that caused it.
+  AuthStateSubscription addStateListener(AuthStateCallback callback);
+
+  // A separate service over the same accounts, created on first use, whose sign-in is never
+  // saved and does not touch this instance's. The reference is valid until deleteInstance.
+  AuthService& instance(const QString& name);
+  // Ends the named instance's sign-in and destroys it; false when there is none of that name.
+  bool deleteInstance(const QString& name);
+
+ private:
+  AuthService(std::shared_ptr<AccountStore> store, QString name);
+  bool persistent() const { return !sessionFile_.isEmpty(); }
+  void resumeSavedSession();
+  AuthUser startSession(const QString& uid, const QString& email);
+  void endTransientSessions();
+  void notify();
+  void deliver(std::uint64_t listenerId, const AuthState& state);
+
+  std::shared_ptr<AccountStore> store_;
+  QString name_;
+  QString sessionFile_;
+  AuthState current_;
+  std::int64_t sessionId_ = 0;
+  std::shared_ptr<AuthListenerRegistry> listeners_;
+  std::unique_ptr<QObject> dispatcher_;
+  std::map<QString, std::unique_ptr<AuthService>> instances_;
+};
+
+}  // namespace zentrova::auth

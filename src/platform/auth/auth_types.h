@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+
+namespace zentrova::auth {
+
+// The one failure type of the account service: a text code (see AuthErrorCode) and a
+// Turkish message ready to show.
+class AuthException : public std::runtime_error {
+ public:
+  AuthException(QString code, QString message)
+      : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()),
+        code_(std::move(code)),
+        message_(std::move(message)) {}
+
+  const QString& code() const { return code_; }
+  const QString& message() const { return message_; }
+
+ private:
+  QString code_;
+  QString message_;
+};
+
+namespace AuthErrorCode {
+inline const QString InvalidEmail = QStringLiteral("invalid-email");
+inline const QString EmailAlreadyInUse = QStringLiteral("email-already-in-use");
+inline const QString WeakPassword = QStringLiteral("weak-password");
+// Unknown address and wrong password alike, so accounts cannot be probed.
+inline const QString InvalidCredential = QStringLiteral("invalid-credential");
+inline const QString UserDisabled = QStringLiteral("user-disabled");
+inline const QString TooManyRequests = QStringLiteral("too-many-requests");
+inline const QString OperationNotSupported = QStringLiteral("operation-not-supported");
+// Only the operator's tool names a missing account; sign-in never does.
+inline const QString UserNotFound = QStringLiteral("user-not-found");
+inline const QString InvalidArgument = QStringLiteral("invalid-argument");
+inline const QString Unavailable = QStringLiteral("unavailable");
+inline const QString Internal = QStringLiteral("internal-error");
+}  // namespace AuthErrorCode
+
+// Cost of the argon2id password hash. The defaults are libsodium's "interactive" limits
+// (about 60 ms and 64 MiB per hash); the deployment configuration may raise them.
+struct AuthOptions {
+  std::uint64_t opsLimit = 2;
+  std::size_t memLimit = std::size_t{64} * 1024 * 1024;
+
+  // libsodium's minimum: fast, for tests only.
+  static AuthOptions minimalForTests();
+};
+
+// A signed-in account as one service instance sees it.
+class AuthUser {
+ public:
+  AuthUser() = default;
+  AuthUser(QString uid, QString email, QDateTime lastSignInTime, QString idToken)
+      : uid_(std::move(uid)),
+        email_(std::move(email)),
+        lastSignInTime_(std::move(lastSignInTime)),
+        idToken_(std::move(idToken)) {}
+
+  const QString& uid() const { return uid_; }
+  // The normalised address: trimmed and lower-case.
+  const QString& email() const { return email_; }
+  // There is no anonymous sign-in here; kept because callers ask.
+  bool isAnonymous() const { return false; }
+  const QDateTime& lastSignInTime() const { return lastSignInTime_; }
+  // Bearer token of this sign-in; valid until it ends. A secret: never log it.
+  const QString& idToken() const { return idToken_; }
+
+  friend bool operator==(const AuthUser&, const AuthUser&) = default;
+
+ private:
+  QString uid_;
+  QString email_;
+  QDateTime lastSignInTime_;
+  QString idToken_;
+};
+
+struct UserCredential {
+  AuthUser user;
+};
+
+}  // namespace zentrova::auth

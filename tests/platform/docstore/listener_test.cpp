@@ -1,0 +1,257 @@
+// Snapshot listeners: delivered later on the event loop, coalesced, and safe to end anywhere.
+#include <optional>
+
+#include "docstore_fixture.h"
+
+namespace zentrova::docstore::testing {
+namespace {
+
+using zentrova::testing::drainEvents;
+
+// Records the snapshots one query listener delivers.
+struct QueryLog {
+  std::vector<std::vector<std::string>> deliveries;
+  std::function<void(const QuerySnapshot&)> callback() {
+    return [this](const QuerySnapshot& s) { deliveries.push_back(idsOf(s)); };
+  }
+  std::size_t count() const { return deliveries.size(); }
+  const std::vector<std::string>& last() const { return deliveries.back(); }
+};
+
+struct DocLog {
+  std::vector<std::string> deliveries;
+  std::function<void(const DocumentSnapshot&)> callback() {
+    return [this](const DocumentSnapshot& s) { deliveries.push_back(dump(s)); };
+  }
+  std::size_t count() const { return deliveries.size(); }
+};
+
+using ListenerTest = StoreTest;
+
+const std::pair<const char*, int> kScores[] = {{"a", 10}, {"b", 20}, {"c", 30}, {"d", 5}};
+
+TEST_F(ListenerTest, SnapshotsArriveLaterOnTheEventLoopAndCoalescePerTurn) {
+  DocLog doc;
+  QueryLog query;
+  auto docReg = db->doc("c/1").addSnapshotListener(doc.callback());
+  auto queryReg = db->collection("c").addSnapshotListener(query.callback());
+  EXPECT_EQ(doc.count(), 0u);
+  EXPECT_EQ(query.count(), 0u);
+  drainEvents();
+  EXPECT_EQ(doc.deliveries, std::vector<std::string>{"<missing>"});
+  EXPECT_EQ(query.deliveries, std::vector<std::vector<std::string>>{{}});
+
+  db->doc("c/1").set(MapValue{{"n", 1}});
+  EXPECT_EQ(doc.count(), 1u);
+  EXPECT_EQ(query.count(), 1u);
+  drainEvents();
+  EXPECT_EQ(doc.deliveries.back(), "{n: 1}");
+  EXPECT_EQ(query.last(), std::vector<std::string>{"1"});
+
+  // Several writes in one turn: one delivery with the final state.
+  db->doc("c/1").update(MapValue{{"n", 2}});
+  db->doc("c/2").set(MapValue{{"n", 1}});
+  db->batch().update(db->doc("c/1"), MapValue{{"n", 3}}).set(db->doc("c/3"), MapValue{}).commit();
+  db->doc("c/2").remove();
+  drainEvents();
+  EXPECT_EQ(doc.deliveries, (std::vector<std::string>{"<missing>", "{n: 1}", "{n: 3}"}));
+  EXPECT_EQ(query.count(), 3u);
+  EXPECT_EQ(query.last(), (std::vector<std::string>{"1", "3"}));
+}
+
+TEST_F(ListenerTest, WritesThatCannotAffectAListenerDoNotDeliver) {
+  db->doc("c/1").set(MapValue{{"n", 1}});
+  DocLog doc;
+  QueryLog all, filtered, group;
+  auto r1 = db->doc("c/1").addSnapshotListener(doc.callback());
+  auto r2 = db->collection("c").addSnapshotListener(all.callback());
+  auto r3 = db->collection("c").whereEqualTo("n", 1).addSnapshotListener(filtered.callback());
+  auto r4 = db->collectionGroup("c").addSnapshotListener(group.callback());
+  drainEvents();
+  ASSERT_EQ(doc.count(), 1u);
+
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+    std::size_t doc, all, filtered, group;  // deliveries expected from this write
+  };
+  const Case cases[] = {
+      {"another collection", [&] { db->doc("d/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 0},
+      {"a subcollection of a document in it", [&] { db->doc("c/1/sub/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 0},
+      {"a collection whose id only starts the same", [&] { db->doc("cc/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 0},
+      {"a failed update", [&] { (void)errorCode([&] { db->doc("c/9").update(MapValue{{"n", 1}}); }); }, 0, 0, 0, 0},
+      {"deleting a missing document", [&] { db->doc("c/9").remove(); }, 0, 0, 0, 0},
+      {"another document outside the filter", [&] { db->doc("c/2").set(MapValue{{"n", 5}}); }, 0, 1, 0, 1},
+      {"the same group under another parent", [&] { db->doc("x/1/c/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 1},
+      {"the document itself", [&] { db->doc("c/1").update(MapValue{{"m", 1}}); }, 1, 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = std::make_tuple(doc.count(), all.count(), filtered.count(), group.count());
+    c.write();
+    drainEvents();
+    EXPECT_EQ(doc.count() - std::get<0>(before), c.doc);
+    EXPECT_EQ(all.count() - std::get<1>(before), c.all);
+    EXPECT_EQ(filtered.count() - std::get<2>(before), c.filtered);
+    EXPECT_EQ(group.count() - std::get<3>(before), c.group);
+  }
+  EXPECT_EQ(group.last(), (std::vector<std::string>{"1", "2", "1"}));
+}
+
+TEST_F(ListenerTest, EndingARegistrationStopsDelivery) {
+  struct Case {
+    const char* name;
+    bool drainBeforeWrite;
+    bool explicitRemove;
+  };
+  const Case cases[] = {
+      {"destroyed after the first snapshot", true, false},
+      {"destroyed between registering and the first snapshot", false, false},
+      {"removed between the write and the delivery", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocLog doc;
+    QueryLog query;
+    {
+      std::optional<ListenerRegistration> docReg = db->doc("c/1").addSnapshotListener(doc.callback());
+      std::optional<ListenerRegistration> queryReg = db->collection("c").addSnapshotListener(query.callback());
+      if (c.drainBeforeWrite) drainEvents();
+      db->doc("c/1").set(MapValue{{"n", static_cast<int>(doc.count())}});
+      if (c.explicitRemove) {
+        docReg->remove();
+        queryReg->remove();
+        EXPECT_FALSE(docReg->isActive());
+      } else {
+        docReg.reset();
+        queryReg.reset();
+      }
+      const std::size_t seen = doc.count();
+      drainEvents();
+      EXPECT_EQ(doc.count(), seen);
+      EXPECT_EQ(query.count(), seen);
+    }
+    db->doc("c/1").remove();
+    drainEvents();
+  }
+}
+
+TEST_F(ListenerTest, CallbacksMayRemoveThemselvesRemoveOthersAndWrite) {
+  // Removes itself on the second snapshot.
+  int selfCalls = 0;
+  ListenerRegistration self;
+  self = db->doc("c/1").addSnapshotListener([&](const DocumentSnapshot&) {
+    if (++selfCalls == 2) self.remove();
+  });
+  // Ends another registration whose delivery is due in the same turn.
+  int victimCalls = 0;
+  std::optional<ListenerRegistration> victim;
+  auto killer = db->collection("c").addSnapshotListener([&](const QuerySnapshot&) { victim.reset(); });
+  victim = db->collection("c").addSnapshotListener([&](const QuerySnapshot&) { ++victimCalls; });
+  // Counts up by writing from inside its own callback; each step arrives on a later turn.
+  int depth = 0, maxDepth = 0;
+  std::vector<std::string> counted;
+  auto writer = db->doc("c/counter").addSnapshotListener([&](const DocumentSnapshot& s) {
+    maxDepth = std::max(maxDepth, ++depth);
+    counted.push_back(dump(s));
+    if (s.getInt("n", -1) < 3) db->doc("c/counter").set(MapValue{{"n", s.getInt("n", -1) + 1}});
+    --depth;
+  });
+
+  drainEvents();
+  db->doc("c/1").set(MapValue{{"n", 1}});
+  drainEvents();
+  db->doc("c/1").set(MapValue{{"n", 2}});
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return counted.size() == 5; }));
+  drainEvents();
+
+  EXPECT_EQ(selfCalls, 2);
+  EXPECT_FALSE(self.isActive());
+  EXPECT_EQ(victimCalls, 0);
+  EXPECT_EQ(counted, (std::vector<std::string>{"<missing>", "{n: 0}", "{n: 1}", "{n: 2}", "{n: 3}"}));
+  EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(ListenerTest, QueryListenersFollowRowsInAndOutOfTheResult) {
+  auto scores = db->collection("scores");
+  for (const auto& [id, score] : kScores) scores.doc(id).set(MapValue{{"score", score}, {"on", true}});
+  const std::vector<Query> queries = {
+      scores.orderBy("score", true).limit(2),
+      scores.orderBy("score").limit(3),
+      scores.where("on", FilterOp::Equal, true).orderBy("score", true),
+      scores.where("score", FilterOp::GreaterOrEqual, 10).limit(2),
+  };
+  std::vector<QueryLog> logs(queries.size());
+  std::vector<ListenerRegistration> regs;
+  for (std::size_t i = 0; i < queries.size(); ++i) regs.push_back(queries[i].addSnapshotListener(logs[i].callback()));
+  drainEvents();
+
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"the top row drops to the bottom", [&] { scores.doc("c").update(MapValue{{"score", 1}}); }},
+      {"a row of the top N is deleted", [&] { scores.doc("b").remove(); }},
+      {"a new row takes the top", [&] { scores.doc("e").set(MapValue{{"score", 50}, {"on", true}}); }},
+      {"a row leaves by a filter", [&] { scores.doc("e").update(MapValue{{"on", false}}); }},
+      {"a row loses the ordered field", [&] { scores.doc("a").update(MapValue{{"score", FieldValue::deleteField()}}); }},
+      {"a row changes type out of a range", [&] { scores.doc("d").update(MapValue{{"score", "5"}}); }},
+      {"rows come back", [&] {
+         db->batch()
+             .update(scores.doc("a"), MapValue{{"score", 40}})
+             .update(scores.doc("d"), MapValue{{"score", 45.5}})
+             .update(scores.doc("e"), MapValue{{"on", true}})
+             .commit();
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    drainEvents();
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(logs[i].last(), idsOf(queries[i].get()));
+    }
+  }
+}
+
+TEST_F(ListenerTest, AChangeBelowTheLimitDoesNotDeliver) {
+  auto scores = db->collection("scores");
+  for (const auto& [id, score] : kScores) scores.doc(id).set(MapValue{{"score", score}});
+  QueryLog log;
+  auto reg = scores.orderBy("score", true).limit(2).addSnapshotListener(log.callback());
+  drainEvents();
+  scores.doc("d").update(MapValue{{"score", 6}});
+  scores.doc("e").set(MapValue{{"score", 1}});
+  drainEvents();
+  EXPECT_EQ(log.deliveries, (std::vector<std::vector<std::string>>{{"c", "b"}}));
+}
+
+TEST_F(ListenerTest, CollectionGroupListenersSeeNewParents) {
+  db->doc("shops/s1/items/a").set(MapValue{{"n", 1}});
+  QueryLog log;
+  auto reg = db->collectionGroup("items").orderBy("n").addSnapshotListener(log.callback());
+  drainEvents();
+  db->doc("shops/s2/items/b").set(MapValue{{"n", 2}});
+  db->doc("items/c").set(MapValue{{"n", 0}});
+  db->doc("shops/s3/other/d").set(MapValue{{"n", 0}});
+  drainEvents();
+  EXPECT_EQ(log.deliveries, (std::vector<std::vector<std::string>>{{"a"}, {"c", "a", "b"}}));
+}
+
+TEST_F(ListenerTest, ARegistrationMayOutliveTheDatabase) {
+  DocLog doc;
+  QueryLog query;
+  auto docReg = db->doc("c/1").addSnapshotListener(doc.callback());
+  std::optional<ListenerRegistration> queryReg = db->collection("c").addSnapshotListener(query.callback());
+  drainEvents();
+  db->doc("c/1").set(MapValue{{"n", 1}});
+  db.reset();  // with a delivery still due
+  drainEvents();
+  EXPECT_EQ(doc.count(), 1u);
+  EXPECT_EQ(query.count(), 1u);
+  queryReg.reset();
+  docReg.remove();
+  open();
+  EXPECT_EQ(db->doc("c/1").get().getInt("n"), 1);
+}
+
+}  // namespace
+}  // namespace zentrova::docstore::testing

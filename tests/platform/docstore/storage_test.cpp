@@ -1,0 +1,160 @@
+// The file behind the store: what opens, what is refused, what survives, what is reported lost.
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include "docstore_fixture.h"
+#include "platform/docstore/codec.h"
+#include "platform/sqlite/sqlite_db.h"
+
+namespace zentrova::docstore::testing {
+namespace {
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// The DatabaseException that opening `dir` throws; code "<none>" when it opens.
+DatabaseException openFailure(const QString& dir) {
+  try {
+    auto db = Database::openEmbedded(dir, std::make_shared<ManualClock>());
+  } catch (const DatabaseException& e) {
+    return e;
+  }
+  return DatabaseException(QStringLiteral("<none>"), {});
+}
+
+TEST(StorageOpenTest, AFileThatIsNotOursFailsAtOpenNamingItAndIsLeftUnchanged) {
+  QByteArray garbage;
+  for (int i = 0; i < 8192; ++i) garbage.append(static_cast<char>((i * 7919) % 251));
+  QByteArray fakeHeader = QByteArray("SQLite format 3", 16) + garbage;
+  // A SQLite database of some other program.
+  QByteArray foreign;
+  {
+    zentrova::testing::TempDir tmp;
+    {
+      sqlite::Database other(tmp.file("other.db"));
+      other.exec("PRAGMA journal_mode=DELETE; CREATE TABLE docs(x); INSERT INTO docs VALUES(1);");
+    }
+    foreign = readFile(tmp.file("other.db"));
+    ASSERT_FALSE(foreign.isEmpty());
+  }
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"text", QByteArray("not a database\n")},
+      {"8 KiB of noise", garbage},
+      {"a SQLite header over noise", fakeHeader},
+      {"another program's SQLite file", foreign},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    zentrova::testing::TempDir dir;
+    const QString file = dir.file(Database::embeddedFileName());
+    writeFile(file, bytes);
+    const DatabaseException e = openFailure(dir.path());
+    EXPECT_EQ(e.code(), ErrorCode::Unavailable);
+    EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+    EXPECT_EQ(readFile(file), bytes);
+    // The failed open holds nothing: once the file is gone the store opens.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(openFailure(dir.path()).code(), "<none>");
+  }
+}
+
+TEST(StorageOpenTest, OneOpenPerDirectoryAtATime) {
+  zentrova::testing::TempDir dir;
+  auto clock = std::make_shared<ManualClock>();
+  auto first = Database::openEmbedded(dir.path(), clock);
+  first->doc("c/1").set(MapValue{{"n", 1}});
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DatabaseException e = openFailure(dir.path());
+    EXPECT_EQ(e.code(), ErrorCode::Unavailable);
+    EXPECT_TRUE(e.message().contains(dir.file(Database::embeddedFileName()))) << e.message().toStdString();
+  }
+  // The refused opens did not disturb the first one.
+  first->doc("c/1").update(MapValue{{"n", 2}});
+  first.reset();
+  auto second = Database::openEmbedded(dir.path(), clock);
+  EXPECT_EQ(second->doc("c/1").get().getInt("n"), 2);
+}
+
+TEST_F(StoreTest, DataSurvivesCloseAndReopen) {
+  for (int i = 0; i < 50; ++i) {
+    const QString id = QString::number(i);
+    db->doc("shops/s" + QString::number(i % 3) + "/sales/" + id).set(MapValue{{"i", i}, {"t", Timestamp{i}}});
+  }
+  db->doc("shops/s1/sales/7").remove();
+  db->doc("shops/s2/sales/8").update(MapValue{{"i", FieldValue::increment(0.5)}});
+  db->runTransaction([&](Transaction& tx) {
+    const auto snap = tx.get(db->doc("shops/s0/sales/0"));
+    tx.set(db->doc("shops/s0/sales/0"), MapValue{{"i", snap.getInt("i") + 100}}, SetOptions::Merge());
+  });
+  const auto before = pathsOf(db->collectionGroup("sales").orderBy("i").get());
+  reopen();
+  EXPECT_EQ(pathsOf(db->collectionGroup("sales").orderBy("i").get()), before);
+  EXPECT_EQ(before.size(), 49u);
+  EXPECT_FALSE(db->doc("shops/s1/sales/7").get().exists());
+  EXPECT_EQ(dump(db->doc("shops/s2/sales/8").get().value("i")), "8.5");
+  EXPECT_EQ(dump(db->doc("shops/s0/sales/0").get()), "{i: 100, t: " + dump(Value(Timestamp{0})) + "}");
+}
+
+TEST_F(StoreTest, ACorruptDocumentReadsAsDataLoss) {
+  db->doc("c/good").set(MapValue{{"n", 1}});
+  db->doc("c/bad").set(MapValue{{"n", 2}, {"s", "text"}});
+  db->doc("g/1/c/x").set(MapValue{{"n", 3}});
+  const QByteArray valid = encodeDocument(MapValue{{"n", 2}, {"s", "text"}});
+  const std::pair<const char*, QByteArray> blobs[] = {
+      {"empty", QByteArray()},
+      {"unknown format", QByteArray(1, '\x7f') + valid.mid(1)},
+      {"truncated", valid.left(valid.size() - 1)},
+      {"trailing bytes", valid + QByteArray(1, '\0')},
+      {"huge length", valid.left(2) + QByteArray::fromHex("ffffffffffffffff7f")},
+      {"unknown tag", valid.left(4) + QByteArray(1, '\x42')},
+      {"keys out of order", encodeDocument(MapValue{{"a", 1}, {"b", 2}}).replace('a', 'c')},
+  };
+  const QString file = dir.file(Database::embeddedFileName());
+  for (const auto& [name, blob] : blobs) {
+    SCOPED_TRACE(name);
+    db.reset();
+    {
+      sqlite::Database raw(file);
+      // Found by its contents, which no other document shares.
+      auto st = raw.prepare("UPDATE docs SET data=?1 WHERE data=?2");
+      st->bindBlob(1, blob).bindBlob(2, valid).run();
+      EXPECT_EQ(sqlite3_changes(raw.handle()), 1);
+    }
+    open();
+    EXPECT_EQ(db->doc("c/good").get().getInt("n"), 1);
+    try {
+      (void)db->doc("c/bad").get();
+      ADD_FAILURE() << "read a corrupt document";
+    } catch (const DatabaseException& e) {
+      EXPECT_EQ(e.code(), ErrorCode::DataLoss);
+      EXPECT_TRUE(e.message().contains("c/bad")) << e.message().toStdString();
+    }
+    EXPECT_EQ(errorCode([&] { (void)db->collection("c").get(); }), "data-loss");
+    EXPECT_EQ(errorCode([&] { (void)db->collectionGroup("c").get(); }), "data-loss");
+    EXPECT_EQ(errorCode([&] { db->doc("c/bad").set(MapValue{{"n", 5}}, SetOptions::Merge()); }), "data-loss");
+    // A listener hears of it through its error callback.
+    std::string listenerError;
+    auto reg = db->doc("c/bad").addSnapshotListener([](const DocumentSnapshot&) { ADD_FAILURE(); },
+                                                    [&](const DatabaseException& e) { listenerError = e.code().toStdString(); });
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !listenerError.empty(); }));
+    EXPECT_EQ(listenerError, "data-loss");
+    // Deleting or replacing it outright needs no old contents: that is how it is mended.
+    EXPECT_EQ(errorCode([&] { db->doc("c/bad").remove(); }), "<none>");
+    EXPECT_FALSE(db->doc("c/bad").get().exists());
+    EXPECT_EQ(db->collection("c").get().size(), 1u);
+    EXPECT_EQ(errorCode([&] { db->doc("c/bad").set(MapValue{{"n", 2}, {"s", "text"}}); }), "<none>");
+    EXPECT_EQ(db->collection("c").get().size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::docstore::testing
