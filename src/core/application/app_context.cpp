@@ -1,10 +1,37 @@
 #include "core/application/app_context.h"
 
+#include <QDir>
+
+#include "platform/state/deferred.h"
+
 namespace zentrova {
 
-AppContext::AppContext(QString dataDir, std::shared_ptr<const Clock> clock)
-    : dataDir_(std::move(dataDir)),
-      clock_(std::move(clock)),
-      database_(docstore::Database::openEmbedded(dataDir_, clock_)) {}
+AppContext::AppContext(Options options)
+    : dataDir_(std::move(options.dataDir)),
+      config_(std::move(options.config)),
+      clock_(std::move(options.clock)),
+      launcher_(std::move(options.launcher)) {
+  database_ = docstore::Database::openEmbedded(dataDir_, clock_);
+  preferences_ = std::make_unique<Preferences>(QDir(dataDir_).filePath(QStringLiteral("preferences.ini")));
+  auth_ = std::make_unique<auth::AuthService>(
+      dataDir_, auth::AuthOptions{config_.passwordHash.opsLimit, config_.passwordHash.memLimit}, clock_);
+  authRepository_ = std::make_unique<AuthRepository>(*auth_);
+
+  authState_ = state::Live<state::AsyncValue<auth::AuthState>>::create();
+  std::weak_ptr<state::Live<state::AsyncValue<auth::AuthState>>> weakState = authState_;
+  authStateSubscription_ = authRepository_->authStateChanges([weakState](const auth::AuthState& user) {
+    if (auto live = weakState.lock()) live->set(state::AsyncValue<auth::AuthState>::data(user));
+  });
+
+  authBootstrap_ = state::Live<state::AsyncValue<bool>>::create();
+  std::weak_ptr<state::Live<state::AsyncValue<bool>>> weakBoot = authBootstrap_;
+  state::defer([weakBoot] {
+    if (auto live = weakBoot.lock()) live->set(state::AsyncValue<bool>::data(true));
+  });
+
+  verificationId_ = state::Live<std::optional<QString>>::create(std::nullopt);
+}
+
+AppContext::~AppContext() = default;
 
 }  // namespace zentrova

@@ -2,26 +2,71 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "core/data/auth_repository.h"
+#include "platform/auth/auth_service.h"
 #include "platform/clock/clock.h"
+#include "platform/config/app_config.h"
 #include "platform/docstore/docstore.h"
+#include "platform/launcher/launcher.h"
+#include "platform/prefs/preferences.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
 
 namespace zentrova {
 
-// The composition root: owns the services every screen and repository uses.
+// The composition root: built once in main (and in tests over a temporary directory), it
+// owns every service and the application-wide live values. Screens and repositories get
+// what they need from it; nothing else holds global state.
 class AppContext {
  public:
-  // Opens the store in `dataDir`; throws docstore::DatabaseException naming the file on failure.
-  AppContext(QString dataDir, std::shared_ptr<const Clock> clock);
+  struct Options {
+    QString dataDir;
+    AppConfig config;
+    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+    std::shared_ptr<Launcher> launcher = std::make_shared<DesktopLauncher>();
+  };
+
+  // Opens the store and the accounts in `dataDir`; throws docstore::DatabaseException or
+  // auth::AuthException naming the file when either cannot be opened.
+  explicit AppContext(Options options);
+  ~AppContext();
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
 
   const QString& dataDir() const { return dataDir_; }
+  const AppConfig& config() const { return config_; }
   const Clock& clock() const { return *clock_; }
+  std::shared_ptr<const Clock> sharedClock() const { return clock_; }
   docstore::Database& database() { return *database_; }
+  Preferences& preferences() { return *preferences_; }
+  Launcher& launcher() { return *launcher_; }
+
+  // --- accounts ---
+  auth::AuthService& firebaseAuth() { return *auth_; }
+  AuthRepository& authRepository() { return *authRepository_; }
+  // The signed-in user or none; loading until the service has reported the first state.
+  state::LivePtr<state::AsyncValue<auth::AuthState>> authStateChanges() const { return authState_; }
+  // Completes one event-loop turn after start-up; the router waits for it.
+  state::LivePtr<state::AsyncValue<bool>> authBootstrap() const { return authBootstrap_; }
+  // The phone verification id; nothing here ever sets it, so it stays empty.
+  state::LivePtr<std::optional<QString>> verificationId() const { return verificationId_; }
 
  private:
   QString dataDir_;
+  AppConfig config_;
   std::shared_ptr<const Clock> clock_;
+  std::shared_ptr<Launcher> launcher_;
   std::unique_ptr<docstore::Database> database_;
+  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<auth::AuthService> auth_;
+  std::unique_ptr<AuthRepository> authRepository_;
+
+  state::LivePtr<state::AsyncValue<auth::AuthState>> authState_;
+  auth::AuthStateSubscription authStateSubscription_;
+  state::LivePtr<state::AsyncValue<bool>> authBootstrap_;
+  state::LivePtr<std::optional<QString>> verificationId_;
 };
 
 }  // namespace zentrova
