@@ -101,7 +101,9 @@ AppConfigError::AppConfigError(QString message, QString filePath, QString proble
       message_(std::move(message)) {}
 
 bool AppConfig::isAdministrator(const QString& email) const {
-  return !adminEmail.isEmpty() && email == adminEmail;
+  // Accounts store their address trimmed and lower-cased; compare the same way.
+  const QString wanted = adminEmail.trimmed();
+  return !wanted.isEmpty() && email.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 AppConfig AppConfig::fromFile(const QString& path) {

@@ -13,6 +13,7 @@
 
 #include "platform/auth/account_admin.h"
 #include "platform/auth/email_address.h"
+#include "platform/config/app_config.h"
 #include "platform/config/data_directory.h"
 
 namespace {
@@ -171,7 +172,10 @@ int run(const QStringList& args) {
 
   using zentrova::auth::AuthErrorCode::Unavailable;
   try {
-    zentrova::auth::AccountAdmin admin(dataDir);
+    // Hash new passwords at the cost the application is configured with.
+    const zentrova::AppConfig config = zentrova::AppConfig::load();
+    zentrova::auth::AccountAdmin admin(
+        dataDir, zentrova::auth::AuthOptions{config.passwordHash.opsLimit, config.passwordHash.memLimit});
     if (command == QLatin1String("list")) return listAccounts(admin);
     const QString email = positional.front();
     if (command == QLatin1String("reset-password")) {
@@ -195,6 +199,9 @@ int run(const QStringList& args) {
       print(stdout, QStringLiteral("Hesap yeniden etkinleştirildi: %1").arg(zentrova::auth::normalizeEmail(email)));
     }
     return kExitOk;
+  } catch (const zentrova::AppConfigError& e) {
+    std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    return 3;
   } catch (const zentrova::auth::AuthException& e) {
     print(stderr, QStringLiteral("Hata: ") + e.message());
     return e.code() == Unavailable ? kExitUnavailable : kExitRefused;

@@ -93,15 +93,19 @@ TEST_F(AppConfigTest, TheFileNamedByTheVariableOverridesWhatItGives) {
   EXPECT_EQ(partial.passwordHash.memLimit, 67108864u);
 }
 
-TEST_F(AppConfigTest, TheAdministratorIsMatchedExactlyAndOnlyWhenConfigured) {
+TEST_F(AppConfigTest, TheAdministratorIsMatchedLikeAccountAddressesAndOnlyWhenConfigured) {
   AppConfig config;
   EXPECT_FALSE(config.isAdministrator(QString()));
   EXPECT_FALSE(config.isAdministrator(QStringLiteral("a@b.com")));
   config.adminEmail = QStringLiteral("admin@magaza.com");
   EXPECT_TRUE(config.isAdministrator(QStringLiteral("admin@magaza.com")));
-  EXPECT_FALSE(config.isAdministrator(QStringLiteral("Admin@magaza.com")));
-  EXPECT_FALSE(config.isAdministrator(QStringLiteral("admin@magaza.com ")));
+  // Accounts keep their address trimmed and lower-cased, so case and blanks do not matter.
+  EXPECT_TRUE(config.isAdministrator(QStringLiteral("Admin@magaza.com")));
+  EXPECT_TRUE(config.isAdministrator(QStringLiteral("admin@magaza.com ")));
+  EXPECT_FALSE(config.isAdministrator(QStringLiteral("admin@magaza.co")));
   EXPECT_FALSE(config.isAdministrator(QString()));
+  config.adminEmail = QStringLiteral("  ");
+  EXPECT_FALSE(config.isAdministrator(QStringLiteral("  ")));
 }
 
 TEST_F(AppConfigTest, AnUnusableFileIsAnErrorNamingTheFileAndTheProblem) {
