@@ -144,7 +144,6 @@ thread_local KeyInterner interner;
 // Short values repeat too (business ids, types, units, product names): share them while the
 // table has room. Long texts are mostly unique and are not worth the lookup.
 struct ValueInterner {
-  KeyInterner::Hash hash;
   std::unordered_map<std::string, QString, KeyInterner::Hash, std::equal_to<>> values;
   QString get(std::string_view s) {
     if (s.size() > 24) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -213,6 +212,11 @@ Value readValue(Reader& r) {
 }
 
 }  // namespace
+
+QString internFieldName(const QString& name) {
+  const QByteArray utf8 = name.toUtf8();
+  return interner.get(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
 
 QByteArray encodeDocument(const MapValue& data) {
   QByteArray out;

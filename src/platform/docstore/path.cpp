@@ -1,5 +1,6 @@
 #include "platform/docstore/path.h"
 
+#include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova::docstore {
@@ -73,9 +74,11 @@ int comparePaths(const QString& a, const QString& b) {
 
 FieldPath::FieldPath(const QString& dotted) {
   segments_ = dotted.split(u'.');
-  for (const auto& s : segments_)
+  for (auto& s : segments_) {
     if (s.isEmpty())
       throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: %1").arg(describe(dotted)));
+    s = internFieldName(s);
+  }
 }
 
 FieldPath FieldPath::fromSegments(QStringList segments) {

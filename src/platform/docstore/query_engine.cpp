@@ -157,7 +157,13 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
   }
   std::vector<DocumentSnapshot> out;
   out.reserve(order.size());
-  for (const auto i : order) out.emplace_back(*hits[i]);
+  const std::size_t total = order.size();
+  for (std::size_t j = 0; j < total; ++j) {
+    // Copying a snapshot touches the record's reference count; in sorted order those are
+    // scattered, so ask for them early.
+    if (j + 8 < total) __builtin_prefetch(hits[order[j + 8]]->get(), 1);
+    out.emplace_back(*hits[order[j]]);
+  }
   return out;
 }
 

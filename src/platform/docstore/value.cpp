@@ -251,6 +251,13 @@ MapValue::MapValue(std::initializer_list<Entry> entries) {
 }
 
 const Value* MapValue::find(const QString& key) const {
+  // Field names read from disk and those of queries share one copy: a pointer match is the
+  // common case and needs no text comparison.
+  if (entries_.size() <= 32) {
+    const QChar* k = key.constData();
+    for (const auto& e : entries_)
+      if (e.first.constData() == k) return &e.second;
+  }
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key, KeyLess{});
   return (it != entries_.end() && it->first == key) ? &it->second : nullptr;
 }
