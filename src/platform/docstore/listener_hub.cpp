@@ -139,6 +139,8 @@ void ListenerHub::flush() {
       }
     } catch (const std::exception& e) {
       qWarning("docstore: a snapshot listener threw: %s", e.what());
+    } catch (...) {
+      qWarning("docstore: a snapshot listener threw");
     }
   }
 }

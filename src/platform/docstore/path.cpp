@@ -36,6 +36,11 @@ ResourcePath ResourcePath::parse(const QString& path) {
   return p;
 }
 
+const QString& ResourcePath::last() const {
+  static const QString empty;
+  return segments_.isEmpty() ? empty : segments_.last();
+}
+
 ResourcePath ResourcePath::parent() const {
   ResourcePath p;
   if (segments_.size() <= 1) return p;

@@ -18,7 +18,8 @@ class ResourcePath {
   bool isCollection() const { return segments_.size() % 2 == 1; }
   qsizetype size() const { return segments_.size(); }
   const QStringList& segments() const { return segments_; }
-  const QString& last() const { return segments_.last(); }
+  // The last segment; empty for the empty (root) path.
+  const QString& last() const;
   ResourcePath parent() const;
   // Appends one segment (validated) or a relative path of several.
   ResourcePath child(const QString& relative) const;

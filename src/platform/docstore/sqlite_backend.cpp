@@ -254,7 +254,8 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
         existed = true;
       }
       it = index.insert(w.path.toString(), pending.size());
-      pending.push_back({w.path, before, existed, before->exists ? std::optional<MapValue>(before->data) : std::nullopt});
+      pending.push_back(
+          {w.path, before, existed, before->exists ? std::optional<MapValue>(before->data) : std::nullopt});
     }
     Pending& p = pending[*it];
     p.after = applyWrite(w, std::move(p.after), commitMicros);

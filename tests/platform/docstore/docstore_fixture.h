@@ -58,6 +58,8 @@ inline std::string dump(const DocumentSnapshot& snap) {
   return snap.exists() ? Value(snap.data()).debugString().toStdString() : "<missing>";
 }
 
-inline std::string dump(const Value& v) { return v.debugString().toStdString(); }
+inline std::string dump(const Value& v) {
+  return v.debugString().toStdString();
+}
 
 }  // namespace zentrova::docstore::testing

@@ -1,5 +1,8 @@
 // Snapshot listeners: delivered later on the event loop, coalesced, and safe to end anywhere.
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <tuple>
 
 #include "docstore_fixture.h"
 
@@ -76,14 +79,40 @@ TEST_F(ListenerTest, WritesThatCannotAffectAListenerDoNotDeliver) {
     std::size_t doc, all, filtered, group;  // deliveries expected from this write
   };
   const Case cases[] = {
-      {"another collection", [&] { db->doc("d/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 0},
-      {"a subcollection of a document in it", [&] { db->doc("c/1/sub/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 0},
-      {"a collection whose id only starts the same", [&] { db->doc("cc/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 0},
-      {"a failed update", [&] { (void)errorCode([&] { db->doc("c/9").update(MapValue{{"n", 1}}); }); }, 0, 0, 0, 0},
+      {"another collection",
+       [&] {
+         db->doc("d/1").set(MapValue{{"n", 1}});
+       },
+       0, 0, 0, 0},
+      {"a subcollection of a document in it",
+       [&] {
+         db->doc("c/1/sub/1").set(MapValue{{"n", 1}});
+       },
+       0, 0, 0, 0},
+      {"a collection whose id only starts the same",
+       [&] {
+         db->doc("cc/1").set(MapValue{{"n", 1}});
+       },
+       0, 0, 0, 0},
+      {"a failed update", [&] { (void)errorCode([&] {
+                                  db->doc("c/9").update(MapValue{{"n", 1}});
+                                }); }, 0, 0, 0, 0},
       {"deleting a missing document", [&] { db->doc("c/9").remove(); }, 0, 0, 0, 0},
-      {"another document outside the filter", [&] { db->doc("c/2").set(MapValue{{"n", 5}}); }, 0, 1, 0, 1},
-      {"the same group under another parent", [&] { db->doc("x/1/c/1").set(MapValue{{"n", 1}}); }, 0, 0, 0, 1},
-      {"the document itself", [&] { db->doc("c/1").update(MapValue{{"m", 1}}); }, 1, 1, 1, 1},
+      {"another document outside the filter",
+       [&] {
+         db->doc("c/2").set(MapValue{{"n", 5}});
+       },
+       0, 1, 0, 1},
+      {"the same group under another parent",
+       [&] {
+         db->doc("x/1/c/1").set(MapValue{{"n", 1}});
+       },
+       0, 0, 0, 1},
+      {"the document itself",
+       [&] {
+         db->doc("c/1").update(MapValue{{"m", 1}});
+       },
+       1, 1, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,13 +216,29 @@ TEST_F(ListenerTest, QueryListenersFollowRowsInAndOutOfTheResult) {
   drainEvents();
 
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"the top row drops to the bottom", [&] { scores.doc("c").update(MapValue{{"score", 1}}); }},
+      {"the top row drops to the bottom",
+       [&] {
+         scores.doc("c").update(MapValue{{"score", 1}});
+       }},
       {"a row of the top N is deleted", [&] { scores.doc("b").remove(); }},
-      {"a new row takes the top", [&] { scores.doc("e").set(MapValue{{"score", 50}, {"on", true}}); }},
-      {"a row leaves by a filter", [&] { scores.doc("e").update(MapValue{{"on", false}}); }},
-      {"a row loses the ordered field", [&] { scores.doc("a").update(MapValue{{"score", FieldValue::deleteField()}}); }},
-      {"a row changes type out of a range", [&] { scores.doc("d").update(MapValue{{"score", "5"}}); }},
-      {"rows come back", [&] {
+      {"a new row takes the top",
+       [&] {
+         scores.doc("e").set(MapValue{{"score", 50}, {"on", true}});
+       }},
+      {"a row leaves by a filter",
+       [&] {
+         scores.doc("e").update(MapValue{{"on", false}});
+       }},
+      {"a row loses the ordered field",
+       [&] {
+         scores.doc("a").update(MapValue{{"score", FieldValue::deleteField()}});
+       }},
+      {"a row changes type out of a range",
+       [&] {
+         scores.doc("d").update(MapValue{{"score", "5"}});
+       }},
+      {"rows come back",
+       [&] {
          db->batch()
              .update(scores.doc("a"), MapValue{{"score", 40}})
              .update(scores.doc("d"), MapValue{{"score", 45.5}})
@@ -218,7 +263,9 @@ TEST_F(ListenerTest, AChangeBelowTheLimitDoesNotDeliver) {
   QueryLog log;
   auto reg = scores.orderBy("score", true).limit(2).addSnapshotListener(log.callback());
   drainEvents();
+  // One turn each: a row that was below the limit changes, a new one arrives below it.
   scores.doc("d").update(MapValue{{"score", 6}});
+  drainEvents();
   scores.doc("e").set(MapValue{{"score", 1}});
   drainEvents();
   EXPECT_EQ(log.deliveries, (std::vector<std::vector<std::string>>{{"c", "b"}}));

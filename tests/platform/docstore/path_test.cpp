@@ -1,16 +1,21 @@
 // Path and id validation: every bad path fails with invalid-argument before touching the store.
+#include <functional>
+
 #include "docstore_fixture.h"
 
 namespace zentrova::docstore::testing {
 namespace {
 
 // `n` copies of `unit`: segment lengths count UTF-8 bytes, not characters.
-QString repeated(const char* unit, int n) { return QString::fromUtf8(unit).repeated(n); }
+QString repeated(const char* unit, int n) {
+  return QString::fromUtf8(unit).repeated(n);
+}
 
 using PathTest = StoreTest;
 
 TEST_F(PathTest, BadPathsAndIdsAreInvalidArguments) {
-  const QString tooLong[] = {repeated("a", 1501), repeated("ş", 751), repeated("€", 501), repeated("\xF0\x9F\x98\x80", 376)};
+  const QString tooLong[] = {repeated("a", 1501), repeated("ş", 751), repeated("€", 501),
+                             repeated("\xF0\x9F\x98\x80", 376)};
   struct Case {
     QString name;
     std::function<void()> use;
@@ -18,17 +23,18 @@ TEST_F(PathTest, BadPathsAndIdsAreInvalidArguments) {
   std::vector<Case> cases;
   auto add = [&](const QString& name, std::function<void()> use) { cases.push_back({name, std::move(use)}); };
   for (const QString& p : {QString(), QStringLiteral("/"), QStringLiteral("a/"), QStringLiteral("/a"),
-                           QStringLiteral("a//b/c"), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b/.."),
-                           QStringLiteral("a/./c"), QStringLiteral("a/b")})
+                           QStringLiteral("a//b/c"), QStringLiteral("."), QStringLiteral(".."),
+                           QStringLiteral("a/b/.."), QStringLiteral("a/./c"), QStringLiteral("a/b")})
     add("collection(\"" + p + "\")", [this, p] { (void)db->collection(p); });
-  for (const QString& p : {QString(), QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("a/b/c"),
-                           QStringLiteral("a/.."), QStringLiteral("./b"), QStringLiteral("a/b/"), QStringLiteral("a//b")})
+  for (const QString& p :
+       {QString(), QStringLiteral("/"), QStringLiteral("a"), QStringLiteral("a/b/c"), QStringLiteral("a/.."),
+        QStringLiteral("./b"), QStringLiteral("a/b/"), QStringLiteral("a//b")})
     add("doc(\"" + p + "\")", [this, p] { (void)db->doc(p); });
   for (const QString& id : {QString(), QStringLiteral("x/y"), QStringLiteral("/"), QStringLiteral("x/"),
                             QStringLiteral("."), QStringLiteral("..")})
     add("collection.doc(\"" + id + "\")", [this, id] { (void)db->collection("c").doc(id); });
-  for (const QString& rel : {QString(), QStringLiteral("a/b"), QStringLiteral("/"), QStringLiteral(".."),
-                             QStringLiteral("a//b")})
+  for (const QString& rel :
+       {QString(), QStringLiteral("a/b"), QStringLiteral("/"), QStringLiteral(".."), QStringLiteral("a//b")})
     add("doc.collection(\"" + rel + "\")", [this, rel] { (void)db->doc("c/d").collection(rel); });
   for (const QString& id : {QString(), QStringLiteral("a/b"), QStringLiteral(".")})
     add("collectionGroup(\"" + id + "\")", [this, id] { (void)db->collectionGroup(id); });
@@ -52,9 +58,10 @@ TEST_F(PathTest, BadPathsAndIdsAreInvalidArguments) {
 }
 
 TEST_F(PathTest, IdsAtTheLimitAndUnusualButValidIdsWork) {
-  const QString ids[] = {repeated("a", 1500), repeated("ş", 750), repeated("€", 500), repeated("\xF0\x9F\x98\x80", 375),
-                         QStringLiteral("..."), QStringLiteral("a.b"), QStringLiteral(" sp ace "),
-                         QStringLiteral("%2F"), QStringLiteral("İĞÜŞÖÇ")};
+  const QString ids[] = {
+      repeated("a", 1500),     repeated("ş", 750),    repeated("€", 500),         repeated("\xF0\x9F\x98\x80", 375),
+      QStringLiteral("..."),   QStringLiteral("a.b"), QStringLiteral(" sp ace "), QStringLiteral("%2F"),
+      QStringLiteral("İĞÜŞÖÇ")};
   for (const QString& id : ids) db->collection("c").doc(id).set(MapValue{{"id", id}});
   db->doc("c/d").collection("sub/e/deeper").doc("f").set(MapValue{{"n", 1}});
   reopen();

@@ -1,6 +1,6 @@
 // Filters, orders, limits and collection-group queries.
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <functional>
 
 #include "docstore_fixture.h"
 
@@ -91,16 +91,18 @@ TEST_F(StoreTest, SeveralOrdersAndLimits) {
       {"city asc", [](C p) { return p.orderBy("city"); }, {"p2", "p4", "p6", "p1", "p3", "p5"}},
       // Ties go by document id in the direction of the last order.
       {"city desc", [](C p) { return p.orderBy("city", true); }, {"p5", "p3", "p1", "p6", "p4", "p2"}},
-      {"city asc, age desc", [](C p) { return p.orderBy("city").orderBy("age", true); },
+      {"city asc, age desc",
+       [](C p) { return p.orderBy("city").orderBy("age", true); },
        {"p4", "p2", "p5", "p1", "p3"}},
-      {"age asc, city desc", [](C p) { return p.orderBy("age").orderBy("city", true); },
+      {"age asc, city desc",
+       [](C p) { return p.orderBy("age").orderBy("city", true); },
        {"p3", "p5", "p1", "p2", "p4"}},
       {"age desc, limit 3", [](C p) { return p.orderBy("age", true).limit(3); }, {"p4", "p5", "p2"}},
-      {"limit larger than the result", [](C p) { return p.orderBy("age").limit(10); },
-       {"p3", "p1", "p2", "p5", "p4"}},
+      {"limit larger than the result", [](C p) { return p.orderBy("age").limit(10); }, {"p3", "p1", "p2", "p5", "p4"}},
       {"limit 0", [](C p) { return p.limit(0); }, {}},
       {"filter, order, limit",
-       [](C p) { return p.where("age", FilterOp::GreaterOrEqual, 30).orderBy("city", true).limit(2); }, {"p5", "p1"}},
+       [](C p) { return p.where("age", FilterOp::GreaterOrEqual, 30).orderBy("city", true).limit(2); },
+       {"p5", "p1"}},
   };
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& c : cases) {

@@ -1,7 +1,10 @@
 // The file behind the store: what opens, what is refused, what survives, what is reported lost.
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <cstdlib>
 
 #include "docstore_fixture.h"
 #include "platform/docstore/codec.h"
@@ -84,6 +87,33 @@ TEST(StorageOpenTest, OneOpenPerDirectoryAtATime) {
   EXPECT_EQ(second->doc("c/1").get().getInt("n"), 2);
 }
 
+// The child half of ALockLeftByACrashedProcessIsTakenOver: opens the store, writes, and dies
+// without closing anything.
+TEST(StorageOpenTest, DISABLED_OpenWriteAndDie) {
+  const QString dir = qEnvironmentVariable("ZENTROVA_TEST_STORE_DIR");
+  ASSERT_FALSE(dir.isEmpty());
+  auto db = Database::openEmbedded(dir, std::make_shared<ManualClock>());
+  db->doc("c/1").set(MapValue{{"n", 1}});
+  std::_Exit(3);
+}
+
+TEST(StorageOpenTest, ALockLeftByACrashedProcessIsTakenOver) {
+  zentrova::testing::TempDir dir;
+  QProcess child;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZENTROVA_TEST_STORE_DIR"), dir.path());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=StorageOpenTest.DISABLED_OpenWriteAndDie")});
+  ASSERT_TRUE(child.waitForFinished(30000));
+  ASSERT_EQ(child.exitCode(), 3) << child.readAll().toStdString();
+  // What it committed is there, and its lock does not keep the store shut.
+  auto db = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
+  EXPECT_EQ(db->doc("c/1").get().getInt("n"), 1);
+}
+
 TEST_F(StoreTest, DataSurvivesCloseAndReopen) {
   for (int i = 0; i < 50; ++i) {
     const QString id = QString::number(i);
@@ -119,6 +149,7 @@ TEST_F(StoreTest, ACorruptDocumentReadsAsDataLoss) {
       {"keys out of order", encodeDocument(MapValue{{"a", 1}, {"b", 2}}).replace('a', 'c')},
   };
   const QString file = dir.file(Database::embeddedFileName());
+  int round = 0;
   for (const auto& [name, blob] : blobs) {
     SCOPED_TRACE(name);
     db.reset();
@@ -143,15 +174,20 @@ TEST_F(StoreTest, ACorruptDocumentReadsAsDataLoss) {
     EXPECT_EQ(errorCode([&] { db->doc("c/bad").set(MapValue{{"n", 5}}, SetOptions::Merge()); }), "data-loss");
     // A listener hears of it through its error callback.
     std::string listenerError;
-    auto reg = db->doc("c/bad").addSnapshotListener([](const DocumentSnapshot&) { ADD_FAILURE(); },
-                                                    [&](const DatabaseException& e) { listenerError = e.code().toStdString(); });
+    auto reg = db->doc("c/bad").addSnapshotListener(
+        [](const DocumentSnapshot&) { ADD_FAILURE(); },
+        [&](const DatabaseException& e) { listenerError = e.code().toStdString(); });
     ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !listenerError.empty(); }));
     EXPECT_EQ(listenerError, "data-loss");
+    reg.remove();
     // Deleting or replacing it outright needs no old contents: that is how it is mended.
-    EXPECT_EQ(errorCode([&] { db->doc("c/bad").remove(); }), "<none>");
-    EXPECT_FALSE(db->doc("c/bad").get().exists());
-    EXPECT_EQ(db->collection("c").get().size(), 1u);
+    if (++round % 2) {
+      EXPECT_EQ(errorCode([&] { db->doc("c/bad").remove(); }), "<none>");
+      EXPECT_FALSE(db->doc("c/bad").get().exists());
+      EXPECT_EQ(db->collection("c").get().size(), 1u);
+    }
     EXPECT_EQ(errorCode([&] { db->doc("c/bad").set(MapValue{{"n", 2}, {"s", "text"}}); }), "<none>");
+    EXPECT_EQ(db->doc("c/bad").get().getString("s"), "text");
     EXPECT_EQ(db->collection("c").get().size(), 2u);
   }
 }

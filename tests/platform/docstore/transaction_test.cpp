@@ -1,4 +1,5 @@
 // Batches and transactions: all or nothing, reads before writes, re-runs on conflict.
+#include <functional>
 #include <stdexcept>
 
 #include "docstore_fixture.h"
@@ -140,15 +141,27 @@ TEST_F(TransactionRetryTest, OnlyAChangeToWhatWasReadForcesARerun) {
     int runs;
   };
   const Case cases[] = {
-      {"another document", [&] { db->doc("c/other").set(MapValue{{"n", 1}}); }, 1},
-      {"a read missing document created", [&] { db->doc("c/absent").set(MapValue{{"n", 1}}); }, 2},
+      {"another document",
+       [&] {
+         db->doc("c/other").set(MapValue{{"n", 1}});
+       },
+       1},
+      {"a read missing document created",
+       [&] {
+         db->doc("c/absent").set(MapValue{{"n", 1}});
+       },
+       2},
       {"the read document deleted and recreated with the same data",
        [&] {
          counter.remove();
          counter.set(MapValue{{"n", 0}});
        },
        2},
-      {"the read document merged", [&] { counter.set(MapValue{{"x", 1}}, SetOptions::Merge()); }, 2},
+      {"the read document merged",
+       [&] {
+         counter.set(MapValue{{"x", 1}}, SetOptions::Merge());
+       },
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

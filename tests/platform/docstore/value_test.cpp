@@ -1,4 +1,5 @@
 // Value order, equality and the way values come back from the file.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,7 +24,7 @@ std::vector<Value> ascendingValues() {
       Value(1),
       Value(1.5),
       Value(2),
-      Value(9007199254740992.0),            // 2^53 as a double …
+      Value(9007199254740992.0),              // 2^53 as a double …
       Value(std::int64_t{9007199254740993}),  // … below 2^53 + 1, which no double holds
       Value(kInf),
       Value(Timestamp{-1}),
@@ -32,10 +33,10 @@ std::vector<Value> ascendingValues() {
       Value("B"),  // bytes, not locale: upper case first …
       Value("a"),
       Value("z"),
-      Value("ş"),  // … and Turkish letters after z
-      Value(QString::fromUtf8("\xEE\x80\x80")),          // U+E000
-      Value(QString::fromUtf8("\xEF\xBF\xBD")),          // U+FFFD
-      Value(QString::fromUtf8("\xF0\x9F\x98\x80")),      // U+1F600: above U+FFFF, so after U+E000..U+FFFF
+      Value("ş"),                                    // … and Turkish letters after z
+      Value(QString::fromUtf8("\xEE\x80\x80")),      // U+E000
+      Value(QString::fromUtf8("\xEF\xBF\xBF")),      // U+FFFF
+      Value(QString::fromUtf8("\xF0\x9F\x98\x80")),  // U+1F600: above U+FFFF, so after U+E000..U+FFFF
       Value(QByteArray::fromHex("00")),
       Value(QByteArray::fromHex("7f")),
       Value(QByteArray::fromHex("80ff")),  // unsigned bytes
@@ -51,7 +52,9 @@ std::vector<Value> ascendingValues() {
 }
 
 // Ids are a permutation of the ranks, so id order says nothing about value order.
-QString idForRank(std::size_t rank, std::size_t n) { return QStringLiteral("k%1").arg((rank * 13) % n, 2, 10, QLatin1Char('0')); }
+QString idForRank(std::size_t rank, std::size_t n) {
+  return QStringLiteral("k%1").arg((rank * 13) % n, 2, 10, QLatin1Char('0'));
+}
 
 class ValueOrderTest : public StoreTest {
  protected:
@@ -102,7 +105,8 @@ TEST_F(ValueOrderTest, RangeFiltersMatchOnlyTheirOwnTypeClass) {
        ranks({10, 11, 12})},
       {"> false", FilterOp::Greater, Value(false), ranks({2})},
       {"< \"a\"", FilterOp::Less, Value("a"), ranks({15, 16})},
-      {"> U+FFFD: only the character above U+FFFF", FilterOp::Greater, Value(QString::fromUtf8("\xEF\xBF\xBD")), ranks({22})},
+      {"> U+FFFF: only the character above it", FilterOp::Greater, Value(QString::fromUtf8("\xEF\xBF\xBF")),
+       ranks({22})},
       {">= timestamp 0", FilterOp::GreaterOrEqual, Value(Timestamp{0}), ranks({14})},
       {"> bytes 7f", FilterOp::Greater, Value(QByteArray::fromHex("7f")), ranks({25})},
       {"< [2]", FilterOp::Less, Value(ArrayValue{2}), ranks({26, 27, 28})},
@@ -126,7 +130,8 @@ TEST_F(StoreTest, DefaultOrderIsByDocumentIdInUtf8ByteOrder) {
     db->collection("ids").doc(id).set(MapValue{{"x", 1}});
   const std::vector<std::string> expected = {"B", "a", "a0", "b", "ş", privateUse.toStdString(), emoji.toStdString()};
   EXPECT_EQ(idsOf(db->collection("ids").get()), expected);
-  EXPECT_EQ(idsOf(db->collection("ids").limit(3).get()), std::vector<std::string>(expected.begin(), expected.begin() + 3));
+  EXPECT_EQ(idsOf(db->collection("ids").limit(3).get()),
+            std::vector<std::string>(expected.begin(), expected.begin() + 3));
   reopen();
   EXPECT_EQ(idsOf(db->collection("ids").get()), expected);
 }

@@ -1,5 +1,6 @@
 // set, merge, update, delete, add and the write-only sentinels.
 #include <QRegularExpression>
+#include <functional>
 
 #include "docstore_fixture.h"
 
@@ -41,11 +42,15 @@ class WriteTest : public StoreTest {
 
 TEST_F(WriteTest, SetMergeUpdateAndDelete) {
   runCases({
-      {"set replaces the whole document", [](const DocumentReference& r) { r.set(MapValue{{"m", MapValue{{"y", 2}}}}); },
+      {"set replaces the whole document",
+       [](const DocumentReference& r) {
+         r.set(MapValue{{"m", MapValue{{"y", 2}}}});
+       },
        "{m: {y: 2}}"},
       {"merge deep-merges nested maps",
        [](const DocumentReference& r) {
-         r.set(MapValue{{"m", MapValue{{"y", 2}, {"z", 3}, {"deep", MapValue{{"q", 2}}}}}, {"b", 2}}, SetOptions::Merge());
+         r.set(MapValue{{"m", MapValue{{"y", 2}, {"z", 3}, {"deep", MapValue{{"q", 2}}}}}, {"b", 2}},
+               SetOptions::Merge());
        },
        "{a: 1, b: 2, keep: true, m: {deep: {p: 1, q: 2}, x: 1, y: 2, z: 3}, s: \"text\"}"},
       {"merge replaces a non-map with a map and an empty map replaces",
@@ -59,7 +64,9 @@ TEST_F(WriteTest, SetMergeUpdateAndDelete) {
        },
        "{a: 1.0, keep: true, m: {deep: {p: 1, q: 5}, x: 1, y: 1}, n: {o: {p: \"new\"}}, s: {t: 1}}"},
       {"update with a map value replaces that map",
-       [](const DocumentReference& r) { r.update(MapValue{{"m", MapValue{{"z", 1}}}}); },
+       [](const DocumentReference& r) {
+         r.update(MapValue{{"m", MapValue{{"z", 1}}}});
+       },
        "{a: 1, keep: true, m: {z: 1}, s: \"text\"}"},
       {"delete", [](const DocumentReference& r) { r.remove(); }, "<missing>"},
       {"delete then merge recreates",
@@ -81,7 +88,9 @@ TEST_F(WriteTest, Sentinels) {
        },
        "{m: {t: " + now + "}, t: " + now + "}"},
       {"server timestamp in update",
-       [](const DocumentReference& r) { r.update(MapValue{{"m.deep.t", FieldValue::serverTimestamp()}}); },
+       [](const DocumentReference& r) {
+         r.update(MapValue{{"m.deep.t", FieldValue::serverTimestamp()}});
+       },
        "{a: 1, keep: true, m: {deep: {p: 1, q: 1, t: " + now + "}, x: 1, y: 1}, s: \"text\"}"},
       {"delete field in update, dotted and missing",
        [](const DocumentReference& r) {
@@ -103,7 +112,9 @@ TEST_F(WriteTest, Sentinels) {
        },
        "{a: 1, arr: [1, \"x\", 2, [1]], keep: true, m: {deep: {p: 1, q: 1}, x: 1, y: 1}, s: \"text\"}"},
       {"array union replaces a non-array",
-       [](const DocumentReference& r) { r.update(MapValue{{"s", FieldValue::arrayUnion({"t"})}}); },
+       [](const DocumentReference& r) {
+         r.update(MapValue{{"s", FieldValue::arrayUnion({"t"})}});
+       },
        "{a: 1, keep: true, m: {deep: {p: 1, q: 1}, x: 1, y: 1}, s: [\"t\"]}"},
       {"array remove drops every equal element",
        [](const DocumentReference& r) {
@@ -162,15 +173,38 @@ TEST_F(WriteTest, InvalidWritesAreRejectedAndWriteNothing) {
     std::function<void()> write;
   };
   const Case cases[] = {
-      {"delete field in a plain set", [&] { ref.set(MapValue{{"a", FieldValue::deleteField()}}); }},
+      {"delete field in a plain set",
+       [&] {
+         ref.set(MapValue{{"a", FieldValue::deleteField()}});
+       }},
       {"delete field nested in a plain set",
-       [&] { ref.set(MapValue{{"m", MapValue{{"x", FieldValue::deleteField()}}}}); }},
-      {"sentinel inside an array", [&] { ref.set(MapValue{{"arr", ArrayValue{FieldValue::serverTimestamp()}}}); }},
-      {"sentinel inside array union", [&] { ref.update(MapValue{{"arr", FieldValue::arrayUnion({FieldValue::increment(1)})}}); }},
-      {"increment by a string", [&] { ref.update(MapValue{{"a", FieldValue::increment("1")}}); }},
-      {"empty field name", [&] { ref.set(MapValue{{"", 1}}); }},
-      {"empty nested field name", [&] { ref.set(MapValue{{"m", MapValue{{"", 1}}}}); }},
-      {"empty dotted segment", [&] { ref.update(MapValue{{"m..x", 1}}); }},
+       [&] {
+         ref.set(MapValue{{"m", MapValue{{"x", FieldValue::deleteField()}}}});
+       }},
+      {"sentinel inside an array",
+       [&] {
+         ref.set(MapValue{{"arr", ArrayValue{FieldValue::serverTimestamp()}}});
+       }},
+      {"sentinel inside array union",
+       [&] {
+         ref.update(MapValue{{"arr", FieldValue::arrayUnion({FieldValue::increment(1)})}});
+       }},
+      {"increment by a string",
+       [&] {
+         ref.update(MapValue{{"a", FieldValue::increment("1")}});
+       }},
+      {"empty field name",
+       [&] {
+         ref.set(MapValue{{"", 1}});
+       }},
+      {"empty nested field name",
+       [&] {
+         ref.set(MapValue{{"m", MapValue{{"", 1}}}});
+       }},
+      {"empty dotted segment",
+       [&] {
+         ref.update(MapValue{{"m..x", 1}});
+       }},
       {"update without fields", [&] { ref.update(MapValue{}); }},
   };
   for (const auto& c : cases) {
@@ -225,14 +259,17 @@ TEST_F(WriteTest, DeeplyNestedDataIsRejectedOrReadableAfterReopen) {
   };
   std::vector<Case> cases;
   for (int depth : {20, 98, 99, 100, 150}) {
-    cases.push_back({QStringLiteral("set, depth %1").arg(depth),
-                     [=](const DocumentReference& r) { r.set(MapValue{{"v", nested(depth)}}); }});
-    cases.push_back({QStringLiteral("array union, depth %1").arg(depth),
-                     [=](const DocumentReference& r) { r.set(MapValue{{"v", FieldValue::arrayUnion({nested(depth)})}}); }});
-    cases.push_back({QStringLiteral("update under a dotted path, depth %1").arg(depth), [=](const DocumentReference& r) {
-                       r.set(MapValue{});
-                       r.update(MapValue{{dotted(50), nested(depth - 50)}});
+    cases.push_back({QStringLiteral("set, depth %1").arg(depth), [=](const DocumentReference& r) {
+                       r.set(MapValue{{"v", nested(depth)}});
                      }});
+    cases.push_back({QStringLiteral("array union, depth %1").arg(depth), [=](const DocumentReference& r) {
+                       r.set(MapValue{{"v", FieldValue::arrayUnion({nested(depth)})}});
+                     }});
+    cases.push_back(
+        {QStringLiteral("update under a dotted path, depth %1").arg(depth), [=](const DocumentReference& r) {
+           r.set(MapValue{});
+           r.update(MapValue{{dotted(50), nested(depth - 50)}});
+         }});
     cases.push_back({QStringLiteral("update of a dotted path %1 long").arg(depth), [=](const DocumentReference& r) {
                        r.set(MapValue{});
                        r.update(MapValue{{dotted(depth), 1}});
