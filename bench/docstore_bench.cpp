@@ -157,25 +157,39 @@ void BM_RawSqlitePosting(benchmark::State& state) {
   sqlite3_open(f.rawFile().toUtf8().constData(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   sqlite3_stmt *get = nullptr, *put = nullptr;
-  sqlite3_prepare_v3(db, "SELECT data FROM docs WHERE path=?1", -1, SQLITE_PREPARE_PERSISTENT, &get, nullptr);
-  sqlite3_prepare_v3(db,
-                     "INSERT INTO docs(path, parent, coll_id, data) VALUES(?1, ?2, ?3, ?4) "
-                     "ON CONFLICT(path) DO UPDATE SET data=excluded.data",
-                     -1, SQLITE_PREPARE_PERSISTENT, &put, nullptr);
-  auto read = [&](const QByteArray& path) {
-    sqlite3_bind_text(get, 1, path.constData(), static_cast<int>(path.size()), SQLITE_STATIC);
+  auto check = [&](int rc) {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      return false;
+    }
+    return true;
+  };
+  if (!check(sqlite3_prepare_v3(db, "SELECT data FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3", -1,
+                                SQLITE_PREPARE_PERSISTENT, &get, nullptr)) ||
+      !check(sqlite3_prepare_v3(db,
+                                "INSERT INTO docs(coll_id, parent, id, data) VALUES(?1, ?2, ?3, ?4) "
+                                "ON CONFLICT(coll_id, parent, id) DO UPDATE SET data=excluded.data",
+                                -1, SQLITE_PREPARE_PERSISTENT, &put, nullptr)))
+    return;
+  auto bindText = [](sqlite3_stmt* st, int i, const QByteArray& b) {
+    sqlite3_bind_text(st, i, b.constData(), static_cast<int>(b.size()), SQLITE_STATIC);
+  };
+  auto read = [&](const QByteArray& coll, const QByteArray& parent, const QByteArray& id) {
+    bindText(get, 1, coll);
+    bindText(get, 2, parent);
+    bindText(get, 3, id);
     QByteArray out;
     if (sqlite3_step(get) == SQLITE_ROW)
       out = QByteArray(static_cast<const char*>(sqlite3_column_blob(get, 0)), sqlite3_column_bytes(get, 0));
     sqlite3_reset(get);
     return out;
   };
-  auto write = [&](const QByteArray& path, const QByteArray& parent, const QByteArray& coll, const QByteArray& data) {
-    sqlite3_bind_text(put, 1, path.constData(), static_cast<int>(path.size()), SQLITE_STATIC);
-    sqlite3_bind_text(put, 2, parent.constData(), static_cast<int>(parent.size()), SQLITE_STATIC);
-    sqlite3_bind_text(put, 3, coll.constData(), static_cast<int>(coll.size()), SQLITE_STATIC);
+  auto write = [&](const QByteArray& coll, const QByteArray& parent, const QByteArray& id, const QByteArray& data) {
+    bindText(put, 1, coll);
+    bindText(put, 2, parent);
+    bindText(put, 3, id);
     sqlite3_bind_blob(put, 4, data.constData(), static_cast<int>(data.size()), SQLITE_STATIC);
-    sqlite3_step(put);
+    check(sqlite3_step(put));
     sqlite3_reset(put);
   };
   const QByteArray customersPath = (businessPath() + QStringLiteral("/customers")).toUtf8();
@@ -185,20 +199,22 @@ void BM_RawSqlitePosting(benchmark::State& state) {
   for (auto _ : state) {
     const int c = static_cast<int>(rng() % kCustomers);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const QByteArray cpath = customersPath + '/' + customerId(c).toUtf8();
-    const QByteArray cdata = read(cpath);
+    const QByteArray cid = customerId(c).toUtf8();
+    const QByteArray cdata = read("customers", customersPath, cid);
     std::vector<std::pair<QByteArray, QByteArray>> ps;
     for (int k = 0; k < 5; ++k) {
-      const QByteArray p = productsPath + '/' + productId((n * 5 + k) % kProducts).toUtf8();
-      ps.emplace_back(p, read(p));
+      const QByteArray pid = productId((n * 5 + k) % kProducts).toUtf8();
+      ps.emplace_back(pid, read("products", productsPath, pid));
     }
-    // Write back blobs of the same size the store would write (the raw side does no encoding work
-    // beyond what it read), plus one new entry.
+    if (cdata.isEmpty() || ps.front().second.isEmpty()) {
+      state.SkipWithError("baseline read found nothing");
+      break;
+    }
+    // Write back what was read (the raw side does no field work) plus one new encoded entry.
     const QByteArray entry = encodeDocument(entryData(rng, c, f.clock->nowMicros()));
-    const QByteArray tpath = cpath + "/transactions/" + generateDocumentId().toUtf8();
-    write(tpath, cpath + "/transactions", "transactions", entry);
-    write(cpath, customersPath, "customers", cdata);
-    for (const auto& [p, d] : ps) write(p, productsPath, "products", d);
+    write("transactions", customersPath + '/' + cid + "/transactions", generateDocumentId().toUtf8(), entry);
+    write("customers", customersPath, cid, cdata);
+    for (const auto& [pid, d] : ps) write("products", productsPath, pid, d);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     ++n;
   }
