@@ -1,38 +1,54 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 
+#include "app/tallora_app.h"
 #include "core/application/app_context.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/error_text.h"
+#include "features/splash/presentation/splash_screen.h"
 #include "platform/config/data_directory.h"
 
 namespace {
+
 int failStart(const QString& message) {
-  QMessageBox::critical(nullptr, QStringLiteral("Zentrova"), QStringLiteral("Zentrova başlatılamadı.\n\n%1").arg(message));
+  QMessageBox::critical(nullptr, QStringLiteral("Zentrova"),
+                        QStringLiteral("Zentrova başlatılamadı.\n\n%1").arg(message));
   return 1;
 }
+
+zentrova::router::AppScreens appScreens() {
+  using zentrova::router::RouteMatch;
+  using zentrova::router::Screen;
+  zentrova::router::AppScreens screens;
+  screens.pages[Screen::Splash] = [](const RouteMatch&) { return new zentrova::SplashScreen; };
+  return screens;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  // Screen texts are Turkish literals; the toolkit's own texts and formats stay en_US.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  zentrova::theme::applyAppFont();
 
+  // Configuration, store and accounts open before any window shows.
   std::unique_ptr<zentrova::AppContext> context;
   try {
     zentrova::AppContext::Options options;
     options.dataDir = zentrova::dataDirectory();
     options.config = zentrova::AppConfig::load();
     context = std::make_unique<zentrova::AppContext>(std::move(options));
-  } catch (const zentrova::AppConfigError& e) {
-    return failStart(e.message());
-  } catch (const zentrova::docstore::DatabaseException& e) {
-    return failStart(e.message());
-  } catch (const zentrova::auth::AuthException& e) {
-    return failStart(e.message());
+  } catch (...) {
+    return failStart(zentrova::errorText(std::current_exception()));
   }
 
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Zentrova"));
-  window.resize(1280, 800);
-  window.show();
+  zentrova::MessengerKey rootMessengerKey;
+  zentrova::TalloraApp root(*context, rootMessengerKey, appScreens());
+  root.show();
   return QApplication::exec();
 }

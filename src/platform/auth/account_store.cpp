@@ -183,6 +183,15 @@ std::optional<AccountStore::User> AccountStore::findUserByEmail(const QString& n
   return user;
 }
 
+std::optional<AccountStore::User> AccountStore::findUserByUid(const QString& uid) {
+  sqlite::Statement st(db_->handle(), userQuery("WHERE uid=?1"));
+  st.bind(1, uid);
+  std::optional<User> user;
+  if (st.step()) user = readUser(st);
+  st.reset();
+  return user;
+}
+
 std::vector<AccountStore::User> AccountStore::allUsers() {
   sqlite::Statement st(db_->handle(), userQuery("ORDER BY email"));
   std::vector<User> users;
@@ -225,6 +234,16 @@ void AccountStore::setPasswordHash(const QString& uid, const QByteArray& hash) {
 void AccountStore::setDisabled(const QString& uid, bool disabled) {
   sqlite::Statement st(db_->handle(), "UPDATE auth_users SET disabled=?2 WHERE uid=?1");
   st.bind(1, uid).bind(2, std::int64_t{disabled ? 1 : 0}).run();
+}
+
+void AccountStore::deleteUser(const QString& uid) {
+  // Explicitly rather than by cascade, so no session outlives its account whatever the
+  // connection's foreign-key setting.
+  sqlite::WriteTransaction tx(*db_);
+  closeSessionsOf(uid);
+  sqlite::Statement st(db_->handle(), "DELETE FROM auth_users WHERE uid=?1");
+  st.bind(1, uid).run();
+  tx.commit();
 }
 
 AccountStore::NewSession AccountStore::openSession(const QString& uid, bool persistent) {

@@ -46,12 +46,15 @@ class AccountStore {
     std::optional<std::int64_t> lastSignInAt;
   };
   std::optional<User> findUserByEmail(const QString& normalizedEmail);
+  std::optional<User> findUserByUid(const QString& uid);
   std::vector<User> allUsers();
   // Throws "email-already-in-use" when the address is taken.
   User insertUser(const QString& normalizedEmail, const QByteArray& passwordHash);
   void setLastSignIn(const QString& uid, std::int64_t at);
   void setPasswordHash(const QString& uid, const QByteArray& hash);
   void setDisabled(const QString& uid, bool disabled);
+  // Removes the account; its sessions go with it.
+  void deleteUser(const QString& uid);
 
   struct NewSession {
     std::int64_t id = 0;

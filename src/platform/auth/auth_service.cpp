@@ -209,6 +209,31 @@ void AuthService::signOut() {
   notify();
 }
 
+void AuthService::deleteCurrentUser() {
+  if (!current_)
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  guardStorage([&] { store_->deleteUser(current_->uid()); });
+  if (persistent()) QFile::remove(sessionFile_);
+  sessionId_ = 0;
+  current_.reset();
+  notify();
+}
+
+void AuthService::disableAccount(const QString& uid) {
+  if (!current_)
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  if (uid == current_->uid())
+    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını devre dışı bırakamazsın."));
+  guardStorage([&] {
+    if (!store_->findUserByUid(uid))
+      throw AuthException(AuthErrorCode::UserNotFound, QStringLiteral("Hesap bulunamadı."));
+    sqlite::WriteTransaction tx(store_->db());
+    store_->setDisabled(uid, true);
+    store_->closeSessionsOf(uid);
+    tx.commit();
+  });
+}
+
 void AuthService::sendPasswordResetEmail(const QString& /*email*/) {
   throw AuthException(AuthErrorCode::OperationNotSupported,
                       QStringLiteral("Bu kurulum e-posta gönderemiyor. Şifre, bu bilgisayarda "

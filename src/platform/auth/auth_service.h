@@ -68,6 +68,15 @@ class AuthService {
   UserCredential createUserWithEmailAndPassword(const QString& email, const QString& password);
   void signOut();
 
+  // Removes the account that is signed in on this instance, ending every session of it;
+  // this instance is then signed out. "no-current-user" when nobody is signed in here.
+  void deleteCurrentUser();
+  // Disables another account and ends all its sessions; it cannot sign in again until
+  // re-enabled. Who may do this is the caller's decision: this only insists on a signed-in
+  // user here ("no-current-user") who is not the account itself ("invalid-argument").
+  // "user-not-found" for an unknown id.
+  void disableAccount(const QString& uid);
+
   // There is no mail transport: always throws "operation-not-supported".
   void sendPasswordResetEmail(const QString& email);
   // There is no phone-verification provider: always throws "operation-not-supported".

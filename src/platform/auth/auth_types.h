@@ -34,9 +34,11 @@ inline const QString InvalidCredential = QStringLiteral("invalid-credential");
 inline const QString UserDisabled = QStringLiteral("user-disabled");
 inline const QString TooManyRequests = QStringLiteral("too-many-requests");
 inline const QString OperationNotSupported = QStringLiteral("operation-not-supported");
-// Only the operator's tool names a missing account; sign-in never does.
+// Only the operator's tool and disabling an account name a missing account; sign-in never does.
 inline const QString UserNotFound = QStringLiteral("user-not-found");
 inline const QString InvalidArgument = QStringLiteral("invalid-argument");
+// An operation that needs a signed-in user on this instance found none.
+inline const QString NoCurrentUser = QStringLiteral("no-current-user");
 inline const QString Unavailable = QStringLiteral("unavailable");
 inline const QString Internal = QStringLiteral("internal-error");
 }  // namespace AuthErrorCode

@@ -1,0 +1,33 @@
+#include "app/tallora_app.h"
+
+#include <QGuiApplication>
+
+#include "core/application/app_context.h"
+#include "core/widgets/app_logo.h"
+
+namespace zentrova {
+
+TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey, const router::AppScreens& screens,
+                       QWidget* parent)
+    : QMainWindow(parent), themeMode_(context.preferences()) {
+  // The platform's own brightness, read before our palette replaces it.
+  const theme::Brightness platform = theme::brightnessOfPalette(QGuiApplication::palette());
+  theme_ = std::make_unique<theme::ThemeController>(themeMode_, platform);
+  theme_->setTransitionTarget(this);
+
+  setWindowTitle(QStringLiteral("Zentrova"));
+  setWindowIcon(appIcon());
+  setMinimumSize(360, 560);
+  resize(1280, 800);
+
+  appRouter_ = std::make_unique<router::AppRouter>(std::make_shared<router::RedirectSources>(context), screens, this);
+  setCentralWidget(appRouter_->router());
+
+  messenger_ = new Messenger(this);
+  MessengerKey key = rootMessengerKey;
+  key.attach(messenger_);
+}
+
+TalloraApp::~TalloraApp() = default;
+
+}  // namespace zentrova

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "core/router/app_router.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_mode.h"
+#include "core/widgets/messenger.h"
+
+namespace zentrova {
+
+class AppContext;
+
+// The root of the UI: the main window titled "Zentrova", driven by the router, themed by
+// the device's theme mode, with the root messenger floating over it.
+class TalloraApp : public QMainWindow {
+ public:
+  TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey, const router::AppScreens& screens,
+             QWidget* parent = nullptr);
+  ~TalloraApp() override;
+
+  router::Router& router() { return *appRouter_->router(); }
+  router::RedirectSources& redirectSources() { return appRouter_->sources(); }
+  theme::ThemeModeNotifier& themeMode() { return themeMode_; }
+  Messenger& messenger() { return *messenger_; }
+
+ private:
+  theme::ThemeModeNotifier themeMode_;
+  std::unique_ptr<theme::ThemeController> theme_;
+  std::unique_ptr<router::AppRouter> appRouter_;
+  Messenger* messenger_;
+};
+
+}  // namespace zentrova

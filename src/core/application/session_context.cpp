@@ -1,0 +1,145 @@
+#include "core/application/session_context.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include "core/application/business_scoped.h"
+#include "core/data/business_scope.h"
+#include "core/utils/error_text.h"
+
+namespace zentrova {
+
+using state::AsyncValue;
+
+namespace {
+QString noBusinessForStaffScreens() {
+  return QStringLiteral("İşletme numarası için giriş yapılmış olması gerekir");
+}
+}  // namespace
+
+SessionContext::SessionContext(AppContext& app, Options options) : app_(app), guard_(std::make_unique<QObject>()) {
+  businessRepository_ = std::make_unique<BusinessRepository>(app.database(), std::move(options.businessIdGenerator));
+  staffRepository_ = std::make_unique<StaffRepository>(app.database(), app.firebaseAuth(),
+                                                       app.config().staffEmailDomain, app.sharedClock());
+  staffProfile_ = std::make_unique<ActiveStaffProfileController>(
+      app.preferences(), app.authRepository(), *staffRepository_, app.config().staffEmailDomain, options.staff);
+
+  pendingSignupInfo_ = state::Live<std::optional<PendingSignupInfo>>::create(std::nullopt);
+  resolvedBusinessId_ = state::Live<std::optional<QString>>::create(std::nullopt);
+  businessUid_ = state::derive(
+      [](const std::optional<ActiveStaffProfile>& profile, const std::optional<QString>& resolved) {
+        if (profile) return isKnownBusinessId(profile->businessId) ? std::optional(profile->businessId) : std::nullopt;
+        return resolved;
+      },
+      staffProfile_->state(), resolvedBusinessId_);
+  businessBootstrap_ = state::Live<AsyncValue<bool>>::create();
+
+  staffBusinessId_ = state::derive(
+      [](const AsyncValue<bool>& boot, const std::optional<QString>& id) {
+        if (boot.hasError()) return AsyncValue<QString>::failure(boot.error());
+        if (boot.isLoading()) return AsyncValue<QString>::loading();
+        return id ? AsyncValue<QString>::data(*id) : AsyncValue<QString>::failure(noBusinessForStaffScreens());
+      },
+      businessBootstrap_, businessUid_);
+
+  docstore::Database* db = &app.database();
+  StaffRepository* staff = staffRepository_.get();
+  // Without a business the list has no source and stays loading.
+  const auto noStaffList = state::Live<AsyncValue<std::vector<StaffAccessEntry>>>::create();
+  staffAccessList_ = businessScoped<std::vector<StaffAccessEntry>>(
+      businessUid_, [staff, noStaffList](const std::optional<QString>& id) {
+        return id ? staff->watchStaffAccessList(*id) : noStaffList;
+      });
+  defaultVatRate_ = businessScoped<double>(businessUid_, [db](const std::optional<QString>& id) {
+    return DefaultVatRepository(*db, zentrova::businessIdOrAnonymous(id)).watchDefaultVatRate();
+  });
+  invoiceNumbering_ = businessScoped<InvoiceNumberingConfig>(businessUid_, [db](const std::optional<QString>& id) {
+    return InvoiceNumberingRepository(*db, zentrova::businessIdOrAnonymous(id)).watchConfig();
+  });
+  disabledModules_ = businessScoped<QSet<QString>>(businessUid_, [db](const std::optional<QString>& id) {
+    return ModuleVisibilityRepository(*db, zentrova::businessIdOrAnonymous(id)).watchDisabledModules();
+  });
+
+  // The bootstrap follows the account, the presence of a staff profile and the end of a
+  // staff sign-in; it is run straight from the notification, so it is already loading when
+  // anything else hears of the same change.
+  subscriptions_.push_back(
+      app.authStateChanges()->subscribe([this](const AsyncValue<auth::AuthState>&) { runBusinessBootstrap(); }));
+  subscriptions_.push_back(
+      staffProfile_->state()->subscribe([this](const std::optional<ActiveStaffProfile>&) { runBusinessBootstrap(); }));
+  subscriptions_.push_back(staffProfile_->signInPending()->subscribe([this](bool) { runBusinessBootstrap(); }));
+  runBusinessBootstrap();
+
+  staffProfile_->startPermissionSync();
+}
+
+SessionContext::~SessionContext() = default;
+
+QString SessionContext::businessIdOrAnonymous() const {
+  return zentrova::businessIdOrAnonymous(businessUid_->get());
+}
+
+DefaultVatRepository SessionContext::defaultVatRepository() const {
+  return DefaultVatRepository(app_.database(), businessIdOrAnonymous());
+}
+
+InvoiceNumberingRepository SessionContext::invoiceNumberingRepository() const {
+  return InvoiceNumberingRepository(app_.database(), businessIdOrAnonymous());
+}
+
+ModuleVisibilityRepository SessionContext::moduleVisibilityRepository() const {
+  return ModuleVisibilityRepository(app_.database(), businessIdOrAnonymous());
+}
+
+void SessionContext::runBusinessBootstrap() {
+  // Mid-way through a staff sign-in the account is the staff member's while the profile is
+  // not saved yet; the splash shows anyway, and the run follows once the outcome is known.
+  if (staffProfile_->signInPending()->get()) return;
+
+  BootstrapKey key;
+  key.staffDevice = staffProfile_->state()->get().has_value();
+  const AsyncValue<auth::AuthState>& authState = app_.authStateChanges()->get();
+  if (!key.staffDevice && authState.hasValue() && authState.value()) key.uid = authState.value()->uid();
+  if (lastBootstrap_ && *lastBootstrap_ == key) return;
+  lastBootstrap_ = key;
+  const std::uint64_t run = ++bootstrapRun_;
+
+  if (key.staffDevice) {
+    businessBootstrap_->set(AsyncValue<bool>::data(true));
+    return;
+  }
+  businessBootstrap_->set(AsyncValue<bool>::loading());
+  if (!key.uid) {
+    finishBusinessBootstrap(run, std::nullopt);
+    return;
+  }
+  try {
+    std::optional<QString> id = businessRepository_->resolveBusinessId(*key.uid);
+    if (!id) {
+      const std::optional<PendingSignupInfo> pending = pendingSignupInfo_->get();
+      id = businessRepository_->ensureBusiness(
+          pending ? pending->businessName : BusinessRepository::defaultBusinessName(),
+          pending ? std::optional(pending->ownerName) : std::nullopt, *key.uid);
+      if (pending) pendingSignupInfo_->set(std::nullopt);
+    }
+    finishBusinessBootstrap(run, id);
+  } catch (...) {
+    // Failed counts as finished for the router; the next change of the account tries again.
+    // Nor may an earlier account's business stay in use.
+    lastBootstrap_.reset();
+    resolvedBusinessId_->set(std::nullopt);
+    businessBootstrap_->set(AsyncValue<bool>::failure(errorText(std::current_exception())));
+  }
+}
+
+void SessionContext::finishBusinessBootstrap(std::uint64_t run, std::optional<QString> businessId) {
+  // Set on the next turn, never from inside the notification that started the run; a newer
+  // run makes this one's result stale.
+  QTimer::singleShot(0, guard_.get(), [this, run, businessId = std::move(businessId)] {
+    if (run != bootstrapRun_) return;
+    resolvedBusinessId_->set(businessId);
+    businessBootstrap_->set(AsyncValue<bool>::data(true));
+  });
+}
+
+}  // namespace zentrova

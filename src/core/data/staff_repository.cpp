@@ -1,0 +1,155 @@
+#include "core/data/staff_repository.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "core/data/business_scope.h"
+#include "core/data/record_error.h"
+#include "core/utils/staff_credentials.h"
+#include "platform/state/live_docstore.h"
+
+namespace zentrova {
+
+using docstore::MapValue;
+using docstore::FieldValue::serverTimestamp;
+
+StaffRepository::StaffRepository(docstore::Database& db, auth::AuthService& auth, QString staffEmailDomain,
+                                 std::shared_ptr<const Clock> clock)
+    : db_(db), auth_(auth), staffEmailDomain_(std::move(staffEmailDomain)), clock_(std::move(clock)) {}
+
+docstore::DocumentReference StaffRepository::memberDoc(const QString& businessId, const QString& uid) const {
+  return businessDocument(db_, businessId).collection(QStringLiteral("members")).doc(uid);
+}
+
+docstore::DocumentReference StaffRepository::membershipDoc(const QString& uid, const QString& businessId) const {
+  return db_.collection(QStringLiteral("userBusinesses"))
+      .doc(uid)
+      .collection(QStringLiteral("memberships"))
+      .doc(businessId);
+}
+
+std::optional<StaffMembership> StaffRepository::fetchMembership(const QString& businessId, const QString& uid) {
+  return StaffMembership::fromSnapshot(businessId, memberDoc(businessId, uid).get());
+}
+
+state::LivePtr<state::AsyncValue<std::optional<StaffMembership>>> StaffRepository::watchMembership(
+    const QString& businessId, const QString& uid) {
+  return state::liveDocument<std::optional<StaffMembership>>(
+      memberDoc(businessId, uid),
+      [businessId](const docstore::DocumentSnapshot& s) { return StaffMembership::fromSnapshot(businessId, s); });
+}
+
+void StaffRepository::touchLastLogin(const QString& businessId, const QString& uid) {
+  requireBusinessForWrite(businessId);
+  memberDoc(businessId, uid).update(MapValue{{QStringLiteral("lastLoginAt"), serverTimestamp()}});
+}
+
+state::LivePtr<state::AsyncValue<std::vector<StaffAccessEntry>>> StaffRepository::watchStaffAccessList(
+    const QString& businessId) {
+  const auto query = businessDocument(db_, businessId)
+                         .collection(QStringLiteral("members"))
+                         .where(QStringLiteral("role"), docstore::FilterOp::NotEqual, QStringLiteral("owner"));
+  std::shared_ptr<const Clock> clock = clock_;
+  return state::liveQuery<std::vector<StaffAccessEntry>>(query, [clock](const docstore::QuerySnapshot& snap) {
+    const QDateTime now = clock->now();
+    std::vector<StaffAccessEntry> list;
+    list.reserve(snap.size());
+    for (const auto& doc : snap) list.push_back(StaffAccessEntry::fromFirestore(doc, now));
+    std::stable_sort(list.begin(), list.end(),
+                     [](const StaffAccessEntry& a, const StaffAccessEntry& b) { return a.joinedAt > b.joinedAt; });
+    return list;
+  });
+}
+
+QString StaffRepository::addStaffAccount(const QString& businessId, const QString& name, const QString& password,
+                                         const PermissionMap& permissions, const QString& phone) {
+  requireBusinessForWrite(businessId);
+  const QString digits = normalizePhone(phone);
+  const QString email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
+  const QString instanceName = QStringLiteral("staffCreation_%1").arg(clock_->nowMicros());
+  const auto dropInstance = [&] {
+    try {
+      auth_.deleteInstance(instanceName);
+    } catch (...) {
+      // Its session is purged by age at the next start; the failure being reported matters more.
+    }
+  };
+
+  auth::AuthService& temporary = auth_.instance(instanceName);
+  QString uid;
+  try {
+    uid = temporary.createUserWithEmailAndPassword(email, password).user.uid();
+  } catch (...) {
+    dropInstance();
+    throw;
+  }
+
+  const StaffRolePreset preset = StaffRolePresetX::matchFromPermissions(permissions);
+  try {
+    auto batch = db_.batch();
+    batch.set(memberDoc(businessId, uid),
+              MapValue{{QStringLiteral("role"), QStringLiteral("staff")},
+                       {QStringLiteral("permissions"), permissionMapValue(permissions)},
+                       {QStringLiteral("rolePreset"), StaffRolePresetX::storageName(preset)},
+                       {QStringLiteral("status"), QStringLiteral("active")},
+                       {QStringLiteral("name"), name},
+                       {QStringLiteral("phone"), digits},
+                       {QStringLiteral("authMethod"), QStringLiteral("syntheticEmail")},
+                       {QStringLiteral("joinedAt"), serverTimestamp()}});
+    batch.set(membershipDoc(uid, businessId), MapValue{{QStringLiteral("role"), QStringLiteral("staff")},
+                                                       {QStringLiteral("joinedAt"), serverTimestamp()}});
+    batch.commit();
+  } catch (...) {
+    // An account without documents could never sign in but would block its phone number.
+    try {
+      temporary.deleteCurrentUser();
+    } catch (...) {
+      // Still signed out below; the original failure is what the owner needs to see.
+    }
+    dropInstance();
+    throw;
+  }
+  // The staff member exists now; a session the instance fails to end is purged by age later.
+  dropInstance();
+  return uid;
+}
+
+void StaffRepository::updateStaffRole(const QString& businessId, const PermissionMap& permissions, const QString& uid) {
+  requireBusinessForWrite(businessId);
+  const StaffRolePreset preset = StaffRolePresetX::matchFromPermissions(permissions);
+  memberDoc(businessId, uid)
+      .update(MapValue{{QStringLiteral("permissions"), permissionMapValue(permissions)},
+                       {QStringLiteral("rolePreset"), StaffRolePresetX::storageName(preset)}});
+}
+
+void StaffRepository::setStaffStatus(bool active, const QString& businessId, const QString& uid) {
+  requireBusinessForWrite(businessId);
+  memberDoc(businessId, uid)
+      .update(MapValue{{QStringLiteral("status"), active ? QStringLiteral("active") : QStringLiteral("inactive")}});
+}
+
+void StaffRepository::revokeStaffAccess(const QString& businessId, const QString& uid) {
+  requireBusinessForWrite(businessId);
+  // Disabling someone's account is an owner's act, and only over this business's staff.
+  const auto& caller = auth_.currentUser();
+  const bool callerIsOwner = caller && record::string(memberDoc(businessId, caller->uid()).get(),
+                                                      QStringLiteral("role")) == QLatin1String("owner");
+  if (!callerIsOwner)
+    throw docstore::DatabaseException(docstore::ErrorCode::PermissionDenied,
+                                      QStringLiteral("Personel erişimini yalnızca işletme sahibi kaldırabilir."));
+  const docstore::DocumentSnapshot member = memberDoc(businessId, uid).get();
+  if (member.exists() && record::string(member, QStringLiteral("role")) != QLatin1String("owner")) {
+    try {
+      auth_.disableAccount(uid);
+    } catch (const auth::AuthException& e) {
+      // A member whose account is already gone needs no disabling.
+      if (e.code() != auth::AuthErrorCode::UserNotFound) throw;
+    }
+  }
+  auto batch = db_.batch();
+  batch.remove(memberDoc(businessId, uid));
+  batch.remove(membershipDoc(uid, businessId));
+  batch.commit();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/data/staff_access.h"
+#include "platform/auth/auth_service.h"
+#include "platform/clock/clock.h"
+#include "platform/docstore/docstore.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+// Staff members of a business: businesses/{id}/members/{uid}, their membership under
+// userBusinesses/{uid}/memberships/{id}, and their sign-in accounts. Database and account
+// failures reach the caller unchanged; every write refuses a missing business id.
+class StaffRepository {
+ public:
+  // `auth` is the application's default account service: new accounts are opened on a
+  // temporary named instance of it, so the owner's own sign-in is never touched.
+  StaffRepository(docstore::Database& db, auth::AuthService& auth, QString staffEmailDomain,
+                  std::shared_ptr<const Clock> clock);
+
+  // One read; none unless the member document exists and is active.
+  std::optional<StaffMembership> fetchMembership(const QString& businessId, const QString& uid);
+  // One value per snapshot of the member document, as fetchMembership reads it.
+  state::LivePtr<state::AsyncValue<std::optional<StaffMembership>>> watchMembership(const QString& businessId,
+                                                                                    const QString& uid);
+  // Stamps lastLoginAt with the server time; fails ("not-found") without a member document.
+  void touchLastLogin(const QString& businessId, const QString& uid);
+
+  // Every member but the owner (and documents without `role`), newest first.
+  state::LivePtr<state::AsyncValue<std::vector<StaffAccessEntry>>> watchStaffAccessList(const QString& businessId);
+
+  // Opens the sign-in account ("<businessId>_<digits>@<domain>") and writes the member and
+  // membership documents in one batch. When that batch fails the new account is removed
+  // again, so a retry does not meet "email-already-in-use". Returns the new user id.
+  QString addStaffAccount(const QString& businessId, const QString& name, const QString& password,
+                          const PermissionMap& permissions, const QString& phone);
+  // Replaces `permissions` and the matching `rolePreset`; fails without a member document.
+  void updateStaffRole(const QString& businessId, const PermissionMap& permissions, const QString& uid);
+  // `status` "active" or "inactive"; fails without a member document.
+  void setStaffStatus(bool active, const QString& businessId, const QString& uid);
+  // Disables the member's sign-in account (ending its sessions), then deletes both documents
+  // in one batch. Only the signed-in owner of the business may do this ("permission-denied").
+  void revokeStaffAccess(const QString& businessId, const QString& uid);
+
+ private:
+  docstore::DocumentReference memberDoc(const QString& businessId, const QString& uid) const;
+  docstore::DocumentReference membershipDoc(const QString& uid, const QString& businessId) const;
+
+  docstore::Database& db_;
+  auth::AuthService& auth_;
+  QString staffEmailDomain_;
+  std::shared_ptr<const Clock> clock_;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,168 @@
+#include "core/router/app_routes.h"
+
+#include "core/router/branch_list_shell.h"
+#include "core/router/placeholder_page.h"
+#include "core/router/redirect.h"
+#include "core/theme/app_theme.h"
+
+namespace zentrova::router {
+
+QString screenTitle(Screen screen) {
+  switch (screen) {
+    case Screen::Splash:
+      return QStringLiteral("Zentrova");
+    case Screen::AuthLanding:
+      return QStringLiteral("İşletme sahibi girişi");
+    case Screen::OtpVerification:
+      return QStringLiteral("Kod Doğrulama");
+    case Screen::StaffLogin:
+      return QStringLiteral("Personel Girişi");
+    case Screen::OwnerLogin:
+      return QStringLiteral("İşletme Girişi");
+    case Screen::AdminFeedback:
+      return QStringLiteral("Geri Bildirim Paneli");
+    case Screen::Dashboard:
+    case Screen::StaffHome:
+      return QStringLiteral("Ana Sayfa");
+    case Screen::CustomerList:
+      return QStringLiteral("Müşteriler");
+    case Screen::CustomerDetail:
+      return QStringLiteral("Müşteri");
+    case Screen::CustomerTrash:
+      return QStringLiteral("Çöp Kutusu");
+    case Screen::TransactionsFeed:
+      return QStringLiteral("Veresiyeler");
+    case Screen::ProductList:
+      return QStringLiteral("Ürünler");
+    case Screen::Sales:
+      return QStringLiteral("Satışlar");
+    case Screen::Collections:
+      return QStringLiteral("Tahsilatlar");
+    case Screen::Reports:
+      return QStringLiteral("Raporlar");
+    case Screen::QuotesList:
+      return QStringLiteral("Teklifler");
+    case Screen::CreateQuote:
+      return QStringLiteral("Teklif Oluştur");
+    case Screen::QuotePreview:
+      return QStringLiteral("Teklif Önizleme");
+    case Screen::ExpenseList:
+      return QStringLiteral("Giderler");
+    case Screen::Settings:
+      return QStringLiteral("Ayarlar");
+  }
+  return {};
+}
+
+const QStringList& ownerBranchLabels() {
+  static const QStringList labels = {
+      QStringLiteral("Ana Sayfa"), QStringLiteral("Müşteriler"), QStringLiteral("Veresiyeler"),
+      QStringLiteral("Ürünler"),   QStringLiteral("Satışlar"),   QStringLiteral("Tahsilatlar"),
+      QStringLiteral("Raporlar"),  QStringLiteral("Teklifler"),  QStringLiteral("Giderler"),
+      QStringLiteral("Ayarlar"),
+  };
+  return labels;
+}
+
+const QStringList& staffBranchLabels() {
+  static const QStringList labels = ownerBranchLabels().mid(0, 8);
+  return labels;
+}
+
+namespace {
+
+QWidget* placeholderFor(Screen screen, const RouteMatch& match) {
+  QString title = screenTitle(screen);
+  if (screen == Screen::CreateQuote && match.params.contains(QStringLiteral("id")))
+    title = QStringLiteral("Teklifi Düzenle");
+  return buildPlaceholderPage(title);
+}
+
+class Builder {
+ public:
+  explicit Builder(const AppScreens& screens) : screens_(screens) {}
+
+  Route route(const QString& path, Screen screen, std::vector<Route> children = {}) const {
+    return Route{path, page(screen), std::move(children)};
+  }
+
+  PageBuilder page(Screen screen) const {
+    if (auto it = screens_.pages.find(screen); it != screens_.pages.end() && it->second) return it->second;
+    return [screen](const RouteMatch& match) { return placeholderFor(screen, match); };
+  }
+
+  // Customers: list, statement ":id" and its "trash" below it.
+  Route customers(const QString& path) const {
+    return route(path, Screen::CustomerList,
+                 {route(QStringLiteral(":id"), Screen::CustomerDetail,
+                        {route(QStringLiteral("trash"), Screen::CustomerTrash)})});
+  }
+
+  // Quotes: list, "new" before ":id" so that it is not taken for an id, and ":id/edit".
+  Route quotes(const QString& path) const {
+    return route(
+        path, Screen::QuotesList,
+        {route(QStringLiteral("new"), Screen::CreateQuote),
+         route(QStringLiteral(":id"), Screen::QuotePreview, {route(QStringLiteral("edit"), Screen::CreateQuote)})});
+  }
+
+ private:
+  const AppScreens& screens_;
+};
+
+ShellBranch branch(Route route) {
+  return ShellBranch{{std::move(route)}, {}};
+}
+
+ShellBuilder shellOr(const ShellBuilder& given, const QStringList& labels, QColor accent) {
+  if (given) return given;
+  return [labels, accent](NavigationShell& shell) { return buildBranchListShell(shell, labels, accent); };
+}
+
+}  // namespace
+
+RouteTable appRouteTable(const AppScreens& screens) {
+  const Builder b(screens);
+  RouteTable table;
+  table.routes.emplace_back(b.route(paths::splash, Screen::Splash));
+  table.routes.emplace_back(b.route(paths::login, Screen::AuthLanding));
+  table.routes.emplace_back(b.route(paths::otp, Screen::OtpVerification));
+  table.routes.emplace_back(b.route(paths::staffLogin, Screen::StaffLogin));
+  table.routes.emplace_back(b.route(paths::ownerLogin, Screen::OwnerLogin));
+  table.routes.emplace_back(b.route(paths::adminFeedback, Screen::AdminFeedback));
+
+  ShellRoute owner;
+  owner.branches = {
+      branch(b.route(paths::home, Screen::Dashboard)),
+      branch(b.customers(QStringLiteral("/customers"))),
+      branch(b.route(QStringLiteral("/transactions"), Screen::TransactionsFeed)),
+      branch(b.route(QStringLiteral("/products"), Screen::ProductList)),
+      branch(b.route(QStringLiteral("/sales"), Screen::Sales)),
+      branch(b.route(QStringLiteral("/collections"), Screen::Collections)),
+      branch(b.route(QStringLiteral("/reports"), Screen::Reports)),
+      branch(b.quotes(QStringLiteral("/quotes"))),
+      branch(b.route(QStringLiteral("/expenses"), Screen::ExpenseList)),
+      branch(b.route(QStringLiteral("/settings"), Screen::Settings)),
+  };
+  owner.builder = shellOr(screens.ownerShell, ownerBranchLabels(), QColor::fromRgba(theme::kSeedColor));
+  table.routes.emplace_back(std::move(owner));
+
+  const QStringList& staff = staffPaths();
+  ShellRoute staffShell;
+  staffShell.branches = {
+      branch(b.route(staff[0], Screen::StaffHome)),
+      branch(b.customers(staff[1])),
+      branch(b.route(staff[2], Screen::TransactionsFeed)),
+      branch(b.route(staff[3], Screen::ProductList)),
+      branch(b.route(staff[4], Screen::Sales)),
+      branch(b.route(staff[5], Screen::Collections)),
+      branch(b.route(staff[6], Screen::Reports)),
+      branch(b.quotes(staff[7])),
+  };
+  staffShell.builder =
+      shellOr(screens.staffShell, staffBranchLabels(), QColor::fromRgba(theme::staffLightScheme().primary));
+  table.routes.emplace_back(std::move(staffShell));
+  return table;
+}
+
+}  // namespace zentrova::router

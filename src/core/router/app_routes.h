@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <map>
+
+#include "core/router/route_table.h"
+
+namespace zentrova::router {
+
+// Every routed screen of the application.
+enum class Screen {
+  Splash,
+  AuthLanding,
+  OtpVerification,
+  StaffLogin,
+  OwnerLogin,
+  AdminFeedback,
+  Dashboard,
+  CustomerList,
+  CustomerDetail,
+  CustomerTrash,
+  TransactionsFeed,
+  ProductList,
+  Sales,
+  Collections,
+  Reports,
+  QuotesList,
+  CreateQuote,
+  QuotePreview,
+  ExpenseList,
+  Settings,
+  StaffHome,
+};
+
+// The Turkish title a screen's placeholder shows.
+QString screenTitle(Screen screen);
+
+// What the application plugs into the route table. A screen without a builder gets a
+// placeholder page with its title; a shell without a builder gets the branch list.
+struct AppScreens {
+  std::map<Screen, PageBuilder> pages;
+  ShellBuilder ownerShell;
+  ShellBuilder staffShell;
+};
+
+// The owner shell's ten branch labels and the staff shell's eight, in branch order.
+const QStringList& ownerBranchLabels();
+const QStringList& staffBranchLabels();
+
+// Top-level routes first ("/splash", "/login", "/otp", "/staff-login", "/owner-login",
+// "/admin/feedback"), then the owner shell, then the staff shell.
+RouteTable appRouteTable(const AppScreens& screens = {});
+
+}  // namespace zentrova::router

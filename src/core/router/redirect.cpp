@@ -1,0 +1,42 @@
+#include "core/router/redirect.h"
+
+namespace zentrova::router {
+
+const QStringList& staffPaths() {
+  static const QStringList list = {
+      QStringLiteral("/staff-home"),     QStringLiteral("/staff-customers"), QStringLiteral("/staff-debts"),
+      QStringLiteral("/staff-products"), QStringLiteral("/staff-sales"),     QStringLiteral("/staff-collections"),
+      QStringLiteral("/staff-reports"),  QStringLiteral("/staff-quotes"),
+  };
+  return list;
+}
+
+bool isStaffLocation(const QString& location) {
+  for (const QString& path : staffPaths())
+    if (location == path || location.startsWith(path + QLatin1Char('/'))) return true;
+  return false;
+}
+
+bool RedirectState::loading() const {
+  return auth == AuthStatus::Loading || authBootstrapLoading || staffProfileBootstrapLoading ||
+         ownerLock == OwnerLock::Loading || businessBootstrapLoading || staffSignInPending || staffSignOutPending;
+}
+
+std::optional<QString> appRedirect(const RedirectState& s, const QString& location) {
+  auto stayOr = [&location](bool stay, const QString& target) -> std::optional<QString> {
+    if (stay) return std::nullopt;
+    return target;
+  };
+  if (s.loading()) return stayOr(location == paths::splash, paths::splash);
+  if (s.auth == AuthStatus::SignedOut)
+    return stayOr(location == paths::login || location == paths::otp || location == paths::staffLogin, paths::login);
+  if (s.staffStartPath) return stayOr(isStaffLocation(location), *s.staffStartPath);
+  if (s.auth == AuthStatus::Anonymous) return stayOr(location == paths::login || location == paths::otp, paths::login);
+  if (isStaffLocation(location)) return paths::home;
+  if (s.ownerLock != OwnerLock::Open) return stayOr(location == paths::ownerLogin, paths::ownerLogin);
+  if (location == paths::login || location == paths::otp || location == paths::splash || location == paths::ownerLogin)
+    return paths::home;
+  return std::nullopt;
+}
+
+}  // namespace zentrova::router

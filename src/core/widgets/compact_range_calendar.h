@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace zentrova {
+
+class KitButton;
+class KitIconButton;
+
+// A range of calendar days, both ends included.
+struct DateRange {
+  QDate start;
+  QDate end;
+  friend bool operator==(const DateRange&, const DateRange&) = default;
+};
+
+// "Ocak 2025".
+QString turkishMonthYear(const QDate& month);
+
+// One month of days to pick a range from, Monday-first Turkish weeks. A first tap picks the
+// start; the next picks the end (or, before the start, a new start); a tap after a full range
+// starts over. Nothing is reported before "Uygula" or "Temizle".
+class CompactRangeCalendar : public QWidget {
+ public:
+  static constexpr int kWidth = 300;
+
+  struct Options {
+    // Days outside these bounds (when valid) cannot be picked and months beyond them not shown.
+    QDate firstDate;
+    QDate lastDate;
+    // The "Temizle" / "Uygula" row; a host with buttons of its own turns it off.
+    bool footer = true;
+    // The calendar's fixed width.
+    int width = kWidth;
+  };
+
+  CompactRangeCalendar(std::optional<DateRange> initial, std::function<void(DateRange)> onApply,
+                       std::function<void()> onClear, QWidget* parent = nullptr,
+                       QDate today = QDate::currentDate());
+  CompactRangeCalendar(std::optional<DateRange> initial, std::function<void(DateRange)> onApply,
+                       std::function<void()> onClear, const Options& options, QWidget* parent = nullptr,
+                       QDate today = QDate::currentDate());
+
+  // Empty cells before the 1st of `month` in a Monday-first week: 0 for a Monday, 6 for a Sunday.
+  static int leadingBlankDays(const QDate& month);
+  // The selection after a tap on `day`.
+  static std::pair<QDate, QDate> afterTap(const QDate& start, const QDate& end, const QDate& day);
+
+  QDate visibleMonth() const { return visibleMonth_; }
+  QDate start() const { return start_; }
+  QDate end() const { return end_; }
+  // The range "Uygula" gives: start to end, or start to start; none without a start.
+  std::optional<DateRange> selection() const;
+  // Blank cells plus day cells of the visible month.
+  int cellCount() const;
+
+  // Told after every tap that changes the selection.
+  void setOnSelectionChanged(std::function<void()> callback) { onSelectionChanged_ = std::move(callback); }
+
+  // Moves the visible month by `delta` months.
+  void changeMonth(int delta);
+  // Where a day of the visible month is drawn, in this widget's coordinates (empty for others).
+  QRect dayCellRect(int day) const;
+  QString monthTitle() const;
+  // A new fixed width (the full-window picker follows its window).
+  void setCalendarWidth(int width);
+
+  KitButton* applyButton() const { return apply_; }
+  KitButton* clearButton() const { return clear_; }
+  KitIconButton* previousButton() const { return previous_; }
+  KitIconButton* nextButton() const { return next_; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  class DayGrid;
+  friend class DayGrid;
+  void onDayTap(const QDate& day);
+  void refresh();
+  bool inBounds(const QDate& day) const;
+
+  Options options_;
+  std::function<void(DateRange)> onApply_;
+  std::function<void()> onClear_;
+  std::function<void()> onSelectionChanged_;
+  QDate visibleMonth_;
+  QDate start_;
+  QDate end_;
+  QLabel* title_;
+  KitIconButton* previous_;
+  KitIconButton* next_;
+  DayGrid* grid_;
+  KitButton* clear_ = nullptr;
+  KitButton* apply_ = nullptr;
+};
+
+}  // namespace zentrova

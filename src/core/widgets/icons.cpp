@@ -1,0 +1,214 @@
+#include "core/widgets/icons.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+namespace zentrova {
+
+namespace {
+
+// Material Design icon outlines (Apache License 2.0), in SVG path syntax.
+const char* glyphData(Glyph glyph) {
+  switch (glyph) {
+    case Glyph::Add: return "M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z";
+    case Glyph::AddCard:
+      return "M20 4H4c-1.11 0-1.99.89-1.99 2L2 18c0 1.11.89 2 2 2h10v-2H4v-6h18V6c0-1.11-.89-2-2-2zm0 4H4V6h16v2zm4 "
+             "9v2h-3v3h-2v-3h-3v-2h3v-3h2v3h3z";
+    case Glyph::ArrowBack: return "M20 11H7.83l5.59-5.59L12 4l-8 8 8 8 1.41-1.41L7.83 13H20v-2z";
+    case Glyph::Badge:
+      return "M20 7h-5V4c0-1.1-.9-2-2-2h-2c-1.1 0-2 .9-2 2v3H4c-1.1 0-2 .9-2 2v11c0 1.1.9 2 2 2h16c1.1 0 2-.9 "
+             "2-2V9c0-1.1-.9-2-2-2zM9 12c.83 0 1.5.67 1.5 1.5S9.83 15 9 15s-1.5-.67-1.5-1.5S8.17 12 9 12zm3 "
+             "6H6v-.43c0-.6.36-1.15.92-1.39.64-.28 1.34-.43 2.08-.43s1.44.15 2.08.43c.55.24.92.78.92 1.39V18zm1-"
+             "9h-2V4h2v5zm4.75 7.5h-3.5c-.41 0-.75-.34-.75-.75s.34-.75.75-.75h3.5c.41 0 .75.34.75.75s-.34.75-.75."
+             "75zm0-3h-3.5c-.41 0-.75-.34-.75-.75s.34-.75.75-.75h3.5c.41 0 .75.34.75.75s-.34.75-.75.75z";
+    case Glyph::CalendarMonth:
+      return "M19 4h-1V2h-2v2H8V2H6v2H5c-1.11 0-1.99.9-1.99 2L3 20c0 1.1.89 2 2 2h14c1.1 0 2-.9 2-2V6c0-1.1-.9-2-2-"
+             "2zm0 16H5V10h14v10zM9 14H7v-2h2v2zm4 0h-2v-2h2v2zm4 0h-2v-2h2v2zm-8 4H7v-2h2v2zm4 0h-2v-2h2v2zm4 0h-"
+             "2v-2h2v2z";
+    case Glyph::Cancel:
+      return "M12 2C6.47 2 2 6.47 2 12s4.47 10 10 10 10-4.47 10-10S17.53 2 12 2zm5 13.59L15.59 17 12 13.41 8.41 17 "
+             "7 15.59 10.59 12 7 8.41 8.41 7 12 10.59 15.59 7 17 8.41 13.41 12 17 15.59z";
+    case Glyph::ChevronLeft: return "M15.41 7.41L14 6l-6 6 6 6 1.41-1.41L10.83 12z";
+    case Glyph::ChevronRight: return "M10 6L8.59 7.41 13.17 12l-4.58 4.59L10 18l6-6z";
+    case Glyph::Close:
+      return "M19 6.41L17.59 5 12 10.59 6.41 5 5 6.41 10.59 12 5 17.59 6.41 19 12 13.41 17.59 19 19 17.59 13.41 12z";
+    case Glyph::ExpandMore: return "M16.59 8.59L12 13.17 7.41 8.59 6 10l6 6 6-6z";
+    case Glyph::FilterList: return "M10 18h4v-2h-4v2zM3 6v2h18V6H3zm3 7h12v-2H6v2z";
+    case Glyph::Lock:
+      return "M18 8h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V10c0-"
+             "1.1-.9-2-2-2zm-6 9c-1.1 0-2-.9-2-2s.9-2 2-2 2 .9 2 2-.9 2-2 2zM9 8V6c0-1.66 1.34-3 3-3s3 1.34 3 3v2H9z";
+    case Glyph::Menu: return "M3 18h18v-2H3v2zm0-5h18v-2H3v2zm0-7v2h18V6H3z";
+    case Glyph::PersonAdd:
+      return "M15 12c2.21 0 4-1.79 4-4s-1.79-4-4-4-4 1.79-4 4 1.79 4 4 4zm-9-2V7H4v3H1v2h3v3h2v-3h3v-2H6zm9 4c-2.67 "
+             "0-8 1.34-8 4v2h16v-2c0-2.66-5.33-4-8-4z";
+    case Glyph::Savings:
+      return "M19.83 7.5l-2.27-2.27c.07-.42.18-.81.32-1.15.08-.18.12-.37.12-.58 0-.83-.67-1.5-1.5-1.5-1.64 0-3.09.79-"
+             "4 2h-5C4.46 4 2 6.46 2 9.5S4.5 21 4.5 21H10v-2h2v2h5.5l1.68-5.59 2.82-.94V7.5h-2.17zM13 9H8V7h5v2zm3 "
+             "2c-.55 0-1-.45-1-1s.45-1 1-1 1 .45 1 1-.45 1-1 1z";
+    case Glyph::Search:
+      return "M15.5 14h-.79l-.28-.27C15.41 12.59 16 11.11 16 9.5 16 5.91 13.09 3 9.5 3S3 5.91 3 9.5 5.91 16 9.5 16c1.61 "
+             "0 3.09-.59 4.23-1.57l.27.28v.79l5 4.99L20.49 19l-4.99-5zm-6 0C7.01 14 5 11.99 5 9.5S7.01 5 9.5 5 14 "
+             "7.01 14 9.5 11.99 14 9.5 14z";
+    case Glyph::Tune:
+      return "M3 17v2h6v-2H3zM3 5v2h10V5H3zm10 16v-2h8v-2h-8v-2h-2v6h2zM7 9v2H3v2h4v2h2V9H7zm14 4v-2H11v2h10zm-6-"
+             "4h2V7h4V5h-4V3h-2v6z";
+    case Glyph::Visibility:
+      return "M12 4.5C7 4.5 2.73 7.61 1 12c1.73 4.39 6 7.5 11 7.5s9.27-3.11 11-7.5c-1.73-4.39-6-7.5-11-7.5zM12 "
+             "17c-2.76 0-5-2.24-5-5s2.24-5 5-5 5 2.24 5 5-2.24 5-5 5zm0-8c-1.66 0-3 1.34-3 3s1.34 3 3 3 3-1.34 3-3-"
+             "1.34-3-3-3z";
+    case Glyph::Wallet:
+      return "M21 18v1c0 1.1-.9 2-2 2H5c-1.11 0-2-.9-2-2V5c0-1.1.89-2 2-2h14c1.1 0 2 .9 2 2v1h-9c-1.11 0-2 .9-2 "
+             "2v8c0 1.1.89 2 2 2h9zm-9-2h10V8H12v8zm4-2.5c-.83 0-1.5-.67-1.5-1.5s.67-1.5 1.5-1.5 1.5.67 1.5 1.5-.67 "
+             "1.5-1.5 1.5z";
+  }
+  return "";
+}
+
+// A reader of the SVG path subset the outlines use: M L H V C S Z, absolute and relative.
+class PathReader {
+ public:
+  explicit PathReader(std::string_view text) : s_(text) {}
+
+  QPainterPath read() {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    char cmd = 0;
+    QPointF cur, start, lastCtrl;
+    char lastCmd = 0;
+    while (skip(), i_ < s_.size()) {
+      if (std::isalpha(static_cast<unsigned char>(s_[i_]))) cmd = s_[i_++];
+      const bool rel = std::islower(static_cast<unsigned char>(cmd));
+      const QPointF base = rel ? cur : QPointF();
+      switch (std::toupper(static_cast<unsigned char>(cmd))) {
+        case 'M': {
+          cur = base + point();
+          start = cur;
+          path.moveTo(cur);
+          cmd = rel ? 'l' : 'L';  // further pairs are lines
+          break;
+        }
+        case 'L': cur = base + point(); path.lineTo(cur); break;
+        case 'H': cur.setX((rel ? cur.x() : 0) + number()); path.lineTo(cur); break;
+        case 'V': cur.setY((rel ? cur.y() : 0) + number()); path.lineTo(cur); break;
+        case 'C': {
+          const QPointF c1 = base + point(), c2 = base + point(), end = base + point();
+          path.cubicTo(c1, c2, end);
+          lastCtrl = c2;
+          cur = end;
+          break;
+        }
+        case 'S': {
+          const char prev = static_cast<char>(std::toupper(static_cast<unsigned char>(lastCmd)));
+          const QPointF c1 = (prev == 'C' || prev == 'S') ? 2 * cur - lastCtrl : cur;
+          const QPointF c2 = base + point(), end = base + point();
+          path.cubicTo(c1, c2, end);
+          lastCtrl = c2;
+          cur = end;
+          break;
+        }
+        case 'Z':
+          path.closeSubpath();
+          cur = start;
+          break;
+        default:
+          return path;  // not in the subset: stop rather than loop
+      }
+      lastCmd = cmd;
+    }
+    return path;
+  }
+
+ private:
+  void skip() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == ',')) ++i_;
+  }
+  double number() {
+    skip();
+    std::size_t j = i_;
+    if (j < s_.size() && (s_[j] == '-' || s_[j] == '+')) ++j;
+    bool dot = false;
+    while (j < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[j])) || (s_[j] == '.' && !dot))) {
+      if (s_[j] == '.') dot = true;
+      ++j;
+    }
+    const double v = std::strtod(std::string(s_.substr(i_, j - i_)).c_str(), nullptr);
+    i_ = j;
+    return v;
+  }
+  QPointF point() {
+    const double x = number();
+    const double y = number();
+    return {x, y};
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
+class GlyphEngine : public QIconEngine {
+ public:
+  GlyphEngine(Glyph glyph, QColor color) : glyph_(glyph), color_(color) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    QColor c = color_.isValid() ? color_ : QGuiApplication::palette().color(QPalette::WindowText);
+    if (mode == QIcon::Disabled) c.setAlphaF(0.38f);
+    paintGlyph(*painter, glyph_, rect, c);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(&p, QRect(QPoint(0, 0), size), mode, state);
+    return pm;
+  }
+  QIconEngine* clone() const override { return new GlyphEngine(glyph_, color_); }
+
+ private:
+  Glyph glyph_;
+  QColor color_;
+};
+
+}  // namespace
+
+const QPainterPath& glyphPath(Glyph glyph) {
+  static QHash<int, QPainterPath> cache;
+  auto it = cache.find(static_cast<int>(glyph));
+  if (it == cache.end()) it = cache.insert(static_cast<int>(glyph), PathReader(glyphData(glyph)).read());
+  return *it;
+}
+
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.topLeft());
+  painter.scale(box.width() / 24.0, box.height() / 24.0);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawPath(glyphPath(glyph));
+  painter.restore();
+}
+
+QIcon glyphIcon(Glyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
+
+void paintTintedIcon(QPainter& painter, const QIcon& icon, const QRect& box, const QColor& color) {
+  if (icon.isNull() || box.isEmpty()) return;
+  const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  QPixmap pm(box.size() * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  {
+    QPainter p(&pm);
+    icon.paint(&p, QRect(QPoint(0, 0), box.size()));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRect(QPoint(0, 0), box.size()), color);
+  }
+  painter.drawPixmap(box.topLeft(), pm);
+}
+
+}  // namespace zentrova

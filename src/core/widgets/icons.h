@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace zentrova {
+
+// The Material icons the kit needs, drawn from their 24-unit outlines so they stay sharp at
+// any size and take any colour.
+enum class Glyph {
+  Add,
+  AddCard,
+  ArrowBack,
+  Badge,
+  CalendarMonth,
+  Cancel,
+  ChevronLeft,
+  ChevronRight,
+  Close,
+  ExpandMore,
+  FilterList,
+  Lock,
+  Menu,
+  PersonAdd,
+  Savings,
+  Search,
+  Tune,
+  Visibility,
+  Wallet,
+};
+
+// The glyph's outline in a 24 × 24 box.
+const QPainterPath& glyphPath(Glyph glyph);
+// Draws the glyph filling `box` in `color`.
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);
+// The glyph as an icon in the palette's text colour (or `color` when valid), any size.
+QIcon glyphIcon(Glyph glyph, const QColor& color = QColor());
+// Draws a one-colour icon recoloured to `color` (the icon's alpha kept).
+void paintTintedIcon(QPainter& painter, const QIcon& icon, const QRect& box, const QColor& color);
+
+}  // namespace zentrova

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMargins>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+#include "core/widgets/overlay_route.h"
+
+class QScrollArea;
+
+namespace zentrova {
+
+struct SheetOptions {
+  // A tap on the barrier, Escape and a downward swipe close the sheet without a result.
+  bool dismissible = true;
+  // The small grip at the top that shows the sheet can be swiped away.
+  bool dragHandle = true;
+  // Space around the content inside the sheet.
+  QMargins padding{24, 4, 24, 24};
+  // Wider windows centre the sheet at this width.
+  int maxWidth = 640;
+};
+
+// A modal bottom sheet: it rises from the bottom edge of its window over a dimming barrier,
+// grows with its content up to nearly the window's height and scrolls beyond that.
+class ModalSheet : public OverlayRoute {
+ public:
+  static constexpr int kEnterMs = 450;
+  static constexpr int kExitMs = 380;
+  static constexpr qreal kBarrierOpacity = 0.54;
+
+  // Takes ownership of `content`.
+  ModalSheet(QWidget* window, QWidget* content, const SheetOptions& options = {});
+
+  void open();
+  QWidget* content() const { return content_; }
+  QWidget* surface() const;
+
+ protected:
+  void layoutSurface(qreal progress) override;
+  QRect surfaceRect() const override;
+  void paintBelowSurface(QPainter& painter) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Surface;
+  void dragBy(int dy);
+  void endDrag(int dy, qreal velocity);
+
+  SheetOptions options_;
+  Surface* surface_;
+  QScrollArea* scroll_;
+  QWidget* body_;
+  QWidget* content_;
+  int sheetHeight_ = 0;
+  bool dragging_ = false;
+};
+
+using SheetBuilder = std::function<QWidget*()>;
+using SheetCallback = std::function<void(const QVariant&)>;
+
+// Opens a tracked modal sheet from `parent` (over `parent`'s window) with the content that
+// `build` makes; `onClosed` hears the result (invalid: none) however the sheet closes.
+// Throws, leaving nothing open and nothing counted, when `parent` is null or `build` throws
+// or makes nothing.
+ModalSheet* openSheet(QWidget* parent, const SheetBuilder& build, SheetCallback onClosed = {},
+                      const SheetOptions& options = {});
+// The same with ready content (owned by the sheet, deleted when opening fails).
+ModalSheet* openSheet(QWidget* parent, QWidget* content, SheetCallback onClosed = {},
+                      const SheetOptions& options = {});
+
+// Opens a tracked modal sheet and waits, running the event loop, until it closes; returns
+// its result (invalid: none). Prefer openSheet where a callback will do.
+QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOptions& options = {});
+QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options = {});
+
+// Closes the sheet (or panel) that holds `from` with `result`; false when none holds it.
+bool closeSheet(const QWidget* from, const QVariant& result = {});
+
+}  // namespace zentrova

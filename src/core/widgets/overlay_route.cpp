@@ -1,0 +1,226 @@
+#include "core/widgets/overlay_route.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <vector>
+
+#include "core/widgets/kit_style.h"
+
+namespace zentrova {
+
+namespace {
+
+// Every route alive, in the order they opened.
+std::vector<OverlayRoute*>& allRoutes() {
+  static std::vector<OverlayRoute*> routes;
+  return routes;
+}
+
+bool canTakeTabFocus(const QWidget* w) {
+  return w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+}  // namespace
+
+OverlayRoute::OverlayRoute(QWidget* window) : QWidget(window), window_(window) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QString());
+  allRoutes().push_back(this);
+  if (window) {
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+  }
+  hide();
+}
+
+OverlayRoute::~OverlayRoute() {
+  std::erase(allRoutes(), this);
+  if (window_) window_->removeEventFilter(this);
+  // Destroyed while open (its window went away): the opener still hears that it closed.
+  if (!finished_) {
+    present_ = false;
+    finish(QVariant());
+  }
+}
+
+OverlayRoute* OverlayRoute::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    for (OverlayRoute* r : allRoutes())
+      if (r == w) return r;
+  }
+  return nullptr;
+}
+
+OverlayRoute* OverlayRoute::topOf(const QWidget* widget) {
+  if (!widget) return nullptr;
+  const QWidget* window = widget->window();
+  // A route is a child of its window, so a widget inside one already names the window.
+  if (const OverlayRoute* inside = of(widget)) window = inside->window_;
+  const auto& routes = allRoutes();
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+    if ((*it)->present_ && (*it)->window_ == window) return *it;
+  return nullptr;
+}
+
+bool OverlayRoute::popNearest(const QWidget* widget, const QVariant& result) {
+  OverlayRoute* route = of(widget);
+  if (!route || !route->present_) return false;
+  route->pop(result);
+  return true;
+}
+
+QList<OverlayRoute*> OverlayRoute::presentRoutes(const QWidget* window) {
+  QList<OverlayRoute*> out;
+  for (OverlayRoute* r : allRoutes())
+    if (r->present_ && r->window_ == window) out.push_back(r);
+  return out;
+}
+
+void OverlayRoute::setBarrierColor(const QColor& color) {
+  barrier_ = color;
+  update();
+}
+
+bool OverlayRoute::isAnimating() const { return animation_ && animation_->state() == QAbstractAnimation::Running; }
+
+void OverlayRoute::present(int durationMs, const QEasingCurve& curve) {
+  if (present_ || finished_) return;
+  present_ = true;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window() == window()) previousFocus_ = focus;
+  if (window_) setGeometry(window_->rect());
+  raise();
+  show();
+  setProgress(0);
+  // The route takes the keyboard from what is below; content may move it to a field.
+  setFocus(Qt::PopupFocusReason);
+  animateTo(1.0, durationMs, curve);
+}
+
+void OverlayRoute::setExit(int durationMs, const QEasingCurve& curve) {
+  exitMs_ = durationMs;
+  exitCurve_ = curve;
+}
+
+void OverlayRoute::pop(const QVariant& result) {
+  if (!present_) return;
+  present_ = false;
+  // What is below takes input again while this one leaves.
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  if (previousFocus_) previousFocus_->setFocus(Qt::PopupFocusReason);
+  else if (hasFocus() || isAncestorOf(QApplication::focusWidget())) clearFocus();
+  QPointer<OverlayRoute> self(this);
+  finish(result);
+  if (!self) return;
+  animateTo(0.0, exitMs_, exitCurve_, [self] {
+    if (!self) return;
+    self->hide();
+    self->deleteLater();
+  });
+}
+
+void OverlayRoute::finish(const QVariant& result) {
+  if (finished_) return;
+  finished_ = true;
+  ResultHandler handler = std::move(onResult_);
+  onResult_ = nullptr;
+  if (handler) kit::invokeSafely([&] { handler(result); }, "route result");
+}
+
+void OverlayRoute::animateTo(qreal target, int durationMs, const QEasingCurve& curve, std::function<void()> done) {
+  if (animation_) {
+    animation_->stop();
+    animation_->deleteLater();
+    animation_ = nullptr;
+  }
+  animationDone_ = std::move(done);
+  if (durationMs <= 0 || qFuzzyCompare(progress_ + 1, target + 1)) {
+    setProgress(target);
+    if (auto cb = std::exchange(animationDone_, nullptr)) cb();
+    return;
+  }
+  auto* anim = new QVariantAnimation(this);
+  animation_ = anim;
+  anim->setStartValue(progress_);
+  anim->setEndValue(target);
+  anim->setDuration(durationMs);
+  anim->setEasingCurve(curve);
+  QObject::connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setProgress(v.toReal()); });
+  QObject::connect(anim, &QVariantAnimation::finished, this, [this, anim] {
+    if (animation_ != anim) return;
+    animation_ = nullptr;
+    anim->deleteLater();
+    if (auto cb = std::exchange(animationDone_, nullptr)) cb();
+  });
+  anim->start();
+}
+
+void OverlayRoute::setProgress(qreal progress) {
+  progress_ = std::clamp(progress, 0.0, 1.0);
+  layoutSurface(progress_);
+  update();
+}
+
+void OverlayRoute::paintBelowSurface(QPainter&) {}
+
+void OverlayRoute::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QColor c = barrier_;
+  c.setAlphaF(static_cast<float>(barrier_.alphaF() * progress_));
+  p.fillRect(rect(), c);
+  paintBelowSurface(p);
+}
+
+void OverlayRoute::mousePressEvent(QMouseEvent* event) {
+  barrierPressed_ = event->button() == Qt::LeftButton && !surfaceRect().contains(event->position().toPoint());
+  event->accept();
+}
+
+void OverlayRoute::mouseReleaseEvent(QMouseEvent* event) {
+  const bool onBarrier = barrierPressed_ && !surfaceRect().contains(event->position().toPoint());
+  barrierPressed_ = false;
+  event->accept();
+  if (onBarrier && dismissible_) pop();
+}
+
+void OverlayRoute::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (dismissible_) pop();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void OverlayRoute::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutSurface(progress_);
+}
+
+bool OverlayRoute::focusNextPrevChild(bool next) {
+  // Tab stays inside the route: what is below is behind the barrier.
+  QWidget* start = QApplication::focusWidget();
+  if (!start || !isAncestorOf(start)) start = this;
+  QWidget* w = start;
+  for (int guard = 0; guard < 1000; ++guard) {
+    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    if (!w || w == start) break;
+    if (isAncestorOf(w) && canTakeTabFocus(w)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return true;
+}
+
+bool OverlayRoute::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Resize) setGeometry(window_->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zentrova

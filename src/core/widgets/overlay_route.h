@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace zentrova {
+
+// A modal layer over a whole window: a barrier that dims what is below and a surface placed by
+// the subclass (a bottom sheet, a side panel). Routes of a window stack in the order they
+// open; popping one closes it with a result (an invalid QVariant means none) and plays its
+// exit, after which it deletes itself.
+class OverlayRoute : public QWidget {
+ public:
+  using ResultHandler = std::function<void(const QVariant&)>;
+
+  ~OverlayRoute() override;
+
+  // The route that holds `widget` (itself included), or none.
+  static OverlayRoute* of(const QWidget* widget);
+  // The newest route of the window that holds `widget` that has not been popped, or none.
+  static OverlayRoute* topOf(const QWidget* widget);
+  // Pops the route that holds `widget`; false when none does.
+  static bool popNearest(const QWidget* widget, const QVariant& result = {});
+  // Routes of `window` not yet popped, oldest first.
+  static QList<OverlayRoute*> presentRoutes(const QWidget* window);
+
+  // Open and not yet popped.
+  bool isPresent() const { return present_; }
+  // Closes the route with `result`; later calls do nothing.
+  void pop(const QVariant& result = {});
+  // Told once, when the route is popped or destroyed while open (then with no result).
+  void setResultHandler(ResultHandler handler) { onResult_ = std::move(handler); }
+
+  bool barrierDismissible() const { return dismissible_; }
+  void setBarrierDismissible(bool dismissible) { dismissible_ = dismissible; }
+  // The barrier at full strength; it fades with the route.
+  void setBarrierColor(const QColor& color);
+  // 0 while off screen, 1 when in place.
+  qreal progress() const { return progress_; }
+  bool isAnimating() const;
+
+ protected:
+  explicit OverlayRoute(QWidget* window);
+
+  // Shows the route above everything in its window and plays the entrance.
+  void present(int durationMs, const QEasingCurve& curve);
+  void setExit(int durationMs, const QEasingCurve& curve);
+  void animateTo(qreal target, int durationMs, const QEasingCurve& curve, std::function<void()> done = {});
+  void setProgress(qreal progress);
+
+  // Places the surface for `progress`; called on every step and resize.
+  virtual void layoutSurface(qreal progress) = 0;
+  // The surface's area: presses elsewhere are on the barrier.
+  virtual QRect surfaceRect() const = 0;
+  // Paints under the surface, above the barrier (its shadow).
+  virtual void paintBelowSurface(QPainter& painter);
+
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void finish(const QVariant& result);
+
+  QPointer<QWidget> window_;
+  QPointer<QWidget> previousFocus_;
+  QColor barrier_{0, 0, 0, 138};
+  bool dismissible_ = true;
+  bool present_ = false;
+  bool finished_ = false;
+  bool barrierPressed_ = false;
+  qreal progress_ = 0;
+  int exitMs_ = 200;
+  QEasingCurve exitCurve_{QEasingCurve::InCubic};
+  QVariantAnimation* animation_ = nullptr;
+  std::function<void()> animationDone_;
+  ResultHandler onResult_;
+};
+
+}  // namespace zentrova

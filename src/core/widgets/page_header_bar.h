@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace zentrova {
+
+// The top of a list screen in the wide layout: title and subtitle on the left, the screen's
+// actions on the right, ended by the lock buttons.
+class PageHeaderBar : public QWidget {
+ public:
+  PageHeaderBar(const QString& title, const QString& subtitle, const QList<QWidget*>& actions = {},
+                QWidget* parent = nullptr, bool lockButtons = true);
+
+  void setTitle(const QString& title);
+  void setSubtitle(const QString& subtitle);
+  QString title() const;
+  QString subtitle() const;
+  // The controls on the right, lock buttons included, in order.
+  QList<QWidget*> actions() const { return actions_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void restyle();
+
+  QLabel* title_;
+  QLabel* subtitle_;
+  QList<QWidget*> actions_;
+};
+
+}  // namespace zentrova

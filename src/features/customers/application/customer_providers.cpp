@@ -1,0 +1,190 @@
+#include "features/customers/application/customer_providers.h"
+
+namespace zentrova {
+
+using state::AsyncValue;
+using CustomerList = QList<Customer>;
+using LedgerList = QList<LedgerTransaction>;
+
+CustomerProviders::CustomerProviders(docstore::Database& db, const std::optional<QString>& businessId,
+                                     std::shared_ptr<const Clock> clock)
+    : db_(db), clock_(std::move(clock)), repository_(db, businessId) {}
+
+CustomerProviders::~CustomerProviders() = default;
+
+void CustomerProviders::setBusinessId(const std::optional<QString>& businessId) {
+  const CustomerRepository next(db_, businessId);
+  if (next.businessId() == repository_.businessId()) return;
+  repository_ = next;
+  rebindAll();
+}
+
+template <typename T, typename Make>
+LiveAsync<T> CustomerProviders::stream(std::unique_ptr<StreamProvider<T>>& slot, Make make) {
+  if (!slot) {
+    slot = std::make_unique<StreamProvider<T>>();
+    slot->bind([this, make] { return make(repository_); });
+  }
+  return slot->live();
+}
+
+template <typename T, typename Make>
+LiveAsync<T> CustomerProviders::familyStream(Streams<T>& family, const QString& key, Make make) {
+  auto& slot = family[key];
+  if (!slot) {
+    slot = std::make_unique<StreamProvider<T>>();
+    slot->bind([this, make, key] { return make(repository_, key); });
+  }
+  return slot->live();
+}
+
+void CustomerProviders::rebindAll() {
+  // The same sources as on first use, now over the new repository.
+  if (customers_) customers_->bind([this] { return repository_.watchCustomers(); });
+  if (customerTrash_) customerTrash_->bind([this] { return repository_.watchTrashedCustomers(); });
+  if (allTransactions_) allTransactions_->bind([this] { return repository_.watchAllTransactions(); });
+  for (auto& [id, slot] : customer_) slot->bind([this, id = id] { return repository_.watchCustomer(id); });
+  for (auto& [id, slot] : transactions_) slot->bind([this, id = id] { return repository_.watchTransactions(id); });
+  for (auto& [id, slot] : trash_) slot->bind([this, id = id] { return repository_.watchTrash(id); });
+}
+
+LiveAsync<CustomerList> CustomerProviders::customersStreamProvider() {
+  return stream(customers_, [](const CustomerRepository& r) { return r.watchCustomers(); });
+}
+
+LiveAsync<std::optional<Customer>> CustomerProviders::customerStreamProvider(const QString& customerId) {
+  return familyStream(customer_, customerId, [](const CustomerRepository& r, const QString& id) { return r.watchCustomer(id); });
+}
+
+LiveAsync<CustomerList> CustomerProviders::customerTrashStreamProvider() {
+  return stream(customerTrash_, [](const CustomerRepository& r) { return r.watchTrashedCustomers(); });
+}
+
+LiveAsync<LedgerList> CustomerProviders::transactionsStreamProvider(const QString& customerId) {
+  return familyStream(transactions_, customerId,
+                      [](const CustomerRepository& r, const QString& id) { return r.watchTransactions(id); });
+}
+
+LiveAsync<LedgerList> CustomerProviders::trashStreamProvider(const QString& customerId) {
+  return familyStream(trash_, customerId, [](const CustomerRepository& r, const QString& id) { return r.watchTrash(id); });
+}
+
+LiveAsync<LedgerList> CustomerProviders::allTransactionsStreamProvider() {
+  return stream(allTransactions_, [](const CustomerRepository& r) { return r.watchAllTransactions(); });
+}
+
+// --- derived figures: each recomputes, once per event-loop turn, when a source emits ---
+
+state::LivePtr<QSet<QString>> CustomerProviders::customersBoughtThisMonthProvider() {
+  if (!boughtThisMonth_)
+    boughtThisMonth_ = state::derive(
+        [clock = clock_](const AsyncValue<LedgerList>& all) { return customersBoughtThisMonth(dataOrEmpty(all), clock->now()); },
+        allTransactionsStreamProvider());
+  return boughtThisMonth_;
+}
+
+state::LivePtr<CustomerDateMap> CustomerProviders::customerLastTransactionDatesProvider() {
+  if (!lastDates_)
+    lastDates_ = state::derive([](const AsyncValue<LedgerList>& all) { return customerLastTransactionDates(dataOrEmpty(all)); },
+                               allTransactionsStreamProvider());
+  return lastDates_;
+}
+
+state::LivePtr<CustomerDateMap> CustomerProviders::customerDueDatesProvider() {
+  if (!dueDates_)
+    dueDates_ = state::derive([](const AsyncValue<LedgerList>& all) { return customerDueDates(dataOrEmpty(all)); },
+                              allTransactionsStreamProvider());
+  return dueDates_;
+}
+
+state::LivePtr<int> CustomerProviders::overdueCustomerCountProvider() {
+  if (!overdueCount_)
+    overdueCount_ = state::derive(
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
+          return overdueCustomerCount(dataOrEmpty(customers), due, clock->now());
+        },
+        customersStreamProvider(), customerDueDatesProvider());
+  return overdueCount_;
+}
+
+state::LivePtr<double> CustomerProviders::overdueAmountProvider() {
+  if (!overdueAmount_)
+    overdueAmount_ = state::derive(
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
+          return overdueAmount(dataOrEmpty(customers), due, clock->now());
+        },
+        customersStreamProvider(), customerDueDatesProvider());
+  return overdueAmount_;
+}
+
+state::LivePtr<double> CustomerProviders::todayCollectionsProvider() {
+  if (!todayCollections_)
+    todayCollections_ = state::derive(
+        [clock = clock_](const AsyncValue<LedgerList>& all) { return todayCollections(dataOrEmpty(all), clock->now()); },
+        allTransactionsStreamProvider());
+  return todayCollections_;
+}
+
+state::LivePtr<TodayTransactionsSummary> CustomerProviders::todayTransactionsSummaryProvider() {
+  if (!todaySummary_)
+    todaySummary_ = state::derive(
+        [clock = clock_](const AsyncValue<LedgerList>& all) { return todayTransactionsSummary(dataOrEmpty(all), clock->now()); },
+        allTransactionsStreamProvider());
+  return todaySummary_;
+}
+
+state::LivePtr<QHash<QString, int>> CustomerProviders::customerTransactionCountsProvider() {
+  if (!counts_)
+    counts_ = state::derive([](const AsyncValue<LedgerList>& all) { return customerTransactionCounts(dataOrEmpty(all)); },
+                            allTransactionsStreamProvider());
+  return counts_;
+}
+
+state::LivePtr<QList<UpcomingDueEntry>> CustomerProviders::upcomingDueEntriesProvider() {
+  if (!upcoming_)
+    upcoming_ = state::derive(
+        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
+          return upcomingDueEntries(dataOrEmpty(customers), due);
+        },
+        customersStreamProvider(), customerDueDatesProvider());
+  return upcoming_;
+}
+
+state::LivePtr<QList<Customer>> CustomerProviders::topDebtorsProvider() {
+  if (!topDebtors_)
+    topDebtors_ = state::derive([](const AsyncValue<CustomerList>& customers) { return topDebtors(dataOrEmpty(customers)); },
+                                customersStreamProvider());
+  return topDebtors_;
+}
+
+state::LivePtr<double> CustomerProviders::thisMonthCollectionsProvider() {
+  if (!thisMonthCollections_)
+    thisMonthCollections_ = state::derive(
+        [clock = clock_](const AsyncValue<LedgerList>& all) { return thisMonthCollections(dataOrEmpty(all), clock->now()); },
+        allTransactionsStreamProvider());
+  return thisMonthCollections_;
+}
+
+// --- author name ---
+
+std::optional<QString> resolveActorName(docstore::Database& db, const ActorSession& session) {
+  if (session.staffProfileName) {
+    if (session.staffProfileName->isEmpty()) return std::nullopt;
+    return session.staffProfileName;
+  }
+  if (!session.businessId || !session.uid) return std::nullopt;
+  try {
+    const docstore::DocumentSnapshot member = db.collection(QStringLiteral("businesses"))
+                                                  .doc(*session.businessId)
+                                                  .collection(QStringLiteral("members"))
+                                                  .doc(*session.uid)
+                                                  .get();
+    const docstore::Value* name = member.data().find(QStringLiteral("name"));
+    if (name && name->isString() && !name->stringRef().isEmpty()) return name->stringRef();
+  } catch (...) {
+    // The posting goes on without an author.
+  }
+  return std::nullopt;
+}
+
+}  // namespace zentrova

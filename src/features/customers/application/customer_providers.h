@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "features/customers/application/customer_figures.h"
+#include "features/customers/application/stream_provider.h"
+#include "features/customers/data/customer_repository.h"
+#include "platform/clock/clock.h"
+#include "platform/docstore/docstore.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+// The customer and ledger providers of one application: the repository for the current
+// business, six stream providers (three of them families keyed by customer id) and the eleven
+// derived figures. Everything is built on first use and lives as long as this object.
+// setBusinessId() rebuilds the repository and re-subscribes every stream; the figures keep
+// counting the previous business's lists until the new ones arrive. GUI thread only.
+class CustomerProviders {
+ public:
+  CustomerProviders(docstore::Database& db, const std::optional<QString>& businessId, std::shared_ptr<const Clock> clock);
+  ~CustomerProviders();
+  CustomerProviders(const CustomerProviders&) = delete;
+  CustomerProviders& operator=(const CustomerProviders&) = delete;
+
+  void setBusinessId(const std::optional<QString>& businessId);
+
+  const CustomerRepository& customerRepositoryProvider() const { return repository_; }
+
+  // --- streams ---
+  LiveAsync<QList<Customer>> customersStreamProvider();
+  LiveAsync<std::optional<Customer>> customerStreamProvider(const QString& customerId);
+  LiveAsync<QList<Customer>> customerTrashStreamProvider();
+  LiveAsync<QList<LedgerTransaction>> transactionsStreamProvider(const QString& customerId);
+  LiveAsync<QList<LedgerTransaction>> trashStreamProvider(const QString& customerId);
+  LiveAsync<QList<LedgerTransaction>> allTransactionsStreamProvider();
+
+  // --- derived figures (customer_figures.h) ---
+  state::LivePtr<QSet<QString>> customersBoughtThisMonthProvider();
+  state::LivePtr<CustomerDateMap> customerLastTransactionDatesProvider();
+  state::LivePtr<CustomerDateMap> customerDueDatesProvider();
+  state::LivePtr<int> overdueCustomerCountProvider();
+  state::LivePtr<double> overdueAmountProvider();
+  state::LivePtr<double> todayCollectionsProvider();
+  state::LivePtr<TodayTransactionsSummary> todayTransactionsSummaryProvider();
+  state::LivePtr<QHash<QString, int>> customerTransactionCountsProvider();
+  state::LivePtr<QList<UpcomingDueEntry>> upcomingDueEntriesProvider();
+  state::LivePtr<QList<Customer>> topDebtorsProvider();
+  state::LivePtr<double> thisMonthCollectionsProvider();
+
+ private:
+  template <typename T>
+  using Streams = std::map<QString, std::unique_ptr<StreamProvider<T>>>;
+
+  template <typename T, typename Make>
+  LiveAsync<T> stream(std::unique_ptr<StreamProvider<T>>& slot, Make make);
+  template <typename T, typename Make>
+  LiveAsync<T> familyStream(Streams<T>& family, const QString& key, Make make);
+  void rebindAll();
+
+  docstore::Database& db_;
+  std::shared_ptr<const Clock> clock_;
+  CustomerRepository repository_;
+
+  std::unique_ptr<StreamProvider<QList<Customer>>> customers_, customerTrash_;
+  std::unique_ptr<StreamProvider<QList<LedgerTransaction>>> allTransactions_;
+  Streams<std::optional<Customer>> customer_;
+  Streams<QList<LedgerTransaction>> transactions_, trash_;
+
+  state::LivePtr<QSet<QString>> boughtThisMonth_;
+  state::LivePtr<CustomerDateMap> lastDates_, dueDates_;
+  state::LivePtr<int> overdueCount_;
+  state::LivePtr<double> overdueAmount_, todayCollections_, thisMonthCollections_;
+  state::LivePtr<TodayTransactionsSummary> todaySummary_;
+  state::LivePtr<QHash<QString, int>> counts_;
+  state::LivePtr<QList<UpcomingDueEntry>> upcoming_;
+  state::LivePtr<QList<Customer>> topDebtors_;
+};
+
+// Who is posting, as the entry sheets know it.
+struct ActorSession {
+  // Present while a staff member is signed in on this device: the saved profile's name.
+  std::optional<QString> staffProfileName;
+  std::optional<QString> businessId;
+  std::optional<QString> uid;  // the signed-in account
+};
+
+// The name to store as an entry's `createdByName`: the staff profile's name, or else the
+// signed-in member's `name` from businesses/{businessId}/members/{uid}. None when unknown or
+// empty. Never fails: a failed read (a bad id included) gives none.
+std::optional<QString> resolveActorName(docstore::Database& db, const ActorSession& session);
+
+}  // namespace zentrova

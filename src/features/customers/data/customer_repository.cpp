@@ -1,0 +1,210 @@
+#include "features/customers/data/customer_repository.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/notifications/notification_writer.h"
+#include "features/customers/data/models/record_reads.h"
+#include "features/customers/data/snapshot_list_mapper.h"
+#include "platform/state/live_docstore.h"
+
+namespace zentrova {
+
+using namespace docstore;
+
+namespace {
+
+
+Value textOrNull(const std::optional<QString>& s) { return s ? Value(*s) : Value(); }
+Value numberOrNull(const std::optional<double>& d) { return d ? Value(*d) : Value(); }
+Value dateOrNull(const std::optional<QDateTime>& t) { return t ? Value(Timestamp::fromDateTime(*t)) : Value(); }
+
+}  // namespace
+
+std::optional<Timestamp> trashPurgeLimit(const Clock& clock, int days) {
+  // A retention of zero or less days would empty the whole trash at once: such a purge
+  // deletes nothing rather than everything.
+  if (days < 1) return std::nullopt;
+  constexpr std::int64_t kMicrosPerDay = std::int64_t{86'400} * 1'000'000;
+  constexpr int kLongestRetention = 100'000;  // beyond this nothing can be old enough
+  if (days > kLongestRetention) return std::nullopt;
+  return Timestamp{clock.nowMicros() - days * kMicrosPerDay};
+}
+
+QString formatAccountCode(std::int64_t number) {
+  return QStringLiteral("MST-") + QString::number(number).rightJustified(5, u'0');
+}
+
+CustomerRepository::CustomerRepository(Database& db, const std::optional<QString>& businessId)
+    : db_(&db), businessId_(businessId.value_or(kAnonymousBusiness)) {}
+
+CollectionReference CustomerRepository::customersCollection() const {
+  return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("customers"));
+}
+
+CollectionReference CustomerRepository::productsCollection() const {
+  return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("products"));
+}
+
+DocumentReference CustomerRepository::customerDoc(const QString& id) const { return customersCollection().doc(id); }
+
+// --- watching ---
+
+LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromFirestore);
+  auto active = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return !c.isTrashed(); });
+  return state::liveQuery<CustomerList>(customersCollection().orderBy(QStringLiteral("name")),
+                                        [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
+}
+
+LiveAsync<std::optional<Customer>> CustomerRepository::watchCustomer(const QString& id) const {
+  return state::liveDocument<std::optional<Customer>>(customerDoc(id), [](const DocumentSnapshot& snap) {
+    return snap.exists() ? std::optional<Customer>(Customer::fromFirestore(snap)) : std::nullopt;
+  });
+}
+
+LiveAsync<CustomerList> CustomerRepository::watchTrashedCustomers() const {
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromFirestore);
+  auto trashed = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return c.isTrashed(); });
+  return state::liveQuery<CustomerList>(customersCollection(), [mapper, trashed](const QuerySnapshot& snap) {
+    QList<Customer> list = trashed->filter(mapper->map(snap)).toList();
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Customer& a, const Customer& b) { return *a.deletedAt > *b.deletedAt; });
+    return CustomerList(std::move(list));
+  });
+}
+
+// --- customers ---
+
+QString CustomerRepository::nextAccountCode() const {
+  const DocumentReference counters =
+      db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
+  const std::int64_t n = db_->runTransaction([&](Transaction& tx) {
+    const DocumentSnapshot snap = tx.get(counters);
+    // A damaged counter must not restart the numbering and hand out codes twice.
+    const std::optional<double> stored = recordread::optNumber(snap.data(), QStringLiteral("customerSeq"), counters.path());
+    const std::int64_t last = snap.data().value(QStringLiteral("customerSeq")).toInteger(0);
+    const std::int64_t next = (stored ? last : 0) + 1;
+    tx.set(counters, MapValue{{"customerSeq", next}}, SetOptions::Merge());
+    return next;
+  });
+  return formatAccountCode(n);
+}
+
+QString CustomerRepository::addCustomer(const NewCustomer& c) const {
+  const CollectionReference customers = customersCollection();
+  const QString code = nextAccountCode();
+  MapValue data{
+      {"name", c.name},
+      {"customerType", storageName(c.customerType)},
+      {"phone", textOrNull(c.phone)},
+      {"whatsapp", textOrNull(c.whatsapp)},
+      {"taxId", textOrNull(c.taxId)},
+      {"email", textOrNull(c.email)},
+      {"birthDate", dateOrNull(c.birthDate)},
+      {"note", textOrNull(c.note)},
+      {"tags", Value(c.tags)},
+      {"address", textOrNull(c.address)},
+      {"province", textOrNull(c.province)},
+      {"district", textOrNull(c.district)},
+      {"neighborhood", textOrNull(c.neighborhood)},
+      {"postalCode", textOrNull(c.postalCode)},
+      {"deliverySameAsBilling", c.deliverySameAsBilling},
+      {"deliveryAddress", textOrNull(c.deliveryAddress)},
+      {"deliveryProvince", textOrNull(c.deliveryProvince)},
+      {"deliveryDistrict", textOrNull(c.deliveryDistrict)},
+      {"deliveryNeighborhood", textOrNull(c.deliveryNeighborhood)},
+      {"deliveryPostalCode", textOrNull(c.deliveryPostalCode)},
+      {"workPhone", textOrNull(c.workPhone)},
+      {"accountCode", code},
+      {"creditLimit", numberOrNull(c.creditLimit)},
+      {"defaultDueDays", c.defaultDueDays ? Value(*c.defaultDueDays) : Value()},
+      {"discountRate", numberOrNull(c.discountRate)},
+      {"taxOffice", textOrNull(c.taxOffice)},
+      {"mersisNo", textOrNull(c.mersisNo)},
+      {"authorizedPerson", textOrNull(c.authorizedPerson)},
+      {"iban", textOrNull(c.iban)},
+      {"referralSource", textOrNull(c.referralSource)},
+      {"balance", 0.0},
+      {"createdAt", FieldValue::serverTimestamp()},
+  };
+  if (c.riskLevel) data.set(QStringLiteral("riskLevel"), storageName(*c.riskLevel));
+  if (c.preferredContactMethod)
+    data.set(QStringLiteral("preferredContactMethod"), storageName(*c.preferredContactMethod));
+  const DocumentReference ref = customers.add(data);
+  writeBusinessNotification(*db_, businessId_,
+                            {QStringLiteral("newCustomer"), QStringLiteral("Yeni Müşteri"),
+                             c.name + QStringLiteral(" eklendi"), ref.id()});
+  return ref.id();
+}
+
+void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {
+  const DocumentReference ref = customerDoc(id);
+  MapValue fields{{"tags", Value(tags)}};
+  auto text = [&](const char* key, const std::optional<QString>& v) {
+    if (v) fields.set(QString::fromLatin1(key), *v);
+  };
+  auto number = [&](const char* key, const std::optional<double>& v) {
+    if (v) fields.set(QString::fromLatin1(key), *v);
+  };
+  text("name", c.name);
+  if (c.customerType) fields.set(QStringLiteral("customerType"), storageName(*c.customerType));
+  text("phone", c.phone);
+  text("whatsapp", c.whatsapp);
+  text("taxId", c.taxId);
+  text("email", c.email);
+  if (c.birthDate) fields.set(QStringLiteral("birthDate"), Timestamp::fromDateTime(*c.birthDate));
+  text("note", c.note);
+  text("address", c.address);
+  text("province", c.province);
+  text("district", c.district);
+  text("neighborhood", c.neighborhood);
+  text("postalCode", c.postalCode);
+  if (c.deliverySameAsBilling) fields.set(QStringLiteral("deliverySameAsBilling"), *c.deliverySameAsBilling);
+  text("deliveryAddress", c.deliveryAddress);
+  text("deliveryProvince", c.deliveryProvince);
+  text("deliveryDistrict", c.deliveryDistrict);
+  text("deliveryNeighborhood", c.deliveryNeighborhood);
+  text("deliveryPostalCode", c.deliveryPostalCode);
+  text("workPhone", c.workPhone);
+  number("creditLimit", c.creditLimit);
+  if (c.defaultDueDays) fields.set(QStringLiteral("defaultDueDays"), *c.defaultDueDays);
+  number("discountRate", c.discountRate);
+  text("taxOffice", c.taxOffice);
+  text("mersisNo", c.mersisNo);
+  text("authorizedPerson", c.authorizedPerson);
+  text("iban", c.iban);
+  if (c.riskLevel) fields.set(QStringLiteral("riskLevel"), storageName(*c.riskLevel));
+  if (c.preferredContactMethod)
+    fields.set(QStringLiteral("preferredContactMethod"), storageName(*c.preferredContactMethod));
+  text("referralSource", c.referralSource);
+  ref.update(fields);
+}
+
+void CustomerRepository::setRiskLevel(const QString& id, CustomerRiskLevel level) const {
+  customerDoc(id).update(MapValue{{"riskLevel", storageName(level)}});
+}
+
+void CustomerRepository::deleteCustomer(const QString& id) const {
+  customerDoc(id).update(MapValue{{"deletedAt", FieldValue::serverTimestamp()}});
+}
+
+void CustomerRepository::restoreCustomer(const QString& id) const {
+  customerDoc(id).update(MapValue{{"deletedAt", FieldValue::deleteField()}});
+}
+
+void CustomerRepository::permanentlyDeleteCustomer(const QString& id) const { customerDoc(id).remove(); }
+
+void CustomerRepository::purgeExpiredCustomerTrash(int days) const {
+  const auto limit = trashPurgeLimit(db_->clock(), days);
+  if (!limit) return;
+  const CollectionReference customers = customersCollection();
+  WriteBatch batch = db_->batch();
+  for (const DocumentSnapshot& doc : customers.get()) {
+    const Value* deletedAt = doc.data().find(QStringLiteral("deletedAt"));
+    if (deletedAt && deletedAt->isTimestamp() && deletedAt->toTimestamp() < *limit) batch.remove(customers.doc(doc.id()));
+  }
+  if (batch.size() > 0) batch.commit();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,342 @@
+// The ledger operations of CustomerRepository: every change of a balance and of stock happens
+// in one transaction that first reads and then writes; notifications follow the commit.
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <vector>
+
+#include "core/notifications/notification_writer.h"
+#include "core/utils/formatters.h"
+#include "features/customers/data/customer_repository.h"
+#include "features/customers/data/models/record_reads.h"
+#include "features/customers/data/snapshot_list_mapper.h"
+#include "platform/state/live_docstore.h"
+
+namespace zentrova {
+
+using namespace docstore;
+
+namespace {
+
+const QString kTransactions = QStringLiteral("transactions");
+const QString kTrash = QStringLiteral("trash");
+constexpr double kLowStockLevel = 5.0;
+
+double entryAmount(const QList<TransactionItem>& items, const std::optional<double>& amount) {
+  if (!items.isEmpty()) {
+    double sum = 0.0;
+    for (const TransactionItem& item : items) sum += item.total();
+    return sum;
+  }
+  if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
+  return *amount;
+}
+
+double signedBy(TransactionType type, double amount) { return type == TransactionType::debt ? amount : -amount; }
+
+Value itemsValue(const QList<TransactionItem>& items) {
+  ArrayValue maps;
+  maps.reserve(static_cast<std::size_t>(items.size()));
+  for (const TransactionItem& item : items) maps.emplace_back(item.toMap());
+  return Value(std::move(maps));
+}
+
+double readBalance(const DocumentSnapshot& customer) {
+  return recordread::number(customer.data(), QStringLiteral("balance"), customer.path(), 0.0);
+}
+
+// One product named by an entry's lines, as read inside the transaction, with the stock the
+// lines have left so far.
+struct ProductState {
+  QString id;
+  DocumentReference ref;
+  bool exists = false;
+  bool service = false;
+  double stock = 0.0;
+  std::optional<QString> name;
+  bool changed = false;
+  bool lowStockRaised = false;
+};
+
+// The distinct products of some lines, in the order they first appear.
+class ProductSet {
+ public:
+  explicit ProductSet(CollectionReference products) : products_(std::move(products)) {}
+
+  // Lines given by the caller: a product id that is not a valid document id fails the call.
+  void addChecked(const QList<TransactionItem>& items) {
+    for (const TransactionItem& item : items)
+      if (!item.productId.isEmpty() && !index_.contains(item.productId)) add(item.productId, products_.doc(item.productId));
+  }
+  // Lines read from a stored entry: an id that cannot name a document names no product.
+  void addStored(const QList<TransactionItem>& items) {
+    for (const TransactionItem& item : items)
+      if (!index_.contains(item.productId) && isValidSegment(item.productId))
+        add(item.productId, products_.doc(item.productId));
+  }
+
+  // Reads every product (the transaction's reads, in order). Rebuilt on every attempt.
+  std::vector<ProductState> read(Transaction& tx) const {
+    std::vector<ProductState> out;
+    out.reserve(refs_.size());
+    for (const auto& [id, ref] : refs_) {
+      const DocumentSnapshot snap = tx.get(ref);
+      const MapValue& m = snap.data();
+      ProductState p;
+      p.id = id;
+      p.ref = ref;
+      p.exists = snap.exists();
+      p.service = recordread::boolean(m, QStringLiteral("isService"), ref.path(), false);
+      p.stock = recordread::number(m, QStringLiteral("stock"), ref.path(), 0.0);
+      p.name = recordread::optString(m, QStringLiteral("name"), ref.path());
+      out.push_back(std::move(p));
+    }
+    return out;
+  }
+
+  ProductState* find(std::vector<ProductState>& states, const QString& id) const {
+    const auto it = index_.constFind(id);
+    return it == index_.cend() ? nullptr : &states[*it];
+  }
+
+ private:
+  void add(const QString& id, DocumentReference ref) {
+    index_.insert(id, refs_.size());
+    refs_.emplace_back(id, std::move(ref));
+  }
+
+  CollectionReference products_;
+  std::vector<std::pair<QString, DocumentReference>> refs_;
+  QHash<QString, std::size_t> index_;
+};
+
+void writeStocks(Transaction& tx, const std::vector<ProductState>& products) {
+  for (const ProductState& p : products)
+    if (p.changed) tx.update(p.ref, MapValue{{"stock", p.stock}});
+}
+
+}  // namespace
+
+void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
+  const double amount = entryAmount(e.items, e.amount);
+  const DocumentReference customer = customerDoc(e.customerId);
+  // The id is fixed before the transaction, so every attempt writes the same entry.
+  const DocumentReference entry = customer.collection(kTransactions).doc();
+  ProductSet products(productsCollection());
+  products.addChecked(e.items);
+
+  MapValue data{
+      {"type", storageName(e.type)},
+      {"amount", amount},
+      {"note", e.note ? Value(*e.note) : Value()},
+      {"date", FieldValue::serverTimestamp()},
+      {"dueDate", e.dueDate ? Value(Timestamp::fromDateTime(*e.dueDate)) : Value()},
+      {"items", itemsValue(e.items)},
+      {"uid", businessId_},
+  };
+  if (e.type == TransactionType::payment)
+    data.set(QStringLiteral("paymentMethod"), storageName(e.paymentMethod.value_or(PaymentMethod::cash)));
+  const bool hasAuthor = e.createdByName && !e.createdByName->isEmpty();
+  if (hasAuthor) data.set(QStringLiteral("createdByName"), *e.createdByName);
+
+  QString customerName;
+  std::vector<std::pair<QString, QString>> lowStock;  // (product id, product name)
+  db_->runTransaction([&](Transaction& tx) {
+    lowStock.clear();
+    const DocumentSnapshot cs = tx.get(customer);
+    const double balance = readBalance(cs);
+    customerName = recordread::string(cs.data(), QStringLiteral("name"), customer.path());
+    std::vector<ProductState> states = products.read(tx);
+
+    MapValue doc = data;
+    doc.set(QStringLiteral("customerName"), customerName);
+    tx.set(entry, doc);
+    tx.update(customer, MapValue{{"balance", balance + signedBy(e.type, amount)}});
+    // Posting lowers the stock of every non-service product, whatever the entry's type;
+    // a missing product is not skipped, so its update fails the posting.
+    for (const TransactionItem& item : e.items) {
+      ProductState* p = products.find(states, item.productId);
+      if (!p || p->service) continue;
+      const double before = p->stock;
+      p->stock -= item.quantity;
+      p->changed = true;
+      if (before > kLowStockLevel && p->stock <= kLowStockLevel && !p->lowStockRaised) {
+        p->lowStockRaised = true;
+        lowStock.emplace_back(p->id, p->name.value_or(item.productName));
+      }
+    }
+    writeStocks(tx, states);
+  });
+
+  const QString author = hasAuthor ? QStringLiteral(" — ") + *e.createdByName : QString();
+  const bool debt = e.type == TransactionType::debt;
+  writeBusinessNotification(
+      *db_, businessId_,
+      {debt ? QStringLiteral("debt") : QStringLiteral("payment"),
+       debt ? QStringLiteral("Yeni Veresiye") : QStringLiteral("Yeni Tahsilat"),
+       Formatters::currency(amount) + (debt ? QStringLiteral(" veresiye eklendi — ") : QStringLiteral(" tahsilat alındı — ")) +
+           customerName + author,
+       e.customerId + u'|' + entry.id()});
+  for (const auto& [id, name] : lowStock)
+    writeBusinessNotification(*db_, businessId_,
+                              {QStringLiteral("lowStock"), QStringLiteral("Düşük Stok"),
+                               name + QStringLiteral(" stoğu kritik seviyeye düştü"), id});
+}
+
+void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
+  const double newAmount = entryAmount(e.items, e.amount);
+  const DocumentReference customer = customerDoc(e.customerId);
+  const DocumentReference entry = customer.collection(kTransactions).doc(e.transactionId);
+  const CollectionReference productsColl = productsCollection();
+  for (const TransactionItem& item : e.items)
+    if (!item.productId.isEmpty()) validateSegment(item.productId);
+  const Value newItems = itemsValue(e.items);
+
+  db_->runTransaction([&](Transaction& tx) {
+    const DocumentSnapshot es = tx.get(entry);
+    // A missing entry counts as an empty debt; its final update then fails and nothing is written.
+    TransactionType oldType = TransactionType::debt;
+    double oldAmount = 0.0;
+    QList<TransactionItem> oldItems;
+    if (es.exists()) {
+      const LedgerTransaction old = LedgerTransaction::fromFirestore(es, db_->clock().now(), e.customerId);
+      oldType = old.type;
+      oldAmount = old.amount;
+      oldItems = old.items;
+    }
+    const DocumentSnapshot cs = tx.get(customer);
+    const double balance = readBalance(cs);
+    ProductSet products(productsColl);
+    products.addStored(oldItems);
+    products.addChecked(e.items);
+    std::vector<ProductState> states = products.read(tx);
+
+    tx.update(customer, MapValue{{"balance", balance - signedBy(oldType, oldAmount) + signedBy(oldType, newAmount)}});
+    QHash<QString, double> delta;  // old quantity − new quantity, per product
+    for (const TransactionItem& item : oldItems) delta[item.productId] += item.quantity;
+    for (const TransactionItem& item : e.items) delta[item.productId] -= item.quantity;
+    for (ProductState& p : states) {
+      const double d = delta.value(p.id);
+      if (!p.exists || p.service || d == 0.0) continue;
+      p.stock += d;
+      p.changed = true;
+    }
+    writeStocks(tx, states);
+
+    MapValue fields{
+        {"amount", newAmount},
+        {"note", e.note ? Value(*e.note) : Value()},
+        {"dueDate", e.dueDate ? Value(Timestamp::fromDateTime(*e.dueDate)) : Value()},
+        {"items", newItems},
+    };
+    if (oldType == TransactionType::payment && e.paymentMethod)
+      fields.set(QStringLiteral("paymentMethod"), storageName(*e.paymentMethod));
+    tx.update(entry, fields);
+  });
+}
+
+namespace {
+
+enum class Move { toTrash, fromTrash };
+
+// Moves an entry between `transactions` and `trash` under the same id, undoing (to the
+// trash) or redoing (from it) its balance and stock. Products that no longer exist, and
+// services, are skipped. No low-stock test: only posting raises that.
+void moveEntry(Database& db, const DocumentReference& customer, const CollectionReference& productsColl,
+               const QString& transactionId, Move move) {
+  const bool toTrash = move == Move::toTrash;
+  const DocumentReference from = customer.collection(toTrash ? kTransactions : kTrash).doc(transactionId);
+  const DocumentReference to = customer.collection(toTrash ? kTrash : kTransactions).doc(transactionId);
+  db.runTransaction([&](Transaction& tx) {
+    const DocumentSnapshot src = tx.get(from);
+    if (!src.exists()) return;
+    const LedgerTransaction t = LedgerTransaction::fromFirestore(src, db.clock().now(), customer.id());
+    const DocumentSnapshot cs = tx.get(customer);
+    const double balance = readBalance(cs);
+    ProductSet products(productsColl);
+    products.addStored(t.items);
+    std::vector<ProductState> states = products.read(tx);
+
+    tx.update(customer, MapValue{{"balance", toTrash ? balance - t.signedAmount() : balance + t.signedAmount()}});
+    for (const TransactionItem& item : t.items) {
+      ProductState* p = products.find(states, item.productId);
+      if (!p || !p->exists || p->service) continue;
+      p->stock += toTrash ? item.quantity : -item.quantity;
+      p->changed = true;
+    }
+    writeStocks(tx, states);
+
+    MapValue copy = src.data();
+    if (toTrash)
+      copy.set(QStringLiteral("deletedAt"), FieldValue::serverTimestamp());
+    else
+      copy.remove(QStringLiteral("deletedAt"));
+    tx.set(to, copy);
+    tx.remove(from);
+  });
+}
+
+}  // namespace
+
+void CustomerRepository::deleteTransaction(const QString& customerId, const QString& transactionId) const {
+  moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::toTrash);
+}
+
+void CustomerRepository::restoreTransaction(const QString& customerId, const QString& transactionId) const {
+  moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::fromTrash);
+}
+
+void CustomerRepository::permanentlyDeleteFromTrash(const QString& customerId, const QString& transactionId) const {
+  customerDoc(customerId).collection(kTrash).doc(transactionId).remove();
+}
+
+void CustomerRepository::purgeExpiredTrash(const QString& customerId, int days) const {
+  const CollectionReference trash = customerDoc(customerId).collection(kTrash);
+  const auto limit = trashPurgeLimit(db_->clock(), days);
+  if (!limit) return;
+  const QuerySnapshot expired = trash.where(QStringLiteral("deletedAt"), FilterOp::Less, *limit).get();
+  if (expired.empty()) return;
+  WriteBatch batch = db_->batch();
+  for (const DocumentSnapshot& doc : expired) batch.remove(trash.doc(doc.id()));
+  batch.commit();
+}
+
+std::optional<LedgerTransaction> CustomerRepository::fetchTransaction(const QString& customerId,
+                                                                      const QString& transactionId) const {
+  const DocumentSnapshot snap = customerDoc(customerId).collection(kTransactions).doc(transactionId).get();
+  if (!snap.exists()) return std::nullopt;
+  return LedgerTransaction::fromFirestore(snap, db_->clock().now(), customerId);
+}
+
+LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& query,
+                                                                  const std::optional<QString>& customerId) const {
+  const Database* db = db_;
+  // Entries of one customer share one copy of its id, which keeps the records small and lets
+  // the figures group entries without reading the text.
+  auto ids = std::make_shared<QSet<QString>>();
+  auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>([db, customerId, ids](const DocumentSnapshot& doc) {
+    if (customerId) return LedgerTransaction::fromFirestore(doc, db->clock().now(), customerId);
+    const QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
+    auto it = ids->constFind(id);
+    if (it == ids->cend()) it = ids->insert(id);
+    return LedgerTransaction::fromFirestore(doc, db->clock().now(), *it);
+  });
+  return state::liveQuery<LedgerTransactionList>(query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
+}
+
+LiveAsync<LedgerTransactionList> CustomerRepository::watchTransactions(const QString& customerId) const {
+  return watchLedger(customerDoc(customerId).collection(kTransactions).orderBy(QStringLiteral("date"), true), customerId);
+}
+
+LiveAsync<LedgerTransactionList> CustomerRepository::watchTrash(const QString& customerId) const {
+  return watchLedger(customerDoc(customerId).collection(kTrash).orderBy(QStringLiteral("deletedAt"), true), customerId);
+}
+
+LiveAsync<LedgerTransactionList> CustomerRepository::watchAllTransactions() const {
+  return watchLedger(db_->collectionGroup(kTransactions)
+                         .whereEqualTo(QStringLiteral("uid"), businessId_)
+                         .orderBy(QStringLiteral("date"), true),
+                     std::nullopt);
+}
+
+}  // namespace zentrova

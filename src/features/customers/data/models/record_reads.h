@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/docstore/value.h"
+
+namespace zentrova::recordread {
+
+// Typed reads of one field map for record constructors. A missing key and a stored null read
+// alike (nullopt or the fallback); a value of another type throws RecordFormatError naming
+// `where` (the document path) and the key, so a damaged document fails its stream instead
+// of reading as something it is not. Numbers accept integers and doubles.
+const docstore::Value* typed(const docstore::MapValue& m, const QString& key, docstore::Value::Type type,
+                             const QString& where);
+
+std::optional<QString> optString(const docstore::MapValue& m, const QString& key, const QString& where);
+QString string(const docstore::MapValue& m, const QString& key, const QString& where, const QString& fallback = {});
+std::optional<double> optNumber(const docstore::MapValue& m, const QString& key, const QString& where);
+double number(const docstore::MapValue& m, const QString& key, const QString& where, double fallback = 0.0);
+bool boolean(const docstore::MapValue& m, const QString& key, const QString& where, bool fallback);
+std::optional<docstore::Timestamp> optTimestamp(const docstore::MapValue& m, const QString& key, const QString& where);
+std::optional<QDateTime> optDateTime(const docstore::MapValue& m, const QString& key, const QString& where);
+// A list whose elements are read as their text form (1 → "1", true → "true").
+QStringList textList(const docstore::MapValue& m, const QString& key, const QString& where);
+
+[[noreturn]] void fail(const QString& where, const QString& key);
+
+}  // namespace zentrova::recordread

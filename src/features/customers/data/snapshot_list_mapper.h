@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QHash>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "features/customers/data/record_list.h"
+#include "platform/docstore/snapshot.h"
+
+namespace zentrova {
+
+// Maps query snapshots to record lists, reusing the record of every document that did not
+// change since the previous snapshot, and whole chunks of records where a run of documents
+// is unchanged. Stored documents are immutable and shared, so the same pointer means the same
+// data: one new entry among 100,000 maps one document and builds one chunk.
+// Not thread-safe; one mapper per listener.
+template <typename T>
+class SnapshotListMapper {
+ public:
+  using MapOne = std::function<T(const docstore::DocumentSnapshot&)>;
+  using ChunkPtr = typename RecordList<T>::ChunkPtr;
+  static constexpr qsizetype kChunk = 1024;
+
+  explicit SnapshotListMapper(MapOne mapOne) : mapOne_(std::move(mapOne)) {}
+
+  // One record per document of `snap`, in its order. A document that fails to map throws, and
+  // the mapper keeps its previous state.
+  RecordList<T> map(const docstore::QuerySnapshot& snap) {
+    const std::vector<qsizetype> from = previousIndexes(snap);
+    const auto& oldChunks = prevRecords_.chunks();
+    std::vector<qsizetype> oldStarts;
+    oldStarts.reserve(oldChunks.size());
+    qsizetype start = 0;
+    for (const auto& c : oldChunks) {
+      oldStarts.push_back(start);
+      start += c->size();
+    }
+
+    std::vector<ChunkPtr> out;
+    QList<T> pending;
+    auto flush = [&] {
+      if (pending.isEmpty()) return;
+      out.push_back(std::make_shared<const QList<T>>(std::move(pending)));
+      pending = QList<T>();
+    };
+    const auto& docs = snap.docs();
+    const qsizetype n = static_cast<qsizetype>(docs.size());
+    for (qsizetype i = 0; i < n;) {
+      const qsizetype j = from[static_cast<std::size_t>(i)];
+      if (j < 0) {
+        pending.append(mapOne_(docs[static_cast<std::size_t>(i)]));
+      } else {
+        const auto c = static_cast<std::size_t>(std::upper_bound(oldStarts.begin(), oldStarts.end(), j) - oldStarts.begin() - 1);
+        const qsizetype len = oldChunks[c]->size();
+        if (oldStarts[c] == j && i + len <= n && sameRun(from, i, j, len)) {
+          // A small run of new records joins the chunk after it, so chunks stay few.
+          if (!pending.isEmpty() && pending.size() < kChunk / 4 && pending.size() + len <= 2 * kChunk) {
+            pending.append(*oldChunks[c]);
+            flush();
+          } else {
+            flush();
+            out.push_back(oldChunks[c]);
+          }
+          i += len;
+          continue;
+        }
+        pending.append(oldChunks[c]->at(j - oldStarts[c]));
+      }
+      ++i;
+      if (pending.size() >= kChunk) flush();
+    }
+    flush();
+    RecordList<T> result = RecordList<T>::fromChunks(std::move(out));
+    prev_ = snap;
+    prevRecords_ = result;
+    return result;
+  }
+
+ private:
+  static bool sameRun(const std::vector<qsizetype>& from, qsizetype i, qsizetype j, qsizetype len) {
+    for (qsizetype k = 0; k < len; ++k)
+      if (from[static_cast<std::size_t>(i + k)] != j + k) return false;
+    return true;
+  }
+
+  // For each document of `snap`, its index in the previous snapshot, or -1 when it is new or
+  // changed. Snapshots mostly differ by a few documents, so a walk of both in step finds nearly
+  // all; an index of the rest is built only when the walk loses its way.
+  std::vector<qsizetype> previousIndexes(const docstore::QuerySnapshot& snap) const {
+    const auto& now = snap.docs();
+    const auto& before = prev_.docs();
+    const std::size_t n1 = now.size(), n0 = before.size();
+    std::vector<qsizetype> from(n1, -1);
+    auto same = [&](std::size_t i, std::size_t j) { return now[i].stored() == before[j].stored(); };
+    QHash<const void*, qsizetype> index;
+    bool indexed = false;
+    std::size_t i = 0, j = 0;
+    while (i < n1) {
+      if (!indexed) {
+        if (j < n0 && same(i, j)) {
+          from[i++] = static_cast<qsizetype>(j++);
+          continue;
+        }
+        if (j >= n0 || (i + 1 < n1 && same(i + 1, j))) {  // inserted
+          ++i;
+          continue;
+        }
+        if (j + 1 < n0 && same(i, j + 1)) {  // removed
+          ++j;
+          continue;
+        }
+        if ((i + 1 < n1 && j + 1 < n0 && same(i + 1, j + 1)) || (i + 1 == n1 && j + 1 == n0)) {  // replaced
+          ++i, ++j;
+          continue;
+        }
+        index.reserve(static_cast<qsizetype>(n0 - j));
+        for (std::size_t k = j; k < n0; ++k) index.insert(before[k].stored().get(), static_cast<qsizetype>(k));
+        indexed = true;
+      }
+      from[i] = index.value(now[i].stored().get(), -1);
+      ++i;
+    }
+    return from;
+  }
+
+  MapOne mapOne_;
+  docstore::QuerySnapshot prev_;
+  RecordList<T> prevRecords_;
+};
+
+// Keeps the records of a list that pass a test, chunk by chunk, reusing the result for every
+// chunk that the list shares with the one filtered last time.
+template <typename T>
+class ChunkFilter {
+ public:
+  using Keep = std::function<bool(const T&)>;
+  explicit ChunkFilter(Keep keep) : keep_(std::move(keep)) {}
+
+  RecordList<T> filter(const RecordList<T>& source) {
+    Cache next;
+    std::vector<typename RecordList<T>::ChunkPtr> out;
+    for (const auto& chunk : source.chunks()) {
+      auto it = cache_.find(chunk.get());
+      if (it == cache_.end()) {
+        QList<T> kept;
+        for (const T& r : *chunk)
+          if (keep_(r)) kept.append(r);
+        it = cache_.emplace(chunk.get(), Entry{chunk, std::make_shared<const QList<T>>(std::move(kept))}).first;
+      }
+      out.push_back(it->second.filtered);
+      next.emplace(chunk.get(), it->second);
+    }
+    cache_ = std::move(next);
+    return RecordList<T>::fromChunks(std::move(out));
+  }
+
+ private:
+  struct Entry {
+    typename RecordList<T>::ChunkPtr source;  // held so that its address is not reused
+    typename RecordList<T>::ChunkPtr filtered;
+  };
+  using Cache = std::unordered_map<const QList<T>*, Entry>;
+  Keep keep_;
+  Cache cache_;
+};
+
+}  // namespace zentrova

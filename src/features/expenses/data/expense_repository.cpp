@@ -1,0 +1,51 @@
+#include "features/expenses/data/expense_repository.h"
+
+#include <memory>
+
+#include "features/customers/data/snapshot_list_mapper.h"
+#include "platform/state/live_docstore.h"
+
+namespace zentrova {
+
+using namespace docstore;
+
+namespace {
+
+MapValue expenseFields(const ExpenseInput& e) {
+  return MapValue{{"amount", e.amount},
+                  {"category", storageName(e.category)},
+                  {"date", Timestamp::fromDateTime(e.date)},
+                  {"payee", e.payee ? Value(*e.payee) : Value()},
+                  {"note", e.note ? Value(*e.note) : Value()}};
+}
+
+}  // namespace
+
+ExpenseRepository::ExpenseRepository(Database& db, const std::optional<QString>& businessId)
+    : db_(&db), businessId_(businessId.value_or(QStringLiteral("anonymous"))) {}
+
+CollectionReference ExpenseRepository::expenses() const {
+  return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("expenses"));
+}
+
+state::LivePtr<state::AsyncValue<QList<Expense>>> ExpenseRepository::watchExpenses() const {
+  const Database* db = db_;
+  auto mapper = std::make_shared<SnapshotListMapper<Expense>>(
+      [db](const DocumentSnapshot& doc) { return Expense::fromFirestore(doc, db->clock().now()); });
+  return state::liveQuery<QList<Expense>>(expenses().orderBy(QStringLiteral("date"), true),
+                                          [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
+}
+
+QString ExpenseRepository::addExpense(const ExpenseInput& e) const {
+  MapValue data = expenseFields(e);
+  data.set(QStringLiteral("createdAt"), FieldValue::serverTimestamp());
+  return expenses().add(data).id();
+}
+
+void ExpenseRepository::updateExpense(const QString& id, const ExpenseInput& e) const {
+  expenses().doc(id).update(expenseFields(e));
+}
+
+void ExpenseRepository::deleteExpense(const QString& id) const { expenses().doc(id).remove(); }
+
+}  // namespace zentrova

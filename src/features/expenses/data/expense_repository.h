@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "features/expenses/data/models/expense.h"
+#include "platform/docstore/docstore.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+// What an expense is added or edited with; every value is written as given, none as null.
+struct ExpenseInput {
+  double amount = 0.0;
+  ExpenseCategory category = ExpenseCategory::other;
+  QDateTime date{};
+  std::optional<QString> payee{};
+  std::optional<QString> note{};
+};
+
+// The business's expenses: businesses/{businessId}/expenses. A value object; failures of the
+// store reach the caller unchanged, an id that is not a valid document id included.
+class ExpenseRepository {
+ public:
+  ExpenseRepository(docstore::Database& db, const std::optional<QString>& businessId);
+
+  const QString& businessId() const { return businessId_; }
+
+  // The expenses ordered by date, newest first (a document without `date` is left out).
+  state::LivePtr<state::AsyncValue<QList<Expense>>> watchExpenses() const;
+  // Returns the new document id.
+  QString addExpense(const ExpenseInput& expense) const;
+  // Replaces the five values; fails (not-found) for a missing expense.
+  void updateExpense(const QString& id, const ExpenseInput& expense) const;
+  void deleteExpense(const QString& id) const;
+
+ private:
+  docstore::CollectionReference expenses() const;
+
+  docstore::Database* db_;
+  QString businessId_;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,454 @@
+// zentrova-seed: fills a data directory with a realistic business for trying out the
+// application and for measuring it: customers with Turkish names and addresses, a year of
+// debts and collections with product lines and due dates, some entries in the trash,
+// products, expenses and the notifications of the latest postings.
+//
+// History is written in batches, document by document exactly as the repositories write it
+// (balances and stock summed the same way); the latest postings and the expenses go through
+// the repositories themselves, so their notifications and low-stock checks are the real ones.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "core/utils/staff_credentials.h"
+#include "features/customers/data/customer_repository.h"
+#include "features/expenses/data/expense_repository.h"
+#include "platform/clock/clock.h"
+#include "platform/docstore/docstore.h"
+
+using namespace zentrova;
+using namespace zentrova::docstore;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 3;
+constexpr std::int64_t kSecond = 1'000'000;
+constexpr std::int64_t kDay = 86'400 * kSecond;
+constexpr int kBatchSize = 2'000;
+constexpr int kLivePostings = 25;  // the latest postings, made through the repository
+
+const char* const kUsage =
+    "Kullanım: zentrova-seed --data-dir KLASÖR --customers N --entries M [--business KİMLİK]\n"
+    "\n"
+    "Veri klasörüne örnek bir işletme yazar: N müşteri, M veresiye/tahsilat kaydı (son bir yıla\n"
+    "yayılmış, ürünlü satırlar, vade tarihleri, çöp kutusunda birkaç kayıt), ürünler ve giderler.\n"
+    "İşletme kimliği altı haneli olmalı (varsayılan 123456); o işletmede müşteri varsa yazmaz.\n";
+
+void print(FILE* to, const QString& text) {
+  std::fputs(text.toUtf8().constData(), to);
+  std::fputc('\n', to);
+}
+
+int usageError(const QString& why) {
+  print(stderr, QStringLiteral("Hata: ") + why);
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}
+
+const QStringList kFirstNames = {"Ahmet", "Mehmet", "Mustafa", "Ali", "Hüseyin", "Hasan", "İbrahim", "İsmail",
+                                 "Osman", "Yusuf", "Murat", "Ömer", "Ramazan", "Halil", "Süleyman", "Abdullah",
+                                 "Fatma", "Ayşe", "Emine", "Hatice", "Zeynep", "Elif", "Meryem", "Şerife",
+                                 "Zehra", "Sultan", "Hanife", "Merve", "Özlem", "Gülsüm", "Çağla", "Büşra"};
+const QStringList kLastNames = {"Yılmaz", "Kaya", "Demir", "Çelik", "Şahin", "Yıldız", "Yıldırım", "Öztürk",
+                                "Aydın", "Özdemir", "Arslan", "Doğan", "Kılıç", "Aslan", "Çetin", "Kara",
+                                "Koç", "Kurt", "Özkan", "Şimşek", "Polat", "Öz", "Korkmaz", "Güneş"};
+const QStringList kCompanies = {"Ege Gıda Ltd. Şti.", "Anadolu Yapı A.Ş.", "Karadeniz Tekstil", "Marmara Oto Servis",
+                                "Toros İnşaat", "Akdeniz Lokantası", "Çınar Kırtasiye", "Başak Fırın"};
+const QList<QPair<QString, QStringList>> kPlaces = {
+    {"İstanbul", {"Kadıköy", "Üsküdar", "Beşiktaş", "Fatih", "Bakırköy"}},
+    {"Ankara", {"Çankaya", "Keçiören", "Yenimahalle", "Mamak"}},
+    {"İzmir", {"Konak", "Karşıyaka", "Bornova", "Buca"}},
+    {"Bursa", {"Osmangazi", "Nilüfer", "Yıldırım"}},
+    {"Konya", {"Selçuklu", "Meram", "Karatay"}},
+    {"Trabzon", {"Ortahisar", "Akçaabat"}},
+};
+const QStringList kNeighborhoods = {"Merkez", "Cumhuriyet", "Atatürk", "Fatih", "Yeni", "Bahçelievler", "Gazi", "Zafer"};
+const QStringList kStreets = {"İstiklal Cad.", "Atatürk Bulvarı", "Gül Sok.", "Lale Sok.", "Çamlık Cad.", "Pazar Sok."};
+const QStringList kTags = {"toptan", "sadık müşteri", "esnaf", "komşu", "yeni", "kurumsal"};
+const QStringList kNotes = {"Ay sonunda ödeyecek", "Pazar alışverişi", "Toplu alım", "Peşinat alındı",
+                            "Kalanı haftaya", "Telefonla sipariş"};
+const QStringList kStaff = {"Ayşe Yılmaz", "Mehmet Kaya"};
+const std::vector<int> kDueDays = {15, 30, 45, 60};
+
+struct ProductSpec {
+  const char* name;
+  const char* unit;
+  double price;
+  bool service;
+};
+const std::vector<ProductSpec> kProducts = {
+    {"Ekmek", "adet", 10, false},          {"Süt 1 L", "adet", 32.5, false},     {"Yumurta 30'lu", "paket", 135, false},
+    {"Beyaz Peynir", "kg", 240, false},    {"Zeytin", "kg", 180, false},        {"Çay 1 kg", "paket", 210, false},
+    {"Toz Şeker 5 kg", "paket", 175, false}, {"Un 5 kg", "paket", 120, false},  {"Ayçiçek Yağı 5 L", "adet", 320, false},
+    {"Pirinç 2 kg", "paket", 95, false},   {"Makarna", "paket", 17.5, false},   {"Domates Salçası", "adet", 65, false},
+    {"Deterjan 4 kg", "adet", 260, false}, {"Bulaşık Sıvısı", "adet", 55, false}, {"Tuvalet Kağıdı 32'li", "paket", 290, false},
+    {"Su 5 L", "adet", 25, false},         {"Kola 2.5 L", "adet", 60, false},   {"Bisküvi", "paket", 12.5, false},
+    {"Kahve 100 g", "paket", 140, false},  {"Sucuk", "kg", 520, false},         {"Tereyağı", "kg", 480, false},
+    {"Kaşar Peyniri", "kg", 360, false},   {"Bal 850 g", "adet", 290, false},   {"Mercimek 1 kg", "paket", 62, false},
+    {"Nohut 1 kg", "paket", 58, false},    {"Tüp Değişimi", "adet", 450, true}, {"Eve Teslimat", "adet", 30, true},
+};
+
+class Seeder {
+ public:
+  Seeder(Database& db, ManualClock& clock, QString business, int customers, int entries)
+      : db_(db), clock_(clock), business_(std::move(business)), customerCount_(customers), entryCount_(entries),
+        repo_(db, business_), rng_(20260315) {}
+
+  void run() {
+    QElapsedTimer t;
+    t.start();
+    const std::int64_t now = clock_.nowMicros();
+    start_ = now - 365 * kDay;
+    writeBusiness();
+    writeProducts();
+    writeCustomers();
+    print(stdout, QStringLiteral("%1 ürün, %2 müşteri yazıldı (%3 ms)").arg(products_.size()).arg(customerCount_).arg(t.elapsed()));
+    writeHistory(entryCount_ > kLivePostings ? entryCount_ - kLivePostings : 0, now - kDay);
+    writeBalancesAndStock();
+    print(stdout, QStringLiteral("%1 geçmiş kayıt yazıldı, %2 tanesi çöp kutusunda (%3 ms)").arg(historyWritten_).arg(trashed_).arg(t.elapsed()));
+    clock_.setMicros(now - kDay / 2);
+    postLive(std::min(entryCount_, kLivePostings));
+    writeExpenses(now);
+    clock_.setMicros(now);
+    print(stdout, QStringLiteral("Tamamlandı: işletme %1, toplam %2 ms").arg(business_).arg(t.elapsed()));
+  }
+
+ private:
+  struct Product {
+    QString id;
+    ProductSpec spec;
+    double stock;
+  };
+  struct Person {
+    QString id;
+    QString name;
+    double balance = 0;
+    double weight = 1;
+  };
+
+  CollectionReference businessCollection(const QString& name) {
+    return db_.collection(QStringLiteral("businesses")).doc(business_).collection(name);
+  }
+  double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  template <typename L>
+  const auto& any(const L& list) {
+    return list[pick(static_cast<int>(list.size()))];
+  }
+  bool chance(double p) { return uniform(0, 1) < p; }
+  double money(double v) { return std::round(v * 100) / 100; }
+
+  void flushIfFull(WriteBatch& batch) {
+    if (batch.size() < kBatchSize) return;
+    batch.commit();
+    batch = db_.batch();
+  }
+
+  void writeBusiness() {
+    if (!businessCollection(QStringLiteral("customers")).limit(1).get().empty())
+      throw DatabaseException(ErrorCode::FailedPrecondition,
+                              QStringLiteral("İşletme %1 zaten müşteri içeriyor; boş bir veri klasörü seçin").arg(business_));
+    WriteBatch batch = db_.batch();
+    batch.set(db_.collection(QStringLiteral("businesses")).doc(business_),
+              MapValue{{"name", "Örnek Market"}, {"ownerUid", Value()}, {"parentOrgId", Value()}, {"status", "active"},
+                       {"createdAt", Timestamp{start_}}});
+    batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("business")),
+              MapValue{{"businessName", "Örnek Market"}}, SetOptions::Merge());
+    batch.commit();
+  }
+
+  void writeProducts() {
+    WriteBatch batch = db_.batch();
+    int n = 0;
+    for (const ProductSpec& spec : kProducts) {
+      ++n;
+      const DocumentReference ref = businessCollection(QStringLiteral("products")).doc();
+      // Enough stock for a year of this ledger, so that only some products run low at the end.
+      const double stock = spec.service ? 0.0 : std::round(uniform(0.9, 1.1) * (entryCount_ / 8.0 + 40));
+      products_.push_back({ref.id(), spec, stock});
+      batch.set(ref, MapValue{{"name", spec.name},
+                              {"price", spec.price},
+                              {"stock", spec.service ? Value(0) : Value(stock)},
+                              {"unit", spec.unit},
+                              {"barcode", spec.service ? Value() : Value(QStringLiteral("869%1").arg(1000000 + n * 7919, 10, 10, QLatin1Char('0')))},
+                              {"category", spec.service ? "Hizmet" : "Market"},
+                              {"isService", spec.service},
+                              {"costPrice", money(spec.price * 0.75)},
+                              {"productCode", QStringLiteral("ÜRN-") + QString::number(n).rightJustified(4, u'0')},
+                              {"createdAt", Timestamp{start_}},
+                              {"supplier", Value()},
+                              {"expiryDate", Value()},
+                              {"vatRate", spec.service ? 20.0 : 10.0}});
+    }
+    batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("counters")),
+              MapValue{{"productSeq", n}}, SetOptions::Merge());
+    batch.commit();
+  }
+
+  // The document addCustomer writes, with an account code from the same counter.
+  void writeCustomers() {
+    WriteBatch batch = db_.batch();
+    for (int i = 1; i <= customerCount_; ++i) {
+      const bool company = chance(0.12);
+      const QString name = company ? any(kCompanies) + (i > kCompanies.size() ? QStringLiteral(" %1").arg(i) : QString())
+                                   : any(kFirstNames) + u' ' + any(kLastNames);
+      const auto& place = any(kPlaces);
+      const bool withAddress = chance(0.7);
+      auto textIf = [&](bool present, const QString& value) { return present ? Value(value) : Value(); };
+      QStringList tags;
+      if (chance(0.3)) tags << any(kTags);
+      const DocumentReference ref = businessCollection(QStringLiteral("customers")).doc();
+      MapValue data{
+          {"name", name},
+          {"customerType", company ? "company" : "individual"},
+          {"phone", QStringLiteral("05%1%2").arg(30 + pick(25)).arg(1000000 + pick(8999999))},
+          {"whatsapp", Value()},
+          {"taxId", textIf(company, QString::number(1000000000LL + pick(899999999)))},
+          {"email", Value()},
+          {"birthDate", Value()},
+          {"note", textIf(chance(0.1), any(kNotes))},
+          {"tags", Value(tags)},
+          {"address", textIf(withAddress, QStringLiteral("%1 No:%2").arg(any(kStreets)).arg(1 + pick(120)))},
+          {"province", textIf(withAddress, place.first)},
+          {"district", textIf(withAddress, any(place.second))},
+          {"neighborhood", textIf(withAddress, any(kNeighborhoods))},
+          {"postalCode", Value()},
+          {"deliverySameAsBilling", true},
+          {"deliveryAddress", Value()},
+          {"deliveryProvince", Value()},
+          {"deliveryDistrict", Value()},
+          {"deliveryNeighborhood", Value()},
+          {"deliveryPostalCode", Value()},
+          {"workPhone", Value()},
+          {"accountCode", formatAccountCode(i)},
+          {"creditLimit", chance(0.2) ? Value(std::round(uniform(1, 20)) * 500.0) : Value()},
+          {"defaultDueDays", chance(0.3) ? Value(any(kDueDays)) : Value()},
+          {"discountRate", Value()},
+          {"taxOffice", textIf(company, place.first)},
+          {"mersisNo", Value()},
+          {"authorizedPerson", textIf(company, any(kFirstNames) + u' ' + any(kLastNames))},
+          {"iban", Value()},
+          {"referralSource", Value()},
+          {"balance", 0.0},
+          {"createdAt", Timestamp{start_ + pick(30) * kDay}},
+      };
+      if (chance(0.25)) data.set(QStringLiteral("riskLevel"), storageName(any(kCustomerRiskLevels)));
+      batch.set(ref, data);
+      // A few customers buy much more often than the rest.
+      people_.push_back({ref.id(), name, 0.0, chance(0.1) ? uniform(5, 20) : uniform(0.5, 1.5)});
+      flushIfFull(batch);
+    }
+    batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("counters")),
+              MapValue{{"customerSeq", customerCount_}}, SetOptions::Merge());
+    batch.commit();
+    double sum = 0;
+    for (const Person& p : people_) cumulative_.push_back(sum += p.weight);
+  }
+
+  Person& somebody() {
+    const double x = uniform(0, cumulative_.back());
+    return people_[static_cast<std::size_t>(std::lower_bound(cumulative_.begin(), cumulative_.end(), x) - cumulative_.begin())];
+  }
+
+  QList<TransactionItem> someLines() {
+    QList<TransactionItem> lines;
+    const int n = 1 + pick(5);
+    QSet<int> used;
+    for (int k = 0; k < n; ++k) {
+      const int i = pick(static_cast<int>(products_.size()));
+      if (used.contains(i)) continue;  // the entry sheets merge repeated picks into one line
+      used.insert(i);
+      const Product& p = products_[static_cast<std::size_t>(i)];
+      const double quantity = QLatin1String(p.spec.unit) == QLatin1String("kg") ? std::round(uniform(0.25, 3) * 4) / 4 : 1 + pick(4);
+      lines.append(TransactionItem{p.id, QString::fromUtf8(p.spec.name), quantity, QString::fromUtf8(p.spec.unit),
+                                   p.spec.price, p.spec.service ? 20.0 : 10.0});
+    }
+    return lines;
+  }
+
+  // One year of postings, oldest first, each document exactly as addTransaction writes it.
+  void writeHistory(int count, std::int64_t until) {
+    if (count == 0) return;
+    const std::int64_t step = std::max<std::int64_t>(1, (until - start_ - 30 * kDay) / count);
+    std::int64_t when = start_ + 30 * kDay;
+    WriteBatch batch = db_.batch();
+    for (int i = 0; i < count; ++i) {
+      when += step / 2 + static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(step));
+      when = std::min(when, until);
+      Person& who = somebody();
+      const bool collection = who.balance > 1 && chance(0.35);
+      QList<TransactionItem> lines;
+      double amount;
+      if (collection) {
+        amount = chance(0.5) ? who.balance : money(who.balance * uniform(0.2, 0.8));
+      } else if (chance(0.6)) {
+        lines = someLines();
+        amount = 0;
+        for (const auto& l : lines) amount += l.total();
+      } else {
+        amount = money(uniform(20, 1500));
+      }
+      MapValue data{{"type", collection ? "payment" : "debt"},
+                    {"amount", amount},
+                    {"note", chance(0.15) ? Value(any(kNotes)) : Value()},
+                    {"date", Timestamp{when}},
+                    {"dueDate", Value()},
+                    {"items", Value(ArrayValue())},
+                    {"customerName", who.name},
+                    {"uid", business_}};
+      if (!lines.isEmpty()) {
+        ArrayValue maps;
+        for (const auto& l : lines) maps.emplace_back(l.toMap());
+        data.set(QStringLiteral("items"), Value(std::move(maps)));
+      }
+      if (!collection && chance(0.5)) {
+        const QDateTime due = Timestamp{when + (15 + 15 * pick(4)) * kDay}.toDateTime();
+        data.set(QStringLiteral("dueDate"), QDateTime(due.date(), QTime(0, 0)));
+      }
+      if (collection) data.set(QStringLiteral("paymentMethod"), storageName(any(kPaymentMethods)));
+      if (chance(0.3)) data.set(QStringLiteral("createdByName"), any(kStaff));
+
+      const DocumentReference customer = businessCollection(QStringLiteral("customers")).doc(who.id);
+      // A few entries were moved to the trash later: their effect was undone then.
+      if (chance(0.03)) {
+        data.set(QStringLiteral("deletedAt"), Timestamp{std::min(until, when + (1 + pick(10)) * kDay)});
+        batch.set(customer.collection(QStringLiteral("trash")).doc(), data);
+        ++trashed_;
+      } else {
+        batch.set(customer.collection(QStringLiteral("transactions")).doc(), data);
+        who.balance += collection ? -amount : amount;
+        for (const auto& l : lines) {
+          auto it = std::find_if(products_.begin(), products_.end(), [&](const Product& p) { return p.id == l.productId; });
+          if (!it->spec.service) it->stock -= l.quantity;
+        }
+      }
+      ++historyWritten_;
+      flushIfFull(batch);
+    }
+    batch.commit();
+  }
+
+  void writeBalancesAndStock() {
+    WriteBatch batch = db_.batch();
+    for (const Person& p : people_) {
+      batch.update(businessCollection(QStringLiteral("customers")).doc(p.id), MapValue{{"balance", p.balance}});
+      flushIfFull(batch);
+    }
+    for (const Product& p : products_)
+      if (!p.spec.service) batch.update(businessCollection(QStringLiteral("products")).doc(p.id), MapValue{{"stock", p.stock}});
+    batch.commit();
+  }
+
+  void postLive(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock_.advanceSecs(60 * (5 + pick(40)));
+      Person& who = somebody();
+      NewLedgerEntry e{.customerId = who.id};
+      if (who.balance > 1 && chance(0.35)) {
+        e.type = TransactionType::payment;
+        e.amount = money(who.balance * uniform(0.3, 1.0));
+        e.paymentMethod = any(kPaymentMethods);
+        who.balance -= *e.amount;
+      } else {
+        e.type = TransactionType::debt;
+        e.items = someLines();
+        e.dueDate = QDateTime(clock_.now().date().addDays(30), QTime(0, 0));
+        for (const auto& l : e.items) who.balance += l.total();
+      }
+      if (chance(0.4)) e.createdByName = any(kStaff);
+      repo_.addTransaction(e);
+    }
+  }
+
+  void writeExpenses(std::int64_t now) {
+    ExpenseRepository expenses(db_, business_);
+    const QDate today = Timestamp{now}.toDateTime().date();
+    for (int m = 11; m >= 0; --m) {
+      const QDate month = today.addMonths(-m);
+      const QDate first(month.year(), month.month(), 1);
+      auto add = [&](ExpenseCategory c, double amount, int day, std::optional<QString> payee) {
+        const QDate d = first.addDays(day);
+        if (d > today) return;
+        expenses.addExpense({.amount = amount, .category = c, .date = QDateTime(d, QTime(0, 0)), .payee = payee, .note = std::nullopt});
+      };
+      add(ExpenseCategory::rent, 18000, 0, QStringLiteral("Ev Sahibi"));
+      add(ExpenseCategory::utilities, money(uniform(900, 2400)), 9, QStringLiteral("Elektrik"));
+      add(ExpenseCategory::utilities, money(uniform(300, 900)), 11, QStringLiteral("Su"));
+      add(ExpenseCategory::salary, 22000, 27, QStringLiteral("Mehmet Kaya"));
+      add(ExpenseCategory::tax, money(uniform(3000, 6000)), 25, QStringLiteral("SGK"));
+      for (int k = 0; k < 2 + std::min(30, entryCount_ / 20'000); ++k)
+        add(ExpenseCategory::supplies, money(uniform(1500, 25000)), pick(28), QStringLiteral("Toptancı"));
+      if (chance(0.3)) add(ExpenseCategory::maintenance, money(uniform(250, 4000)), pick(28), std::nullopt);
+    }
+  }
+
+  Database& db_;
+  ManualClock& clock_;
+  QString business_;
+  int customerCount_;
+  int entryCount_;
+  CustomerRepository repo_;
+  std::mt19937_64 rng_;
+  std::int64_t start_ = 0;
+  std::vector<Product> products_;
+  std::vector<Person> people_;
+  std::vector<double> cumulative_;
+  int historyWritten_ = 0;
+  int trashed_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  QString dataDir, business = QStringLiteral("123456");
+  int customers = -1, entries = -1;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (i + 1 >= args.size()) return usageError(QStringLiteral("%1 bir değer bekliyor").arg(a));
+    const QString value = args[++i];
+    bool ok = true;
+    if (a == QLatin1String("--data-dir"))
+      dataDir = value;
+    else if (a == QLatin1String("--business"))
+      business = value.trimmed();
+    else if (a == QLatin1String("--customers"))
+      customers = value.toInt(&ok);
+    else if (a == QLatin1String("--entries"))
+      entries = value.toInt(&ok);
+    else
+      return usageError(QStringLiteral("bilinmeyen seçenek: %1").arg(a));
+    if (!ok) return usageError(QStringLiteral("%1 bir tam sayı bekliyor: %2").arg(a, value));
+  }
+  if (dataDir.isEmpty()) return usageError(QStringLiteral("--data-dir gerekli"));
+  if (customers < 1 || customers > 1'000'000) return usageError(QStringLiteral("--customers 1 ile 1.000.000 arasında olmalı"));
+  if (entries < 0 || entries > 10'000'000) return usageError(QStringLiteral("--entries 0 ile 10.000.000 arasında olmalı"));
+  if (!isValidBusinessId(business)) return usageError(QStringLiteral("işletme kimliği altı haneli olmalı: %1").arg(business));
+
+  try {
+    auto clock = std::make_shared<ManualClock>(SystemClock().nowMicros());
+    auto db = Database::openEmbedded(dataDir, clock);
+    Seeder(*db, *clock, business, customers, entries).run();
+  } catch (const DatabaseException& e) {
+    print(stderr, QStringLiteral("Hata: ") + e.message());
+    return kExitFailed;
+  } catch (const std::exception& e) {
+    print(stderr, QStringLiteral("Hata: ") + QString::fromUtf8(e.what()));
+    return kExitFailed;
+  }
+  return kExitOk;
+}

@@ -1,0 +1,361 @@
+#include "core/application/session_context.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "core/business_fixture.h"
+#include "core/data/business_scope.h"
+
+using namespace zentrova;
+using namespace zentrova::docstore;
+using zentrova::testing::BusinessFixture;
+using zentrova::testing::drainEvents;
+using zentrova::testing::drawSequence;
+using zentrova::testing::TempDir;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+const QString kNoSuchStaff = "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı";
+const QString kMembershipUnreadable =
+    "Personel bilgisi okunamadı. İnternet bağlantını kontrol edip tekrar dene; sorun devam ederse patronunla "
+    "iletişime geç.";
+
+class SessionContextTest : public BusinessFixture {
+ protected:
+  void start(AppContext& ctx, QStringList ids = {"004517"}) {
+    SessionContext::Options o;
+    o.businessIdGenerator = drawSequence(std::move(ids));
+    session = std::make_unique<SessionContext>(ctx, o);
+  }
+  void start(QStringList ids = {"004517"}) { start(*app, std::move(ids)); }
+
+  // The account the live auth state reports is the service's current one.
+  bool authSettled(AppContext& ctx) {
+    const auto& state = ctx.authStateChanges()->get();
+    return state.hasData() && state.value() == ctx.firebaseAuth().currentUser();
+  }
+  bool bootDone() { return !session->businessBootstrap()->get().isLoading(); }
+  // Waits until the bootstrap has finished for the current account with this business id.
+  void waitForBusiness(const std::optional<QString>& id) {
+    ASSERT_TRUE(waitUntil([&] { return authSettled(*app) && bootDone() && session->businessUid()->get() == id; }))
+        << "business id: " << session->businessUid()->get().value_or("(none)").toStdString();
+    drainEvents();
+    ASSERT_TRUE(bootDone());
+    ASSERT_EQ(session->businessUid()->get(), id);
+  }
+
+  // Runs a staff sign-in to its outcome, checking the pending flag at both ends.
+  StaffSignInOutcome signInStaff(const QString& phone, const QString& password, const QString& businessId = "123456") {
+    std::optional<StaffSignInOutcome> outcome;
+    bool pendingWhenDone = true;
+    session->activeStaffProfileController().signInWithCredentials(
+        businessId, password, phone, [&](const StaffSignInOutcome& o) {
+          outcome = o;
+          pendingWhenDone = session->staffSignInPending()->get();
+        });
+    EXPECT_TRUE(session->staffSignInPending()->get()) << "raised before anything else happens";
+    EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 5000));
+    EXPECT_FALSE(pendingWhenDone);
+    EXPECT_FALSE(session->staffSignInPending()->get());
+    drainEvents();
+    return outcome.value_or(StaffSignInOutcome::failure("(no outcome)"));
+  }
+
+  // An owner with business 123456 and a staff member "Ayşe" (sales only) at 555 111 22 33,
+  // password "parola1"; nobody is signed in afterwards.
+  QString seedStaff(AppContext& ctx) {
+    const QString owner = ctx.authRepository().signUpWithEmail("sahip@example.com", kPassword).user.uid();
+    ctx.database().doc("businesses/123456/members/" + owner).set({{"role", "owner"}});
+    ctx.database().doc(QStringLiteral("userBusinesses/%1/memberships/123456").arg(owner)).set({{"role", "owner"}});
+    StaffRepository repo(ctx.database(), ctx.firebaseAuth(), "staff.test", clock);
+    const QString staff = repo.addStaffAccount("123456", "Ayşe", "parola1", {{"sales", true}}, "555 111 22 33");
+    ctx.authRepository().signOut();
+    return staff;
+  }
+
+  std::unique_ptr<SessionContext> session;
+};
+
+TEST_F(SessionContextTest, NobodySignedInEndsWithoutABusinessAndWritesAreRefused) {
+  start();
+  waitForBusiness(std::nullopt);
+  EXPECT_TRUE(session->businessBootstrap()->get().hasData());
+  EXPECT_EQ(session->staffBusinessId()->get().error(), "İşletme numarası için giriş yapılmış olması gerekir");
+  EXPECT_TRUE(session->staffAccessList()->get().isLoading());
+  ASSERT_TRUE(waitUntil([&] { return session->defaultVatRate()->get().hasData(); }));
+  EXPECT_EQ(session->defaultVatRate()->get().value(), 20.0);
+  EXPECT_EQ(session->businessIdOrAnonymous(), "anonymous");
+  EXPECT_THROW(session->moduleVisibilityRepository().setModuleEnabled("satis", false), DatabaseException);
+  EXPECT_TRUE(docIds("businesses").isEmpty());
+}
+
+TEST_F(SessionContextTest, AnOwnerWithAMembershipGetsThatBusinessAndItsLiveData) {
+  const QString owner = signUp("sahip@example.com");
+  seedOwnerBusiness("123456", owner);
+  db().doc("businesses/123456/members/s1").set({{"role", "staff"}, {"name", "Ali"}, {"joinedAt", Timestamp{1}}});
+  start();
+  waitForBusiness(QString("123456"));
+  EXPECT_EQ(docIds("businessDirectory"), QStringList{"123456"}) << "nothing created";
+  EXPECT_EQ(session->staffBusinessId()->get().value(), "123456");
+
+  ASSERT_TRUE(waitUntil([&] { return session->staffAccessList()->get().hasData(); }));
+  ASSERT_EQ(session->staffAccessList()->get().value().size(), 1u);
+  EXPECT_EQ(session->staffAccessList()->get().value()[0].name, "Ali");
+  session->moduleVisibilityRepository().setModuleEnabled("gider", false);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& v = session->disabledModules()->get();
+    return v.hasData() && v.value() == QSet<QString>{"gider"};
+  }));
+
+  // Signing out clears the id, and the business-scoped values follow.
+  app->authRepository().signOut();
+  waitForBusiness(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& v = session->disabledModules()->get();
+    return v.hasData() && v.value().isEmpty();
+  }));
+  EXPECT_TRUE(session->staffAccessList()->get().isLoading());
+}
+
+TEST_F(SessionContextTest, TheFirstSignInCreatesTheBusinessFromTheSignUpNamesOrTheDefault) {
+  start({"004517", "004518"});
+  waitForBusiness(std::nullopt);
+
+  session->pendingSignupInfo()->set(PendingSignupInfo::of("  Ayşe Kaya ", " Kırtasiye  "));
+  const QString withNames = signUp("ayse@example.com");
+  waitForBusiness(QString("004517"));
+  EXPECT_EQ(db().doc("businesses/004517").get().getString("name"), "Kırtasiye");
+  EXPECT_EQ(db().doc("businessDirectory/004517").get().getString("businessName"), "Kırtasiye");
+  EXPECT_EQ(db().doc("businesses/004517/settings/business").get().getString("businessName"), "Kırtasiye");
+  EXPECT_EQ(db().doc("businesses/004517/members/" + withNames).get().getString("name"), "Ayşe Kaya");
+  EXPECT_FALSE(session->pendingSignupInfo()->get());
+
+  app->authRepository().signOut();
+  waitForBusiness(std::nullopt);
+  const QString withoutNames = signUp("mehmet@example.com");
+  waitForBusiness(QString("004518"));
+  EXPECT_EQ(db().doc("businesses/004518").get().getString("name"), "İşletmem");
+  EXPECT_EQ(db().doc("businessDirectory/004518").get().getString("businessName"), "İşletmem");
+  EXPECT_EQ(db().doc("businesses/004518/members/" + withoutNames).get().getString("name"), "");
+}
+
+TEST_F(SessionContextTest, AFailedCreationFailsTheBootstrapAndTheNextSignInTriesAgain) {
+  for (const QString id : {"100001", "100002"}) db().doc("businessDirectory/" + id).set({{"ownerUid", "x"}});
+  start({"100001", "100002", "100001", "100002", "100001", "100002", "100001", "100002", "200000"});
+  signUp("sahip@example.com");
+  ASSERT_TRUE(waitUntil([&] { return session->businessBootstrap()->get().hasError(); }));
+  EXPECT_EQ(session->businessBootstrap()->get().error(), "İşletme kimliği oluşturulamadı, tekrar dene.");
+  EXPECT_EQ(session->businessUid()->get(), std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return session->staffBusinessId()->get().hasError(); }));
+  EXPECT_EQ(session->staffBusinessId()->get().error(), "İşletme kimliği oluşturulamadı, tekrar dene.");
+  EXPECT_EQ(docIds("businesses").size(), 0);
+
+  app->authRepository().signOut();
+  waitForBusiness(std::nullopt);
+  app->authRepository().signInWithEmail("sahip@example.com", kPassword);
+  waitForBusiness(QString("200000"));
+}
+
+TEST_F(SessionContextTest, ASavedStaffProfileDecidesTheBusinessWhateverTheAccountOwns) {
+  const QString owner = signUp("sahip@example.com");
+  seedOwnerBusiness("123456", owner);
+  db().doc("businesses/000777/members/s1").set({{"role", "staff"}, {"permissions", MapValue{{"sales", true}}}});
+  const ActiveStaffProfile profile{"Ali", "555", "000777", "s1", {{"sales", true}}};
+  ASSERT_TRUE(app->preferences().setString(ActiveStaffProfile::preferenceKey(), profile.toJson()));
+  start();
+  ASSERT_TRUE(waitUntil([&] { return authSettled(*app) && bootDone(); }));
+  drainEvents();
+  EXPECT_EQ(session->activeStaffProfile()->get(), profile);
+  EXPECT_TRUE(session->staffProfileBootstrap()->get().hasData());
+  EXPECT_EQ(session->businessUid()->get(), QString("000777"));
+  EXPECT_EQ(docIds("businessDirectory"), QStringList{"123456"});
+}
+
+TEST_F(SessionContextTest, StaffSignInOutcomesAndThePendingFlagOnEveryPath) {
+  const QString staffUid = seedStaff(*app);
+  StaffRepository repo(db(), auth(), "staff.test", clock);
+  const QString inactive = repo.addStaffAccount("123456", "Veli", "parola1", {}, "5552222222");
+  repo.setStaffStatus(false, "123456", inactive);
+  const QString removed = repo.addStaffAccount("123456", "Can", "parola1", {}, "5553333333");
+  db().doc("businesses/123456/members/" + removed).remove();
+  start();
+  waitForBusiness(std::nullopt);
+
+  const struct {
+    const char* what;
+    QString phone;
+    QString password;
+    QString error;
+  } refusals[] = {
+      {"wrong password", "5551112233", "yanlis1", kNoSuchStaff},
+      {"unknown phone", "5550000000", "parola1", kNoSuchStaff},
+      {"inactive member", "5552222222", "parola1", kMembershipUnreadable},
+      {"no member document", "5553333333", "parola1", kMembershipUnreadable},
+  };
+  for (const auto& c : refusals) {
+    const StaffSignInOutcome o = signInStaff(c.phone, c.password);
+    EXPECT_EQ(o.error, c.error) << c.what;
+    EXPECT_FALSE(o.path) << c.what;
+    EXPECT_FALSE(auth().currentUser()) << c.what << ": nobody stays signed in";
+    EXPECT_FALSE(session->activeStaffProfile()->get()) << c.what;
+    EXPECT_FALSE(app->preferences().contains(ActiveStaffProfile::preferenceKey())) << c.what;
+  }
+  waitForBusiness(std::nullopt);
+
+  const StaffSignInOutcome ok = signInStaff("(555) 111-22-33", "parola1");
+  EXPECT_EQ(ok.path, QString("/staff-sales"));
+  EXPECT_FALSE(ok.error);
+  const ActiveStaffProfile expected{"Ayşe", "5551112233", "123456", staffUid, {{"sales", true}}};
+  EXPECT_EQ(session->activeStaffProfile()->get(), expected);
+  EXPECT_EQ(ActiveStaffProfile::fromJson(app->preferences().getString(ActiveStaffProfile::preferenceKey())), expected);
+  EXPECT_EQ(auth().currentUser()->uid(), staffUid);
+  waitForBusiness(QString("123456"));
+  ASSERT_TRUE(
+      waitUntil([&] { return db().doc("businesses/123456/members/" + staffUid).get().contains("lastLoginAt"); }));
+  // The staff account never became an owner of a business of its own.
+  EXPECT_TRUE(docIds("businessDirectory").isEmpty());
+  EXPECT_EQ(docIds(QStringLiteral("userBusinesses/%1/memberships").arg(staffUid)), QStringList{"123456"});
+}
+
+TEST_F(SessionContextTest, AFailureToKeepTheProfileSignsTheAccountOutAgain) {
+  // A folder where the preferences file should be: every preference write fails.
+  TempDir other;
+  ASSERT_TRUE(QDir(other.path()).mkdir("preferences.ini"));
+  AppContext ctx(optionsFor(other, clock));
+  seedStaff(ctx);
+  start(ctx);
+  ASSERT_TRUE(waitUntil([&] { return authSettled(ctx) && bootDone(); }));
+
+  const StaffSignInOutcome o = signInStaff("5551112233", "parola1");
+  ASSERT_TRUE(o.error);
+  EXPECT_TRUE(o.error->startsWith("Giriş yapılamadı: ")) << o.error->toStdString();
+  EXPECT_FALSE(ctx.firebaseAuth().currentUser());
+  EXPECT_FALSE(session->activeStaffProfile()->get());
+  session.reset();
+}
+
+TEST_F(SessionContextTest, OnTheOwnersDeviceAWrongPasswordKeepsTheOwnerAndASuccessSwitchesToTheStaffMember) {
+  const QString owner = signUp("sahip@example.com");
+  seedOwnerBusiness("123456", owner);
+  const QString staffUid = StaffRepository(db(), auth(), "staff.test", clock)
+                               .addStaffAccount("123456", "Ayşe", "parola1", {{"customers", true}}, "5551112233");
+  start();
+  waitForBusiness(QString("123456"));
+
+  EXPECT_EQ(signInStaff("5551112233", "yanlis1").error, kNoSuchStaff);
+  EXPECT_EQ(auth().currentUser()->uid(), owner);
+  waitForBusiness(QString("123456"));
+
+  EXPECT_EQ(signInStaff("5551112233", "parola1").path, QString("/staff-customers"));
+  EXPECT_EQ(auth().currentUser()->uid(), staffUid);
+  waitForBusiness(QString("123456"));
+  EXPECT_EQ(docIds("businessDirectory"), QStringList{"123456"});
+}
+
+TEST_F(SessionContextTest, PermissionChangesFollowTheMemberDocument) {
+  const QString staffUid = seedStaff(*app);
+  start();
+  ASSERT_TRUE(signInStaff("5551112233", "parola1").ok());
+
+  const PermissionMap full = StaffRolePresetX::permissions(StaffRolePreset::full);
+  db().doc("businesses/123456/members/" + staffUid).update({{"permissions", permissionMapValue(full)}});
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& p = session->activeStaffProfile()->get();
+    return p && p->permissions == full;
+  }));
+  EXPECT_EQ(
+      ActiveStaffProfile::fromJson(app->preferences().getString(ActiveStaffProfile::preferenceKey()))->permissions,
+      full);
+  EXPECT_EQ(auth().currentUser()->uid(), staffUid);
+}
+
+TEST_F(SessionContextTest, ARemovedOrDeactivatedMemberIsSignedOutOnTheDevice) {
+  const QString staffUid = seedStaff(*app);
+  const QString memberPath = "businesses/123456/members/" + staffUid;
+  start();
+  waitForBusiness(std::nullopt);
+  std::vector<bool> pendingSeen;
+  const state::Subscription watch =
+      session->staffSignOutPending()->subscribe([&](bool v) { pendingSeen.push_back(v); });
+
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"deactivated",
+       [&] {
+         db().doc(memberPath).update({{"status", "inactive"}});
+       }},
+      {"removed", [&] { db().doc(memberPath).remove(); }},
+  };
+  for (const auto& c : cases) {
+    db().doc(memberPath)
+        .set({{"role", "staff"}, {"name", "Ayşe"}, {"status", "active"}, {"permissions", MapValue{{"sales", true}}}});
+    ASSERT_TRUE(signInStaff("5551112233", "parola1").ok()) << c.what;
+    drainEvents();
+    pendingSeen.clear();
+
+    c.change();
+    ASSERT_TRUE(waitUntil([&] {
+      return !session->activeStaffProfile()->get() && !auth().currentUser() && !session->staffSignOutPending()->get();
+    })) << c.what;
+    EXPECT_EQ(pendingSeen, (std::vector<bool>{true, false})) << c.what;
+    EXPECT_FALSE(app->preferences().contains(ActiveStaffProfile::preferenceKey())) << c.what;
+    waitForBusiness(std::nullopt);
+  }
+}
+
+TEST_F(SessionContextTest, TheStaffSignOutProtocol) {
+  seedStaff(*app);
+  start();
+  ASSERT_TRUE(signInStaff("5551112233", "parola1").ok());
+  waitForBusiness(QString("123456"));
+
+  std::optional<std::optional<QString>> result;
+  session->activeStaffProfileController().staffSignOut([&](const std::optional<QString>& e) { result = e; });
+  EXPECT_TRUE(session->staffSignOutPending()->get());
+  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_FALSE(session->staffSignOutPending()->get());
+  EXPECT_FALSE(session->activeStaffProfile()->get());
+  EXPECT_FALSE(app->preferences().contains(ActiveStaffProfile::preferenceKey()));
+  EXPECT_FALSE(auth().currentUser());
+  waitForBusiness(std::nullopt);
+}
+
+TEST_F(SessionContextTest, UpdatePermissionsWritesOnlyWhenTheMapsDiffer) {
+  const QString raw =
+      R"({ "name": "Ali", "businessId": "123456", "permissions": { "sales": true, "customers": false } })";
+  ASSERT_TRUE(app->preferences().setString(ActiveStaffProfile::preferenceKey(), raw));
+  start();
+  auto& controller = session->activeStaffProfileController();
+  const auto stored = [&] { return app->preferences().getString(ActiveStaffProfile::preferenceKey()); };
+
+  EXPECT_FALSE(controller.updatePermissions({{"customers", false}, {"sales", true}}));
+  EXPECT_EQ(stored(), raw) << "an equal map writes nothing";
+
+  const PermissionMap oneMore{{"sales", true}, {"customers", false}, {"debts", false}};
+  EXPECT_TRUE(controller.updatePermissions(oneMore));
+  EXPECT_NE(stored(), raw);
+  EXPECT_EQ(ActiveStaffProfile::fromJson(stored())->permissions, oneMore);
+  EXPECT_EQ(session->activeStaffProfile()->get()->name, "Ali");
+
+  EXPECT_TRUE(controller.updatePermissions({{"sales", false}, {"customers", false}, {"debts", false}}));
+  EXPECT_FALSE(controller.updatePermissions({{"sales", false}, {"customers", false}, {"debts", false}}));
+
+  controller.signOut();
+  EXPECT_FALSE(controller.updatePermissions({{"sales", true}})) << "no profile, nothing to update";
+  EXPECT_FALSE(app->preferences().contains(ActiveStaffProfile::preferenceKey()));
+}
+
+TEST_F(SessionContextTest, AnUnreadableSavedProfileMakesAnOwnerDeviceAndStaysInPlace) {
+  ASSERT_TRUE(app->preferences().setString(ActiveStaffProfile::preferenceKey(), "{bozuk"));
+  start();
+  EXPECT_TRUE(session->staffProfileBootstrap()->get().hasData());
+  EXPECT_FALSE(session->activeStaffProfile()->get());
+  EXPECT_EQ(app->preferences().getString(ActiveStaffProfile::preferenceKey()), "{bozuk");
+}
+
+}  // namespace

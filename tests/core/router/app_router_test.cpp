@@ -1,0 +1,78 @@
+#include "core/router/app_router.h"
+
+#include <gtest/gtest.h>
+
+#include "core/application/app_context.h"
+#include "recording_launcher.h"
+#include "test_support.h"
+
+using namespace zentrova;
+using namespace zentrova::router;
+using zentrova::testing::TempDir;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+AppContext::Options optionsFor(const TempDir& dir) {
+  AppContext::Options o;
+  o.dataDir = dir.path();
+  o.config.passwordHash = {1, 8192};
+  o.clock = std::make_shared<ManualClock>();
+  o.launcher = std::make_shared<zentrova::testing::RecordingLauncher>();
+  return o;
+}
+
+// The router of a fresh start over `context`, with every location it showed.
+struct Started {
+  explicit Started(AppContext& context)
+      : app(std::make_shared<RedirectSources>(context), AppScreens{}),
+        listening(app.router()->addListener([this] { seen << app.router()->location(); })) {
+    seen << app.router()->location();
+  }
+  ~Started() { delete app.router(); }
+
+  Router& router() { return *app.router(); }
+
+  AppRouter app;
+  QStringList seen;
+  state::Subscription listening;
+};
+
+TEST(AppRouterTest, NobodySignedInWaitsOnTheSplashThenLogsIn) {
+  TempDir dir;
+  AppContext context(optionsFor(dir));
+  Started start(context);
+  EXPECT_EQ(start.seen.first(), "/splash");
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/login"; }));
+  EXPECT_EQ(start.seen, (QStringList{"/splash", "/login"}));
+
+  // Signing in moves on by itself, and so does each later change of the watched values.
+  context.authRepository().signUpWithEmail("sahip@example.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/home"; }));
+  start.app.sources().ownerUnlocked->set(false);
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/owner-login"; }));
+  start.app.sources().ownerUnlocked->set(true);
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/home"; }));
+  start.app.sources().staffStartPath->set(QStringLiteral("/staff-sales"));
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/staff-sales"; }));
+  start.app.sources().staffSignOutPending->set(true);
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/splash"; }));
+  start.app.sources().staffStartPath->set(std::nullopt);
+  context.authRepository().signOut();
+  start.app.sources().staffSignOutPending->set(false);
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/login"; }));
+}
+
+TEST(AppRouterTest, AnOwnerStillSignedInGoesFromTheSplashStraightHome) {
+  TempDir dir;
+  {
+    AppContext first(optionsFor(dir));
+    first.authRepository().signUpWithEmail("sahip@example.com", "gizli-123");
+  }
+  AppContext context(optionsFor(dir));
+  Started start(context);
+  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/home"; }));
+  EXPECT_EQ(start.seen, (QStringList{"/splash", "/home"})) << "never /login in between";
+}
+
+}  // namespace

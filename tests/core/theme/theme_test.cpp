@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_mode.h"
+#include "test_support.h"
+
+using namespace zentrova;
+using namespace zentrova::theme;
+using zentrova::testing::TempDir;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+TEST(ThemeModeTest, OnlyTheExactNamesDarkAndSystemCountEverythingElseIsLight) {
+  const std::pair<const char*, ThemeMode> table[] = {
+      {"dark", ThemeMode::Dark},    {"system", ThemeMode::System},  {"light", ThemeMode::Light},
+      {"Dark", ThemeMode::Light},   {"", ThemeMode::Light},         {" dark", ThemeMode::Light},
+      {"SYSTEM", ThemeMode::Light}, {"karanlık", ThemeMode::Light},
+  };
+  for (const auto& [stored, mode] : table) EXPECT_EQ(parseThemeMode(QString::fromUtf8(stored)), mode) << stored;
+  for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark, ThemeMode::System})
+    EXPECT_EQ(parseThemeMode(themeModeName(mode)), mode);
+}
+
+TEST(ThemeModeTest, TheChosenModeTakesEffectAtOnceAndSurvivesARestart) {
+  TempDir dir;
+  Preferences prefs(dir.file("preferences.ini"));
+  EXPECT_EQ(ThemeModeNotifier(prefs).mode(), ThemeMode::Light) << "nothing stored";
+  ASSERT_TRUE(prefs.setString("theme_mode", "Dark"));
+  EXPECT_EQ(ThemeModeNotifier(prefs).mode(), ThemeMode::Light);
+
+  ThemeModeNotifier notifier(prefs);
+  notifier.setThemeMode(ThemeMode::System);
+  EXPECT_EQ(notifier.mode(), ThemeMode::System);
+  EXPECT_EQ(prefs.getString("theme_mode"), "system");
+  Preferences afterRestart(dir.file("preferences.ini"));
+  EXPECT_EQ(ThemeModeNotifier(afterRestart).mode(), ThemeMode::System);
+}
+
+TEST(ThemeModeTest, AFailedWriteKeepsTheNewModeForThisRunOnly) {
+  TempDir dir;
+  QFile blocker(dir.file("not-a-folder"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  Preferences prefs(dir.file("not-a-folder/preferences.ini"));
+  ThemeModeNotifier notifier(prefs);
+  notifier.setThemeMode(ThemeMode::Dark);
+  EXPECT_EQ(notifier.mode(), ThemeMode::Dark);
+  EXPECT_EQ(ThemeModeNotifier(prefs).mode(), ThemeMode::Light);
+}
+
+TEST(AppThemeTest, ThemesUseTheFixedSchemesAndFillEveryStyleToken) {
+  const ThemeData light = AppTheme::light();
+  EXPECT_EQ(light.palette.color(QPalette::Window), QColor(Qt::white));
+  EXPECT_EQ(light.palette.color(QPalette::Highlight).rgba(), 0xFF006A63u);
+  EXPECT_TRUE(light.styleSheet.contains("#ebedf0")) << "light input and card fill";
+  EXPECT_TRUE(light.styleSheet.contains("1px solid #d9dce1")) << "light outline";
+
+  const ThemeData dark = AppTheme::dark();
+  EXPECT_EQ(dark.palette.color(QPalette::Window).rgba(), ownerDarkScheme().surface);
+  EXPECT_EQ(dark.palette.color(QPalette::Highlight).rgba(), 0xFF81D5CBu);
+  EXPECT_EQ(brightnessOfPalette(dark.palette), Brightness::Dark);
+  EXPECT_EQ(brightnessOfPalette(light.palette), Brightness::Light);
+
+  // The staff scheme follows the brightness.
+  EXPECT_EQ(AppTheme::staffColorScheme(Brightness::Light).primary, 0xFF5A5892u);
+  EXPECT_EQ(AppTheme::staffColorScheme(Brightness::Dark).primary, 0xFFC3C0FFu);
+  const ThemeData staffDark = AppTheme::withColorScheme(Brightness::Dark, AppTheme::staffColorScheme(Brightness::Dark));
+  EXPECT_EQ(staffDark.palette.color(QPalette::Highlight).rgba(), 0xFFC3C0FFu);
+
+  for (const ThemeData& t : {light, dark, staffDark}) {
+    EXPECT_FALSE(t.styleSheet.contains('@')) << "an unknown style token";
+    EXPECT_FALSE(t.styleSheet.contains(": ;")) << "an empty value";
+  }
+}
+
+TEST(AppThemeTest, ControllerFollowsTheModeAndSystemMeansThePlatform) {
+  const QPalette before = QApplication::palette();
+  const QString beforeSheet = qApp->styleSheet();
+  {
+    TempDir dir;
+    Preferences prefs(dir.file("preferences.ini"));
+    ASSERT_TRUE(prefs.setString("theme_mode", "system"));
+    ThemeModeNotifier modes(prefs);
+    ThemeController controller(modes, Brightness::Dark);
+    EXPECT_EQ(controller.brightness(), Brightness::Dark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), ownerDarkScheme().surface);
+
+    modes.setThemeMode(ThemeMode::Light);
+    ASSERT_TRUE(waitUntil([&] { return controller.brightness() == Brightness::Light; }));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(qApp->styleSheet(), AppTheme::light().styleSheet);
+
+    modes.setThemeMode(ThemeMode::Dark);
+    ASSERT_TRUE(waitUntil([&] { return controller.brightness() == Brightness::Dark; }));
+  }
+  QApplication::setPalette(before);
+  qApp->setStyleSheet(beforeSheet);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include "auth_screen_fixture.h"
+#include "features/auth/presentation/auth_landing_screen.h"
+#include "features/auth/presentation/email_auth_screen.h"
+#include "features/auth/presentation/widgets/auth_text_field.h"
+#include "features/auth/presentation/widgets/busy_button.h"
+#include "features/auth/presentation/widgets/password_reset_dialog.h"
+
+namespace zentrova::testing {
+namespace {
+
+class AuthLandingScreenTest : public AuthScreenTest {
+ protected:
+  void SetUp() override {
+    AuthScreenTest::SetUp();
+    screen_ = std::make_unique<AuthLandingScreen>(services());
+    screen_->resize(1000, 800);
+    screen_->show();
+  }
+
+  void fill(const QString& email, const QString& password) {
+    screen_->emailField()->setText(email);
+    screen_->passwordField()->setText(password);
+  }
+
+  // Every control that a running request disables.
+  std::vector<QWidget*> requestControls() const {
+    return {screen_->signInButton(), screen_->forgotPasswordButton(), screen_->signUpButton(),
+            screen_->staffLoginButton()};
+  }
+
+  std::unique_ptr<AuthLandingScreen> screen_;
+};
+
+TEST_F(AuthLandingScreenTest, InvalidInputShowsFieldMessagesAndNeverReachesTheService) {
+  struct Case {
+    QString email, password, emailError, passwordError;
+  };
+  const Case cases[] = {
+      {"", "", "E-posta gerekli", "Şifre gerekli"},
+      {"   ", "gizli-123", "E-posta gerekli", ""},
+      {"sahip@dukkan", "gizli-123", "Geçerli bir e-posta gir", ""},
+      {"sa hip@dukkan.com", "gizli-123", "Geçerli bir e-posta gir", ""},
+      {"sahip@dukkan.com", "", "", "Şifre gerekli"},
+  };
+  for (const Case& c : cases) {
+    fill(c.email, c.password);
+    screen_->submit();
+    EXPECT_EQ(screen_->emailField()->errorText(), c.emailError) << c.email.toStdString();
+    EXPECT_EQ(screen_->passwordField()->errorText(), c.passwordError) << c.email.toStdString();
+    EXPECT_FALSE(screen_->isBusy());
+    settle();
+    EXPECT_EQ(snackBar(), "") << "nothing reached the service";
+  }
+}
+
+TEST_F(AuthLandingScreenTest, SignsInWithTheTrimmedAddressAndStaysBusyUntilTheRequestEnds) {
+  createAccount("sahip@example.com", "gizli-123");
+  fill("  sahip@example.com  ", "gizli-123");
+  screen_->rememberMeBox()->click();  // "Beni Hatırla" changes nothing
+  ASSERT_FALSE(screen_->rememberMe());
+
+  pressEnter(screen_->passwordField()->input());
+  EXPECT_TRUE(screen_->isBusy());
+  EXPECT_TRUE(screen_->signInButton()->isBusy());
+  EXPECT_EQ(screen_->signInButton()->text(), "") << "the ring shows in place of the label";
+  for (QWidget* w : requestControls()) EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+
+  ASSERT_TRUE(waitUntil([&] { return signedInEmail() == QString("sahip@example.com"); }));
+  EXPECT_FALSE(screen_->isBusy());
+  for (QWidget* w : requestControls()) EXPECT_TRUE(w->isEnabled());
+  EXPECT_EQ(snackBar(), "");
+  EXPECT_TRUE(pushed_.empty() && pages_.empty()) << "the router moves on, not the screen";
+}
+
+TEST_F(AuthLandingScreenTest, ServiceRefusalsShowAsSnackBarsAndReenableTheForm) {
+  createAccount("sahip@example.com", "gizli-123");
+  struct Case {
+    QString email, password;
+  };
+  // A wrong password, and an unknown address with a one-character password: this screen
+  // has no length rule, the service answers.
+  const Case cases[] = {{"sahip@example.com", "yanlis-12"}, {" yok@example.com ", "x"}};
+  for (const Case& c : cases) {
+    messenger_->clearSnackBars();
+    fill(c.email, c.password);
+    screen_->signInButton()->click();
+    EXPECT_TRUE(screen_->isBusy());
+    ASSERT_TRUE(waitUntil([&] { return !screen_->isBusy(); }));
+    EXPECT_EQ(snackBar(), "E-posta veya şifre hatalı.") << c.email.toStdString();
+    EXPECT_EQ(screen_->passwordField()->errorText(), "");
+    EXPECT_EQ(screen_->passwordField()->text(), c.password);
+    for (QWidget* w : requestControls()) EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(signedInEmail());
+  }
+}
+
+TEST_F(AuthLandingScreenTest, EnterInTheEmailFieldMovesOnWithoutValidating) {
+  pressEnter(screen_->emailField()->input());
+  EXPECT_EQ(screen_->focusWidget(), screen_->passwordField()->input());
+  EXPECT_EQ(screen_->emailField()->errorText(), "");
+  EXPECT_FALSE(screen_->isBusy());
+}
+
+TEST_F(AuthLandingScreenTest, PasswordEyeTogglesTheDots) {
+  ASSERT_TRUE(screen_->passwordField()->isObscured());
+  screen_->passwordField()->revealAction()->trigger();
+  EXPECT_FALSE(screen_->passwordField()->isObscured());
+  screen_->passwordField()->revealAction()->trigger();
+  EXPECT_TRUE(screen_->passwordField()->isObscured());
+}
+
+TEST_F(AuthLandingScreenTest, WideLayoutFromSevenHundredPixels) {
+  struct Case {
+    int width;
+    bool wide;
+  };
+  for (const Case c : {Case{1280, true}, Case{700, true}, Case{699, false}, Case{360, false}, Case{900, true}}) {
+    screen_->resize(c.width, 760);
+    EXPECT_EQ(screen_->isWideLayout(), c.wide) << c.width;
+    EXPECT_EQ(screen_->orDivider()->isVisibleTo(screen_.get()), c.wide) << c.width;
+    EXPECT_EQ(screen_->featureStrip()->isVisibleTo(screen_.get()), c.wide) << c.width;
+    for (QWidget* w : {static_cast<QWidget*>(screen_->emailField()), static_cast<QWidget*>(screen_->signUpButton()),
+                       static_cast<QWidget*>(screen_->staffLoginButton())})
+      EXPECT_TRUE(w->isVisibleTo(screen_.get())) << c.width;
+  }
+}
+
+TEST_F(AuthLandingScreenTest, LinksOpenTheSignUpFormWithTheTrimmedAddressAndTheStaffLogin) {
+  screen_->emailField()->setText("  yeni@example.com ");
+  screen_->signUpButton()->click();
+  ASSERT_EQ(pages_.size(), 1u);
+  auto* signUp = dynamic_cast<EmailAuthScreen*>(pages_.front().get());
+  ASSERT_NE(signUp, nullptr);
+  EXPECT_TRUE(signUp->isSignUp());
+  EXPECT_EQ(signUp->emailField()->text(), "yeni@example.com");
+
+  screen_->staffLoginButton()->click();
+  EXPECT_EQ(pushed_, std::vector<QString>{"/staff-login"});
+}
+
+TEST_F(AuthLandingScreenTest, PasswordResetValidatesItsFieldAndShowsTheServiceRefusal) {
+  const QString refusal = serviceResetRefusal();
+  ASSERT_FALSE(refusal.isEmpty());
+  ASSERT_FALSE(refusal.contains("gönderildi"));
+
+  // Opened with nothing typed: starts empty and keeps itself open on a bad address.
+  QPointer<PasswordResetDialog> dialog = screen_->openForgotPassword();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->emailField()->text(), "");
+  for (const auto& [text, error] : {std::pair<QString, QString>{"", "E-posta gerekli"},
+                                    std::pair<QString, QString>{"sahip@dukkan", "Geçerli bir e-posta gir"}}) {
+    dialog->emailField()->setText(text);
+    dialog->sendButton()->click();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->emailField()->errorText(), error);
+  }
+  dialog->cancelButton()->click();
+  settle();
+  EXPECT_FALSE(dialog) << "closed and released";
+  EXPECT_EQ(snackBar(), "") << "cancel sends nothing";
+
+  // Filled in from the screen, trimmed; the service refuses honestly and the user sees why.
+  screen_->emailField()->setText("  sahip@example.com ");
+  dialog = screen_->openForgotPassword();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->emailField()->text(), "sahip@example.com");
+  dialog->sendButton()->click();
+  settle();
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(snackBar(), refusal);
+  EXPECT_FALSE(screen_->isBusy());
+}
+
+}  // namespace
+}  // namespace zentrova::testing

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "core/data/record_error.h"
+#include "features/customers/data/models/customer.h"
+#include "features/customers/data/models/ledger_transaction.h"
+#include "platform/docstore/docstore.h"
+#include "test_support.h"
+
+using namespace zentrova;
+using namespace zentrova::docstore;
+
+namespace {
+
+class CustomerRecordsTest : public ::testing::Test {
+ protected:
+  zentrova::testing::TempDir dir;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+  std::unique_ptr<Database> db = Database::openEmbedded(dir.path(), clock);
+
+  DocumentSnapshot put(const QString& path, const MapValue& data) {
+    db->doc(path).set(data);
+    return db->doc(path).get();
+  }
+  Customer customer(const MapValue& data) { return Customer::fromFirestore(put("businesses/1/customers/c1", data)); }
+  LedgerTransaction entry(const MapValue& data, const QString& collection = "transactions") {
+    return LedgerTransaction::fromFirestore(put("businesses/1/customers/c1/" + collection + "/t1", data), clock->now());
+  }
+};
+
+TEST_F(CustomerRecordsTest, SparseCustomerTakesEveryFallback) {
+  const Customer c = customer({{"name", "Ali"}});
+  EXPECT_EQ(c.id, "c1");
+  EXPECT_EQ(c.name, "Ali");
+  EXPECT_EQ(c.customerType, CustomerType::individual);
+  EXPECT_TRUE(c.tags.isEmpty());
+  EXPECT_TRUE(c.deliverySameAsBilling);
+  EXPECT_EQ(c.balance, 0.0);
+  EXPECT_EQ(c.riskLevel, CustomerRiskLevel::none);
+  EXPECT_FALSE(c.preferredContactMethod.has_value());
+  EXPECT_FALSE(c.createdAt.has_value());
+  EXPECT_FALSE(c.deletedAt.has_value());
+  EXPECT_FALSE(c.phone.has_value());
+  EXPECT_FALSE(c.defaultDueDays.has_value());
+
+  const Customer empty = Customer::fromFirestore(db->doc("businesses/1/customers/none").get());
+  EXPECT_EQ(empty.id, "none");
+  EXPECT_EQ(empty.name, "");
+  EXPECT_TRUE(empty.deliverySameAsBilling);
+
+  // A stored null reads as a missing key.
+  EXPECT_EQ(customer({{"phone", Value()}, {"balance", Value()}, {"deliverySameAsBilling", Value()}}).balance, 0.0);
+}
+
+TEST_F(CustomerRecordsTest, StoredNamesAndTheirFallbacks) {
+  struct Case {
+    MapValue data;
+    CustomerType type;
+    CustomerRiskLevel risk;
+    std::optional<PreferredContactMethod> contact;
+  };
+  const std::vector<Case> cases = {
+      {{{"customerType", "company"}, {"riskLevel", "risky"}, {"preferredContactMethod", "sms"}},
+       CustomerType::company, CustomerRiskLevel::risky, PreferredContactMethod::sms},
+      {{{"customerType", "Company"}, {"riskLevel", "none"}, {"preferredContactMethod", "whatsapp"}},
+       CustomerType::individual, CustomerRiskLevel::none, PreferredContactMethod::whatsapp},
+      {{{"customerType", "individual"}, {"riskLevel", "Good"}, {"preferredContactMethod", "mail"}},
+       CustomerType::individual, CustomerRiskLevel::none, std::nullopt},
+      {{{"riskLevel", "moderate"}, {"preferredContactMethod", "email"}}, CustomerType::individual,
+       CustomerRiskLevel::moderate, PreferredContactMethod::email},
+      {{{"riskLevel", "good"}, {"preferredContactMethod", "phone"}}, CustomerType::individual, CustomerRiskLevel::good,
+       PreferredContactMethod::phone},
+  };
+  for (const auto& c : cases) {
+    const Customer r = customer(c.data);
+    EXPECT_EQ(r.customerType, c.type);
+    EXPECT_EQ(r.riskLevel, c.risk);
+    EXPECT_EQ(r.preferredContactMethod, c.contact);
+  }
+  EXPECT_EQ(PreferredContactMethodX::fromStorage(std::nullopt), std::nullopt);
+  EXPECT_EQ(label(CustomerRiskLevel::risky), "Riskli / Veresiye Verilmesin");
+  EXPECT_EQ(label(CustomerType::company), "Firma");
+  EXPECT_EQ(label(PreferredContactMethod::email), "E-Posta");
+}
+
+TEST_F(CustomerRecordsTest, NumbersDatesAndTags) {
+  const QDateTime born(QDate(1990, 5, 17), QTime(0, 0));
+  const Customer c = customer({{"defaultDueDays", 30.7},
+                               {"creditLimit", 500},
+                               {"balance", 12},
+                               {"tags", ArrayValue{Value(1), Value("vip"), Value(2.5), Value(true)}},
+                               {"birthDate", born},
+                               {"deletedAt", Timestamp{clock->nowMicros()}}});
+  EXPECT_EQ(c.defaultDueDays, 30);
+  EXPECT_EQ(c.creditLimit, 500.0);
+  EXPECT_EQ(c.balance, 12.0);
+  EXPECT_EQ(c.tags, QStringList({"1", "vip", "2.5", "true"}));
+  EXPECT_EQ(c.birthDate, born);
+  EXPECT_EQ(c.deletedAt, clock->now());
+  EXPECT_TRUE(c.isTrashed());
+}
+
+TEST_F(CustomerRecordsTest, FieldsOfAnotherTypeFailTheRead) {
+  for (const auto& [key, value] : std::vector<std::pair<QString, Value>>{{"balance", Value("12")},
+                                                                       {"name", Value(5)},
+                                                                       {"tags", Value("a,b")},
+                                                                       {"deliverySameAsBilling", Value("yes")},
+                                                                       {"birthDate", Value("1990-05-17")},
+                                                                       {"defaultDueDays", Value(1e300)}})
+    EXPECT_THROW(customer({{key, value}}), RecordFormatError) << key.toStdString();
+  for (const auto& [key, value] : std::vector<std::pair<QString, Value>>{
+           {"amount", Value("10")}, {"date", Value(5)}, {"items", Value(ArrayValue{Value("not a map")})},
+           {"items", Value(ArrayValue{Value(MapValue{{"quantity", "2"}})})}, {"paymentMethod", Value(1)}})
+    EXPECT_THROW(entry({{key, value}}), RecordFormatError) << key.toStdString();
+}
+
+TEST_F(CustomerRecordsTest, FullAddress) {
+  Customer c;
+  c.address = "Atatürk Cad. 5 ";
+  c.neighborhood = "Merkez";
+  c.district = "Çankaya";
+  c.postalCode = "06100";
+  c.deliveryAddress = "ignored";
+  EXPECT_EQ(c.fullAddress(), "Atatürk Cad. 5, Merkez Mah., Çankaya, 06100");
+  c.province = "Ankara";
+  EXPECT_EQ(c.fullAddress(), "Atatürk Cad. 5, Merkez Mah., Çankaya/Ankara, 06100");
+  c.district = "  ";
+  EXPECT_EQ(c.fullAddress(), "Atatürk Cad. 5, Merkez Mah., Ankara, 06100");
+
+  Customer blank;
+  blank.address = " ";
+  blank.neighborhood = "";
+  blank.deliveryAddress = "Depo";
+  EXPECT_EQ(blank.fullAddress(), std::nullopt);
+}
+
+TEST_F(CustomerRecordsTest, EntryFallbacks) {
+  const LedgerTransaction t = entry({{"type", "Payment"}});
+  EXPECT_EQ(t.type, TransactionType::debt);
+  EXPECT_EQ(t.amount, 0.0);
+  EXPECT_TRUE(t.items.isEmpty());
+  EXPECT_FALSE(t.hasItems());
+  EXPECT_EQ(t.date, clock->now()) << "a server time not yet known reads as now";
+  EXPECT_EQ(t.customerId, "c1");
+  EXPECT_FALSE(t.paymentMethod.has_value());
+  EXPECT_FALSE(t.customerName.has_value());
+
+  EXPECT_EQ(entry({{"type", "payment"}, {"paymentMethod", "Card"}}).paymentMethod, PaymentMethod::cash);
+  EXPECT_EQ(entry({{"type", "payment"}, {"paymentMethod", "check"}}).paymentMethod, PaymentMethod::check);
+  EXPECT_EQ(entry({{"amount", 40}}).amount, 40.0);
+
+  const LedgerTransaction trashed = entry({{"deletedAt", Timestamp{clock->nowMicros()}}}, "trash");
+  EXPECT_EQ(trashed.customerId, "c1");
+  EXPECT_EQ(trashed.deletedAt, clock->now());
+
+  const auto explicitId = LedgerTransaction::fromFirestore(db->doc("businesses/1/customers/c1/transactions/t1").get(),
+                                                           clock->now(), QString("other"));
+  EXPECT_EQ(explicitId.customerId, "other");
+  EXPECT_EQ(TransactionTypeX::fromStorage(std::nullopt), TransactionType::debt);
+  EXPECT_EQ(TransactionTypeX::fromStorage(QString("payment")), TransactionType::payment);
+}
+
+TEST_F(CustomerRecordsTest, ItemMapsAndVat) {
+  const TransactionItem sparse = TransactionItem::fromMap({{"productId", "p1"}, {"quantity", 2}});
+  EXPECT_EQ(sparse, (TransactionItem{"p1", "", 2.0, "adet", 0.0, 0.0}));
+
+  const TransactionItem full{"p2", "Çay", 1.5, "kg", 60.0, 10.0};
+  const MapValue m = full.toMap();
+  EXPECT_EQ(m.size(), 6u);
+  for (const auto* key : {"quantity", "unitPrice", "vatRate"}) EXPECT_TRUE(m.find(key)->isDouble()) << key;
+  EXPECT_EQ(TransactionItem::fromMap(m), full);
+
+  struct Vat {
+    double quantity, unitPrice, rate, expected;
+  };
+  for (const auto& v : std::vector<Vat>{{2, 60, 20, 20}, {2, 60, 0, 0}, {1, 110, 10, 10}, {3, 10, -5, 0}})
+    EXPECT_NEAR((TransactionItem{"p", "", v.quantity, "adet", v.unitPrice, v.rate}.vatAmount()), v.expected, 1e-9)
+        << v.quantity << "×" << v.unitPrice << " at " << v.rate;
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "core/data/record_error.h"
+#include "features/expenses/application/expense_providers.h"
+#include "features/expenses/data/expense_repository.h"
+#include "test_support.h"
+
+using namespace zentrova;
+using namespace zentrova::docstore;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+class ExpenseTest : public ::testing::Test {
+ protected:
+  zentrova::testing::TempDir dir;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+  std::unique_ptr<Database> db = Database::openEmbedded(dir.path(), clock);
+  ExpenseRepository repo{*db, QString("123456")};
+  CollectionReference expenses = db->collection("businesses/123456/expenses");
+
+  Expense read(const MapValue& data) {
+    expenses.doc("e").set(data);
+    return Expense::fromFirestore(expenses.doc("e").get(), clock->now());
+  }
+};
+
+TEST_F(ExpenseTest, RecordFallbacks) {
+  struct Case {
+    std::optional<QString> stored;
+    ExpenseCategory expected;
+  };
+  for (const auto& c : std::vector<Case>{{QString("rent"), ExpenseCategory::rent},
+                                         {QString("maintenance"), ExpenseCategory::maintenance},
+                                         {QString("Rent"), ExpenseCategory::other},
+                                         {QString(""), ExpenseCategory::other},
+                                         {std::nullopt, ExpenseCategory::other}}) {
+    MapValue data{{"amount", 5}};
+    if (c.stored) data.set("category", *c.stored);
+    EXPECT_EQ(read(data).category, c.expected) << c.stored.value_or("(missing)").toStdString();
+  }
+  const Expense sparse = read({});
+  EXPECT_EQ(sparse.amount, 0.0);
+  EXPECT_EQ(sparse.date, clock->now());
+  EXPECT_FALSE(sparse.payee.has_value());
+  EXPECT_EQ(read({{"amount", 250}}).amount, 250.0);
+  EXPECT_THROW(read({{"amount", "250"}}), RecordFormatError);
+  EXPECT_THROW(read({{"createdAt", "dün"}}), RecordFormatError);
+  EXPECT_EQ(label(ExpenseCategory::supplies), "Tedarik / Stok Alımı");
+  EXPECT_EQ(label(ExpenseCategory::tax), "Vergi / SGK");
+}
+
+TEST_F(ExpenseTest, AddEditDeleteAndTheList) {
+  ExpenseProviders providers(*db, QString("123456"));
+  auto list = providers.expensesStreamProvider();
+  ASSERT_TRUE(waitUntil([&] { return list->get().hasData(); }));
+
+  const QDateTime march1(QDate(2026, 3, 1), QTime(0, 0)), march5(QDate(2026, 3, 5), QTime(0, 0));
+  const QString rent = repo.addExpense({.amount = 12000, .category = ExpenseCategory::rent, .date = march1});
+  const QString bill = repo.addExpense({.amount = 850.5, .category = ExpenseCategory::utilities, .date = march5, .payee = "Elektrik"});
+  expenses.doc("undated").set({{"amount", 1.0}});
+
+  const DocumentSnapshot stored = expenses.doc(rent).get();
+  EXPECT_EQ(stored.data().size(), 6u);
+  EXPECT_TRUE(stored.get("payee")->isNull());
+  EXPECT_TRUE(stored.get("note")->isNull());
+  EXPECT_TRUE(stored.get("amount")->isDouble());
+  EXPECT_EQ(stored.getString("category"), "rent");
+  EXPECT_EQ(stored.getTimestamp("createdAt")->micros, clock->nowMicros());
+
+  ASSERT_TRUE(waitUntil([&] { return list->get().value().size() == 2; })) << "an expense without a date is not listed";
+  EXPECT_EQ(list->get().value()[0].id, bill);
+  EXPECT_EQ(list->get().value()[0].payee, QString("Elektrik"));
+
+  clock->advanceSecs(30);
+  repo.updateExpense(bill, {.amount = 900, .category = ExpenseCategory::utilities, .date = march5, .payee = "", .note = "Mart"});
+  const DocumentSnapshot edited = expenses.doc(bill).get();
+  EXPECT_EQ(edited.getString("payee", "x"), "");
+  EXPECT_EQ(edited.getString("note"), "Mart");
+  EXPECT_EQ(edited.getDouble("amount"), 900.0);
+  EXPECT_EQ(edited.getTimestamp("createdAt")->micros, clock->nowMicros() - 30'000'000) << "createdAt stays";
+  repo.updateExpense(bill, {.amount = 900, .category = ExpenseCategory::utilities, .date = march5});
+  EXPECT_TRUE(expenses.doc(bill).get().get("payee")->isNull()) << "an edit writes every value as given";
+
+  EXPECT_THROW(repo.updateExpense("gone", {.amount = 1, .date = march1}), DatabaseException);
+  EXPECT_THROW(repo.deleteExpense("a/b"), DatabaseException);
+
+  repo.deleteExpense(rent);
+  ASSERT_TRUE(waitUntil([&] { return list->get().value().size() == 1; }));
+  EXPECT_FALSE(expenses.doc(rent).get().exists());
+}
+
+}  // namespace
