@@ -245,8 +245,8 @@ void BM_FigureFunctionsOnly(benchmark::State& state) {
   auto all = repo.watchAllTransactions();
   auto customers = repo.watchCustomers();
   while (!(all->get().hasValue() && customers->get().hasValue())) QCoreApplication::processEvents();
-  const QList<LedgerTransaction> entries = all->get().value();
-  const QList<Customer> active = customers->get().value();
+  const LedgerTransactionList entries = all->get().value();
+  const CustomerList active = customers->get().value();
   const QDateTime now = benchClock()->now();
   for (auto _ : state) {
     const auto due = customerDueDates(entries);

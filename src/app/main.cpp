@@ -5,6 +5,8 @@
 
 #include "app/tallora_app.h"
 #include "core/application/app_context.h"
+#include "core/application/session_context.h"
+#include "core/application/session_redirect_sources.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/error_text.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -38,17 +40,20 @@ int main(int argc, char** argv) {
 
   // Configuration, store and accounts open before any window shows.
   std::unique_ptr<zentrova::AppContext> context;
+  std::unique_ptr<zentrova::SessionContext> session;
   try {
     zentrova::AppContext::Options options;
     options.dataDir = zentrova::dataDirectory();
     options.config = zentrova::AppConfig::load();
     context = std::make_unique<zentrova::AppContext>(std::move(options));
+    session = std::make_unique<zentrova::SessionContext>(*context);
   } catch (...) {
     return failStart(zentrova::errorText(std::current_exception()));
   }
 
   zentrova::MessengerKey rootMessengerKey;
-  zentrova::TalloraApp root(*context, rootMessengerKey, appScreens());
+  zentrova::TalloraApp root(*context, rootMessengerKey, appScreens(),
+                            zentrova::redirectSourcesFor(*context, *session));
   root.show();
   return QApplication::exec();
 }

@@ -8,7 +8,7 @@
 namespace zentrova {
 
 TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey, const router::AppScreens& screens,
-                       QWidget* parent)
+                       std::shared_ptr<router::RedirectSources> sources, QWidget* parent)
     : QMainWindow(parent), themeMode_(context.preferences()) {
   // The platform's own brightness, read before our palette replaces it.
   const theme::Brightness platform = theme::brightnessOfPalette(QGuiApplication::palette());
@@ -20,7 +20,8 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
   setMinimumSize(360, 560);
   resize(1280, 800);
 
-  appRouter_ = std::make_unique<router::AppRouter>(std::make_shared<router::RedirectSources>(context), screens, this);
+  if (!sources) sources = std::make_shared<router::RedirectSources>(context);
+  appRouter_ = std::make_unique<router::AppRouter>(std::move(sources), screens, this);
   setCentralWidget(appRouter_->router());
 
   messenger_ = new Messenger(this);

@@ -16,8 +16,9 @@ class AppContext;
 // the device's theme mode, with the root messenger floating over it.
 class TalloraApp : public QMainWindow {
  public:
+  // `sources` feed the redirect; without them the account state alone drives it.
   TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey, const router::AppScreens& screens,
-             QWidget* parent = nullptr);
+             std::shared_ptr<router::RedirectSources> sources = nullptr, QWidget* parent = nullptr);
   ~TalloraApp() override;
 
   router::Router& router() { return *appRouter_->router(); }

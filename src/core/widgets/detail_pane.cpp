@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
+#include "core/widgets/kit_buttons.h"
+
 namespace zentrova {
 
 DetailPaneController::DetailPaneController() : value_(state::Live<Value>::create(nullptr)) {}
@@ -91,6 +93,12 @@ void pushDetailPage(QWidget* from, QWidget* page) {
   }
   qWarning("pushDetailPage: no shell to show the page");
   delete page;
+}
+
+KitIconButton* makeDetailBackButton(QWidget* parent) {
+  auto* button = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, parent);
+  button->setOnClick([button] { popDetailScreen(button); });
+  return button;
 }
 
 }  // namespace zentrova

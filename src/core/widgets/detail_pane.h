@@ -86,4 +86,8 @@ void popDetailScreen(QWidget* from);
 // Shows `page` above the page that holds `from`: on its pane, else as a full page.
 void pushDetailPage(QWidget* from, QWidget* page);
 
+class KitIconButton;
+// The back control ("Geri") for the top bar of a detail screen or a page it pushed.
+KitIconButton* makeDetailBackButton(QWidget* parent = nullptr);
+
 }  // namespace zentrova

@@ -170,10 +170,10 @@ FilterPanelChrome::FilterPanelChrome(const QString& title, QWidget* body, int ac
     bodyColumn->addStretch(1);
   }
   body_ = body;
-  body_->setAutoFillBackground(false);
   if (QLayout* l = body_->layout()) l->setContentsMargins(20, 16, 20, 20);
   auto* scroll = transparentScrollArea(this);
   scroll->setWidget(body_);
+  body_->setAutoFillBackground(false);  // setWidget turned it on: the panel shows through
   column->addWidget(scroll, 1);
   column->addWidget(new Divider(this));
 

@@ -53,5 +53,4 @@ void invokeSafely(const std::function<void()>& callback, const char* where);
 // The toolkit's plain ease-in-out curve (cubic 0.42, 0, 0.58, 1).
 QEasingCurve easeInOut();
 
-
 }  // namespace zentrova::kit

@@ -24,9 +24,7 @@ constexpr int kHandleArea = 24;
 // The sheet's raised surface; it also carries the swipe that closes the sheet.
 class ModalSheet::Surface : public QWidget {
  public:
-  Surface(ModalSheet* sheet, bool handle) : QWidget(sheet), sheet_(sheet), handle_(handle) {
-    setAttribute(Qt::WA_StyledBackground, false);
-  }
+  Surface(ModalSheet* sheet, bool handle) : QWidget(sheet), sheet_(sheet), handle_(handle) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -103,12 +101,12 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
   body_ = new QWidget;
-  body_->setAutoFillBackground(false);
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(options.padding);
   bodyLayout->setSpacing(0);
   if (content_) bodyLayout->addWidget(content_);
   scroll_->setWidget(body_);
+  body_->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
   column->addWidget(scroll_);
   body_->installEventFilter(this);
 }
@@ -215,7 +213,5 @@ QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOption
 QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options) {
   return waitForSheet([&](SheetCallback done) { openSheet(parent, content, std::move(done), options); });
 }
-
-bool closeSheet(const QWidget* from, const QVariant& result) { return OverlayRoute::popNearest(from, result); }
 
 }  // namespace zentrova

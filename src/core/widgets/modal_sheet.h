@@ -75,7 +75,4 @@ ModalSheet* openSheet(QWidget* parent, QWidget* content, SheetCallback onClosed 
 QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOptions& options = {});
 QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options = {});
 
-// Closes the sheet (or panel) that holds `from` with `result`; false when none holds it.
-bool closeSheet(const QWidget* from, const QVariant& result = {});
-
 }  // namespace zentrova

@@ -29,7 +29,6 @@ bool canTakeTabFocus(const QWidget* w) {
 OverlayRoute::OverlayRoute(QWidget* window) : QWidget(window), window_(window) {
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(QString());
   allRoutes().push_back(this);
   if (window) {
     setGeometry(window->rect());

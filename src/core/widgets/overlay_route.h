@@ -87,4 +87,10 @@ class OverlayRoute : public QWidget {
   ResultHandler onResult_;
 };
 
+// Closes the sheet or panel that holds `from` with `result` (what its opener hears); false
+// when none holds it.
+inline bool closeSheet(const QWidget* from, const QVariant& result = {}) {
+  return OverlayRoute::popNearest(from, result);
+}
+
 }  // namespace zentrova

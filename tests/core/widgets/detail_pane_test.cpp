@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/widgets/detail_pane.h"
+#include "core/widgets/kit_buttons.h"
 #include "widget_test_helpers.h"
 
 namespace zentrova {
@@ -60,12 +61,16 @@ TEST_F(DetailPaneTest, BackFromAPushedPageReturnsToTheDetailScreenAndBackFromTha
   QWidget* detail = pane.currentPage();
   ASSERT_NE(detail, nullptr);
 
-  auto* sub = new QLabel(QStringLiteral("Banka Hesapları"));
+  auto* sub = new QWidget;
+  KitIconButton* back = makeDetailBackButton(sub);
   pushDetailPage(detail, sub);
+  pane.resize(800, 600);
+  pane.show();
   EXPECT_EQ(pane.depth(), 2);
   EXPECT_EQ(pane.currentPage(), sub);
 
-  popDetailScreen(sub);
+  EXPECT_EQ(back->toolTip(), QStringLiteral("Geri"));
+  testing::click(back);
   EXPECT_EQ(pane.depth(), 1);
   EXPECT_EQ(pane.currentPage(), detail);
   EXPECT_TRUE(detailPaneController().isOpen());

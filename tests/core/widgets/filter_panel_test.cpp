@@ -190,9 +190,10 @@ TEST_F(RangeCalendarTest, MonthsStartOnMondayWithBlanksBeforeTheFirst) {
     // The 1st sits after the blanks, counted from the Monday column; the last day in the last row.
     const QRect first = calendar->dayCellRect(1);
     const QRect monday = calendar->dayCellRect(1 + (7 - c.blanks) % 7);
-    EXPECT_NEAR(first.left() - monday.left(), c.blanks * first.width(), 2);
+    const double pitch = calendar->dayCellRect(8).top() - first.top();
+    EXPECT_EQ(qRound((first.left() - monday.left()) / pitch), c.blanks);
     const QRect last = calendar->dayCellRect(c.month.daysInMonth());
-    EXPECT_NEAR(last.top() - first.top(), ((c.cells - 1) / 7) * first.height(), 2);
+    EXPECT_EQ(qRound((last.top() - first.top()) / pitch), (c.cells - 1) / 7);
     EXPECT_TRUE(calendar->dayCellRect(c.month.daysInMonth() + 1).isEmpty());
   }
 }

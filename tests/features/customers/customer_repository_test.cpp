@@ -156,7 +156,7 @@ TEST_F(CustomerRepositoryTest, TrashRestoreAndTheWatches) {
   auto trashed = repo.watchTrashedCustomers();
   auto one = repo.watchCustomer(ali);
   auto ghost = repo.watchCustomer("ghost");
-  auto names = [](const QList<Customer>& list) {
+  auto names = [](const CustomerList& list) {
     QStringList out;
     for (const auto& c : list) out << c.name;
     return out;

@@ -17,45 +17,60 @@ struct Row {
   friend bool operator==(const Row&, const Row&) = default;
 };
 
-TEST(SnapshotListMapper, MatchesAFreshMappingAndMapsOnlyWhatChanged) {
+class SnapshotListMapperTest : public ::testing::Test {
+ protected:
   zentrova::testing::TempDir dir;
-  auto db = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
-  auto coll = db->collection("items");
+  std::unique_ptr<Database> db = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
+  CollectionReference coll = db->collection("items");
   int mapped = 0;
-  auto mapOne = [&](const DocumentSnapshot& d) {
+  std::function<Row(const DocumentSnapshot&)> mapOne = [this](const DocumentSnapshot& d) {
     ++mapped;
     return Row{d.id(), d.getInt("n")};
   };
+  QList<Row> fresh(const QuerySnapshot& snap) {
+    QList<Row> out;
+    for (const auto& d : snap) out.append(Row{d.id(), d.getInt("n")});
+    return out;
+  }
+};
+
+TEST_F(SnapshotListMapperTest, MatchesAFreshMappingAndMapsOnlyWhatChanged) {
   SnapshotListMapper<Row> mapper(mapOne);
   std::mt19937 rng(3);
-  for (int i = 0; i < 200; ++i) coll.doc(QString::number(i)).set({{"n", static_cast<int>(rng() % 50)}});
+  constexpr int kDocs = 5000;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) batch.set(coll.doc(QString::number(i)), {{"n", static_cast<int>(rng() % 500)}});
+  batch.commit();
   const Query q = coll.orderBy("n");
-  mapper.map(q.get());
+  RecordList<Row> previous = mapper.map(q.get());
 
   for (int round = 0; round < 300; ++round) {
-    const int changes = round % 10 == 0 ? 40 : 1 + static_cast<int>(rng() % 3);
+    const int changes = round % 25 == 0 ? 400 : 1 + static_cast<int>(rng() % 3);
     for (int k = 0; k < changes; ++k) {
-      const QString id = QString::number(rng() % 260);
-      switch (rng() % 3) {
-        case 0: coll.doc(id).remove(); break;
-        default: coll.doc(id).set({{"n", static_cast<int>(rng() % 50)}}); break;
-      }
+      const QString id = QString::number(rng() % (kDocs + kDocs / 10));
+      if (rng() % 3 == 0)
+        coll.doc(id).remove();
+      else
+        coll.doc(id).set({{"n", static_cast<int>(rng() % 500)}});
     }
     const QuerySnapshot snap = q.get();
     mapped = 0;
-    const QList<Row> incremental = mapper.map(snap);
-    const int mappedIncrementally = mapped;
-    QList<Row> fresh;
-    for (const auto& d : snap) fresh.append(mapOne(d));
-    ASSERT_EQ(incremental, fresh) << "round " << round;
-    EXPECT_LE(mappedIncrementally, changes) << "round " << round;
+    const RecordList<Row> list = mapper.map(snap);
+    ASSERT_TRUE(list == RecordList<Row>(fresh(snap))) << "round " << round;
+    EXPECT_LE(mapped, changes) << "round " << round;
+    // Chunks stay few, and a small change leaves most of them shared with the last list.
+    EXPECT_LE(list.chunks().size(), static_cast<std::size_t>(2 * list.size() / SnapshotListMapper<Row>::kChunk + 4));
+    if (changes <= 3) {
+      std::size_t shared = 0;
+      for (const auto& c : list.chunks())
+        shared += std::count(previous.chunks().begin(), previous.chunks().end(), c);
+      EXPECT_GE(shared + 3 * changes, list.chunks().size()) << "round " << round;  // a move touches two, a merge a third
+    }
+    previous = list;
   }
 }
 
-TEST(SnapshotListMapper, AFailedMappingKeepsThePreviousState) {
-  zentrova::testing::TempDir dir;
-  auto db = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
-  auto coll = db->collection("items");
+TEST_F(SnapshotListMapperTest, AFailedMappingKeepsThePreviousState) {
   coll.doc("a").set({{"n", 1}});
   SnapshotListMapper<Row> mapper([](const DocumentSnapshot& d) {
     if (!d.get("n")->isInteger()) throw std::runtime_error("bad");
@@ -65,7 +80,34 @@ TEST(SnapshotListMapper, AFailedMappingKeepsThePreviousState) {
   coll.doc("b").set({{"n", "x"}});
   EXPECT_THROW(mapper.map(coll.get()), std::runtime_error);
   coll.doc("b").set({{"n", 2}});
-  EXPECT_EQ(mapper.map(coll.get()), (QList<Row>{{"a", 1}, {"b", 2}}));
+  EXPECT_TRUE(mapper.map(coll.get()) == (RecordList<Row>{{"a", 1}, {"b", 2}}));
+}
+
+TEST_F(SnapshotListMapperTest, ChunkFilterReusesUnchangedChunks) {
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < 3000; ++i) batch.set(coll.doc(QString::number(i)), {{"n", i}});
+  batch.commit();
+  SnapshotListMapper<Row> mapper(mapOne);
+  int tested = 0;
+  ChunkFilter<Row> even([&](const Row& r) {
+    ++tested;
+    return r.n % 2 == 0;
+  });
+  const Query q = coll.orderBy("n");
+  const RecordList<Row> first = even.filter(mapper.map(q.get()));
+  EXPECT_EQ(first.size(), 1500);
+  EXPECT_EQ(tested, 3000);
+
+  coll.doc("2999").set({{"n", 4000}});
+  tested = 0;
+  const RecordList<Row> second = even.filter(mapper.map(q.get()));
+  EXPECT_EQ(second.size(), 1501);
+  EXPECT_EQ(second.last().id, "2999");
+  EXPECT_LE(tested, 2 * SnapshotListMapper<Row>::kChunk) << "only the changed chunk is tested again";
+  QList<Row> expected;
+  for (const auto& r : fresh(q.get()))
+    if (r.n % 2 == 0) expected.append(r);
+  EXPECT_TRUE(second == RecordList<Row>(expected));
 }
 
 }  // namespace

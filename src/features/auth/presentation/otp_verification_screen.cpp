@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -97,6 +98,11 @@ void OtpVerificationScreen::setBusy(bool busy) {
 void OtpVerificationScreen::setError(const QString& error) {
   error_->setText(error);
   error_->setVisible(!error.isEmpty());
+  if (code_->property("error").toBool() == !error.isEmpty()) return;
+  code_->setProperty("error", !error.isEmpty());
+  // The stylesheet picks the red outline up only on a fresh polish.
+  code_->style()->unpolish(code_);
+  code_->style()->polish(code_);
 }
 
 void OtpVerificationScreen::verifyCode() {

@@ -1,6 +1,7 @@
 #include "features/customers/application/customer_figures.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zentrova {
 
@@ -10,14 +11,36 @@ namespace {
 // parts need no conversion.
 struct Period {
   QDate day;
-  bool sameDay(const QDateTime& t) const { return t.date() == day; }
-  bool sameMonth(const QDateTime& t) const {
-    const QDate d = t.date();
-    return d.year() == day.year() && d.month() == day.month();
-  }
+  bool sameDay(QDate d) const { return d == day; }
+  bool sameMonth(QDate d) const { return d.year() == day.year() && d.month() == day.month(); }
 };
 
 Period periodOf(const QDateTime& now) { return Period{now.toLocalTime().date()}; }
+
+// Numbers the customers of a walk over the entries. Entries of one customer usually share
+// one copy of its id (the ledger stream does that), so the copy's address finds the slot
+// without reading the text; equal ids in different copies still meet in one slot.
+class CustomerSlots {
+ public:
+  int slot(const QString& id) {
+    const void* key = id.constData();
+    if (const auto it = byAddress_.constFind(key); it != byAddress_.cend()) return *it;
+    auto it = byId_.constFind(id);
+    if (it == byId_.cend()) {
+      it = byId_.insert(id, static_cast<int>(ids_.size()));
+      ids_.push_back(id);
+    }
+    byAddress_.insert(key, *it);
+    return *it;
+  }
+  std::size_t size() const { return ids_.size(); }
+  const QString& id(std::size_t slot) const { return ids_[slot]; }
+
+ private:
+  QHash<const void*, int> byAddress_;
+  QHash<QString, int> byId_;
+  std::vector<QString> ids_;
+};
 
 bool isOverdue(const Customer& c, const CustomerDateMap& dueDates, const QDateTime& now) {
   if (!(c.balance > 0)) return false;
@@ -27,103 +50,111 @@ bool isOverdue(const Customer& c, const CustomerDateMap& dueDates, const QDateTi
 
 }  // namespace
 
-QSet<QString> customersBoughtThisMonth(const QList<LedgerTransaction>& all, const QDateTime& now) {
+LedgerFigures ledgerFigures(const Entries& all, const QDateTime& now) {
   const Period p = periodOf(now);
-  QSet<QString> ids;
-  for (const LedgerTransaction& t : all)
-    if (t.isDebt() && !t.customerId.isEmpty() && p.sameMonth(t.date)) ids.insert(t.customerId);
-  return ids;
-}
-
-CustomerDateMap customerLastTransactionDates(const QList<LedgerTransaction>& all) {
-  CustomerDateMap last;
+  struct PerCustomer {
+    int count = 0;
+    QDateTime last;
+    QDateTime due;  // invalid: no debt with a due date yet
+    bool bought = false;
+  };
+  CustomerSlots slots;
+  std::vector<PerCustomer> per;
+  LedgerFigures f;
   for (const LedgerTransaction& t : all) {
-    auto it = last.find(t.customerId);
-    if (it == last.end())
-      last.insert(t.customerId, t.date);
-    else if (t.date > *it)
-      *it = t.date;
+    const auto s = static_cast<std::size_t>(slots.slot(t.customerId));
+    if (s == per.size()) per.emplace_back();
+    PerCustomer& c = per[s];
+    // A later entry replaces the last date only when strictly later; an earlier due date
+    // replaces the due date only when strictly earlier.
+    if (c.count++ == 0 || t.date > c.last) c.last = t.date;
+    const QDate day = t.date.date();
+    const bool sameDay = p.sameDay(day);
+    const bool sameMonth = sameDay || p.sameMonth(day);
+    if (t.isDebt()) {
+      if (t.dueDate && (!c.due.isValid() || *t.dueDate < c.due)) c.due = *t.dueDate;
+      if (sameMonth) c.bought = true;
+    } else {
+      if (sameDay) f.todayCollections += t.amount;
+      if (sameMonth) f.thisMonthCollections += t.amount;
+    }
+    if (sameDay) {
+      f.todayTransactionsSummary.total += t.amount;
+      ++f.todayTransactionsSummary.count;
+    }
   }
-  return last;
+  f.customerLastTransactionDates.reserve(static_cast<qsizetype>(per.size()));
+  f.customerTransactionCounts.reserve(static_cast<qsizetype>(per.size()));
+  for (std::size_t s = 0; s < per.size(); ++s) {
+    const QString& id = slots.id(s);
+    f.customerLastTransactionDates.insert(id, per[s].last);
+    f.customerTransactionCounts.insert(id, per[s].count);
+    if (per[s].due.isValid()) f.customerDueDates.insert(id, per[s].due);
+    if (per[s].bought && !id.isEmpty()) f.customersBoughtThisMonth.insert(id);
+  }
+  return f;
 }
 
-CustomerDateMap customerDueDates(const QList<LedgerTransaction>& all) {
-  CustomerDateMap due;
-  for (const LedgerTransaction& t : all) {
-    if (!t.isDebt() || !t.dueDate) continue;
-    auto it = due.find(t.customerId);
-    if (it == due.end())
-      due.insert(t.customerId, *t.dueDate);
-    else if (*t.dueDate < *it)
-      *it = *t.dueDate;
-  }
-  return due;
+QSet<QString> customersBoughtThisMonth(const Entries& all, const QDateTime& now) {
+  return ledgerFigures(all, now).customersBoughtThisMonth;
 }
 
-int overdueCustomerCount(const QList<Customer>& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
+CustomerDateMap customerLastTransactionDates(const Entries& all) {
+  return ledgerFigures(all, QDateTime()).customerLastTransactionDates;
+}
+
+CustomerDateMap customerDueDates(const Entries& all) { return ledgerFigures(all, QDateTime()).customerDueDates; }
+
+int overdueCustomerCount(const Customers& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
   int n = 0;
   for (const Customer& c : customers)
     if (isOverdue(c, dueDates, now)) ++n;
   return n;
 }
 
-double overdueAmount(const QList<Customer>& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
+double overdueAmount(const Customers& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
   double sum = 0.0;
   for (const Customer& c : customers)
     if (isOverdue(c, dueDates, now)) sum += c.balance;
   return sum;
 }
 
-double todayCollections(const QList<LedgerTransaction>& all, const QDateTime& now) {
-  const Period p = periodOf(now);
-  double sum = 0.0;
-  for (const LedgerTransaction& t : all)
-    if (!t.isDebt() && p.sameDay(t.date)) sum += t.amount;
-  return sum;
+double todayCollections(const Entries& all, const QDateTime& now) { return ledgerFigures(all, now).todayCollections; }
+
+TodayTransactionsSummary todayTransactionsSummary(const Entries& all, const QDateTime& now) {
+  return ledgerFigures(all, now).todayTransactionsSummary;
 }
 
-TodayTransactionsSummary todayTransactionsSummary(const QList<LedgerTransaction>& all, const QDateTime& now) {
-  const Period p = periodOf(now);
-  TodayTransactionsSummary s;
-  for (const LedgerTransaction& t : all)
-    if (p.sameDay(t.date)) {
-      s.total += t.amount;
-      ++s.count;
-    }
-  return s;
+QHash<QString, int> customerTransactionCounts(const Entries& all) {
+  return ledgerFigures(all, QDateTime()).customerTransactionCounts;
 }
 
-QHash<QString, int> customerTransactionCounts(const QList<LedgerTransaction>& all) {
-  QHash<QString, int> counts;
-  for (const LedgerTransaction& t : all) ++counts[t.customerId];
-  return counts;
-}
-
-QList<UpcomingDueEntry> upcomingDueEntries(const QList<Customer>& customers, const CustomerDateMap& dueDates) {
-  QList<UpcomingDueEntry> out;
+QList<UpcomingDueEntry> upcomingDueEntries(const Customers& customers, const CustomerDateMap& dueDates) {
+  // Sorted by pointer first, so that each customer record is copied once, not moved about.
+  std::vector<std::pair<const Customer*, QDateTime>> due;
   for (const Customer& c : customers) {
     if (!(c.balance > 0)) continue;
     const auto it = dueDates.constFind(c.id);
-    if (it != dueDates.cend()) out.append(UpcomingDueEntry{c, *it});
+    if (it != dueDates.cend()) due.emplace_back(&c, *it);
   }
-  std::sort(out.begin(), out.end(), [](const UpcomingDueEntry& a, const UpcomingDueEntry& b) { return a.dueDate < b.dueDate; });
+  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  QList<UpcomingDueEntry> out;
+  out.reserve(static_cast<qsizetype>(due.size()));
+  for (const auto& [c, date] : due) out.append(UpcomingDueEntry{*c, date});
   return out;
 }
 
-QList<Customer> topDebtors(const QList<Customer>& customers) {
-  QList<Customer> out;
+QList<Customer> topDebtors(const Customers& customers) {
+  std::vector<const Customer*> debtors;
   for (const Customer& c : customers)
-    if (c.balance > 0) out.append(c);
-  std::sort(out.begin(), out.end(), [](const Customer& a, const Customer& b) { return a.balance > b.balance; });
+    if (c.balance > 0) debtors.push_back(&c);
+  std::sort(debtors.begin(), debtors.end(), [](const Customer* a, const Customer* b) { return a->balance > b->balance; });
+  QList<Customer> out;
+  out.reserve(static_cast<qsizetype>(debtors.size()));
+  for (const Customer* c : debtors) out.append(*c);
   return out;
 }
 
-double thisMonthCollections(const QList<LedgerTransaction>& all, const QDateTime& now) {
-  const Period p = periodOf(now);
-  double sum = 0.0;
-  for (const LedgerTransaction& t : all)
-    if (!t.isDebt() && p.sameMonth(t.date)) sum += t.amount;
-  return sum;
-}
+double thisMonthCollections(const Entries& all, const QDateTime& now) { return ledgerFigures(all, now).thisMonthCollections; }
 
 }  // namespace zentrova

@@ -3,8 +3,7 @@
 namespace zentrova {
 
 using state::AsyncValue;
-using CustomerList = QList<Customer>;
-using LedgerList = QList<LedgerTransaction>;
+using LedgerList = LedgerTransactionList;
 
 CustomerProviders::CustomerProviders(docstore::Database& db, const std::optional<QString>& businessId,
                                      std::shared_ptr<const Clock> clock)

@@ -34,12 +34,12 @@ class CustomerProviders {
   const CustomerRepository& customerRepositoryProvider() const { return repository_; }
 
   // --- streams ---
-  LiveAsync<QList<Customer>> customersStreamProvider();
+  LiveAsync<CustomerList> customersStreamProvider();
   LiveAsync<std::optional<Customer>> customerStreamProvider(const QString& customerId);
-  LiveAsync<QList<Customer>> customerTrashStreamProvider();
-  LiveAsync<QList<LedgerTransaction>> transactionsStreamProvider(const QString& customerId);
-  LiveAsync<QList<LedgerTransaction>> trashStreamProvider(const QString& customerId);
-  LiveAsync<QList<LedgerTransaction>> allTransactionsStreamProvider();
+  LiveAsync<CustomerList> customerTrashStreamProvider();
+  LiveAsync<LedgerTransactionList> transactionsStreamProvider(const QString& customerId);
+  LiveAsync<LedgerTransactionList> trashStreamProvider(const QString& customerId);
+  LiveAsync<LedgerTransactionList> allTransactionsStreamProvider();
 
   // --- derived figures (customer_figures.h) ---
   state::LivePtr<QSet<QString>> customersBoughtThisMonthProvider();
@@ -68,10 +68,10 @@ class CustomerProviders {
   std::shared_ptr<const Clock> clock_;
   CustomerRepository repository_;
 
-  std::unique_ptr<StreamProvider<QList<Customer>>> customers_, customerTrash_;
-  std::unique_ptr<StreamProvider<QList<LedgerTransaction>>> allTransactions_;
+  std::unique_ptr<StreamProvider<CustomerList>> customers_, customerTrash_;
+  std::unique_ptr<StreamProvider<LedgerTransactionList>> allTransactions_;
   Streams<std::optional<Customer>> customer_;
-  Streams<QList<LedgerTransaction>> transactions_, trash_;
+  Streams<LedgerTransactionList> transactions_, trash_;
 
   state::LivePtr<QSet<QString>> boughtThisMonth_;
   state::LivePtr<CustomerDateMap> lastDates_, dueDates_;

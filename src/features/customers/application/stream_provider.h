@@ -20,7 +20,7 @@ class StreamProvider {
   using LiveValue = state::LivePtr<state::AsyncValue<T>>;
   using Source = std::function<LiveValue()>;
 
-  StreamProvider() : value_(state::Live<state::AsyncValue<T>>::create()) {}
+  StreamProvider() : value_(makeLoading()) {}
 
   const LiveValue& live() const { return value_; }
 
@@ -49,6 +49,12 @@ class StreamProvider {
   }
 
  private:
+  // Copies a shared loading value: destroying a fresh one here makes GCC 12 at -O3 report a
+  // false "may be used uninitialized".
+  static LiveValue makeLoading() {
+    static const state::AsyncValue<T> loading;
+    return state::Live<state::AsyncValue<T>>::create(loading);
+  }
   LiveValue value_;
   LiveValue source_;
   state::Subscription subscription_;

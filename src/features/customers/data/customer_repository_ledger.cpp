@@ -315,11 +315,14 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   // the figures group entries without reading the text.
   auto ids = std::make_shared<QSet<QString>>();
   auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>([db, customerId, ids](const DocumentSnapshot& doc) {
-    if (customerId) return LedgerTransaction::fromFirestore(doc, db->clock().now(), customerId);
+    // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
+    const Value* date = doc.data().find(QStringLiteral("date"));
+    const QDateTime now = date && date->isTimestamp() ? QDateTime() : db->clock().now();
+    if (customerId) return LedgerTransaction::fromFirestore(doc, now, customerId);
     const QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
     auto it = ids->constFind(id);
     if (it == ids->cend()) it = ids->insert(id);
-    return LedgerTransaction::fromFirestore(doc, db->clock().now(), *it);
+    return LedgerTransaction::fromFirestore(doc, now, *it);
   });
   return state::liveQuery<LedgerTransactionList>(query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }

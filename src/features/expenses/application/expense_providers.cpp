@@ -12,9 +12,9 @@ void ExpenseProviders::setBusinessId(const std::optional<QString>& businessId) {
   if (expenses_) expenses_->bind([this] { return repository_.watchExpenses(); });
 }
 
-state::LivePtr<state::AsyncValue<QList<Expense>>> ExpenseProviders::expensesStreamProvider() {
+state::LivePtr<state::AsyncValue<ExpenseList>> ExpenseProviders::expensesStreamProvider() {
   if (!expenses_) {
-    expenses_ = std::make_unique<StreamProvider<QList<Expense>>>();
+    expenses_ = std::make_unique<StreamProvider<ExpenseList>>();
     expenses_->bind([this] { return repository_.watchExpenses(); });
   }
   return expenses_->live();

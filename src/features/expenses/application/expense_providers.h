@@ -17,12 +17,12 @@ class ExpenseProviders {
   void setBusinessId(const std::optional<QString>& businessId);
 
   const ExpenseRepository& expenseRepositoryProvider() const { return repository_; }
-  state::LivePtr<state::AsyncValue<QList<Expense>>> expensesStreamProvider();
+  state::LivePtr<state::AsyncValue<ExpenseList>> expensesStreamProvider();
 
  private:
   docstore::Database& db_;
   ExpenseRepository repository_;
-  std::unique_ptr<StreamProvider<QList<Expense>>> expenses_;
+  std::unique_ptr<StreamProvider<ExpenseList>> expenses_;
 };
 
 }  // namespace zentrova

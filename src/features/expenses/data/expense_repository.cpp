@@ -28,11 +28,11 @@ CollectionReference ExpenseRepository::expenses() const {
   return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("expenses"));
 }
 
-state::LivePtr<state::AsyncValue<QList<Expense>>> ExpenseRepository::watchExpenses() const {
+state::LivePtr<state::AsyncValue<ExpenseList>> ExpenseRepository::watchExpenses() const {
   const Database* db = db_;
   auto mapper = std::make_shared<SnapshotListMapper<Expense>>(
       [db](const DocumentSnapshot& doc) { return Expense::fromFirestore(doc, db->clock().now()); });
-  return state::liveQuery<QList<Expense>>(expenses().orderBy(QStringLiteral("date"), true),
+  return state::liveQuery<ExpenseList>(expenses().orderBy(QStringLiteral("date"), true),
                                           [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }
 

@@ -5,12 +5,15 @@
 #include <QString>
 #include <optional>
 
+#include "features/customers/data/record_list.h"
 #include "features/expenses/data/models/expense.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
 namespace zentrova {
+
+using ExpenseList = RecordList<Expense>;
 
 // What an expense is added or edited with; every value is written as given, none as null.
 struct ExpenseInput {
@@ -30,7 +33,7 @@ class ExpenseRepository {
   const QString& businessId() const { return businessId_; }
 
   // The expenses ordered by date, newest first (a document without `date` is left out).
-  state::LivePtr<state::AsyncValue<QList<Expense>>> watchExpenses() const;
+  state::LivePtr<state::AsyncValue<ExpenseList>> watchExpenses() const;
   // Returns the new document id.
   QString addExpense(const ExpenseInput& expense) const;
   // Replaces the five values; fails (not-found) for a missing expense.
