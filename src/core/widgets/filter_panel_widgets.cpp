@@ -1,4 +1,5 @@
 #include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/modal_sheet.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -74,22 +75,6 @@ bool isKeyboardReason(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
 }
 
-QVariant waitFor(const std::function<void(std::function<void(const QVariant&)>)>& open) {
-  struct Wait {
-    QEventLoop loop;
-    QVariant result;
-    bool done = false;
-  };
-  auto wait = std::make_shared<Wait>();
-  open([wait](const QVariant& result) {
-    wait->result = result;
-    wait->done = true;
-    wait->loop.quit();
-  });
-  if (!wait->done) wait->loop.exec();
-  return wait->result;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -140,7 +125,7 @@ RightFilterPanel* openRightFilterPanel(QWidget* context, const FilterPanelBuilde
 }
 
 QVariant showRightFilterPanel(QWidget* context, const FilterPanelBuilder& build) {
-  return waitFor([&](std::function<void(const QVariant&)> done) { openRightFilterPanel(context, build, std::move(done)); });
+  return waitForResult([&](std::function<void(const QVariant&)> done) { openRightFilterPanel(context, build, std::move(done)); });
 }
 
 // ---------------------------------------------------------------------------------------------

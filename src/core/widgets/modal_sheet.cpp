@@ -186,9 +186,7 @@ ModalSheet* openSheet(QWidget* parent, QWidget* content, SheetCallback onClosed,
       parent, [owned]() -> QWidget* { return owned->release(); }, std::move(onClosed), options);
 }
 
-namespace {
-
-QVariant waitForSheet(const std::function<void(SheetCallback)>& open) {
+QVariant waitForResult(const std::function<void(SheetCallback)>& open) {
   struct Wait {
     QEventLoop loop;
     QVariant result;
@@ -204,14 +202,12 @@ QVariant waitForSheet(const std::function<void(SheetCallback)>& open) {
   return wait->result;
 }
 
-}  // namespace
-
 QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOptions& options) {
-  return waitForSheet([&](SheetCallback done) { openSheet(parent, build, std::move(done), options); });
+  return waitForResult([&](SheetCallback done) { openSheet(parent, build, std::move(done), options); });
 }
 
 QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options) {
-  return waitForSheet([&](SheetCallback done) { openSheet(parent, content, std::move(done), options); });
+  return waitForResult([&](SheetCallback done) { openSheet(parent, content, std::move(done), options); });
 }
 
 }  // namespace zentrova

@@ -60,6 +60,10 @@ class ModalSheet : public OverlayRoute {
 using SheetBuilder = std::function<QWidget*()>;
 using SheetCallback = std::function<void(const QVariant&)>;
 
+// Runs `open` and waits in a local event loop until it reports its result (at once when it
+// reports synchronously). The waiting forms of sheets and panels share it.
+QVariant waitForResult(const std::function<void(SheetCallback)>& open);
+
 // Opens a tracked modal sheet from `parent` (over `parent`'s window) with the content that
 // `build` makes; `onClosed` hears the result (invalid: none) however the sheet closes.
 // Throws, leaving nothing open and nothing counted, when `parent` is null or `build` throws
