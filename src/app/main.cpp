@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyleFactory>
 
 #include "app/tallora_app.h"
@@ -9,6 +10,8 @@
 #include "core/application/session_redirect_sources.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/error_text.h"
+#include "features/auth/presentation/auth_landing_screen.h"
+#include "features/auth/presentation/otp_verification_screen.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "platform/config/data_directory.h"
 
@@ -20,11 +23,38 @@ int failStart(const QString& message) {
   return 1;
 }
 
-zentrova::router::AppScreens appScreens() {
+// The router exists only once the root is built; screens reach it through this slot.
+using RouterSlot = std::shared_ptr<QPointer<zentrova::router::Router>>;
+
+zentrova::router::AppScreens appScreens(zentrova::AppContext& context, zentrova::SessionContext& session,
+                                        const zentrova::MessengerKey& messenger, const RouterSlot& routerSlot) {
   using zentrova::router::RouteMatch;
   using zentrova::router::Screen;
   zentrova::router::AppScreens screens;
   screens.pages[Screen::Splash] = [](const RouteMatch&) { return new zentrova::SplashScreen; };
+
+  auto authServices = [&context, &session, messenger, routerSlot] {
+    zentrova::AuthNavigator nav;
+    nav.push = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->push(location);
+    };
+    nav.pushPage = [routerSlot](QWidget* page) {
+      if (*routerSlot)
+        (*routerSlot)->pushPage(page);
+      else
+        delete page;
+    };
+    nav.pop = [routerSlot] {
+      if (*routerSlot) (*routerSlot)->pop();
+    };
+    return zentrova::AuthScreenServices{context, messenger, session.pendingSignupInfo(), nav};
+  };
+  screens.pages[Screen::AuthLanding] = [authServices](const RouteMatch&) {
+    return new zentrova::AuthLandingScreen(authServices());
+  };
+  screens.pages[Screen::OtpVerification] = [authServices](const RouteMatch& m) {
+    return new zentrova::OtpVerificationScreen(authServices(), m.extra.toString());
+  };
   return screens;
 }
 
@@ -52,8 +82,10 @@ int main(int argc, char** argv) {
   }
 
   zentrova::MessengerKey rootMessengerKey;
-  zentrova::TalloraApp root(*context, rootMessengerKey, appScreens(),
+  auto routerSlot = std::make_shared<QPointer<zentrova::router::Router>>();
+  zentrova::TalloraApp root(*context, rootMessengerKey, appScreens(*context, *session, rootMessengerKey, routerSlot),
                             zentrova::redirectSourcesFor(*context, *session));
+  *routerSlot = &root.router();
   root.show();
   return QApplication::exec();
 }
