@@ -140,6 +140,29 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
   std::vector<std::uint32_t> order(hits.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   const bool lastDesc = m > 0 && q.orders.back().descending;
+
+  // The common case — one order on a time or an integer — sorts plain pairs in one compact
+  // array; the general comparator below chases the key array instead.
+  if (m == 1 && q.limit < 0 && !keys.empty() &&
+      std::all_of(keys.begin(), keys.end(), [&](const SortKey& k) { return k.kind == SortKey::Int && k.rank == keys[0].rank; })) {
+    std::vector<std::pair<std::int64_t, std::uint32_t>> flat(hits.size());
+    for (std::uint32_t i = 0; i < flat.size(); ++i) flat[i] = {keys[i].i, i};
+    auto byKey = [&](const std::pair<std::int64_t, std::uint32_t>& a, const std::pair<std::int64_t, std::uint32_t>& b) {
+      if (a.first != b.first) return lastDesc ? a.first > b.first : a.first < b.first;
+      const int c = comparePaths((*hits[a.second])->path, (*hits[b.second])->path);
+      return lastDesc ? c > 0 : c < 0;
+    };
+    std::sort(flat.begin(), flat.end(), byKey);
+    for (std::size_t i = 0; i < flat.size(); ++i) order[i] = flat[i].second;
+    std::vector<DocumentSnapshot> out;
+    out.reserve(order.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+      if (j + 8 < order.size()) __builtin_prefetch(hits[order[j + 8]]->get(), 1);
+      out.emplace_back(*hits[order[j]]);
+    }
+    return out;
+  }
+
   auto less = [&](std::uint32_t a, std::uint32_t b) {
     for (std::size_t k = 0; k < m; ++k) {
       const int c = compareKeys(keys[a * m + k], keys[b * m + k]);
