@@ -1,6 +1,6 @@
 // Customer and ledger benchmarks on a business of 10,000 customers, 100,000 ledger entries
-// and 5,000 products: posting through the repository, the eleven derived figures after one
-// new entry, and the memory the live lists take.
+// and 5,000 products: the memory the live lists take, the eleven derived figures after one
+// new entry, and posting through the repository (run last: it adds entries).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -127,13 +127,21 @@ std::int64_t heapBytes() {
 }
 
 // Memory of the live lists: customers, the trash of customers and every entry of the business,
-// from a freshly opened store (the store's own cache of those documents included).
+// from a freshly opened store. The store's own cache of those documents (loaded by the first
+// query of each) is counted apart from the lists themselves.
 void BM_LiveListsMemory(benchmark::State& state) {
   auto& f = Fixture::get();
   for (auto _ : state) {
     auto db = Database::openEmbedded(f.dir(), benchClock());
     malloc_trim(0);
     const std::int64_t rss0 = rssBytes(), heap0 = heapBytes();
+    CustomerRepository repo(*db, kBusiness);
+    {
+      // The same queries the lists run, read once: this loads the store's cache.
+      benchmark::DoNotOptimize(repo.customersCollection().get().size());
+      benchmark::DoNotOptimize(db->collectionGroup(QStringLiteral("transactions")).whereEqualTo(QStringLiteral("uid"), kBusiness).get().size());
+    }
+    const std::int64_t heap1 = heapBytes();
     CustomerProviders p(*db, kBusiness, benchClock());
     auto customers = p.customersStreamProvider();
     auto trash = p.customerTrashStreamProvider();
@@ -141,12 +149,92 @@ void BM_LiveListsMemory(benchmark::State& state) {
     while (!(customers->get().hasValue() && trash->get().hasValue() && all->get().hasValue()))
       QCoreApplication::processEvents();
     drain();
+    state.counters["store_cache_MB"] = static_cast<double>(heap1 - heap0) / 1e6;
+    state.counters["lists_MB"] = static_cast<double>(heapBytes() - heap1) / 1e6;
     state.counters["rss_growth_MB"] = static_cast<double>(rssBytes() - rss0) / 1e6;
-    state.counters["heap_growth_MB"] = static_cast<double>(heapBytes() - heap0) / 1e6;
     state.counters["entries"] = static_cast<double>(all->get().value().size());
   }
 }
 BENCHMARK(BM_LiveListsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// From the commit of one new entry to all eleven derived figures recomputed (the lists
+// re-mapped and every figure's value current).
+void BM_FiguresAfterOneEntry(benchmark::State& state) {
+  auto& f = Fixture::get();
+  auto db = Database::openEmbedded(f.dir(), benchClock());
+  CustomerProviders p(*db, kBusiness, benchClock());
+  int recomputed = 0;
+  QElapsedTimer t;
+  qint64 listNs = 0, lastFigureNs = 0;
+  std::vector<state::Subscription> subs;
+  auto watch = [&](auto live) {
+    subs.push_back(live->subscribe([&](const auto&) {
+      ++recomputed;
+      lastFigureNs = t.nsecsElapsed();
+    }));
+  };
+  auto all = p.allTransactionsStreamProvider();
+  subs.push_back(all->subscribe([&](const auto&) { listNs = t.nsecsElapsed(); }));
+  auto customers = p.customersStreamProvider();
+  watch(p.customersBoughtThisMonthProvider());
+  watch(p.customerLastTransactionDatesProvider());
+  watch(p.customerDueDatesProvider());
+  watch(p.overdueCustomerCountProvider());
+  watch(p.overdueAmountProvider());
+  watch(p.todayCollectionsProvider());
+  watch(p.todayTransactionsSummaryProvider());
+  watch(p.customerTransactionCountsProvider());
+  watch(p.upcomingDueEntriesProvider());
+  watch(p.topDebtorsProvider());
+  watch(p.thisMonthCollectionsProvider());
+  while (!(all->get().hasValue() && customers->get().hasValue())) QCoreApplication::processEvents();
+  drain();
+  const CustomerRepository& repo = p.customerRepositoryProvider();
+  std::mt19937 rng(9);
+  double listTotal = 0, figuresTotal = 0;
+  for (auto _ : state) {
+    const qsizetype before = all->get().value().size();
+    benchClock()->advanceSecs(1);
+    // A debt due in a week on a random customer: it changes the entry list, one balance, the
+    // due dates, the day's summary and the debtor lists.
+    repo.addTransaction({.customerId = customerId(static_cast<int>(rng() % kCustomers)), .type = TransactionType::debt,
+                         .amount = 250.0, .dueDate = benchClock()->now().addDays(7)});
+    t.start();
+    while (all->get().value().size() == before) QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // anything the last turn queued
+    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    listTotal += static_cast<double>(listNs) / 1e6;
+    figuresTotal += static_cast<double>(lastFigureNs - listNs) / 1e6;
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["figure_updates_per_entry"] = static_cast<double>(recomputed) / n;
+  // Where the time goes: until the entry list is delivered (store and mapping), then the figures.
+  state.counters["list_ms"] = listTotal / n;
+  state.counters["figures_ms"] = figuresTotal / n;
+}
+BENCHMARK(BM_FiguresAfterOneEntry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The figure functions alone on the plain lists, as the providers call them: one walk for the
+// seven entry figures, then the four customer figures.
+void BM_FigureFunctionsOnly(benchmark::State& state) {
+  auto& f = Fixture::get();
+  auto db = Database::openEmbedded(f.dir(), benchClock());
+  CustomerRepository repo(*db, kBusiness);
+  auto all = repo.watchAllTransactions();
+  auto customers = repo.watchCustomers();
+  while (!(all->get().hasValue() && customers->get().hasValue())) QCoreApplication::processEvents();
+  const LedgerTransactionList entries = all->get().value();
+  const CustomerList active = customers->get().value();
+  const QDateTime now = benchClock()->now();
+  for (auto _ : state) {
+    const LedgerFigures figures = ledgerFigures(entries, now);
+    benchmark::DoNotOptimize(overdueCustomerCount(active, figures.customerDueDates, now));
+    benchmark::DoNotOptimize(overdueAmount(active, figures.customerDueDates, now));
+    benchmark::DoNotOptimize(upcomingDueEntries(active, figures.customerDueDates));
+    benchmark::DoNotOptimize(topDebtors(active));
+  }
+}
+BENCHMARK(BM_FigureFunctionsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 QList<TransactionItem> fiveLines(int n) {
   QList<TransactionItem> lines;
@@ -193,76 +281,6 @@ void BM_PostDebtWithFiveLinesWhileWatched(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PostDebtWithFiveLinesWhileWatched)->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(3)->ReportAggregatesOnly(true);
-
-// From the commit of one new entry to all eleven derived figures recomputed (the lists
-// re-mapped and every figure's value current).
-void BM_FiguresAfterOneEntry(benchmark::State& state) {
-  auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.dir(), benchClock());
-  CustomerProviders p(*db, kBusiness, benchClock());
-  int recomputed = 0;
-  std::vector<state::Subscription> subs;
-  auto watch = [&](auto live) { subs.push_back(live->subscribe([&](const auto&) { ++recomputed; })); };
-  auto all = p.allTransactionsStreamProvider();
-  auto customers = p.customersStreamProvider();
-  watch(p.customersBoughtThisMonthProvider());
-  watch(p.customerLastTransactionDatesProvider());
-  watch(p.customerDueDatesProvider());
-  watch(p.overdueCustomerCountProvider());
-  watch(p.overdueAmountProvider());
-  watch(p.todayCollectionsProvider());
-  watch(p.todayTransactionsSummaryProvider());
-  watch(p.customerTransactionCountsProvider());
-  watch(p.upcomingDueEntriesProvider());
-  watch(p.topDebtorsProvider());
-  watch(p.thisMonthCollectionsProvider());
-  while (!(all->get().hasValue() && customers->get().hasValue())) QCoreApplication::processEvents();
-  drain();
-  const CustomerRepository& repo = p.customerRepositoryProvider();
-  std::mt19937 rng(9);
-  for (auto _ : state) {
-    const qsizetype before = all->get().value().size();
-    benchClock()->advanceSecs(1);
-    // A debt due in a week on a random customer: it changes the entry list, one balance, the
-    // due dates, the day's summary and the debtor lists.
-    repo.addTransaction({.customerId = customerId(static_cast<int>(rng() % kCustomers)), .type = TransactionType::debt,
-                         .amount = 250.0, .dueDate = benchClock()->now().addDays(7)});
-    QElapsedTimer t;
-    t.start();
-    while (all->get().value().size() == before) QCoreApplication::processEvents();
-    QCoreApplication::processEvents();  // anything the last turn queued
-    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
-  }
-  state.counters["figure_updates_per_entry"] = static_cast<double>(recomputed) / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_FiguresAfterOneEntry)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
-
-// The eleven figure functions alone on the plain lists.
-void BM_FigureFunctionsOnly(benchmark::State& state) {
-  auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.dir(), benchClock());
-  CustomerRepository repo(*db, kBusiness);
-  auto all = repo.watchAllTransactions();
-  auto customers = repo.watchCustomers();
-  while (!(all->get().hasValue() && customers->get().hasValue())) QCoreApplication::processEvents();
-  const LedgerTransactionList entries = all->get().value();
-  const CustomerList active = customers->get().value();
-  const QDateTime now = benchClock()->now();
-  for (auto _ : state) {
-    const auto due = customerDueDates(entries);
-    benchmark::DoNotOptimize(customersBoughtThisMonth(entries, now));
-    benchmark::DoNotOptimize(customerLastTransactionDates(entries));
-    benchmark::DoNotOptimize(overdueCustomerCount(active, due, now));
-    benchmark::DoNotOptimize(overdueAmount(active, due, now));
-    benchmark::DoNotOptimize(todayCollections(entries, now));
-    benchmark::DoNotOptimize(todayTransactionsSummary(entries, now));
-    benchmark::DoNotOptimize(customerTransactionCounts(entries));
-    benchmark::DoNotOptimize(upcomingDueEntries(active, due));
-    benchmark::DoNotOptimize(topDebtors(active));
-    benchmark::DoNotOptimize(thisMonthCollections(entries, now));
-  }
-}
-BENCHMARK(BM_FigureFunctionsOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/application/app_context.h"
 #include "core/application/session_context.h"
 #include "core/application/session_redirect_sources.h"
+#include "core/shell/app_shell_services.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/error_text.h"
 #include "features/auth/presentation/auth_landing_screen.h"
@@ -55,6 +56,8 @@ zentrova::router::AppScreens appScreens(zentrova::AppContext& context, zentrova:
   screens.pages[Screen::OtpVerification] = [authServices](const RouteMatch& m) {
     return new zentrova::OtpVerificationScreen(authServices(), m.extra.toString());
   };
+  zentrova::shell::installAppShell(screens, std::make_shared<const zentrova::shell::AppShellServices>(
+                                                zentrova::shell::appShellServices(context, session)));
   return screens;
 }
 

@@ -1,9 +1,7 @@
 #include "core/router/app_routes.h"
 
-#include "core/router/branch_list_shell.h"
 #include "core/router/placeholder_page.h"
 #include "core/router/redirect.h"
-#include "core/theme/app_theme.h"
 
 namespace zentrova::router {
 
@@ -114,11 +112,6 @@ ShellBranch branch(Route route) {
   return ShellBranch{{std::move(route)}, {}};
 }
 
-ShellBuilder shellOr(const ShellBuilder& given, const QStringList& labels, QColor accent) {
-  if (given) return given;
-  return [labels, accent](NavigationShell& shell) { return buildBranchListShell(shell, labels, accent); };
-}
-
 }  // namespace
 
 RouteTable appRouteTable(const AppScreens& screens) {
@@ -144,7 +137,7 @@ RouteTable appRouteTable(const AppScreens& screens) {
       branch(b.route(QStringLiteral("/expenses"), Screen::ExpenseList)),
       branch(b.route(QStringLiteral("/settings"), Screen::Settings)),
   };
-  owner.builder = shellOr(screens.ownerShell, ownerBranchLabels(), QColor::fromRgba(theme::kSeedColor));
+  owner.builder = screens.ownerShell;
   table.routes.emplace_back(std::move(owner));
 
   const QStringList& staff = staffPaths();
@@ -159,8 +152,7 @@ RouteTable appRouteTable(const AppScreens& screens) {
       branch(b.route(staff[6], Screen::Reports)),
       branch(b.quotes(staff[7])),
   };
-  staffShell.builder =
-      shellOr(screens.staffShell, staffBranchLabels(), QColor::fromRgba(theme::staffLightScheme().primary));
+  staffShell.builder = screens.staffShell;
   table.routes.emplace_back(std::move(staffShell));
   return table;
 }

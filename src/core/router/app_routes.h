@@ -38,7 +38,7 @@ enum class Screen {
 QString screenTitle(Screen screen);
 
 // What the application plugs into the route table. A screen without a builder gets a
-// placeholder page with its title; a shell without a builder gets the branch list.
+// placeholder page with its title; a shell without a builder shows its branches bare.
 struct AppScreens {
   std::map<Screen, PageBuilder> pages;
   ShellBuilder ownerShell;

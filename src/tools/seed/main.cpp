@@ -3,9 +3,11 @@
 // debts and collections with product lines and due dates, some entries in the trash,
 // products, expenses and the notifications of the latest postings.
 //
-// History is written in batches, document by document exactly as the repositories write it
-// (balances and stock summed the same way); the latest postings and the expenses go through
-// the repositories themselves, so their notifications and low-stock checks are the real ones.
+// History is written in batches, document by document exactly as the repositories write it,
+// each customer's balance the sum of its entries outside the trash; product stock is set to
+// end-of-year levels (as if the year had opened with that much more). The latest postings and
+// the expenses go through the repositories themselves, so their balance and stock changes,
+// notifications and low-stock checks are the real ones.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,13 +81,13 @@ const QStringList kNotes = {"Ay sonunda ödeyecek", "Pazar alışverişi", "Topl
 const QStringList kStaff = {"Ayşe Yılmaz", "Mehmet Kaya"};
 const std::vector<int> kDueDays = {15, 30, 45, 60};
 
-struct ProductSpec {
+struct ProductSample {
   const char* name;
   const char* unit;
   double price;
   bool service;
 };
-const std::vector<ProductSpec> kProducts = {
+const std::vector<ProductSample> kProducts = {
     {"Ekmek", "adet", 10, false},          {"Süt 1 L", "adet", 32.5, false},     {"Yumurta 30'lu", "paket", 135, false},
     {"Beyaz Peynir", "kg", 240, false},    {"Zeytin", "kg", 180, false},        {"Çay 1 kg", "paket", 210, false},
     {"Toz Şeker 5 kg", "paket", 175, false}, {"Un 5 kg", "paket", 120, false},  {"Ayçiçek Yağı 5 L", "adet", 320, false},
@@ -125,7 +127,7 @@ class Seeder {
  private:
   struct Product {
     QString id;
-    ProductSpec spec;
+    ProductSample spec;
     double stock;
   };
   struct Person {
@@ -169,15 +171,13 @@ class Seeder {
   void writeProducts() {
     WriteBatch batch = db_.batch();
     int n = 0;
-    for (const ProductSpec& spec : kProducts) {
+    for (const ProductSample& spec : kProducts) {
       ++n;
       const DocumentReference ref = businessCollection(QStringLiteral("products")).doc();
-      // Enough stock for a year of this ledger, so that only some products run low at the end.
-      const double stock = spec.service ? 0.0 : std::round(uniform(0.9, 1.1) * (entryCount_ / 8.0 + 40));
-      products_.push_back({ref.id(), spec, stock});
+      products_.push_back({ref.id(), spec, 0.0});  // end levels: writeBalancesAndStock
       batch.set(ref, MapValue{{"name", spec.name},
                               {"price", spec.price},
-                              {"stock", spec.service ? Value(0) : Value(stock)},
+                              {"stock", Value(0)},
                               {"unit", spec.unit},
                               {"barcode", spec.service ? Value() : Value(QStringLiteral("869%1").arg(1000000 + n * 7919, 10, 10, QLatin1Char('0')))},
                               {"category", spec.service ? "Hizmet" : "Market"},
@@ -326,10 +326,6 @@ class Seeder {
       } else {
         batch.set(customer.collection(QStringLiteral("transactions")).doc(), data);
         who.balance += collection ? -amount : amount;
-        for (const auto& l : lines) {
-          auto it = std::find_if(products_.begin(), products_.end(), [&](const Product& p) { return p.id == l.productId; });
-          if (!it->spec.service) it->stock -= l.quantity;
-        }
       }
       ++historyWritten_;
       flushIfFull(batch);
@@ -343,8 +339,13 @@ class Seeder {
       batch.update(businessCollection(QStringLiteral("customers")).doc(p.id), MapValue{{"balance", p.balance}});
       flushIfFull(batch);
     }
-    for (const Product& p : products_)
-      if (!p.spec.service) batch.update(businessCollection(QStringLiteral("products")).doc(p.id), MapValue{{"stock", p.stock}});
+    for (Product& p : products_) {
+      if (p.spec.service) continue;
+      // Most shelves are well stocked; a few are close to the critical level of 5, so the
+      // latest postings raise some low-stock notices.
+      p.stock = chance(0.2) ? 6 + pick(4) : 20 + pick(400);
+      batch.update(businessCollection(QStringLiteral("products")).doc(p.id), MapValue{{"stock", p.stock}});
+    }
     batch.commit();
   }
 

@@ -123,15 +123,15 @@ TEST(CustomerFigures, DueListAndTopDebtors) {
   const CustomerDateMap due = {{"a", at(4, 1, 0)}, {"b", at(1, 5, 0)}, {"c", at(3, 1, 0)}, {"d", at(3, 20, 0)}, {"x", at(1, 1, 0)}};
   const auto upcoming = upcomingDueEntries(customers, due);
   QStringList order;
-  for (const auto& u : upcoming) order << u.customer.id;
+  for (const auto& u : upcoming) order << u.customer->id;
   EXPECT_EQ(order, QStringList({"b", "d", "a"})) << "past dates too, earliest first; no due date or no debt: left out";
   EXPECT_EQ(upcoming[0].dueDate, at(1, 5, 0));
 
   const auto top = topDebtors(customers);
   ASSERT_EQ(top.size(), 4);
-  EXPECT_EQ((QSet<QString>{top[0].id, top[1].id}), (QSet<QString>{"b", "d"})) << "equal balances, both in";
-  EXPECT_EQ(top[2].id, "a");
-  EXPECT_EQ(top[3].id, "e");
+  EXPECT_EQ((QSet<QString>{top[0]->id, top[1]->id}), (QSet<QString>{"b", "d"})) << "equal balances, both in";
+  EXPECT_EQ(top[2]->id, "a");
+  EXPECT_EQ(top[3]->id, "e");
 }
 
 TEST(CustomerFigures, EntriesOfTrashedCustomersCountOnlyWhereEntriesDo) {

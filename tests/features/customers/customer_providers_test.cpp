@@ -45,7 +45,7 @@ TEST_F(CustomerProvidersTest, FiguresFollowTheLedger) {
   EXPECT_EQ(bought->get(), QSet<QString>{"c1"});
   EXPECT_EQ(last->get().value("c1"), clock->now());
   ASSERT_EQ(upcoming->get().size(), 1);
-  EXPECT_EQ(upcoming->get()[0].customer.id, "c1");
+  EXPECT_EQ(upcoming->get()[0].customer->id, "c1");
   ASSERT_EQ(top->get().size(), 1);
 
   clock->advanceSecs(60);

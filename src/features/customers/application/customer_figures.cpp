@@ -11,13 +11,25 @@ namespace {
 // parts need no conversion.
 struct Period {
   QDate day;
+  qint64 monthFirst = 0, monthLast = -1;  // julian days
   bool sameDay(QDate d) const { return d == day; }
-  bool sameMonth(QDate d) const { return d.year() == day.year() && d.month() == day.month(); }
+  bool sameMonth(QDate d) const {
+    const qint64 jd = d.toJulianDay();
+    return jd >= monthFirst && jd <= monthLast;
+  }
 };
 
-Period periodOf(const QDateTime& now) { return Period{now.toLocalTime().date()}; }
+Period periodOf(const QDateTime& now) {
+  Period p{now.toLocalTime().date()};
+  if (p.day.isValid()) {
+    const QDate first(p.day.year(), p.day.month(), 1);
+    p.monthFirst = first.toJulianDay();
+    p.monthLast = first.addMonths(1).toJulianDay() - 1;
+  }
+  return p;
+}
 
-// Numbers the customers of a walk over the entries. Entries of one customer usually share
+// Numbers the customers of a walk over the entries. LedgerTransactionList of one customer usually share
 // one copy of its id (the ledger stream does that), so the copy's address finds the slot
 // without reading the text; equal ids in different copies still meet in one slot.
 class CustomerSlots {
@@ -50,7 +62,7 @@ bool isOverdue(const Customer& c, const CustomerDateMap& dueDates, const QDateTi
 
 }  // namespace
 
-LedgerFigures ledgerFigures(const Entries& all, const QDateTime& now) {
+LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& now) {
   const Period p = periodOf(now);
   struct PerCustomer {
     int count = 0;
@@ -84,6 +96,7 @@ LedgerFigures ledgerFigures(const Entries& all, const QDateTime& now) {
     }
   }
   f.customerLastTransactionDates.reserve(static_cast<qsizetype>(per.size()));
+  f.customerDueDates.reserve(static_cast<qsizetype>(per.size()));
   f.customerTransactionCounts.reserve(static_cast<qsizetype>(per.size()));
   for (std::size_t s = 0; s < per.size(); ++s) {
     const QString& id = slots.id(s);
@@ -95,66 +108,59 @@ LedgerFigures ledgerFigures(const Entries& all, const QDateTime& now) {
   return f;
 }
 
-QSet<QString> customersBoughtThisMonth(const Entries& all, const QDateTime& now) {
+QSet<QString> customersBoughtThisMonth(const LedgerTransactionList& all, const QDateTime& now) {
   return ledgerFigures(all, now).customersBoughtThisMonth;
 }
 
-CustomerDateMap customerLastTransactionDates(const Entries& all) {
+CustomerDateMap customerLastTransactionDates(const LedgerTransactionList& all) {
   return ledgerFigures(all, QDateTime()).customerLastTransactionDates;
 }
 
-CustomerDateMap customerDueDates(const Entries& all) { return ledgerFigures(all, QDateTime()).customerDueDates; }
+CustomerDateMap customerDueDates(const LedgerTransactionList& all) { return ledgerFigures(all, QDateTime()).customerDueDates; }
 
-int overdueCustomerCount(const Customers& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
+int overdueCustomerCount(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
   int n = 0;
   for (const Customer& c : customers)
     if (isOverdue(c, dueDates, now)) ++n;
   return n;
 }
 
-double overdueAmount(const Customers& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
+double overdueAmount(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
   double sum = 0.0;
   for (const Customer& c : customers)
     if (isOverdue(c, dueDates, now)) sum += c.balance;
   return sum;
 }
 
-double todayCollections(const Entries& all, const QDateTime& now) { return ledgerFigures(all, now).todayCollections; }
+double todayCollections(const LedgerTransactionList& all, const QDateTime& now) { return ledgerFigures(all, now).todayCollections; }
 
-TodayTransactionsSummary todayTransactionsSummary(const Entries& all, const QDateTime& now) {
+TodayTransactionsSummary todayTransactionsSummary(const LedgerTransactionList& all, const QDateTime& now) {
   return ledgerFigures(all, now).todayTransactionsSummary;
 }
 
-QHash<QString, int> customerTransactionCounts(const Entries& all) {
+QHash<QString, int> customerTransactionCounts(const LedgerTransactionList& all) {
   return ledgerFigures(all, QDateTime()).customerTransactionCounts;
 }
 
-QList<UpcomingDueEntry> upcomingDueEntries(const Customers& customers, const CustomerDateMap& dueDates) {
-  // Sorted by pointer first, so that each customer record is copied once, not moved about.
-  std::vector<std::pair<const Customer*, QDateTime>> due;
+UpcomingDueEntries upcomingDueEntries(const CustomerList& customers, const CustomerDateMap& dueDates) {
+  std::vector<UpcomingDueEntry> due;
   for (const Customer& c : customers) {
     if (!(c.balance > 0)) continue;
     const auto it = dueDates.constFind(c.id);
-    if (it != dueDates.cend()) due.emplace_back(&c, *it);
+    if (it != dueDates.cend()) due.push_back({&c, *it});
   }
-  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-  QList<UpcomingDueEntry> out;
-  out.reserve(static_cast<qsizetype>(due.size()));
-  for (const auto& [c, date] : due) out.append(UpcomingDueEntry{*c, date});
-  return out;
+  std::sort(due.begin(), due.end(), [](const UpcomingDueEntry& a, const UpcomingDueEntry& b) { return a.dueDate < b.dueDate; });
+  return UpcomingDueEntries(customers, std::move(due));
 }
 
-QList<Customer> topDebtors(const Customers& customers) {
-  std::vector<const Customer*> debtors;
+Debtors topDebtors(const CustomerList& customers) {
+  std::vector<DebtorRef> debtors;
   for (const Customer& c : customers)
-    if (c.balance > 0) debtors.push_back(&c);
-  std::sort(debtors.begin(), debtors.end(), [](const Customer* a, const Customer* b) { return a->balance > b->balance; });
-  QList<Customer> out;
-  out.reserve(static_cast<qsizetype>(debtors.size()));
-  for (const Customer* c : debtors) out.append(*c);
-  return out;
+    if (c.balance > 0) debtors.push_back({&c});
+  std::sort(debtors.begin(), debtors.end(), [](const DebtorRef& a, const DebtorRef& b) { return a->balance > b->balance; });
+  return Debtors(customers, std::move(debtors));
 }
 
-double thisMonthCollections(const Entries& all, const QDateTime& now) { return ledgerFigures(all, now).thisMonthCollections; }
+double thisMonthCollections(const LedgerTransactionList& all, const QDateTime& now) { return ledgerFigures(all, now).thisMonthCollections; }
 
 }  // namespace zentrova

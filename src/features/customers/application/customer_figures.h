@@ -5,10 +5,12 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
-#include "features/customers/data/record_list.h"
 
 namespace zentrova {
 
@@ -24,14 +26,55 @@ struct TodayTransactionsSummary {
   friend bool operator==(const TodayTransactionsSummary&, const TodayTransactionsSummary&) = default;
 };
 
-struct UpcomingDueEntry {
-  Customer customer;  // an active customer with a positive balance
-  QDateTime dueDate;
-  friend bool operator==(const UpcomingDueEntry&, const UpcomingDueEntry&) = default;
+
+// An ordered selection of customers from one customers list. It holds the list, so the
+// customers it points to live as long as it does, and copying it copies no customer: the
+// debtor lists are rebuilt on every change of any customer, and copying thousands of
+// customer records each time would cost more than everything else together.
+template <typename Item>
+class CustomerSelection {
+ public:
+  CustomerSelection() = default;
+  CustomerSelection(CustomerList source, std::vector<Item> items)
+      : source_(std::move(source)), items_(std::make_shared<const std::vector<Item>>(std::move(items))) {}
+
+  qsizetype size() const { return items_ ? static_cast<qsizetype>(items_->size()) : 0; }
+  bool isEmpty() const { return size() == 0; }
+  const Item& operator[](qsizetype i) const { return (*items_)[static_cast<std::size_t>(i)]; }
+  auto begin() const { return items().begin(); }
+  auto end() const { return items().end(); }
+
+  // The same customers (by value) in the same order.
+  friend bool operator==(const CustomerSelection& a, const CustomerSelection& b) {
+    return a.items_ == b.items_ || std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  const std::vector<Item>& items() const {
+    static const std::vector<Item> none;
+    return items_ ? *items_ : none;
+  }
+  CustomerList source_;
+  std::shared_ptr<const std::vector<Item>> items_;
 };
 
-using Entries = RecordList<LedgerTransaction>;
-using Customers = RecordList<Customer>;
+struct UpcomingDueEntry {
+  const Customer* customer = nullptr;  // an active customer with a positive balance
+  QDateTime dueDate;
+  friend bool operator==(const UpcomingDueEntry& a, const UpcomingDueEntry& b) {
+    return a.dueDate == b.dueDate && (a.customer == b.customer || *a.customer == *b.customer);
+  }
+};
+struct DebtorRef {
+  const Customer* customer = nullptr;
+  const Customer& operator*() const { return *customer; }
+  const Customer* operator->() const { return customer; }
+  friend bool operator==(const DebtorRef& a, const DebtorRef& b) {
+    return a.customer == b.customer || *a.customer == *b.customer;
+  }
+};
+using UpcomingDueEntries = CustomerSelection<UpcomingDueEntry>;
+using Debtors = CustomerSelection<DebtorRef>;
 using CustomerDateMap = QHash<QString, QDateTime>;
 
 // Every figure that comes from the entries alone, made in one walk over them. The single
@@ -44,30 +87,29 @@ struct LedgerFigures {
   TodayTransactionsSummary todayTransactionsSummary;
   QHash<QString, int> customerTransactionCounts;
   double thisMonthCollections = 0.0;
-  friend bool operator==(const LedgerFigures&, const LedgerFigures&) = default;
 };
-LedgerFigures ledgerFigures(const Entries& all, const QDateTime& now);
+LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& now);
 
 // The customers with a debt dated in the month of `now`.
-QSet<QString> customersBoughtThisMonth(const Entries& all, const QDateTime& now);
+QSet<QString> customersBoughtThisMonth(const LedgerTransactionList& all, const QDateTime& now);
 // Per customer, the latest date of any of its entries.
-CustomerDateMap customerLastTransactionDates(const Entries& all);
+CustomerDateMap customerLastTransactionDates(const LedgerTransactionList& all);
 // Per customer, the earliest due date among its debts. It stays while that debt exists, however
 // much the customer has paid since.
-CustomerDateMap customerDueDates(const Entries& all);
+CustomerDateMap customerDueDates(const LedgerTransactionList& all);
 // Overdue: a positive balance and a due date before `now` (a date due today, stored as the
 // start of the day, is already overdue).
-int overdueCustomerCount(const Customers& customers, const CustomerDateMap& dueDates, const QDateTime& now);
-double overdueAmount(const Customers& customers, const CustomerDateMap& dueDates, const QDateTime& now);
+int overdueCustomerCount(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now);
+double overdueAmount(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now);
 // The collections dated on the day of `now`.
-double todayCollections(const Entries& all, const QDateTime& now);
-TodayTransactionsSummary todayTransactionsSummary(const Entries& all, const QDateTime& now);
-QHash<QString, int> customerTransactionCounts(const Entries& all);
+double todayCollections(const LedgerTransactionList& all, const QDateTime& now);
+TodayTransactionsSummary todayTransactionsSummary(const LedgerTransactionList& all, const QDateTime& now);
+QHash<QString, int> customerTransactionCounts(const LedgerTransactionList& all);
 // Every active customer owing money that has a due date, earliest first; past dates included.
-QList<UpcomingDueEntry> upcomingDueEntries(const Customers& customers, const CustomerDateMap& dueDates);
+UpcomingDueEntries upcomingDueEntries(const CustomerList& customers, const CustomerDateMap& dueDates);
 // The active customers owing money, largest balance first.
-QList<Customer> topDebtors(const Customers& customers);
+Debtors topDebtors(const CustomerList& customers);
 // The collections dated in the month of `now`.
-double thisMonthCollections(const Entries& all, const QDateTime& now);
+double thisMonthCollections(const LedgerTransactionList& all, const QDateTime& now);
 
 }  // namespace zentrova

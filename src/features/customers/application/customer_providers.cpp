@@ -74,25 +74,29 @@ LiveAsync<LedgerList> CustomerProviders::allTransactionsStreamProvider() {
 
 // --- derived figures: each recomputes, once per event-loop turn, when a source emits ---
 
+state::LivePtr<LedgerFigures> CustomerProviders::ledgerFiguresProvider() {
+  if (!ledgerFigures_)
+    ledgerFigures_ = state::derive(
+        [clock = clock_](const AsyncValue<LedgerList>& all) { return ledgerFigures(dataOrEmpty(all), clock->now()); },
+        allTransactionsStreamProvider());
+  return ledgerFigures_;
+}
+
 state::LivePtr<QSet<QString>> CustomerProviders::customersBoughtThisMonthProvider() {
   if (!boughtThisMonth_)
-    boughtThisMonth_ = state::derive(
-        [clock = clock_](const AsyncValue<LedgerList>& all) { return customersBoughtThisMonth(dataOrEmpty(all), clock->now()); },
-        allTransactionsStreamProvider());
+    boughtThisMonth_ = state::derive([](const LedgerFigures& f) { return f.customersBoughtThisMonth; }, ledgerFiguresProvider());
   return boughtThisMonth_;
 }
 
 state::LivePtr<CustomerDateMap> CustomerProviders::customerLastTransactionDatesProvider() {
   if (!lastDates_)
-    lastDates_ = state::derive([](const AsyncValue<LedgerList>& all) { return customerLastTransactionDates(dataOrEmpty(all)); },
-                               allTransactionsStreamProvider());
+    lastDates_ = state::derive([](const LedgerFigures& f) { return f.customerLastTransactionDates; }, ledgerFiguresProvider());
   return lastDates_;
 }
 
 state::LivePtr<CustomerDateMap> CustomerProviders::customerDueDatesProvider() {
   if (!dueDates_)
-    dueDates_ = state::derive([](const AsyncValue<LedgerList>& all) { return customerDueDates(dataOrEmpty(all)); },
-                              allTransactionsStreamProvider());
+    dueDates_ = state::derive([](const LedgerFigures& f) { return f.customerDueDates; }, ledgerFiguresProvider());
   return dueDates_;
 }
 
@@ -118,28 +122,23 @@ state::LivePtr<double> CustomerProviders::overdueAmountProvider() {
 
 state::LivePtr<double> CustomerProviders::todayCollectionsProvider() {
   if (!todayCollections_)
-    todayCollections_ = state::derive(
-        [clock = clock_](const AsyncValue<LedgerList>& all) { return todayCollections(dataOrEmpty(all), clock->now()); },
-        allTransactionsStreamProvider());
+    todayCollections_ = state::derive([](const LedgerFigures& f) { return f.todayCollections; }, ledgerFiguresProvider());
   return todayCollections_;
 }
 
 state::LivePtr<TodayTransactionsSummary> CustomerProviders::todayTransactionsSummaryProvider() {
   if (!todaySummary_)
-    todaySummary_ = state::derive(
-        [clock = clock_](const AsyncValue<LedgerList>& all) { return todayTransactionsSummary(dataOrEmpty(all), clock->now()); },
-        allTransactionsStreamProvider());
+    todaySummary_ = state::derive([](const LedgerFigures& f) { return f.todayTransactionsSummary; }, ledgerFiguresProvider());
   return todaySummary_;
 }
 
 state::LivePtr<QHash<QString, int>> CustomerProviders::customerTransactionCountsProvider() {
   if (!counts_)
-    counts_ = state::derive([](const AsyncValue<LedgerList>& all) { return customerTransactionCounts(dataOrEmpty(all)); },
-                            allTransactionsStreamProvider());
+    counts_ = state::derive([](const LedgerFigures& f) { return f.customerTransactionCounts; }, ledgerFiguresProvider());
   return counts_;
 }
 
-state::LivePtr<QList<UpcomingDueEntry>> CustomerProviders::upcomingDueEntriesProvider() {
+state::LivePtr<UpcomingDueEntries> CustomerProviders::upcomingDueEntriesProvider() {
   if (!upcoming_)
     upcoming_ = state::derive(
         [](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
@@ -149,7 +148,7 @@ state::LivePtr<QList<UpcomingDueEntry>> CustomerProviders::upcomingDueEntriesPro
   return upcoming_;
 }
 
-state::LivePtr<QList<Customer>> CustomerProviders::topDebtorsProvider() {
+state::LivePtr<Debtors> CustomerProviders::topDebtorsProvider() {
   if (!topDebtors_)
     topDebtors_ = state::derive([](const AsyncValue<CustomerList>& customers) { return topDebtors(dataOrEmpty(customers)); },
                                 customersStreamProvider());
@@ -158,9 +157,8 @@ state::LivePtr<QList<Customer>> CustomerProviders::topDebtorsProvider() {
 
 state::LivePtr<double> CustomerProviders::thisMonthCollectionsProvider() {
   if (!thisMonthCollections_)
-    thisMonthCollections_ = state::derive(
-        [clock = clock_](const AsyncValue<LedgerList>& all) { return thisMonthCollections(dataOrEmpty(all), clock->now()); },
-        allTransactionsStreamProvider());
+    thisMonthCollections_ =
+        state::derive([](const LedgerFigures& f) { return f.thisMonthCollections; }, ledgerFiguresProvider());
   return thisMonthCollections_;
 }
 

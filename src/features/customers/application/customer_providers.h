@@ -50,8 +50,8 @@ class CustomerProviders {
   state::LivePtr<double> todayCollectionsProvider();
   state::LivePtr<TodayTransactionsSummary> todayTransactionsSummaryProvider();
   state::LivePtr<QHash<QString, int>> customerTransactionCountsProvider();
-  state::LivePtr<QList<UpcomingDueEntry>> upcomingDueEntriesProvider();
-  state::LivePtr<QList<Customer>> topDebtorsProvider();
+  state::LivePtr<UpcomingDueEntries> upcomingDueEntriesProvider();
+  state::LivePtr<Debtors> topDebtorsProvider();
   state::LivePtr<double> thisMonthCollectionsProvider();
 
  private:
@@ -63,6 +63,8 @@ class CustomerProviders {
   template <typename T, typename Make>
   LiveAsync<T> familyStream(Streams<T>& family, const QString& key, Make make);
   void rebindAll();
+  // The entry figures share one walk over the entries per change.
+  state::LivePtr<LedgerFigures> ledgerFiguresProvider();
 
   docstore::Database& db_;
   std::shared_ptr<const Clock> clock_;
@@ -73,14 +75,15 @@ class CustomerProviders {
   Streams<std::optional<Customer>> customer_;
   Streams<LedgerTransactionList> transactions_, trash_;
 
+  state::LivePtr<LedgerFigures> ledgerFigures_;
   state::LivePtr<QSet<QString>> boughtThisMonth_;
   state::LivePtr<CustomerDateMap> lastDates_, dueDates_;
   state::LivePtr<int> overdueCount_;
   state::LivePtr<double> overdueAmount_, todayCollections_, thisMonthCollections_;
   state::LivePtr<TodayTransactionsSummary> todaySummary_;
   state::LivePtr<QHash<QString, int>> counts_;
-  state::LivePtr<QList<UpcomingDueEntry>> upcoming_;
-  state::LivePtr<QList<Customer>> topDebtors_;
+  state::LivePtr<UpcomingDueEntries> upcoming_;
+  state::LivePtr<Debtors> topDebtors_;
 };
 
 // Who is posting, as the entry sheets know it.

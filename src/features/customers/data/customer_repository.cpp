@@ -14,7 +14,6 @@ using namespace docstore;
 
 namespace {
 
-
 Value textOrNull(const std::optional<QString>& s) { return s ? Value(*s) : Value(); }
 Value numberOrNull(const std::optional<double>& d) { return d ? Value(*d) : Value(); }
 Value dateOrNull(const std::optional<QDateTime>& t) { return t ? Value(Timestamp::fromDateTime(*t)) : Value(); }
@@ -81,10 +80,9 @@ QString CustomerRepository::nextAccountCode() const {
       db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
   const std::int64_t n = db_->runTransaction([&](Transaction& tx) {
     const DocumentSnapshot snap = tx.get(counters);
-    // A damaged counter must not restart the numbering and hand out codes twice.
-    const std::optional<double> stored = recordread::optNumber(snap.data(), QStringLiteral("customerSeq"), counters.path());
-    const std::int64_t last = snap.data().value(QStringLiteral("customerSeq")).toInteger(0);
-    const std::int64_t next = (stored ? last : 0) + 1;
+    // A damaged counter fails the add rather than restart the numbering and give codes twice.
+    recordread::optNumber(snap.data(), QStringLiteral("customerSeq"), counters.path());
+    const std::int64_t next = snap.data().value(QStringLiteral("customerSeq")).toInteger(0) + 1;  // a fraction is cut off
     tx.set(counters, MapValue{{"customerSeq", next}}, SetOptions::Merge());
     return next;
   });

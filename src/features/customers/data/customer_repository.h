@@ -9,7 +9,6 @@
 #include "core/utils/payment_method.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
-#include "features/customers/data/record_list.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -77,14 +76,12 @@ struct LedgerEntryEdit {
   std::optional<double> amount{};
   QList<TransactionItem> items{};
   std::optional<QString> note{};
-  std::optional<QDateTime> dueDate{};          // none removes the due date
+  std::optional<QDateTime> dueDate{};            // none removes the due date
   std::optional<PaymentMethod> paymentMethod{};  // changed on collections only
 };
 
 template <typename T>
 using LiveAsync = state::LivePtr<state::AsyncValue<T>>;
-using CustomerList = RecordList<Customer>;
-using LedgerTransactionList = RecordList<LedgerTransaction>;
 
 // The one gateway to a business's customers and their ledgers. A value object: the database
 // handle and the business id, fixed for its life. Every id that reaches a document path goes

@@ -146,7 +146,9 @@ class ChunkFilter {
         QList<T> kept;
         for (const T& r : *chunk)
           if (keep_(r)) kept.append(r);
-        it = cache_.emplace(chunk.get(), Entry{chunk, std::make_shared<const QList<T>>(std::move(kept))}).first;
+        // A chunk that keeps every record is shared as it is rather than copied.
+        auto filtered = kept.size() == chunk->size() ? chunk : std::make_shared<const QList<T>>(std::move(kept));
+        it = cache_.emplace(chunk.get(), Entry{chunk, std::move(filtered)}).first;
       }
       out.push_back(it->second.filtered);
       next.emplace(chunk.get(), it->second);

@@ -8,6 +8,7 @@
 #include "features/customers/data/models/customer_risk_level.h"
 #include "features/customers/data/models/customer_type.h"
 #include "features/customers/data/models/preferred_contact_method.h"
+#include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"
 
 namespace zentrova {
@@ -65,5 +66,7 @@ struct Customer {
 
   friend bool operator==(const Customer&, const Customer&) = default;
 };
+
+using CustomerList = RecordList<Customer>;
 
 }  // namespace zentrova

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/utils/payment_method.h"
+#include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 
@@ -78,5 +79,7 @@ struct LedgerTransaction {
 
   friend bool operator==(const LedgerTransaction&, const LedgerTransaction&) = default;
 };
+
+using LedgerTransactionList = RecordList<LedgerTransaction>;
 
 }  // namespace zentrova

@@ -1,0 +1,420 @@
+#include "core/shell/app_shell.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtDebug>
+#include <stdexcept>
+
+#include "core/router/router.h"
+#include "core/shell/more_sheet.h"
+#include "core/shell/shell_add_button.h"
+#include "core/shell/shell_bottom_bar.h"
+#include "core/shell/shell_drawer.h"
+#include "core/shell/shell_navigation.h"
+#include "core/shell/shell_sidebar.h"
+#include "core/shell/shell_theme.h"
+#include "core/shell/sidebar_collapse_controller.h"
+#include "core/shell/staff_mode_banner.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/error_text.h"
+#include "core/widgets/app_shell_scaffold_key.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/sheet_visibility.h"
+
+namespace zentrova::shell {
+
+namespace {
+
+constexpr QRgb kOwnerAccent = 0xFF0F766E;
+
+const NavItem& moreItem() {
+  static const NavItem item{NavIcon::MoreHoriz, QStringLiteral("Diğer")};
+  return item;
+}
+
+// Keeps the add button on the bar's notch wherever the layout puts the bar.
+class BarWatcher : public QObject {
+ public:
+  BarWatcher(QObject* parent, std::function<void()> onMove) : QObject(parent), onMove_(std::move(onMove)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) onMove_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onMove_;
+};
+
+// Tells the shell when the application's palette changes (a theme switch), which reaches
+// the application object even where widgets with palettes of their own hear nothing.
+class PaletteWatcher : public QObject {
+ public:
+  PaletteWatcher(QObject* parent, std::function<void()> onChange) : QObject(parent), onChange_(std::move(onChange)) {
+    qApp->installEventFilter(this);
+  }
+  ~PaletteWatcher() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) kit::invokeSafely(onChange_, "theme");
+    return false;
+  }
+
+ private:
+  std::function<void()> onChange_;
+};
+
+}  // namespace
+
+AppShell::AppShell(router::NavigationShell& navigation, AppShellServices services, QWidget* parent)
+    : QWidget(parent), navigation_(navigation), services_(std::move(services)) {
+  if (!services_.preferences) throw std::invalid_argument("AppShell needs the device preferences");
+  setObjectName(QStringLiteral("appShell"));
+  if (!services_.staffProfile) services_.staffProfile = state::Live<std::optional<ActiveStaffProfile>>::create();
+  if (!services_.disabledModules) services_.disabledModules = state::Live<state::AsyncValue<QSet<QString>>>::create();
+  collapse_ = std::make_unique<SidebarCollapseController>(*services_.preferences);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  sidebar_ = new Sidebar(this);
+  row->addWidget(sidebar_);
+
+  column_ = new QWidget(this);
+  auto* column = new QVBoxLayout(column_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  banner_ = new StaffModeBanner(column_);
+  banner_->hide();
+  column->addWidget(banner_);
+  contentArea_ = new QStackedWidget(column_);
+  branchContent_ = navigation_.content();
+  if (!branchContent_) branchContent_ = new QWidget;
+  contentArea_->addWidget(branchContent_);
+  column->addWidget(contentArea_, 1);
+  bottomBar_ = new ShellBottomBar(column_);
+  column->addWidget(bottomBar_);
+  row->addWidget(column_, 1);
+
+  addButton_ = new ShellAddButton(this);
+  addButton_->setOnTap([this] { tapAddButton(); });
+  addButton_->hide();
+  bottomBar_->installEventFilter(new BarWatcher(this, [this] { placeAddButton(); }));
+  new PaletteWatcher(this, [this] { scheduleThemeCheck(); });
+
+  sidebar_->setOnSelect([this](int branch) { selectBranch(branch); });
+  sidebar_->setOnToggle([this] { collapse_->toggle(); });
+  sidebar_->setOnSignOut([this] { signOutStaff(); });
+  sidebar_->setCollapsed(collapse_->collapsed(), false);
+
+  subscriptions_.push_back(
+      services_.staffProfile->subscribe([this](const std::optional<ActiveStaffProfile>&) { refresh(); }));
+  subscriptions_.push_back(
+      services_.disabledModules->subscribe([this](const state::AsyncValue<QSet<QString>>&) { refresh(); }));
+  if (services_.businessCard)
+    subscriptions_.push_back(
+        services_.businessCard->subscribe([this](const state::AsyncValue<BusinessCard>&) { applyNavigation(); }));
+  subscriptions_.push_back(collapse_->state()->subscribe([this](bool collapsed) { sidebar_->setCollapsed(collapsed, true); }));
+  subscriptions_.push_back(detailPaneController().state()->subscribe([this](const DetailPaneController::Value&) { syncPane(); }));
+  subscriptions_.push_back(sheetVisibilityController().countState()->subscribe([this](int count) {
+    addButton_->setOpenSheets(count, true);
+  }));
+  navigation_.setBranchChangedHandler([this](int) { refresh(); });
+
+  detailPaneController().setHost(this);
+  if (services_.startStaffPermissionSync) kit::invokeSafely(services_.startStaffPermissionSync, "permission sync");
+  if (services_.notificationPollerLifecycle) {
+    kit::invokeSafely([this] { pollerLifecycle_ = services_.notificationPollerLifecycle(); }, "notification poller");
+  }
+  addButton_->setOpenSheets(sheetVisibilityController().count(), false);
+  refresh();
+}
+
+AppShell::~AppShell() {
+  navigation_.setBranchChangedHandler(nullptr);
+  appShellScaffoldKey().detach(this);
+  if (detailPaneController().host() == this) detailPaneController().setHost(nullptr);
+  if (drawer_) drawer_->pop();
+}
+
+int AppShell::currentBranch() const { return navigation_.currentIndex(); }
+
+QSet<QString> AppShell::disabledModules() const {
+  // Until the first value arrives (or when the stream failed before one), nothing is hidden.
+  const QSet<QString>* value = services_.disabledModules->get().valueOrNull();
+  return value ? *value : QSet<QString>();
+}
+
+std::vector<VisibleNavItem> AppShell::visibleEntries() const {
+  return visibleItems(staff_ ? staffNavItems() : ownerNavItems(), visible_);
+}
+
+std::vector<VisibleNavItem> AppShell::overflowEntries() const {
+  if (staff_) return visibleItems(staffNavItems(), staffMobileBarLayout(visible_).overflow);
+  return visibleItems(ownerNavItems(), ownerMobileOverflowIndexes(disabledModules()));
+}
+
+void AppShell::refresh() {
+  const std::optional<ActiveStaffProfile>& profile = services_.staffProfile->get();
+  const bool staff = profile.has_value();
+  if (staff != staff_ || (staff && !hasStaffTheme(this))) applyStaffTheme(this, staff);
+  staff_ = staff;
+  visible_ = staff_ ? staffVisibleIndexes(profile->permissions) : ownerVisibleIndexes(disabledModules());
+  banner_->setVisible(staff_);
+  if (staff_) banner_->setStaffName(profile->name);
+  applyNavigation();
+  applyLayout();
+  applyBottomBar();
+  syncPane();
+  scheduleHiddenBranchCheck();
+}
+
+void AppShell::applyNavigation() {
+  if (staff_) {
+    const theme::ColorScheme& scheme = kit::schemeOf(this);
+    sidebar_->setAccent(QColor::fromRgba(scheme.primary), QColor::fromRgba(scheme.onPrimary));
+    const auto& profile = services_.staffProfile->get();
+    sidebar_->setStaffFooter(profile ? profile->name : QString());
+  } else {
+    sidebar_->setAccent(QColor::fromRgba(kOwnerAccent), Qt::white);
+    QString name;
+    if (services_.businessCard)
+      if (const BusinessCard* card = services_.businessCard->get().valueOrNull()) name = card->name.trimmed();
+    sidebar_->setOwnerFooter(name.isEmpty() ? QStringLiteral("İşletmem") : name);
+  }
+  sidebar_->setItems(visibleEntries());
+  sidebar_->setCurrent(currentBranch());
+}
+
+void AppShell::applyLayout() {
+  const bool wide = isWideLayout(width());
+  if (!layoutKnown_ || wide != wide_) {
+    layoutKnown_ = true;
+    wide_ = wide;
+    // Only the visibility of the two frames changes: the content stays where it is.
+    sidebar_->setVisible(wide_);
+    bottomBar_->setVisible(!wide_);
+    if (wide_) {
+      appShellScaffoldKey().detach(this);
+      if (drawer_) drawer_->pop();
+    } else {
+      QPointer<AppShell> self(this);
+      appShellScaffoldKey().attach(this, [self] {
+        if (self) self->openDrawer();
+      });
+      addButton_->setOpenSheets(sheetVisibilityController().count(), false);
+    }
+    syncPane();
+  }
+  const bool fab = !wide_ && isAddButtonShown(staff_, currentBranch());
+  addButton_->setVisible(fab);
+  if (fab) {
+    placeAddButton();
+    addButton_->raise();
+  }
+}
+
+void AppShell::applyBottomBar() {
+  const int current = currentBranch();
+  if (staff_ && visible_.isEmpty()) {
+    bottomBar_->setNote(QStringLiteral("Henüz hiçbir bölüme erişimin yok"));
+    return;
+  }
+  QPointer<AppShell> self(this);
+  auto go = [self](int branch) {
+    return [self, branch] {
+      if (self) self->selectBranch(branch);
+    };
+  };
+  auto more = [self] {
+    if (self) self->openMoreSheet();
+  };
+  const std::vector<NavItem>& items = staff_ ? staffNavItems() : ownerNavItems();
+  auto slotFor = [&](int branch) {
+    return ShellBottomBar::Slot{items[static_cast<std::size_t>(branch)], branch == current, go(branch)};
+  };
+  ShellBottomBar::Slots slots;
+  QList<int> overflow;
+  if (staff_) {
+    const StaffBarLayout layout = staffMobileBarLayout(visible_);
+    for (std::size_t i = 0; i < layout.slots.size(); ++i)
+      if (layout.slots[i]) slots[i] = slotFor(*layout.slots[i]);
+    overflow = layout.overflow;
+    if (!overflow.isEmpty()) slots[3] = ShellBottomBar::Slot{moreItem(), overflow.contains(current), more};
+  } else {
+    const QSet<QString> disabled = disabledModules();
+    slots[0] = slotFor(0);
+    slots[1] = slotFor(1);
+    slots[2] = slotFor(ownerMobileThirdPrimaryIndex(disabled));
+    overflow = ownerMobileOverflowIndexes(disabled);
+    slots[3] = ShellBottomBar::Slot{moreItem(), overflow.contains(current), more};
+  }
+  bottomBar_->setSlots(slots);
+}
+
+void AppShell::syncPane() {
+  const DetailPaneController::Value& value = detailPaneController().value();
+  if (!value) {
+    paneBuilder_ = nullptr;
+    if (pane_) {
+      contentArea_->removeWidget(pane_);
+      pane_->hide();
+      pane_->deleteLater();
+      pane_ = nullptr;
+    }
+    contentArea_->setCurrentWidget(branchContent_);
+    return;
+  }
+  // The pane's pages are made when it first shows; the narrow layout leaves it alone.
+  if (wide_ && value != paneBuilder_) {
+    if (pane_) {
+      contentArea_->removeWidget(pane_);
+      pane_->hide();
+      pane_->deleteLater();
+      pane_ = nullptr;
+    }
+    paneBuilder_ = value;
+    try {
+      pane_ = new DetailPane(*value);
+      contentArea_->addWidget(pane_);
+    } catch (...) {
+      qWarning("Detail screen could not be built: %s", qUtf8Printable(errorText(std::current_exception())));
+      paneBuilder_ = nullptr;
+      detailPaneController().close();
+    }
+  }
+  contentArea_->setCurrentWidget(wide_ && pane_ ? static_cast<QWidget*>(pane_) : branchContent_);
+}
+
+void AppShell::placeAddButton() {
+  if (!bottomBar_->isVisible()) return;
+  addButton_->placeCentreAt(bottomBar_->mapTo(this, bottomBar_->addButtonCentre()));
+  addButton_->raise();
+}
+
+void AppShell::scheduleHiddenBranchCheck() {
+  if (hiddenCheckPending_ || !hiddenBranchTarget(staff_, currentBranch(), visible_)) return;
+  hiddenCheckPending_ = true;
+  // After this frame, and only if the branch is still hidden then.
+  QTimer::singleShot(0, this, [this] {
+    hiddenCheckPending_ = false;
+    if (const std::optional<int> target = hiddenBranchTarget(staff_, currentBranch(), visible_))
+      selectBranch(*target);
+  });
+}
+
+void AppShell::selectBranch(int branch) {
+  if (branch < 0 || branch >= navigation_.branchCount()) return;
+  sheetVisibilityController().closeAll();
+  detailPaneController().close();
+  syncPane();
+  navigation_.goBranch(branch, branch == navigation_.currentIndex());
+}
+
+void AppShell::signOutStaff() {
+  if (!services_.staffSignOut) return;
+  services_.staffSignOut([](const std::optional<QString>& error) {
+    if (error) qWarning("Staff sign-out failed: %s", qUtf8Printable(*error));
+  });
+}
+
+void AppShell::tapAddButton() {
+  if (sheetVisibilityController().count() > 0) {
+    sheetVisibilityController().closeTopmost();
+    return;
+  }
+  QPointer<AppShell> self(this);
+  runAddAction(addActionFor(staff_, currentBranch()), staff_, this, services_.addActions,
+               [self](const QString& location) {
+                 if (!self) return;
+                 if (router::Router* r = self->router()) r->push(location);
+               });
+}
+
+void AppShell::openDrawer() {
+  if (wide_ || (drawer_ && drawer_->isPresent()) || !window()) return;
+  ShellDrawer::Content content;
+  content.items = visibleEntries();
+  content.currentBranch = currentBranch();
+  if (staff_) content.staffName = services_.staffProfile->get() ? services_.staffProfile->get()->name : QString();
+  QPointer<AppShell> self(this);
+  drawer_ = new ShellDrawer(
+      window(), content,
+      [self](int branch) {
+        if (self) self->selectBranch(branch);
+      },
+      [self] {
+        if (self) self->signOutStaff();
+      });
+  adoptShellTheme(drawer_, this);
+  drawer_->open();
+}
+
+void AppShell::openMoreSheet() {
+  QPointer<AppShell> self(this);
+  shell::openMoreSheet(bottomBar_, overflowEntries(), currentBranch(), [self](int branch) {
+    if (self) self->selectBranch(branch);
+  });
+}
+
+router::Router* AppShell::router() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* r = dynamic_cast<router::Router*>(w)) return r;
+  return nullptr;
+}
+
+void AppShell::pushFullPage(QWidget* page) {
+  if (!page) return;
+  if (router::Router* r = router()) {
+    r->pushPage(page, true);
+    return;
+  }
+  qWarning("AppShell: no router to show the page");
+  delete page;
+}
+
+void AppShell::popFullPage(QWidget* page) {
+  router::Router* r = router();
+  if (!r || !page) return;
+  QWidget* top = r->currentPage();
+  if (top && (top == page || top->isAncestorOf(page))) r->pop();
+}
+
+void AppShell::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A new application stylesheet gives widgets back the palette they had before ours.
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) scheduleThemeCheck();
+}
+
+void AppShell::scheduleThemeCheck() {
+  if (!staff_ || themeCheckPending_) return;
+  themeCheckPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    themeCheckPending_ = false;
+    if (!staff_) return;
+    const theme::ThemeData wanted = staffThemeForApplication();
+    if (palette().color(QPalette::Active, QPalette::Highlight) == wanted.palette.color(QPalette::Active, QPalette::Highlight) &&
+        palette().color(QPalette::Active, QPalette::Window) == wanted.palette.color(QPalette::Active, QPalette::Window) &&
+        styleSheet() == wanted.styleSheet)
+      return;
+    applyStaffTheme(this, true);
+    applyNavigation();
+  });
+}
+
+void AppShell::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout();
+}
+
+std::function<QWidget*(router::NavigationShell&)> appShellBuilder(std::shared_ptr<const AppShellServices> services) {
+  return [services = std::move(services)](router::NavigationShell& navigation) -> QWidget* {
+    return new AppShell(navigation, *services);
+  };
+}
+
+}  // namespace zentrova::shell

@@ -1,0 +1,92 @@
+#include "core/shell/shell_add_actions.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/shell/nav_item.h"
+#include "core/shell/shell_theme.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/sheet_header.h"
+
+namespace zentrova::shell {
+
+AddAction ownerAddAction(int branch) {
+  switch (branch) {
+    case 0:
+    case 2:
+    case 5:
+    case 6:
+    case 9: return AddAction::QuickActions;
+    case 1: return AddAction::AddCustomer;
+    case 3: return AddAction::AddProduct;
+    case 4: return AddAction::AddSale;
+    case 7: return AddAction::NewQuote;
+    case 8: return AddAction::AddExpense;
+    default: return AddAction::None;
+  }
+}
+
+AddAction staffAddAction(int branch) {
+  const QString key = staffModuleKey(branch);
+  if (key == QLatin1String("customers")) return AddAction::AddCustomer;
+  if (key == QLatin1String("sales")) return AddAction::AddSale;
+  if (key == QLatin1String("products")) return AddAction::AddProduct;
+  if (key == QLatin1String("quotes")) return AddAction::NewQuote;
+  return AddAction::None;
+}
+
+AddAction addActionFor(bool staffMode, int branch) {
+  return staffMode ? staffAddAction(branch) : ownerAddAction(branch);
+}
+
+QString addActionTitle(AddAction action) {
+  switch (action) {
+    case AddAction::QuickActions: return QStringLiteral("Hızlı İşlemler");
+    case AddAction::AddCustomer: return QStringLiteral("Yeni Müşteri");
+    case AddAction::AddProduct: return QStringLiteral("Yeni Ürün");
+    case AddAction::AddSale: return QStringLiteral("Satış Ekle");
+    case AddAction::NewQuote: return QStringLiteral("Teklif Oluştur");
+    case AddAction::AddExpense: return QStringLiteral("Yeni Gider");
+    case AddAction::None: break;
+  }
+  return {};
+}
+
+QString addActionRoute(AddAction action, bool staffMode) {
+  if (action != AddAction::NewQuote) return {};
+  return staffMode ? QStringLiteral("/staff-quotes/new") : QStringLiteral("/quotes/new");
+}
+
+void runAddAction(AddAction action, bool staffMode, QWidget* context, const AddActionHandlers& handlers,
+                  const std::function<void(const QString& location)>& pushRoute) {
+  if (action == AddAction::None) return;
+  if (auto it = handlers.find(action); it != handlers.end() && it->second) {
+    it->second(context);
+    return;
+  }
+  if (const QString route = addActionRoute(action, staffMode); !route.isEmpty()) {
+    if (pushRoute) pushRoute(route);
+    return;
+  }
+  openPlaceholderSheet(context, addActionTitle(action));
+}
+
+void openPlaceholderSheet(QWidget* context, const QString& title) {
+  ModalSheet* sheet = openSheet(context, [title]() -> QWidget* {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(new SheetHeader(title, nullptr, content));
+    auto* note = new QLabel(QStringLiteral("Bu bölüm hazırlanıyor."), content);
+    note->setTextFormat(Qt::PlainText);
+    note->setAlignment(Qt::AlignCenter);
+    note->setMinimumHeight(120);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(note);
+    return content;
+  });
+  adoptShellTheme(sheet, context);
+}
+
+}  // namespace zentrova::shell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace zentrova::shell {
+
+// What the narrow shell's add button starts on a branch.
+enum class AddAction {
+  None,
+  QuickActions,
+  AddCustomer,
+  AddProduct,
+  AddSale,
+  NewQuote,
+  AddExpense,
+};
+
+// By owner branch: quick actions on home, credit feed, collections, reports and settings.
+AddAction ownerAddAction(int branch);
+// By the staff module of the branch: customers, sales, products and quotes; none elsewhere.
+AddAction staffAddAction(int branch);
+AddAction addActionFor(bool staffMode, int branch);
+// The button shows only where there is something to start.
+inline bool isAddButtonShown(bool staffMode, int branch) { return addActionFor(staffMode, branch) != AddAction::None; }
+
+// The title of the action's sheet ("Hızlı İşlemler", "Yeni Müşteri", …).
+QString addActionTitle(AddAction action);
+// The location an action opens as a page instead of a sheet ("/quotes/new" or
+// "/staff-quotes/new"); empty for the sheet actions.
+QString addActionRoute(AddAction action, bool staffMode);
+
+// Opens an action's sheet from `context`. The features that own the sheets plug their
+// show…Sheet functions in here; an action without one gets a placeholder sheet.
+using AddActionHandler = std::function<void(QWidget* context)>;
+using AddActionHandlers = std::map<AddAction, AddActionHandler>;
+
+// Runs the action: its handler when one is plugged in, else its route through `pushRoute`,
+// else a placeholder sheet titled with the action.
+void runAddAction(AddAction action, bool staffMode, QWidget* context, const AddActionHandlers& handlers,
+                  const std::function<void(const QString& location)>& pushRoute);
+
+// A tracked sheet with a title and a note that the screen is on its way.
+void openPlaceholderSheet(QWidget* context, const QString& title);
+
+}  // namespace zentrova::shell

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <memory>
+
+#include "core/application/session_context.h"
+#include "core/application/session_redirect_sources.h"
+#include "core/business_fixture.h"
+#include "core/router/app_router.h"
+#include "core/shell/app_shell.h"
+#include "core/shell/app_shell_services.h"
+#include "core/widgets/detail_pane.h"
+#include "core/widgets/sheet_visibility.h"
+#include "core/widgets/widget_test_helpers.h"
+
+namespace zentrova::testing {
+
+// The application's router with the real shell over a real store and accounts: an owner
+// signs up (business "123456") or a staff member of that business signs in.
+class ShellFixture : public BusinessFixture {
+ protected:
+  static constexpr auto kStaffPhone = "555 111 22 33";
+  static constexpr auto kStaffPassword = "parola1";
+
+  void SetUp() override {
+    SessionContext::Options options;
+    options.businessIdGenerator = drawSequence({"123456"});
+    session = std::make_unique<SessionContext>(*app, options);
+  }
+
+  void TearDown() override {
+    sheetVisibilityController().closeAll();
+    detailPaneController().close();
+    delete router;
+    appRouter.reset();
+    drainEvents();
+  }
+
+  // Builds the router (and with it the shell once a shell route shows) in a window of `width`.
+  void startRouter(int width, int height = 800, shell::AddActionHandlers handlers = {}) {
+    shell::AppShellServices services = shell::appShellServices(*app, *session);
+    services.addActions = std::move(handlers);
+    router::AppScreens screens;
+    shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(std::move(services)));
+    appRouter = std::make_unique<router::AppRouter>(redirectSourcesFor(*app, *session), screens);
+    router = appRouter->router();
+    router->resize(width, height);
+    router->show();
+  }
+
+  void startOwner(int width, int height = 800, shell::AddActionHandlers handlers = {}) {
+    startRouter(width, height, std::move(handlers));
+    signUp("sahip@dukkan.com");
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/home" && shellWidget(); }, 5000))
+        << router->location().toStdString();
+    drainEvents();
+  }
+
+  // A staff member "Ayşe" of business 123456 with `permissions`, signed in on this device.
+  void startStaff(const PermissionMap& permissions, int width, int height = 800, shell::AddActionHandlers handlers = {}) {
+    const QString owner = signUp("sahip@dukkan.com");
+    seedOwnerBusiness("123456", owner);
+    StaffRepository repo(db(), auth(), "staff.test", clock);
+    repo.addStaffAccount("123456", "Ayşe", kStaffPassword, permissions, kStaffPhone);
+    app->authRepository().signOut();
+    startRouter(width, height, std::move(handlers));
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/login"; }, 5000));
+    bool done = false;
+    session->activeStaffProfileController().signInWithCredentials("123456", kStaffPassword, kStaffPhone,
+                                                                  [&](const StaffSignInOutcome&) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done && router->location().startsWith("/staff-") && shellWidget(); }, 5000))
+        << router->location().toStdString();
+    drainEvents();
+  }
+
+  shell::AppShell* shellWidget() const {
+    if (!router) return nullptr;
+    for (QWidget* w : router->findChildren<QWidget*>())
+      if (auto* s = dynamic_cast<shell::AppShell*>(w); s && !s->isHidden()) return s;
+    return nullptr;
+  }
+
+  void resizeTo(int width, int height = 800) {
+    router->resize(width, height);
+    drainEvents();
+  }
+
+  std::unique_ptr<SessionContext> session;
+  std::unique_ptr<router::AppRouter> appRouter;
+  router::Router* router = nullptr;
+};
+
+}  // namespace zentrova::testing
