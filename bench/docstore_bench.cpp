@@ -58,7 +58,10 @@ class Fixture {
     static Fixture f;
     return f;
   }
+  // The store as built: read-only benchmarks use it so every run sees the same documents.
   QString dir() const { return dir_; }
+  // A copy that the writing benchmarks may grow.
+  QString writeDir() const { return QDir(dir_).filePath(QStringLiteral("scratch")); }
   QString rawFile() const { return QDir(dir_).filePath(QStringLiteral("raw.db")); }
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
@@ -113,6 +116,8 @@ class Fixture {
     sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), rawFile());
+    QDir().mkpath(writeDir());
+    QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), QDir(writeDir()).filePath(QStringLiteral("zentrova.db")));
     std::fprintf(stderr, "built in %lld ms\n", static_cast<long long>(t.elapsed()));
   }
   QTemporaryDir tmp_;
@@ -123,7 +128,7 @@ class Fixture {
 // and five stocks, in one transaction.
 void BM_PostingTransaction(benchmark::State& state) {
   auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.dir(), f.clock);
+  auto db = Database::openEmbedded(f.writeDir(), f.clock);
   auto customers = db->collection(businessPath() + QStringLiteral("/customers"));
   auto products = db->collection(businessPath() + QStringLiteral("/products"));
   std::mt19937 rng(7);
@@ -259,7 +264,7 @@ BENCHMARK(BM_OpenAndFirstGroupQuery)->Unit(benchmark::kMillisecond)->Iterations(
 // From the start of a commit to a listener on the feed query holding the new entry.
 void BM_ListenerLatency(benchmark::State& state) {
   auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.dir(), f.clock);
+  auto db = Database::openEmbedded(f.writeDir(), f.clock);
   std::size_t seen = 0;
   bool delivered = false;
   auto reg = feedQuery(*db).addSnapshotListener([&](const QuerySnapshot& s) {
