@@ -1,9 +1,13 @@
 #include "core/notifications/notification_writer.h"
 
+#include "core/data/business_scope.h"
+
 namespace zentrova {
 
 void writeBusinessNotification(docstore::Database& db, const QString& businessId, const BusinessNotification& n) {
   using namespace docstore;
+  // No business, no feed: a notification must not land in a shared "anonymous" record.
+  if (!isKnownBusinessId(businessId)) return;
   try {
     db.collection(QStringLiteral("businesses"))
         .doc(businessId)

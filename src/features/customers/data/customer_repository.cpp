@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/data/business_scope.h"
 #include "core/notifications/notification_writer.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
@@ -90,6 +91,7 @@ QString CustomerRepository::nextAccountCode() const {
 }
 
 QString CustomerRepository::addCustomer(const NewCustomer& c) const {
+  requireBusinessForWrite(businessId_);
   const CollectionReference customers = customersCollection();
   const QString code = nextAccountCode();
   MapValue data{
@@ -137,6 +139,7 @@ QString CustomerRepository::addCustomer(const NewCustomer& c) const {
 }
 
 void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {
+  requireBusinessForWrite(businessId_);
   const DocumentReference ref = customerDoc(id);
   MapValue fields{{"tags", Value(tags)}};
   auto text = [&](const char* key, const std::optional<QString>& v) {
@@ -180,20 +183,27 @@ void CustomerRepository::updateCustomer(const QString& id, const QStringList& ta
 }
 
 void CustomerRepository::setRiskLevel(const QString& id, CustomerRiskLevel level) const {
+  requireBusinessForWrite(businessId_);
   customerDoc(id).update(MapValue{{"riskLevel", storageName(level)}});
 }
 
 void CustomerRepository::deleteCustomer(const QString& id) const {
+  requireBusinessForWrite(businessId_);
   customerDoc(id).update(MapValue{{"deletedAt", FieldValue::serverTimestamp()}});
 }
 
 void CustomerRepository::restoreCustomer(const QString& id) const {
+  requireBusinessForWrite(businessId_);
   customerDoc(id).update(MapValue{{"deletedAt", FieldValue::deleteField()}});
 }
 
-void CustomerRepository::permanentlyDeleteCustomer(const QString& id) const { customerDoc(id).remove(); }
+void CustomerRepository::permanentlyDeleteCustomer(const QString& id) const {
+  requireBusinessForWrite(businessId_);
+  customerDoc(id).remove();
+}
 
 void CustomerRepository::purgeExpiredCustomerTrash(int days) const {
+  requireBusinessForWrite(businessId_);
   const auto limit = trashPurgeLimit(db_->clock(), days);
   if (!limit) return;
   const CollectionReference customers = customersCollection();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/data/business_scope.h"
 #include "core/notifications/notification_writer.h"
 #include "core/utils/formatters.h"
 #include "features/customers/data/customer_repository.h"
@@ -118,6 +119,7 @@ void writeStocks(Transaction& tx, const std::vector<ProductState>& products) {
 }  // namespace
 
 void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
+  requireBusinessForWrite(businessId_);
   const double amount = entryAmount(e.items, e.amount);
   const DocumentReference customer = customerDoc(e.customerId);
   // The id is fixed before the transaction, so every attempt writes the same entry.
@@ -184,6 +186,7 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
 }
 
 void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
+  requireBusinessForWrite(businessId_);
   const double newAmount = entryAmount(e.items, e.amount);
   const DocumentReference customer = customerDoc(e.customerId);
   const DocumentReference entry = customer.collection(kTransactions).doc(e.transactionId);
@@ -279,18 +282,22 @@ void moveEntry(Database& db, const DocumentReference& customer, const Collection
 }  // namespace
 
 void CustomerRepository::deleteTransaction(const QString& customerId, const QString& transactionId) const {
+  requireBusinessForWrite(businessId_);
   moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::toTrash);
 }
 
 void CustomerRepository::restoreTransaction(const QString& customerId, const QString& transactionId) const {
+  requireBusinessForWrite(businessId_);
   moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::fromTrash);
 }
 
 void CustomerRepository::permanentlyDeleteFromTrash(const QString& customerId, const QString& transactionId) const {
+  requireBusinessForWrite(businessId_);
   customerDoc(customerId).collection(kTrash).doc(transactionId).remove();
 }
 
 void CustomerRepository::purgeExpiredTrash(const QString& customerId, int days) const {
+  requireBusinessForWrite(businessId_);
   const CollectionReference trash = customerDoc(customerId).collection(kTrash);
   const auto limit = trashPurgeLimit(db_->clock(), days);
   if (!limit) return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/data/business_scope.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/state/live_docstore.h"
 
@@ -37,15 +38,20 @@ state::LivePtr<state::AsyncValue<ExpenseList>> ExpenseRepository::watchExpenses(
 }
 
 QString ExpenseRepository::addExpense(const ExpenseInput& e) const {
+  requireBusinessForWrite(businessId_);
   MapValue data = expenseFields(e);
   data.set(QStringLiteral("createdAt"), FieldValue::serverTimestamp());
   return expenses().add(data).id();
 }
 
 void ExpenseRepository::updateExpense(const QString& id, const ExpenseInput& e) const {
+  requireBusinessForWrite(businessId_);
   expenses().doc(id).update(expenseFields(e));
 }
 
-void ExpenseRepository::deleteExpense(const QString& id) const { expenses().doc(id).remove(); }
+void ExpenseRepository::deleteExpense(const QString& id) const {
+  requireBusinessForWrite(businessId_);
+  expenses().doc(id).remove();
+}
 
 }  // namespace zentrova
