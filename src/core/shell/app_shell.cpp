@@ -1,6 +1,5 @@
 #include "core/shell/app_shell.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -19,7 +18,6 @@
 #include "core/shell/shell_theme.h"
 #include "core/shell/sidebar_collapse_controller.h"
 #include "core/shell/staff_mode_banner.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/error_text.h"
 #include "core/widgets/app_shell_scaffold_key.h"
 #include "core/widgets/kit_style.h"
@@ -47,25 +45,6 @@ class BarWatcher : public QObject {
 
  private:
   std::function<void()> onMove_;
-};
-
-// Tells the shell when the application's palette changes (a theme switch), which reaches
-// the application object even where widgets with palettes of their own hear nothing.
-class PaletteWatcher : public QObject {
- public:
-  PaletteWatcher(QObject* parent, std::function<void()> onChange) : QObject(parent), onChange_(std::move(onChange)) {
-    qApp->installEventFilter(this);
-  }
-  ~PaletteWatcher() override {
-    if (qApp) qApp->removeEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) kit::invokeSafely(onChange_, "theme");
-    return false;
-  }
-
- private:
-  std::function<void()> onChange_;
 };
 
 }  // namespace
@@ -104,7 +83,6 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   addButton_->setOnTap([this] { tapAddButton(); });
   addButton_->hide();
   bottomBar_->installEventFilter(new BarWatcher(this, [this] { placeAddButton(); }));
-  new PaletteWatcher(this, [this] { scheduleThemeCheck(); });
 
   sidebar_->setOnSelect([this](int branch) { selectBranch(branch); });
   sidebar_->setOnToggle([this] { collapse_->toggle(); });
@@ -118,11 +96,12 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   if (services_.businessCard)
     subscriptions_.push_back(
         services_.businessCard->subscribe([this](const state::AsyncValue<BusinessCard>&) { applyNavigation(); }));
-  subscriptions_.push_back(collapse_->state()->subscribe([this](bool collapsed) { sidebar_->setCollapsed(collapsed, true); }));
-  subscriptions_.push_back(detailPaneController().state()->subscribe([this](const DetailPaneController::Value&) { syncPane(); }));
-  subscriptions_.push_back(sheetVisibilityController().countState()->subscribe([this](int count) {
-    addButton_->setOpenSheets(count, true);
-  }));
+  subscriptions_.push_back(
+      collapse_->state()->subscribe([this](bool collapsed) { sidebar_->setCollapsed(collapsed, true); }));
+  subscriptions_.push_back(
+      detailPaneController().state()->subscribe([this](const DetailPaneController::Value&) { syncPane(); }));
+  subscriptions_.push_back(sheetVisibilityController().countState()->subscribe(
+      [this](int count) { addButton_->setOpenSheets(count, true); }));
   navigation_.setBranchChangedHandler([this](int) { refresh(); });
 
   detailPaneController().setHost(this);
@@ -135,13 +114,17 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
 }
 
 AppShell::~AppShell() {
+  // The owner's look comes back while the whole frame still stands.
+  staffTheme_.reset();
   navigation_.setBranchChangedHandler(nullptr);
   appShellScaffoldKey().detach(this);
   if (detailPaneController().host() == this) detailPaneController().setHost(nullptr);
   if (drawer_) drawer_->pop();
 }
 
-int AppShell::currentBranch() const { return navigation_.currentIndex(); }
+int AppShell::currentBranch() const {
+  return navigation_.currentIndex();
+}
 
 QSet<QString> AppShell::disabledModules() const {
   // Until the first value arrives (or when the stream failed before one), nothing is hidden.
@@ -160,9 +143,15 @@ std::vector<VisibleNavItem> AppShell::overflowEntries() const {
 
 void AppShell::refresh() {
   const std::optional<ActiveStaffProfile>& profile = services_.staffProfile->get();
-  const bool staff = profile.has_value();
-  if (staff != staff_ || (staff && !hasStaffTheme(this))) applyStaffTheme(this, staff);
-  staff_ = staff;
+  staff_ = profile.has_value();
+  if (staff_ && !staffTheme_) {
+    QPointer<AppShell> self(this);
+    staffTheme_ = std::make_unique<StaffThemeScope>([self] {
+      if (self) self->applyNavigation();
+    });
+  } else if (!staff_) {
+    staffTheme_.reset();
+  }
   visible_ = staff_ ? staffVisibleIndexes(profile->permissions) : ownerVisibleIndexes(disabledModules());
   banner_->setVisible(staff_);
   if (staff_) banner_->setStaffName(profile->name);
@@ -210,7 +199,7 @@ void AppShell::applyLayout() {
     }
     syncPane();
   }
-  const bool fab = !wide_ && isAddButtonShown(staff_, currentBranch());
+  const bool fab = !wide_ && isAddButtonShown(staff_, currentBranch(), visible_);
   addButton_->setVisible(fab);
   if (fab) {
     placeAddButton();
@@ -303,7 +292,7 @@ void AppShell::scheduleHiddenBranchCheck() {
   QTimer::singleShot(0, this, [this] {
     hiddenCheckPending_ = false;
     if (const std::optional<int> target = hiddenBranchTarget(staff_, currentBranch(), visible_))
-      selectBranch(*target);
+      kit::invokeSafely([&] { selectBranch(*target); }, "hidden branch");
   });
 }
 
@@ -328,7 +317,7 @@ void AppShell::tapAddButton() {
     return;
   }
   QPointer<AppShell> self(this);
-  runAddAction(addActionFor(staff_, currentBranch()), staff_, this, services_.addActions,
+  runAddAction(addActionFor(staff_, currentBranch(), visible_), staff_, this, services_.addActions,
                [self](const QString& location) {
                  if (!self) return;
                  if (router::Router* r = self->router()) r->push(location);
@@ -350,7 +339,6 @@ void AppShell::openDrawer() {
       [self] {
         if (self) self->signOutStaff();
       });
-  adoptShellTheme(drawer_, this);
   drawer_->open();
 }
 
@@ -382,28 +370,6 @@ void AppShell::popFullPage(QWidget* page) {
   if (!r || !page) return;
   QWidget* top = r->currentPage();
   if (top && (top == page || top->isAncestorOf(page))) r->pop();
-}
-
-void AppShell::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  // A new application stylesheet gives widgets back the palette they had before ours.
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) scheduleThemeCheck();
-}
-
-void AppShell::scheduleThemeCheck() {
-  if (!staff_ || themeCheckPending_) return;
-  themeCheckPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    themeCheckPending_ = false;
-    if (!staff_) return;
-    const theme::ThemeData wanted = staffThemeForApplication();
-    if (palette().color(QPalette::Active, QPalette::Highlight) == wanted.palette.color(QPalette::Active, QPalette::Highlight) &&
-        palette().color(QPalette::Active, QPalette::Window) == wanted.palette.color(QPalette::Active, QPalette::Window) &&
-        styleSheet() == wanted.styleSheet)
-      return;
-    applyStaffTheme(this, true);
-    applyNavigation();
-  });
 }
 
 void AppShell::resizeEvent(QResizeEvent* event) {

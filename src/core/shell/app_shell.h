@@ -11,8 +11,8 @@
 
 #include "core/application/active_staff_profile.h"
 #include "core/shell/nav_item.h"
-#include "core/shell/shell_drawer.h"
 #include "core/shell/shell_add_actions.h"
+#include "core/shell/shell_drawer.h"
 #include "core/widgets/detail_pane.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/async_value.h"
@@ -36,6 +36,7 @@ class ShellBottomBar;
 class ShellAddButton;
 class StaffModeBanner;
 class SidebarCollapseController;
+class StaffThemeScope;
 
 // What the sidebar's owner footer shows of the business.
 struct BusinessCard {
@@ -110,7 +111,6 @@ class AppShell : public QWidget, public DetailScreenHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void refresh();
@@ -120,8 +120,6 @@ class AppShell : public QWidget, public DetailScreenHost {
   void syncPane();
   void placeAddButton();
   void scheduleHiddenBranchCheck();
-  // The staff colours follow the application's theme; checked after each change of it.
-  void scheduleThemeCheck();
   QSet<QString> disabledModules() const;
   std::vector<VisibleNavItem> visibleEntries() const;
   std::vector<VisibleNavItem> overflowEntries() const;
@@ -146,10 +144,10 @@ class AppShell : public QWidget, public DetailScreenHost {
   bool layoutKnown_ = false;
   bool staff_ = false;
   bool hiddenCheckPending_ = false;
-  bool themeCheckPending_ = false;
   QList<int> visible_;
   std::vector<state::Subscription> subscriptions_;
   state::Subscription pollerLifecycle_;
+  std::unique_ptr<StaffThemeScope> staffTheme_;
 };
 
 // Builds the shell frame for a shell route; the router owns what it returns.

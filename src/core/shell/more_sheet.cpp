@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "core/shell/nav_tile.h"
-#include "core/shell/shell_theme.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/sheet_header.h"
@@ -23,7 +22,8 @@ ModalSheet* openMoreSheet(QWidget* origin, const std::vector<VisibleNavItem>& en
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto* header = new SheetHeader(QStringLiteral("Diğer"), nullptr, content, kit::fontPx(content->font(), 18, 700));
+        auto* header =
+            new SheetHeader(QStringLiteral("Diğer"), nullptr, content, kit::fontPx(content->font(), 18, 700));
         header->setContentsMargins(8, 0, 0, 0);
         column->addWidget(header);
         column->addSpacing(8);
@@ -39,7 +39,6 @@ ModalSheet* openMoreSheet(QWidget* origin, const std::vector<VisibleNavItem>& en
         return content;
       },
       {}, options);
-  adoptShellTheme(sheet, origin);
   return sheet;
 }
 

@@ -6,16 +6,11 @@ namespace zentrova::shell {
 
 const std::vector<NavItem>& ownerNavItems() {
   static const std::vector<NavItem> items = {
-      {NavIcon::Home, QStringLiteral("Ana Sayfa")},
-      {NavIcon::PeopleAlt, QStringLiteral("Müşteriler")},
-      {NavIcon::ReceiptLong, QStringLiteral("Veresiyeler")},
-      {NavIcon::Inventory2, QStringLiteral("Ürünler")},
-      {NavIcon::ShoppingCart, QStringLiteral("Satışlar")},
-      {NavIcon::Payments, QStringLiteral("Tahsilatlar")},
-      {NavIcon::BarChart, QStringLiteral("Raporlar")},
-      {NavIcon::RequestQuote, QStringLiteral("Teklifler")},
-      {NavIcon::Receipt, QStringLiteral("Giderler")},
-      {NavIcon::Settings, QStringLiteral("Ayarlar")},
+      {NavIcon::Home, QStringLiteral("Ana Sayfa")},          {NavIcon::PeopleAlt, QStringLiteral("Müşteriler")},
+      {NavIcon::ReceiptLong, QStringLiteral("Veresiyeler")}, {NavIcon::Inventory2, QStringLiteral("Ürünler")},
+      {NavIcon::ShoppingCart, QStringLiteral("Satışlar")},   {NavIcon::Payments, QStringLiteral("Tahsilatlar")},
+      {NavIcon::BarChart, QStringLiteral("Raporlar")},       {NavIcon::RequestQuote, QStringLiteral("Teklifler")},
+      {NavIcon::Receipt, QStringLiteral("Giderler")},        {NavIcon::Settings, QStringLiteral("Ayarlar")},
   };
   return items;
 }
@@ -27,14 +22,22 @@ const std::vector<NavItem>& staffNavItems() {
 
 QString ownerModuleKey(int branch) {
   switch (branch) {
-    case 2: return QStringLiteral("veresiye");
-    case 3: return QStringLiteral("urunler");
-    case 4: return QStringLiteral("satis");
-    case 5: return QStringLiteral("tahsilat");
-    case 6: return QStringLiteral("raporlar");
-    case 7: return QStringLiteral("teklifler");
-    case 8: return QStringLiteral("gider");
-    default: return {};
+    case 2:
+      return QStringLiteral("veresiye");
+    case 3:
+      return QStringLiteral("urunler");
+    case 4:
+      return QStringLiteral("satis");
+    case 5:
+      return QStringLiteral("tahsilat");
+    case 6:
+      return QStringLiteral("raporlar");
+    case 7:
+      return QStringLiteral("teklifler");
+    case 8:
+      return QStringLiteral("gider");
+    default:
+      return {};
   }
 }
 

@@ -19,7 +19,11 @@ NavTile::NavTile(const VisibleNavItem& entry, bool selected, std::function<void(
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   QObject::connect(this, &QAbstractButton::clicked, this, [this] {
     const int branch = entry_.branch;
-    kit::invokeSafely([&] { if (onTap_) onTap_(branch); }, "navigation entry");
+    kit::invokeSafely(
+        [&] {
+          if (onTap_) onTap_(branch);
+        },
+        "navigation entry");
   });
 }
 
@@ -33,13 +37,15 @@ void NavTile::paintEvent(QPaintEvent*) {
   QPainterPath pill;
   pill.addRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 14, 14);
   if (selected_) p.fillPath(pill, kit::withAlpha(primary, c.dark ? 0.16 : 0.10));
-  if (isDown() || underMouse() || hasFocus()) p.fillPath(pill, kit::withAlpha(c.scheme->onSurface, isDown() ? 0.10 : 0.05));
+  if (isDown() || underMouse() || hasFocus())
+    p.fillPath(pill, kit::withAlpha(c.scheme->onSurface, isDown() ? 0.10 : 0.05));
   paintNavIcon(p, entry_.item.icon, QRectF(16, (height() - 24) / 2.0, 24, 24), iconInk);
   const QFont f = kit::fontPx(font(), 15, selected_ ? 600 : 400);
   p.setFont(f);
   p.setPen(ink);
   const QRect textBox(16 + 24 + 16, 0, width() - 16 - 24 - 16 - 12, height());
-  p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textBox.width()));
+  p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(f).elidedText(text(), Qt::ElideRight, textBox.width()));
 }
 
 }  // namespace zentrova::shell

@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "core/shell/nav_item.h"
-#include "core/shell/shell_theme.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/sheet_header.h"
 
@@ -16,13 +15,20 @@ AddAction ownerAddAction(int branch) {
     case 2:
     case 5:
     case 6:
-    case 9: return AddAction::QuickActions;
-    case 1: return AddAction::AddCustomer;
-    case 3: return AddAction::AddProduct;
-    case 4: return AddAction::AddSale;
-    case 7: return AddAction::NewQuote;
-    case 8: return AddAction::AddExpense;
-    default: return AddAction::None;
+    case 9:
+      return AddAction::QuickActions;
+    case 1:
+      return AddAction::AddCustomer;
+    case 3:
+      return AddAction::AddProduct;
+    case 4:
+      return AddAction::AddSale;
+    case 7:
+      return AddAction::NewQuote;
+    case 8:
+      return AddAction::AddExpense;
+    default:
+      return AddAction::None;
   }
 }
 
@@ -39,15 +45,27 @@ AddAction addActionFor(bool staffMode, int branch) {
   return staffMode ? staffAddAction(branch) : ownerAddAction(branch);
 }
 
+AddAction addActionFor(bool staffMode, int branch, const QList<int>& visibleBranches) {
+  if (staffMode && !visibleBranches.contains(branch)) return AddAction::None;
+  return addActionFor(staffMode, branch);
+}
+
 QString addActionTitle(AddAction action) {
   switch (action) {
-    case AddAction::QuickActions: return QStringLiteral("Hızlı İşlemler");
-    case AddAction::AddCustomer: return QStringLiteral("Yeni Müşteri");
-    case AddAction::AddProduct: return QStringLiteral("Yeni Ürün");
-    case AddAction::AddSale: return QStringLiteral("Satış Ekle");
-    case AddAction::NewQuote: return QStringLiteral("Teklif Oluştur");
-    case AddAction::AddExpense: return QStringLiteral("Yeni Gider");
-    case AddAction::None: break;
+    case AddAction::QuickActions:
+      return QStringLiteral("Hızlı İşlemler");
+    case AddAction::AddCustomer:
+      return QStringLiteral("Yeni Müşteri");
+    case AddAction::AddProduct:
+      return QStringLiteral("Yeni Ürün");
+    case AddAction::AddSale:
+      return QStringLiteral("Satış Ekle");
+    case AddAction::NewQuote:
+      return QStringLiteral("Teklif Oluştur");
+    case AddAction::AddExpense:
+      return QStringLiteral("Yeni Gider");
+    case AddAction::None:
+      break;
   }
   return {};
 }
@@ -72,7 +90,7 @@ void runAddAction(AddAction action, bool staffMode, QWidget* context, const AddA
 }
 
 void openPlaceholderSheet(QWidget* context, const QString& title) {
-  ModalSheet* sheet = openSheet(context, [title]() -> QWidget* {
+  openSheet(context, [title]() -> QWidget* {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +104,6 @@ void openPlaceholderSheet(QWidget* context, const QString& title) {
     column->addWidget(note);
     return content;
   });
-  adoptShellTheme(sheet, context);
 }
 
 }  // namespace zentrova::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <map>
@@ -24,8 +25,13 @@ AddAction ownerAddAction(int branch);
 // By the staff module of the branch: customers, sales, products and quotes; none elsewhere.
 AddAction staffAddAction(int branch);
 AddAction addActionFor(bool staffMode, int branch);
+// The same, but nothing for staff on a branch they are not (or no longer) permitted: a member
+// left standing on a withdrawn module must not start adding to it.
+AddAction addActionFor(bool staffMode, int branch, const QList<int>& visibleBranches);
 // The button shows only where there is something to start.
-inline bool isAddButtonShown(bool staffMode, int branch) { return addActionFor(staffMode, branch) != AddAction::None; }
+inline bool isAddButtonShown(bool staffMode, int branch, const QList<int>& visibleBranches) {
+  return addActionFor(staffMode, branch, visibleBranches) != AddAction::None;
+}
 
 // The title of the action's sheet ("Hızlı İşlemler", "Yeni Müşteri", …).
 QString addActionTitle(AddAction action);

@@ -97,7 +97,9 @@ BarButton* ShellBottomBar::buttonAt(int slot) const {
   return buttons_[static_cast<std::size_t>(slot)];
 }
 
-void ShellBottomBar::resizeEvent(QResizeEvent*) { place(); }
+void ShellBottomBar::resizeEvent(QResizeEvent*) {
+  place();
+}
 
 void ShellBottomBar::place() {
   const int slotWidth = std::max(0, (width() - kGap) / 4);

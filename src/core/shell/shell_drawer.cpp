@@ -31,7 +31,9 @@ class Divider : public QWidget {
   }
 };
 
-QWidget* divider(QWidget* parent) { return new Divider(parent); }
+QWidget* divider(QWidget* parent) {
+  return new Divider(parent);
+}
 
 // The staff member's row: badge, name over "Personel", and sign-out.
 class StaffRow : public QWidget {
@@ -153,11 +155,17 @@ ShellDrawer::ShellDrawer(QWidget* window, const Content& content, std::function<
   }
 }
 
-QWidget* ShellDrawer::surface() const { return surface_; }
+QWidget* ShellDrawer::surface() const {
+  return surface_;
+}
 
-void ShellDrawer::open() { present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic)); }
+void ShellDrawer::open() {
+  present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
+}
 
-int ShellDrawer::panelWidth() const { return std::min(kWidth, std::max(0, width() - 56)); }
+int ShellDrawer::panelWidth() const {
+  return std::min(kWidth, std::max(0, width() - 56));
+}
 
 void ShellDrawer::layoutSurface(qreal progress) {
   const int w = panelWidth();
@@ -165,7 +173,9 @@ void ShellDrawer::layoutSurface(qreal progress) {
   surface_->setGeometry(x, 0, w, height());
 }
 
-QRect ShellDrawer::surfaceRect() const { return surface_->geometry(); }
+QRect ShellDrawer::surfaceRect() const {
+  return surface_->geometry();
+}
 
 void ShellDrawer::paintBelowSurface(QPainter& painter) {
   const QRect r = surface_->geometry();

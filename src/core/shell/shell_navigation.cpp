@@ -35,8 +35,10 @@ QList<int> ownerMobileOverflowIndexes(const QSet<QString>& disabledModules) {
 StaffBarLayout staffMobileBarLayout(const QList<int>& visibleIndexes) {
   StaffBarLayout layout;
   for (qsizetype i = 0; i < visibleIndexes.size(); ++i) {
-    if (i < 3) layout.slots[static_cast<std::size_t>(i)] = visibleIndexes[i];
-    else layout.overflow << visibleIndexes[i];
+    if (i < 3)
+      layout.slots[static_cast<std::size_t>(i)] = visibleIndexes[i];
+    else
+      layout.overflow << visibleIndexes[i];
   }
   return layout;
 }

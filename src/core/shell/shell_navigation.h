@@ -14,7 +14,9 @@ namespace zentrova::shell {
 
 // Window widths from here up get the sidebar; narrower ones the drawer and bottom bar.
 inline constexpr int kWideLayoutMinWidth = 900;
-inline bool isWideLayout(int width) { return width >= kWideLayoutMinWidth; }
+inline bool isWideLayout(int width) {
+  return width >= kWideLayoutMinWidth;
+}
 
 // Owner branches 0–9 in order, without those whose module key is disabled.
 QList<int> ownerVisibleIndexes(const QSet<QString>& disabledModules);

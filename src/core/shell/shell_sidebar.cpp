@@ -119,8 +119,10 @@ class Sidebar::Footer : public QWidget {
     constexpr int avatar = 36;
     const QRectF box = collapsed ? QRectF((width() - avatar) / 2.0, 6, avatar, avatar)
                                  : QRectF(kIconCentre - avatar / 2.0, 6, avatar, avatar);
-    if (staff_) paintAvatar(p, box, sidebar_->accent(), sidebar_->onAccent(), NavIcon::Badge);
-    else paintAvatar(p, box, kOwnerAvatar, Qt::white, NavIcon::Store);
+    if (staff_)
+      paintAvatar(p, box, sidebar_->accent(), sidebar_->onAccent(), NavIcon::Badge);
+    else
+      paintAvatar(p, box, kOwnerAvatar, Qt::white, NavIcon::Store);
     if (collapsed) return;
     const int left = static_cast<int>(box.right()) + 12;
     const int right = staff_ ? signOut_->x() - 4 : width();
@@ -139,8 +141,10 @@ class Sidebar::Footer : public QWidget {
 
  private:
   void place() {
-    if (sidebar_->isCollapsed()) signOut_->move((width() - signOut_->width()) / 2, 48 + 4);
-    else signOut_->move(width() - signOut_->width(), (48 - signOut_->height()) / 2);
+    if (sidebar_->isCollapsed())
+      signOut_->move((width() - signOut_->width()) / 2, 48 + 4);
+    else
+      signOut_->move(width() - signOut_->width(), (48 - signOut_->height()) / 2);
   }
 
   Sidebar* sidebar_;
@@ -175,9 +179,12 @@ void SidebarEntry::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), 12, 12);
-  if (selected_) p.fillPath(shape, sidebar_->accent());
-  else if (isDown()) p.fillPath(shape, QColor(255, 255, 255, 26));
-  else if (underMouse() || hasFocus()) p.fillPath(shape, QColor(255, 255, 255, 15));
+  if (selected_)
+    p.fillPath(shape, sidebar_->accent());
+  else if (isDown())
+    p.fillPath(shape, QColor(255, 255, 255, 26));
+  else if (underMouse() || hasFocus())
+    p.fillPath(shape, QColor(255, 255, 255, 15));
   const bool collapsed = sidebar_->isCollapsed();
   const int icon = collapsed ? 22 : 20;
   paintNavIcon(p, entry_.item.icon, QRectF(kIconCentre - icon / 2.0, (height() - icon) / 2.0, icon, icon),
@@ -313,22 +320,38 @@ void Sidebar::setAccent(const QColor& accent, const QColor& onAccent) {
   footer_->update();
 }
 
-void Sidebar::setOwnerFooter(const QString& businessName) { footer_->setOwner(businessName); }
-void Sidebar::setStaffFooter(const QString& staffName) { footer_->setStaff(staffName); }
+void Sidebar::setOwnerFooter(const QString& businessName) {
+  footer_->setOwner(businessName);
+}
+void Sidebar::setStaffFooter(const QString& staffName) {
+  footer_->setStaff(staffName);
+}
 
-void Sidebar::setOnToggle(std::function<void()> onToggle) { toggle_->setOnClick(std::move(onToggle)); }
+void Sidebar::setOnToggle(std::function<void()> onToggle) {
+  toggle_->setOnClick(std::move(onToggle));
+}
 
 void Sidebar::setOnSignOut(std::function<void()> onSignOut) {
   footer_->setOnSignOut(std::move(onSignOut));
 }
 
-ShellIconButton* Sidebar::signOutButton() const { return footer_->signOut(); }
-QString Sidebar::footerTitle() const { return footer_->title(); }
-QString Sidebar::footerCaption() const { return footer_->caption(); }
+ShellIconButton* Sidebar::signOutButton() const {
+  return footer_->signOut();
+}
+QString Sidebar::footerTitle() const {
+  return footer_->title();
+}
+QString Sidebar::footerCaption() const {
+  return footer_->caption();
+}
 
 void Sidebar::select(int branch) {
   const auto onSelect = onSelect_;
-  kit::invokeSafely([&] { if (onSelect) onSelect(branch); }, "sidebar entry");
+  kit::invokeSafely(
+      [&] {
+        if (onSelect) onSelect(branch);
+      },
+      "sidebar entry");
 }
 
 void Sidebar::paintEvent(QPaintEvent*) {

@@ -1,18 +1,37 @@
 #include "core/shell/shell_theme.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QEvent>
+#include <QTimer>
+
+#include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
 
 namespace {
-const char* const kStaffThemeProperty = "zentrovaStaffTheme";
 
-const QWidget* staffFrameOf(const QWidget* widget) {
-  for (const QWidget* w = widget; w; w = w->parentWidget())
-    if (w->property(kStaffThemeProperty).toBool()) return w;
-  return nullptr;
+struct Saved {
+  int depth = 0;
+  QPalette palette;
+  QString styleSheet;
+};
+
+Saved& saved() {
+  static Saved s;
+  return s;
 }
+
+bool wearsStaffTheme(const theme::ThemeData& staff) {
+  return QApplication::palette().color(QPalette::Active, QPalette::Highlight) ==
+             staff.palette.color(QPalette::Active, QPalette::Highlight) &&
+         qApp->styleSheet() == staff.styleSheet;
+}
+
+void apply(const theme::ThemeData& data) {
+  QApplication::setPalette(data.palette);
+  qApp->setStyleSheet(data.styleSheet);
+}
+
 }  // namespace
 
 theme::ThemeData staffThemeForApplication() {
@@ -20,30 +39,50 @@ theme::ThemeData staffThemeForApplication() {
   return theme::AppTheme::withColorScheme(brightness, theme::AppTheme::staffColorScheme(brightness));
 }
 
-void applyStaffTheme(QWidget* frame, bool staff) {
-  if (!frame) return;
-  if (!staff) {
-    if (!frame->property(kStaffThemeProperty).toBool()) return;
-    frame->setProperty(kStaffThemeProperty, false);
-    frame->setStyleSheet(QString());
-    frame->setPalette(QPalette());
-    return;
+StaffThemeScope::StaffThemeScope(std::function<void()> onApplied) : onApplied_(std::move(onApplied)) {
+  Saved& s = saved();
+  if (s.depth++ == 0) {
+    s.palette = QApplication::palette();
+    s.styleSheet = qApp->styleSheet();
   }
-  const theme::ThemeData data = staffThemeForApplication();
-  frame->setProperty(kStaffThemeProperty, true);
-  // Stylesheet first: replacing it gives back the palette saved with the old one.
-  frame->setStyleSheet(data.styleSheet);
-  frame->setPalette(data.palette);
+  const theme::ThemeData staff = staffThemeForApplication();
+  if (!wearsStaffTheme(staff)) apply(staff);
+  qApp->installEventFilter(this);
 }
 
-bool hasStaffTheme(const QWidget* widget) { return staffFrameOf(widget) != nullptr; }
+StaffThemeScope::~StaffThemeScope() {
+  if (qApp) qApp->removeEventFilter(this);
+  Saved& s = saved();
+  if (--s.depth > 0 || !qApp) return;
+  QApplication::setPalette(s.palette);
+  qApp->setStyleSheet(s.styleSheet);
+}
 
-void adoptShellTheme(QWidget* overlay, const QWidget* context) {
-  if (!overlay) return;
-  const QWidget* frame = staffFrameOf(context);
-  if (!frame) return;
-  overlay->setStyleSheet(frame->styleSheet());
-  overlay->setPalette(frame->palette());
+bool StaffThemeScope::isActive() {
+  return saved().depth > 0;
+}
+
+bool StaffThemeScope::eventFilter(QObject* watched, QEvent* event) {
+  // The theme switched (palette, then style sheet, in one go): look again once it is done.
+  if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !checkPending_) {
+    checkPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      checkPending_ = false;
+      kit::invokeSafely([this] { check(); }, "staff theme");
+    });
+  }
+  return false;
+}
+
+void StaffThemeScope::check() {
+  const theme::ThemeData staff = staffThemeForApplication();
+  if (wearsStaffTheme(staff)) return;
+  // What was put in place is the owner's look of the new brightness: it is what comes back.
+  Saved& s = saved();
+  s.palette = QApplication::palette();
+  s.styleSheet = qApp->styleSheet();
+  apply(staff);
+  if (onApplied_) onApplied_();
 }
 
 }  // namespace zentrova::shell

@@ -1,22 +1,36 @@
 #pragma once
 
-#include "core/theme/app_theme.h"
+#include <QObject>
+#include <QPalette>
+#include <QString>
+#include <functional>
 
-class QWidget;
+#include "core/theme/app_theme.h"
 
 namespace zentrova::shell {
 
 // The theme of the application's current brightness in the staff colours.
 theme::ThemeData staffThemeForApplication();
 
-// Recolours `frame` and everything in it with the staff theme, or gives it back the
-// application's theme.
-void applyStaffTheme(QWidget* frame, bool staff);
-// Whether `widget` sits in a frame recoloured for staff.
-bool hasStaffTheme(const QWidget* widget);
+// While it lives, the whole application wears the staff colours of the current brightness,
+// following theme switches; when the last one goes, the look from before comes back.
+// Application-wide on purpose: sheets, panels and pages pushed over a shell float outside
+// its frame, and with a style sheet in force a frame's palette does not reach its children.
+class StaffThemeScope : public QObject {
+ public:
+  explicit StaffThemeScope(std::function<void()> onApplied = {});
+  ~StaffThemeScope() override;
 
-// Sheets and panels float over the whole window, outside the frame they were opened from:
-// this gives `overlay` the staff colours when `context` has them.
-void adoptShellTheme(QWidget* overlay, const QWidget* context);
+  static bool isActive();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void check();
+
+  std::function<void()> onApplied_;
+  bool checkPending_ = false;
+};
 
 }  // namespace zentrova::shell

@@ -30,8 +30,8 @@ void StaffModeBanner::setStaffName(const QString& name) {
 void StaffModeBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const theme::ColorScheme& staff = theme::AppTheme::staffColorScheme(
-      kit::isDark(this) ? theme::Brightness::Dark : theme::Brightness::Light);
+  const theme::ColorScheme& staff =
+      theme::AppTheme::staffColorScheme(kit::isDark(this) ? theme::Brightness::Dark : theme::Brightness::Light);
   p.fillRect(rect(), QColor::fromRgba(staff.primary));
   const QColor ink = QColor::fromRgba(staff.onPrimary);
   constexpr int icon = 16;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <QWidget>
 #include <memory>
+#include <ostream>
 
 #include "core/application/session_context.h"
 #include "core/application/session_redirect_sources.h"
@@ -14,6 +16,11 @@
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/sheet_visibility.h"
 #include "core/widgets/widget_test_helpers.h"
+
+// Readable failures for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace zentrova::testing {
 
@@ -59,11 +66,12 @@ class ShellFixture : public BusinessFixture {
   }
 
   // A staff member "Ayşe" of business 123456 with `permissions`, signed in on this device.
-  void startStaff(const PermissionMap& permissions, int width, int height = 800, shell::AddActionHandlers handlers = {}) {
+  void startStaff(const PermissionMap& permissions, int width, int height = 800,
+                  shell::AddActionHandlers handlers = {}) {
     const QString owner = signUp("sahip@dukkan.com");
     seedOwnerBusiness("123456", owner);
     StaffRepository repo(db(), auth(), "staff.test", clock);
-    repo.addStaffAccount("123456", "Ayşe", kStaffPassword, permissions, kStaffPhone);
+    staffUid = repo.addStaffAccount("123456", "Ayşe", kStaffPassword, permissions, kStaffPhone);
     app->authRepository().signOut();
     startRouter(width, height, std::move(handlers));
     ASSERT_TRUE(waitUntil([&] { return router->location() == "/login"; }, 5000));
@@ -72,6 +80,17 @@ class ShellFixture : public BusinessFixture {
                                                                   [&](const StaffSignInOutcome&) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done && router->location().startsWith("/staff-") && shellWidget(); }, 5000))
         << router->location().toStdString();
+    drainEvents();
+  }
+
+  // The owner changes the member's permissions; the device follows the member document.
+  void setStaffPermissions(const PermissionMap& permissions) {
+    db().doc(QStringLiteral("businesses/123456/members/%1").arg(staffUid))
+        .update({{QStringLiteral("permissions"), permissionMapValue(permissions)}});
+    ASSERT_TRUE(waitUntil([&] {
+      const auto& profile = session->activeStaffProfile()->get();
+      return profile && profile->permissions == permissions;
+    }));
     drainEvents();
   }
 
@@ -88,6 +107,7 @@ class ShellFixture : public BusinessFixture {
   }
 
   std::unique_ptr<SessionContext> session;
+  QString staffUid;
   std::unique_ptr<router::AppRouter> appRouter;
   router::Router* router = nullptr;
 };
