@@ -1,0 +1,70 @@
+#include "app/application.h"
+
+#include <QPointer>
+
+#include "core/application/session_redirect_sources.h"
+#include "core/shell/app_shell_services.h"
+#include "features/auth/presentation/auth_landing_screen.h"
+#include "features/auth/presentation/otp_verification_screen.h"
+#include "features/splash/presentation/splash_screen.h"
+
+namespace zentrova {
+
+namespace {
+
+// The router exists only once the root is built; screens reach it through this slot.
+using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
+
+router::AppScreens appScreens(AppContext& context, SessionContext& session,
+                                        const MessengerKey& messenger, const RouterSlot& routerSlot) {
+  using router::RouteMatch;
+  using router::Screen;
+  router::AppScreens screens;
+  screens.pages[Screen::Splash] = [](const RouteMatch&) { return new SplashScreen; };
+
+  auto authServices = [&context, &session, messenger, routerSlot] {
+    AuthNavigator nav;
+    nav.push = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->push(location);
+    };
+    nav.pushPage = [routerSlot](QWidget* page) {
+      if (*routerSlot)
+        (*routerSlot)->pushPage(page);
+      else
+        delete page;
+    };
+    nav.pop = [routerSlot] {
+      if (*routerSlot) (*routerSlot)->pop();
+    };
+    return AuthScreenServices{context, messenger, session.pendingSignupInfo(), nav};
+  };
+  screens.pages[Screen::AuthLanding] = [authServices](const RouteMatch&) {
+    return new AuthLandingScreen(authServices());
+  };
+  screens.pages[Screen::OtpVerification] = [authServices](const RouteMatch& m) {
+    return new OtpVerificationScreen(authServices(), m.extra.toString());
+  };
+  shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(
+                                                shell::appShellServices(context, session)));
+  return screens;
+}
+
+}  // namespace
+
+Application::Application(AppContext::Options options)
+    : context_(std::make_unique<AppContext>(std::move(options))),
+      session_(std::make_unique<SessionContext>(*context_)) {
+  auto routerSlot = std::make_shared<QPointer<router::Router>>();
+  window_ = std::make_unique<TalloraApp>(*context_, rootMessengerKey_,
+                                         appScreens(*context_, *session_, rootMessengerKey_, routerSlot),
+                                         redirectSourcesFor(*context_, *session_));
+  *routerSlot = &window_->router();
+}
+
+// The window goes first: its screens hold references into the session and the context.
+Application::~Application() {
+  window_.reset();
+  session_.reset();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "app/tallora_app.h"
+#include "core/application/app_context.h"
+#include "core/application/session_context.h"
+
+namespace zentrova {
+
+// The whole application assembled: services, session, every screen plugged into the route
+// table, and the root window. main() builds one; end-to-end tests build one over a
+// temporary directory.
+class Application {
+ public:
+  // Opens configuration-given store and accounts; throws (naming the file) when either fails.
+  explicit Application(AppContext::Options options);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  AppContext& context() { return *context_; }
+  SessionContext& session() { return *session_; }
+  TalloraApp& window() { return *window_; }
+  router::Router& router() { return window_->router(); }
+
+ private:
+  std::unique_ptr<AppContext> context_;
+  std::unique_ptr<SessionContext> session_;
+  MessengerKey rootMessengerKey_;
+  std::unique_ptr<TalloraApp> window_;
+};
+
+}  // namespace zentrova
