@@ -61,30 +61,30 @@ ListenerRegistration DocumentReference::addSnapshotListener(std::function<void(c
 // --- Query ---
 
 Query Query::where(const FieldPath& field, FilterOp op, const Value& value) const {
-  QuerySpec s = spec_;
+  QuerySpec s = query_;
   s.filters.push_back({field, op, value});
   validateQuery(s);
   return Query(db_, std::move(s));
 }
 
 Query Query::orderBy(const FieldPath& field, bool descending) const {
-  QuerySpec s = spec_;
+  QuerySpec s = query_;
   s.orders.push_back({field, descending});
   return Query(db_, std::move(s));
 }
 
 Query Query::limit(int n) const {
-  QuerySpec s = spec_;
+  QuerySpec s = query_;
   s.limit = n;
   validateQuery(s);
   return Query(db_, std::move(s));
 }
 
-QuerySnapshot Query::get() const { return db_->runQuery(spec_); }
+QuerySnapshot Query::get() const { return db_->runQuery(query_); }
 
 ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySnapshot&)> onNext,
                                                 ErrorCallback onError) const {
-  return db_->listenQuery(spec_, std::move(onNext), std::move(onError));
+  return db_->listenQuery(query_, std::move(onNext), std::move(onError));
 }
 
 // --- CollectionReference ---
@@ -94,7 +94,7 @@ CollectionReference::CollectionReference(Database* db, ResourcePath path) : path
     throw DatabaseException(ErrorCode::InvalidArgument,
                             QStringLiteral("Koleksiyon yolu bekleniyordu: \"%1\"").arg(path_.toString()));
   db_ = db;
-  spec_.target = path_.toString();
+  query_.target = path_.toString();
 }
 
 DocumentReference CollectionReference::parent() const { return DocumentReference(db_, path_.parent()); }
@@ -185,16 +185,16 @@ DocumentReference Database::doc(const QString& path) {
 
 Query Database::collectionGroup(const QString& collectionId) {
   validateSegment(collectionId);
-  QuerySpec spec;
-  spec.target = collectionId;
-  spec.collectionGroup = true;
-  return Query(this, std::move(spec));
+  QuerySpec query;
+  query.target = collectionId;
+  query.collectionGroup = true;
+  return Query(this, std::move(query));
 }
 
 DocumentSnapshot Database::getDocument(const ResourcePath& path) { return backend_->getDocument(path); }
 
-QuerySnapshot Database::runQuery(const QuerySpec& spec) {
-  return QuerySnapshot(std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(spec)));
+QuerySnapshot Database::runQuery(const QuerySpec& query) {
+  return QuerySnapshot(std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(query)));
 }
 
 void Database::commitWrites(const std::vector<Write>& writes) {
@@ -223,10 +223,10 @@ ListenerRegistration Database::listenDocument(const ResourcePath& path,
   return ListenerRegistration(hub_, hub_->addDocument(path, std::move(onNext), std::move(onError)));
 }
 
-ListenerRegistration Database::listenQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+ListenerRegistration Database::listenQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                                            ErrorCallback onError) {
-  validateQuery(spec);
-  return ListenerRegistration(hub_, hub_->addQuery(spec, std::move(onNext), std::move(onError)));
+  validateQuery(query);
+  return ListenerRegistration(hub_, hub_->addQuery(query, std::move(onNext), std::move(onError)));
 }
 
 }  // namespace zentrova::docstore

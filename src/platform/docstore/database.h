@@ -80,7 +80,7 @@ class DocumentReference {
 class Query {
  public:
   Query() = default;
-  Query(Database* db, QuerySpec spec) : db_(db), spec_(std::move(spec)) {}
+  Query(Database* db, QuerySpec query) : db_(db), query_(std::move(query)) {}
 
   Query where(const FieldPath& field, FilterOp op, const Value& value) const;
   Query whereEqualTo(const FieldPath& field, const Value& value) const { return where(field, FilterOp::Equal, value); }
@@ -90,11 +90,11 @@ class Query {
   QuerySnapshot get() const;
   [[nodiscard]] ListenerRegistration addSnapshotListener(std::function<void(const QuerySnapshot&)> onNext,
                                                          ErrorCallback onError = {}) const;
-  const QuerySpec& spec() const { return spec_; }
+  const QuerySpec& querySpec() const { return query_; }
 
  protected:
   Database* db_ = nullptr;
-  QuerySpec spec_;
+  QuerySpec query_;
 };
 
 class CollectionReference : public Query {
@@ -200,12 +200,12 @@ class Database {
   friend class Transaction;
 
   DocumentSnapshot getDocument(const ResourcePath& path);
-  QuerySnapshot runQuery(const QuerySpec& spec);
+  QuerySnapshot runQuery(const QuerySpec& query);
   void commitWrites(const std::vector<Write>& writes);
   bool commitTransaction(Transaction& tx, int attempt);
   ListenerRegistration listenDocument(const ResourcePath& path, std::function<void(const DocumentSnapshot&)> onNext,
                                       ErrorCallback onError);
-  ListenerRegistration listenQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+  ListenerRegistration listenQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                                    ErrorCallback onError);
 
   std::unique_ptr<Backend> backend_;

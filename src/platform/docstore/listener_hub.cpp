@@ -15,7 +15,7 @@ struct ListenerHub::Listener {
   bool delivered = false;
   bool needsFull = true;
   ResourcePath docPath;
-  QuerySpec spec;
+  QuerySpec query;
   std::function<void(const DocumentSnapshot&)> onDocument;
   std::function<void(const QuerySnapshot&)> onQuery;
   std::function<void(const DatabaseException&)> onError;
@@ -51,16 +51,16 @@ std::uint64_t ListenerHub::addDocument(const ResourcePath& path, std::function<v
   return l->id;
 }
 
-std::uint64_t ListenerHub::addQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+std::uint64_t ListenerHub::addQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                                     std::function<void(const DatabaseException&)> onError) {
   auto l = std::make_shared<Listener>();
   l->id = nextId_++;
   l->isQuery = true;
-  l->spec = spec;
+  l->query = query;
   l->onQuery = std::move(onNext);
   l->onError = std::move(onError);
   listeners_[l->id] = l;
-  (spec.collectionGroup ? byGroup_ : byCollection_)[spec.target].append(l->id);
+  (query.collectionGroup ? byGroup_ : byCollection_)[query.target].append(l->id);
   markDirty(l);
   return l->id;
 }
@@ -77,7 +77,7 @@ void ListenerHub::remove(std::uint64_t id) {
     if (i->isEmpty()) index.erase(i);
   };
   if (l.isQuery)
-    unindex(l.spec.collectionGroup ? byGroup_ : byCollection_, l.spec.target);
+    unindex(l.query.collectionGroup ? byGroup_ : byCollection_, l.query.target);
   else
     unindex(byDocument_, l.docPath.toString());
   listeners_.erase(it);
@@ -159,7 +159,7 @@ void ListenerHub::evaluate(Listener& l) {
   bool changed = false;
   const Patch patch = l.needsFull ? Patch::Failed : applyIncrementally(l);
   if (patch == Patch::Failed) {
-    auto fresh = std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(l.spec));
+    auto fresh = std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(l.query));
     changed = !l.result || fresh->size() != l.result->size() ||
               !std::equal(fresh->begin(), fresh->end(), l.result->begin(),
                           [](const DocumentSnapshot& a, const DocumentSnapshot& b) {
@@ -184,16 +184,16 @@ ListenerHub::Patch ListenerHub::applyIncrementally(Listener& l) {
   if (l.pending.isEmpty()) return Patch::Failed;
   std::vector<DocumentSnapshot> docs;
   bool copied = false;
-  const auto less = [&](const DocumentSnapshot& a, const DocumentSnapshot& b) { return compareInQuery(l.spec, a, b) < 0; };
+  const auto less = [&](const DocumentSnapshot& a, const DocumentSnapshot& b) { return compareInQuery(l.query, a, b) < 0; };
   for (auto it = l.pending.cbegin(); it != l.pending.cend(); ++it) {
     const DocumentSnapshot before(it.value());
     const DocumentSnapshot now = backend_->getDocument(ResourcePath::parse(it.key()));
-    const bool wasIn = queryMatches(l.spec, before);
-    const bool isIn = queryMatches(l.spec, now);
+    const bool wasIn = queryMatches(l.query, before);
+    const bool isIn = queryMatches(l.query, now);
     if (!wasIn && !isIn) continue;
     // A row that newly matches but sorts below a full limited result leaves it as it was.
     const auto& current = copied ? docs : *l.result;
-    if (!wasIn && l.spec.limit >= 0 && current.size() >= static_cast<std::size_t>(l.spec.limit) &&
+    if (!wasIn && l.query.limit >= 0 && current.size() >= static_cast<std::size_t>(l.query.limit) &&
         (current.empty() || less(current.back(), now)))
       continue;
     if (!copied) {
@@ -205,11 +205,11 @@ ListenerHub::Patch ListenerHub::applyIncrementally(Listener& l) {
       auto pos = std::lower_bound(docs.begin(), docs.end(), before, less);
       if (pos == docs.end() || pos->path() != before.path()) return Patch::Failed;
       docs.erase(pos);
-      if (l.spec.limit >= 0) return Patch::Failed;
+      if (l.query.limit >= 0) return Patch::Failed;
     }
     if (isIn) {
       docs.insert(std::lower_bound(docs.begin(), docs.end(), now, less), now);
-      if (l.spec.limit >= 0 && docs.size() > static_cast<std::size_t>(l.spec.limit)) docs.pop_back();
+      if (l.query.limit >= 0 && docs.size() > static_cast<std::size_t>(l.query.limit)) docs.pop_back();
     }
   }
   if (!copied) return Patch::Unchanged;

@@ -24,7 +24,7 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
 
   std::uint64_t addDocument(const ResourcePath& path, std::function<void(const DocumentSnapshot&)> onNext,
                             std::function<void(const DatabaseException&)> onError);
-  std::uint64_t addQuery(const QuerySpec& spec, std::function<void(const QuerySnapshot&)> onNext,
+  std::uint64_t addQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                          std::function<void(const DatabaseException&)> onError);
   void remove(std::uint64_t id);
   void onChanges(const std::vector<DocumentChange>& changes);

@@ -127,7 +127,7 @@ class Seeder {
  private:
   struct Product {
     QString id;
-    ProductSample spec;
+    ProductSample sample;
     double stock;
   };
   struct Person {
@@ -171,23 +171,23 @@ class Seeder {
   void writeProducts() {
     WriteBatch batch = db_.batch();
     int n = 0;
-    for (const ProductSample& spec : kProducts) {
+    for (const ProductSample& sample : kProducts) {
       ++n;
       const DocumentReference ref = businessCollection(QStringLiteral("products")).doc();
-      products_.push_back({ref.id(), spec, 0.0});  // end levels: writeBalancesAndStock
-      batch.set(ref, MapValue{{"name", spec.name},
-                              {"price", spec.price},
+      products_.push_back({ref.id(), sample, 0.0});  // end levels: writeBalancesAndStock
+      batch.set(ref, MapValue{{"name", sample.name},
+                              {"price", sample.price},
                               {"stock", Value(0)},
-                              {"unit", spec.unit},
-                              {"barcode", spec.service ? Value() : Value(QStringLiteral("869%1").arg(1000000 + n * 7919, 10, 10, QLatin1Char('0')))},
-                              {"category", spec.service ? "Hizmet" : "Market"},
-                              {"isService", spec.service},
-                              {"costPrice", money(spec.price * 0.75)},
+                              {"unit", sample.unit},
+                              {"barcode", sample.service ? Value() : Value(QStringLiteral("869%1").arg(1000000 + n * 7919, 10, 10, QLatin1Char('0')))},
+                              {"category", sample.service ? "Hizmet" : "Market"},
+                              {"isService", sample.service},
+                              {"costPrice", money(sample.price * 0.75)},
                               {"productCode", QStringLiteral("ÜRN-") + QString::number(n).rightJustified(4, u'0')},
                               {"createdAt", Timestamp{start_}},
                               {"supplier", Value()},
                               {"expiryDate", Value()},
-                              {"vatRate", spec.service ? 20.0 : 10.0}});
+                              {"vatRate", sample.service ? 20.0 : 10.0}});
     }
     batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("counters")),
               MapValue{{"productSeq", n}}, SetOptions::Merge());
@@ -268,9 +268,9 @@ class Seeder {
       if (used.contains(i)) continue;  // the entry sheets merge repeated picks into one line
       used.insert(i);
       const Product& p = products_[static_cast<std::size_t>(i)];
-      const double quantity = QLatin1String(p.spec.unit) == QLatin1String("kg") ? std::round(uniform(0.25, 3) * 4) / 4 : 1 + pick(4);
-      lines.append(TransactionItem{p.id, QString::fromUtf8(p.spec.name), quantity, QString::fromUtf8(p.spec.unit),
-                                   p.spec.price, p.spec.service ? 20.0 : 10.0});
+      const double quantity = QLatin1String(p.sample.unit) == QLatin1String("kg") ? std::round(uniform(0.25, 3) * 4) / 4 : 1 + pick(4);
+      lines.append(TransactionItem{p.id, QString::fromUtf8(p.sample.name), quantity, QString::fromUtf8(p.sample.unit),
+                                   p.sample.price, p.sample.service ? 20.0 : 10.0});
     }
     return lines;
   }
@@ -340,7 +340,7 @@ class Seeder {
       flushIfFull(batch);
     }
     for (Product& p : products_) {
-      if (p.spec.service) continue;
+      if (p.sample.service) continue;
       // Most shelves are well stocked; a few are close to the critical level of 5, so the
       // latest postings raise some low-stock notices.
       p.stock = chance(0.2) ? 6 + pick(4) : 20 + pick(400);
