@@ -135,6 +135,8 @@ void ListenerHub::flush() {
           onError(e);
         } catch (const std::exception& inner) {
           qWarning("docstore: a listener's error handler threw: %s", inner.what());
+        } catch (...) {
+          qWarning("docstore: a listener's error handler threw");
         }
       }
     } catch (const std::exception& e) {

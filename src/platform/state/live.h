@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QtGlobal>
 #include <concepts>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,12 +101,19 @@ class Live : public std::enable_shared_from_this<Live<T>> {
 
   void notify() {
     // Subscribers may subscribe or unsubscribe while being told; each alive one hears the
-    // value current at the moment it is called.
+    // value current at the moment it is called. One that throws does not keep the change
+    // from the others.
     const auto slots = slots_;
     for (const auto& s : slots)
       if (s->alive) {
         auto cb = s->callback;
-        cb(value_);
+        try {
+          cb(value_);
+        } catch (const std::exception& e) {
+          qWarning("a live value's subscriber threw: %s", e.what());
+        } catch (...) {
+          qWarning("a live value's subscriber threw");
+        }
       }
   }
 

@@ -135,6 +135,12 @@ TEST_F(LedgerPostingTest, FailedPostingWritesNothing) {
       {"empty customer id", {.customerId = "", .amount = 10.0}, ErrorCode::InvalidArgument},
       {"product id with a slash", {.customerId = "c1", .items = {line("p7/x", 1, 5)}}, ErrorCode::InvalidArgument},
       {"product id ..", {.customerId = "c1", .items = {line("..", 1, 5)}}, ErrorCode::InvalidArgument},
+      {"amount not a number",
+       {.customerId = "c1", .amount = std::numeric_limits<double>::quiet_NaN()},
+       ErrorCode::InvalidArgument},
+      {"infinite line quantity",
+       {.customerId = "c1", .items = {line("p7", std::numeric_limits<double>::infinity(), 5)}},
+       ErrorCode::InvalidArgument},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

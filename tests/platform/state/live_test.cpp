@@ -57,6 +57,16 @@ TEST(Live, OneSubscriberCancellingAnotherDuringDelivery) {
   EXPECT_EQ(secondCalls, 0);
 }
 
+TEST(Live, AThrowingSubscriberDoesNotKeepTheChangeFromTheOthers) {
+  auto live = Live<int>::create(0);
+  std::vector<int> seen;
+  Subscription first = live->subscribe([](const int&) { throw std::runtime_error("abone hatası"); });
+  Subscription second = live->subscribe([&](const int& v) { seen.push_back(v); });
+  live->set(7);
+  drainEvents();
+  EXPECT_EQ(seen, std::vector<int>{7});
+}
+
 TEST(Derived, RecomputesOncePerTurnFromItsInputs) {
   auto a = Live<int>::create(1);
   auto b = Live<int>::create(10);

@@ -36,14 +36,14 @@ QString formatAccountCode(std::int64_t number) {
 }
 
 CustomerRepository::CustomerRepository(Database& db, const std::optional<QString>& businessId)
-    : db_(&db), businessId_(businessId.value_or(kAnonymousBusiness)) {}
+    : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}
 
 CollectionReference CustomerRepository::customersCollection() const {
-  return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("customers"));
+  return businessDocument(*db_, businessId_).collection(QStringLiteral("customers"));
 }
 
 CollectionReference CustomerRepository::productsCollection() const {
-  return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("products"));
+  return businessDocument(*db_, businessId_).collection(QStringLiteral("products"));
 }
 
 DocumentReference CustomerRepository::customerDoc(const QString& id) const { return customersCollection().doc(id); }
@@ -78,7 +78,7 @@ LiveAsync<CustomerList> CustomerRepository::watchTrashedCustomers() const {
 
 QString CustomerRepository::nextAccountCode() const {
   const DocumentReference counters =
-      db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
+      businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
   const std::int64_t n = db_->runTransaction([&](Transaction& tx) {
     const DocumentSnapshot snap = tx.get(counters);
     // A damaged counter fails the add rather than restart the numbering and give codes twice.

@@ -89,9 +89,7 @@ using LiveAsync = state::LivePtr<state::AsyncValue<T>>;
 // anything is read or written. Failures of the store reach the caller unchanged.
 class CustomerRepository {
  public:
-  static inline const QString kAnonymousBusiness = QStringLiteral("anonymous");
-
-  // No business id yet: the repository works for "anonymous".
+  // No business id yet (or an empty one): the repository works for "anonymous".
   CustomerRepository(docstore::Database& db, const std::optional<QString>& businessId);
 
   const QString& businessId() const { return businessId_; }

@@ -2,6 +2,7 @@
 // in one transaction that first reads and then writes; notifications follow the commit.
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -24,13 +25,16 @@ const QString kTrash = QStringLiteral("trash");
 constexpr double kLowStockLevel = 5.0;
 
 double entryAmount(const QList<TransactionItem>& items, const std::optional<double>& amount) {
+  double result = 0.0;
   if (!items.isEmpty()) {
-    double sum = 0.0;
-    for (const TransactionItem& item : items) sum += item.total();
-    return sum;
+    for (const TransactionItem& item : items) result += item.total();
+  } else {
+    if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
+    result = *amount;
   }
-  if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
-  return *amount;
+  // A NaN or infinite amount (or line quantity or price) would spoil the balance for good.
+  if (!std::isfinite(result)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+  return result;
 }
 
 double signedBy(TransactionType type, double amount) { return type == TransactionType::debt ? amount : -amount; }

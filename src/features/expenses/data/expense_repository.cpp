@@ -23,10 +23,10 @@ MapValue expenseFields(const ExpenseInput& e) {
 }  // namespace
 
 ExpenseRepository::ExpenseRepository(Database& db, const std::optional<QString>& businessId)
-    : db_(&db), businessId_(businessId.value_or(QStringLiteral("anonymous"))) {}
+    : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}
 
 CollectionReference ExpenseRepository::expenses() const {
-  return db_->collection(QStringLiteral("businesses")).doc(businessId_).collection(QStringLiteral("expenses"));
+  return businessDocument(*db_, businessId_).collection(QStringLiteral("expenses"));
 }
 
 state::LivePtr<state::AsyncValue<ExpenseList>> ExpenseRepository::watchExpenses() const {
