@@ -10,6 +10,8 @@
 // notifications and low-stock checks are the real ones.
 
 #include <QCoreApplication>
+#include <iostream>
+#include <string>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -19,6 +21,9 @@
 #include <cstdio>
 #include <random>
 
+#include "core/data/business_repository.h"
+#include "platform/auth/auth_service.h"
+#include "platform/config/app_config.h"
 #include "core/utils/staff_credentials.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/expenses/data/expense_repository.h"
@@ -40,10 +45,13 @@ constexpr int kLivePostings = 25;  // the latest postings, made through the repo
 
 const char* const kUsage =
     "Kullanım: zentrova-seed --data-dir KLASÖR --customers N --entries M [--business KİMLİK]\n"
+    "                        [--owner E-POSTA]   (şifre standart girdiden, ilk satır)\n"
     "\n"
     "Veri klasörüne örnek bir işletme yazar: N müşteri, M veresiye/tahsilat kaydı (son bir yıla\n"
     "yayılmış, ürünlü satırlar, vade tarihleri, çöp kutusunda birkaç kayıt), ürünler ve giderler.\n"
-    "İşletme kimliği altı haneli olmalı (varsayılan 123456); o işletmede müşteri varsa yazmaz.\n";
+    "İşletme kimliği altı haneli olmalı (varsayılan 123456); o işletmede müşteri varsa yazmaz.\n"
+    "--owner verilirse bu adresle bir işletme sahibi hesabı açılır ve işletmeye bağlanır;\n"
+    "uygulamada bu hesapla giriş yapınca örnek veriler görünür.\n";
 
 void print(FILE* to, const QString& text) {
   std::fputs(text.toUtf8().constData(), to);
@@ -412,7 +420,7 @@ class Seeder {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
-  QString dataDir, business = QStringLiteral("123456");
+  QString dataDir, owner, business = QStringLiteral("123456");
   int customers = -1, entries = -1;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -425,6 +433,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (a == QLatin1String("--data-dir"))
       dataDir = value;
+    else if (a == QLatin1String("--owner"))
+      owner = value.trimmed();
     else if (a == QLatin1String("--business"))
       business = value.trimmed();
     else if (a == QLatin1String("--customers"))
@@ -440,10 +450,33 @@ int main(int argc, char** argv) {
   if (entries < 0 || entries > 10'000'000) return usageError(QStringLiteral("--entries 0 ile 10.000.000 arasında olmalı"));
   if (!isValidBusinessId(business)) return usageError(QStringLiteral("işletme kimliği altı haneli olmalı: %1").arg(business));
 
+  QString ownerPassword;
+  if (!owner.isEmpty()) {
+    // Never from the command line, where other users of the machine could read it.
+    std::string line;
+    if (!std::getline(std::cin, line)) return usageError(QStringLiteral("--owner için şifre standart girdiden okunamadı"));
+    ownerPassword = QString::fromStdString(line);
+  }
+
   try {
     auto clock = std::make_shared<ManualClock>(SystemClock().nowMicros());
     auto db = Database::openEmbedded(dataDir, clock);
     Seeder(*db, *clock, business, customers, entries).run();
+    if (!owner.isEmpty()) {
+      const AppConfig config = AppConfig::load();
+      auth::AuthService accounts(dataDir, auth::AuthOptions{config.passwordHash.opsLimit, config.passwordHash.memLimit},
+                                 clock);
+      // A named instance: the seed must not leave a sign-in behind on this computer.
+      auth::AuthService& seeding = accounts.instance(QStringLiteral("seed"));
+      const QString uid = seeding.createUserWithEmailAndPassword(owner, ownerPassword).user.uid();
+      accounts.deleteInstance(QStringLiteral("seed"));
+      BusinessRepository businesses(*db, [business] { return business; });
+      businesses.ensureBusiness(QStringLiteral("Örnek Market"), QStringLiteral("Örnek Sahip"), uid);
+      print(stdout, QStringLiteral("İşletme sahibi hesabı: %1").arg(owner));
+    }
+  } catch (const auth::AuthException& e) {
+    print(stderr, QStringLiteral("Hata: ") + e.message());
+    return kExitFailed;
   } catch (const DatabaseException& e) {
     print(stderr, QStringLiteral("Hata: ") + e.message());
     return kExitFailed;
