@@ -9,20 +9,12 @@
 #include "features/auth/presentation/email_auth_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"
-#include "recording_launcher.h"
+#include "app_test_options.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
 namespace {
 
-AppContext::Options optionsFor(const TempDir& dir) {
-  AppContext::Options o;
-  o.dataDir = dir.path();
-  o.config.passwordHash = {1, 8192};
-  o.clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
-  o.launcher = std::make_shared<RecordingLauncher>();
-  return o;
-}
 
 // Our widgets carry no meta-object, so look them up by C++ type.
 template <typename W>
@@ -43,7 +35,8 @@ W* shown(Application& app) {
 // "/home" over a new business, sign-out, sign-in again, and a wrong password refused.
 TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
   TempDir dir;
-  auto app = std::make_unique<Application>(optionsFor(dir));
+  auto app = std::make_unique<Application>(
+      appTestOptions(dir, std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC))));
   app->window().resize(1280, 800);
   app->window().show();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));

@@ -8,6 +8,7 @@
 #include "core/application/app_context.h"
 #include "core/data/business_repository.h"
 #include "platform/docstore/docstore.h"
+#include "app_test_options.h"
 #include "recording_launcher.h"
 #include "test_support.h"
 
@@ -30,12 +31,8 @@ class BusinessFixture : public ::testing::Test {
   static constexpr auto kPassword = "gizli-123";
 
   static AppContext::Options optionsFor(const TempDir& dir, std::shared_ptr<ManualClock> clock) {
-    AppContext::Options o;
-    o.dataDir = dir.path();
-    o.config.passwordHash = {1, 8192};
+    AppContext::Options o = appTestOptions(dir, std::move(clock));
     o.config.staffEmailDomain = QStringLiteral("staff.test");
-    o.clock = std::move(clock);
-    o.launcher = std::make_shared<RecordingLauncher>();
     return o;
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/application/app_context.h"
+#include "app_test_options.h"
 #include "recording_launcher.h"
 #include "test_support.h"
 
@@ -10,19 +11,11 @@ using zentrova::testing::waitUntil;
 
 namespace {
 
-AppContext::Options optionsFor(const TempDir& dir) {
-  AppContext::Options o;
-  o.dataDir = dir.path();
-  o.config.passwordHash = {1, 8192};
-  o.clock = std::make_shared<ManualClock>();
-  o.launcher = std::make_shared<zentrova::testing::RecordingLauncher>();
-  return o;
-}
 
 TEST(AppContextTest, AuthStateIsLoadingThenFollowsSignInAndSurvivesARestart) {
   TempDir dir;
   {
-    AppContext ctx(optionsFor(dir));
+    AppContext ctx(zentrova::testing::appTestOptions(dir));
     EXPECT_TRUE(ctx.authStateChanges()->get().isLoading());
     EXPECT_TRUE(ctx.authBootstrap()->get().isLoading());
     ASSERT_TRUE(waitUntil([&] { return ctx.authStateChanges()->get().hasData(); }));
@@ -34,7 +27,7 @@ TEST(AppContextTest, AuthStateIsLoadingThenFollowsSignInAndSurvivesARestart) {
     ASSERT_TRUE(waitUntil([&] { return ctx.authStateChanges()->get().value().has_value(); }));
     EXPECT_EQ(ctx.authStateChanges()->get().value()->email(), "sahip@example.com");
   }
-  AppContext again(optionsFor(dir));
+  AppContext again(zentrova::testing::appTestOptions(dir));
   ASSERT_TRUE(waitUntil([&] { return again.authStateChanges()->get().hasData(); }));
   ASSERT_TRUE(again.authStateChanges()->get().value().has_value()) << "the sign-in survives a restart";
   again.authRepository().signOut();

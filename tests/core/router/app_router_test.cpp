@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/application/app_context.h"
+#include "app_test_options.h"
 #include "recording_launcher.h"
 #include "test_support.h"
 
@@ -13,14 +14,6 @@ using zentrova::testing::waitUntil;
 
 namespace {
 
-AppContext::Options optionsFor(const TempDir& dir) {
-  AppContext::Options o;
-  o.dataDir = dir.path();
-  o.config.passwordHash = {1, 8192};
-  o.clock = std::make_shared<ManualClock>();
-  o.launcher = std::make_shared<zentrova::testing::RecordingLauncher>();
-  return o;
-}
 
 // The router of a fresh start over `context`, with every location it showed.
 struct Started {
@@ -40,7 +33,7 @@ struct Started {
 
 TEST(AppRouterTest, NobodySignedInWaitsOnTheSplashThenLogsIn) {
   TempDir dir;
-  AppContext context(optionsFor(dir));
+  AppContext context(zentrova::testing::appTestOptions(dir));
   Started start(context);
   EXPECT_EQ(start.seen.first(), "/splash");
   ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/login"; }));
@@ -66,10 +59,10 @@ TEST(AppRouterTest, NobodySignedInWaitsOnTheSplashThenLogsIn) {
 TEST(AppRouterTest, AnOwnerStillSignedInGoesFromTheSplashStraightHome) {
   TempDir dir;
   {
-    AppContext first(optionsFor(dir));
+    AppContext first(zentrova::testing::appTestOptions(dir));
     first.authRepository().signUpWithEmail("sahip@example.com", "gizli-123");
   }
-  AppContext context(optionsFor(dir));
+  AppContext context(zentrova::testing::appTestOptions(dir));
   Started start(context);
   ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/home"; }));
   EXPECT_EQ(start.seen, (QStringList{"/splash", "/home"})) << "never /login in between";

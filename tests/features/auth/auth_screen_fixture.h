@@ -12,6 +12,7 @@
 #include "core/application/app_context.h"
 #include "core/widgets/messenger.h"
 #include "features/auth/presentation/auth_screen_services.h"
+#include "app_test_options.h"
 #include "recording_launcher.h"
 #include "test_support.h"
 
@@ -91,14 +92,7 @@ class AuthScreenTest : public ::testing::Test {
   int pops_ = 0;
 
  private:
-  static AppContext::Options options(const TempDir& dir) {
-    AppContext::Options o;
-    o.dataDir = dir.path();
-    o.config.passwordHash = {1, 8192};
-    o.clock = std::make_shared<ManualClock>();
-    o.launcher = std::make_shared<RecordingLauncher>();
-    return o;
-  }
+  static AppContext::Options options(const TempDir& dir) { return appTestOptions(dir); }
 };
 
 }  // namespace zentrova::testing
