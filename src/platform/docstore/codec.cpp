@@ -174,6 +174,7 @@ MapValue readMapBody(Reader& r) {
     m.appendSorted(std::move(key), std::move(v));
   }
   --r.depth;
+  m.shareKeys();
   return m;
 }
 

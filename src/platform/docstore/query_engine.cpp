@@ -108,7 +108,7 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
     // chase the pointers (slot, then record, then its fields).
     if (ci + 16 < count) __builtin_prefetch(candidates[ci + 16]);
     if (ci + 8 < count) __builtin_prefetch(candidates[ci + 8]->get());
-    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->data.entries().data());
+    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->data.valueData());
     const StoredDocumentPtr* c = candidates[ci];
     const StoredDocument& doc = **c;
     if (!doc.exists) continue;

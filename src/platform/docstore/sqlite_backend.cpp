@@ -291,7 +291,10 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     doc->path = p.path.toString();
     doc->id = p.path.last();
     doc->exists = p.after.has_value();
-    if (p.after) doc->data = std::move(*p.after);
+    if (p.after) {
+      doc->data = std::move(*p.after);
+      doc->data.shareKeysDeep();
+    }
     doc->version = nextVersion_++;
     c.docs.insert(doc->id, doc);
     changes.push_back({doc->path, parent.toString(), parent.last(), std::move(p.before)});

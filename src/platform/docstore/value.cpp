@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace zentrova::docstore {
 
@@ -117,7 +118,7 @@ bool Value::containsSentinel() const {
       return std::any_of(toArray().begin(), toArray().end(), [](const Value& v) { return v.containsSentinel(); });
     case Type::Map:
       return std::any_of(toMap().begin(), toMap().end(),
-                         [](const MapValue::Entry& e) { return e.second.containsSentinel(); });
+                         [](const auto& e) { return e.second.containsSentinel(); });
     default:
       return false;
   }
@@ -202,10 +203,10 @@ int compareValues(const Value& a, const Value& b) {
       return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
     }
     case Value::Type::Map: {
-      const auto &x = a.toMap().entries(), &y = b.toMap().entries();
+      const MapValue &x = a.toMap(), &y = b.toMap();
       for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
-        if (const int c = compareUtf8(x[i].first, y[i].first)) return c;
-        if (const int c = compareValues(x[i].second, y[i].second)) return c;
+        if (const int c = compareUtf8(x.key(i), y.key(i))) return c;
+        if (const int c = compareValues(x.valueAt(i), y.valueAt(i))) return c;
       }
       return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
     }
@@ -239,32 +240,55 @@ QString Value::debugString() const {
 
 // --- MapValue ---
 
-namespace {
-struct KeyLess {
-  bool operator()(const MapValue::Entry& e, const QString& k) const { return compareUtf8(e.first, k) < 0; }
-};
-}  // namespace
-
 MapValue::MapValue(std::initializer_list<Entry> entries) {
-  entries_.reserve(entries.size());
+  reserve(entries.size());
   for (const auto& e : entries) set(e.first, e.second);
 }
 
+MapValue::Keys& MapValue::mutableKeys() {
+  // Copy-on-write: a shared key list is copied before it changes.
+  if (!keys_) {
+    keys_ = std::make_shared<Keys>();
+  } else if (keys_.use_count() > 1) {
+    keys_ = std::make_shared<Keys>(*keys_);
+  }
+  return const_cast<Keys&>(*keys_);
+}
+
+void MapValue::reserve(std::size_t n) {
+  values_.reserve(n);
+  mutableKeys().reserve(n);
+}
+
+void MapValue::appendSorted(QString key, Value v) {
+  mutableKeys().push_back(std::move(key));
+  values_.push_back(std::move(v));
+}
+
+std::size_t MapValue::lowerBound(const QString& key) const {
+  if (!keys_) return 0;
+  auto it = std::lower_bound(keys_->begin(), keys_->end(), key,
+                             [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
+  return static_cast<std::size_t>(it - keys_->begin());
+}
+
 const Value* MapValue::find(const QString& key) const {
+  if (!keys_) return nullptr;
   // Field names read from disk and those of queries share one copy: a pointer match is the
   // common case and needs no text comparison.
-  if (entries_.size() <= 32) {
+  const Keys& keys = *keys_;
+  if (keys.size() <= 32) {
     const QChar* k = key.constData();
-    for (const auto& e : entries_)
-      if (e.first.constData() == k) return &e.second;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].constData() == k) return &values_[i];
   }
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), key, KeyLess{});
-  return (it != entries_.end() && it->first == key) ? &it->second : nullptr;
+  const std::size_t i = lowerBound(key);
+  return (i < keys.size() && keys[i] == key) ? &values_[i] : nullptr;
 }
 
 Value* MapValue::findMutable(const QString& key) {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), key, KeyLess{});
-  return (it != entries_.end() && it->first == key) ? &it->second : nullptr;
+  const std::size_t i = lowerBound(key);
+  return (keys_ && i < keys_->size() && (*keys_)[i] == key) ? &values_[i] : nullptr;
 }
 
 Value MapValue::value(const QString& key) const {
@@ -273,25 +297,83 @@ Value MapValue::value(const QString& key) const {
 }
 
 void MapValue::set(const QString& key, Value v) {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), key, KeyLess{});
-  if (it != entries_.end() && it->first == key)
-    it->second = std::move(v);
-  else
-    entries_.emplace(it, key, std::move(v));
+  const std::size_t i = lowerBound(key);
+  if (keys_ && i < keys_->size() && (*keys_)[i] == key) {
+    values_[i] = std::move(v);
+    return;
+  }
+  Keys& keys = mutableKeys();
+  keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(i), key);
+  values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
 }
 
 bool MapValue::remove(const QString& key) {
-  auto it = std::lower_bound(entries_.begin(), entries_.end(), key, KeyLess{});
-  if (it == entries_.end() || it->first != key) return false;
-  entries_.erase(it);
+  const std::size_t i = lowerBound(key);
+  if (!keys_ || i >= keys_->size() || (*keys_)[i] != key) return false;
+  Keys& keys = mutableKeys();
+  keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
   return true;
+}
+
+namespace {
+// Shared key lists by the identity of their (interned) names.
+struct KeyListTable {
+  struct Hash {
+    std::size_t operator()(const std::vector<const void*>& v) const {
+      std::size_t h = v.size();
+      for (const void* p : v) h = h * 1000003u ^ std::hash<const void*>{}(p);
+      return h;
+    }
+  };
+  std::unordered_map<std::vector<const void*>, std::shared_ptr<const MapValue::Keys>, Hash> lists;
+};
+}  // namespace
+
+void MapValue::shareKeys() {
+  if (!keys_ || keys_->empty()) return;
+  thread_local KeyListTable table;
+  std::vector<const void*> identity;
+  identity.reserve(keys_->size());
+  for (const QString& k : *keys_) identity.push_back(k.constData());
+  auto it = table.lists.find(identity);
+  if (it != table.lists.end()) {
+    keys_ = it->second;
+  } else if (table.lists.size() < 4096) {
+    table.lists.emplace(std::move(identity), keys_);
+  }
+}
+
+namespace {
+Value withSharedKeys(const Value& v) {
+  if (v.isMap()) {
+    MapValue copy = v.toMap();
+    copy.shareKeysDeep();
+    return Value(std::move(copy));
+  }
+  if (v.isArray()) {
+    const ArrayValue& a = v.toArray();
+    if (std::none_of(a.begin(), a.end(), [](const Value& e) { return e.isMap() || e.isArray(); })) return v;
+    ArrayValue copy;
+    copy.reserve(a.size());
+    for (const Value& e : a) copy.push_back(withSharedKeys(e));
+    return Value(std::move(copy));
+  }
+  return v;
+}
+}  // namespace
+
+void MapValue::shareKeysDeep() {
+  for (Value& v : values_)
+    if (v.isMap() || v.isArray()) v = withSharedKeys(v);
+  shareKeys();
 }
 
 bool operator==(const MapValue& a, const MapValue& b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.entries_.size(); ++i) {
-    if (a.entries_[i].first != b.entries_[i].first) return false;
-    if (!(a.entries_[i].second == b.entries_[i].second)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a.keys_ != b.keys_ && a.key(i) != b.key(i)) return false;
+    if (!(a.values_[i] == b.values_[i])) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -111,10 +112,40 @@ int typeOrder(const Value& v);
 // Code-point (= UTF-8 byte) order of two strings.
 int compareUtf8(const QString& a, const QString& b);
 
-// A field map kept as a vector sorted by key: compact and fast to search.
+// A field map kept sorted by key. Keys and values sit in two parallel arrays; the key array
+// is shared copy-on-write, so the thousands of documents of one shape (every ledger entry,
+// every line item) hold one list of field names between them.
 class MapValue {
  public:
   using Entry = std::pair<QString, Value>;
+  using Keys = std::vector<QString>;
+
+  // Iterates as (key, value) pairs of references.
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::pair<const QString&, const Value&>;
+    using reference = value_type;
+    using pointer = void;
+    using difference_type = std::ptrdiff_t;
+    const_iterator() = default;
+    const_iterator(const MapValue* m, std::size_t i) : m_(m), i_(i) {}
+    value_type operator*() const { return {m_->key(i_), m_->valueAt(i_)}; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++i_;
+      return old;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+
+   private:
+    const MapValue* m_ = nullptr;
+    std::size_t i_ = 0;
+  };
 
   MapValue() = default;
   MapValue(std::initializer_list<Entry> entries);
@@ -127,19 +158,30 @@ class MapValue {
   void set(const QString& key, Value v);
   bool remove(const QString& key);
 
-  bool isEmpty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  const std::vector<Entry>& entries() const { return entries_; }
-  void reserve(std::size_t n) { entries_.reserve(n); }
+  bool isEmpty() const { return values_.empty(); }
+  std::size_t size() const { return values_.size(); }
+  const QString& key(std::size_t i) const { return (*keys_)[i]; }
+  const Value& valueAt(std::size_t i) const { return values_[i]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, values_.size()}; }
+  // Where the values live (for prefetching).
+  const Value* valueData() const { return values_.data(); }
+  void reserve(std::size_t n);
   // Appends without searching; the caller guarantees keys arrive in ascending order.
-  void appendSorted(QString key, Value v) { entries_.emplace_back(std::move(key), std::move(v)); }
+  void appendSorted(QString key, Value v);
+  // Replaces the key list with the shared one of the same names, if there is one.
+  void shareKeys();
+  // The same, for this map and every map inside it (inside arrays too).
+  void shareKeysDeep();
 
   friend bool operator==(const MapValue& a, const MapValue& b);
 
  private:
-  std::vector<Entry> entries_;
+  Keys& mutableKeys();
+  std::size_t lowerBound(const QString& key) const;
+
+  std::shared_ptr<const Keys> keys_;
+  std::vector<Value> values_;
 };
 
 // Sentinels, named as callers use them.

@@ -178,3 +178,31 @@ TEST_F(StoreTest, EveryTypeComesBackFromTheFileAsWritten) {
 
 }  // namespace
 }  // namespace zentrova::docstore::testing
+
+// Maps of one shape share their list of field names; changing one map must never reach the
+// others that share it.
+TEST(MapValueKeysTest, SharedFieldNamesAreCopiedBeforeAChange) {
+  using zentrova::docstore::MapValue;
+  MapValue a{{"amount", 10.0}, {"type", "debt"}};
+  a.shareKeys();
+  MapValue b{{"amount", 20.0}, {"type", "payment"}};
+  b.shareKeys();
+  MapValue c = b;
+
+  c.set("note", "yeni");
+  b.remove("type");
+  a.set("amount", 11.0);
+
+  EXPECT_EQ(a.size(), 2u);
+  EXPECT_TRUE(a.contains("type"));
+  EXPECT_FALSE(a.contains("note"));
+  EXPECT_EQ(a.value("amount").toDouble(), 11.0);
+  EXPECT_EQ(b.size(), 1u);
+  EXPECT_FALSE(b.contains("type"));
+  EXPECT_EQ(c.size(), 3u);
+  EXPECT_EQ(c.value("type").toString(), "payment");
+  EXPECT_EQ(c.value("note").toString(), "yeni");
+  std::vector<QString> keys;
+  for (const auto& [k, v] : c) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<QString>{"amount", "note", "type"})) << "still sorted";
+}
