@@ -163,19 +163,21 @@ MapValue readMapBody(Reader& r) {
   if (++r.depth > kMaxNestingDepth) Reader::corrupt();
   const std::uint64_t n = r.varint();
   if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
-  MapValue m;
-  m.reserve(n);
-  QString previous;
+  // Names go to a small buffer first, so a map of a known shape allocates no key list.
+  constexpr std::size_t kInline = 32;
+  QString inlineKeys[kInline];
+  std::vector<QString> spillKeys;
+  if (n > kInline) spillKeys.resize(n);
+  QString* keys = n > kInline ? spillKeys.data() : inlineKeys;
+  std::vector<Value> values;
+  values.reserve(n);
   for (std::uint64_t i = 0; i < n; ++i) {
-    QString key = interner.get(r.bytes());
-    if (i > 0 && compareUtf8(previous, key) >= 0) Reader::corrupt();
-    Value v = readValue(r);
-    previous = key;
-    m.appendSorted(std::move(key), std::move(v));
+    keys[i] = interner.get(r.bytes());
+    if (i > 0 && compareUtf8(keys[i - 1], keys[i]) >= 0) Reader::corrupt();
+    values.push_back(readValue(r));
   }
   --r.depth;
-  m.shareKeys();
-  return m;
+  return MapValue::fromSorted(keys, n, std::move(values));
 }
 
 Value readValue(Reader& r) {

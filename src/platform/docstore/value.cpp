@@ -317,31 +317,48 @@ bool MapValue::remove(const QString& key) {
 }
 
 namespace {
-// Shared key lists by the identity of their (interned) names.
+// Shared key lists, found by the identity of their (interned) names: no text is compared and
+// nothing is allocated on a hit.
 struct KeyListTable {
-  struct Hash {
-    std::size_t operator()(const std::vector<const void*>& v) const {
-      std::size_t h = v.size();
-      for (const void* p : v) h = h * 1000003u ^ std::hash<const void*>{}(p);
-      return h;
-    }
-  };
-  std::unordered_map<std::vector<const void*>, std::shared_ptr<const MapValue::Keys>, Hash> lists;
+  std::unordered_multimap<std::size_t, std::shared_ptr<const MapValue::Keys>> lists;
 };
+
+std::size_t identityHash(const QString* keys, std::size_t n) {
+  std::size_t h = n;
+  for (std::size_t i = 0; i < n; ++i) h = h * 1000003u ^ std::hash<const void*>{}(keys[i].constData());
+  return h;
+}
+
+bool sameIdentity(const MapValue::Keys& a, const QString* b, std::size_t n) {
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i].constData() != b[i].constData()) return false;
+  return true;
+}
+
+// The shared list of these names; a new one is made (and kept, while there is room) on a miss.
+std::shared_ptr<const MapValue::Keys> sharedKeyList(const QString* keys, std::size_t n) {
+  thread_local KeyListTable table;
+  const std::size_t h = identityHash(keys, n);
+  auto [first, last] = table.lists.equal_range(h);
+  for (auto it = first; it != last; ++it)
+    if (sameIdentity(*it->second, keys, n)) return it->second;
+  auto made = std::make_shared<const MapValue::Keys>(keys, keys + n);
+  if (table.lists.size() < 4096) table.lists.emplace(h, made);
+  return made;
+}
 }  // namespace
 
 void MapValue::shareKeys() {
   if (!keys_ || keys_->empty()) return;
-  thread_local KeyListTable table;
-  std::vector<const void*> identity;
-  identity.reserve(keys_->size());
-  for (const QString& k : *keys_) identity.push_back(k.constData());
-  auto it = table.lists.find(identity);
-  if (it != table.lists.end()) {
-    keys_ = it->second;
-  } else if (table.lists.size() < 4096) {
-    table.lists.emplace(std::move(identity), keys_);
-  }
+  keys_ = sharedKeyList(keys_->data(), keys_->size());
+}
+
+MapValue MapValue::fromSorted(const QString* keys, std::size_t n, std::vector<Value> values) {
+  MapValue m;
+  if (n > 0) m.keys_ = sharedKeyList(keys, n);
+  m.values_ = std::move(values);
+  return m;
 }
 
 namespace {

@@ -171,6 +171,9 @@ class MapValue {
   void appendSorted(QString key, Value v);
   // Replaces the key list with the shared one of the same names, if there is one.
   void shareKeys();
+  // A map from `n` keys in ascending order and their values, sharing the key list of an
+  // earlier map of the same names when there is one.
+  static MapValue fromSorted(const QString* keys, std::size_t n, std::vector<Value> values);
   // The same, for this map and every map inside it (inside arrays too).
   void shareKeysDeep();
 
