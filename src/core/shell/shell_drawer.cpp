@@ -19,21 +19,7 @@ namespace zentrova::shell {
 namespace {
 constexpr int kCorner = 16;
 
-// A hairline in the divider colour of whatever theme the drawer ends up with.
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), kit::colorsOf(this).divider);
-  }
-};
-
-QWidget* divider(QWidget* parent) {
-  return new Divider(parent);
-}
+QWidget* divider(QWidget* parent) { return kit::makeDivider(parent); }
 
 // The staff member's row: badge, name over "Personel", and sign-out.
 class StaffRow : public QWidget {

@@ -43,17 +43,6 @@ class Surface : public QWidget {
   qreal radius_;
 };
 
-class Divider : public QWidget {
- public:
-  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), kit::colorsOf(this).divider);
-  }
-};
-
 QScrollArea* transparentScrollArea(QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -146,7 +135,7 @@ FilterPanelChrome::FilterPanelChrome(const QString& title, QWidget* body, int ac
   header->addWidget(title_, 1);
   header->addWidget(close_);
   column->addLayout(header);
-  column->addWidget(new Divider(this));
+  column->addWidget(kit::makeDivider(this));
 
   if (!body) {
     body = new QWidget;
@@ -160,7 +149,7 @@ FilterPanelChrome::FilterPanelChrome(const QString& title, QWidget* body, int ac
   scroll->setWidget(body_);
   body_->setAutoFillBackground(false);  // setWidget turned it on: the panel shows through
   column->addWidget(scroll, 1);
-  column->addWidget(new Divider(this));
+  column->addWidget(kit::makeDivider(this));
 
   auto* footer = new QHBoxLayout;
   footer->setContentsMargins(20, 12, 20, 16);

@@ -1,5 +1,7 @@
 #include "core/widgets/kit_style.h"
 
+#include <QPainter>
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -88,5 +90,20 @@ QEasingCurve easeInOut() {
   curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
   return curve;
 }
+
+namespace {
+class Divider : public QWidget {
+ public:
+  explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), colorsOf(this).divider);
+  }
+};
+}  // namespace
+
+QWidget* makeDivider(QWidget* parent) { return new Divider(parent); }
 
 }  // namespace zentrova::kit

@@ -37,6 +37,9 @@ struct KitColors {
 };
 
 KitColors colorsOf(const QWidget* widget);
+
+// A one-pixel hairline in the divider colour of whatever theme its window has.
+QWidget* makeDivider(QWidget* parent);
 // Light or dark from the widget's palette; the staff scheme when its highlight is the staff primary.
 const theme::ColorScheme& schemeOf(const QWidget* widget);
 bool isDark(const QWidget* widget);
