@@ -148,6 +148,7 @@ void AccountStore::createSchema() {
 }
 
 QByteArray AccountStore::hashPassword(const QString& password) {
+  ++passwordWork_;
   QByteArray utf8 = password.toUtf8();
   char out[crypto_pwhash_STRBYTES];
   const int rc = crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
@@ -158,6 +159,7 @@ QByteArray AccountStore::hashPassword(const QString& password) {
 }
 
 bool AccountStore::verifyPassword(const QByteArray& hash, const QString& password) const {
+  ++passwordWork_;
   if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
   QByteArray utf8 = password.toUtf8();
   const bool ok =

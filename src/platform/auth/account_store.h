@@ -33,6 +33,8 @@ class AccountStore {
 
   // Passwords (argon2id). hashPassword throws "internal-error" when libsodium cannot.
   QByteArray hashPassword(const QString& password);
+  // How many argon2 computations (hashes and verifications) this store has run.
+  std::uint64_t passwordWork() const { return passwordWork_; }
   bool verifyPassword(const QByteArray& hash, const QString& password) const;
   // Costs what a verification costs, for addresses that have no account.
   void spendVerification(const QString& password);
@@ -88,6 +90,7 @@ class AccountStore {
   std::shared_ptr<const Clock> clock_;
   std::unique_ptr<sqlite::Database> db_;
   QByteArray decoyHash_;
+  mutable std::uint64_t passwordWork_ = 0;
 };
 
 // Runs `f`, turning a storage failure into AuthException ("unavailable").

@@ -142,6 +142,8 @@ void AuthService::resumeSavedSession() {
                resumed->user.lastSignInAt ? fromMicros(*resumed->user.lastSignInAt) : QDateTime(), resumed->idToken);
 }
 
+std::uint64_t AuthService::passwordWork() const { return store_->passwordWork(); }
+
 UserCredential AuthService::signInWithEmailAndPassword(const QString& email, const QString& password) {
   const QString address = checkedEmail(email);
   return guardStorage([&] {

@@ -89,6 +89,10 @@ class AuthService {
   // turn of the event loop, never inside the call that caused it.
   AuthStateSubscription addStateListener(AuthStateCallback callback);
 
+  // How many password hashes and verifications the account store has computed: a refusal
+  // must cost the same work whether or not the address has an account.
+  std::uint64_t passwordWork() const;
+
   // A separate service over the same accounts, created on first use, whose sign-in is never
   // saved and does not touch this instance's. The reference is valid until deleteInstance.
   AuthService& instance(const QString& name);

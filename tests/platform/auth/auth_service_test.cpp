@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <vector>
@@ -133,26 +132,21 @@ TEST_F(AuthServiceTest, RepeatedFailuresLockTheAddressForAWhile) {
 }
 
 TEST_F(AuthServiceTest, UnknownAddressCostsAsMuchAsAWrongPassword) {
-  // A hash of some milliseconds, so that skipping it would stand out.
-  AuthService auth(dir.path(), AuthOptions{2, std::size_t{16} * 1024 * 1024}, clock);
-  auth.createUserWithEmailAndPassword(kOwner, kOwnerPassword);
-  auth.signOut();
-  const auto medianMs = [&](const QString& email) {
-    std::vector<qint64> times;
-    for (int i = 0; i < 3; ++i) {
-      QElapsedTimer t;
-      t.start();
-      EXPECT_EQ(failureCode([&] { auth.signInWithEmailAndPassword(email, QStringLiteral("guess")); }),
-                AuthErrorCode::InvalidCredential);
-      times.push_back(t.nsecsElapsed());
-    }
-    std::sort(times.begin(), times.end());
-    return times[1];
+  // Counted in argon2 computations rather than timed, so the check does not depend on the
+  // machine's load: skipping the work for an unknown address would let callers probe accounts.
+  auto auth = openService();
+  auth->createUserWithEmailAndPassword(kOwner, kOwnerPassword);
+  auth->signOut();
+  const auto workOf = [&](const QString& email) {
+    const std::uint64_t before = auth->passwordWork();
+    EXPECT_EQ(failureCode([&] { auth->signInWithEmailAndPassword(email, QStringLiteral("guess")); }),
+              AuthErrorCode::InvalidCredential);
+    return auth->passwordWork() - before;
   };
-  const qint64 wrongPassword = medianMs(kOwner);
-  const qint64 unknownAddress = medianMs(QStringLiteral("nobody@shop.com"));
-  EXPECT_GT(unknownAddress, wrongPassword / 3);
-  EXPECT_LT(unknownAddress, wrongPassword * 3);
+  const std::uint64_t wrongPassword = workOf(kOwner);
+  EXPECT_EQ(wrongPassword, 1u);
+  EXPECT_EQ(workOf(QStringLiteral("nobody@shop.com")), wrongPassword) << "the first unknown address";
+  EXPECT_EQ(workOf(QStringLiteral("someone@shop.com")), wrongPassword) << "later ones";
 }
 
 TEST_F(AuthServiceTest, SignInSurvivesARestartWithoutSecretsInTheDatabase) {
