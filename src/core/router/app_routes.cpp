@@ -52,21 +52,6 @@ QString screenTitle(Screen screen) {
   return {};
 }
 
-const QStringList& ownerBranchLabels() {
-  static const QStringList labels = {
-      QStringLiteral("Ana Sayfa"), QStringLiteral("Müşteriler"), QStringLiteral("Veresiyeler"),
-      QStringLiteral("Ürünler"),   QStringLiteral("Satışlar"),   QStringLiteral("Tahsilatlar"),
-      QStringLiteral("Raporlar"),  QStringLiteral("Teklifler"),  QStringLiteral("Giderler"),
-      QStringLiteral("Ayarlar"),
-  };
-  return labels;
-}
-
-const QStringList& staffBranchLabels() {
-  static const QStringList labels = ownerBranchLabels().mid(0, 8);
-  return labels;
-}
-
 namespace {
 
 QWidget* placeholderFor(Screen screen, const RouteMatch& match) {

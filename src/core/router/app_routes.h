@@ -45,10 +45,6 @@ struct AppScreens {
   ShellBuilder staffShell;
 };
 
-// The owner shell's ten branch labels and the staff shell's eight, in branch order.
-const QStringList& ownerBranchLabels();
-const QStringList& staffBranchLabels();
-
 // Top-level routes first ("/splash", "/login", "/otp", "/staff-login", "/owner-login",
 // "/admin/feedback"), then the owner shell, then the staff shell.
 RouteTable appRouteTable(const AppScreens& screens = {});
