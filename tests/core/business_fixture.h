@@ -37,7 +37,7 @@ class BusinessFixture : public ::testing::Test {
   }
 
   docstore::Database& db() { return app->database(); }
-  auth::AuthService& auth() { return app->firebaseAuth(); }
+  auth::AuthService& auth() { return app->authService(); }
 
   QString signUp(const QString& email) {
     return app->authRepository().signUpWithEmail(email, QString::fromLatin1(kPassword)).user.uid();

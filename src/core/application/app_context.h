@@ -44,7 +44,7 @@ class AppContext {
   Launcher& launcher() { return *launcher_; }
 
   // --- accounts ---
-  auth::AuthService& firebaseAuth() { return *auth_; }
+  auth::AuthService& authService() { return *auth_; }
   AuthRepository& authRepository() { return *authRepository_; }
   // The signed-in user or none; loading until the service has reported the first state.
   state::LivePtr<state::AsyncValue<auth::AuthState>> authStateChanges() const { return authState_; }

@@ -19,7 +19,7 @@ QString noBusinessForStaffScreens() {
 
 SessionContext::SessionContext(AppContext& app, Options options) : app_(app), guard_(std::make_unique<QObject>()) {
   businessRepository_ = std::make_unique<BusinessRepository>(app.database(), std::move(options.businessIdGenerator));
-  staffRepository_ = std::make_unique<StaffRepository>(app.database(), app.firebaseAuth(),
+  staffRepository_ = std::make_unique<StaffRepository>(app.database(), app.authService(),
                                                        app.config().staffEmailDomain, app.sharedClock());
   staffProfile_ = std::make_unique<ActiveStaffProfileController>(
       app.preferences(), app.authRepository(), *staffRepository_, app.config().staffEmailDomain, options.staff);

@@ -1,5 +1,7 @@
 #include "core/data/record_error.h"
 
+#include <cmath>
+
 namespace zentrova::record {
 
 using docstore::Value;
@@ -20,6 +22,27 @@ QString string(const docstore::DocumentSnapshot& doc, const QString& name, const
 bool boolean(const docstore::DocumentSnapshot& doc, const QString& name, bool fallback) {
   const Value* v = field(doc, name, Value::Type::Boolean);
   return v ? v->toBool() : fallback;
+}
+
+std::int64_t nextCounterValue(const docstore::MapValue& data, const QString& name, const QString& where) {
+  const Value* v = data.find(name);
+  if (!v || v->isNull()) return 1;
+  const auto damaged = [&] {
+    return RecordFormatError(
+        QStringLiteral("Sayaç bozuk (%1): '%2' geçerli bir sıra numarası değil").arg(where, name));
+  };
+  std::int64_t current = 0;
+  if (v->type() == Value::Type::Integer) {
+    current = v->toInteger();
+  } else if (v->type() == Value::Type::Double) {
+    const double d = v->toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < 0 || d >= static_cast<double>(kMaxCounterValue)) throw damaged();
+    current = static_cast<std::int64_t>(d);
+  } else {
+    throw damaged();
+  }
+  if (current < 0 || current >= kMaxCounterValue - 1) throw damaged();
+  return current + 1;
 }
 
 }  // namespace zentrova::record

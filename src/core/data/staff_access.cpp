@@ -127,7 +127,7 @@ std::optional<StaffMembership> StaffMembership::fromSnapshot(const QString& busi
                          record::string(doc, QStringLiteral("phone")), readPermissionMap(doc)};
 }
 
-StaffAccessEntry StaffAccessEntry::fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
+StaffAccessEntry StaffAccessEntry::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
   StaffAccessEntry e;
   e.id = doc.id();
   e.name = record::string(doc, QStringLiteral("name"));

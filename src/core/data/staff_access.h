@@ -69,7 +69,7 @@ struct StaffAccessEntry {
   StaffRolePreset rolePreset = StaffRolePreset::custom;  // follows the permissions, not `rolePreset`
   PermissionMap permissions;
 
-  static StaffAccessEntry fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+  static StaffAccessEntry fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
 };
 
 }  // namespace zentrova

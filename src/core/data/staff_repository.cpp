@@ -54,7 +54,7 @@ state::LivePtr<state::AsyncValue<std::vector<StaffAccessEntry>>> StaffRepository
     const QDateTime now = clock->now();
     std::vector<StaffAccessEntry> list;
     list.reserve(snap.size());
-    for (const auto& doc : snap) list.push_back(StaffAccessEntry::fromFirestore(doc, now));
+    for (const auto& doc : snap) list.push_back(StaffAccessEntry::fromDocument(doc, now));
     std::stable_sort(list.begin(), list.end(),
                      [](const StaffAccessEntry& a, const StaffAccessEntry& b) { return a.joinedAt > b.joinedAt; });
     return list;

@@ -32,7 +32,7 @@ QString NotificationKindX::storageName(NotificationKind kind) {
   return {};
 }
 
-AppNotification AppNotification::fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
+AppNotification AppNotification::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
   using docstore::Value;
   AppNotification n;
   n.id = doc.id();

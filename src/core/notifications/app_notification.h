@@ -29,7 +29,7 @@ struct AppNotification {
 
   // Fields missing take their fallbacks (a missing createdAt — a server time not yet
   // resolved — reads as `now`); a field of another type throws RecordFormatError.
-  static AppNotification fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+  static AppNotification fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
 };
 
 }  // namespace zentrova

@@ -34,7 +34,7 @@ class SessionContextTest : public BusinessFixture {
   // The account the live auth state reports is the service's current one.
   bool authSettled(AppContext& ctx) {
     const auto& state = ctx.authStateChanges()->get();
-    return state.hasData() && state.value() == ctx.firebaseAuth().currentUser();
+    return state.hasData() && state.value() == ctx.authService().currentUser();
   }
   bool bootDone() { return !session->businessBootstrap()->get().isLoading(); }
   // Waits until the bootstrap has finished for the current account with this business id.
@@ -69,7 +69,7 @@ class SessionContextTest : public BusinessFixture {
     const QString owner = ctx.authRepository().signUpWithEmail("sahip@example.com", kPassword).user.uid();
     ctx.database().doc("businesses/123456/members/" + owner).set({{"role", "owner"}});
     ctx.database().doc(QStringLiteral("userBusinesses/%1/memberships/123456").arg(owner)).set({{"role", "owner"}});
-    StaffRepository repo(ctx.database(), ctx.firebaseAuth(), "staff.test", clock);
+    StaffRepository repo(ctx.database(), ctx.authService(), "staff.test", clock);
     const QString staff = repo.addStaffAccount("123456", "Ayşe", "parola1", {{"sales", true}}, "555 111 22 33");
     ctx.authRepository().signOut();
     return staff;
@@ -231,7 +231,7 @@ TEST_F(SessionContextTest, AFailureToKeepTheProfileSignsTheAccountOutAgain) {
   const StaffSignInOutcome o = signInStaff("5551112233", "parola1");
   ASSERT_TRUE(o.error);
   EXPECT_TRUE(o.error->startsWith("Giriş yapılamadı: ")) << o.error->toStdString();
-  EXPECT_FALSE(ctx.firebaseAuth().currentUser());
+  EXPECT_FALSE(ctx.authService().currentUser());
   EXPECT_FALSE(session->activeStaffProfile()->get());
   session.reset();
 }

@@ -14,7 +14,7 @@ namespace {
 
 class StaffRepositoryTest : public BusinessFixture {
  protected:
-  StaffRepository repo{app->database(), app->firebaseAuth(), "staff.test", clock};
+  StaffRepository repo{app->database(), app->authService(), "staff.test", clock};
 
   DocumentReference member(const QString& uid, const QString& business = "123456") {
     return db().doc(QStringLiteral("businesses/%1/members/%2").arg(business, uid));

@@ -30,7 +30,7 @@ TEST_F(NotificationTest, WriterAddsExactlyTheSixFieldsStampedWithServerTime) {
   EXPECT_FALSE(d.getBool("read", true));
   EXPECT_EQ(d.getTimestamp("createdAt")->micros, clock->nowMicros());
 
-  const AppNotification n = AppNotification::fromFirestore(d, clock->now().addDays(3));
+  const AppNotification n = AppNotification::fromDocument(d, clock->now().addDays(3));
   EXPECT_EQ(n.kind, NotificationKind::debt);
   EXPECT_EQ(n.title, "Yeni Veresiye");
   EXPECT_EQ(n.body, "Ali: ₺150,00");
@@ -69,7 +69,7 @@ TEST_F(NotificationTest, KindsReadExactlyAndFallBackToOther) {
 TEST_F(NotificationTest, SparseDocumentTakesFallbacksAndWrongTypesFail) {
   feed.doc("only-type").set({{"type", "sale"}});
   const QDateTime readAt = clock->now().addSecs(42);
-  const AppNotification n = AppNotification::fromFirestore(feed.doc("only-type").get(), readAt);
+  const AppNotification n = AppNotification::fromDocument(feed.doc("only-type").get(), readAt);
   EXPECT_EQ(n.id, "only-type");
   EXPECT_EQ(n.kind, NotificationKind::sale);
   EXPECT_EQ(n.title, "");
@@ -78,13 +78,13 @@ TEST_F(NotificationTest, SparseDocumentTakesFallbacksAndWrongTypesFail) {
   EXPECT_FALSE(n.relatedId.has_value());
   EXPECT_EQ(n.createdAt, readAt);
 
-  const AppNotification missing = AppNotification::fromFirestore(feed.doc("absent").get(), readAt);
+  const AppNotification missing = AppNotification::fromDocument(feed.doc("absent").get(), readAt);
   EXPECT_EQ(missing.kind, NotificationKind::other);
 
   for (const auto& [field, value] : std::vector<std::pair<QString, Value>>{
            {"title", Value(5)}, {"read", Value("true")}, {"createdAt", Value("dün")}, {"type", Value(true)}}) {
     feed.doc("bad").set({{field, value}});
-    EXPECT_THROW(AppNotification::fromFirestore(feed.doc("bad").get(), readAt), RecordFormatError) << field.toStdString();
+    EXPECT_THROW(AppNotification::fromDocument(feed.doc("bad").get(), readAt), RecordFormatError) << field.toStdString();
   }
 }
 

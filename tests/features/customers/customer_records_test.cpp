@@ -21,9 +21,9 @@ class CustomerRecordsTest : public ::testing::Test {
     db->doc(path).set(data);
     return db->doc(path).get();
   }
-  Customer customer(const MapValue& data) { return Customer::fromFirestore(put("businesses/1/customers/c1", data)); }
+  Customer customer(const MapValue& data) { return Customer::fromDocument(put("businesses/1/customers/c1", data)); }
   LedgerTransaction entry(const MapValue& data, const QString& collection = "transactions") {
-    return LedgerTransaction::fromFirestore(put("businesses/1/customers/c1/" + collection + "/t1", data), clock->now());
+    return LedgerTransaction::fromDocument(put("businesses/1/customers/c1/" + collection + "/t1", data), clock->now());
   }
 };
 
@@ -42,7 +42,7 @@ TEST_F(CustomerRecordsTest, SparseCustomerTakesEveryFallback) {
   EXPECT_FALSE(c.phone.has_value());
   EXPECT_FALSE(c.defaultDueDays.has_value());
 
-  const Customer empty = Customer::fromFirestore(db->doc("businesses/1/customers/none").get());
+  const Customer empty = Customer::fromDocument(db->doc("businesses/1/customers/none").get());
   EXPECT_EQ(empty.id, "none");
   EXPECT_EQ(empty.name, "");
   EXPECT_TRUE(empty.deliverySameAsBilling);
@@ -152,7 +152,7 @@ TEST_F(CustomerRecordsTest, EntryFallbacks) {
   EXPECT_EQ(trashed.customerId, "c1");
   EXPECT_EQ(trashed.deletedAt, clock->now());
 
-  const auto explicitId = LedgerTransaction::fromFirestore(db->doc("businesses/1/customers/c1/transactions/t1").get(),
+  const auto explicitId = LedgerTransaction::fromDocument(db->doc("businesses/1/customers/c1/transactions/t1").get(),
                                                            clock->now(), QString("other"));
   EXPECT_EQ(explicitId.customerId, "other");
   EXPECT_EQ(TransactionTypeX::fromStorage(std::nullopt), TransactionType::debt);

@@ -1,6 +1,10 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <cmath>
+#include <limits>
+
+#include "core/data/record_error.h"
 
 #include "ledger_fixture.h"
 
@@ -26,15 +30,28 @@ TEST_F(CustomerRepositoryTest, AccountCodesCountUpBesideTheOtherCounters) {
   EXPECT_EQ(c.getInt("saleSeq"), 7);
   EXPECT_EQ(codeOf(repo.addCustomer({.name = "Veli"})), "MST-00002");
 
-  counters().update({{"customerSeq", 41.9}});  // a stored fraction is cut off
+  counters().update({{"customerSeq", 41.0}});  // a whole double is a number like any other
   EXPECT_EQ(codeOf(repo.addCustomer({.name = "Can"})), "MST-00042");
   counters().update({{"customerSeq", 99999}});
   EXPECT_EQ(codeOf(repo.addCustomer({.name = "Ece"})), "MST-100000");
   EXPECT_EQ(formatAccountCode(123456), "MST-123456");
+}
 
-  // A damaged counter stops the numbering instead of starting it again at 1.
-  counters().update({{"customerSeq", "seven"}});
-  EXPECT_ANY_THROW(repo.addCustomer({.name = "Fatma"}));
+TEST_F(CustomerRepositoryTest, DamagedCounterFailsTheAddAndWritesNothing) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::int64_t limit = record::kMaxCounterValue;
+  const QList<Value> damaged{Value("seven"), Value(41.9),       Value(-1),   Value(-3.0),
+                             Value(std::nan("")), Value(inf), Value(-inf), Value(double(limit)),
+                             Value(limit - 1),    Value(std::numeric_limits<std::int64_t>::max()), Value(true)};
+  for (const Value& v : damaged) {
+    counters().set({{"customerSeq", v}});
+    const int before = int(db->collection(business() + "/customers").get().size());
+    EXPECT_THROW(repo.addCustomer({.name = "Fatma"}), RecordFormatError) << v.debugString().toStdString();
+    EXPECT_EQ(int(db->collection(business() + "/customers").get().size()), before);
+    EXPECT_EQ(counters().get().get("customerSeq")->debugString(), v.debugString());  // left as it was
+  }
+  counters().set({{"customerSeq", limit - 2}});
+  EXPECT_EQ(codeOf(repo.addCustomer({.name = "Son"})), "MST-" + QString::number(limit - 1));
 }
 
 TEST_F(CustomerRepositoryTest, ConcurrentAddsGetDifferentNumbers) {
@@ -99,7 +116,7 @@ TEST_F(CustomerRepositoryTest, AddWithOnlyANameStoresDefaultsAndNotifies) {
   const QString full = repo.addCustomer({.name = "Firma A.Ş.", .customerType = CustomerType::company, .tags = {"toptan"},
                                          .defaultDueDays = 30, .riskLevel = CustomerRiskLevel::good,
                                          .preferredContactMethod = PreferredContactMethod::whatsapp});
-  const Customer c = Customer::fromFirestore(customerRef(full).get());
+  const Customer c = Customer::fromDocument(customerRef(full).get());
   EXPECT_EQ(c.customerType, CustomerType::company);
   EXPECT_EQ(c.tags, QStringList{"toptan"});
   EXPECT_EQ(c.defaultDueDays, 30);
@@ -119,7 +136,7 @@ TEST_F(CustomerRepositoryTest, EditWritesOnlyWhatIsGiven) {
 
   repo.updateCustomer(id, {"x"}, {.phone = "", .customerType = CustomerType::company, .creditLimit = 250.0,
                                   .riskLevel = CustomerRiskLevel::risky});
-  const Customer c = Customer::fromFirestore(customerRef(id).get());
+  const Customer c = Customer::fromDocument(customerRef(id).get());
   EXPECT_EQ(c.phone, QString(""));
   EXPECT_EQ(c.note, QString("eski"));
   EXPECT_EQ(c.customerType, CustomerType::company);
@@ -130,7 +147,7 @@ TEST_F(CustomerRepositoryTest, EditWritesOnlyWhatIsGiven) {
 
   repo.setRiskLevel(id, CustomerRiskLevel::none);
   EXPECT_EQ(customerRef(id).get().getString("riskLevel"), "none");
-  EXPECT_EQ(Customer::fromFirestore(customerRef(id).get()).riskLevel, CustomerRiskLevel::none);
+  EXPECT_EQ(Customer::fromDocument(customerRef(id).get()).riskLevel, CustomerRiskLevel::none);
 
   for (const auto& call : std::vector<std::function<void()>>{[&] { repo.updateCustomer("ghost", {}); },
                                                              [&] { repo.setRiskLevel("ghost", CustomerRiskLevel::good); },

@@ -48,7 +48,7 @@ class LedgerFixture : public ::testing::Test {
   std::vector<AppNotification> notifications() {
     std::vector<AppNotification> out;
     for (const auto& d : db->collection(business() + "/notifications").orderBy("createdAt").get())
-      out.push_back(AppNotification::fromFirestore(d, clock->now()));
+      out.push_back(AppNotification::fromDocument(d, clock->now()));
     return out;
   }
   std::vector<AppNotification> notificationsOf(NotificationKind kind) {

@@ -21,7 +21,7 @@ class ExpenseTest : public ::testing::Test {
 
   Expense read(const MapValue& data) {
     expenses.doc("e").set(data);
-    return Expense::fromFirestore(expenses.doc("e").get(), clock->now());
+    return Expense::fromDocument(expenses.doc("e").get(), clock->now());
   }
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/data/business_scope.h"
+#include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
@@ -51,7 +52,7 @@ DocumentReference CustomerRepository::customerDoc(const QString& id) const { ret
 // --- watching ---
 
 LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
-  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromFirestore);
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument);
   auto active = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return !c.isTrashed(); });
   return state::liveQuery<CustomerList>(customersCollection().orderBy(QStringLiteral("name")),
                                         [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
@@ -59,12 +60,12 @@ LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
 
 LiveAsync<std::optional<Customer>> CustomerRepository::watchCustomer(const QString& id) const {
   return state::liveDocument<std::optional<Customer>>(customerDoc(id), [](const DocumentSnapshot& snap) {
-    return snap.exists() ? std::optional<Customer>(Customer::fromFirestore(snap)) : std::nullopt;
+    return snap.exists() ? std::optional<Customer>(Customer::fromDocument(snap)) : std::nullopt;
   });
 }
 
 LiveAsync<CustomerList> CustomerRepository::watchTrashedCustomers() const {
-  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromFirestore);
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument);
   auto trashed = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return c.isTrashed(); });
   return state::liveQuery<CustomerList>(customersCollection(), [mapper, trashed](const QuerySnapshot& snap) {
     QList<Customer> list = trashed->filter(mapper->map(snap)).toList();
@@ -82,8 +83,7 @@ QString CustomerRepository::nextAccountCode() const {
   const std::int64_t n = db_->runTransaction([&](Transaction& tx) {
     const DocumentSnapshot snap = tx.get(counters);
     // A damaged counter fails the add rather than restart the numbering and give codes twice.
-    recordread::optNumber(snap.data(), QStringLiteral("customerSeq"), counters.path());
-    const std::int64_t next = snap.data().value(QStringLiteral("customerSeq")).toInteger(0) + 1;  // a fraction is cut off
+    const std::int64_t next = record::nextCounterValue(snap.data(), QStringLiteral("customerSeq"), counters.path());
     tx.set(counters, MapValue{{"customerSeq", next}}, SetOptions::Merge());
     return next;
   });

@@ -206,7 +206,7 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
     double oldAmount = 0.0;
     QList<TransactionItem> oldItems;
     if (es.exists()) {
-      const LedgerTransaction old = LedgerTransaction::fromFirestore(es, db_->clock().now(), e.customerId);
+      const LedgerTransaction old = LedgerTransaction::fromDocument(es, db_->clock().now(), e.customerId);
       oldType = old.type;
       oldAmount = old.amount;
       oldItems = old.items;
@@ -257,7 +257,7 @@ void moveEntry(Database& db, const DocumentReference& customer, const Collection
   db.runTransaction([&](Transaction& tx) {
     const DocumentSnapshot src = tx.get(from);
     if (!src.exists()) return;
-    const LedgerTransaction t = LedgerTransaction::fromFirestore(src, db.clock().now(), customer.id());
+    const LedgerTransaction t = LedgerTransaction::fromDocument(src, db.clock().now(), customer.id());
     const DocumentSnapshot cs = tx.get(customer);
     const double balance = readBalance(cs);
     ProductSet products(productsColl);
@@ -316,7 +316,7 @@ std::optional<LedgerTransaction> CustomerRepository::fetchTransaction(const QStr
                                                                       const QString& transactionId) const {
   const DocumentSnapshot snap = customerDoc(customerId).collection(kTransactions).doc(transactionId).get();
   if (!snap.exists()) return std::nullopt;
-  return LedgerTransaction::fromFirestore(snap, db_->clock().now(), customerId);
+  return LedgerTransaction::fromDocument(snap, db_->clock().now(), customerId);
 }
 
 LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& query,
@@ -329,11 +329,11 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
     // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
     const Value* date = doc.data().find(QStringLiteral("date"));
     const QDateTime now = date && date->isTimestamp() ? QDateTime() : db->clock().now();
-    if (customerId) return LedgerTransaction::fromFirestore(doc, now, customerId);
+    if (customerId) return LedgerTransaction::fromDocument(doc, now, customerId);
     const QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
     auto it = ids->constFind(id);
     if (it == ids->cend()) it = ids->insert(id);
-    return LedgerTransaction::fromFirestore(doc, now, *it);
+    return LedgerTransaction::fromDocument(doc, now, *it);
   });
   return state::liveQuery<LedgerTransactionList>(query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }

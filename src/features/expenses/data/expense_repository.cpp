@@ -32,7 +32,7 @@ CollectionReference ExpenseRepository::expenses() const {
 state::LivePtr<state::AsyncValue<ExpenseList>> ExpenseRepository::watchExpenses() const {
   const Database* db = db_;
   auto mapper = std::make_shared<SnapshotListMapper<Expense>>(
-      [db](const DocumentSnapshot& doc) { return Expense::fromFirestore(doc, db->clock().now()); });
+      [db](const DocumentSnapshot& doc) { return Expense::fromDocument(doc, db->clock().now()); });
   return state::liveQuery<ExpenseList>(expenses().orderBy(QStringLiteral("date"), true),
                                           [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }

@@ -9,7 +9,7 @@ namespace zentrova {
 
 namespace rr = recordread;
 
-Customer Customer::fromFirestore(const docstore::DocumentSnapshot& doc) {
+Customer Customer::fromDocument(const docstore::DocumentSnapshot& doc) {
   const docstore::MapValue& m = doc.data();
   const QString& at = doc.path();
   auto text = [&](const char* key) { return rr::optString(m, QString::fromLatin1(key), at); };

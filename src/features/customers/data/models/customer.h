@@ -56,7 +56,7 @@ struct Customer {
 
   // Missing fields take their fallbacks (a document without data reads as an empty map);
   // a field of another type throws RecordFormatError.
-  static Customer fromFirestore(const docstore::DocumentSnapshot& doc);
+  static Customer fromDocument(const docstore::DocumentSnapshot& doc);
 
   // The billing address on one line: "Atatürk Cad. 5, Merkez Mah., Çankaya/Ankara, 06100";
   // none when every part is blank. The delivery address takes no part.

@@ -90,7 +90,7 @@ QStringView LedgerTransaction::parentDocumentId(QStringView path) {
   return path.mid(idSlash + 1, collectionSlash - idSlash - 1);
 }
 
-LedgerTransaction LedgerTransaction::fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now,
+LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                                    const std::optional<QString>& customerId) {
   const Keys& k = keys();
   const docstore::MapValue& m = doc.data();

@@ -65,7 +65,7 @@ struct LedgerTransaction {
   // `customerId` defaults to the id of the customer document above the entry. A `date` not
   // yet resolved (a server time still pending) reads as `now`. A field of another type than
   // expected throws RecordFormatError.
-  static LedgerTransaction fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now,
+  static LedgerTransaction fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                          const std::optional<QString>& customerId = std::nullopt);
 
   bool hasItems() const { return !items.isEmpty(); }

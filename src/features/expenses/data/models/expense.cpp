@@ -39,7 +39,7 @@ ExpenseCategory ExpenseCategoryX::fromStorage(const std::optional<QString>& stor
   return ExpenseCategory::other;
 }
 
-Expense Expense::fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
+Expense Expense::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
   const docstore::MapValue& m = doc.data();
   const QString& at = doc.path();
   Expense e;

@@ -37,7 +37,7 @@ struct Expense {
 
   // Missing fields take their fallbacks (a missing date reads as `now`); a field of another
   // type throws RecordFormatError.
-  static Expense fromFirestore(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+  static Expense fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
 
   friend bool operator==(const Expense&, const Expense&) = default;
 };
