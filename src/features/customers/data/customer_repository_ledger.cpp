@@ -12,6 +12,7 @@
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
+#include "features/products/data/product_stock.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova {
@@ -22,7 +23,6 @@ namespace {
 
 const QString kTransactions = QStringLiteral("transactions");
 const QString kTrash = QStringLiteral("trash");
-constexpr double kLowStockLevel = 5.0;
 
 double entryAmount(const QList<TransactionItem>& items, const std::optional<double>& amount) {
   double result = 0.0;
@@ -50,76 +50,6 @@ double readBalance(const DocumentSnapshot& customer) {
   return recordread::number(customer.data(), QStringLiteral("balance"), customer.path(), 0.0);
 }
 
-// One product named by an entry's lines, as read inside the transaction, with the stock the
-// lines have left so far.
-struct ProductState {
-  QString id;
-  DocumentReference ref;
-  bool exists = false;
-  bool service = false;
-  double stock = 0.0;
-  std::optional<QString> name;
-  bool changed = false;
-  bool lowStockRaised = false;
-};
-
-// The distinct products of some lines, in the order they first appear.
-class ProductSet {
- public:
-  explicit ProductSet(CollectionReference products) : products_(std::move(products)) {}
-
-  // Lines given by the caller: a product id that is not a valid document id fails the call.
-  void addChecked(const QList<TransactionItem>& items) {
-    for (const TransactionItem& item : items)
-      if (!item.productId.isEmpty() && !index_.contains(item.productId)) add(item.productId, products_.doc(item.productId));
-  }
-  // Lines read from a stored entry: an id that cannot name a document names no product.
-  void addStored(const QList<TransactionItem>& items) {
-    for (const TransactionItem& item : items)
-      if (!index_.contains(item.productId) && isValidSegment(item.productId))
-        add(item.productId, products_.doc(item.productId));
-  }
-
-  // Reads every product (the transaction's reads, in order). Rebuilt on every attempt.
-  std::vector<ProductState> read(Transaction& tx) const {
-    std::vector<ProductState> out;
-    out.reserve(refs_.size());
-    for (const auto& [id, ref] : refs_) {
-      const DocumentSnapshot snap = tx.get(ref);
-      const MapValue& m = snap.data();
-      ProductState p;
-      p.id = id;
-      p.ref = ref;
-      p.exists = snap.exists();
-      p.service = recordread::boolean(m, QStringLiteral("isService"), ref.path(), false);
-      p.stock = recordread::number(m, QStringLiteral("stock"), ref.path(), 0.0);
-      p.name = recordread::optString(m, QStringLiteral("name"), ref.path());
-      out.push_back(std::move(p));
-    }
-    return out;
-  }
-
-  ProductState* find(std::vector<ProductState>& states, const QString& id) const {
-    const auto it = index_.constFind(id);
-    return it == index_.cend() ? nullptr : &states[*it];
-  }
-
- private:
-  void add(const QString& id, DocumentReference ref) {
-    index_.insert(id, refs_.size());
-    refs_.emplace_back(id, std::move(ref));
-  }
-
-  CollectionReference products_;
-  std::vector<std::pair<QString, DocumentReference>> refs_;
-  QHash<QString, std::size_t> index_;
-};
-
-void writeStocks(Transaction& tx, const std::vector<ProductState>& products) {
-  for (const ProductState& p : products)
-    if (p.changed) tx.update(p.ref, MapValue{{"stock", p.stock}});
-}
-
 }  // namespace
 
 void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
@@ -128,7 +58,7 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   const DocumentReference customer = customerDoc(e.customerId);
   // The id is fixed before the transaction, so every attempt writes the same entry.
   const DocumentReference entry = customer.collection(kTransactions).doc();
-  ProductSet products(productsCollection());
+  ProductStockChange products(productsCollection());
   products.addChecked(e.items);
 
   MapValue data{
@@ -146,13 +76,11 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   if (hasAuthor) data.set(QStringLiteral("createdByName"), *e.createdByName);
 
   QString customerName;
-  std::vector<std::pair<QString, QString>> lowStock;  // (product id, product name)
   db_->runTransaction([&](Transaction& tx) {
-    lowStock.clear();
     const DocumentSnapshot cs = tx.get(customer);
     const double balance = readBalance(cs);
     customerName = recordread::string(cs.data(), QStringLiteral("name"), customer.path());
-    std::vector<ProductState> states = products.read(tx);
+    products.read(tx);
 
     MapValue doc = data;
     doc.set(QStringLiteral("customerName"), customerName);
@@ -160,18 +88,8 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
     tx.update(customer, MapValue{{"balance", balance + signedBy(e.type, amount)}});
     // Posting lowers the stock of every non-service product, whatever the entry's type;
     // a missing product is not skipped, so its update fails the posting.
-    for (const TransactionItem& item : e.items) {
-      ProductState* p = products.find(states, item.productId);
-      if (!p || p->service) continue;
-      const double before = p->stock;
-      p->stock -= item.quantity;
-      p->changed = true;
-      if (before > kLowStockLevel && p->stock <= kLowStockLevel && !p->lowStockRaised) {
-        p->lowStockRaised = true;
-        lowStock.emplace_back(p->id, p->name.value_or(item.productName));
-      }
-    }
-    writeStocks(tx, states);
+    for (const TransactionItem& item : e.items) products.lower(item.productId, item.quantity, item.productName);
+    products.write(tx);
   });
 
   const QString author = hasAuthor ? QStringLiteral(" — ") + *e.createdByName : QString();
@@ -183,10 +101,7 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
        Formatters::currency(amount) + (debt ? QStringLiteral(" veresiye eklendi — ") : QStringLiteral(" tahsilat alındı — ")) +
            customerName + author,
        e.customerId + u'|' + entry.id()});
-  for (const auto& [id, name] : lowStock)
-    writeBusinessNotification(*db_, businessId_,
-                              {QStringLiteral("lowStock"), QStringLiteral("Düşük Stok"),
-                               name + QStringLiteral(" stoğu kritik seviyeye düştü"), id});
+  writeLowStockNotifications(*db_, businessId_, products.lowStock());
 }
 
 void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
@@ -213,22 +128,18 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
     }
     const DocumentSnapshot cs = tx.get(customer);
     const double balance = readBalance(cs);
-    ProductSet products(productsColl);
+    ProductStockChange products(productsColl);
     products.addStored(oldItems);
     products.addChecked(e.items);
-    std::vector<ProductState> states = products.read(tx);
+    products.read(tx);
 
     tx.update(customer, MapValue{{"balance", balance - signedBy(oldType, oldAmount) + signedBy(oldType, newAmount)}});
-    QHash<QString, double> delta;  // old quantity − new quantity, per product
-    for (const TransactionItem& item : oldItems) delta[item.productId] += item.quantity;
-    for (const TransactionItem& item : e.items) delta[item.productId] -= item.quantity;
-    for (ProductState& p : states) {
-      const double d = delta.value(p.id);
-      if (!p.exists || p.service || d == 0.0) continue;
-      p.stock += d;
-      p.changed = true;
-    }
-    writeStocks(tx, states);
+    ProductQuantities delta;  // old quantity − new quantity, per product
+    for (const TransactionItem& item : oldItems) delta.add(item.productId, item.quantity);
+    for (const TransactionItem& item : e.items) delta.add(item.productId, -item.quantity);
+    for (const auto& [id, d] : delta.entries())
+      if (d != 0.0) products.raise(id, d, {.skipMissing = true});
+    products.write(tx);
 
     MapValue fields{
         {"amount", newAmount},
@@ -260,18 +171,14 @@ void moveEntry(Database& db, const DocumentReference& customer, const Collection
     const LedgerTransaction t = LedgerTransaction::fromDocument(src, db.clock().now(), customer.id());
     const DocumentSnapshot cs = tx.get(customer);
     const double balance = readBalance(cs);
-    ProductSet products(productsColl);
+    ProductStockChange products(productsColl);
     products.addStored(t.items);
-    std::vector<ProductState> states = products.read(tx);
+    products.read(tx);
 
     tx.update(customer, MapValue{{"balance", toTrash ? balance - t.signedAmount() : balance + t.signedAmount()}});
-    for (const TransactionItem& item : t.items) {
-      ProductState* p = products.find(states, item.productId);
-      if (!p || !p->exists || p->service) continue;
-      p->stock += toTrash ? item.quantity : -item.quantity;
-      p->changed = true;
-    }
-    writeStocks(tx, states);
+    // Restoring lowers the stock again but raises no low-stock notification.
+    for (const TransactionItem& item : t.items) products.raise(item.productId, toTrash ? item.quantity : -item.quantity, {.skipMissing = true});
+    products.write(tx);
 
     MapValue copy = src.data();
     if (toTrash)

@@ -1,0 +1,34 @@
+#include "features/products/application/product_providers.h"
+
+namespace zentrova {
+
+ProductProviders::ProductProviders(docstore::Database& db, const std::optional<QString>& businessId)
+    : db_(db), repository_(db, businessId) {}
+
+ProductProviders::~ProductProviders() = default;
+
+void ProductProviders::setBusinessId(const std::optional<QString>& businessId) {
+  const ProductRepository next(db_, businessId);
+  if (next.businessId() == repository_.businessId()) return;
+  repository_ = next;
+  if (products_) products_->bind([this] { return repository_.watchProducts(); });
+  if (trash_) trash_->bind([this] { return repository_.watchTrashedProducts(); });
+}
+
+state::LivePtr<state::AsyncValue<ProductList>> ProductProviders::productsStreamProvider() {
+  if (!products_) {
+    products_ = std::make_unique<StreamProvider<ProductList>>();
+    products_->bind([this] { return repository_.watchProducts(); });
+  }
+  return products_->live();
+}
+
+state::LivePtr<state::AsyncValue<ProductList>> ProductProviders::productTrashStreamProvider() {
+  if (!trash_) {
+    trash_ = std::make_unique<StreamProvider<ProductList>>();
+    trash_->bind([this] { return repository_.watchTrashedProducts(); });
+  }
+  return trash_->live();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "features/customers/application/stream_provider.h"
+#include "features/products/data/product_repository.h"
+
+namespace zentrova {
+
+// The product providers of one application: the repository of the current business and the
+// live product list and product trash. setBusinessId() rebuilds the repository and re-subscribes
+// the lists; they keep the previous business's list until the new one arrives. GUI thread only.
+class ProductProviders {
+ public:
+  ProductProviders(docstore::Database& db, const std::optional<QString>& businessId);
+  ~ProductProviders();
+  ProductProviders(const ProductProviders&) = delete;
+  ProductProviders& operator=(const ProductProviders&) = delete;
+
+  void setBusinessId(const std::optional<QString>& businessId);
+
+  const ProductRepository& productRepositoryProvider() const { return repository_; }
+  state::LivePtr<state::AsyncValue<ProductList>> productsStreamProvider();
+  state::LivePtr<state::AsyncValue<ProductList>> productTrashStreamProvider();
+
+ private:
+  docstore::Database& db_;
+  ProductRepository repository_;
+  std::unique_ptr<StreamProvider<ProductList>> products_, trash_;
+};
+
+}  // namespace zentrova

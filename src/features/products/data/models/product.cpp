@@ -1,0 +1,64 @@
+#include "features/products/data/models/product.h"
+
+#include "features/customers/data/models/record_reads.h"
+#include "platform/docstore/codec.h"
+
+namespace zentrova {
+
+namespace rr = recordread;
+
+namespace {
+
+struct Keys {
+  QString name = docstore::internFieldName(QStringLiteral("name"));
+  QString price = docstore::internFieldName(QStringLiteral("price"));
+  QString stock = docstore::internFieldName(QStringLiteral("stock"));
+  QString unit = docstore::internFieldName(QStringLiteral("unit"));
+  QString barcode = docstore::internFieldName(QStringLiteral("barcode"));
+  QString category = docstore::internFieldName(QStringLiteral("category"));
+  QString createdAt = docstore::internFieldName(QStringLiteral("createdAt"));
+  QString costPrice = docstore::internFieldName(QStringLiteral("costPrice"));
+  QString productCode = docstore::internFieldName(QStringLiteral("productCode"));
+  QString deletedAt = docstore::internFieldName(QStringLiteral("deletedAt"));
+  QString supplier = docstore::internFieldName(QStringLiteral("supplier"));
+  QString expiryDate = docstore::internFieldName(QStringLiteral("expiryDate"));
+  QString vatRate = docstore::internFieldName(QStringLiteral("vatRate"));
+  QString isService = docstore::internFieldName(QStringLiteral("isService"));
+  QString adet = QStringLiteral("adet");
+};
+
+const Keys& keys() {
+  static const Keys k;
+  return k;
+}
+
+}  // namespace
+
+Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
+  const Keys& k = keys();
+  const docstore::MapValue& m = doc.data();
+  const QString& at = doc.path();
+  Product p;
+  p.id = doc.id();
+  p.name = rr::string(m, k.name, at);
+  p.price = rr::number(m, k.price, at);
+  p.stock = rr::number(m, k.stock, at);
+  p.unit = rr::string(m, k.unit, at, k.adet);
+  p.barcode = rr::optString(m, k.barcode, at);
+  p.category = rr::optString(m, k.category, at);
+  p.createdAt = rr::optDateTime(m, k.createdAt, at);
+  p.costPrice = rr::optNumber(m, k.costPrice, at);
+  p.productCode = rr::optString(m, k.productCode, at);
+  p.deletedAt = rr::optDateTime(m, k.deletedAt, at);
+  p.supplier = rr::optString(m, k.supplier, at);
+  p.expiryDate = rr::optDateTime(m, k.expiryDate, at);
+  p.vatRate = rr::optNumber(m, k.vatRate, at);
+  p.isService = rr::boolean(m, k.isService, at, false);
+  return p;
+}
+
+QString formatProductCode(std::int64_t number) {
+  return QStringLiteral("ÜRN-") + QString::number(number).rightJustified(4, u'0');
+}
+
+}  // namespace zentrova

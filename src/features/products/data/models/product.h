@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "features/customers/data/record_list.h"
+#include "platform/docstore/snapshot.h"
+
+namespace zentrova {
+
+// A product or service of the business: businesses/{b}/products/{id}. Prices include VAT;
+// stock is in the product's unit and may be negative. Nothing is rounded.
+struct Product {
+  QString id;
+  QString name;
+  double price = 0.0;
+  double stock = 0.0;
+  QString unit = QStringLiteral("adet");
+  std::optional<QString> barcode;
+  std::optional<QString> category;
+  std::optional<QDateTime> createdAt;
+  std::optional<double> costPrice;
+  std::optional<QString> productCode;
+  std::optional<QDateTime> deletedAt;
+  std::optional<QString> supplier;
+  std::optional<QDateTime> expiryDate;
+  std::optional<double> vatRate;  // none: the business's default rate
+  bool isService = false;
+
+  // Missing keys take their fallbacks (a document without data reads as all fallbacks); a key
+  // of another type throws RecordFormatError.
+  static Product fromDocument(const docstore::DocumentSnapshot& doc);
+
+  bool isTrashed() const { return deletedAt.has_value(); }
+
+  friend bool operator==(const Product&, const Product&) = default;
+};
+
+using ProductList = RecordList<Product>;
+
+// "ÜRN-" and the number padded to four digits: 1 → ÜRN-0001, 12345 → ÜRN-12345.
+QString formatProductCode(std::int64_t number);
+
+}  // namespace zentrova

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "features/products/data/models/product.h"
+#include "platform/docstore/docstore.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+// What a product is added with.
+struct NewProduct {
+  std::optional<QString> category{};
+  QString name{};
+  QString unit = QStringLiteral("adet");
+  double price = 0.0;
+  double stock = 0.0;  // a service is stored with 0 whatever is given
+  std::optional<QString> barcode{};
+  std::optional<double> costPrice{};
+  std::optional<QDateTime> expiryDate{};
+  bool isService = false;
+  std::optional<QString> supplier{};
+  std::optional<double> vatRate{};
+};
+
+// An edit of a product. The stock is written as the absolute value given. A cost price that is
+// not given keeps the stored one; the expiry date and VAT rate are kept unless given or cleared.
+struct ProductUpdate {
+  QString name{};
+  double price = 0.0;
+  double stock = 0.0;
+  QString unit = QStringLiteral("adet");
+  std::optional<QString> barcode{};
+  std::optional<QString> category{};
+  bool isService = false;
+  std::optional<QString> supplier{};
+  std::optional<double> costPrice{};
+  std::optional<QDateTime> expiryDate{};
+  std::optional<double> vatRate{};
+  bool clearExpiryDate = false;
+  bool clearVatRate = false;
+};
+
+// The products of a business: businesses/{businessId}/products. A value object: the database
+// handle and the business id. Ids that reach a path go through the store's path check; failures
+// of the store reach the caller unchanged.
+class ProductRepository {
+ public:
+  // No business id yet (or an empty one): the repository works for "anonymous".
+  ProductRepository(docstore::Database& db, const std::optional<QString>& businessId);
+
+  const QString& businessId() const { return businessId_; }
+
+  // Every product not in the trash, ordered by name (a document without `name` is left out).
+  state::LivePtr<state::AsyncValue<ProductList>> watchProducts() const;
+  // Every product in the trash, the latest `deletedAt` first.
+  state::LivePtr<state::AsyncValue<ProductList>> watchTrashedProducts() const;
+
+  std::optional<Product> fetchProduct(const QString& id) const;
+  // The first product whose barcode equals `barcode` exactly, trashed products included (the
+  // store is local, so its cache is the only source). An empty code finds nothing.
+  std::optional<Product> findByBarcode(const QString& barcode) const;
+
+  // Takes the next product code in a transaction of its own (a later failure leaves a gap),
+  // adds the product, then a "product" notification. Returns the new id.
+  QString addProduct(const NewProduct& product) const;
+  // A plain update of the edited keys, then a notification; not-found for a missing product.
+  void updateProduct(const QString& id, const ProductUpdate& update) const;
+  void deleteProduct(const QString& id) const;
+  void restoreProduct(const QString& id) const;
+  void permanentlyDeleteProduct(const QString& id) const;
+  // Deletes in one batch every product trashed more than `days` × 24 hours ago. A retention
+  // below one day deletes nothing.
+  void purgeExpiredProductTrash(int days) const;
+
+  docstore::CollectionReference productsCollection() const;
+
+ private:
+  QString nextProductCode() const;
+
+  docstore::Database* db_;
+  QString businessId_;
+};
+
+}  // namespace zentrova
