@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/feature_setup.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
 #include "features/auth/presentation/auth_landing_screen.h"
@@ -53,7 +54,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session,
 
 Application::Application(AppContext::Options options)
     : context_(std::make_unique<AppContext>(std::move(options))),
-      session_(std::make_unique<SessionContext>(*context_)) {
+      session_(std::make_unique<SessionContext>(*context_)),
+      providers_(std::make_unique<FeatureProviders>(*context_, *session_)) {
+  addFeatureProviders(*providers_);
   auto routerSlot = std::make_shared<QPointer<router::Router>>();
   window_ = std::make_unique<TalloraApp>(*context_, rootMessengerKey_,
                                          appScreens(*context_, *session_, rootMessengerKey_, routerSlot),
@@ -64,6 +67,7 @@ Application::Application(AppContext::Options options)
 // The window goes first: its screens hold references into the session and the context.
 Application::~Application() {
   window_.reset();
+  providers_.reset();
   session_.reset();
 }
 

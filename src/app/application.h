@@ -4,6 +4,7 @@
 
 #include "app/tallora_app.h"
 #include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
 
 namespace zentrova {
@@ -21,12 +22,15 @@ class Application {
 
   AppContext& context() { return *context_; }
   SessionContext& session() { return *session_; }
+  // Every feature's providers, bound to the current business and session.
+  FeatureProviders& providers() { return *providers_; }
   TalloraApp& window() { return *window_; }
   router::Router& router() { return window_->router(); }
 
  private:
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<SessionContext> session_;
+  std::unique_ptr<FeatureProviders> providers_;
   MessengerKey rootMessengerKey_;
   std::unique_ptr<TalloraApp> window_;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/application/actor_session.h"
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/stream_provider.h"
 #include "features/customers/data/customer_repository.h"
@@ -85,18 +86,5 @@ class CustomerProviders {
   state::LivePtr<UpcomingDueEntries> upcoming_;
   state::LivePtr<Debtors> topDebtors_;
 };
-
-// Who is posting, as the entry sheets know it.
-struct ActorSession {
-  // Present while a staff member is signed in on this device: the saved profile's name.
-  std::optional<QString> staffProfileName;
-  std::optional<QString> businessId;
-  std::optional<QString> uid;  // the signed-in account
-};
-
-// The name to store as an entry's `createdByName`: the staff profile's name, or else the
-// signed-in member's `name` from businesses/{businessId}/members/{uid}. None when unknown or
-// empty. Never fails: a failed read (a bad id included) gives none.
-std::optional<QString> resolveActorName(docstore::Database& db, const ActorSession& session);
 
 }  // namespace zentrova

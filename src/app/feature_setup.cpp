@@ -1,0 +1,18 @@
+#include "app/feature_setup.h"
+
+#include "core/application/feature_providers.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/expenses/application/expense_providers.h"
+
+namespace zentrova {
+
+void addFeatureProviders(FeatureProviders& providers) {
+  providers.add<CustomerProviders>([](const FeatureScope& s) {
+    return std::make_unique<CustomerProviders>(s.database, s.businessId, s.clock);
+  });
+  providers.add<ExpenseProviders>([](const FeatureScope& s) {
+    return std::make_unique<ExpenseProviders>(s.database, s.businessId);
+  });
+}
+
+}  // namespace zentrova
