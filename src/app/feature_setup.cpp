@@ -3,6 +3,7 @@
 #include "core/application/feature_providers.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/expenses/application/expense_providers.h"
+#include "features/products/application/product_providers.h"
 
 namespace zentrova {
 
@@ -12,6 +13,9 @@ void addFeatureProviders(FeatureProviders& providers) {
   });
   providers.add<ExpenseProviders>([](const FeatureScope& s) {
     return std::make_unique<ExpenseProviders>(s.database, s.businessId);
+  });
+  providers.add<ProductProviders>([](const FeatureScope& s) {
+    return std::make_unique<ProductProviders>(s.database, s.businessId);
   });
 }
 

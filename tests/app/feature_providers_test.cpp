@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/expenses/application/expense_providers.h"
+#include "features/products/application/product_providers.h"
 #include "app_test_options.h"
 #include "test_support.h"
 
@@ -49,6 +50,7 @@ TEST_F(FeatureProvidersTest, FollowTheSignedInOwnersBusinessAndStartAfreshAfterS
   const QString first = signUpOwner("ayse@yilmaz.com.tr", "Ayşe Yılmaz", "Yılmaz Hırdavat");
   EXPECT_EQ(providers.get<CustomerProviders>().customerRepositoryProvider().businessId(), first);
   EXPECT_EQ(providers.get<ExpenseProviders>().expenseRepositoryProvider().businessId(), first);
+  EXPECT_EQ(providers.get<ProductProviders>().productRepositoryProvider().businessId(), first);
   EXPECT_EQ(providers.get<CountingProviders>().businessId, first);
   // The posting author comes from the signed-in owner's member document.
   EXPECT_EQ(providers.actorName(), "Ayşe Yılmaz");
