@@ -5,6 +5,7 @@
 #include "app/feature_setup.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
+#include "core/widgets/shell_overlays.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -62,10 +63,19 @@ Application::Application(AppContext::Options options)
                                          appScreens(*context_, *session_, rootMessengerKey_, routerSlot),
                                          redirectSourcesFor(*context_, *session_));
   *routerSlot = &window_->router();
+
+  // Sheets, panels and detail screens show one business's data: another business closes them.
+  business_ = session_->businessUid()->get();
+  businessChange_ = session_->businessUid()->subscribe([this](const std::optional<QString>& id) {
+    if (id == business_) return;
+    business_ = id;
+    closeShellOverlays(window_.get());
+  });
 }
 
 // The window goes first: its screens hold references into the session and the context.
 Application::~Application() {
+  businessChange_.reset();
   window_.reset();
   providers_.reset();
   session_.reset();

@@ -33,6 +33,8 @@ class Application {
   std::unique_ptr<FeatureProviders> providers_;
   MessengerKey rootMessengerKey_;
   std::unique_ptr<TalloraApp> window_;
+  std::optional<QString> business_;
+  state::Subscription businessChange_;
 };
 
 }  // namespace zentrova

@@ -1,6 +1,7 @@
 #include "core/router/app_router.h"
 
 #include "core/application/app_context.h"
+#include "core/widgets/shell_overlays.h"
 #include "platform/state/deferred.h"
 
 namespace zentrova::router {
@@ -73,7 +74,13 @@ AppRouter::AppRouter(std::shared_ptr<RedirectSources> sources, const AppScreens&
     if (!s) return std::nullopt;
     return appRedirect(s->read(), location);
   };
+  // What a shell opened over the window goes with it.
+  auto self = std::make_shared<QPointer<Router>>();
+  options.shellLeft = [self] {
+    if (*self) closeShellOverlays((*self)->window());
+  };
   router_ = new Router(appRouteTable(screens), std::move(options), parent);
+  *self = router_;
   refresh_ = std::make_unique<RouterRefresh>([router = router_] {
     if (router) router->refresh();
   });

@@ -418,8 +418,15 @@ void Router::setBranchPages(ShellState& shell, int index, const LocationMatch& m
 void Router::truncateRoot(std::size_t keep) {
   while (root_.size() > keep) {
     RootEntry& top = root_.back();
+    const bool shell = static_cast<bool>(top.shell);
     retire(top.widget());
     root_.pop_back();
+    if (shell && options_.shellLeft) {
+      try {
+        options_.shellLeft();
+      } catch (...) {
+      }
+    }
   }
 }
 

@@ -61,6 +61,8 @@ class Router : public QWidget {
     QString initialLocation;
     Redirect redirect;
     int redirectLimit = 5;
+    // Told each time a shell leaves the stack, before anything replaces it.
+    std::function<void()> shellLeft;
   };
 
   Router(RouteTable table, Options options, QWidget* parent = nullptr);

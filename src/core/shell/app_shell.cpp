@@ -98,6 +98,8 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
         services_.businessCard->subscribe([this](const state::AsyncValue<BusinessCard>&) { applyNavigation(); }));
   subscriptions_.push_back(
       collapse_->state()->subscribe([this](bool collapsed) { sidebar_->setCollapsed(collapsed, true); }));
+  // A new shell never inherits a detail screen of another one.
+  detailPaneController().close();
   subscriptions_.push_back(
       detailPaneController().state()->subscribe([this](const DetailPaneController::Value&) { syncPane(); }));
   subscriptions_.push_back(sheetVisibilityController().countState()->subscribe(

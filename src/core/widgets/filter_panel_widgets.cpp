@@ -576,6 +576,7 @@ void FilterDateRangeField::openPicker() {
 
 void FilterDateRangeField::showCompactPopup() {
   auto* popup = new Popup(this, window());
+  markWindowOverlay(popup);
   popup_ = popup;
   popup->raise();
   popup->show();

@@ -123,6 +123,20 @@ void OverlayRoute::pop(const QVariant& result) {
   });
 }
 
+void OverlayRoute::dismissNow() {
+  QPointer<OverlayRoute> self(this);
+  pop();
+  if (!self) return;
+  if (animation_) {
+    animation_->stop();
+    animation_->deleteLater();
+    animation_ = nullptr;
+  }
+  animationDone_ = nullptr;
+  hide();
+  deleteLater();
+}
+
 void OverlayRoute::finish(const QVariant& result) {
   if (finished_) return;
   finished_ = true;
@@ -220,6 +234,28 @@ bool OverlayRoute::focusNextPrevChild(bool next) {
 bool OverlayRoute::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_ && event->type() == QEvent::Resize) setGeometry(window_->rect());
   return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+const char* const kWindowOverlay = "zentrovaWindowOverlay";
+}
+
+void markWindowOverlay(QWidget* overlay) {
+  if (overlay) overlay->setProperty(kWindowOverlay, true);
+}
+
+void closeWindowOverlays(QWidget* window) {
+  if (!window) return;
+  std::vector<QPointer<OverlayRoute>> routes;
+  for (OverlayRoute* r : allRoutes())
+    if (r->window_ == window && r->isVisible()) routes.emplace_back(r);
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+    if (*it) (*it)->dismissNow();
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->property(kWindowOverlay).toBool()) continue;
+    child->hide();
+    child->deleteLater();
+  }
 }
 
 }  // namespace zentrova

@@ -34,6 +34,8 @@ class OverlayRoute : public QWidget {
   bool isPresent() const { return present_; }
   // Closes the route with `result`; later calls do nothing.
   void pop(const QVariant& result = {});
+  // Closes it with no result and takes it off screen at once, without the exit animation.
+  void dismissNow();
   // Told once, when the route is popped or destroyed while open (then with no result).
   void setResultHandler(ResultHandler handler) { onResult_ = std::move(handler); }
 
@@ -70,6 +72,7 @@ class OverlayRoute : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend void closeWindowOverlays(QWidget* window);
   void finish(const QVariant& result);
 
   QPointer<QWidget> window_;
@@ -86,6 +89,13 @@ class OverlayRoute : public QWidget {
   std::function<void()> animationDone_;
   ResultHandler onResult_;
 };
+
+// Marks a widget floating over a window outside any route (a popup calendar) so that
+// closeWindowOverlays takes it away with the routes.
+void markWindowOverlay(QWidget* overlay);
+// Takes every route and marked overlay of `window` off screen at once, newest first; the
+// routes' openers hear that they closed without a result.
+void closeWindowOverlays(QWidget* window);
 
 // Closes the sheet or panel that holds `from` with `result` (what its opener hears); false
 // when none holds it.

@@ -59,6 +59,11 @@ void SheetVisibilityController::closeAll() {
   for (const auto& origin : origins) popTopRouteOf(origin.data());
 }
 
+void SheetVisibilityController::reset() {
+  entries_.clear();
+  count_->set(0);
+}
+
 SheetVisibilityController& sheetVisibilityController() {
   static SheetVisibilityController controller;
   return controller;

@@ -38,6 +38,8 @@ class SheetVisibilityController {
   void closeTopmost();
   // The same for every registered sheet, newest first.
   void closeAll();
+  // Forgets every registration (the sheets are gone with their shell); the count is 0 now.
+  void reset();
 
  private:
   struct Entry {

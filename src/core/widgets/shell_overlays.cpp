@@ -1,0 +1,15 @@
+#include "core/widgets/shell_overlays.h"
+
+#include "core/widgets/detail_pane.h"
+#include "core/widgets/overlay_route.h"
+#include "core/widgets/sheet_visibility.h"
+
+namespace zentrova {
+
+void closeShellOverlays(QWidget* window) {
+  closeWindowOverlays(window);
+  sheetVisibilityController().reset();
+  detailPaneController().close();
+}
+
+}  // namespace zentrova
