@@ -30,6 +30,13 @@ AppContext::AppContext(Options options)
   });
 
   verificationId_ = state::Live<std::optional<QString>>::create(std::nullopt);
+
+  // The PIN digest costs what account passwords cost.
+  ownerAuth_ = std::make_unique<OwnerAuthController>(
+      *preferences_, clock_, auth::SecretDigestCost{config_.passwordHash.opsLimit, config_.passwordHash.memLimit});
+  privacyMode_ = std::make_unique<PrivacyModeController>(*preferences_);
+  if (privacyMode_->getScreenshotProtectionEnabled()) ScreenshotProtection::setEnabled(true);
+  idleLockReload_ = state::Live<int>::create(0);
 }
 
 AppContext::~AppContext() = default;

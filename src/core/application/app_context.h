@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "core/data/auth_repository.h"
+#include "core/utils/owner_auth.h"
+#include "core/utils/privacy_mode.h"
 #include "platform/auth/auth_service.h"
 #include "platform/clock/clock.h"
 #include "platform/config/app_config.h"
@@ -53,6 +55,12 @@ class AppContext {
   // The phone verification id; nothing here ever sets it, so it stays empty.
   state::LivePtr<std::optional<QString>> verificationId() const { return verificationId_; }
 
+  // --- this device's owner lock and privacy masking ---
+  OwnerAuthController& ownerAuth() { return *ownerAuth_; }
+  PrivacyModeController& privacyMode() { return *privacyMode_; }
+  // Bumped after the auto-lock or auto-hide minutes change; the idle watcher reads them again.
+  state::LivePtr<int> idleLockReload() const { return idleLockReload_; }
+
  private:
   QString dataDir_;
   AppConfig config_;
@@ -67,6 +75,10 @@ class AppContext {
   auth::AuthStateSubscription authStateSubscription_;
   state::LivePtr<state::AsyncValue<bool>> authBootstrap_;
   state::LivePtr<std::optional<QString>> verificationId_;
+
+  std::unique_ptr<OwnerAuthController> ownerAuth_;
+  std::unique_ptr<PrivacyModeController> privacyMode_;
+  state::LivePtr<int> idleLockReload_;
 };
 
 }  // namespace zentrova

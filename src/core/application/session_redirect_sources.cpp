@@ -11,6 +11,8 @@ std::shared_ptr<router::RedirectSources> redirectSourcesFor(AppContext& app, Ses
   sources->businessBootstrap = session.businessBootstrap();
   sources->staffSignInPending = session.staffSignInPending();
   sources->staffSignOutPending = session.staffSignOutPending();
+  sources->ownerLockBootstrap = app.ownerAuth().bootstrap();
+  sources->ownerUnlocked = app.ownerAuth().state();
   sources->staffStartPath = state::derive(
       [](const std::optional<ActiveStaffProfile>& profile) -> std::optional<QString> {
         if (!profile) return std::nullopt;

@@ -11,7 +11,7 @@ class SessionContext;
 
 // The router's inputs taken from the live application: the account state from the
 // AppContext, the bootstraps, the saved staff profile and the pending flags from the
-// session. The owner lock keeps its neutral stand-in until the lock exists.
+// session, the owner lock from the device's OwnerAuthController.
 std::shared_ptr<router::RedirectSources> redirectSourcesFor(AppContext& app, SessionContext& session);
 
 }  // namespace zentrova

@@ -39,5 +39,29 @@ TEST_F(SessionRedirectTest, NewOwnerReachesHomeAndKeepsOneBusinessAcrossARestart
   EXPECT_EQ(docIds("businessDirectory"), QStringList{businessId}) << "no second business";
 }
 
+// The device PIN closes the owner area at the next start; the lock screen's unlock opens it.
+TEST_F(SessionRedirectTest, AStoredPinSendsTheOwnerToTheLockScreenUntilUnlocked) {
+  signUp("sahip@dukkan.com");
+  ASSERT_TRUE(waitUntil([&] { return redirectOf("/splash") == QString("/home"); }));
+  bool saved = false;
+  app->ownerAuth().setPassword("2468", nullptr, [&saved](bool ok) { saved = ok; });
+  ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+  EXPECT_EQ(redirectOf("/home"), std::nullopt) << "setting the PIN leaves the area open";
+
+  sources.reset();
+  session.reset();
+  app.reset();
+  app = std::make_unique<AppContext>(optionsFor(dir, clock));
+  session = std::make_unique<SessionContext>(*app);
+  sources = redirectSourcesFor(*app, *session);
+  ASSERT_TRUE(waitUntil([&] { return redirectOf("/splash") == QString("/owner-login"); }));
+  EXPECT_EQ(redirectOf("/customers"), QString("/owner-login"));
+
+  bool opened = false;
+  app->ownerAuth().verifyPassword("2468", false, nullptr, [&opened](bool ok) { opened = ok; });
+  ASSERT_TRUE(waitUntil([&] { return opened; }, 10000));
+  EXPECT_EQ(redirectOf("/owner-login"), QString("/home"));
+}
+
 }  // namespace
 }  // namespace zentrova::testing
