@@ -93,7 +93,7 @@ AccountStore::AccountStore(const QString& dataDir, AuthOptions options, std::sha
   const QString file = databaseFile(dataDir);
   if (mode == Open::ExistingOnly) {
     if (!QFileInfo(file).isFile()) failOpen(file, QStringLiteral("dosya yok"));
-  } else if (!QDir().mkpath(dataDir)) {
+  } else if (!sqlite::makePrivateDirectory(dataDir)) {
     failOpen(file, QStringLiteral("veri klasörü oluşturulamadı"));
   }
   try {

@@ -22,7 +22,8 @@ bool isLabelChar(QChar c) {
 }  // namespace
 
 QString normalizeEmail(const QString& email) {
-  return email.trimmed().toLower();
+  // Precomposed and decomposed letters look the same to a person: one address, one form.
+  return email.trimmed().toLower().normalized(QString::NormalizationForm_C);
 }
 
 bool isPlausibleEmail(const QString& e) {

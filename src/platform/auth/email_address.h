@@ -4,7 +4,7 @@
 
 namespace zentrova::auth {
 
-// The form accounts are stored and compared in: trimmed and lower-case.
+// The form accounts are stored and compared in: trimmed, lower-case, Unicode NFC.
 QString normalizeEmail(const QString& email);
 
 // A plain shape check of a normalised address: one "@", a non-empty local part without

@@ -15,7 +15,7 @@ QString describe(const QString& s) {
 
 bool isValidSegment(const QString& segment) {
   if (segment.isEmpty() || segment == u"." || segment == u"..") return false;
-  if (segment.contains(u'/')) return false;
+  if (segment.contains(u'/') || !segment.isValidUtf16()) return false;
   if (segment.size() * 3 > kMaxSegmentBytes && segment.toUtf8().size() > kMaxSegmentBytes) return false;
   return true;
 }
@@ -80,7 +80,7 @@ int comparePaths(const QString& a, const QString& b) {
 FieldPath::FieldPath(const QString& dotted) {
   segments_ = dotted.split(u'.');
   for (auto& s : segments_) {
-    if (s.isEmpty())
+    if (s.isEmpty() || !s.isValidUtf16())
       throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: %1").arg(describe(dotted)));
     s = internFieldName(s);
   }
@@ -90,7 +90,7 @@ FieldPath FieldPath::fromSegments(QStringList segments) {
   if (segments.isEmpty())
     throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: boş"));
   for (const auto& s : segments)
-    if (s.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: boş parça"));
+    if (s.isEmpty() || !s.isValidUtf16()) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: boş parça"));
   FieldPath f;
   f.segments_ = std::move(segments);
   return f;

@@ -1,6 +1,12 @@
 #include "platform/docstore/sqlite_backend.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/docstore/codec.h"
@@ -11,20 +17,50 @@ namespace zentrova::docstore {
 namespace {
 constexpr auto kFormat = "zentrova-docstore-1";
 
+// Removes a lock file that no live process holds: a running owner keeps an flock on it, so one
+// we can lock ourselves was left behind (by a crash, or a power cut before its owner was
+// written). The file is removed only while it is still the one we locked.
+bool removeAbandonedLock(const QString& lockFile) {
+  const QByteArray name = QFile::encodeName(lockFile);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held {}, current {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &current) == 0 &&
+      held.st_ino == current.st_ino && held.st_dev == current.st_dev)
+    removed = ::unlink(name.constData()) == 0;
+  ::close(fd);
+  return removed;
+}
+
 }  // namespace
 
 SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
   const QFileInfo info(file);
-  if (!QDir().mkpath(info.absolutePath()))
+  if (!sqlite::makePrivateDirectory(info.absolutePath()))
     throw DatabaseException(ErrorCode::Unavailable,
                             QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(info.absolutePath()));
 
   // Two processes with their own caches on one file would overwrite each other's balances.
-  lock_ = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+  const QString lockFile = file + QStringLiteral(".lock");
+  lock_ = std::make_unique<QLockFile>(lockFile);
   lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(0))
+  bool locked = lock_->tryLock(0);
+  // QLockFile takes over a lock whose owner process is gone, but not one it cannot read.
+  if (!locked && lock_->error() == QLockFile::LockFailedError && removeAbandonedLock(lockFile))
+    locked = lock_->tryLock(0);
+  if (!locked) {
+    if (lock_->error() == QLockFile::LockFailedError)
+      throw DatabaseException(
+          ErrorCode::Unavailable,
+          QStringLiteral("Veritabanı başka bir Zentrova penceresinde açık: %1 (kilit dosyası %2). O pencereyi kapatıp "
+                         "tekrar deneyin.")
+              .arg(file, lockFile));
     throw DatabaseException(ErrorCode::Unavailable,
-                            QStringLiteral("Veritabanı başka bir Zentrova penceresinde açık: %1").arg(file));
+                            QStringLiteral("Kilit dosyası oluşturulamadı: %1. Veri klasörüne yazma izni olduğunu "
+                                           "denetleyip tekrar deneyin.")
+                                .arg(lockFile));
+  }
 
   try {
     db_ = std::make_unique<sqlite::Database>(file, /*create=*/true, /*wal=*/false);

@@ -16,6 +16,11 @@ void requireDocumentPath(const ResourcePath& p) {
   if (!p.isDocument()) invalid(QStringLiteral("Belge yolu bekleniyordu: \"%1\"").arg(p.toString()));
 }
 
+void validateFieldName(const QString& name) {
+  if (name.isEmpty()) invalid(QStringLiteral("Boş alan adı"));
+  if (!name.isValidUtf16()) invalid(QStringLiteral("Alan adı geçersiz karakter içeriyor"));
+}
+
 // Sentinels may sit in maps but never inside arrays; delete-field only where allowed.
 // `level` is how deep `v` sits, a field of the document being at level 2.
 void validateValue(const Value& v, bool allowDelete, bool insideArray, int level) {
@@ -31,13 +36,27 @@ void validateValue(const Value& v, bool allowDelete, bool insideArray, int level
       for (const auto& e : *s->elements) validateValue(e, false, true, level + 1);
     return;
   }
-  if (v.isArray())
+  if (v.isString()) {
+    // Stored as UTF-8, a lone surrogate would silently turn into another character.
+    if (!v.stringRef().isValidUtf16()) invalid(QStringLiteral("Metin geçersiz karakter içeriyor"));
+  } else if (v.isArray()) {
     for (const auto& e : v.toArray()) validateValue(e, false, true, level + 1);
-  else if (v.isMap())
+  } else if (v.isMap()) {
     for (const auto& [k, e] : v.toMap()) {
-      if (k.isEmpty()) invalid(QStringLiteral("Boş alan adı"));
+      validateFieldName(k);
       validateValue(e, allowDelete, false, level + 1);
     }
+  }
+}
+
+// True when `v` is a map whose every leaf is a delete-field marker: merged into a field that
+// holds no map, it has nothing to delete.
+bool onlyDeletes(const Value& v) {
+  if (const Sentinel* s = v.sentinel()) return s->kind == Sentinel::Kind::DeleteField;
+  if (!v.isMap() || v.toMap().isEmpty()) return false;
+  for (const auto& [k, e] : v.toMap())
+    if (!onlyDeletes(e)) return false;
+  return true;
 }
 
 Value addNumbers(const Value& current, const Value& by) {
@@ -101,6 +120,7 @@ void mergeInto(MapValue& target, const MapValue& incoming, std::int64_t commitMi
   for (const auto& [k, v] : incoming) {
     Value* existing = target.findMutable(k);
     if (v.isMap() && !v.toMap().isEmpty()) {
+      if (!(existing && existing->isMap()) && onlyDeletes(v)) continue;
       MapValue inner = (existing && existing->isMap()) ? existing->toMap() : MapValue();
       mergeInto(inner, v.toMap(), commitMicros);
       target.set(k, Value(std::move(inner)));
@@ -126,7 +146,7 @@ void setAtPath(MapValue& target, const QStringList& segs, qsizetype i, const Val
       target.remove(key);
     return;
   }
-  if (!existing && v.sentinel() && v.sentinel()->kind == Sentinel::Kind::DeleteField) return;
+  if (!(existing && existing->isMap()) && v.sentinel() && v.sentinel()->kind == Sentinel::Kind::DeleteField) return;
   MapValue inner = (existing && existing->isMap()) ? existing->toMap() : MapValue();
   setAtPath(inner, segs, i + 1, v, commitMicros);
   target.set(key, Value(std::move(inner)));
@@ -137,7 +157,7 @@ void setAtPath(MapValue& target, const QStringList& segs, qsizetype i, const Val
 Write makeSet(const ResourcePath& path, MapValue data, bool merge) {
   requireDocumentPath(path);
   for (const auto& [k, v] : data) {
-    if (k.isEmpty()) invalid(QStringLiteral("Boş alan adı"));
+    validateFieldName(k);
     validateValue(v, merge, false, 2);
   }
   Write w;

@@ -1,7 +1,14 @@
 #include "platform/sqlite/sqlite_db.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <string>
 
 namespace zentrova::sqlite {
@@ -9,6 +16,11 @@ namespace zentrova::sqlite {
 namespace {
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {}) {
   QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    msg = QStringLiteral("Veritabanı dosyası başka bir program tarafından kullanılıyor (%1); biraz sonra tekrar deneyin")
+              .arg(file ? QString::fromUtf8(file) : QStringLiteral("?"));
+  }
   if (!context.isEmpty()) msg = context + QStringLiteral(": ") + msg;
   throw SqliteError(rc, msg);
 }
@@ -81,7 +93,21 @@ const char* Statement::columnBlob(int i, std::size_t& size) const {
   return static_cast<const char*>(p);
 }
 
+bool makePrivateDirectory(const QString& dir) {
+  const QString absolute = QDir(dir).absolutePath();
+  if (QFileInfo(absolute).isDir()) return true;
+  const QString parent = QFileInfo(absolute).path();
+  if (parent != absolute && !makePrivateDirectory(parent)) return false;
+  if (::mkdir(QFile::encodeName(absolute).constData(), 0700) == 0) return true;
+  return errno == EEXIST && QFileInfo(absolute).isDir();
+}
+
 Database::Database(const QString& path, bool create, bool wal) : path_(path) {
+  if (create) {
+    // SQLite would create the file with the usual mode; it holds password hashes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -92,7 +118,7 @@ Database::Database(const QString& path, bool create, bool wal) : path_(path) {
   }
   sqlite3_extended_result_codes(db_, 1);
   try {
-    exec("PRAGMA busy_timeout=5000");
+    exec("PRAGMA busy_timeout=" + std::to_string(kBusyTimeoutMs));
     // Reading the schema is the first thing that touches the file's contents: a file that is
     // not a database fails here rather than later.
     exec("SELECT count(*) FROM sqlite_master");
@@ -118,6 +144,7 @@ void Database::exec(std::string_view sql) {
   if (rc != SQLITE_OK) {
     const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_free(err);
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) fail(db_, rc);
     throw SqliteError(rc, msg);
   }
 }

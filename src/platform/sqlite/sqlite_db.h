@@ -55,12 +55,22 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Creates `dir` and any missing parents, each one it creates readable by the owner only.
+// True when the directory exists afterwards.
+bool makePrivateDirectory(const QString& dir);
+
+// How long a statement waits for another connection's write lock before failing "busy".
+// Within the application only its own short account writes can hold it; a tool that meets a
+// running application gives up after this and says which file is busy.
+inline constexpr int kBusyTimeoutMs = 1000;
+
 // An open SQLite connection in WAL mode.
 class Database {
  public:
   // Opens (creating when allowed) the file and checks that it is a database; throws
   // SqliteError with the path in the message. With `wal` false the file is not changed
-  // until enableWal() (so a foreign file can be refused untouched).
+  // until enableWal() (so a foreign file can be refused untouched). A file it creates (and
+  // so its WAL and shared-memory files, which take its mode) is readable by the owner only.
   explicit Database(const QString& path, bool create = true, bool wal = true);
   ~Database();
   Database(const Database&) = delete;

@@ -29,7 +29,7 @@ void print(FILE* to, const QString& text) {
 }
 
 const char* const kUsage =
-    "Kullanım: zentrova-accounts [--data-dir KLASÖR] KOMUT [E-POSTA]\n"
+    "Kullanım: zentrova-accounts [--data-dir KLASÖR] [--] KOMUT [E-POSTA]\n"
     "\n"
     "Bu bilgisayardaki Zentrova hesaplarını yönetir.\n"
     "\n"
@@ -40,6 +40,7 @@ const char* const kUsage =
     "  disable E-POSTA          hesabı devre dışı bırakır ve oturumlarını kapatır\n"
     "  enable E-POSTA           hesabı yeniden etkinleştirir\n"
     "\n"
+    "\"--\" seçenekleri bitirir: ardından gelen her şey komut ya da adrestir (\"-\" ile başlayan adresler için).\n"
     "Veri klasörü: --data-dir, yoksa $ZENTROVA_DATA_DIR, yoksa ~/.local/share/Zentrova.\n"
     "Çıkış kodları: 0 başarılı, 1 işlem reddedildi, 2 hatalı kullanım, 3 veritabanı açılamadı.\n";
 
@@ -142,8 +143,17 @@ int listAccounts(zentrova::auth::AccountAdmin& admin) {
 int run(const QStringList& args) {
   QString dataDir;
   QStringList positional;
+  bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
+    if (optionsEnded) {
+      positional << a;
+      continue;
+    }
+    if (a == QLatin1String("--")) {
+      optionsEnded = true;
+      continue;
+    }
     if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("help")) {
       std::fputs(kUsage, stdout);
       return kExitOk;

@@ -95,6 +95,24 @@ TEST_F(CustomerProvidersTest, FiguresStayUntilTheirSourcesChange) {
   EXPECT_EQ(month->get(), 4.0);
 }
 
+TEST_F(CustomerProvidersTest, OverdueFiguresRecomputeWhenEntriesChangeThoughTheDueDatesDoNot) {
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 50.0,
+                       .dueDate = QDateTime(QDate(2026, 3, 16), QTime(0, 0))});
+  CustomerProviders p(*db, kBusiness, clock);
+  auto overdue = p.overdueCustomerCountProvider();
+  auto overdueSum = p.overdueAmountProvider();
+  ASSERT_TRUE(waitUntil([&] { return loaded(p); }));
+  drainEvents();
+  EXPECT_EQ(overdue->get(), 0);
+
+  // Two days on, an entry arrives that changes neither a customer nor a due date.
+  clock->advanceSecs(2 * 86400);
+  entries("c2").doc("other").set({{"type", "payment"}, {"amount", 5.0}, {"uid", kBusiness},
+                                  {"date", Timestamp::fromDateTime(clock->now())}});
+  ASSERT_TRUE(waitUntil([&] { return overdue->get() == 1; }));
+  EXPECT_EQ(overdueSum->get(), 50.0);
+}
+
 TEST_F(CustomerProvidersTest, StreamErrorKeepsTheLastList) {
   repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 15.0});
   CustomerProviders p(*db, kBusiness, clock);

@@ -1,4 +1,5 @@
 #include <QSet>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -135,6 +136,7 @@ TEST_F(LedgerPostingTest, FailedPostingWritesNothing) {
       {"empty customer id", {.customerId = "", .amount = 10.0}, ErrorCode::InvalidArgument},
       {"product id with a slash", {.customerId = "c1", .items = {line("p7/x", 1, 5)}}, ErrorCode::InvalidArgument},
       {"product id ..", {.customerId = "c1", .items = {line("..", 1, 5)}}, ErrorCode::InvalidArgument},
+      {"empty product id", {.customerId = "c1", .items = {line("p7", 1, 5), line("", 1, 5)}}, ErrorCode::NotFound},
       {"amount not a number",
        {.customerId = "c1", .amount = std::numeric_limits<double>::quiet_NaN()},
        ErrorCode::InvalidArgument},
@@ -305,6 +307,64 @@ TEST_F(LedgerPostingTest, StockThroughTrashRestoreAndMissingProducts) {
   EXPECT_DOUBLE_EQ(stock("p7"), 6.0);
   EXPECT_DOUBLE_EQ(stock("svc"), 3.0);
   EXPECT_FALSE(productRef("p100").get().exists());
+}
+
+TEST_F(LedgerPostingTest, ABalanceOrStockThatWouldNotBeFiniteIsRefusedAndNothingWritten) {
+  const double huge = 1e308;
+  putCustomer("big", "Büyük", 1.7e308);
+  putProduct("deep", "Borç", -1.7e308);
+  entries("big").doc("pay").set({{"type", "payment"}, {"amount", huge}, {"uid", kBusiness}, {"date", Timestamp{1}}});
+  trash("big").doc("debt").set({{"type", "debt"}, {"amount", huge}, {"uid", kBusiness}, {"date", Timestamp{1}},
+                                {"deletedAt", Timestamp{2}}});
+  entries("big").doc("small").set({{"type", "debt"}, {"amount", 1.0}, {"uid", kBusiness}, {"date", Timestamp{1}}});
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const std::vector<Case> cases = {
+      {"posting", [&] { repo.addTransaction({.customerId = "big", .type = TransactionType::debt, .amount = huge}); }},
+      {"posting a line", [&] { repo.addTransaction({.customerId = "c1", .items = {line("deep", huge, 0)}}); }},
+      {"edit", [&] { repo.updateTransaction({.customerId = "big", .transactionId = "small", .amount = huge}); }},
+      {"edit of lines", [&] { repo.updateTransaction({.customerId = "big", .transactionId = "small", .items = {line("deep", huge, 0)}}); }},
+      {"trash", [&] { repo.deleteTransaction("big", "pay"); }},
+      {"restore", [&] { repo.restoreTransaction("big", "debt"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.write();
+      ADD_FAILURE() << "expected a failure";
+    } catch (const DatabaseException& e) {
+      EXPECT_EQ(e.code(), ErrorCode::InvalidArgument);
+      EXPECT_TRUE(e.message().contains("geçersiz")) << e.message().toStdString();
+    }
+    EXPECT_EQ(balance("big"), 1.7e308);
+    EXPECT_EQ(balance("c1"), 40.0);
+    EXPECT_EQ(stock("deep"), -1.7e308);
+    EXPECT_TRUE(entries("big").doc("pay").get().exists());
+    EXPECT_TRUE(trash("big").doc("debt").get().exists());
+    EXPECT_EQ(entries("big").doc("small").get().getDouble("amount"), 1.0);
+    EXPECT_TRUE(entries("c1").get().empty());
+  }
+}
+
+TEST_F(LedgerPostingTest, AServiceFlagThatIsNotABooleanReadsAsNotAService) {
+  int i = 0;
+  for (const Value& flag : {Value("true"), Value(1), Value(ArrayValue{true})}) {
+    SCOPED_TRACE(flag.debugString().toStdString());
+    const QString customer = "k" + QString::number(i), product = "odd" + QString::number(i++);
+    putCustomer(customer, "Müşteri", 0.0);
+    productRef(product).set({{"name", "Tuhaf"}, {"stock", 10.0}, {"isService", flag}});
+    repo.addTransaction({.customerId = customer, .type = TransactionType::debt, .items = {line(product, 2, 1)}});
+    const QString id = onlyEntry(customer).id();
+    EXPECT_DOUBLE_EQ(stock(product), 8.0);
+    repo.updateTransaction({.customerId = customer, .transactionId = id, .items = {line(product, 3, 1)}});
+    EXPECT_DOUBLE_EQ(stock(product), 7.0);
+    repo.deleteTransaction(customer, id);
+    EXPECT_DOUBLE_EQ(stock(product), 10.0);
+    repo.restoreTransaction(customer, id);
+    EXPECT_DOUBLE_EQ(stock(product), 7.0);
+  }
 }
 
 TEST_F(LedgerPostingTest, StoredLinesWithIdsThatNameNoDocumentAreSkipped) {

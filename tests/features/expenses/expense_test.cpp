@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/data/record_error.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/expenses/data/expense_repository.h"
@@ -88,6 +91,37 @@ TEST_F(ExpenseTest, AddEditDeleteAndTheList) {
   repo.deleteExpense(rent);
   ASSERT_TRUE(waitUntil([&] { return list->get().value().size() == 1; }));
   EXPECT_FALSE(expenses.doc(rent).get().exists());
+}
+
+TEST_F(ExpenseTest, ANonFiniteAmountOrAnUnsetDateIsRefusedAndNothingWritten) {
+  const QDateTime march1(QDate(2026, 3, 1), QTime(0, 0));
+  const QString kept = repo.addExpense({.amount = 10, .category = ExpenseCategory::rent, .date = march1});
+  const struct {
+    const char* name;
+    ExpenseInput input;
+    QString message;
+  } cases[] = {
+      {"NaN", {.amount = std::nan(""), .date = march1}, "Tutar geçersiz"},
+      {"infinity", {.amount = std::numeric_limits<double>::infinity(), .date = march1}, "Tutar geçersiz"},
+      {"no date", {.amount = 10}, "Tarih belirtilmedi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool edit : {false, true}) {
+      try {
+        if (edit)
+          repo.updateExpense(kept, c.input);
+        else
+          repo.addExpense(c.input);
+        ADD_FAILURE() << "expected a failure";
+      } catch (const DatabaseException& e) {
+        EXPECT_EQ(e.code(), ErrorCode::InvalidArgument);
+        EXPECT_EQ(e.message(), c.message);
+      }
+    }
+    EXPECT_EQ(expenses.get().size(), 1u);
+    EXPECT_EQ(expenses.doc(kept).get().getDouble("amount"), 10.0);
+  }
 }
 
 }  // namespace

@@ -40,12 +40,17 @@ TEST_F(ProductRepositoryTest, RecordReadsEveryFallbackAndRefusesWrongTypes) {
   EXPECT_FALSE(i.barcode);
 
   const std::vector<std::pair<const char*, Value>> wrong = {
-      {"price", Value("15")}, {"name", Value(3)}, {"isService", Value("true")}, {"deletedAt", Value("dün")}};
+      {"price", Value("15")}, {"name", Value(3)}, {"deletedAt", Value("dün")}};
   for (const auto& [key, value] : wrong) {
     SCOPED_TRACE(key);
     productRef("bad").set({{QString::fromLatin1(key), value}});
     EXPECT_THROW(read("bad"), RecordFormatError);
     EXPECT_THROW(products.fetchProduct("bad"), RecordFormatError);
+  }
+  // A damaged service flag reads as "not a service" instead of failing every stock change.
+  for (const Value& flag : {Value("true"), Value(1), Value(ArrayValue{true})}) {
+    productRef("odd").set({{"name", "Tuhaf"}, {"isService", flag}});
+    EXPECT_FALSE(read("odd").isService) << flag.debugString().toStdString();
   }
 }
 

@@ -42,6 +42,16 @@ TEST_F(AuthServiceTest, SignUpSignsInAndSignInMatchesTheAddressLoosely) {
   EXPECT_EQ(again.uid(), created.uid());
   EXPECT_NE(again.idToken(), created.idToken());
   EXPECT_EQ(again.lastSignInTime(), created.lastSignInTime().addSecs(60));
+
+  // The same letters, one precomposed and one decomposed, name one account.
+  auth->signOut();
+  const AuthUser accented =
+      auth->createUserWithEmailAndPassword(QStringLiteral("caf\u00E9@shop.com"), kOwnerPassword).user;
+  auth->signOut();
+  EXPECT_EQ(auth->signInWithEmailAndPassword(QStringLiteral("cafe\u0301@shop.com"), kOwnerPassword).user.uid(),
+            accented.uid());
+  EXPECT_EQ(failureCode([&] { auth->createUserWithEmailAndPassword(QStringLiteral("cafe\u0301@shop.com"), kOwnerPassword); }),
+            "email-already-in-use");
 }
 
 TEST_F(AuthServiceTest, RefusalsCarryTheirCodesAndSignNobodyIn) {

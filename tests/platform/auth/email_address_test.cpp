@@ -9,6 +9,13 @@ TEST(EmailAddress, NormalisesByTrimmingAndLowerCasing) {
   EXPECT_EQ(normalizeEmail(QStringLiteral("  Owner@Shop.COM \t")), QStringLiteral("owner@shop.com"));
 }
 
+TEST(EmailAddress, PrecomposedAndDecomposedLettersAreOneAddress) {
+  const QString precomposed = QStringLiteral("caf\u00E9@d\u00FCkkan.com");
+  const QString decomposed = QStringLiteral("cafe\u0301@du\u0308kkan.com");
+  EXPECT_EQ(normalizeEmail(decomposed), precomposed);
+  EXPECT_EQ(normalizeEmail(QStringLiteral("CAFE\u0301@shop.com")), normalizeEmail(QStringLiteral("caf\u00C9@shop.com")));
+}
+
 TEST(EmailAddress, AcceptsPlainShapesOnly) {
   const struct {
     const char* address;

@@ -45,7 +45,13 @@ TEST_F(PathTest, BadPathsAndIdsAreInvalidArguments) {
     add("long segment in a doc path " + size, [this, s] { (void)db->doc("c/" + s); });
     add("long group " + size, [this, s] { (void)db->collectionGroup(s); });
   }
-  for (const QString& f : {QStringLiteral("a..b"), QStringLiteral(".a"), QStringLiteral("a."), QString()})
+  // Lone surrogates: two different ids would become one document once stored as UTF-8.
+  for (const QString& id : {QString(QChar(0xD800)), QStringLiteral("x") + QChar(0xDFFF), QString(QChar(0xDC00)) + QChar(0xD800)}) {
+    add("id with a lone surrogate", [this, id] { (void)db->collection("c").doc(id); });
+    add("path with a lone surrogate", [this, id] { (void)db->doc("c/" + id); });
+  }
+  for (const QString& f : {QStringLiteral("a..b"), QStringLiteral(".a"), QStringLiteral("a."), QString(),
+                           QStringLiteral("a.") + QChar(0xD800)})
     add("field \"" + f + "\"", [this, f] {
       db->doc("c/d").set(MapValue{{"a", 1}}, SetOptions::Merge());
       db->doc("c/d").update(MapValue{{f, 1}});

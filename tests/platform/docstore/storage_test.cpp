@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
 
@@ -112,6 +114,60 @@ TEST(StorageOpenTest, ALockLeftByACrashedProcessIsTakenOver) {
   // What it committed is there, and its lock does not keep the store shut.
   auto db = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
   EXPECT_EQ(db->doc("c/1").get().getInt("n"), 1);
+}
+
+TEST(StorageOpenTest, AnEmptyOrUnreadableLockFileIsTakenOver) {
+  // What a power cut soon after start leaves: the lock file, without a readable owner.
+  for (const QByteArray& contents : {QByteArray(), QByteArray("\xff\xfe garbage\n\n\n"), QByteArray("not-a-pid\n")}) {
+    zentrova::testing::TempDir dir;
+    writeFile(dir.file(Database::embeddedFileName() + ".lock"), contents);
+    EXPECT_EQ(openFailure(dir.path()).code(), "<none>") << contents.toStdString();
+  }
+  // A lock held by a live store is still refused, naming the lock file and what to do.
+  zentrova::testing::TempDir dir;
+  auto first = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
+  const DatabaseException e = openFailure(dir.path());
+  EXPECT_EQ(e.code(), ErrorCode::Unavailable);
+  EXPECT_TRUE(e.message().contains(dir.file(Database::embeddedFileName() + ".lock"))) << e.message().toStdString();
+  EXPECT_TRUE(e.message().contains("kapatıp")) << e.message().toStdString();
+}
+
+TEST(StorageOpenTest, TheFileAndTheDirectoryItCreatesAreOwnerOnly) {
+  zentrova::testing::TempDir parent;
+  const QString dir = parent.file("a/b");
+  {
+    auto db = Database::openEmbedded(dir, std::make_shared<ManualClock>());
+    db->doc("c/1").set(MapValue{{"n", 1}});
+    const auto ownerOnlyDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                              QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFileInfo(parent.file("a")).permissions(), ownerOnlyDir);
+    EXPECT_EQ(QFileInfo(dir).permissions(), ownerOnlyDir);
+    const QString file = QDir(dir).filePath(Database::embeddedFileName());
+    for (const QString& f : {file, file + "-wal", file + "-shm"}) {
+      ASSERT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+      EXPECT_EQ(QFileInfo(f).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+          << f.toStdString();
+    }
+  }
+}
+
+TEST(StorageOpenTest, AWriteBlockedByAnotherProgramGivesUpWithinASecondNamingTheFile) {
+  zentrova::testing::TempDir dir;
+  const QString file = dir.file("x.db");
+  sqlite::Database ours(file);
+  ours.exec("CREATE TABLE t(a)");
+  sqlite::Database other(file);
+  other.exec("BEGIN IMMEDIATE");
+  QElapsedTimer timer;
+  timer.start();
+  try {
+    sqlite::WriteTransaction tx(ours);
+    ADD_FAILURE() << "the write lock was taken twice";
+  } catch (const sqlite::SqliteError& e) {
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+  }
+  other.exec("ROLLBACK");
 }
 
 TEST_F(StoreTest, DataSurvivesCloseAndReopen) {

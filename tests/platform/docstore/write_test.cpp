@@ -206,12 +206,36 @@ TEST_F(WriteTest, InvalidWritesAreRejectedAndWriteNothing) {
          ref.update(MapValue{{"m..x", 1}});
        }},
       {"update without fields", [&] { ref.update(MapValue{}); }},
+      // A lone surrogate has no UTF-8 form: it must be refused, not written as another text.
+      {"lone surrogate in a value", [&] { ref.set(MapValue{{"s", QString(QChar(0xD800))}}); }},
+      {"lone surrogate in a nested value",
+       [&] {
+         ref.set(MapValue{{"m", MapValue{{"x", ArrayValue{QString("a") + QChar(0xDC00)}}}}}, SetOptions::Merge());
+       }},
+      {"lone surrogate in array union", [&] { ref.update(MapValue{{"arr", FieldValue::arrayUnion({QString(QChar(0xDBFF))})}}); }},
+      {"lone surrogate in a field name", [&] { ref.set(MapValue{{QString("k") + QChar(0xD800), 1}}); }},
+      {"lone surrogate in a nested field name", [&] { ref.set(MapValue{{"m", MapValue{{QString(QChar(0xDC00)), 1}}}}); }},
+      {"lone surrogate in a dotted field path", [&] { ref.update(MapValue{{QString("m.") + QChar(0xD800), 1}}); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(errorCode(c.write), "invalid-argument");
     EXPECT_EQ(dump(ref.get()), before);
   }
+}
+
+TEST_F(WriteTest, DeletingUnderAMissingOrNonMapParentLeavesTheDocumentUnchanged) {
+  const std::string unchanged = "{a: 1, keep: true, m: {deep: {p: 1, q: 1}, x: 1, y: 1}, s: \"text\"}";
+  runCases({
+      {"merge, missing parent", [](const DocumentReference& r) { r.set(MapValue{{"z", MapValue{{"b", FieldValue::deleteField()}}}}, SetOptions::Merge()); }, unchanged},
+      {"merge, non-map parent", [](const DocumentReference& r) { r.set(MapValue{{"a", MapValue{{"b", FieldValue::deleteField()}}}}, SetOptions::Merge()); }, unchanged},
+      {"merge, missing grandparent",
+       [](const DocumentReference& r) { r.set(MapValue{{"m", MapValue{{"n", MapValue{{"b", FieldValue::deleteField()}}}}}}, SetOptions::Merge()); },
+       unchanged},
+      {"update, missing parent", [](const DocumentReference& r) { r.update(MapValue{{"z.b", FieldValue::deleteField()}}); }, unchanged},
+      {"update, non-map parent", [](const DocumentReference& r) { r.update(MapValue{{"a.b", FieldValue::deleteField()}}); }, unchanged},
+      {"update, non-map grandparent", [](const DocumentReference& r) { r.update(MapValue{{"s.b.c", FieldValue::deleteField()}}); }, unchanged},
+  });
 }
 
 TEST_F(WriteTest, UpdateOfAMissingDocumentIsNotFoundAndWritesNothing) {

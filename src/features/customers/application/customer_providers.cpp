@@ -103,20 +103,20 @@ state::LivePtr<CustomerDateMap> CustomerProviders::customerDueDatesProvider() {
 state::LivePtr<int> CustomerProviders::overdueCustomerCountProvider() {
   if (!overdueCount_)
     overdueCount_ = state::derive(
-        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
-          return overdueCustomerCount(dataOrEmpty(customers), due, clock->now());
-        },
-        customersStreamProvider(), customerDueDatesProvider());
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due,
+                         const AsyncValue<LedgerList>&) { return overdueCustomerCount(dataOrEmpty(customers), due, clock->now()); },
+        // The entries too: a change of them is a new "now" even when the due dates stay equal.
+        customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider());
   return overdueCount_;
 }
 
 state::LivePtr<double> CustomerProviders::overdueAmountProvider() {
   if (!overdueAmount_)
     overdueAmount_ = state::derive(
-        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
-          return overdueAmount(dataOrEmpty(customers), due, clock->now());
-        },
-        customersStreamProvider(), customerDueDatesProvider());
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due,
+                         const AsyncValue<LedgerList>&) { return overdueAmount(dataOrEmpty(customers), due, clock->now()); },
+        // The entries too: a change of them is a new "now" even when the due dates stay equal.
+        customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider());
   return overdueAmount_;
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/business_scope.h"
 #include "core/notifications/notification_writer.h"
 #include "core/utils/formatters.h"
+#include "features/customers/data/balance_rule.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
@@ -58,6 +59,10 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   const DocumentReference customer = customerDoc(e.customerId);
   // The id is fixed before the transaction, so every attempt writes the same entry.
   const DocumentReference entry = customer.collection(kTransactions).doc();
+  // A line names its product: one without an id is refused like one whose product is missing.
+  for (const TransactionItem& item : e.items)
+    if (item.productId.isEmpty())
+      throw DatabaseException(ErrorCode::NotFound, QStringLiteral("Ürün bulunamadı: satırda ürün belirtilmemiş"));
   ProductStockChange products(productsCollection());
   products.addChecked(e.items);
 
@@ -85,7 +90,7 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
     MapValue doc = data;
     doc.set(QStringLiteral("customerName"), customerName);
     tx.set(entry, doc);
-    tx.update(customer, MapValue{{"balance", balance + signedBy(e.type, amount)}});
+    tx.update(customer, MapValue{{"balance", balancerule::addToBalance(balance, signedBy(e.type, amount))}});
     // Posting lowers the stock of every non-service product, whatever the entry's type;
     // a missing product is not skipped, so its update fails the posting.
     for (const TransactionItem& item : e.items) products.lower(item.productId, item.quantity, item.productName);
@@ -133,7 +138,8 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
     products.addChecked(e.items);
     products.read(tx);
 
-    tx.update(customer, MapValue{{"balance", balance - signedBy(oldType, oldAmount) + signedBy(oldType, newAmount)}});
+    tx.update(customer, MapValue{{"balance", balancerule::replaceInBalance(balance, signedBy(oldType, oldAmount),
+                                                                           signedBy(oldType, newAmount))}});
     ProductQuantities delta;  // old quantity − new quantity, per product
     for (const TransactionItem& item : oldItems) delta.add(item.productId, item.quantity);
     for (const TransactionItem& item : e.items) delta.add(item.productId, -item.quantity);
@@ -175,7 +181,8 @@ void moveEntry(Database& db, const DocumentReference& customer, const Collection
     products.addStored(t.items);
     products.read(tx);
 
-    tx.update(customer, MapValue{{"balance", toTrash ? balance - t.signedAmount() : balance + t.signedAmount()}});
+    tx.update(customer,
+              MapValue{{"balance", balancerule::addToBalance(balance, toTrash ? -t.signedAmount() : t.signedAmount())}});
     // Restoring lowers the stock again but raises no low-stock notification.
     for (const TransactionItem& item : t.items) products.raise(item.productId, toTrash ? item.quantity : -item.quantity, {.skipMissing = true});
     products.write(tx);

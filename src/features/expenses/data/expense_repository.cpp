@@ -1,5 +1,6 @@
 #include "features/expenses/data/expense_repository.h"
 
+#include <cmath>
 #include <memory>
 
 #include "core/data/business_scope.h"
@@ -13,6 +14,10 @@ using namespace docstore;
 namespace {
 
 MapValue expenseFields(const ExpenseInput& e) {
+  // A NaN or infinite amount would spoil every report's sum; an unset date would store a
+  // meaningless time (and an expense the dated list cannot place).
+  if (!std::isfinite(e.amount)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+  if (!e.date.isValid()) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tarih belirtilmedi"));
   return MapValue{{"amount", e.amount},
                   {"category", storageName(e.category)},
                   {"date", Timestamp::fromDateTime(e.date)},

@@ -53,7 +53,10 @@ Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
   p.supplier = rr::optString(m, k.supplier, at);
   p.expiryDate = rr::optDateTime(m, k.expiryDate, at);
   p.vatRate = rr::optNumber(m, k.vatRate, at);
-  p.isService = rr::boolean(m, k.isService, at, false);
+  // Only a stored true makes a service: a damaged flag must not fail every posting, edit and
+  // trash that names the product, and counting its stock is the safe reading.
+  const docstore::Value* service = m.find(k.isService);
+  p.isService = service && service->isBool() && service->toBool();
   return p;
 }
 
