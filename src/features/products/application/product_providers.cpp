@@ -2,8 +2,9 @@
 
 namespace zentrova {
 
-ProductProviders::ProductProviders(docstore::Database& db, const std::optional<QString>& businessId)
-    : db_(db), repository_(db, businessId) {}
+ProductProviders::ProductProviders(docstore::Database& db, const std::optional<QString>& businessId,
+                                   BarcodeLookupHosts lookupHosts)
+    : db_(db), repository_(db, businessId), catalog_(db), lookup_(std::move(lookupHosts)) {}
 
 ProductProviders::~ProductProviders() = default;
 

@@ -4,16 +4,19 @@
 #include <optional>
 
 #include "features/customers/application/stream_provider.h"
+#include "features/products/data/barcode_catalog_repository.h"
+#include "features/products/data/barcode_lookup_service.h"
 #include "features/products/data/product_repository.h"
 
 namespace zentrova {
 
-// The product providers of one application: the repository of the current business and the
-// live product list and product trash. setBusinessId() rebuilds the repository and re-subscribes
+// The product providers of one application: the repository of the current business, the
+// live product list and product trash, the shared barcode catalogue and the public lookup. setBusinessId() rebuilds the repository and re-subscribes
 // the lists; they keep the previous business's list until the new one arrives. GUI thread only.
 class ProductProviders {
  public:
-  ProductProviders(docstore::Database& db, const std::optional<QString>& businessId);
+  ProductProviders(docstore::Database& db, const std::optional<QString>& businessId,
+                   BarcodeLookupHosts lookupHosts = {});
   ~ProductProviders();
   ProductProviders(const ProductProviders&) = delete;
   ProductProviders& operator=(const ProductProviders&) = delete;
@@ -23,10 +26,15 @@ class ProductProviders {
   const ProductRepository& productRepositoryProvider() const { return repository_; }
   state::LivePtr<state::AsyncValue<ProductList>> productsStreamProvider();
   state::LivePtr<state::AsyncValue<ProductList>> productTrashStreamProvider();
+  // The catalogue belongs to no business: it does not change with the business.
+  const BarcodeCatalogRepository& barcodeCatalogRepositoryProvider() const { return catalog_; }
+  BarcodeLookupService& barcodeLookupServiceProvider() { return lookup_; }
 
  private:
   docstore::Database& db_;
   ProductRepository repository_;
+  BarcodeCatalogRepository catalog_;
+  BarcodeLookupService lookup_;
   std::unique_ptr<StreamProvider<ProductList>> products_, trash_;
 };
 
