@@ -71,11 +71,17 @@ Application::Application(AppContext::Options options)
     business_ = id;
     closeShellOverlays(window_.get());
   });
+  // A staff account turned away at the owner's sign-in hears why (6 s: it is a long text).
+  accountRefusal_ = session_->accountRefusal()->subscribe([this](const std::optional<QString>& text) {
+    if (!text) return;
+    if (Messenger* messenger = rootMessengerKey_.currentState()) messenger->showSnackBar(SnackBar(*text, 6000));
+  });
 }
 
 // The window goes first: its screens hold references into the session and the context.
 Application::~Application() {
   businessChange_.reset();
+  accountRefusal_.reset();
   window_.reset();
   providers_.reset();
   session_.reset();

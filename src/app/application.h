@@ -35,6 +35,7 @@ class Application {
   std::unique_ptr<TalloraApp> window_;
   std::optional<QString> business_;
   state::Subscription businessChange_;
+  state::Subscription accountRefusal_;
 };
 
 }  // namespace zentrova

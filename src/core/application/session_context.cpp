@@ -33,6 +33,7 @@ SessionContext::SessionContext(AppContext& app, Options options) : app_(app), gu
       },
       staffProfile_->state(), resolvedBusinessId_);
   businessBootstrap_ = state::Live<AsyncValue<bool>>::create();
+  accountRefusal_ = state::Live<std::optional<QString>>::create(std::nullopt);
 
   staffBusinessId_ = state::derive(
       [](const AsyncValue<bool>& boot, const std::optional<QString>& id) {
@@ -114,6 +115,10 @@ void SessionContext::runBusinessBootstrap() {
     return;
   }
   try {
+    if (isStaffAccount(*authState.value())) {
+      refuseStaffAccount(run);
+      return;
+    }
     std::optional<QString> id = businessRepository_->resolveBusinessId(*key.uid);
     if (!id) {
       const std::optional<PendingSignupInfo> pending = pendingSignupInfo_->get();
@@ -130,6 +135,35 @@ void SessionContext::runBusinessBootstrap() {
     resolvedBusinessId_->set(std::nullopt);
     businessBootstrap_->set(AsyncValue<bool>::failure(errorText(std::current_exception())));
   }
+}
+
+QString SessionContext::staffAccountRefusedMessage() {
+  return QStringLiteral("Bu bir personel hesabı; işletme sahibi girişinden açılamaz. "
+                        "“Personel Girişi” ile işletme numarası, telefon ve şifrenle giriş yap.");
+}
+
+bool SessionContext::isStaffAccount(const auth::AuthUser& user) {
+  const QString domain = app_.config().staffEmailDomain.trimmed().toLower();
+  if (!domain.isEmpty() && user.email().trimmed().toLower().endsWith(QLatin1Char('@') + domain)) return true;
+  return businessRepository_->hasNonOwnerMembership(user.uid());
+}
+
+void SessionContext::refuseStaffAccount(std::uint64_t run) {
+  // Nothing is claimed, and sign-up names left for a business go unused.
+  pendingSignupInfo_->set(std::nullopt);
+  QTimer::singleShot(0, guard_.get(), [this, run] {
+    if (run != bootstrapRun_) return;
+    resolvedBusinessId_->set(std::nullopt);
+    // Told every time, also when the same text comes again.
+    accountRefusal_->update([](std::optional<QString>& text) { text = staffAccountRefusedMessage(); });
+    // The splash holds until the sign-out arrives, so the shell never shows for the account.
+    try {
+      app_.authRepository().signOut();
+    } catch (...) {
+      lastBootstrap_.reset();
+      businessBootstrap_->set(AsyncValue<bool>::failure(staffAccountRefusedMessage()));
+    }
+  });
 }
 
 void SessionContext::finishBusinessBootstrap(std::uint64_t run, std::optional<QString> businessId) {

@@ -64,6 +64,10 @@ class SessionContext {
   // The business id for the staff screens: waits for the business bootstrap, then the id, or
   // the error "İşletme numarası için giriş yapılmış olması gerekir" when there is none.
   state::LivePtr<state::AsyncValue<QString>> staffBusinessId() const { return staffBusinessId_; }
+  // Why the last account was turned away at the owner's sign-in (a staff account there): the
+  // text to show; subscribers hear every refusal.
+  state::LivePtr<std::optional<QString>> accountRefusal() const { return accountRefusal_; }
+  static QString staffAccountRefusedMessage();
 
   // --- live data of the current business ---
   // Loading while no business id is known.
@@ -85,6 +89,10 @@ class SessionContext {
   };
   void runBusinessBootstrap();
   void finishBusinessBootstrap(std::uint64_t run, std::optional<QString> businessId);
+  // A staff account reached the owner's bootstrap: the staff e-mail domain, or a membership
+  // in another role than owner.
+  bool isStaffAccount(const auth::AuthUser& user);
+  void refuseStaffAccount(std::uint64_t run);
 
   AppContext& app_;
   std::unique_ptr<QObject> guard_;
@@ -101,6 +109,7 @@ class SessionContext {
   state::LivePtr<state::AsyncValue<double>> defaultVatRate_;
   state::LivePtr<state::AsyncValue<InvoiceNumberingConfig>> invoiceNumbering_;
   state::LivePtr<state::AsyncValue<QSet<QString>>> disabledModules_;
+  state::LivePtr<std::optional<QString>> accountRefusal_;
 
   std::optional<BootstrapKey> lastBootstrap_;
   std::uint64_t bootstrapRun_ = 0;

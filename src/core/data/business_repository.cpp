@@ -51,6 +51,16 @@ std::optional<QString> BusinessRepository::resolveBusinessId(const QString& uid)
   return snap[0].id();
 }
 
+bool BusinessRepository::hasNonOwnerMembership(const QString& uid) {
+  return !db_.collection(QStringLiteral("userBusinesses"))
+              .doc(uid)
+              .collection(QStringLiteral("memberships"))
+              .where(QStringLiteral("role"), docstore::FilterOp::NotEqual, QStringLiteral("owner"))
+              .limit(1)
+              .get()
+              .empty();
+}
+
 QString BusinessRepository::ensureBusiness(const QString& businessName, const std::optional<QString>& ownerName,
                                            const QString& uid) {
   if (auto existing = resolveBusinessId(uid)) return *existing;

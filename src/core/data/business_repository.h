@@ -28,6 +28,8 @@ class BusinessRepository {
   // The business the user owns: their first owner membership in document-id order, or none.
   // Staff memberships do not count, so a staff account can never open a business as owner.
   std::optional<QString> resolveBusinessId(const QString& uid);
+  // Whether the user belongs to some business in another role than owner (a staff member).
+  bool hasNonOwnerMembership(const QString& uid);
 
   // The user's business, created when they own none yet. A free number is claimed in a
   // transaction (its directory entry is written only if absent), so two owners drawing the

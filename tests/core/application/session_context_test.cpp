@@ -6,6 +6,7 @@
 
 #include "core/business_fixture.h"
 #include "core/data/business_scope.h"
+#include "core/utils/staff_credentials.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -356,6 +357,68 @@ TEST_F(SessionContextTest, AnUnreadableSavedProfileMakesAnOwnerDeviceAndStaysInP
   EXPECT_TRUE(session->staffProfileBootstrap()->get().hasData());
   EXPECT_FALSE(session->activeStaffProfile()->get());
   EXPECT_EQ(app->preferences().getString(ActiveStaffProfile::preferenceKey()), "{bozuk");
+}
+
+}  // namespace
+
+namespace {
+
+// However a staff account reaches the owner's sign-in, it is signed out with the pointer to
+// the staff sign-in, and no business number is claimed for it.
+TEST_F(SessionContextTest, AStaffAccountAtTheOwnersSignInIsSignedOutAndClaimsNothing) {
+  const QString staffUid = seedStaff(*app);
+  const QString staffEmail = staffEmailForBusinessAndPhone("123456", "555 111 22 33", "staff.test");
+  // An account of another address that is a staff member somewhere.
+  const QString memberUid = signUp("kasa@example.com");
+  db().doc(QStringLiteral("userBusinesses/%1/memberships/123456").arg(memberUid)).set({{"role", "staff"}});
+  app->authRepository().signOut();
+
+  struct Case {
+    const char* name;
+    std::function<void()> signIn;
+    bool profileUnreadable = false;
+  };
+  const std::vector<Case> cases = {
+      {"the staff address typed into the owner's sign-in",
+       [&] { app->authRepository().signInWithEmail(staffEmail, "parola1"); }},
+      {"a resumed staff session whose saved profile is unreadable",
+       [&] { app->authRepository().signInWithEmail(staffEmail, "parola1"); }, true},
+      {"an account with a staff membership", [&] { app->authRepository().signInWithEmail("kasa@example.com", kPassword); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.profileUnreadable) {
+      ASSERT_TRUE(app->preferences().setString(ActiveStaffProfile::preferenceKey(), "{bozuk"));
+      c.signIn();  // signed in before the application starts: a resumed session
+    }
+    start();
+    std::vector<QString> refusals;
+    auto sub = session->accountRefusal()->subscribe([&](const std::optional<QString>& text) {
+      if (text) refusals.push_back(*text);
+    });
+    if (!c.profileUnreadable) {
+      waitForBusiness(std::nullopt);
+      session->pendingSignupInfo()->set(PendingSignupInfo::of("Ali", "Ali Market"));
+      c.signIn();
+    }
+
+    ASSERT_TRUE(waitUntil([&] { return !refusals.empty() && !app->authService().currentUser(); }, 5000));
+    EXPECT_TRUE(refusals.front().contains("“Personel Girişi”"));
+    waitForBusiness(std::nullopt);
+    EXPECT_TRUE(docIds("businessDirectory").isEmpty()) << "no business number claimed";
+    EXPECT_EQ(docIds("userBusinesses/" + staffUid + "/memberships"), QStringList{"123456"});
+    EXPECT_EQ(session->pendingSignupInfo()->get(), std::nullopt);
+    sub.reset();
+    session.reset();
+    EXPECT_TRUE(app->preferences().remove(ActiveStaffProfile::preferenceKey()));
+  }
+}
+
+TEST_F(SessionContextTest, AnOwnerAccountIsNotMistakenForStaff) {
+  start();
+  signUp("sahip@eskistaff.test");  // the staff domain only as the end of another name
+  waitForBusiness("004517");
+  EXPECT_TRUE(app->authService().currentUser());
 }
 
 }  // namespace
