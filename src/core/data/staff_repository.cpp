@@ -138,18 +138,25 @@ void StaffRepository::revokeStaffAccess(const QString& businessId, const QString
     throw docstore::DatabaseException(docstore::ErrorCode::PermissionDenied,
                                       QStringLiteral("Personel erişimini yalnızca işletme sahibi kaldırabilir."));
   const docstore::DocumentSnapshot member = memberDoc(businessId, uid).get();
-  if (member.exists() && record::string(member, QStringLiteral("role")) != QLatin1String("owner")) {
-    try {
-      auth_.disableAccount(uid);
-    } catch (const auth::AuthException& e) {
-      // A member whose account is already gone needs no disabling.
-      if (e.code() != auth::AuthErrorCode::UserNotFound) throw;
-    }
-  }
+  const bool disable = member.exists() && record::string(member, QStringLiteral("role")) != QLatin1String("owner");
+  // The documents first: when their batch fails the member stays as they were, able to sign
+  // in, instead of looking active with an account that no longer opens.
   auto batch = db_.batch();
   batch.remove(memberDoc(businessId, uid));
   batch.remove(membershipDoc(uid, businessId));
   batch.commit();
+  if (!disable) return;
+  try {
+    auth_.disableAccount(uid);
+  } catch (const auth::AuthException& e) {
+    // A member whose account is already gone needs no disabling.
+    if (e.code() == auth::AuthErrorCode::UserNotFound) return;
+    throw auth::AuthException(e.code(), staffRemovedButNotDisabledMessage(e.message()));
+  }
+}
+
+QString StaffRepository::staffRemovedButNotDisabledMessage(const QString& reason) {
+  return QStringLiteral("Personel işletmeden kaldırıldı, ancak giriş hesabı kapatılamadı: %1").arg(reason);
 }
 
 }  // namespace zentrova

@@ -44,9 +44,12 @@ class StaffRepository {
   void updateStaffRole(const QString& businessId, const PermissionMap& permissions, const QString& uid);
   // `status` "active" or "inactive"; fails without a member document.
   void setStaffStatus(bool active, const QString& businessId, const QString& uid);
-  // Disables the member's sign-in account (ending its sessions), then deletes both documents
-  // in one batch. Only the signed-in owner of the business may do this ("permission-denied").
+  // Deletes both documents in one batch, then disables the member's sign-in account (ending
+  // its sessions). Only the signed-in owner of the business may do this ("permission-denied").
+  // A failed batch changes nothing; a failed disabling, after the documents went, fails with
+  // staffRemovedButNotDisabledMessage (the account code kept).
   void revokeStaffAccess(const QString& businessId, const QString& uid);
+  static QString staffRemovedButNotDisabledMessage(const QString& reason);
 
  private:
   docstore::DocumentReference memberDoc(const QString& businessId, const QString& uid) const;

@@ -1,6 +1,9 @@
 #include "core/data/staff_repository.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
 
 #include "core/business_fixture.h"
 #include "core/data/record_error.h"
@@ -220,6 +223,52 @@ TEST_F(StaffRepositoryTest, RevokingIsTheOwnersAndDisablesTheAccount) {
   EXPECT_EQ(auth().currentUser()->uid(), owner);
   // Revoking again (nothing left) is harmless.
   EXPECT_NO_THROW(repo.revokeStaffAccess("123456", staffUid));
+}
+
+// Each half of a removal can fail on its own: the documents' batch (nothing changes, the
+// member still signs in) or the disabling after it (the member is gone, and the owner is told
+// the account still opens).
+TEST_F(StaffRepositoryTest, RevokingRemovesTheDocumentsFirstAndSaysWhenTheAccountStaysOpen) {
+  const QString owner = signUp("sahip@example.com");
+  seedOwnerBusiness("123456", owner);
+  const QString file = QDir(dir.path()).filePath(Database::embeddedFileName());
+  // A second connection to the same file adds and drops refusals while the store runs.
+  auto sql = [&](const char* statement) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, statement, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  auth::AuthService& device = auth().instance("device");
+  auto staffCanSignIn = [&](const QString& email) {
+    try {
+      device.signInWithEmailAndPassword(email, "parola1");
+      device.signOut();
+      return true;
+    } catch (const auth::AuthException&) {
+      return false;
+    }
+  };
+
+  const QString first = repo.addStaffAccount("123456", "Ali", "parola1", {}, "5551112233");
+  sql("CREATE TRIGGER refuse BEFORE DELETE ON docs WHEN OLD.coll_id = 'members' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_FALSE(dbFailure([&] { repo.revokeStaffAccess("123456", first); }).isEmpty());
+  sql("DROP TRIGGER refuse;");
+  EXPECT_TRUE(member(first).get().exists());
+  EXPECT_TRUE(staffCanSignIn("123456_5551112233@staff.test")) << "a failed removal leaves the account usable";
+
+  const QString second = repo.addStaffAccount("123456", "Veli", "parola1", {}, "5554443322");
+  sql("CREATE TRIGGER refuse BEFORE UPDATE ON auth_users BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  QString message;
+  try {
+    repo.revokeStaffAccess("123456", second);
+  } catch (const auth::AuthException& e) {
+    message = e.message();
+  }
+  sql("DROP TRIGGER refuse;");
+  EXPECT_TRUE(message.startsWith("Personel işletmeden kaldırıldı, ancak giriş hesabı kapatılamadı: ")) << message.toStdString();
+  EXPECT_FALSE(member(second).get().exists());
+  EXPECT_FALSE(db().doc(QStringLiteral("userBusinesses/%1/memberships/123456").arg(second)).get().exists());
 }
 
 }  // namespace
