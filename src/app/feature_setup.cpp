@@ -4,6 +4,8 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/products/application/product_providers.h"
+#include "features/sales/application/sale_providers.h"
+#include "core/application/app_context.h"
 
 namespace zentrova {
 
@@ -14,8 +16,16 @@ void addFeatureProviders(FeatureProviders& providers) {
   providers.add<ExpenseProviders>([](const FeatureScope& s) {
     return std::make_unique<ExpenseProviders>(s.database, s.businessId);
   });
-  providers.add<ProductProviders>([](const FeatureScope& s) {
-    return std::make_unique<ProductProviders>(s.database, s.businessId);
+  providers.add<SaleProviders>([](const FeatureScope& s) {
+    return std::make_unique<SaleProviders>(s.database, s.businessId);
+  });
+  // After customers and sales: the product sales figures count their lists.
+  providers.add<ProductProviders>([&providers](const FeatureScope& s) {
+    return std::make_unique<ProductProviders>(
+        s.database, s.businessId,
+        ProductSalesSources{[&providers] { return providers.get<CustomerProviders>().allTransactionsStreamProvider(); },
+                            [&providers] { return providers.get<SaleProviders>().salesStreamProvider(); }},
+        BarcodeLookupHosts::fromConfig(s.app.config()));
   });
 }
 

@@ -3,8 +3,12 @@
 namespace zentrova {
 
 ProductProviders::ProductProviders(docstore::Database& db, const std::optional<QString>& businessId,
-                                   BarcodeLookupHosts lookupHosts)
-    : db_(db), repository_(db, businessId), catalog_(db), lookup_(std::move(lookupHosts)) {}
+                                   ProductSalesSources salesSources, BarcodeLookupHosts lookupHosts)
+    : db_(db),
+      repository_(db, businessId),
+      catalog_(db),
+      lookup_(std::move(lookupHosts)),
+      salesSources_(std::move(salesSources)) {}
 
 ProductProviders::~ProductProviders() = default;
 
@@ -30,6 +34,23 @@ state::LivePtr<state::AsyncValue<ProductList>> ProductProviders::productTrashStr
     trash_->bind([this] { return repository_.watchTrashedProducts(); });
   }
   return trash_->live();
+}
+
+state::LivePtr<ProductSalesStats> ProductProviders::productSalesStatsProvider() {
+  if (!salesStats_) {
+    using state::AsyncValue;
+    auto entries = salesSources_.allTransactions
+                       ? salesSources_.allTransactions()
+                       : state::Live<AsyncValue<LedgerTransactionList>>::create(AsyncValue<LedgerTransactionList>());
+    auto sales = salesSources_.sales ? salesSources_.sales()
+                                     : state::Live<AsyncValue<SaleList>>::create(AsyncValue<SaleList>());
+    salesStats_ = state::derive(
+        [](const AsyncValue<LedgerTransactionList>& e, const AsyncValue<SaleList>& s) {
+          return productSalesStats(dataOrEmpty(e), dataOrEmpty(s));
+        },
+        entries, sales);
+  }
+  return salesStats_;
 }
 
 }  // namespace zentrova

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "core/utils/payment_method.h"
+#include "features/customers/data/models/ledger_transaction.h"
+#include "features/customers/data/record_list.h"
+#include "platform/docstore/snapshot.h"
+
+namespace zentrova {
+
+// Derived, never stored.
+enum class SaleStatus { completed, partiallyReturned, returned, cancelled };
+
+// "Tamamlandı", "Kısmi İade", "İade Edildi", "İptal".
+QString label(SaleStatus status);
+
+// One return of a sale: the returned lines (their quantities are the returned quantities).
+struct SaleReturn {
+  QList<TransactionItem> items;
+  double amount = 0.0;
+  QDateTime date;  // the device time of the return
+  std::optional<QString> reason;
+
+  // A missing date reads as `now`; a key of another type throws RecordFormatError.
+  static SaleReturn fromMap(const docstore::MapValue& map, const QDateTime& now, const QString& where = {});
+  docstore::MapValue toMap() const;
+
+  friend bool operator==(const SaleReturn&, const SaleReturn&) = default;
+};
+
+// A sale paid on the spot: businesses/{b}/sales/{id}. A sale made from a quotation has no
+// payment method (reads as cash), number or cashier, and its amount is the quotation's total.
+struct Sale {
+  // Quantities and amounts this close count as equal.
+  static constexpr double kAmountTolerance = 0.01;
+  static constexpr double kQuantityTolerance = 0.0001;
+
+  QString id;
+  QList<TransactionItem> items;
+  double amount = 0.0;
+  QDateTime date;  // a server time not yet resolved reads as the reading device's now
+  std::optional<QString> note;
+  PaymentMethod paymentMethod = PaymentMethod::cash;
+  std::optional<QString> saleNumber;
+  std::optional<QString> cashierName;
+  std::optional<QDateTime> cancelledAt;
+  QList<SaleReturn> returns;
+
+  static Sale fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+
+  bool isCancelled() const { return cancelledAt.has_value(); }
+  // The sum of the returns' amounts, in order.
+  double returnedAmount() const;
+  bool isFullyReturned() const;
+  bool isPartiallyReturned() const;
+  SaleStatus status() const;
+  // 0 when cancelled; else the amount less the returns, kept within [0, amount] (0 for a
+  // sale of a negative amount).
+  double netAmount() const;
+  // What may still be returned: per product, the sold quantity less everything returned of it,
+  // the returned quantity taken from that product's lines in order. Lines with nothing left are
+  // left out; VAT rate 0. Empty when cancelled.
+  QList<TransactionItem> returnableItems() const;
+
+  friend bool operator==(const Sale&, const Sale&) = default;
+};
+
+using SaleList = RecordList<Sale>;
+
+// "SAT-" and the number padded to four digits.
+QString formatSaleNumber(std::int64_t number);
+
+}  // namespace zentrova

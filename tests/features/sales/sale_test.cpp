@@ -1,0 +1,362 @@
+#include <QSet>
+#include <cmath>
+#include <limits>
+
+#include "core/data/business_scope.h"
+#include "core/data/record_error.h"
+#include "core/data/state_error.h"
+#include "core/utils/error_text.h"
+#include "features/customers/ledger_fixture.h"
+#include "features/products/application/product_figures.h"
+#include "features/products/application/product_providers.h"
+#include "features/sales/application/sale_providers.h"
+#include "features/sales/data/sale_repository.h"
+
+using namespace zentrova;
+using namespace zentrova::docstore;
+
+namespace {
+
+TransactionItem item(const QString& productId, double quantity, double unitPrice = 10.0) {
+  return TransactionItem{productId, QStringLiteral("Ürün ") + productId, quantity, QStringLiteral("adet"), unitPrice, 20.0};
+}
+
+SaleReturn returned(double amount, QList<TransactionItem> items = {}) {
+  return SaleReturn{std::move(items), amount, QDateTime(QDate(2026, 3, 1), QTime(9, 0)), std::nullopt};
+}
+
+Sale saleOf(double amount, QList<SaleReturn> returns = {}, bool cancelled = false, QList<TransactionItem> items = {}) {
+  Sale s;
+  s.amount = amount;
+  s.items = std::move(items);
+  s.returns = std::move(returns);
+  if (cancelled) s.cancelledAt = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+  return s;
+}
+
+TEST(SaleRecord, StatusAndNetAmountFollowTheReturnsWithinACent) {
+  struct Case {
+    const char* name;
+    Sale sale;
+    SaleStatus status;
+    double net;
+  };
+  const std::vector<Case> cases = {
+      {"no return", saleOf(100), SaleStatus::completed, 100},
+      {"99.995 of 100 counts as all", saleOf(100, {returned(40), returned(59.995)}), SaleStatus::returned, 0.005},
+      {"99.98 of 100 is partial", saleOf(100, {returned(40), returned(59.98)}), SaleStatus::partiallyReturned, 0.02},
+      {"more returned than sold", saleOf(100, {returned(120)}), SaleStatus::returned, 0},
+      {"cancelled after a return", saleOf(100, {returned(40)}, true), SaleStatus::cancelled, 0},
+      {"a zero return changes nothing", saleOf(100, {returned(0)}), SaleStatus::completed, 100},
+      {"negative amount reads without failing", saleOf(-50), SaleStatus::completed, 0},
+      {"negative amount with a return", saleOf(-50, {returned(10)}), SaleStatus::returned, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.sale.status(), c.status);
+    EXPECT_NEAR(c.sale.netAmount(), c.net, 1e-9);
+  }
+  EXPECT_EQ(label(SaleStatus::completed), "Tamamlandı");
+  EXPECT_EQ(label(SaleStatus::partiallyReturned), "Kısmi İade");
+  EXPECT_EQ(label(SaleStatus::returned), "İade Edildi");
+  EXPECT_EQ(label(SaleStatus::cancelled), "İptal");
+}
+
+TEST(SaleRecord, ReturnsAreSpreadOverAProductsLinesInOrder) {
+  struct Case {
+    const char* name;
+    QList<TransactionItem> items;
+    QList<TransactionItem> returnedItems;
+    QList<std::pair<QString, double>> expected;  // (product, remaining) of the returnable lines
+  };
+  const std::vector<Case> cases = {
+      {"one line, partly returned", {item("a", 5)}, {item("a", 2)}, {{"a", 3}}},
+      {"two lines of one product: 5 of 3+4 returned", {item("a", 3), item("b", 2), item("a", 4)}, {item("a", 5)},
+       {{"b", 2}, {"a", 2}}},
+      {"returns over several returns add up", {item("a", 3), item("a", 4)}, {item("a", 1), item("a", 2)}, {{"a", 4}}},
+      {"all returned", {item("a", 3), item("a", 4)}, {item("a", 7)}, {}},
+      {"a rest below 0.0001 is nothing", {item("a", 1)}, {item("a", 0.99995)}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QList<SaleReturn> returns;
+    for (const auto& r : c.returnedItems) returns.append(returned(r.total(), {r}));
+    const QList<TransactionItem> left = saleOf(70, returns, false, c.items).returnableItems();
+    ASSERT_EQ(left.size(), c.expected.size());
+    for (qsizetype i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(left[i].productId, c.expected[i].first);
+      EXPECT_NEAR(left[i].quantity, c.expected[i].second, 1e-9);
+      EXPECT_EQ(left[i].vatRate, 0.0);
+      EXPECT_EQ(left[i].unitPrice, 10.0);
+    }
+  }
+  EXPECT_TRUE(saleOf(70, {}, true, {item("a", 3)}).returnableItems().isEmpty());
+}
+
+class SaleRepositoryTest : public zentrova::testing::LedgerFixture {
+ protected:
+  SaleRepository sales{*db, kBusiness};
+
+  void SetUp() override {
+    putProduct("p6", "Çay", 6);
+    putProduct("p5", "Şeker", 5);
+    putProduct("p100", "Kalem", 100);
+    putProduct("svc", "Montaj", 0, /*service=*/true);
+  }
+  DocumentReference counters() { return db->doc(business() + "/settings/counters"); }
+  DocumentReference saleRef(const QString& id) { return db->doc(business() + "/sales/" + id); }
+  Sale read(const QString& id) { return *sales.fetchSale(id); }
+  // Runs `write` and returns the text a snack bar would show for its failure.
+  template <typename F>
+  QString failure(F write) {
+    try {
+      write();
+    } catch (...) {
+      return errorText(std::current_exception());
+    }
+    return QStringLiteral("(no failure)");
+  }
+};
+
+TEST_F(SaleRepositoryTest, AddNumbersTheSaleLowersStockAndNotifies) {
+  const QString id = sales.addSale({.cashierName = "İşletmem",
+                                    .items = {item("p100", 2, 500), item("p6", 1, 200), item("svc", 1, 50)},
+                                    .note = "Peşin",
+                                    .paymentMethod = PaymentMethod::card});
+  const Sale s = read(id);
+  EXPECT_EQ(s.saleNumber, "SAT-0001");
+  EXPECT_DOUBLE_EQ(s.amount, 1250.0);
+  EXPECT_EQ(s.paymentMethod, PaymentMethod::card);
+  EXPECT_EQ(s.cashierName, "İşletmem");
+  EXPECT_EQ(s.note, "Peşin");
+  EXPECT_EQ(s.items.size(), 3);
+  EXPECT_EQ(saleRef(id).get().getTimestamp("date")->micros, clock->nowMicros());
+  EXPECT_FALSE(saleRef(id).get().contains("returns"));
+  EXPECT_DOUBLE_EQ(stock("p100"), 98);
+  EXPECT_DOUBLE_EQ(stock("p6"), 5);
+  EXPECT_DOUBLE_EQ(stock("svc"), 0);  // a service keeps its stock
+  EXPECT_EQ(counters().get().getInt("saleSeq"), 1);
+
+  const auto all = notifications();
+  ASSERT_EQ(all.size(), 2u);
+  const auto sale = notificationsOf(NotificationKind::sale);
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(sale[0].title, "Yeni Satış");
+  EXPECT_EQ(sale[0].body, "₺1.250,00 tutarında satış yapıldı — İşletmem");
+  EXPECT_EQ(sale[0].relatedId, id);
+  const auto low = notificationsOf(NotificationKind::lowStock);
+  ASSERT_EQ(low.size(), 1u);
+  EXPECT_EQ(low[0].body, "Çay stoğu kritik seviyeye düştü");
+  EXPECT_EQ(low[0].relatedId, "p6");
+
+  // 5 to 4 was low already: no new notification; the next number follows.
+  clock->advanceSecs(1);
+  const QString second = sales.addSale({.cashierName = "", .items = {item("p5", 1)}});
+  EXPECT_EQ(read(second).saleNumber, "SAT-0002");
+  EXPECT_EQ(notificationsOf(NotificationKind::lowStock).size(), 1u);
+  EXPECT_EQ(notificationsOf(NotificationKind::sale).back().body, "₺10,00 tutarında satış yapıldı");
+}
+
+TEST_F(SaleRepositoryTest, AFailedAddWritesNothing) {
+  const auto before = sales.salesCollection().get().size();
+  struct Case {
+    const char* name;
+    NewSale sale;
+    QString code;
+  };
+  auto linesOf = [](std::initializer_list<TransactionItem> lines) { return NewSale{.cashierName = "X", .items = lines}; };
+  const std::vector<Case> cases = {
+      {"missing product", linesOf({item("p100", 1), item("gone", 1)}), ErrorCode::NotFound},
+      {"infinite quantity", linesOf({item("p100", std::numeric_limits<double>::infinity())}), ErrorCode::InvalidArgument},
+      {"NaN price", linesOf({item("p100", 1, std::nan(""))}), ErrorCode::InvalidArgument},
+      {"stock that overflows", linesOf({item("p100", -1.7e308, 0), item("p100", -1.7e308, 0)}), ErrorCode::InvalidArgument},
+      {"bad product id", linesOf({item("a/b", 1)}), ErrorCode::InvalidArgument},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      sales.addSale(c.sale);
+      ADD_FAILURE() << "no failure";
+    } catch (const DatabaseException& e) {
+      EXPECT_EQ(e.code(), c.code);
+    }
+    EXPECT_EQ(sales.salesCollection().get().size(), before);
+    EXPECT_DOUBLE_EQ(stock("p100"), 100);
+    EXPECT_FALSE(counters().get().exists());
+    EXPECT_TRUE(notifications().empty());
+  }
+  counters().set({{"saleSeq", 2.5}});
+  EXPECT_THROW(sales.addSale({.cashierName = "X", .items = {item("p100", 1)}}), RecordFormatError);
+  EXPECT_DOUBLE_EQ(stock("p100"), 100);
+}
+
+TEST_F(SaleRepositoryTest, ARerunSaleTransactionNeitherSkipsNorRepeatsAndCountsTheOtherDevice) {
+  counters().set({{"saleSeq", 7}, {"productSeq", 3}});
+  // Another device sells 10 pens and takes number 8 while the first attempt is in flight.
+  int attempts = 0;
+  db->setBeforeTransactionCommitHook([&](int attempt) {
+    attempts = attempt;
+    if (attempt == 1) {
+      counters().set({{"saleSeq", 8}}, SetOptions::Merge());
+      productRef("p100").update({{"stock", 90.0}});
+    }
+  });
+  const QString id = sales.addSale({.cashierName = "Ayşe", .items = {item("p100", 5)}});
+  db->setBeforeTransactionCommitHook({});
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(read(id).saleNumber, "SAT-0009");
+  EXPECT_EQ(counters().get().getInt("saleSeq"), 9);
+  EXPECT_EQ(counters().get().getInt("productSeq"), 3);
+  EXPECT_DOUBLE_EQ(stock("p100"), 85);
+  EXPECT_EQ(sales.salesCollection().get().size(), 1u);
+}
+
+TEST_F(SaleRepositoryTest, ReturnsAreCheckedPerProductAndRaiseStock) {
+  const QString id = sales.addSale({.cashierName = "X", .items = {item("p100", 5), item("svc", 2)}});
+  sales.refundSaleItems(id, {item("p100", 2)}, QString("Kusurlu"));
+  EXPECT_DOUBLE_EQ(stock("p100"), 97);
+
+  struct Case {
+    const char* name;
+    QList<TransactionItem> items;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"over by 0.001", {item("p100", 3.001)}, false},
+      {"two lines of one product over the rest", {item("p100", 2), item("p100", 1.5)}, false},
+      {"a product not sold", {item("p6", 1)}, false},
+      {"over by 0.00005 is within the tolerance", {item("p100", 3.00005)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double stockBefore = stock("p100");
+    const auto returnsBefore = read(id).returns.size();
+    const QString text = failure([&] { sales.refundSaleItems(id, c.items, std::nullopt); });
+    if (c.accepted) {
+      EXPECT_EQ(text, "(no failure)");
+      EXPECT_EQ(read(id).returns.size(), returnsBefore + 1);
+    } else {
+      EXPECT_EQ(text, "Bad state: İade miktarı satılan miktarı aşamaz");
+      EXPECT_EQ(read(id).returns.size(), returnsBefore);
+      EXPECT_DOUBLE_EQ(stock("p100"), stockBefore);
+    }
+  }
+  const Sale s = read(id);
+  ASSERT_EQ(s.returns.size(), 2);
+  EXPECT_EQ(s.returns[0].reason, "Kusurlu");
+  EXPECT_DOUBLE_EQ(s.returns[0].amount, 20.0);
+  EXPECT_EQ(s.returns[0].date, clock->now());
+  EXPECT_EQ(s.status(), SaleStatus::partiallyReturned);  // 50.00005 of 70 back
+  EXPECT_TRUE(notificationsOf(NotificationKind::lowStock).empty());
+
+  // A service line can be returned without touching its stock.
+  sales.refundSaleItems(id, {item("svc", 2)}, std::nullopt);
+  EXPECT_DOUBLE_EQ(stock("svc"), 0);
+  EXPECT_EQ(read(id).status(), SaleStatus::returned);
+}
+
+TEST_F(SaleRepositoryTest, TwoEqualReturnsInOneMomentStayTwo) {
+  const QString id = sales.addSale({.cashierName = "X", .items = {item("p100", 4)}});
+  sales.refundSaleItems(id, {item("p100", 1)}, QString("Aynı"));
+  sales.refundSaleItems(id, {item("p100", 1)}, QString("Aynı"));  // same clock, same content
+  const Sale s = read(id);
+  ASSERT_EQ(s.returns.size(), 2);
+  EXPECT_EQ(s.returns[0], s.returns[1]);
+  EXPECT_DOUBLE_EQ(stock("p100"), 98);
+  EXPECT_EQ(s.returnableItems().value(0).quantity, 2.0);
+}
+
+TEST_F(SaleRepositoryTest, CancelGivesBackWhatWasNotReturnedOnce) {
+  // A sale with two lines of one product, as a quotation conversion writes it.
+  saleRef("q").set({{"items", ArrayValue{item("p100", 3).toMap(), item("p100", 4).toMap(), item("svc", 1).toMap()}},
+                    {"amount", 80.0},
+                    {"note", "Teklif"},
+                    {"date", Timestamp{clock->nowMicros()}}});
+  const Sale fromQuote = read("q");
+  EXPECT_EQ(fromQuote.paymentMethod, PaymentMethod::cash);
+  EXPECT_FALSE(fromQuote.saleNumber || fromQuote.cashierName);
+
+  sales.refundSaleItems("q", {item("p100", 5)}, std::nullopt);
+  EXPECT_DOUBLE_EQ(stock("p100"), 105);
+  const auto left = read("q").returnableItems();
+  ASSERT_EQ(left.size(), 2);  // the second line's 2 units and the service
+  EXPECT_DOUBLE_EQ(left[0].quantity, 2.0);
+
+  clock->advanceSecs(30);
+  sales.cancelSale("q");
+  EXPECT_DOUBLE_EQ(stock("p100"), 107);  // 7 sold − 5 returned
+  EXPECT_DOUBLE_EQ(stock("svc"), 0);
+  EXPECT_EQ(read("q").status(), SaleStatus::cancelled);
+  EXPECT_EQ(saleRef("q").get().getTimestamp("cancelledAt")->micros, clock->nowMicros());
+  EXPECT_EQ(read("q").returns.size(), 1);  // returns stay
+
+  // Again: nothing changes, nothing fails.
+  clock->advanceSecs(30);
+  sales.cancelSale("q");
+  EXPECT_DOUBLE_EQ(stock("p100"), 107);
+  EXPECT_EQ(saleRef("q").get().getTimestamp("cancelledAt")->micros, clock->nowMicros() - 30'000'000);
+
+  EXPECT_EQ(failure([&] { sales.refundSaleItems("q", {item("p100", 1)}, std::nullopt); }),
+            "Bad state: İptal edilmiş bir satış iade edilemez");
+  EXPECT_EQ(failure([&] { sales.cancelSale("nope"); }), "Bad state: Satış bulunamadı");
+  EXPECT_EQ(failure([&] { sales.refundSaleItems("nope", {item("p100", 1)}, std::nullopt); }), "Bad state: Satış bulunamadı");
+
+  // A fully returned sale still gets cancelled, giving back nothing.
+  const QString full = sales.addSale({.cashierName = "X", .items = {item("p6", 2)}});
+  sales.refundSaleItems(full, {item("p6", 2)}, std::nullopt);
+  sales.cancelSale(full);
+  EXPECT_DOUBLE_EQ(stock("p6"), 6);
+  EXPECT_TRUE(read(full).isCancelled());
+}
+
+TEST_F(SaleRepositoryTest, RangeReadsIncludeTheStartMidnightAndExcludeTheEnd) {
+  const QDate day(2026, 3, 10);
+  auto at = [&](const QDate& d, QTime t) { return Timestamp::fromDateTime(QDateTime(d, t)); };
+  saleRef("before").set({{"amount", 1.0}, {"date", at(day.addDays(-1), QTime(23, 59, 59, 999))}});
+  saleRef("start").set({{"amount", 2.0}, {"date", at(day, QTime(0, 0))}});
+  saleRef("noon").set({{"amount", 3.0}, {"date", at(day, QTime(12, 0))}});
+  saleRef("end").set({{"amount", 4.0}, {"date", at(day.addDays(1), QTime(0, 0))}});
+  const QList<Sale> got = sales.fetchSalesInRange(QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0)));
+  ASSERT_EQ(got.size(), 2);
+  EXPECT_EQ(got[0].id, "noon");  // newest first
+  EXPECT_EQ(got[1].id, "start");
+}
+
+TEST_F(SaleRepositoryTest, TheSalesListAndTheProductFiguresFollowEachSale) {
+  SaleProviders saleProviders(*db, kBusiness);
+  auto list = saleProviders.salesStreamProvider();
+  ProductProviders productProviders(*db, kBusiness,
+                                    {[&] { return repo.watchAllTransactions(); }, [&] { return list; }});
+  auto stats = productProviders.productSalesStatsProvider();
+
+  putCustomer("c1", "Ali", 0);
+  const QDateTime debtAt = clock->now();
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .items = {item("p100", 4)}});
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .items = {item("p6", 1)}});  // not counted
+  clock->advanceSecs(60);
+  const QString a = sales.addSale({.cashierName = "X", .items = {item("p100", 5), item("p5", 2)}});
+  clock->advanceSecs(60);
+  const QString b = sales.addSale({.cashierName = "X", .items = {item("p5", 3)}});
+  sales.refundSaleItems(a, {item("p100", 2)}, std::nullopt);
+  sales.cancelSale(b);
+
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return list->get().hasValue() && list->get().value().size() == 2; }));
+  EXPECT_EQ(list->get().value()[0].id, b);  // newest first
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return stats->get().value("p100").totalQuantity == 7.0; }));
+  const ProductSalesStats s = stats->get();
+  EXPECT_EQ(s.value("p100"), (ProductSalesStat{7.0, debtAt.addSecs(60)}));  // 4 on credit + 5 sold − 2 returned
+  EXPECT_EQ(s.value("p5"), (ProductSalesStat{2.0, debtAt.addSecs(60)}));    // the cancelled sale counts nothing
+  EXPECT_FALSE(s.contains("p6"));
+}
+
+TEST_F(SaleRepositoryTest, NothingIsWrittenWithoutABusiness) {
+  SaleRepository anonymous(*db, std::nullopt);
+  EXPECT_EQ(anonymous.businessId(), kAnonymousBusinessId);
+  EXPECT_THROW(anonymous.addSale({.cashierName = "X", .items = {item("p", 1)}}), DatabaseException);
+  EXPECT_THROW(anonymous.refundSaleItems("s", {item("p", 1)}, std::nullopt), DatabaseException);
+  EXPECT_THROW(anonymous.cancelSale("s"), DatabaseException);
+  EXPECT_TRUE(db->collection("businesses/anonymous/sales").get().empty());
+  EXPECT_FALSE(db->doc("businesses/anonymous/settings/counters").get().exists());
+}
+
+}  // namespace
