@@ -1,5 +1,6 @@
 #include "platform/http/http_client.h"
 
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -7,15 +8,70 @@
 
 namespace zentrova::http {
 
+QString Response::errorText() const {
+  if (refusedUrl) return QStringLiteral("Geçersiz adres");
+  if (timedOut) return QStringLiteral("İstek zaman aşımına uğradı");
+  if (networkError) return QStringLiteral("Sunucuya ulaşılamadı");
+  return {};
+}
+
 Client::Client() : nam_(std::make_unique<QNetworkAccessManager>()) {}
 
 Client::~Client() = default;
 
+bool Client::isAllowedUrl(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+namespace {
+// Answers a refused address on a later turn, like any other answer.
+void refuseLater(QObject* context, std::function<void(const Response&)> done) {
+  QPointer<QObject> guard(context);
+  const bool hasContext = context != nullptr;
+  QTimer::singleShot(0, [guard, hasContext, done = std::move(done)] {
+    if (hasContext && !guard) return;
+    Response r;
+    r.refusedUrl = true;
+    done(r);
+  });
+}
+}  // namespace
+
 void Client::get(const QUrl& url, const Headers& headers, int timeoutMs, QObject* context,
                  std::function<void(const Response&)> done) {
+  if (!isAllowedUrl(url)) return refuseLater(context, std::move(done));
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  QNetworkReply* reply = nam_->get(request);
+  track(nam_->get(request), timeoutMs, false, context, std::move(done));
+}
+
+void Client::postMultipart(const QUrl& url, const Headers& headers, const FilePart& file, int timeoutMs,
+                           QObject* context, std::function<void(const Response&)> done) {
+  if (!isAllowedUrl(url)) return refuseLater(context, std::move(done));
+  // The names come from our own code, but a quote or a line break would break the header.
+  const auto clean = [](QString s) {
+    s.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return s;
+  };
+  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(clean(file.fieldName), clean(file.fileName)));
+  part.setHeader(QNetworkRequest::ContentTypeHeader, clean(file.contentType));
+  part.setBody(file.bytes);
+  multipart->append(part);
+
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  QNetworkReply* reply = nam_->post(request, multipart);
+  multipart->setParent(reply);
+  track(reply, timeoutMs, true, context, std::move(done));
+}
+
+void Client::track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObject* context,
+                   std::function<void(const Response&)> done) {
   auto timedOut = std::make_shared<bool>(false);
   auto* timer = new QTimer(reply);
   timer->setSingleShot(true);
@@ -23,10 +79,13 @@ void Client::get(const QUrl& url, const Headers& headers, int timeoutMs, QObject
     *timedOut = true;
     reply->abort();
   });
+  if (restartOnHead)
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [timer, timeoutMs] { timer->start(timeoutMs); });
   timer->start(timeoutMs);
   QPointer<QObject> guard(context);
   const bool hasContext = context != nullptr;
-  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timedOut, guard, hasContext, done = std::move(done)] {
+  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, guard, hasContext, done = std::move(done)] {
+    timer->stop();
     reply->deleteLater();
     if (hasContext && !guard) return;
     Response r;

@@ -4,11 +4,13 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QObject;
 
 namespace zentrova::http {
@@ -19,12 +21,28 @@ struct Response {
   QByteArray body;
   bool timedOut = false;
   bool networkError = false;  // no complete response: refused, dropped, aborted or timed out
+  bool refusedUrl = false;    // not an http(s) address with a host: nothing was sent
+
+  // Whether a status arrived.
+  bool ok() const { return !timedOut && !networkError && !refusedUrl; }
+  // A Turkish text for a failure without a status.
+  QString errorText() const;
 };
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// One file part of a multipart/form-data body.
+struct FilePart {
+  QString fieldName;
+  QString fileName;
+  QString contentType;
+  QByteArray bytes;
+};
+
 // A small HTTP client over QNetworkAccessManager on the calling thread's event loop. Requests
-// never block: the answer arrives later on the event loop, never inside the call.
+// never block: the answer arrives later on the event loop, never inside the call. Only http
+// and https addresses with a host are sent; anything else is answered `refusedUrl` without a
+// request. Headers are never logged (they may carry a bearer token).
 class Client {
  public:
   Client();
@@ -32,13 +50,23 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
+  static bool isAllowedUrl(const QUrl& url);
+
   // GET `url` with `headers`; `done` runs exactly once with the response, unless `context` is
   // destroyed first (then never). The whole exchange may take at most `timeoutMs`; after that
   // the request is aborted and `done` gets a timed-out response.
   void get(const QUrl& url, const Headers& headers, int timeoutMs, QObject* context,
            std::function<void(const Response&)> done);
 
+  // A multipart/form-data POST of one file part. `timeoutMs` bounds the send and the arrival
+  // of the response head together; the body then gets the same bound again. `done` as for get.
+  void postMultipart(const QUrl& url, const Headers& headers, const FilePart& file, int timeoutMs, QObject* context,
+                     std::function<void(const Response&)> done);
+
  private:
+  void track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObject* context,
+             std::function<void(const Response&)> done);
+
   std::unique_ptr<QNetworkAccessManager> nam_;
 };
 
