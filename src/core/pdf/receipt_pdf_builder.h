@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/data/settings/business_profile.h"
+#include "core/pdf/pdf_layout.h"
+
+namespace zentrova {
+
+// One product line of a receipt (the caller maps its ledger or sale lines to it).
+struct ReceiptLine {
+  QString productName;
+  double quantity = 0.0;
+  QString unit;
+  double unitPrice = 0.0;
+};
+
+// What a debt, collection or sale receipt shows.
+struct ReceiptData {
+  QString title;  // "Veresiye Fişi", "Tahsilat Fişi", "Satış Fişi"; also the document name
+  QDateTime date;
+  double amount = 0.0;  // the total stated, not the sum of the lines
+  std::optional<QString> customerName;
+  std::vector<ReceiptLine> items;
+  std::optional<QString> note;
+  QString amountLabel;  // the caption of the amount without product lines
+
+  bool hasItems() const { return !items.empty(); }
+};
+
+struct ReceiptOptions {
+  // How amounts are written: the currency form by default. A privacy mode that hides amounts
+  // passes its masked form here.
+  std::function<QString(double)> formatAmount;
+  QString fontDir = QString::fromLatin1(pdf::Fonts::kDefaultDir);
+};
+
+inline const QColor kReceiptAccent = QColor(0x0F, 0x76, 0x6E);
+
+// 3 → "3", 2.25 → "2.25", 0.5 → "0.50": whole quantities without decimals, others with two.
+QString receiptQuantityText(double quantity);
+
+// The receipt as a document: A4, 32 pt margins; lines that do not fit continue on further
+// pages with the table header repeated and page numbers at the foot. `logo` may be null.
+pdf::Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& profile, const QImage& logo,
+                                   const ReceiptOptions& options = {});
+
+// The PDF bytes. `logoBytes` that do not decode leave the logo out. Throws pdf::PdfError.
+// Safe on a worker thread.
+QByteArray buildReceiptPdf(const ReceiptData& data, const BusinessProfile& profile, const QByteArray& logoBytes = {},
+                           const ReceiptOptions& options = {});
+
+}  // namespace zentrova
