@@ -8,6 +8,11 @@
 #include "core/widgets/shell_overlays.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/staff/presentation/staff_home_screen.h"
+#include "features/staff/presentation/staff_login_screen.h"
+#include "features/staff/presentation/staff_management_screen.h"
+#include "core/widgets/detail_pane.h"
 #include "features/splash/presentation/splash_screen.h"
 
 namespace zentrova {
@@ -46,6 +51,44 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session,
   screens.pages[Screen::OtpVerification] = [authServices](const RouteMatch& m) {
     return new OtpVerificationScreen(authServices(), m.extra.toString());
   };
+
+  // The device's scan beep, kept in its preference until the sound service takes it over.
+  auto scanSound = state::Live<bool>::create(context.preferences().getBool(QStringLiteral("scan_sound_enabled")));
+  auto staffServices = [&context, &session, messenger, routerSlot, scanSound] {
+    StaffNavigator nav;
+    nav.go = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->go(location);
+    };
+    nav.push = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->push(location);
+    };
+    nav.pop = [routerSlot] {
+      if (*routerSlot && (*routerSlot)->canPop()) (*routerSlot)->pop();
+    };
+    StaffScreenServices services{context, session, messenger, nav, {}, scanSound, {}};
+    services.setScanSound = [&context, scanSound](bool on) {
+      if (!context.preferences().setBool(QStringLiteral("scan_sound_enabled"), on))
+        qWarning("The scan sound setting could not be stored.");
+      scanSound->set(on);
+    };
+    return services;
+  };
+  screens.pages[Screen::StaffLogin] = [staffServices](const RouteMatch&) {
+    return new StaffLoginScreen(staffServices());
+  };
+  screens.pages[Screen::StaffHome] = [staffServices](const RouteMatch&) {
+    return new StaffHomeScreen(staffServices());
+  };
+  screens.pages[Screen::Settings] = [staffServices](const RouteMatch&) {
+    std::vector<SettingsEntry> entries;
+    entries.push_back({QStringLiteral("Personel Yönetimi"),
+                       QStringLiteral("Personel ekle, yetkilerini belirle, pasife al ya da kaldır"),
+                       [staffServices](QWidget* from) {
+                         openDetailScreen(from, [staffServices] { return buildStaffManagementScreen(staffServices()); });
+                       }});
+    return new SettingsScreen(std::move(entries));
+  };
+
   shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(
                                                 shell::appShellServices(context, session)));
   return screens;

@@ -84,21 +84,8 @@ QString StaffRepository::addStaffAccount(const QString& businessId, const QStrin
     throw;
   }
 
-  const StaffRolePreset preset = StaffRolePresetX::matchFromPermissions(permissions);
   try {
-    auto batch = db_.batch();
-    batch.set(memberDoc(businessId, uid),
-              MapValue{{QStringLiteral("role"), QStringLiteral("staff")},
-                       {QStringLiteral("permissions"), permissionMapValue(permissions)},
-                       {QStringLiteral("rolePreset"), StaffRolePresetX::storageName(preset)},
-                       {QStringLiteral("status"), QStringLiteral("active")},
-                       {QStringLiteral("name"), name},
-                       {QStringLiteral("phone"), digits},
-                       {QStringLiteral("authMethod"), QStringLiteral("syntheticEmail")},
-                       {QStringLiteral("joinedAt"), serverTimestamp()}});
-    batch.set(membershipDoc(uid, businessId), MapValue{{QStringLiteral("role"), QStringLiteral("staff")},
-                                                       {QStringLiteral("joinedAt"), serverTimestamp()}});
-    batch.commit();
+    writeMemberDocuments(businessId, uid, name, permissions, digits);
   } catch (...) {
     // An account without documents could never sign in but would block its phone number.
     try {
@@ -157,6 +144,52 @@ void StaffRepository::revokeStaffAccess(const QString& businessId, const QString
 
 QString StaffRepository::staffRemovedButNotDisabledMessage(const QString& reason) {
   return QStringLiteral("Personel işletmeden kaldırıldı, ancak giriş hesabı kapatılamadı: %1").arg(reason);
+}
+
+void StaffRepository::writeMemberDocuments(const QString& businessId, const QString& uid, const QString& name,
+                                           const PermissionMap& permissions, const QString& digits) {
+  const StaffRolePreset preset = StaffRolePresetX::matchFromPermissions(permissions);
+  auto batch = db_.batch();
+  batch.set(memberDoc(businessId, uid), MapValue{{QStringLiteral("role"), QStringLiteral("staff")},
+                                                 {QStringLiteral("permissions"), permissionMapValue(permissions)},
+                                                 {QStringLiteral("rolePreset"), StaffRolePresetX::storageName(preset)},
+                                                 {QStringLiteral("status"), QStringLiteral("active")},
+                                                 {QStringLiteral("name"), name},
+                                                 {QStringLiteral("phone"), digits},
+                                                 {QStringLiteral("authMethod"), QStringLiteral("syntheticEmail")},
+                                                 {QStringLiteral("joinedAt"), serverTimestamp()}});
+  batch.set(membershipDoc(uid, businessId), MapValue{{QStringLiteral("role"), QStringLiteral("staff")},
+                                                     {QStringLiteral("joinedAt"), serverTimestamp()}});
+  batch.commit();
+}
+
+QString StaffRepository::reinstateStaffAccount(const QString& businessId, const QString& name, const QString& password,
+                                               const PermissionMap& permissions, const QString& phone) {
+  requireBusinessForWrite(businessId);
+  const auto& caller = auth_.currentUser();
+  const bool callerIsOwner = caller && record::string(memberDoc(businessId, caller->uid()).get(),
+                                                      QStringLiteral("role")) == QLatin1String("owner");
+  if (!callerIsOwner)
+    throw docstore::DatabaseException(docstore::ErrorCode::PermissionDenied,
+                                      QStringLiteral("Personeli yalnızca işletme sahibi yeniden ekleyebilir."));
+  const QString digits = normalizePhone(phone);
+  const QString email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
+  // The address is this business's own, so only a member it removed can be behind it.
+  const QString uid = auth_.reenableAccount(email, password);
+  try {
+    if (memberDoc(businessId, uid).get().exists())
+      throw docstore::DatabaseException(docstore::ErrorCode::FailedPrecondition,
+                                        QStringLiteral("Bu telefon numarasıyla zaten bir personel var."));
+    writeMemberDocuments(businessId, uid, name, permissions, digits);
+  } catch (...) {
+    try {
+      auth_.disableAccount(uid);
+    } catch (...) {
+      // The original failure is what the owner needs to see.
+    }
+    throw;
+  }
+  return uid;
 }
 
 }  // namespace zentrova

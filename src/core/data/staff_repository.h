@@ -40,6 +40,12 @@ class StaffRepository {
   // again, so a retry does not meet "email-already-in-use". Returns the new user id.
   QString addStaffAccount(const QString& businessId, const QString& name, const QString& password,
                           const PermissionMap& permissions, const QString& phone);
+  // Brings back a member this business removed earlier (whose disabled sign-in account still
+  // holds the phone number): the account is enabled with the new password and both documents
+  // are written as for a new member. Only the signed-in owner may do this ("permission-denied");
+  // "email-already-in-use" when the account was never disabled. Returns the member's user id.
+  QString reinstateStaffAccount(const QString& businessId, const QString& name, const QString& password,
+                                const PermissionMap& permissions, const QString& phone);
   // Replaces `permissions` and the matching `rolePreset`; fails without a member document.
   void updateStaffRole(const QString& businessId, const PermissionMap& permissions, const QString& uid);
   // `status` "active" or "inactive"; fails without a member document.
@@ -52,6 +58,8 @@ class StaffRepository {
   static QString staffRemovedButNotDisabledMessage(const QString& reason);
 
  private:
+  void writeMemberDocuments(const QString& businessId, const QString& uid, const QString& name,
+                            const PermissionMap& permissions, const QString& digits);
   docstore::DocumentReference memberDoc(const QString& businessId, const QString& uid) const;
   docstore::DocumentReference membershipDoc(const QString& uid, const QString& businessId) const;
 

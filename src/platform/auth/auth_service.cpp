@@ -236,6 +236,29 @@ void AuthService::disableAccount(const QString& uid) {
   });
 }
 
+QString AuthService::reenableAccount(const QString& email, const QString& password) {
+  const QString address = checkedEmail(email);
+  if (!current_)
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  if (password.toUcs4().size() < kMinPasswordLength)
+    throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
+  return guardStorage([&] {
+    const auto user = store_->findUserByEmail(address);
+    if (!user) throw AuthException(AuthErrorCode::UserNotFound, QStringLiteral("Hesap bulunamadı."));
+    if (user->uid == current_->uid())
+      throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını yeniden etkinleştiremezsin."));
+    if (!user->disabled)
+      throw AuthException(AuthErrorCode::EmailAlreadyInUse, QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
+    const QByteArray hash = store_->hashPassword(password);
+    sqlite::WriteTransaction tx(store_->db());
+    store_->setPasswordHash(user->uid, hash);
+    store_->setDisabled(user->uid, false);
+    store_->clearFailures(address);
+    tx.commit();
+    return user->uid;
+  });
+}
+
 void AuthService::sendPasswordResetEmail(const QString& /*email*/) {
   throw AuthException(AuthErrorCode::OperationNotSupported,
                       QStringLiteral("Bu kurulum e-posta gönderemiyor. Şifre, bu bilgisayarda "

@@ -76,6 +76,10 @@ class AuthService {
   // user here ("no-current-user") who is not the account itself ("invalid-argument").
   // "user-not-found" for an unknown id.
   void disableAccount(const QString& uid);
+  // Gives a disabled account back its use with a new password and returns its id. The same
+  // caller rules as disableAccount; "email-already-in-use" when the account is not disabled,
+  // "user-not-found" when there is none.
+  QString reenableAccount(const QString& email, const QString& password);
 
   // There is no mail transport: always throws "operation-not-supported".
   void sendPasswordResetEmail(const QString& email);

@@ -271,4 +271,39 @@ TEST_F(StaffRepositoryTest, RevokingRemovesTheDocumentsFirstAndSaysWhenTheAccoun
   EXPECT_FALSE(db().doc(QStringLiteral("userBusinesses/%1/memberships/123456").arg(second)).get().exists());
 }
 
+TEST_F(StaffRepositoryTest, OnlyTheOwnerBringsBackARemovedMemberAndOnlyARemovedOne) {
+  const QString owner = signUp("sahip@example.com");
+  seedOwnerBusiness("123456", owner);
+  const QString staffUid = repo.addStaffAccount("123456", "Ali", "parola1", {}, "5551112233");
+  const PermissionMap sales{{"sales", true}};
+
+  // An account still in use is not taken over.
+  EXPECT_EQ(authFailure([&] { repo.reinstateStaffAccount("123456", "Veli", "yeni-parola", sales, "555 111 22 33"); }),
+            auth::AuthErrorCode::EmailAlreadyInUse);
+  EXPECT_EQ(record::string(member(staffUid).get(), "name"), "Ali");
+  // A number that never had an account has nothing to bring back.
+  EXPECT_EQ(authFailure([&] { repo.reinstateStaffAccount("123456", "Veli", "yeni-parola", sales, "5559998877"); }),
+            auth::AuthErrorCode::UserNotFound);
+
+  repo.revokeStaffAccess("123456", staffUid);
+  app->authRepository().signOut();
+  signUp("baskasi@example.com");
+  EXPECT_EQ(dbFailure([&] { repo.reinstateStaffAccount("123456", "Veli", "yeni-parola", sales, "5551112233"); }),
+            ErrorCode::PermissionDenied);
+  app->authRepository().signOut();
+  app->authRepository().signInWithEmail("sahip@example.com", QString::fromLatin1(kPassword));
+
+  EXPECT_EQ(repo.reinstateStaffAccount("123456", "Veli", "yeni-parola", sales, "5551112233"), staffUid);
+  const auto membership = repo.fetchMembership("123456", staffUid);
+  ASSERT_TRUE(membership);
+  EXPECT_EQ(membership->name, "Veli");
+  EXPECT_EQ(membership->permissions, sales);
+  EXPECT_TRUE(db().doc(QStringLiteral("userBusinesses/%1/memberships/123456").arg(staffUid)).get().exists());
+  auth::AuthService& device = auth().instance("device");
+  EXPECT_EQ(authFailure([&] { device.signInWithEmailAndPassword("123456_5551112233@staff.test", "parola1"); }),
+            auth::AuthErrorCode::InvalidCredential);
+  EXPECT_EQ(device.signInWithEmailAndPassword("123456_5551112233@staff.test", "yeni-parola").user.uid(), staffUid);
+  EXPECT_EQ(auth().currentUser()->uid(), owner);
+}
+
 }  // namespace

@@ -1,0 +1,86 @@
+#include "features/staff/presentation/staff_account_sheets.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "features/staff/presentation/widgets/staff_widgets.h"
+#include "staff_screen_fixture.h"
+
+using namespace zentrova;
+using zentrova::testing::StaffScreenTest;
+
+namespace {
+
+using StaffAccountSheetsTest = StaffScreenTest;
+
+std::vector<QString> ticked(PermissionsEditor* editor) {
+  std::vector<QString> keys;
+  for (const StaffModule& m : staffModules())
+    if (editor->moduleBox(m.key)->isChecked()) keys.push_back(m.key);
+  return keys;
+}
+
+TEST_F(StaffAccountSheetsTest, TheAddSheetStartsFullAndTheEditorTogglesAndAppliesPresets) {
+  std::optional<NewStaffInput> submitted;
+  AddStaffSheet sheet([&](AddStaffSheet*, const NewStaffInput& in) { submitted = in; });
+  PermissionsEditor* editor = sheet.editor();
+  EXPECT_EQ(ticked(editor), (std::vector<QString>{"customers", "products", "sales"}));
+  EXPECT_TRUE(isGranted(editor->permissions(), "stock"));
+  EXPECT_EQ(editor->permissions().size(), 15);
+
+  editor->moduleBox("products")->click();
+  EXPECT_FALSE(isGranted(editor->permissions(), "products"));
+  EXPECT_FALSE(isGranted(editor->permissions(), "stock"));
+  EXPECT_EQ(StaffRolePresetX::matchFromPermissions(editor->permissions()), StaffRolePreset::custom);
+  editor->moduleBox("dashboard")->click();
+  editor->presetButton(StaffRolePreset::salesOnly)->click();
+  EXPECT_EQ(ticked(editor), (std::vector<QString>{"products", "sales"})) << "the preset replaces the whole map";
+  EXPECT_EQ(editor->permissions(), StaffRolePresetX::permissions(StaffRolePreset::salesOnly));
+  editor->moduleBox("products")->click();
+  editor->moduleBox("sales")->click();
+  editor->moduleBox("customers")->click();
+  EXPECT_EQ(StaffRolePresetX::matchFromPermissions(editor->permissions()), StaffRolePreset::customersOnly);
+}
+
+TEST_F(StaffAccountSheetsTest, TheAddSheetChecksItsFieldsAndHandsOnTrimmedValues) {
+  std::optional<NewStaffInput> submitted;
+  AddStaffSheet sheet([&](AddStaffSheet*, const NewStaffInput& in) { submitted = in; });
+  sheet.nameField()->setText("   ");
+  sheet.phoneField()->setText("");
+  sheet.passwordField()->setText("12345");
+  sheet.submit();
+  EXPECT_FALSE(submitted);
+  EXPECT_EQ(sheet.nameField()->errorText(), "İsim gerekli");
+  EXPECT_EQ(sheet.phoneField()->errorText(), "Telefon gerekli");
+  EXPECT_EQ(sheet.passwordField()->errorText(), "En az 6 karakter olmalı");
+
+  sheet.phoneField()->setText("bir-iki-üç");
+  sheet.submit();
+  EXPECT_EQ(sheet.phoneField()->errorText(), "Telefon numarası en az 10 rakam olmalı");
+
+  sheet.nameField()->setText("  Ayşe Yılmaz ");
+  sheet.phoneField()->setText(" 0555 111-22-33 ");
+  sheet.passwordField()->setText("      ");
+  sheet.submit();
+  ASSERT_TRUE(submitted);
+  EXPECT_EQ(submitted->name, "Ayşe Yılmaz");
+  EXPECT_EQ(submitted->phone, "0555 111-22-33");
+  EXPECT_EQ(submitted->password, "      ");
+  EXPECT_EQ(submitted->permissions, StaffRolePresetX::permissions(StaffRolePreset::full));
+  EXPECT_TRUE(sheet.isBusy()) << "busy until the account exists";
+  submitted.reset();
+  sheet.submit();
+  EXPECT_FALSE(submitted) << "a second submit is ignored while busy";
+}
+
+TEST_F(StaffAccountSheetsTest, TheRoleSheetLeavesKeysItDoesNotTouchAbsent) {
+  StaffAccessEntry entry;
+  entry.name = "Ali";
+  entry.permissions = {{"customers", true}, {"reports", false}};
+  EditRoleSheet sheet(entry);
+  EXPECT_EQ(ticked(sheet.editor()), std::vector<QString>{"customers"});
+  sheet.editor()->moduleBox("sales")->click();
+  EXPECT_EQ(sheet.editor()->permissions(), (PermissionMap{{"customers", true}, {"reports", false}, {"sales", true}}));
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "features/staff/presentation/staff_management_screen.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "core/widgets/sheet_visibility.h"
+#include "features/staff/presentation/widgets/staff_widgets.h"
+#include "staff_screen_fixture.h"
+
+using namespace zentrova;
+using zentrova::testing::drainEvents;
+using zentrova::testing::StaffScreenTest;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+class StaffManagementScreenTest : public StaffScreenTest {
+ protected:
+  void SetUp() override {
+    StaffScreenTest::SetUp();
+    signInOwner();
+  }
+  void TearDown() override {
+    sheetVisibilityController().closeAll();
+    StaffScreenTest::TearDown();
+  }
+
+  StaffManagementScreen* open() { return show(new StaffManagementScreen(services())); }
+
+  void waitForRows(StaffManagementScreen* screen, int n) {
+    ASSERT_TRUE(waitUntil([&] { return screen->rowSubtitles().size() == n; }, 3000))
+        << screen->rowSubtitles().join(" | ").toStdString();
+  }
+
+  // The widgets have no meta-object of their own, so findChild cannot tell them apart.
+  template <typename T>
+  T* child(const QWidget* except = nullptr) {
+    for (QWidget* w : host.findChildren<QWidget*>())
+      if (auto* t = dynamic_cast<T*>(w); t && t != except) return t;
+    return nullptr;
+  }
+  template <typename T>
+  T* waitForChild(const QWidget* except = nullptr) {
+    T* found = nullptr;
+    EXPECT_TRUE(waitUntil([&] { return (found = child<T>(except)) != nullptr; }));
+    return found;
+  }
+};
+
+TEST_F(StaffManagementScreenTest, FiguresRowsAndTheSidePanelFollowTheList) {
+  const QString full = addStaff("Ayşe", StaffRolePresetX::permissions(StaffRolePreset::full), "05550000001");
+  clock->advanceSecs(5);
+  addStaff("Berk", StaffRolePresetX::permissions(StaffRolePreset::salesOnly), "05550000002");
+  clock->advanceSecs(5);
+  const QString custom = addStaff("Cem", {{"reports", true}}, "05550000003");
+  session->staffRepository().setStaffStatus(false, "123456", custom);
+  session->staffRepository().touchLastLogin("123456", full);
+  clock->advanceSecs(61 * 60);
+
+  auto* screen = open();
+  waitForRows(screen, 3);
+  EXPECT_EQ(screen->figureTexts(), (QStringList{"3", "1", "2", "1"}));
+  EXPECT_EQ(screen->rowSubtitles(), (QStringList{"05550000003 · Özel Yetkiler · Hiç giriş yapmadı",
+                                                 "05550000002 · Satışçı · Hiç giriş yapmadı",
+                                                 "05550000001 · Tam Yetkili Personel · Son giriş 1 sa önce"}));
+  EXPECT_TRUE(screen->isWide());
+  EXPECT_EQ(screen->sidePanelKind(), "distribution");
+
+  screen->tapRow(full);
+  EXPECT_EQ(screen->sidePanelKind(), "detail");
+  ASSERT_NE(host.findChild<QWidget*>("staffDetail"), nullptr);
+
+  // Removing the selected member asks first, then clears the panel back to the distribution.
+  StaffAccessEntry entry;
+  for (const auto& e : session->staffAccessList()->get().value())
+    if (e.id == full) entry = e;
+  answerDialog("İptal");
+  screen->removeStaff(entry);
+  EXPECT_EQ(screen->selectedId(), std::optional<QString>(full));
+  answerDialog("Kaldır");
+  screen->removeStaff(entry);
+  waitForRows(screen, 2);
+  EXPECT_FALSE(screen->selectedId());
+  EXPECT_EQ(screen->sidePanelKind(), "distribution");
+  EXPECT_EQ(screen->figureTexts(), (QStringList{"2", "0", "2", "1"}));
+}
+
+TEST_F(StaffManagementScreenTest, PausingAsksAndReactivatingDoesNot) {
+  const QString uid = addStaff("Ayşe", {{"sales", true}}, "05550000001");
+  auto* screen = open();
+  waitForRows(screen, 1);
+  auto entry = [&] { return session->staffAccessList()->get().value().at(0); };
+
+  answerDialog("İptal");
+  screen->toggleStaffStatus(entry());
+  drainEvents();
+  EXPECT_TRUE(entry().isActive);
+
+  answerDialog("Pasife Al");
+  screen->toggleStaffStatus(entry());
+  EXPECT_EQ(snackBar(), "Ayşe pasife alındı");
+  ASSERT_TRUE(waitUntil([&] { return !entry().isActive; }));
+  EXPECT_FALSE(session->staffRepository().fetchMembership("123456", uid));
+
+  messenger->clearSnackBars();
+  screen->toggleStaffStatus(entry());  // no dialog
+  EXPECT_EQ(snackBar(), "Ayşe tekrar aktif");
+  ASSERT_TRUE(waitUntil([&] { return entry().isActive; }));
+}
+
+TEST_F(StaffManagementScreenTest, AddingThroughTheSheetCreatesTheMemberAndNamesThePreset) {
+  auto* screen = open();
+  waitForRows(screen, 0);
+  screen->addStaff();
+  auto* sheet = waitForChild<AddStaffSheet>();
+  ASSERT_TRUE(sheet);
+  sheet->nameField()->setText(" Ayşe ");
+  sheet->phoneField()->setText("0555 111 22 33");
+  sheet->passwordField()->setText("parola1");
+  sheet->editor()->presetButton(StaffRolePreset::customersOnly)->click();
+  sheet->editor()->moduleBox("sales")->click();
+  sheet->submit();
+  EXPECT_TRUE(sheet->isBusy());
+  waitForRows(screen, 1);
+  EXPECT_EQ(snackBar(),
+            "Ayşe eklendi (Özel Yetkiler). Personel, giriş ekranında İşletme Numaranı, ardından bu telefon numarası "
+            "ve şifreyi yazarak kendi cihazından giriş yapabilir.");
+  const auto member = session->staffAccessList()->get().value().at(0);
+  EXPECT_EQ(member.name, "Ayşe");
+  EXPECT_EQ(member.phone, "05551112233");
+  EXPECT_TRUE(isGranted(member.permissions, "customers"));
+  EXPECT_TRUE(isGranted(member.permissions, "sales"));
+}
+
+TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBroughtBack) {
+  const QString uid = addStaff("Ayşe", {{"sales", true}}, "05551112233", "eski-sifre");
+  auto* screen = open();
+  waitForRows(screen, 1);
+
+  AddStaffSheet* previous = nullptr;
+  const auto submit = [&](const QString& name, const QString& password) {
+    screen->addStaff();
+    AddStaffSheet* sheet = waitForChild<AddStaffSheet>(previous);
+    previous = sheet;
+    sheet->nameField()->setText(name);
+    sheet->phoneField()->setText("0555 111 22 33");
+    sheet->passwordField()->setText(password);
+    sheet->submit();
+    EXPECT_TRUE(waitUntil([&] { return !sheet->isBusy(); }, 3000));
+    return sheet;
+  };
+
+  // Still listed and active: nothing written, the sheet says who has the number.
+  AddStaffSheet* sheet = submit("Ayşe 2", "yeni-sifre");
+  EXPECT_TRUE(sheet->problemText().startsWith("Bu telefon numarasıyla zaten bir personel hesabı var")) <<
+      sheet->problemText().toStdString();
+  EXPECT_TRUE(sheet->problemAction()->isHidden());
+  sheetVisibilityController().closeAll();
+
+  // Removed earlier: the sheet offers to bring the same account back with the new details.
+  answerDialog("Kaldır");
+  screen->removeStaff(session->staffAccessList()->get().value().at(0));
+  waitForRows(screen, 0);
+  sheet = submit("Ayşe Yılmaz", "yeni-sifre");
+  EXPECT_TRUE(sheet->problemText().contains("daha önce kaldırılmış")) << sheet->problemText().toStdString();
+  ASSERT_FALSE(sheet->problemAction()->isHidden());
+  EXPECT_EQ(sheet->problemAction()->text(), "Yeniden Etkinleştir");
+  sheet->problemAction()->click();
+  waitForRows(screen, 1);
+  const auto member = session->staffAccessList()->get().value().at(0);
+  EXPECT_EQ(member.id, uid) << "the same account";
+  EXPECT_EQ(member.name, "Ayşe Yılmaz");
+  EXPECT_TRUE(snackBar().startsWith("Ayşe Yılmaz eklendi (Tam Yetkili Personel)"));
+
+  // The new password signs in; the old one does not.
+  app->authRepository().signOut();
+  auth::AuthService& probe = auth().instance("probe");
+  EXPECT_THROW(probe.signInWithEmailAndPassword("123456_05551112233@staff.test", "eski-sifre"), auth::AuthException);
+  EXPECT_EQ(probe.signInWithEmailAndPassword("123456_05551112233@staff.test", "yeni-sifre").user.uid(), uid);
+  auth().deleteInstance("probe");
+}
+
+TEST_F(StaffManagementScreenTest, NarrowWindowsHaveNoSidePanelAndATapOpensTheRoleSheet) {
+  const QString uid = addStaff("Ayşe", {{"sales", true}}, "05550000001");
+  host.resize(420, 860);
+  auto* screen = open();
+  waitForRows(screen, 1);
+  EXPECT_FALSE(screen->isWide());
+  EXPECT_EQ(screen->sidePanelKind(), "");
+  screen->tapRow(uid);
+  auto* sheet = waitForChild<EditRoleSheet>();
+  ASSERT_TRUE(sheet);
+  sheet->saveButton()->click();  // unchanged, still written
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Ayşe artık Özel Yetkiler"; }));
+}
+
+}  // namespace
