@@ -4,6 +4,7 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/products/application/product_providers.h"
+#include "features/quotes/application/quote_providers.h"
 #include "features/sales/application/sale_providers.h"
 #include "core/application/app_context.h"
 
@@ -18,6 +19,9 @@ void addFeatureProviders(FeatureProviders& providers) {
   });
   providers.add<SaleProviders>([](const FeatureScope& s) {
     return std::make_unique<SaleProviders>(s.database, s.businessId);
+  });
+  providers.add<QuoteProviders>([](const FeatureScope& s) {
+    return std::make_unique<QuoteProviders>(s.database, s.businessId);
   });
   // After customers and sales: the product sales figures count their lists.
   providers.add<ProductProviders>([&providers](const FeatureScope& s) {

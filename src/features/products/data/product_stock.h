@@ -25,7 +25,7 @@ struct LowStockProduct {
 
 // How a change treats the products its lines name.
 struct StockPolicy {
-  // Services keep their stock (every change but the quotation conversion).
+  // Services keep their stock.
   bool skipServices = true;
   // A product that no longer exists is left out; otherwise its update fails the transaction.
   bool skipMissing = false;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "features/customers/data/record_list.h"
+#include "features/quotes/data/models/quote_item.h"
+#include "features/quotes/data/models/quote_template_style.h"
+#include "platform/docstore/snapshot.h"
+
+namespace zentrova {
+
+enum class QuoteStatus { pending, accepted, rejected };
+enum class QuoteDiscountType { amount, percent };
+
+QString storageName(QuoteStatus status);
+// "Beklemede", "Kabul Edildi", "Reddedildi".
+QString label(QuoteStatus status);
+QString storageName(QuoteDiscountType type);
+
+namespace QuoteStatusX {
+// "accepted" and "rejected" exactly; anything else, nothing included, is pending.
+QuoteStatus fromStorage(const std::optional<QString>& stored);
+}  // namespace QuoteStatusX
+
+namespace QuoteDiscountTypeX {
+// "percent" is a percentage; anything else, nothing included, a fixed amount.
+QuoteDiscountType fromStorage(const std::optional<QString>& stored);
+}  // namespace QuoteDiscountTypeX
+
+// VAT amounts per rate, in the order the rates first occur among the lines.
+using VatBreakdown = QList<QPair<double, double>>;
+
+// A priced offer to a customer: businesses/{b}/quotes/{id}. Its unit prices are net; VAT is
+// computed on the discounted line amounts and added on top. Floating point, nothing rounded.
+struct Quotation {
+  static constexpr std::int64_t kDefaultAccentColor = 0xFF1565C0;
+
+  QString id;
+  QString quoteNumber;
+  QDateTime date;
+  std::optional<QString> customerId;
+  QString customerName;
+  std::optional<QString> customerPhone;
+  std::optional<QString> title;
+  std::optional<QString> note;
+  QList<QuoteItem> items;
+  double discount = 0.0;
+  QuoteDiscountType discountType = QuoteDiscountType::amount;
+  bool vatEnabled = true;
+  double vatRate = 20.0;
+  QuoteStatus status = QuoteStatus::pending;
+  bool showLogo = true;
+  bool showBusinessName = true;
+  std::optional<QString> convertedSaleId;
+  std::optional<QDateTime> validUntil;
+  QuoteTemplateStyle templateStyle = QuoteTemplateStyle::classic;
+  std::int64_t accentColor = kDefaultAccentColor;
+  bool showContactFooter = false;
+  std::optional<QDateTime> deletedAt;
+
+  // A missing date reads as `now`; a key of another type throws RecordFormatError.
+  static Quotation fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+
+  bool isTrashed() const { return deletedAt.has_value(); }
+
+  // The sum of the line nets, services included.
+  double subtotal() const;
+  // The overall discount: a percentage taken within 0–100 % of the subtotal, or a fixed amount
+  // taken within 0 and the subtotal, so nothing after it can turn negative.
+  double discountAmount() const;
+  // The subtotal less the overall discount, never below 0.
+  double discountedSubtotal() const;
+  // Empty with VAT off. Else, per line with a rate above 0: its net less its share of the
+  // overall discount (in proportion to its net), times the rate.
+  VatBreakdown vatBreakdown() const;
+  double vatAmount() const;
+  double total() const;
+
+  friend bool operator==(const Quotation&, const Quotation&) = default;
+};
+
+using QuotationList = RecordList<Quotation>;
+
+}  // namespace zentrova

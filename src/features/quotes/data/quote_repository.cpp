@@ -1,0 +1,248 @@
+#include "features/quotes/data/quote_repository.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/data/business_scope.h"
+#include "core/data/default_vat_repository.h"
+#include "core/data/record_error.h"
+#include "core/data/state_error.h"
+#include "features/customers/data/customer_repository.h"
+#include "features/customers/data/snapshot_list_mapper.h"
+#include "features/products/data/product_stock.h"
+#include "platform/state/live_docstore.h"
+
+namespace zentrova {
+
+using namespace docstore;
+
+namespace {
+
+const QString kDate = QStringLiteral("date");
+
+Value textOrNull(const std::optional<QString>& s) { return s ? Value(*s) : Value(); }
+
+Value itemsValue(const QList<QuoteItem>& items) {
+  ArrayValue maps;
+  maps.reserve(static_cast<std::size_t>(items.size()));
+  for (const QuoteItem& item : items) maps.emplace_back(item.toMap());
+  return Value(std::move(maps));
+}
+
+// The keys the editor writes, shared by the add and the update.
+MapValue editableFields(const QuoteInput& q) {
+  return MapValue{
+      {"date", Timestamp::fromDateTime(q.date)},
+      {"customerId", textOrNull(q.customerId)},
+      {"customerName", q.customerName},
+      {"customerPhone", textOrNull(q.customerPhone)},
+      {"title", textOrNull(q.title)},
+      {"note", textOrNull(q.note)},
+      {"items", itemsValue(q.items)},
+      {"discount", q.discount},
+      {"discountType", storageName(q.discountType)},
+      {"vatEnabled", q.vatEnabled},
+      {"vatRate", q.vatRate},
+      {"showLogo", q.showLogo},
+      {"showBusinessName", q.showBusinessName},
+      {"validUntil", q.validUntil ? Value(Timestamp::fromDateTime(*q.validUntil)) : Value()},
+      {"templateStyle", storageName(q.templateStyle)},
+      {"accentColor", q.accentColor},
+      {"showContactFooter", q.showContactFooter},
+  };
+}
+
+void requireFiniteQuote(const QuoteInput& q) {
+  double sum = q.discount + q.vatRate;
+  for (const QuoteItem& item : q.items) sum += item.quantity * item.unitPrice + item.discountPercent + item.vatRate;
+  if (!std::isfinite(sum)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+}
+
+// "x2", "x1.5": whole quantities without decimals, others with one.
+QString quantityText(double quantity) {
+  return quantity == std::floor(quantity) ? QString::number(quantity, 'f', 0) : QString::number(quantity, 'f', 1);
+}
+
+}  // namespace
+
+QuoteNumber nextQuoteNumber(const InvoiceNumberingConfig& numbering, const MapValue& counters, int year) {
+  InvoiceNumberingConfig config = numbering;
+  config.invoiceSeries = config.invoiceSeries.trimmed();
+  const QString where = QStringLiteral("counters/quotes");
+  if (!config.invoiceSeries.isEmpty()) {
+    const Value* custom = counters.find(QStringLiteral("custom"));
+    const std::int64_t n = custom && !custom->isNull()
+                               ? record::nextCounterValue(counters, QStringLiteral("custom"), where)
+                               : config.invoiceStartNumber;
+    return {config.format(n), QStringLiteral("custom"), n};
+  }
+  const QString key = QStringLiteral("y%1").arg(year);
+  const std::int64_t n = record::nextCounterValue(counters, key, where);
+  return {QStringLiteral("TKF-%1-").arg(year) + QString::number(n).rightJustified(5, u'0'), key, n};
+}
+
+QuoteRepository::QuoteRepository(Database& db, const std::optional<QString>& businessId)
+    : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}
+
+CollectionReference QuoteRepository::quotesCollection() const {
+  return businessDocument(*db_, businessId_).collection(QStringLiteral("quotes"));
+}
+
+state::LivePtr<state::AsyncValue<QuotationList>> QuoteRepository::watchQuotes() const {
+  const Database* db = db_;
+  auto mapper = std::make_shared<SnapshotListMapper<Quotation>>(
+      [db](const DocumentSnapshot& doc) { return Quotation::fromDocument(doc, db->clock().now()); });
+  auto active = std::make_shared<ChunkFilter<Quotation>>([](const Quotation& q) { return !q.isTrashed(); });
+  return state::liveQuery<QuotationList>(quotesCollection().orderBy(kDate, true), [mapper, active](const QuerySnapshot& snap) {
+    return active->filter(mapper->map(snap));
+  });
+}
+
+state::LivePtr<state::AsyncValue<std::optional<Quotation>>> QuoteRepository::watchQuote(const QString& id) const {
+  const Database* db = db_;
+  return state::liveDocument<std::optional<Quotation>>(quotesCollection().doc(id), [db](const DocumentSnapshot& snap) {
+    return snap.exists() ? std::optional<Quotation>(Quotation::fromDocument(snap, db->clock().now())) : std::nullopt;
+  });
+}
+
+state::LivePtr<state::AsyncValue<QuotationList>> QuoteRepository::watchTrashedQuotes() const {
+  const Database* db = db_;
+  auto mapper = std::make_shared<SnapshotListMapper<Quotation>>(
+      [db](const DocumentSnapshot& doc) { return Quotation::fromDocument(doc, db->clock().now()); });
+  auto trashed = std::make_shared<ChunkFilter<Quotation>>([](const Quotation& q) { return q.isTrashed(); });
+  return state::liveQuery<QuotationList>(quotesCollection(), [mapper, trashed](const QuerySnapshot& snap) {
+    QList<Quotation> list = trashed->filter(mapper->map(snap)).toList();
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Quotation& a, const Quotation& b) { return *a.deletedAt > *b.deletedAt; });
+    return QuotationList(std::move(list));
+  });
+}
+
+std::optional<Quotation> QuoteRepository::fetchQuote(const QString& id) const {
+  const DocumentSnapshot snap = quotesCollection().doc(id).get();
+  if (!snap.exists()) return std::nullopt;
+  return Quotation::fromDocument(snap, db_->clock().now());
+}
+
+QString QuoteRepository::addQuotation(const QuoteInput& q) const {
+  const DocumentReference business = businessDocumentForWrite(*db_, businessId_);
+  requireFiniteQuote(q);
+  const DocumentReference ref = quotesCollection().doc();
+  const DocumentReference settings = businessSettingsDocument(*db_, businessId_);
+  const DocumentReference counters = business.collection(QStringLiteral("counters")).doc(QStringLiteral("quotes"));
+  const int year = q.date.date().year();
+  MapValue data = editableFields(q);
+  data.set(QStringLiteral("status"), storageName(QuoteStatus::pending));
+  data.set(QStringLiteral("convertedSaleId"), Value());
+
+  db_->runTransaction([&](Transaction& tx) {
+    const InvoiceNumberingConfig numbering = InvoiceNumberingConfig::fromSnapshot(tx.get(settings));
+    const DocumentSnapshot counter = tx.get(counters);
+    const QuoteNumber number = nextQuoteNumber(numbering, counter.data(), year);
+    tx.set(counters, MapValue{{number.counterKey, number.value}}, SetOptions::Merge());
+    MapValue doc = data;
+    doc.set(QStringLiteral("quoteNumber"), number.text);
+    tx.set(ref, doc);
+  });
+  return ref.id();
+}
+
+void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q) const {
+  requireBusinessForWrite(businessId_);
+  requireFiniteQuote(q);
+  quotesCollection().doc(id).update(editableFields(q));
+}
+
+void QuoteRepository::setStatus(const QString& id, QuoteStatus status) const {
+  requireBusinessForWrite(businessId_);
+  quotesCollection().doc(id).update(MapValue{{"status", storageName(status)}});
+}
+
+void QuoteRepository::deleteQuotation(const QString& id) const {
+  requireBusinessForWrite(businessId_);
+  quotesCollection().doc(id).update(MapValue{{"deletedAt", FieldValue::serverTimestamp()}});
+}
+
+void QuoteRepository::restoreQuotation(const QString& id) const {
+  requireBusinessForWrite(businessId_);
+  quotesCollection().doc(id).update(MapValue{{"deletedAt", FieldValue::deleteField()}});
+}
+
+void QuoteRepository::permanentlyDeleteQuotation(const QString& id) const {
+  requireBusinessForWrite(businessId_);
+  quotesCollection().doc(id).remove();
+}
+
+void QuoteRepository::purgeExpiredQuoteTrash(int days) const {
+  requireBusinessForWrite(businessId_);
+  const auto limit = trashPurgeLimit(db_->clock(), days);
+  if (!limit) return;
+  const CollectionReference quotes = quotesCollection();
+  WriteBatch batch = db_->batch();
+  for (const DocumentSnapshot& doc : quotes.get()) {
+    const Value* deletedAt = doc.data().find(QStringLiteral("deletedAt"));
+    if (deletedAt && deletedAt->isTimestamp() && deletedAt->toTimestamp() < *limit) batch.remove(quotes.doc(doc.id()));
+  }
+  if (batch.size() > 0) batch.commit();
+}
+
+QString QuoteRepository::convertToSale(const QString& id) const {
+  const DocumentReference business = businessDocumentForWrite(*db_, businessId_);
+  const DocumentReference quoteRef = quotesCollection().doc(id);
+  const DocumentReference sale = business.collection(QStringLiteral("sales")).doc();
+  const CollectionReference productsColl = business.collection(QStringLiteral("products"));
+  std::vector<LowStockProduct> lowStock;
+
+  db_->runTransaction([&](Transaction& tx) {
+    lowStock.clear();
+    const DocumentSnapshot snap = tx.get(quoteRef);
+    if (!snap.exists()) throw StateError(QStringLiteral("Teklif bulunamadı"));
+    const Quotation q = Quotation::fromDocument(snap, db_->clock().now());
+    if (q.convertedSaleId) throw StateError(QStringLiteral("Bu teklif zaten satışa çevrilmiş"));
+
+    QList<const QuoteItem*> productLines, serviceLines;
+    for (const QuoteItem& item : q.items) {
+      if (item.type == QuoteItemType::service)
+        serviceLines.append(&item);
+      else if (item.productId && !item.productId->isEmpty())
+        productLines.append(&item);
+    }
+    ProductStockChange products(productsColl);
+    for (const QuoteItem* item : productLines) products.addStored(*item->productId);
+    products.read(tx);
+
+    ArrayValue items;
+    items.reserve(static_cast<std::size_t>(productLines.size()));
+    for (const QuoteItem* item : productLines)
+      items.emplace_back(TransactionItem{*item->productId, item->name, item->quantity, item->unit,
+                                         item->unitPrice * (1.0 - item->discountPercent / 100.0), item->vatRate}
+                             .toMap());
+    QStringList note{QStringLiteral("Teklif ") + q.quoteNumber + QStringLiteral("'den satışa çevrildi.")};
+    if (!serviceLines.isEmpty()) {
+      QStringList services;
+      for (const QuoteItem* item : serviceLines) services.append(item->name + QStringLiteral(" x") + quantityText(item->quantity));
+      note.append(QStringLiteral("Hizmetler: ") + services.join(QStringLiteral(", ")));
+    }
+    if (q.note && !q.note->isEmpty()) note.append(*q.note);
+    const double amount = q.total();
+    if (!std::isfinite(amount)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+
+    tx.set(sale, MapValue{{"items", Value(std::move(items))},
+                          {"amount", amount},
+                          {"note", note.join(u'\n')},
+                          {"date", FieldValue::serverTimestamp()}});
+    // The one stock rule: a service keeps its stock (a cancellation or return of this sale
+    // would never give it back). A product that no longer exists is skipped; its line stays.
+    for (const QuoteItem* item : productLines)
+      products.lower(*item->productId, item->quantity, item->name, {.skipMissing = true});
+    products.write(tx);
+    tx.update(quoteRef, MapValue{{"convertedSaleId", sale.id()}, {"status", storageName(QuoteStatus::accepted)}});
+    lowStock = products.lowStock();
+  });
+
+  writeLowStockNotifications(*db_, businessId_, lowStock);
+  return sale.id();
+}
+
+}  // namespace zentrova
