@@ -110,26 +110,37 @@ void ActiveStaffProfileController::runSignIn(const std::shared_ptr<Attempt>& att
   try {
     attempt->digits = normalizePhone(attempt->phone);
     const QString email = staffEmailForBusinessAndPhone(attempt->businessId, attempt->phone, staffEmailDomain_);
-    auth::UserCredential credential;
-    try {
-      credential = auth_.signInWithEmail(email, attempt->password);
-    } catch (const auth::AuthException& e) {
-      const bool noSuchStaff = e.code() == QLatin1String("user-not-found") ||
-                               e.code() == QLatin1String("invalid-credential") ||
-                               e.code() == QLatin1String("wrong-password");
-      finishSignIn(attempt,
-                   StaffSignInOutcome::failure(noSuchStaff ? QString::fromUtf8(kNoSuchStaff) : authErrorMessage(e)));
-      return;
-    } catch (...) {
-      finishSignIn(attempt, StaffSignInOutcome::failure(signInFailed(errorText(std::current_exception()))));
-      return;
+    const QString password = std::exchange(attempt->password, QString());
+    // The password is checked on a worker; the splash keeps turning meanwhile.
+    auth_.signInWithEmail(email, password, guard_.get(),
+                          [this, attempt](std::optional<auth::UserCredential> credential, std::exception_ptr error) {
+                            signedIn(attempt, std::move(credential), error);
+                          });
+  } catch (...) {
+    finishSignIn(attempt, StaffSignInOutcome::failure(signInFailed(errorText(std::current_exception()))));
+  }
+}
+
+void ActiveStaffProfileController::signedIn(const std::shared_ptr<Attempt>& attempt,
+                                            std::optional<auth::UserCredential> credential, std::exception_ptr error) {
+  try {
+    if (error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const auth::AuthException& e) {
+        const bool noSuchStaff = e.code() == QLatin1String("user-not-found") ||
+                                 e.code() == QLatin1String("invalid-credential") ||
+                                 e.code() == QLatin1String("wrong-password");
+        finishSignIn(attempt,
+                     StaffSignInOutcome::failure(noSuchStaff ? QString::fromUtf8(kNoSuchStaff) : authErrorMessage(e)));
+        return;
+      }
     }
-    attempt->password.clear();
-    if (credential.user.uid().isEmpty()) {
+    if (!credential || credential->user.uid().isEmpty()) {
       finishSignIn(attempt, StaffSignInOutcome::failure(QString::fromUtf8(kNoUser)));
       return;
     }
-    attempt->uid = credential.user.uid();
+    attempt->uid = credential->user.uid();
     readMembership(attempt, true);
   } catch (...) {
     finishSignIn(attempt, StaffSignInOutcome::failure(signInFailed(errorText(std::current_exception()))));

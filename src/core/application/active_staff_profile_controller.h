@@ -90,6 +90,8 @@ class ActiveStaffProfileController {
   void onMembership(const std::pair<QString, QString>& watched,
                     const state::AsyncValue<std::optional<StaffMembership>>& value);
   void later(int ms, std::function<void()> work);
+  void signedIn(const std::shared_ptr<Attempt>& attempt, std::optional<auth::UserCredential> credential,
+                std::exception_ptr error);
 
   Preferences& preferences_;
   AuthRepository& auth_;

@@ -13,6 +13,16 @@ auth::UserCredential AuthRepository::signUpWithEmail(const QString& email, const
   return service_.createUserWithEmailAndPassword(email, password);
 }
 
+void AuthRepository::signInWithEmail(const QString& email, const QString& password, QObject* context,
+                                     auth::AuthService::CredentialDone done) {
+  service_.signInWithEmailAndPasswordAsync(email, password, context, std::move(done));
+}
+
+void AuthRepository::signUpWithEmail(const QString& email, const QString& password, QObject* context,
+                                     auth::AuthService::CredentialDone done) {
+  service_.createUserWithEmailAndPasswordAsync(email, password, context, std::move(done));
+}
+
 void AuthRepository::sendPasswordResetEmail(const QString& email) {
   service_.sendPasswordResetEmail(email);
 }

@@ -15,6 +15,12 @@ class AuthRepository {
   auth::UserCredential signInWithEmail(const QString& email, const QString& password);
   // Creates the account, which is then signed in.
   auth::UserCredential signUpWithEmail(const QString& email, const QString& password);
+  // The same two with the password work off the GUI thread; `done` hears the outcome on a
+  // later turn unless `context` is gone (see AuthService).
+  void signInWithEmail(const QString& email, const QString& password, QObject* context,
+                       auth::AuthService::CredentialDone done);
+  void signUpWithEmail(const QString& email, const QString& password, QObject* context,
+                       auth::AuthService::CredentialDone done);
   // Always fails here: this installation sends no e-mail (the message says what to do).
   void sendPasswordResetEmail(const QString& email);
   // Always fails here: there is no phone verification.

@@ -147,7 +147,7 @@ void AccountStore::createSchema() {
   tx.commit();
 }
 
-QByteArray AccountStore::hashPassword(const QString& password) {
+QByteArray AccountStore::hashPassword(const QString& password) const {
   ++passwordWork_;
   QByteArray utf8 = password.toUtf8();
   char out[crypto_pwhash_STRBYTES];

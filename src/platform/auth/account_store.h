@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,13 +32,17 @@ class AccountStore {
   sqlite::Database& db() { return *db_; }
   std::int64_t nowMicros() const { return clock_->nowMicros(); }
 
-  // Passwords (argon2id). hashPassword throws "internal-error" when libsodium cannot.
-  QByteArray hashPassword(const QString& password);
+  // Passwords (argon2id). hashPassword throws "internal-error" when libsodium cannot. These
+  // two may run on a worker thread while the store lives: they touch no table.
+  QByteArray hashPassword(const QString& password) const;
   // How many argon2 computations (hashes and verifications) this store has run.
-  std::uint64_t passwordWork() const { return passwordWork_; }
+  std::uint64_t passwordWork() const { return passwordWork_.load(); }
   bool verifyPassword(const QByteArray& hash, const QString& password) const;
   // Costs what a verification costs, for addresses that have no account.
   void spendVerification(const QString& password);
+  // What spendVerification checks against; empty until the first miss made it.
+  const QByteArray& decoyHash() const { return decoyHash_; }
+  void setDecoyHash(const QByteArray& hash) { decoyHash_ = hash; }
 
   struct User {
     QString uid;
@@ -90,7 +95,7 @@ class AccountStore {
   std::shared_ptr<const Clock> clock_;
   std::unique_ptr<sqlite::Database> db_;
   QByteArray decoyHash_;
-  mutable std::uint64_t passwordWork_ = 0;
+  mutable std::atomic<std::uint64_t> passwordWork_ = 0;
 };
 
 // Runs `f`, turning a storage failure into AuthException ("unavailable").

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtGlobal>
 #include <cstdio>
 #include <exception>
@@ -176,6 +180,125 @@ UserCredential AuthService::createUserWithEmailAndPassword(const QString& email,
     const auto user = store_->insertUser(address, store_->hashPassword(password));
     return UserCredential{startSession(user.uid, user.email)};
   });
+}
+
+void AuthService::answerLater(QObject* context, CredentialDone done, std::exception_ptr error) {
+  QTimer::singleShot(0, context ? context : dispatcher_.get(), [done = std::move(done), error] {
+    if (done) done(std::nullopt, error);
+  });
+}
+
+void AuthService::runPasswordWork(std::function<QByteArray()> work,
+                                  std::function<UserCredential(const QByteArray&)> finish, QObject* context,
+                                  CredentialDone done) {
+  // Checked on the GUI thread only: the service (through its dispatcher) and the caller.
+  QPointer<QObject> service(dispatcher_.get());
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  auto store = store_;  // the worker keeps the store, never the service
+  QThreadPool::globalInstance()->start([store, work = std::move(work), finish = std::move(finish), service, caller,
+                                        hasCaller, done = std::move(done)]() mutable {
+    QByteArray result;
+    std::exception_ptr error;
+    try {
+      result = work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [service, caller, hasCaller, finish = std::move(finish), done = std::move(done), result = std::move(result),
+         error]() mutable {
+          if (!service) return;
+          std::optional<UserCredential> credential;
+          if (!error) {
+            try {
+              credential = finish(result);
+            } catch (...) {
+              error = std::current_exception();
+            }
+          }
+          if (!done || (hasCaller && !caller)) return;
+          try {
+            done(std::move(credential), error);
+          } catch (...) {
+            qWarning("Oturum açma sonucunu işleyen kod hata verdi.");
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void AuthService::signInWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+                                                  CredentialDone done) {
+  QString address;
+  std::optional<AccountStore::User> user;
+  QByteArray decoy;
+  try {
+    address = checkedEmail(email);
+    guardStorage([&] {
+      store_->checkThrottle(address);
+      user = store_->findUserByEmail(address);
+    });
+    decoy = store_->decoyHash();
+  } catch (...) {
+    answerLater(context, std::move(done), std::current_exception());
+    return;
+  }
+  // The same argon2 work whether or not the address has an account: its hash, or the decoy
+  // (made by the first miss).
+  const QByteArray against = user ? user->passwordHash : decoy;
+  auto store = store_;
+  auto work = [store, against, password]() -> QByteArray {
+    if (against.isEmpty()) return store->hashPassword(password);
+    return store->verifyPassword(against, password) ? QByteArrayLiteral("ok") : QByteArray();
+  };
+  auto finish = [this, address, user, against](const QByteArray& outcome) -> UserCredential {
+    return guardStorage([&] {
+      const bool madeDecoy = against.isEmpty();
+      if (madeDecoy && store_->decoyHash().isEmpty()) store_->setDecoyHash(outcome);
+      const auto now = store_->findUserByEmail(address);
+      // Verified against the hash it still has: a password reset in between refuses it.
+      const bool ok = user && !madeDecoy && outcome == "ok" && now && now->uid == user->uid &&
+                      now->passwordHash == user->passwordHash;
+      if (!ok) {
+        store_->recordFailure(address);
+        throw AuthException(AuthErrorCode::InvalidCredential, QStringLiteral("E-posta veya şifre hatalı."));
+      }
+      if (now->disabled)
+        throw AuthException(AuthErrorCode::UserDisabled, QStringLiteral("Bu hesap devre dışı bırakılmış."));
+      return UserCredential{startSession(now->uid, now->email)};
+    });
+  };
+  runPasswordWork(std::move(work), std::move(finish), context, std::move(done));
+}
+
+void AuthService::createUserWithEmailAndPasswordAsync(const QString& email, const QString& password,
+                                                      QObject* context, CredentialDone done) {
+  QString address;
+  try {
+    address = checkedEmail(email);
+    if (password.toUcs4().size() < kMinPasswordLength)
+      throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
+    guardStorage([&] {
+      if (store_->findUserByEmail(address))
+        throw AuthException(AuthErrorCode::EmailAlreadyInUse,
+                            QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
+    });
+  } catch (...) {
+    answerLater(context, std::move(done), std::current_exception());
+    return;
+  }
+  auto store = store_;
+  auto work = [store, password] { return store->hashPassword(password); };
+  auto finish = [this, address](const QByteArray& hash) -> UserCredential {
+    return guardStorage([&] {
+      // Taken in the meantime: insertUser refuses it ("email-already-in-use").
+      const auto user = store_->insertUser(address, hash);
+      return UserCredential{startSession(user.uid, user.email)};
+    });
+  };
+  runPasswordWork(std::move(work), std::move(finish), context, std::move(done));
 }
 
 AuthUser AuthService::startSession(const QString& uid, const QString& email) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +67,16 @@ class AuthService {
   UserCredential signInWithEmailAndPassword(const QString& email, const QString& password);
   // Creates the account and signs it in.
   UserCredential createUserWithEmailAndPassword(const QString& email, const QString& password);
+
+  // The same two with the password's argon2 work on a worker thread, so the caller's window
+  // keeps painting. `done` hears the credential or the failure (an AuthException) on this
+  // thread, always on a later turn, and not at all once `context` is gone; the sign-in itself
+  // completes either way. Nothing about the account changes before the work is done.
+  using CredentialDone = std::function<void(std::optional<UserCredential> credential, std::exception_ptr error)>;
+  void signInWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+                                       CredentialDone done);
+  void createUserWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+                                           CredentialDone done);
   void signOut();
 
   // Removes the account that is signed in on this instance, ending every session of it;
@@ -108,6 +119,10 @@ class AuthService {
   bool persistent() const { return !sessionFile_.isEmpty(); }
   void resumeSavedSession();
   AuthUser startSession(const QString& uid, const QString& email);
+  // Runs `work` on a worker, then `finish` here; `finish`'s credential or throw goes to `done`.
+  void runPasswordWork(std::function<QByteArray()> work, std::function<UserCredential(const QByteArray&)> finish,
+                       QObject* context, CredentialDone done);
+  void answerLater(QObject* context, CredentialDone done, std::exception_ptr error);
   void endTransientSessions();
   void notify();
   void deliver(std::uint64_t listenerId, const AuthState& state);

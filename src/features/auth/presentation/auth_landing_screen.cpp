@@ -292,18 +292,22 @@ void AuthLandingScreen::submit() {
   setBusy(true);
   const QString email = email_->text().trimmed();
   const QString password = password_->text();
-  // On the next turn, so that the busy state shows while the password is checked; dropped
-  // when the screen is gone by then.
-  QTimer::singleShot(0, this, [this, email, password] {
-    try {
-      services_.app.authRepository().signInWithEmail(email, password);
-    } catch (const auth::AuthException& e) {
-      showAuthSnackBar(services_.messenger, authErrorMessage(e));
-    } catch (...) {
-      showAuthSnackBar(services_.messenger, QStringLiteral("Bir hata oluştu: ") + errorText(std::current_exception()));
-    }
-    setBusy(false);
-  });
+  // The password is checked on a worker while the ring turns; the answer is dropped when the
+  // screen is gone by then.
+  services_.app.authRepository().signInWithEmail(
+      email, password, this, [this](std::optional<auth::UserCredential>, std::exception_ptr error) {
+        if (error) {
+          try {
+            std::rethrow_exception(error);
+          } catch (const auth::AuthException& e) {
+            showAuthSnackBar(services_.messenger, authErrorMessage(e));
+          } catch (...) {
+            showAuthSnackBar(services_.messenger,
+                             QStringLiteral("Bir hata oluştu: ") + errorText(std::current_exception()));
+          }
+        }
+        setBusy(false);
+      });
 }
 
 PasswordResetDialog* AuthLandingScreen::openForgotPassword() {

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -159,23 +160,31 @@ void EmailAuthScreen::submit() {
   const QString password = password_->text();
   const bool signUp = signUp_;
   const PendingSignupInfo names = PendingSignupInfo::of(fullName_->text(), businessName_->text());
-  QTimer::singleShot(0, this, [this, email, password, signUp, names] {
+  // The password's hash is worked out on a worker while the ring turns.
+  QPointer<EmailAuthScreen> self(this);
+  auto pending = services_.pendingSignupInfo;
+  auto answer = [this, self, pending](std::optional<auth::UserCredential>, std::exception_ptr error) {
+    // Success: stay busy; the router leaves these pages.
+    if (!error) return;
+    // Names handed over for a business that will not be created go, screen or not.
+    if (pending) pending->set(std::nullopt);
+    if (!self) return;
     try {
-      if (signUp) {
-        // Before the account exists: it is signed in the moment it is created, and the
-        // business creation reads the names then.
-        if (services_.pendingSignupInfo) services_.pendingSignupInfo->set(names);
-        services_.app.authRepository().signUpWithEmail(email, password);
-      } else {
-        services_.app.authRepository().signInWithEmail(email, password);
-      }
-      // Success: stay busy; the router leaves these pages.
+      std::rethrow_exception(error);
     } catch (const auth::AuthException& e) {
       fail(authErrorMessage(e));
     } catch (...) {
       fail(QStringLiteral("Bir hata oluştu: ") + errorText(std::current_exception()));
     }
-  });
+  };
+  if (signUp) {
+    // Before the account exists: it is signed in the moment it is created, and the business
+    // creation reads the names then.
+    if (services_.pendingSignupInfo) services_.pendingSignupInfo->set(names);
+    services_.app.authRepository().signUpWithEmail(email, password, nullptr, answer);
+  } else {
+    services_.app.authRepository().signInWithEmail(email, password, this, answer);
+  }
 }
 
 void EmailAuthScreen::fail(const QString& message) {
