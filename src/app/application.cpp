@@ -107,6 +107,9 @@ Application::Application(AppContext::Options options)
                                          redirectSourcesFor(*context_, *session_));
   *routerSlot = &window_->router();
 
+  // An account reset or disabled by the operator leaves the running window too.
+  sessionWatch_ = std::make_unique<SessionWatch>(context_->authService(), window_.get());
+
   // Sheets, panels and detail screens show one business's data: another business closes them.
   business_ = session_->businessUid()->get();
   businessChange_ = session_->businessUid()->subscribe([this](const std::optional<QString>& id) {
@@ -125,6 +128,7 @@ Application::Application(AppContext::Options options)
 Application::~Application() {
   businessChange_.reset();
   accountRefusal_.reset();
+  sessionWatch_.reset();
   window_.reset();
   providers_.reset();
   session_.reset();

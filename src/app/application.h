@@ -6,6 +6,7 @@
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
+#include "core/application/session_watch.h"
 
 namespace zentrova {
 
@@ -33,6 +34,7 @@ class Application {
   std::unique_ptr<FeatureProviders> providers_;
   MessengerKey rootMessengerKey_;
   std::unique_ptr<TalloraApp> window_;
+  std::unique_ptr<SessionWatch> sessionWatch_;
   std::optional<QString> business_;
   state::Subscription businessChange_;
   state::Subscription accountRefusal_;

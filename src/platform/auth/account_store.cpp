@@ -270,6 +270,16 @@ void AccountStore::closeSession(std::int64_t id) {
   st.bind(1, id).run();
 }
 
+bool AccountStore::sessionStands(std::int64_t id) {
+  sqlite::Statement st(db_->handle(),
+                       "SELECT 1 FROM auth_sessions s JOIN auth_users u ON u.uid = s.uid "
+                       "WHERE s.id=?1 AND u.disabled=0");
+  st.bind(1, id);
+  const bool found = st.step();
+  st.reset();
+  return found;
+}
+
 int AccountStore::closeSessionsOf(const QString& uid) {
   sqlite::Statement st(db_->handle(), "DELETE FROM auth_sessions WHERE uid=?1");
   st.bind(1, uid).run();

@@ -70,6 +70,8 @@ class AccountStore {
   };
   NewSession openSession(const QString& uid, bool persistent);
   void closeSession(std::int64_t id);
+  // The session still exists and its account is enabled.
+  bool sessionStands(std::int64_t id);
   int closeSessionsOf(const QString& uid);
   struct Resumed {
     std::int64_t id = 0;

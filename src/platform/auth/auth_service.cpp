@@ -334,6 +334,22 @@ void AuthService::signOut() {
   notify();
 }
 
+bool AuthService::checkSession() {
+  if (!current_ || sessionId_ == 0) return true;
+  bool stands = true;
+  try {
+    stands = guardStorage([&] { return store_->sessionStands(sessionId_); });
+  } catch (const AuthException&) {
+    return true;
+  }
+  if (stands) return true;
+  if (persistent()) QFile::remove(sessionFile_);
+  sessionId_ = 0;
+  current_.reset();
+  notify();
+  return false;
+}
+
 void AuthService::deleteCurrentUser() {
   if (!current_)
     throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
@@ -384,9 +400,9 @@ QString AuthService::reenableAccount(const QString& email, const QString& passwo
 
 void AuthService::sendPasswordResetEmail(const QString& /*email*/) {
   throw AuthException(AuthErrorCode::OperationNotSupported,
-                      QStringLiteral("Bu kurulum e-posta gönderemiyor. Şifre, bu bilgisayarda "
-                                     "zentrova-accounts aracıyla sıfırlanabilir (zentrova-accounts "
-                                     "reset-password <e-posta>)."));
+                      QStringLiteral("Bu kurulum e-posta gönderemiyor, bu yüzden sıfırlama bağlantısı "
+                                     "yollanamaz. Şifreni bu bilgisayarı yöneten kişi sıfırlayabilir; "
+                                     "ondan yardım iste."));
 }
 
 UserCredential AuthService::signInWithPhoneCode(const QString& /*verificationId*/, const QString& /*smsCode*/) {

@@ -78,6 +78,11 @@ class AuthService {
   void createUserWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
                                            CredentialDone done);
   void signOut();
+  // Whether this instance's sign-in still stands in the account store. When something else
+  // ended it (the operator reset the password, disabled or removed the account), this
+  // instance is signed out here too, listeners told, and the answer is false. A store that
+  // cannot be read changes nothing.
+  bool checkSession();
 
   // Removes the account that is signed in on this instance, ending every session of it;
   // this instance is then signed out. "no-current-user" when nobody is signed in here.

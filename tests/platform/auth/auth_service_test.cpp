@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <vector>
 
 #include "auth_fixture.h"
+#include "platform/auth/account_admin.h"
 #include "platform/docstore/docstore.h"
 
 namespace zentrova::auth {
@@ -277,7 +279,9 @@ TEST_F(AuthServiceTest, ResetMailAndPhoneCodesFailHonestly) {
   } catch (const AuthException& e) {
     EXPECT_EQ(e.code(), AuthErrorCode::OperationNotSupported);
     EXPECT_TRUE(e.message().contains(QStringLiteral("e-posta gönderemiyor")));
-    EXPECT_TRUE(e.message().contains(QStringLiteral("zentrova-accounts")));
+    // Plain words for a shop owner; the operator's command is in the README.
+    EXPECT_TRUE(e.message().contains(QStringLiteral("bu bilgisayarı yöneten kişi")));
+    EXPECT_FALSE(e.message().contains(QStringLiteral("zentrova-accounts")));
   }
   try {
     auth->signInWithPhoneCode(QStringLiteral("verification"), QStringLiteral("123456"));
@@ -356,6 +360,46 @@ TEST_F(AuthStateListenerTest, ADeadHandleGetsNothingEvenWhenTheChangeCameFirst) 
   drainEvents();
   EXPECT_EQ(first, 1);
   outliving.reset();
+}
+
+}  // namespace
+}  // namespace zentrova::auth
+
+namespace zentrova::auth {
+namespace {
+
+// The operator's tool works on the same file while the application runs: a sign-in it ended
+// is noticed at the next check, signed out here, and the listeners hear it.
+TEST_F(AuthServiceTest, ASessionEndedByTheOperatorIsNoticedAtTheNextCheck) {
+  struct Case {
+    const char* name;
+    std::function<void(AccountAdmin&)> act;
+    bool ends;
+  };
+  const std::vector<Case> cases = {
+      {"nothing happened", [](AccountAdmin&) {}, true},
+      {"password reset", [](AccountAdmin& a) { a.resetPassword(kOwner, QStringLiteral("yeni-sifre")); }, false},
+      {"account disabled", [](AccountAdmin& a) { a.setDisabled(kOwner, true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zentrova::testing::TempDir caseDir;
+    auto auth = std::make_unique<AuthService>(caseDir.path(), AuthOptions::minimalForTests(), clock);
+    auth->createUserWithEmailAndPassword(kOwner, kOwnerPassword);
+    std::vector<bool> heard;
+    auto sub = auth->addStateListener([&](const AuthState& s) { heard.push_back(s.has_value()); });
+    zentrova::testing::drainEvents();
+    heard.clear();
+
+    AccountAdmin admin(caseDir.path(), AuthOptions::minimalForTests(), clock);
+    c.act(admin);
+    EXPECT_EQ(auth->checkSession(), c.ends);
+    EXPECT_EQ(auth->currentUser().has_value(), c.ends);
+    zentrova::testing::drainEvents();
+    EXPECT_EQ(heard, c.ends ? std::vector<bool>{} : std::vector<bool>{false});
+    EXPECT_EQ(QFile::exists(QDir(caseDir.path()).filePath(AuthService::sessionFileName())), c.ends)
+        << "an ended sign-in is not resumed at the next start";
+  }
 }
 
 }  // namespace
