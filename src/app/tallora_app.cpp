@@ -1,6 +1,7 @@
 #include "app/tallora_app.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include "core/application/app_context.h"
 #include "core/widgets/app_logo.h"
@@ -30,5 +31,13 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
 }
 
 TalloraApp::~TalloraApp() = default;
+
+void TalloraApp::keyPressEvent(QKeyEvent* event) {
+  if (router::Router::isBackKey(event) && router().goBack()) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
 
 }  // namespace zentrova

@@ -26,6 +26,10 @@ class TalloraApp : public QMainWindow {
   theme::ThemeModeNotifier& themeMode() { return themeMode_; }
   Messenger& messenger() { return *messenger_; }
 
+ protected:
+  // Esc and Alt+Left with nothing focused reach the window: they go back too.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   theme::ThemeModeNotifier themeMode_;
   std::unique_ptr<theme::ThemeController> theme_;

@@ -1,9 +1,11 @@
 #include "core/router/router.h"
 
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/router/error_page.h"
+#include "core/widgets/detail_pane.h"
 #include "core/utils/error_text.h"
 
 namespace zentrova::router {
@@ -191,6 +193,34 @@ void Router::pop() {
     }
     truncateRoot(root_.size() - 1);
   });
+}
+
+bool Router::goBack() {
+  // A detail screen in a wide shell's pane sits above the branch: it goes first.
+  for (QWidget* w : findChildren<QWidget*>()) {
+    auto* pane = dynamic_cast<DetailPane*>(w);
+    if (pane && pane->isVisible() && pane->depth() > 0) {
+      pane->pop();
+      return true;
+    }
+  }
+  if (!canPop()) return false;
+  pop();
+  return true;
+}
+
+bool Router::isBackKey(const QKeyEvent* event) {
+  const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+  return (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+         (event->key() == Qt::Key_Left && mods == Qt::AltModifier) || event->key() == Qt::Key_Back;
+}
+
+void Router::keyPressEvent(QKeyEvent* event) {
+  if (isBackKey(event) && goBack()) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Router::pushPage(QWidget* page, bool overShell) {

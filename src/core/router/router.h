@@ -12,6 +12,7 @@
 #include "core/router/route_table.h"
 #include "platform/state/live.h"
 
+class QKeyEvent;
 class QStackedWidget;
 
 namespace zentrova::router {
@@ -78,6 +79,10 @@ class Router : public QWidget {
   void push(const QString& location, const QVariant& extra = {});
   bool canPop() const;
   void pop();
+  // What Esc and Alt+Left do: closes the detail screen showing in a shell's pane, else pops
+  // the page on top; false when there is nothing to go back from.
+  bool goBack();
+  static bool isBackKey(const QKeyEvent* event);
   // Stacks a page that has no route (a settings sub-page); the location stays. Inside a
   // shell it goes on the current branch unless `overShell`.
   void pushPage(QWidget* page, bool overShell = false);
@@ -91,6 +96,10 @@ class Router : public QWidget {
   NavigationShell* currentShell() const;
   // Told after every navigation that changed the location or the page shown.
   [[nodiscard]] state::Subscription addListener(std::function<void()> listener);
+
+ protected:
+  // Esc and Alt+Left that no page took go back.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   friend class NavigationShell;

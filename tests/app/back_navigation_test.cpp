@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/application.h"
+#include "core/router/placeholder_page.h"
+#include "core/shell/app_shell.h"
+#include "core/shell/shell_drawer.h"
+#include "core/widgets/detail_pane.h"
+#include "core/widgets/kit_buttons.h"
+#include "features/auth/presentation/auth_landing_screen.h"
+#include "features/auth/presentation/email_auth_screen.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+// Every page over another has a way back (its back button, Esc, Alt+Left), and a branch's
+// first page in the narrow shell has the drawer's menu button.
+class BackNavigationTest : public ::testing::Test {
+ protected:
+  void start(int width) {
+    app = std::make_unique<Application>(appTestOptions(dir));
+    app->window().resize(width, 800);
+    app->window().show();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  }
+  void signUpOwner() {
+    app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    drainEvents();
+  }
+  // The key as the focused widget gets it (or the window, when nothing has focus).
+  void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &app->window()) target = app->router().currentPage();
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+    drainEvents();
+  }
+  router::PlaceholderPage* placeholder() {
+    return dynamic_cast<router::PlaceholderPage*>(app->router().currentPage());
+  }
+
+  TempDir dir;
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
+  start(420);
+  signUpOwner();
+
+  struct Way {
+    const char* name;
+    std::function<void()> back;
+  };
+  const std::vector<Way> ways = {
+      {"back button", [&] { placeholder()->backButton()->click(); }},
+      {"Esc", [&] { press(Qt::Key_Escape); }},
+      {"Alt+Left", [&] { press(Qt::Key_Left, Qt::AltModifier); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    app->router().go("/customers");
+    drainEvents();
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_FALSE(placeholder()->backButton()->isVisible()) << "a branch's first page";
+    EXPECT_TRUE(placeholder()->menuButton()->isVisible()) << "the drawer is reachable at 420 px";
+
+    app->router().push("/customers/c1");
+    drainEvents();
+    ASSERT_EQ(app->router().location(), "/customers/c1");
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_TRUE(placeholder()->backButton()->isVisible());
+    EXPECT_FALSE(placeholder()->menuButton()->isVisible());
+    way.back();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/customers"; }));
+  }
+
+  // The menu button of a branch's first page opens the drawer.
+  placeholder()->menuButton()->click();
+  drainEvents();
+  shell::AppShell* shell = nullptr;
+  for (auto* w : app->window().findChildren<QWidget*>())
+    if (auto* s = dynamic_cast<shell::AppShell*>(w); s && s->isVisible()) shell = s;
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(shell->drawer() && shell->drawer()->isPresent());
+
+  // Nothing to go back from on a branch's first page: Esc changes nothing.
+  shell->drawer()->pop();
+  drainEvents();
+  press(Qt::Key_Escape);
+  EXPECT_EQ(app->router().location(), "/customers");
+}
+
+TEST_F(BackNavigationTest, TheSignUpPageAndAWideDetailScreenGoBackWithEsc) {
+  start(1280);
+  auto* landing = dynamic_cast<AuthLandingScreen*>(app->router().currentPage());
+  ASSERT_NE(landing, nullptr);
+  landing->signUpButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<EmailAuthScreen*>(app->router().currentPage()) != nullptr; }));
+  press(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return dynamic_cast<AuthLandingScreen*>(app->router().currentPage()) != nullptr; }));
+
+  signUpOwner();
+  openDetailScreen(app->router().currentPage(), [] { return new QLabel("Ayarlar"); });
+  drainEvents();
+  ASSERT_TRUE(detailPaneController().isOpen());
+  press(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_FALSE(detailPaneController().isOpen());
+  EXPECT_EQ(app->router().location(), "/home");
+}
+
+}  // namespace
+}  // namespace zentrova::testing
