@@ -23,7 +23,8 @@ namespace {
 using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
 
 router::AppScreens appScreens(AppContext& context, SessionContext& session,
-                                        const MessengerKey& messenger, const RouterSlot& routerSlot) {
+                                        const MessengerKey& messenger, const RouterSlot& routerSlot,
+                                        const OwnerLockSetup& ownerLock) {
   using router::RouteMatch;
   using router::Screen;
   router::AppScreens screens;
@@ -73,14 +74,15 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session,
     };
     return services;
   };
+  ownerLock.addScreens(screens);
   screens.pages[Screen::StaffLogin] = [staffServices](const RouteMatch&) {
     return new StaffLoginScreen(staffServices());
   };
   screens.pages[Screen::StaffHome] = [staffServices](const RouteMatch&) {
     return new StaffHomeScreen(staffServices());
   };
-  screens.pages[Screen::Settings] = [staffServices](const RouteMatch&) {
-    std::vector<SettingsEntry> entries;
+  screens.pages[Screen::Settings] = [staffServices, ownerEntries = ownerLock.settingsEntries()](const RouteMatch&) {
+    std::vector<SettingsEntry> entries = ownerEntries;
     entries.push_back({QStringLiteral("Personel Yönetimi"),
                        QStringLiteral("Personel ekle, yetkilerini belirle, pasife al ya da kaldır"),
                        [staffServices](QWidget* from) {
@@ -102,10 +104,12 @@ Application::Application(AppContext::Options options)
       providers_(std::make_unique<FeatureProviders>(*context_, *session_)) {
   addFeatureProviders(*providers_);
   auto routerSlot = std::make_shared<QPointer<router::Router>>();
+  ownerLock_ = std::make_unique<OwnerLockSetup>(*context_, *session_, rootMessengerKey_, routerSlot);
   window_ = std::make_unique<TalloraApp>(*context_, rootMessengerKey_,
-                                         appScreens(*context_, *session_, rootMessengerKey_, routerSlot),
+                                         appScreens(*context_, *session_, rootMessengerKey_, routerSlot, *ownerLock_),
                                          redirectSourcesFor(*context_, *session_));
   *routerSlot = &window_->router();
+  ownerLock_->startIdleWatcher();
 
   // An account reset or disabled by the operator leaves the running window too.
   sessionWatch_ = std::make_unique<SessionWatch>(context_->authService(), window_.get());
@@ -130,6 +134,7 @@ Application::~Application() {
   accountRefusal_.reset();
   sessionWatch_.reset();
   window_.reset();
+  ownerLock_.reset();
   providers_.reset();
   session_.reset();
 }

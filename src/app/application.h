@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/owner_lock_setup.h"
 #include "app/tallora_app.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -27,12 +28,15 @@ class Application {
   FeatureProviders& providers() { return *providers_; }
   TalloraApp& window() { return *window_; }
   router::Router& router() { return window_->router(); }
+  // The owner lock's buttons, idle watcher and screens.
+  OwnerLockSetup& ownerLock() { return *ownerLock_; }
 
  private:
   std::unique_ptr<AppContext> context_;
   std::unique_ptr<SessionContext> session_;
   std::unique_ptr<FeatureProviders> providers_;
   MessengerKey rootMessengerKey_;
+  std::unique_ptr<OwnerLockSetup> ownerLock_;
   std::unique_ptr<TalloraApp> window_;
   std::unique_ptr<SessionWatch> sessionWatch_;
   std::optional<QString> business_;

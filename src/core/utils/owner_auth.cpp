@@ -86,6 +86,20 @@ QList<QDateTime> decodeDateList(const QString& text) {
   return out;
 }
 
+QString lockoutRemainingLabel(const QDateTime& until, std::int64_t nowMicros) {
+  const std::int64_t leftMs = until.toMSecsSinceEpoch() - nowMicros / 1000;
+  if (leftMs < 0) return QStringLiteral("0 sn");
+  const std::int64_t minutes = leftMs / 60000;
+  const std::int64_t seconds = (leftMs / 1000) % 60;
+  if (minutes < 1) return QStringLiteral("%1 sn").arg(seconds);
+  return QStringLiteral("%1 dk %2 sn").arg(minutes).arg(seconds);
+}
+
+QString lockoutMessage(const QDateTime& until, std::int64_t nowMicros) {
+  return QStringLiteral("Çok fazla hatalı deneme. ") + lockoutRemainingLabel(until, nowMicros) +
+         QStringLiteral(" sonra tekrar dene.");
+}
+
 OwnerAuthController::OwnerAuthController(Preferences& preferences, std::shared_ptr<const Clock> clock,
                                          auth::SecretDigestCost cost)
     : prefs_(preferences),

@@ -41,6 +41,11 @@ std::optional<QDateTime> parseLocalIso(const QString& text);
 QString encodeDateList(const QList<QDateTime>& times);
 QList<QDateTime> decodeDateList(const QString& text);
 
+// What is left of a lockout ending at `until`: "59 sn", "2 dk 5 sn", "0 sn" once past.
+QString lockoutRemainingLabel(const QDateTime& until, std::int64_t nowMicros);
+// "Çok fazla hatalı deneme. 2 dk 5 sn sonra tekrar dene."
+QString lockoutMessage(const QDateTime& until, std::int64_t nowMicros);
+
 enum class PinChangeResult { Changed, WrongCurrent, NoPin, Failed };
 
 // The owner's device PIN ("İşletme Şifresi") and the lock it guards: whether the owner area

@@ -248,6 +248,20 @@ TEST(OwnerLockDatesTest, TextsAndListsReadBackAndBadOnesReadAsNothing) {
     EXPECT_TRUE(decodeDateList(bad).isEmpty()) << bad;
 }
 
+TEST(OwnerLockDatesTest, TheLockoutCountdownReadsInMinutesAndSeconds) {
+  const QDateTime until(QDate(2025, 3, 5), QTime(14, 10, 0), Qt::LocalTime);
+  const std::int64_t end = until.toMSecsSinceEpoch() * 1000;
+  struct Case {
+    std::int64_t leftMs;
+    const char* label;
+  };
+  const Case cases[] = {{125000, "2 dk 5 sn"}, {65000, "1 dk 5 sn"}, {59900, "59 sn"},
+                        {60000, "1 dk 0 sn"},  {0, "0 sn"},          {-1, "0 sn"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(lockoutRemainingLabel(until, end - c.leftMs * 1000), QString::fromUtf8(c.label)) << c.leftMs;
+  EXPECT_EQ(lockoutMessage(until, end - 125000 * 1000), "Çok fazla hatalı deneme. 2 dk 5 sn sonra tekrar dene.");
+}
+
 TEST_F(OwnerAuthTest, MalformedStoredValuesCountAsNone) {
   ASSERT_TRUE(prefs.setString(keys::lockedUntil, "yarın"));
   EXPECT_FALSE(auth->checkLockStatus());

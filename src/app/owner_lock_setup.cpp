@@ -1,0 +1,108 @@
+#include "app/owner_lock_setup.h"
+
+#include <QVBoxLayout>
+
+#include "core/application/app_context.h"
+#include "core/application/business_scoped.h"
+#include "core/data/business_scope.h"
+#include "core/data/default_vat_repository.h"
+#include "platform/state/live_docstore.h"
+#include "core/application/session_context.h"
+#include "core/router/placeholder_page.h"
+#include "core/shell/app_shell_services.h"
+#include "core/widgets/app_lock_button.h"
+#include "core/widgets/lock_button_slot.h"
+#include "features/auth/presentation/owner_login_screen.h"
+#include "features/auth/presentation/owner_password_screen.h"
+#include "features/auth/presentation/privacy_mode_screen.h"
+
+namespace zentrova {
+
+OwnerLockSetup::OwnerLockSetup(AppContext& app, SessionContext& session, const MessengerKey& messenger,
+                               RouterSlot router)
+    : app_(app), session_(session), router_(std::move(router)) {
+  services_.ownerAuth = &app.ownerAuth();
+  services_.privacy = &app.privacyMode();
+  services_.staffProfile = session.activeStaffProfile();
+  services_.messenger = messenger;
+  RouterSlot slot = router_;
+  AppContext* context = &app;
+  // The owner PIN settings: pushed without a route over whatever shows; `closed` when it goes.
+  services_.openOwnerPasswordScreen = [slot, context, this](QWidget*, std::function<void()> closed) {
+    if (!*slot) {
+      if (closed) closed();
+      return;
+    }
+    OwnerLockScreenServices screen;
+    screen.lock = services_;
+    screen.idleLockReload = context->idleLockReload();
+    screen.pop = [slot] {
+      if (*slot) (*slot)->pop();
+    };
+    auto* page = new OwnerPasswordScreen(screen);
+    if (closed) QObject::connect(page, &QObject::destroyed, [closed] { closed(); });
+    (*slot)->pushPage(page);
+  };
+  const OwnerLockServices buttons = services_;
+  setLockButtonsFactory([buttons](QWidget* parent) { return makeOwnerLockButtons(buttons, parent); });
+}
+
+OwnerLockSetup::~OwnerLockSetup() {
+  setLockButtonsFactory({});
+  watcher_.reset();
+}
+
+void OwnerLockSetup::startIdleWatcher() {
+  watcher_ = std::make_unique<IdleLockWatcher>(services_, app_.idleLockReload(), app_.sharedClock());
+}
+
+OwnerLockScreenServices OwnerLockSetup::screenServices() const {
+  RouterSlot slot = router_;
+  OwnerLockScreenServices base;
+  base.lock = services_;
+  base.idleLockReload = app_.idleLockReload();
+  base.pop = [slot] {
+    if (*slot) (*slot)->pop();
+  };
+  base.pushPage = [slot](QWidget* page) {
+    if (*slot)
+      (*slot)->pushPage(page);
+    else
+      delete page;
+  };
+  // The help centre and the feedback form are not built yet: their placeholders stand in.
+  auto pushPlaceholder = [slot](const QString& title) {
+    if (!*slot) return;
+    (*slot)->pushPage(router::buildPlaceholderPage(title));
+  };
+  base.openHelpCenter = [pushPlaceholder] { pushPlaceholder(QStringLiteral("Destek Merkezi")); };
+  base.openFeedback = [pushPlaceholder] { pushPlaceholder(QStringLiteral("Geri Bildirim")); };
+  return base;
+}
+
+void OwnerLockSetup::addScreens(router::AppScreens& screens) const {
+  OwnerLockScreenServices base = screenServices();
+  docstore::Database* db = &app_.database();
+  base.business = businessScoped<shell::BusinessCard>(session_.businessUid(), [db](const std::optional<QString>& id) {
+    return state::liveDocument<shell::BusinessCard>(businessSettingsDocument(*db, businessIdOrAnonymous(id)),
+                                                    &shell::businessCardFrom);
+  });
+  screens.pages[router::Screen::OwnerLogin] = [base](const router::RouteMatch&) { return new OwnerLoginScreen(base); };
+}
+
+std::vector<SettingsEntry> OwnerLockSetup::settingsEntries() const {
+  const OwnerLockScreenServices base = screenServices();
+  std::vector<SettingsEntry> entries;
+  entries.push_back({QStringLiteral("İşletme Şifresi"),
+                     QStringLiteral("Bu cihazın kilit şifresi, otomatik kilit ve hatalı giriş kilidi"),
+                     [services = services_](QWidget* from) {
+                       if (services.openOwnerPasswordScreen) services.openOwnerPasswordScreen(from, {});
+                     }});
+  entries.push_back({QStringLiteral("Gizlilik Modu"), QStringLiteral("Tutarları gizle, otomatik gizleme ve bildirimler"),
+                     [base](QWidget*) {
+                       if (base.pushPage) base.pushPage(new PrivacyModeScreen(base));
+                     }});
+  return entries;
+}
+
+}  // namespace zentrova

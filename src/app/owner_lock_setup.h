@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "core/router/app_routes.h"
+#include "core/router/router.h"
+#include "core/widgets/idle_lock_watcher.h"
+#include "core/widgets/owner_lock_services.h"
+#include "features/auth/presentation/owner_lock_screen_services.h"
+#include "features/settings/presentation/settings_screen.h"
+
+namespace zentrova {
+
+class AppContext;
+class SessionContext;
+
+// The owner lock in the running application: the lock and privacy buttons of every bar,
+// the idle watcher over the window, the lock screen at "/owner-login" and the PIN and
+// privacy settings pages. Built by Application; undone when it goes.
+class OwnerLockSetup {
+ public:
+  using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
+
+  OwnerLockSetup(AppContext& app, SessionContext& session, const MessengerKey& messenger, RouterSlot router);
+  ~OwnerLockSetup();
+  OwnerLockSetup(const OwnerLockSetup&) = delete;
+  OwnerLockSetup& operator=(const OwnerLockSetup&) = delete;
+
+  // Plugs the lock screen into the route table.
+  void addScreens(router::AppScreens& screens) const;
+  // "İşletme Şifresi" and "Gizlilik Modu" for the settings page.
+  std::vector<SettingsEntry> settingsEntries() const;
+  // Starts watching for idle time once the window exists.
+  void startIdleWatcher();
+
+  const OwnerLockServices& services() const { return services_; }
+  IdleLockWatcher* idleWatcher() const { return watcher_.get(); }
+
+ private:
+  AppContext& app_;
+  SessionContext& session_;
+  RouterSlot router_;
+  OwnerLockScreenServices screenServices() const;
+
+  OwnerLockServices services_;
+  std::unique_ptr<IdleLockWatcher> watcher_;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/owner_lock_services.h"
+
+namespace zentrova {
+
+// "Ekranı Kilitle": closes the owner lock at once under the lock transition. Without a PIN
+// it offers to create one and closes nothing.
+class AppLockButton : public KitIconButton {
+ public:
+  explicit AppLockButton(OwnerLockServices services, QWidget* parent = nullptr);
+
+  void lock();
+
+ private:
+  OwnerLockServices services_;
+};
+
+// The lock buttons of a bar: the screen lock, then the privacy eye.
+QList<QWidget*> makeOwnerLockButtons(const OwnerLockServices& services, QWidget* parent);
+
+}  // namespace zentrova

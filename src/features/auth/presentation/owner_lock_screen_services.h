@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "core/shell/app_shell.h"
+#include "core/widgets/owner_lock_services.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+// What the owner lock screen and the PIN and privacy settings screens need.
+struct OwnerLockScreenServices {
+  OwnerLockServices lock;
+  // Bumped after the auto-lock or auto-hide minutes change.
+  state::LivePtr<int> idleLockReload;
+  // The business's name and logo for the lock screen (optional).
+  state::LivePtr<state::AsyncValue<shell::BusinessCard>> business;
+  // Stacks a page without a route (the navigation owns it) and goes back from one.
+  std::function<void(QWidget* page)> pushPage;
+  std::function<void()> pop;
+  // The help centre and the feedback form.
+  std::function<void()> openHelpCenter;
+  std::function<void()> openFeedback;
+};
+
+}  // namespace zentrova
