@@ -1,13 +1,16 @@
 // zentrova-seed: fills a data directory with a realistic business for trying out the
 // application and for measuring it: customers with Turkish names and addresses, a year of
 // debts and collections with product lines and due dates, some entries in the trash,
-// products, expenses and the notifications of the latest postings.
+// products (services, low stock, barcodes), a year of sales with returns and cancellations,
+// quotations in every status (some converted into sales, some in the trash), expenses and the
+// notifications of the latest postings.
 //
 // History is written in batches, document by document exactly as the repositories write it,
 // each customer's balance the sum of its entries outside the trash; product stock is set to
 // end-of-year levels (as if the year had opened with that much more). The latest postings and
-// the expenses go through the repositories themselves, so their balance and stock changes,
-// notifications and low-stock checks are the real ones.
+// the expenses, the latest sales and the quotations go through the repositories themselves,
+// so their numbers, balance and stock changes, notifications and low-stock checks are the real
+// ones.
 
 #include <QCoreApplication>
 #include <iostream>
@@ -27,6 +30,8 @@
 #include "core/utils/staff_credentials.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/expenses/data/expense_repository.h"
+#include "features/quotes/data/quote_repository.h"
+#include "features/sales/data/sale_repository.h"
 #include "platform/clock/clock.h"
 #include "platform/docstore/docstore.h"
 
@@ -42,13 +47,17 @@ constexpr std::int64_t kSecond = 1'000'000;
 constexpr std::int64_t kDay = 86'400 * kSecond;
 constexpr int kBatchSize = 2'000;
 constexpr int kLivePostings = 25;  // the latest postings, made through the repository
+constexpr int kLiveSales = 12;     // the latest sales, likewise
 
 const char* const kUsage =
     "Kullanım: zentrova-seed --data-dir KLASÖR --customers N --entries M [--business KİMLİK]\n"
+    "                        [--products P] [--sales S] [--quotes T]\n"
     "                        [--owner E-POSTA]   (şifre standart girdiden, ilk satır)\n"
     "\n"
     "Veri klasörüne örnek bir işletme yazar: N müşteri, M veresiye/tahsilat kaydı (son bir yıla\n"
-    "yayılmış, ürünlü satırlar, vade tarihleri, çöp kutusunda birkaç kayıt), ürünler ve giderler.\n"
+    "yayılmış, ürünlü satırlar, vade tarihleri, çöp kutusunda birkaç kayıt), P ürün (varsayılan\n"
+    "60; hizmetler, düşük stoklar, barkodlar), S satış (varsayılan 1000; iadeler ve iptaller),\n"
+    "T teklif (varsayılan 40; her durumda, bir kısmı satışa çevrilmiş) ve giderler.\n"
     "İşletme kimliği altı haneli olmalı (varsayılan 123456); o işletmede müşteri varsa yazmaz.\n"
     "--owner verilirse bu adresle bir işletme sahibi hesabı açılır ve işletmeye bağlanır;\n"
     "uygulamada bu hesapla giriş yapınca örnek veriler görünür.\n";
@@ -109,9 +118,18 @@ const std::vector<ProductSample> kProducts = {
 
 class Seeder {
  public:
-  Seeder(Database& db, ManualClock& clock, QString business, int customers, int entries)
-      : db_(db), clock_(clock), business_(std::move(business)), customerCount_(customers), entryCount_(entries),
-        repo_(db, business_), rng_(20260315) {}
+  struct Counts {
+    int customers = 0;
+    int entries = 0;
+    int products = 60;
+    int sales = 1000;
+    int quotes = 40;
+  };
+
+  Seeder(Database& db, ManualClock& clock, QString business, Counts counts)
+      : db_(db), clock_(clock), business_(std::move(business)), customerCount_(counts.customers), entryCount_(counts.entries),
+        productCount_(counts.products), saleCount_(counts.sales), quoteCount_(counts.quotes), repo_(db, business_),
+        rng_(20260315) {}
 
   void run() {
     QElapsedTimer t;
@@ -123,10 +141,14 @@ class Seeder {
     writeCustomers();
     print(stdout, QStringLiteral("%1 ürün, %2 müşteri yazıldı (%3 ms)").arg(products_.size()).arg(customerCount_).arg(t.elapsed()));
     writeHistory(entryCount_ > kLivePostings ? entryCount_ - kLivePostings : 0, now - kDay);
+    writeSalesHistory(saleCount_ > kLiveSales ? saleCount_ - kLiveSales : 0, now - kDay);
     writeBalancesAndStock();
-    print(stdout, QStringLiteral("%1 geçmiş kayıt yazıldı, %2 tanesi çöp kutusunda (%3 ms)").arg(historyWritten_).arg(trashed_).arg(t.elapsed()));
+    print(stdout, QStringLiteral("%1 geçmiş kayıt yazıldı, %2 tanesi çöp kutusunda; %3 satış, %4 iadeli, %5 iptal (%6 ms)")
+                      .arg(historyWritten_).arg(trashed_).arg(salesWritten_).arg(salesReturned_).arg(salesCancelled_).arg(t.elapsed()));
     clock_.setMicros(now - kDay / 2);
     postLive(std::min(entryCount_, kLivePostings));
+    sellLive(std::min(saleCount_, kLiveSales));
+    writeQuotes(quoteCount_, now);
     writeExpenses(now);
     clock_.setMicros(now);
     print(stdout, QStringLiteral("Tamamlandı: işletme %1, toplam %2 ms").arg(business_).arg(t.elapsed()));
@@ -137,6 +159,7 @@ class Seeder {
     QString id;
     ProductSample sample;
     double stock;
+    QString name;
   };
   struct Person {
     QString id;
@@ -176,14 +199,23 @@ class Seeder {
     batch.commit();
   }
 
+  // The samples first, then variants of them up to the count asked for.
   void writeProducts() {
+    static const QStringList kVariants = {"Ekonomik", "Büyük Boy", "Küçük Boy", "Organik", "Aile Boyu", "Mini"};
     WriteBatch batch = db_.batch();
     int n = 0;
-    for (const ProductSample& sample : kProducts) {
+    const int total = std::max(productCount_, static_cast<int>(kProducts.size()));
+    names_.reserve(static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i) {
+      const ProductSample& sample = kProducts[static_cast<std::size_t>(i) % kProducts.size()];
+      const int round = i / static_cast<int>(kProducts.size());
+      names_.push_back(round == 0 ? QString::fromUtf8(sample.name)
+                                  : QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(sample.name), kVariants[(round - 1) % kVariants.size()]).arg(round));
+      const QString& name = names_.back();
       ++n;
       const DocumentReference ref = businessCollection(QStringLiteral("products")).doc();
-      products_.push_back({ref.id(), sample, 0.0});  // end levels: writeBalancesAndStock
-      batch.set(ref, MapValue{{"name", sample.name},
+      products_.push_back({ref.id(), sample, 0.0, name});  // end levels: writeBalancesAndStock
+      batch.set(ref, MapValue{{"name", name},
                               {"price", sample.price},
                               {"stock", Value(0)},
                               {"unit", sample.unit},
@@ -196,6 +228,7 @@ class Seeder {
                               {"supplier", Value()},
                               {"expiryDate", Value()},
                               {"vatRate", sample.service ? 20.0 : 10.0}});
+      flushIfFull(batch);
     }
     batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("counters")),
               MapValue{{"productSeq", n}}, SetOptions::Merge());
@@ -277,7 +310,7 @@ class Seeder {
       used.insert(i);
       const Product& p = products_[static_cast<std::size_t>(i)];
       const double quantity = QLatin1String(p.sample.unit) == QLatin1String("kg") ? std::round(uniform(0.25, 3) * 4) / 4 : 1 + pick(4);
-      lines.append(TransactionItem{p.id, QString::fromUtf8(p.sample.name), quantity, QString::fromUtf8(p.sample.unit),
+      lines.append(TransactionItem{p.id, p.name, quantity, QString::fromUtf8(p.sample.unit),
                                    p.sample.price, p.sample.service ? 20.0 : 10.0});
     }
     return lines;
@@ -378,6 +411,133 @@ class Seeder {
     }
   }
 
+  // A year of sales, oldest first, each document exactly as addSale writes it; some were
+  // partly or fully returned later, a few cancelled.
+  void writeSalesHistory(int count, std::int64_t until) {
+    if (count == 0) return;
+    const std::int64_t step = std::max<std::int64_t>(1, (until - start_ - 10 * kDay) / count);
+    std::int64_t when = start_ + 10 * kDay;
+    WriteBatch batch = db_.batch();
+    static const QStringList kReasons = {"Kusurlu ürün", "Müşteri vazgeçti", "Yanlış ürün"};
+    for (int i = 0; i < count; ++i) {
+      when += step / 2 + static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(step));
+      when = std::min(when, until);
+      const QList<TransactionItem> lines = someLines();
+      double amount = 0;
+      ArrayValue maps;
+      for (const auto& l : lines) {
+        amount += l.quantity * l.unitPrice;
+        maps.emplace_back(l.toMap());
+      }
+      MapValue data{{"items", Value(std::move(maps))},
+                    {"amount", amount},
+                    {"note", chance(0.1) ? Value(any(kNotes)) : Value()},
+                    {"date", Timestamp{when}},
+                    {"paymentMethod", storageName(chance(0.55) ? PaymentMethod::cash : any(kPaymentMethods))},
+                    {"saleNumber", formatSaleNumber(++saleSeq_)},
+                    {"cashierName", chance(0.5) ? QStringLiteral("İşletmem") : any(kStaff)}};
+      if (chance(0.08)) {
+        // A partial return of the first line; now and then everything else later.
+        ArrayValue returns;
+        const TransactionItem& first = lines.first();
+        const double back = first.quantity > 1 ? std::floor(first.quantity / 2) : first.quantity;
+        TransactionItem partial = first;
+        partial.quantity = back;
+        returns.emplace_back(SaleReturn{{partial}, back * first.unitPrice, Timestamp{std::min(until, when + (1 + pick(5)) * kDay)}.toDateTime(),
+                                        chance(0.7) ? std::optional<QString>(any(kReasons)) : std::nullopt}
+                                 .toMap());
+        if (chance(0.3)) {
+          QList<TransactionItem> rest;
+          double restAmount = 0;
+          for (qsizetype k = 0; k < lines.size(); ++k) {
+            TransactionItem r = lines[k];
+            if (k == 0) r.quantity -= back;
+            if (r.quantity <= 0) continue;
+            restAmount += r.quantity * r.unitPrice;
+            rest.append(r);
+          }
+          if (!rest.isEmpty())
+            returns.emplace_back(SaleReturn{rest, restAmount, Timestamp{std::min(until, when + 6 * kDay)}.toDateTime(), std::nullopt}.toMap());
+        }
+        data.set(QStringLiteral("returns"), Value(std::move(returns)));
+        ++salesReturned_;
+      }
+      if (chance(0.04)) {
+        data.set(QStringLiteral("cancelledAt"), Timestamp{std::min(until, when + 2 * 3600 * kSecond)});
+        ++salesCancelled_;
+      }
+      batch.set(businessCollection(QStringLiteral("sales")).doc(), data);
+      ++salesWritten_;
+      flushIfFull(batch);
+    }
+    batch.set(businessCollection(QStringLiteral("settings")).doc(QStringLiteral("counters")),
+              MapValue{{"saleSeq", saleSeq_}}, SetOptions::Merge());
+    batch.commit();
+  }
+
+  // The latest sales through the repository: numbers, stock, notifications; one partly
+  // returned, one cancelled.
+  void sellLive(int count) {
+    SaleRepository sales(db_, business_);
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+      clock_.advanceSecs(60 * (3 + pick(30)));
+      ids.append(sales.addSale({.cashierName = chance(0.5) ? QStringLiteral("İşletmem") : any(kStaff),
+                                .items = someLines(),
+                                .note = std::nullopt,
+                                .paymentMethod = any(kPaymentMethods)}));
+    }
+    if (ids.size() >= 3) {
+      clock_.advanceSecs(600);
+      const auto sold = sales.fetchSale(ids[1]);
+      TransactionItem back = sold->items.first();
+      back.quantity = back.quantity > 1 ? 1 : back.quantity;
+      sales.refundSaleItems(ids[1], {back}, QStringLiteral("Müşteri vazgeçti"));
+      sales.cancelSale(ids[2]);
+    }
+  }
+
+  // Quotations over the year, oldest first: pending, accepted (half of them converted into a
+  // sale), rejected, and a few in the trash.
+  void writeQuotes(int count, std::int64_t now) {
+    if (count == 0) return;
+    QuoteRepository quotes(db_, business_);
+    const QDate today = Timestamp{now}.toDateTime().date();
+    static const QStringList kTitles = {"Mutfak dolabı", "Toplu gıda siparişi", "Ofis malzemesi", "Boya badana", "Yıllık temizlik"};
+    for (int i = 0; i < count; ++i) {
+      const QDate day = today.addDays(-330 + (330 * i) / count + pick(5));
+      QuoteInput q;
+      const bool known = chance(0.7);
+      const Person& who = somebody();
+      q.customerId = known ? std::optional<QString>(who.id) : std::nullopt;
+      q.customerName = known ? who.name : any(kFirstNames) + u' ' + any(kLastNames);
+      q.date = QDateTime(std::min(day, today), QTime(10, 0));
+      q.validUntil = QDateTime(q.date.date().addDays(15), QTime(0, 0));
+      q.title = any(kTitles);
+      q.templateStyle = any(kQuoteTemplateStyles);
+      if (chance(0.3)) {
+        q.discountType = chance(0.5) ? QuoteDiscountType::percent : QuoteDiscountType::amount;
+        q.discount = q.discountType == QuoteDiscountType::percent ? 5.0 * (1 + pick(3)) : 50.0 * (1 + pick(4));
+      }
+      for (const TransactionItem& l : someLines()) {
+        const bool service = l.vatRate == 20.0;  // the samples' services carry 20 %
+        q.items.append(QuoteItem{l.productId, l.productName, l.quantity, l.unit, money(l.unitPrice / 1.2),
+                                 service ? QuoteItemType::service : QuoteItemType::product, chance(0.2) ? 10.0 : 0.0, 20.0});
+      }
+      clock_.setMicros(std::min(now, Timestamp::fromDateTime(q.date).micros));
+      const QString id = quotes.addQuotation(q);
+      const double r = uniform(0, 1);
+      if (r < 0.3) {
+        quotes.setStatus(id, QuoteStatus::accepted);
+        if (chance(0.5)) quotes.convertToSale(id);
+      } else if (r < 0.5) {
+        quotes.setStatus(id, QuoteStatus::rejected);
+      }
+      if (chance(0.1)) quotes.deleteQuotation(id);
+    }
+    clock_.setMicros(now);
+  }
+
   void writeExpenses(std::int64_t now) {
     ExpenseRepository expenses(db_, business_);
     const QDate today = Timestamp{now}.toDateTime().date();
@@ -405,6 +565,14 @@ class Seeder {
   QString business_;
   int customerCount_;
   int entryCount_;
+  int productCount_;
+  int saleCount_;
+  int quoteCount_;
+  std::int64_t saleSeq_ = 0;
+  int salesWritten_ = 0;
+  int salesReturned_ = 0;
+  int salesCancelled_ = 0;
+  std::vector<QString> names_;
   CustomerRepository repo_;
   std::mt19937_64 rng_;
   std::int64_t start_ = 0;
@@ -421,7 +589,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   QString dataDir, owner, business = QStringLiteral("123456");
-  int customers = -1, entries = -1;
+  int customers = -1, entries = -1, products = 60, salesCount = 1000, quotesCount = 40;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
@@ -441,6 +609,12 @@ int main(int argc, char** argv) {
       customers = value.toInt(&ok);
     else if (a == QLatin1String("--entries"))
       entries = value.toInt(&ok);
+    else if (a == QLatin1String("--products"))
+      products = value.toInt(&ok);
+    else if (a == QLatin1String("--sales"))
+      salesCount = value.toInt(&ok);
+    else if (a == QLatin1String("--quotes"))
+      quotesCount = value.toInt(&ok);
     else
       return usageError(QStringLiteral("bilinmeyen seçenek: %1").arg(a));
     if (!ok) return usageError(QStringLiteral("%1 bir tam sayı bekliyor: %2").arg(a, value));
@@ -448,6 +622,9 @@ int main(int argc, char** argv) {
   if (dataDir.isEmpty()) return usageError(QStringLiteral("--data-dir gerekli"));
   if (customers < 1 || customers > 1'000'000) return usageError(QStringLiteral("--customers 1 ile 1.000.000 arasında olmalı"));
   if (entries < 0 || entries > 10'000'000) return usageError(QStringLiteral("--entries 0 ile 10.000.000 arasında olmalı"));
+  if (products < 1 || products > 100'000) return usageError(QStringLiteral("--products 1 ile 100.000 arasında olmalı"));
+  if (salesCount < 0 || salesCount > 1'000'000) return usageError(QStringLiteral("--sales 0 ile 1.000.000 arasında olmalı"));
+  if (quotesCount < 0 || quotesCount > 10'000) return usageError(QStringLiteral("--quotes 0 ile 10.000 arasında olmalı"));
   if (!isValidBusinessId(business)) return usageError(QStringLiteral("işletme kimliği altı haneli olmalı: %1").arg(business));
 
   QString ownerPassword;
@@ -461,7 +638,7 @@ int main(int argc, char** argv) {
   try {
     auto clock = std::make_shared<ManualClock>(SystemClock().nowMicros());
     auto db = Database::openEmbedded(dataDir, clock);
-    Seeder(*db, *clock, business, customers, entries).run();
+    Seeder(*db, *clock, business, {customers, entries, products, salesCount, quotesCount}).run();
     if (!owner.isEmpty()) {
       const AppConfig config = AppConfig::load();
       auth::AuthService accounts(dataDir, auth::AuthOptions{config.passwordHash.opsLimit, config.passwordHash.memLimit},

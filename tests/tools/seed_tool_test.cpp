@@ -1,0 +1,69 @@
+// zentrova-seed run as a developer runs it: the data later screens are tried on.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSet>
+
+#include "platform/clock/clock.h"
+#include "platform/docstore/docstore.h"
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+TEST(SeedToolTest, WritesProductsSalesAndQuotationsInEveryState) {
+  testing::TempDir dir;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(ZENTROVA_SEED_TOOL),
+          {"--data-dir", dir.path(), "--customers", "50", "--entries", "300", "--products", "80", "--sales", "400", "--quotes", "40"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+
+  auto db = docstore::Database::openEmbedded(dir.path(), std::make_shared<SystemClock>());
+  const QString b = QStringLiteral("businesses/123456/");
+  int services = 0, barcodes = 0, low = 0;
+  const auto products = db->collection(b + "products").get();
+  EXPECT_EQ(products.size(), 80u);
+  for (const auto& d : products) {
+    services += d.getBool("isService");
+    barcodes += !d.getString("barcode").isEmpty();
+    low += !d.getBool("isService") && d.getDouble("stock") <= 5;
+  }
+  EXPECT_GT(services, 0);
+  EXPECT_GT(barcodes, 60);
+  EXPECT_GT(low + services, services);  // some shelves run low (or fell low in the latest sales)
+
+  int returned = 0, cancelled = 0, numbered = 0;
+  const auto sales = db->collection(b + "sales").get();
+  EXPECT_GE(sales.size(), 400u);  // and the sales the quotations were converted into
+  QSet<QString> numbers;
+  for (const auto& d : sales) {
+    returned += d.contains("returns");
+    cancelled += d.contains("cancelledAt");
+    if (d.contains("saleNumber")) {
+      ++numbered;
+      numbers.insert(d.getString("saleNumber"));
+    }
+  }
+  EXPECT_GT(returned, 0);
+  EXPECT_GT(cancelled, 0);
+  EXPECT_EQ(numbers.size(), numbered);  // no number twice
+  EXPECT_TRUE(numbers.contains("SAT-0400"));
+  EXPECT_EQ(db->doc(b + "settings/counters").get().getInt("saleSeq"), 400);
+
+  QSet<QString> statuses;
+  int converted = 0, trashed = 0;
+  for (const auto& d : db->collection(b + "quotes").get()) {
+    statuses.insert(d.getString("status"));
+    converted += !d.getString("convertedSaleId").isEmpty();
+    trashed += d.contains("deletedAt");
+    EXPECT_TRUE(d.getString("quoteNumber").startsWith("TKF-")) << d.getString("quoteNumber").toStdString();
+  }
+  EXPECT_EQ(statuses, (QSet<QString>{"pending", "accepted", "rejected"}));
+  EXPECT_GT(converted, 0);
+  EXPECT_GT(trashed, 0);
+}
+
+}  // namespace
+}  // namespace zentrova
