@@ -93,6 +93,35 @@ TEST(SaleRecord, ReturnsAreSpreadOverAProductsLinesInOrder) {
   EXPECT_TRUE(saleOf(70, {}, true, {item("a", 3)}).returnableItems().isEmpty());
 }
 
+TEST(ProductSalesStatsCalculator, ReusingUnchangedChunksGivesTheFreshResult) {
+  auto saleAt = [](int minute, QList<TransactionItem> items, QList<SaleReturn> returns = {}, bool cancelled = false) {
+    Sale s = saleOf(0, std::move(returns), cancelled, std::move(items));
+    s.date = QDateTime(QDate(2026, 3, 1), QTime(8, 0)).addSecs(60 * minute);
+    return s;
+  };
+  LedgerTransaction debt;
+  debt.type = TransactionType::debt;
+  debt.date = QDateTime(QDate(2026, 3, 1), QTime(9, 30));
+  debt.items = {item("a", 4), item("c", 1)};
+  const LedgerTransactionList entries({debt});
+  std::vector<SaleList::ChunkPtr> chunks = {
+      std::make_shared<const QList<Sale>>(QList<Sale>{saleAt(100, {item("a", 2)}), saleAt(90, {item("b", 5)}, {returned(10, {item("b", 2)})})}),
+      std::make_shared<const QList<Sale>>(QList<Sale>{saleAt(50, {item("a", 1), item("b", 1)}), saleAt(40, {item("c", 9)}, {}, true)}),
+  };
+  ProductSalesStatsCalculator calculator;
+  EXPECT_EQ(calculator.compute(entries, SaleList::fromChunks(chunks)), productSalesStats(entries, SaleList::fromChunks(chunks)));
+  // A new sale joins the first chunk; the second is reused.
+  QList<Sale> first = *chunks[0];
+  first.prepend(saleAt(120, {item("c", 2), item("d", 1)}));
+  chunks[0] = std::make_shared<const QList<Sale>>(first);
+  const ProductSalesStats again = calculator.compute(entries, SaleList::fromChunks(chunks));
+  EXPECT_EQ(again, productSalesStats(entries, SaleList::fromChunks(chunks)));
+  EXPECT_EQ(again.value("a"), (ProductSalesStat{7, QDateTime(QDate(2026, 3, 1), QTime(9, 40))}));
+  EXPECT_EQ(again.value("b"), (ProductSalesStat{4, QDateTime(QDate(2026, 3, 1), QTime(9, 30))}));
+  EXPECT_EQ(again.value("c"), (ProductSalesStat{3, QDateTime(QDate(2026, 3, 1), QTime(10, 0))}));
+  EXPECT_EQ(again.size(), 4);
+}
+
 class SaleRepositoryTest : public zentrova::testing::LedgerFixture {
  protected:
   SaleRepository sales{*db, kBusiness};

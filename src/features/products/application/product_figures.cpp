@@ -2,53 +2,102 @@
 
 namespace zentrova {
 
-namespace {
-
-// Later dates win; the time is compared as milliseconds, once per line.
-struct Accumulator {
-  struct Entry {
-    double quantity = 0.0;
-    qint64 lastMs = 0;
-    const QDateTime* last = nullptr;
-  };
-  QHash<QString, Entry> byProduct;
-
-  void add(const QString& productId, double quantity, const QDateTime& date, qint64 dateMs) {
-    Entry& e = byProduct[productId];
-    e.quantity += quantity;
-    if (!e.last || dateMs > e.lastMs) {
-      e.last = &date;
-      e.lastMs = dateMs;
-    }
+int ProductSalesStatsCalculator::productIndex(const QString& productId) {
+  auto it = index_.constFind(productId);
+  if (it == index_.cend()) {
+    it = index_.insert(productId, static_cast<int>(ids_.size()));
+    ids_.push_back(productId);
+    slot_.push_back(-1);
   }
-};
+  return *it;
+}
 
-}  // namespace
+// Later dates win; the earlier of equal dates stays.
+void ProductSalesStatsCalculator::add(Parts& parts, const QString& productId, double quantity, const QDateTime* date,
+                                      qint64 dateMs) {
+  const int product = productIndex(productId);
+  int& at = slot_[static_cast<std::size_t>(product)];
+  if (at < 0) {
+    at = static_cast<int>(parts.size());
+    parts.push_back({product, 0.0, dateMs, date});
+  }
+  Part& p = parts[static_cast<std::size_t>(at)];
+  p.quantity += quantity;
+  if (dateMs > p.lastMs) {
+    p.last = date;
+    p.lastMs = dateMs;
+  }
+}
 
-ProductSalesStats productSalesStats(const LedgerTransactionList& entries, const SaleList& sales) {
-  Accumulator acc;
-  acc.byProduct.reserve(8192);
-  for (const LedgerTransaction& t : entries) {
+std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumEntries(
+    const QList<LedgerTransaction>& chunk) {
+  auto parts = std::make_shared<Parts>();
+  for (const LedgerTransaction& t : chunk) {
     if (!t.isDebt() || t.items.isEmpty()) continue;
     const qint64 ms = t.date.toMSecsSinceEpoch();
-    for (const TransactionItem& item : t.items) acc.add(item.productId, item.quantity, t.date, ms);
+    for (const TransactionItem& item : t.items) add(*parts, item.productId, item.quantity, &t.date, ms);
   }
-  for (const Sale& s : sales) {
+  for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
+  return parts;
+}
+
+std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumSales(const QList<Sale>& chunk) {
+  auto parts = std::make_shared<Parts>();
+  for (const Sale& s : chunk) {
     if (s.isCancelled()) continue;
     const qint64 ms = s.date.toMSecsSinceEpoch();
     if (s.returns.isEmpty()) {
-      // Nothing returned: every line counts whole (the common case, without building a list).
+      // Nothing returned: every line counts whole, without building the returnable list.
       for (const TransactionItem& item : s.items)
-        if (item.quantity > Sale::kQuantityTolerance) acc.add(item.productId, item.quantity, s.date, ms);
+        if (item.quantity > Sale::kQuantityTolerance) add(*parts, item.productId, item.quantity, &s.date, ms);
       continue;
     }
-    for (const TransactionItem& item : s.returnableItems()) acc.add(item.productId, item.quantity, s.date, ms);
+    for (const TransactionItem& item : s.returnableItems()) add(*parts, item.productId, item.quantity, &s.date, ms);
   }
+  for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
+  return parts;
+}
+
+ProductSalesStats ProductSalesStatsCalculator::compute(const LedgerTransactionList& entries, const SaleList& sales) {
+  auto walk = [](const auto& list, Cache& cache, auto sumChunk) {
+    std::vector<std::shared_ptr<const Parts>> out;
+    Cache next;
+    for (const auto& chunk : list.chunks()) {
+      const auto it = cache.find(chunk.get());
+      std::shared_ptr<const Parts> parts = it != cache.end() ? it->second.parts : sumChunk(*chunk);
+      next.emplace(chunk.get(), Cached{chunk, parts});
+      out.push_back(std::move(parts));
+    }
+    cache = std::move(next);
+    return out;
+  };
+  const auto entryParts = walk(entries, entryChunks_, [this](const auto& c) { return sumEntries(c); });
+  const auto saleParts = walk(sales, saleChunks_, [this](const auto& c) { return sumSales(c); });
+
+  std::vector<Part> total(ids_.size());
+  auto merge = [&total](const std::vector<std::shared_ptr<const Parts>>& all) {
+    for (const auto& parts : all)
+      for (const Part& p : *parts) {
+        Part& t = total[static_cast<std::size_t>(p.product)];
+        t.quantity += p.quantity;
+        if (!t.last || p.lastMs > t.lastMs) {
+          t.last = p.last;
+          t.lastMs = p.lastMs;
+        }
+      }
+  };
+  // Entries first, then sales: of equal times the earlier counted stays, as in one walk.
+  merge(entryParts);
+  merge(saleParts);
+
   ProductSalesStats out;
-  out.reserve(acc.byProduct.size());
-  for (auto it = acc.byProduct.cbegin(); it != acc.byProduct.cend(); ++it)
-    out.insert(it.key(), ProductSalesStat{it->quantity, *it->last});
+  for (std::size_t i = 0; i < total.size(); ++i)
+    if (total[i].last) out.insert(ids_[i], ProductSalesStat{total[i].quantity, *total[i].last});
   return out;
+}
+
+ProductSalesStats productSalesStats(const LedgerTransactionList& entries, const SaleList& sales) {
+  return ProductSalesStatsCalculator().compute(entries, sales);
 }
 
 }  // namespace zentrova

@@ -44,9 +44,10 @@ state::LivePtr<ProductSalesStats> ProductProviders::productSalesStatsProvider() 
                        : state::Live<AsyncValue<LedgerTransactionList>>::create(AsyncValue<LedgerTransactionList>());
     auto sales = salesSources_.sales ? salesSources_.sales()
                                      : state::Live<AsyncValue<SaleList>>::create(AsyncValue<SaleList>());
+    auto calculator = std::make_shared<ProductSalesStatsCalculator>();
     salesStats_ = state::derive(
-        [](const AsyncValue<LedgerTransactionList>& e, const AsyncValue<SaleList>& s) {
-          return productSalesStats(dataOrEmpty(e), dataOrEmpty(s));
+        [calculator](const AsyncValue<LedgerTransactionList>& e, const AsyncValue<SaleList>& s) {
+          return calculator->compute(dataOrEmpty(e), dataOrEmpty(s));
         },
         entries, sales);
   }
