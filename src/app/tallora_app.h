@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode.h"
+#include "core/widgets/keyboard_support.h"
 #include "core/widgets/messenger.h"
 
 namespace zentrova {
@@ -25,6 +26,7 @@ class TalloraApp : public QMainWindow {
   router::RedirectSources& redirectSources() { return appRouter_->sources(); }
   theme::ThemeModeNotifier& themeMode() { return themeMode_; }
   Messenger& messenger() { return *messenger_; }
+  KeyboardSupport& keyboard() { return keyboard_; }
 
  protected:
   // Esc and Alt+Left with nothing focused reach the window: they go back too.
@@ -35,6 +37,7 @@ class TalloraApp : public QMainWindow {
   std::unique_ptr<theme::ThemeController> theme_;
   std::unique_ptr<router::AppRouter> appRouter_;
   Messenger* messenger_;
+  KeyboardSupport keyboard_;
 };
 
 }  // namespace zentrova

@@ -236,6 +236,7 @@ FilterChipBase::FilterChipBase(const QString& label, bool selected, std::functio
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::StrongFocus);
+  setProperty("ownFocusRing", true);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   QObject::connect(this, &QAbstractButton::clicked, this, [this] { kit::invokeSafely(onTap_, "filter chip"); });
 }

@@ -30,6 +30,7 @@ KitButton::KitButton(const QString& text, Variant variant, QWidget* parent) : QA
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::StrongFocus);
+  setProperty("ownFocusRing", true);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   QObject::connect(this, &QAbstractButton::clicked, this, [this] { kit::invokeSafely(onClick_, "button"); });
 }
@@ -127,6 +128,7 @@ KitIconButton::KitIconButton(Glyph glyph, const QString& toolTip, bool compact, 
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
   setFocusPolicy(Qt::StrongFocus);
+  setProperty("ownFocusRing", true);
   setFixedSize(sizeHint());
   QObject::connect(this, &QAbstractButton::clicked, this, [this] { kit::invokeSafely(onClick_, "icon button"); });
 }

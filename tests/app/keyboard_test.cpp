@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "app/application.h"
+#include "core/shell/app_shell.h"
+#include "core/shell/nav_tile.h"
+#include "core/shell/shell_bottom_bar.h"
+#include "core/shell/shell_sidebar.h"
+#include "core/widgets/overlay_route.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+// Tab reaches only real controls, each one visibly marked, and Enter does what Space does.
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void start(int width) {
+    app = std::make_unique<Application>(appTestOptions(dir));
+    app->window().resize(width, 800);
+    app->window().show();
+    app->window().activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    drainEvents();
+  }
+  void signUpOwner() {
+    app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    drainEvents();
+  }
+  QWidget* focus() const { return QApplication::focusWidget(); }
+  void key(int k, QWidget* to = nullptr) {
+    QWidget* target = to ? to : (focus() ? focus() : &app->window());
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    drainEvents();
+  }
+  // Tabs until `match` has the focus; fails after `limit` steps.
+  template <typename W>
+  W* tabTo(const std::function<bool(W*)>& match, int limit = 40) {
+    for (int i = 0; i < limit; ++i) {
+      key(Qt::Key_Tab);
+      if (auto* w = dynamic_cast<W*>(focus()); w && match(w)) return w;
+    }
+    ADD_FAILURE() << "never reached by Tab";
+    return nullptr;
+  }
+  // Every stop of one round of Tab: a visible control, marked with the ring unless it is a
+  // text field (whose border shows the focus).
+  void expectOnlyMarkedControls(int stops) {
+    for (int i = 0; i < stops; ++i) {
+      key(Qt::Key_Tab);
+      QWidget* w = focus();
+      ASSERT_NE(w, nullptr);
+      SCOPED_TRACE(typeid(*w).name());
+      EXPECT_TRUE(w->isVisible());
+      const bool control = dynamic_cast<QAbstractButton*>(w) || dynamic_cast<QLineEdit*>(w);
+      EXPECT_TRUE(control) << "an invisible Tab stop";
+      if (dynamic_cast<QAbstractButton*>(w) && !w->property("ownFocusRing").toBool()) {
+        EXPECT_EQ(app->window().keyboard().ringTarget(), w);
+      }
+    }
+  }
+
+  TempDir dir;
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(KeyboardTest, TheLandingPageTabsThroughControlsAndEnterFollowsALink) {
+  start(1280);
+  expectOnlyMarkedControls(9);
+  auto* link = tabTo<QAbstractButton>([](QAbstractButton* b) { return b->text() == "Personelsin? Personel Girişi"; });
+  ASSERT_NE(link, nullptr);
+  key(Qt::Key_Return);
+  EXPECT_EQ(app->router().location(), "/staff-login");
+}
+
+TEST_F(KeyboardTest, EnterActivatesSidebarEntriesBarSlotsAndDigerRows) {
+  start(1280);
+  signUpOwner();
+  expectOnlyMarkedControls(12);
+  auto* entry = tabTo<shell::SidebarEntry>([](shell::SidebarEntry* e) { return e->text() == "Müşteriler"; });
+  ASSERT_NE(entry, nullptr);
+  key(Qt::Key_Enter);
+  EXPECT_EQ(app->router().location(), "/customers");
+
+  app->window().resize(420, 800);
+  drainEvents();
+  auto* more = tabTo<shell::BarButton>([](shell::BarButton* b) { return b->text() == "Diğer"; });
+  ASSERT_NE(more, nullptr);
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::presentRoutes(&app->window()).isEmpty(); }));
+  auto* row = tabTo<shell::NavTile>([](shell::NavTile* t) { return t->text() == "Giderler"; });
+  ASSERT_NE(row, nullptr);
+  key(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/expenses"; }));
+}
+
+// The ring stands out from what is around it in both themes, the dark sidebar included.
+TEST_F(KeyboardTest, TheFocusRingIsVisibleInTheLightAndDarkThemes) {
+  start(1280);
+  signUpOwner();
+  for (theme::ThemeMode mode : {theme::ThemeMode::Light, theme::ThemeMode::Dark}) {
+    app->window().themeMode().setThemeMode(mode);
+    waitUntil([] { return false; }, 400);  // the cross-fade
+    drainEvents();
+    for (const QString label : {"Ana Sayfa", "Ayarlar"}) {
+      SCOPED_TRACE(label.toStdString());
+      auto* entry = tabTo<shell::SidebarEntry>([&](shell::SidebarEntry* e) { return e->text() == label; });
+      ASSERT_NE(entry, nullptr);
+      QWidget* ring = nullptr;
+      for (QWidget* w : entry->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && w != entry && w->geometry().contains(entry->geometry().center()) &&
+            w->testAttribute(Qt::WA_TransparentForMouseEvents))
+          ring = w;
+      ASSERT_NE(ring, nullptr);
+      const QImage with = app->window().grab().toImage();
+      ring->hide();
+      const QImage without = app->window().grab().toImage();
+      ring->show();
+      // Across the ring's left edge the picture changes clearly somewhere.
+      const QPoint edge = ring->mapTo(&app->window(), QPoint(0, ring->height() / 2));
+      int distance = 0;
+      for (int x = 0; x < 6; ++x) {
+        const QColor a = with.pixelColor(edge + QPoint(x, 0)), b = without.pixelColor(edge + QPoint(x, 0));
+        distance = std::max(distance, std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                          std::abs(a.blue() - b.blue()));
+      }
+      EXPECT_GT(distance, 200);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::testing
