@@ -177,6 +177,21 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   EXPECT_TRUE(app->context().privacyMode().amountsMasked()->get());
   EXPECT_EQ(privacy->defaultBadge()->text().trimmed(), "Açık");
   shots.take("privacy-on");
+
+  // The bars of the shell's screens end with the two buttons: the eye shows the amounts are
+  // hidden, and the lock closes the window again.
+  app->router().go("/settings");
+  ASSERT_TRUE(waitUntil([&] { return buttonLabelled(&app->window(), "Personel Yönetimi"); }));
+  buttonLabelled(&app->window(), "Personel Yönetimi")->click();
+  AppLockButton* lockButton = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (lockButton = findIn<AppLockButton>(&app->window())) != nullptr; }));
+  auto* eye = findIn<PrivacyLockButton>(&app->window());
+  ASSERT_NE(eye, nullptr);
+  EXPECT_EQ(eye->toolTip(), "Tutarları Göster");
+  shots.take("lock-buttons");
+  lockButton = findIn<AppLockButton>(&app->window());
+  lockButton->click();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
   ASSERT_TRUE(waitUntil([&] { return !findIn<LockTransitionOverlay>(&app->window()); }, 3000));
 }
 

@@ -321,7 +321,7 @@ bool OwnerPasswordScreen::historyStacked() const {
 }
 
 void OwnerPasswordScreen::applyHistoryLayout() {
-  const bool sideBySide = content_->width() - 40 >= kHistorySideBySideFrom;
+  const bool sideBySide = std::min(width(), kMaxContentWidth + 40) - 40 >= kHistorySideBySideFrom;
   historyGrid_->removeWidget(changesCard_);
   historyGrid_->removeWidget(failuresCard_);
   historyGrid_->addWidget(changesCard_, 0, 0);

@@ -396,7 +396,7 @@ void PrivacyModeScreen::openOwnerPasswordSettings() {
 }
 
 void PrivacyModeScreen::applyLayout() {
-  sideBySide_ = content_->width() - 40 >= kSideBySideFrom;
+  sideBySide_ = std::min(width(), kMaxContentWidth + 40) - 40 >= kSideBySideFrom;
   for (QGridLayout* grid : {optionsGrid_, previewGrid_}) {
     while (grid->count() > 0) grid->takeAt(0);
   }
