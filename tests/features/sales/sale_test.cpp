@@ -214,6 +214,13 @@ TEST_F(SaleRepositoryTest, AFailedAddWritesNothing) {
     EXPECT_FALSE(counters().get().exists());
     EXPECT_TRUE(notifications().empty());
   }
+  // A damaged key the stock rule does not read blocks nothing; a damaged stock does.
+  productRef("odd").set({{"name", "Tuhaf"}, {"stock", 10}, {"price", "on"}, {"expiryDate", "yarın"}});
+  sales.addSale({.cashierName = "X", .items = {item("odd", 1)}});
+  EXPECT_DOUBLE_EQ(stock("odd"), 9);
+  productRef("odd").set({{"name", "Tuhaf"}, {"stock", "dokuz"}});
+  EXPECT_THROW(sales.addSale({.cashierName = "X", .items = {item("odd", 1)}}), RecordFormatError);
+
   counters().set({{"saleSeq", 2.5}});
   EXPECT_THROW(sales.addSale({.cashierName = "X", .items = {item("p100", 1)}}), RecordFormatError);
   EXPECT_DOUBLE_EQ(stock("p100"), 100);

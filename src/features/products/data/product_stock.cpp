@@ -42,7 +42,7 @@ void ProductStockChange::read(Transaction& tx) {
   for (State& s : states_) {
     const DocumentSnapshot snap = tx.get(s.ref);
     s.exists = snap.exists();
-    s.product = Product::fromDocument(snap);
+    s.product = Product::stockFieldsFromDocument(snap);
     s.changed = false;
     s.lowStockRaised = false;
   }

@@ -32,6 +32,13 @@ const Keys& keys() {
   return k;
 }
 
+// Only a stored true makes a service: a damaged flag must not fail every posting, edit and
+// trash that names the product, and counting its stock is the safe reading.
+bool serviceFlag(const docstore::MapValue& m) {
+  const docstore::Value* service = m.find(keys().isService);
+  return service && service->isBool() && service->toBool();
+}
+
 }  // namespace
 
 Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
@@ -53,10 +60,18 @@ Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
   p.supplier = rr::optString(m, k.supplier, at);
   p.expiryDate = rr::optDateTime(m, k.expiryDate, at);
   p.vatRate = rr::optNumber(m, k.vatRate, at);
-  // Only a stored true makes a service: a damaged flag must not fail every posting, edit and
-  // trash that names the product, and counting its stock is the safe reading.
-  const docstore::Value* service = m.find(k.isService);
-  p.isService = service && service->isBool() && service->toBool();
+  p.isService = serviceFlag(m);
+  return p;
+}
+
+Product Product::stockFieldsFromDocument(const docstore::DocumentSnapshot& doc) {
+  const Keys& k = keys();
+  const docstore::MapValue& m = doc.data();
+  Product p;
+  p.id = doc.id();
+  p.name = rr::string(m, k.name, doc.path());
+  p.stock = rr::number(m, k.stock, doc.path());
+  p.isService = serviceFlag(m);
   return p;
 }
 

@@ -31,6 +31,9 @@ struct Product {
   // Missing keys take their fallbacks (a document without data reads as all fallbacks); a key
   // of another type throws RecordFormatError.
   static Product fromDocument(const docstore::DocumentSnapshot& doc);
+  // Only what a stock change needs (id, name, stock, service flag), read by the same rules; the
+  // other fields keep their defaults, so a damaged price or date never blocks a sale or posting.
+  static Product stockFieldsFromDocument(const docstore::DocumentSnapshot& doc);
 
   bool isTrashed() const { return deletedAt.has_value(); }
 
