@@ -40,6 +40,8 @@ struct ReceiptOptions {
   // passes its masked form here.
   std::function<QString(double)> formatAmount;
   QString fontDir = QString::fromLatin1(pdf::Fonts::kDefaultDir);
+  // How long the print and share actions wait for the logo before building without it.
+  int logoTimeoutMs = 5'000;
 };
 
 inline const QColor kReceiptAccent = QColor(0x0F, 0x76, 0x6E);

@@ -1,0 +1,91 @@
+#include "core/pdf/receipt_actions.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/utils/error_text.h"
+#include "core/utils/file_names.h"
+
+namespace zentrova {
+
+QString receiptFileName(const ReceiptData& data) {
+  return safeFileName(data.title, QStringLiteral(".pdf"), QStringLiteral("fis"));
+}
+
+void loadReceiptLogo(LogoImageLoader& loader, const BusinessProfile& profile, QObject* context, int timeoutMs,
+                     std::function<void(const QByteArray&)> done) {
+  if (!profile.hasLogo()) {
+    QPointer<QObject> guard(context);
+    const bool hasContext = context != nullptr;
+    QTimer::singleShot(0, [guard, hasContext, done = std::move(done)] {
+      if (!hasContext || guard) done({});
+    });
+    return;
+  }
+  loader.load(*profile.logoUrl, context, std::move(done), std::min(timeoutMs, LogoImageLoader::kTimeoutMs));
+}
+
+namespace {
+ReceiptActionResult failure(const QString& error) { return {ShareOutcome::failed, error}; }
+}  // namespace
+
+void printReceipt(QWidget* parent, const ReceiptData& data, const BusinessProfile& profile, LogoImageLoader& loader,
+                  PrintService& printer, ReceiptActionCallback done, const ReceiptOptions& options) {
+  QPointer<QWidget> guard(parent);
+  loadReceiptLogo(loader, profile, parent, options.logoTimeoutMs, [guard, data, profile, &printer, done, options](const QByteArray& logo) {
+    ReceiptActionResult result;
+    try {
+      const pdf::Fonts fonts = pdf::Fonts::load(options.fontDir);
+      const pdf::Document document = buildReceiptDocument(data, profile, QImage::fromData(logo), options);
+      const bool printed = printer.print(guard, receiptFileName(data),
+                                         [&](QPrinter& target) { document.print(target, fonts); });
+      result.outcome = printed ? ShareOutcome::shared : ShareOutcome::cancelled;
+    } catch (...) {
+      result = failure(errorText(std::current_exception()));
+    }
+    if (done) done(result);
+  });
+}
+
+void shareReceiptPdf(QWidget* parent, const ReceiptData& data, const BusinessProfile& profile, LogoImageLoader& loader,
+                     ShareService& share, ReceiptActionCallback done, const ReceiptOptions& options) {
+  QPointer<QWidget> guard(parent);
+  const bool hasParent = parent != nullptr;
+  loadReceiptLogo(loader, profile, parent, options.logoTimeoutMs, [guard, hasParent, data, profile, &share, done, options](const QByteArray& logo) {
+    // Built on a worker; the answer comes back to the GUI thread through `receiver`.
+    auto* receiver = new QObject();
+    QThreadPool::globalInstance()->start([receiver, guard, hasParent, data, profile, logo, &share, done, options] {
+      QByteArray bytes;
+      QString error;
+      try {
+        bytes = buildReceiptPdf(data, profile, logo, options);
+      } catch (...) {
+        error = errorText(std::current_exception());
+      }
+      QMetaObject::invokeMethod(
+          receiver,
+          [receiver, guard, hasParent, data, bytes, error, &share, done] {
+            receiver->deleteLater();
+            if (hasParent && !guard) return;
+            ReceiptActionResult result;
+            if (!error.isEmpty()) {
+              result = failure(error);
+            } else {
+              try {
+                result.outcome = share.shareFile(guard, bytes, receiptFileName(data), QStringLiteral("application/pdf"));
+                if (result.outcome == ShareOutcome::failed) result.error = QStringLiteral("Dosya kaydedilemedi");
+              } catch (...) {
+                result = failure(errorText(std::current_exception()));
+              }
+            }
+            if (done) done(result);
+          },
+          Qt::QueuedConnection);
+    });
+  });
+}
+
+}  // namespace zentrova
