@@ -1,6 +1,8 @@
 #include "app/feature_setup.h"
 
+#include "core/application/device_settings_providers.h"
 #include "core/application/feature_providers.h"
+#include "core/application/settings_providers.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/products/application/product_providers.h"
@@ -11,6 +13,12 @@
 namespace zentrova {
 
 void addFeatureProviders(FeatureProviders& providers) {
+  providers.add<SettingsProviders>([](const FeatureScope& s) {
+    return std::make_unique<SettingsProviders>(s.app, s.businessId);
+  });
+  providers.add<DeviceSettingsProviders>([](const FeatureScope& s) {
+    return std::make_unique<DeviceSettingsProviders>(s.app.preferences());
+  });
   providers.add<CustomerProviders>([](const FeatureScope& s) {
     return std::make_unique<CustomerProviders>(s.database, s.businessId, s.clock);
   });

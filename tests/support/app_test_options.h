@@ -4,6 +4,7 @@
 
 #include "core/application/app_context.h"
 #include "recording_launcher.h"
+#include "recording_services.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -17,6 +18,8 @@ inline AppContext::Options appTestOptions(const TempDir& dir,
   o.config.passwordHash = {1, 8192};
   o.clock = std::move(clock);
   o.launcher = std::make_shared<RecordingLauncher>();
+  o.share = std::make_shared<RecordingShareService>();
+  o.print = std::make_shared<RecordingPrintService>(dir.file("printed.pdf"));
   return o;
 }
 

@@ -10,7 +10,9 @@ AppContext::AppContext(Options options)
     : dataDir_(std::move(options.dataDir)),
       config_(std::move(options.config)),
       clock_(std::move(options.clock)),
-      launcher_(std::move(options.launcher)) {
+      launcher_(std::move(options.launcher)),
+      share_(std::move(options.share)),
+      print_(std::move(options.print)) {
   database_ = docstore::Database::openEmbedded(dataDir_, clock_);
   preferences_ = std::make_unique<Preferences>(QDir(dataDir_).filePath(QStringLiteral("preferences.ini")));
   auth_ = std::make_unique<auth::AuthService>(

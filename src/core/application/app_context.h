@@ -12,6 +12,8 @@
 #include "platform/config/app_config.h"
 #include "platform/docstore/docstore.h"
 #include "platform/launcher/launcher.h"
+#include "platform/print/print_service.h"
+#include "platform/share/share_service.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -28,6 +30,8 @@ class AppContext {
     AppConfig config;
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
     std::shared_ptr<Launcher> launcher = std::make_shared<DesktopLauncher>();
+    std::shared_ptr<ShareService> share = std::make_shared<DesktopShareService>();
+    std::shared_ptr<PrintService> print = std::make_shared<DialogPrintService>();
   };
 
   // Opens the store and the accounts in `dataDir`; throws docstore::DatabaseException or
@@ -44,6 +48,8 @@ class AppContext {
   docstore::Database& database() { return *database_; }
   Preferences& preferences() { return *preferences_; }
   Launcher& launcher() { return *launcher_; }
+  ShareService& shareService() { return *share_; }
+  PrintService& printService() { return *print_; }
 
   // --- accounts ---
   auth::AuthService& authService() { return *auth_; }
@@ -66,6 +72,8 @@ class AppContext {
   AppConfig config_;
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<Launcher> launcher_;
+  std::shared_ptr<ShareService> share_;
+  std::shared_ptr<PrintService> print_;
   std::unique_ptr<docstore::Database> database_;
   std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<auth::AuthService> auth_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/utils/barcode_settings.h"
 #include "core/utils/scan_sound.h"
@@ -13,6 +15,9 @@ class DeviceSettingsProviders {
  public:
   explicit DeviceSettingsProviders(Preferences& preferences, SoundPlayerFactory players = EffectSoundPlayer::factory());
   ~DeviceSettingsProviders();
+
+  // Device settings belong to no business: a change of business keeps them as they are.
+  void setBusinessId(const std::optional<QString>&) {}
 
   BarcodeSettingsController& barcodeSettingsProvider();
   ScanSoundController& scanSoundProvider();

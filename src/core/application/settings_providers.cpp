@@ -14,8 +14,13 @@ std::unique_ptr<FileService> makeFileService(AppContext& app) {
   return std::make_unique<LocalFileService>(app.authService(), app.database(), app.dataDir());
 }
 
-SettingsProviders::SettingsProviders(AppContext& app, state::LivePtr<std::optional<QString>> businessUid)
-    : app_(app), businessUid_(std::move(businessUid)), fileService_(makeFileService(app)) {}
+SettingsProviders::SettingsProviders(AppContext& app, const std::optional<QString>& businessId)
+    : app_(app),
+      businessUid_(state::Live<std::optional<QString>>::create(businessId)),
+      fileService_(makeFileService(app)),
+      logoLoader_(std::make_unique<LogoImageLoader>(app.dataDir())) {}
+
+void SettingsProviders::setBusinessId(const std::optional<QString>& businessId) { businessUid_->set(businessId); }
 
 SettingsProviders::~SettingsProviders() = default;
 

@@ -10,6 +10,7 @@
 #include "core/data/settings/trash_settings_repository.h"
 #include "core/data/settings/vat_rate_preset.h"
 #include "core/data/settings/whatsapp_template_repository.h"
+#include "core/utils/logo_image_loader.h"
 #include "platform/files/file_service.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -25,10 +26,13 @@ std::unique_ptr<FileService> makeFileService(AppContext& app);
 // The business settings of the current business: one repository per kind, built for the
 // business id of the moment ("anonymous" while none is known), and the live values, which
 // rebuild and re-subscribe when the id changes. Streams are created on first use and live as
-// long as this object. GUI thread only; `app` must outlive it.
+// long as this object. Also the file service and the logo loader. GUI thread only; `app` must
+// outlive it.
 class SettingsProviders {
  public:
-  SettingsProviders(AppContext& app, state::LivePtr<std::optional<QString>> businessUid);
+  SettingsProviders(AppContext& app, const std::optional<QString>& businessId);
+
+  void setBusinessId(const std::optional<QString>& businessId);
   ~SettingsProviders();
   SettingsProviders(const SettingsProviders&) = delete;
   SettingsProviders& operator=(const SettingsProviders&) = delete;
@@ -51,6 +55,7 @@ class SettingsProviders {
   state::LivePtr<state::AsyncValue<std::int64_t>> trashRetentionDaysProvider();
 
   FileService& fileService() { return *fileService_; }
+  LogoImageLoader& logoImageLoader() { return *logoLoader_; }
   // The profile repository's upload with the signed-in user's identity token.
   void uploadLogo(const QByteArray& png, UploadCallback done);
 
@@ -58,6 +63,7 @@ class SettingsProviders {
   AppContext& app_;
   state::LivePtr<std::optional<QString>> businessUid_;
   std::unique_ptr<FileService> fileService_;
+  std::unique_ptr<LogoImageLoader> logoLoader_;
   state::LivePtr<state::AsyncValue<BusinessProfile>> profile_;
   state::LivePtr<state::AsyncValue<BankAccountList>> bankAccounts_;
   state::LivePtr<state::AsyncValue<VatRatePresetList>> vatPresets_;

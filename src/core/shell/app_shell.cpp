@@ -1,6 +1,7 @@
 #include "core/shell/app_shell.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTimer>
@@ -173,9 +174,21 @@ void AppShell::applyNavigation() {
   } else {
     sidebar_->setAccent(QColor::fromRgba(kOwnerAccent), Qt::white);
     QString name;
+    QString logoUrl;
     if (services_.businessCard)
-      if (const BusinessCard* card = services_.businessCard->get().valueOrNull()) name = card->name.trimmed();
+      if (const BusinessCard* card = services_.businessCard->get().valueOrNull()) {
+        name = card->name.trimmed();
+        logoUrl = card->logoUrl.trimmed();
+      }
     sidebar_->setOwnerFooter(name.isEmpty() ? QStringLiteral("İşletmem") : name);
+    if (logoUrl != shownLogoUrl_) {
+      shownLogoUrl_ = logoUrl;
+      sidebar_->setOwnerLogo({});
+      if (!logoUrl.isEmpty() && services_.loadLogo)
+        services_.loadLogo(logoUrl, this, [this, logoUrl](const QByteArray& bytes) {
+          if (logoUrl == shownLogoUrl_) sidebar_->setOwnerLogo(QImage::fromData(bytes));
+        });
+    }
   }
   sidebar_->setItems(visibleEntries());
   sidebar_->setCurrent(currentBranch());

@@ -54,6 +54,9 @@ struct AppShellServices {
   state::LivePtr<state::AsyncValue<QSet<QString>>> disabledModules;
   // The business for the owner's sidebar footer (optional).
   state::LivePtr<state::AsyncValue<BusinessCard>> businessCard;
+  // Loads the logo of the business card: encoded image bytes, or empty (optional). `done` is
+  // never called once `context` is gone.
+  std::function<void(const QString& url, QObject* context, std::function<void(const QByteArray&)> done)> loadLogo;
   // Holds `sidebar_collapsed`.
   Preferences* preferences = nullptr;
   // The session's staff sign-out protocol; `done` hears the failure, if any.
@@ -127,6 +130,7 @@ class AppShell : public QWidget, public DetailScreenHost {
 
   router::NavigationShell& navigation_;
   AppShellServices services_;
+  QString shownLogoUrl_;
   std::unique_ptr<SidebarCollapseController> collapse_;
 
   Sidebar* sidebar_;

@@ -5,6 +5,7 @@
 #include "core/application/session_context.h"
 #include "core/data/business_scope.h"
 #include "core/data/default_vat_repository.h"
+#include "core/utils/logo_image_loader.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova::shell {
@@ -22,6 +23,10 @@ AppShellServices appShellServices(AppContext& app, SessionContext& session) {
     return state::liveDocument<BusinessCard>(businessSettingsDocument(*db, businessIdOrAnonymous(id)),
                                              &businessCardFrom);
   });
+  auto logos = std::make_shared<LogoImageLoader>(app.dataDir());
+  services.loadLogo = [logos](const QString& url, QObject* context, std::function<void(const QByteArray&)> done) {
+    logos->load(url, context, std::move(done));
+  };
   services.preferences = &app.preferences();
   SessionContext* s = &session;
   services.staffSignOut = [s](std::function<void(const std::optional<QString>&)> done) {

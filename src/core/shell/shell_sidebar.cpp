@@ -105,6 +105,12 @@ class Sidebar::Footer : public QWidget {
     update();
   }
 
+  void setLogo(const QImage& logo) {
+    logo_ = logo;
+    update();
+  }
+  bool hasLogo() const { return !logo_.isNull(); }
+
   ShellIconButton* signOut() const { return staff_ ? signOut_ : nullptr; }
   void setOnSignOut(std::function<void()> onSignOut) { signOut_->setOnClick(std::move(onSignOut)); }
   QString title() const { return title_; }
@@ -121,6 +127,8 @@ class Sidebar::Footer : public QWidget {
                                  : QRectF(kIconCentre - avatar / 2.0, 6, avatar, avatar);
     if (staff_)
       paintAvatar(p, box, sidebar_->accent(), sidebar_->onAccent(), NavIcon::Badge);
+    else if (!logo_.isNull())
+      paintLogo(p, box);
     else
       paintAvatar(p, box, kOwnerAvatar, Qt::white, NavIcon::Store);
     if (collapsed) return;
@@ -147,8 +155,24 @@ class Sidebar::Footer : public QWidget {
       signOut_->move(width() - signOut_->width(), (48 - signOut_->height()) / 2);
   }
 
+  // The logo scaled to cover the circle, centred, on white (logos are often transparent).
+  void paintLogo(QPainter& p, const QRectF& box) const {
+    p.save();
+    QPainterPath circle;
+    circle.addEllipse(box);
+    p.setClipPath(circle);
+    p.fillPath(circle, Qt::white);
+    const QSizeF size = QSizeF(logo_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                       size.height()),
+                logo_);
+    p.restore();
+  }
+
   Sidebar* sidebar_;
   ShellIconButton* signOut_;
+  QImage logo_;
   bool staff_ = false;
   QString title_;
   QString caption_;
@@ -322,6 +346,12 @@ void Sidebar::setAccent(const QColor& accent, const QColor& onAccent) {
 
 void Sidebar::setOwnerFooter(const QString& businessName) {
   footer_->setOwner(businessName);
+}
+void Sidebar::setOwnerLogo(const QImage& logo) {
+  footer_->setLogo(logo);
+}
+bool Sidebar::hasOwnerLogo() const {
+  return footer_->hasLogo();
 }
 void Sidebar::setStaffFooter(const QString& staffName) {
   footer_->setStaff(staffName);

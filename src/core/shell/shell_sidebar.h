@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -61,6 +62,9 @@ class Sidebar : public QWidget {
 
   // Owner footer: the business's name. Staff footer: the member's name and sign-out.
   void setOwnerFooter(const QString& businessName);
+  // The business logo in the owner's avatar circle; a null image shows the store icon.
+  void setOwnerLogo(const QImage& logo);
+  bool hasOwnerLogo() const;
   void setStaffFooter(const QString& staffName);
 
   void setOnSelect(std::function<void(int branch)> onSelect) { onSelect_ = std::move(onSelect); }

@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 
 #include "core/data/business_repository.h"
+#include "core/data/settings/local_file_service.h"
 #include "core/shell/nav_tile.h"
 #include "core/shell/shell_add_button.h"
 #include "core/shell/shell_bottom_bar.h"
@@ -402,5 +405,24 @@ TEST_F(AppShellTest, TheSidebarCollapseIsKeptOnTheDeviceAndTheFooterFollowsTheBu
   EXPECT_TRUE(shell::SidebarCollapseController(app->preferences()).collapsed()) << "read back at the next start";
 }
 
+
+TEST_F(AppShellTest, TheOwnersFooterShowsTheBusinessLogoFromOurOwnStore) {
+  startOwner(1280);
+  shell::Sidebar* sidebar = shellWidget()->sidebar();
+  EXPECT_FALSE(sidebar->hasOwnerLogo());
+  const QString folder = LocalFileService::logoStoreDir(dir.path()) + "/123456";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QImage logo(24, 24, QImage::Format_ARGB32);
+  logo.fill(Qt::red);
+  ASSERT_TRUE(logo.save(folder + "/logo.png"));
+  ASSERT_TRUE(logo.save(dir.file("elsewhere.png")));
+  const auto settings = db().doc("businesses/123456/settings/business");
+  settings.set({{"logoUrl", QUrl::fromLocalFile(folder + "/logo.png").toString()}}, docstore::SetOptions::Merge());
+  ASSERT_TRUE(waitUntil([&] { return sidebar->hasOwnerLogo(); }));
+  settings.set({{"logoUrl", QUrl::fromLocalFile(dir.file("elsewhere.png")).toString()}}, docstore::SetOptions::Merge());
+  ASSERT_TRUE(waitUntil([&] { return !sidebar->hasOwnerLogo(); }));
+  waitUntil([] { return false; }, 100);
+  EXPECT_FALSE(sidebar->hasOwnerLogo()) << "a file outside the logo store is never shown";
+}
 }  // namespace
 }  // namespace zentrova::testing

@@ -161,8 +161,7 @@ TEST_F(LogoUploadTest, LocalServiceStoresTheOwnersLogoAndRefusesOthers) {
 TEST_F(LogoUploadTest, ProvidersUseTheSignedInUsersToken) {
   const QString owner = signUp("sahip@ornek.com");
   seedOwnerBusiness("123456", owner);
-  auto uid = state::Live<std::optional<QString>>::create(QString("123456"));
-  SettingsProviders providers(*app, uid);
+  SettingsProviders providers(*app, QString("123456"));
   std::optional<UploadResult> result;
   providers.uploadLogo(pngBytes(), [&](const UploadResult& r) { result = r; });
   ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
@@ -172,7 +171,7 @@ TEST_F(LogoUploadTest, ProvidersUseTheSignedInUsersToken) {
   ASSERT_TRUE(waitUntil([&] { return profile->get().hasData() && profile->get().value().hasLogo(); }));
 
   // A business change rebuilds the streams for the new id.
-  uid->set(QString("654321"));
+  providers.setBusinessId(QString("654321"));
   ASSERT_TRUE(waitUntil([&] { return profile->get().hasData() && !profile->get().value().hasLogo(); }));
 }
 
