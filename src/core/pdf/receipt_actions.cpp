@@ -55,6 +55,13 @@ void shareReceiptPdf(QWidget* parent, const ReceiptData& data, const BusinessPro
   QPointer<QWidget> guard(parent);
   const bool hasParent = parent != nullptr;
   loadReceiptLogo(loader, profile, parent, options.logoTimeoutMs, [guard, hasParent, data, profile, &share, done, options](const QByteArray& logo) {
+    // Fonts are registered here, on the GUI thread, before the worker uses them.
+    try {
+      (void)pdf::Fonts::load(options.fontDir);
+    } catch (...) {
+      if (done && (!hasParent || guard)) done(failure(errorText(std::current_exception())));
+      return;
+    }
     // Built on a worker; the answer comes back to the GUI thread through `receiver`.
     auto* receiver = new QObject();
     QThreadPool::globalInstance()->start([receiver, guard, hasParent, data, profile, logo, &share, done, options] {
