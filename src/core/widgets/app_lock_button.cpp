@@ -36,6 +36,8 @@ void AppLockButton::lock() {
 }
 
 QList<QWidget*> makeOwnerLockButtons(const OwnerLockServices& services, QWidget* parent) {
+  // The owner lock never closes on a staff session, so its button would do nothing there.
+  if (services.staffSignedIn()) return {new PrivacyLockButton(services, parent)};
   return {new AppLockButton(services, parent), new PrivacyLockButton(services, parent)};
 }
 

@@ -17,7 +17,8 @@ class AppLockButton : public KitIconButton {
   OwnerLockServices services_;
 };
 
-// The lock buttons of a bar: the screen lock, then the privacy eye.
+// The lock buttons of a bar: the screen lock, then the privacy eye; only the eye on a staff
+// session.
 QList<QWidget*> makeOwnerLockButtons(const OwnerLockServices& services, QWidget* parent);
 
 }  // namespace zentrova

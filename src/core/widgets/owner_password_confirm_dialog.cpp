@@ -121,6 +121,12 @@ OverlayDialog* openOwnerPinDialog(QWidget* from, const OwnerLockServices& servic
 
 void offerToCreateOwnerPin(QWidget* from, const OwnerLockServices& services, const QString& text,
                            std::function<void()> done) {
+  // The PIN is the owner's: a staff session is never led to its settings.
+  if (services.staffSignedIn()) {
+    services.showSnackBar(QStringLiteral("İşletme Şifresi'ni yalnızca işletme sahibi oluşturabilir."));
+    if (done) done();
+    return;
+  }
   QPointer<QWidget> origin(from);
   openChoiceDialog(from, QStringLiteral("Önce Şifre Oluştur"), text, QStringLiteral("Vazgeç"),
                    QStringLiteral("Şifre Oluştur"), false, [origin, services, done = std::move(done)](bool create) {

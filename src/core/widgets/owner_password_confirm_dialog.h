@@ -50,7 +50,8 @@ OverlayDialog* openOwnerPinDialog(QWidget* from, const OwnerLockServices& servic
                                   std::function<void(bool)> done);
 
 // "Önce Şifre Oluştur" with `text`: on "Şifre Oluştur" the owner PIN settings open; `done`
-// runs once they have closed, or at once on "Vazgeç".
+// runs once they have closed, or at once on "Vazgeç". A staff session is told that only the
+// owner can create one.
 void offerToCreateOwnerPin(QWidget* from, const OwnerLockServices& services, const QString& text,
                            std::function<void()> done = {});
 

@@ -151,6 +151,22 @@ TEST_F(OwnerLockButtonsTest, StaffCanNeitherConfirmNorCreateAPin) {
   }
 }
 
+TEST_F(OwnerLockButtonsTest, AStaffSessionGetsOnlyTheEyeAndIsNeverLedToThePinSettings) {
+  EXPECT_EQ(makeOwnerLockButtons(services, window.get()).size(), 2);
+  signInStaff();
+  const QList<QWidget*> buttons = makeOwnerLockButtons(services, window.get());
+  ASSERT_EQ(buttons.size(), 1);
+  auto* eye = dynamic_cast<PrivacyLockButton*>(buttons.front());
+  ASSERT_NE(eye, nullptr);
+  eye->click();
+  EXPECT_TRUE(privacy.isMasked());
+  eye->click();
+  EXPECT_FALSE(topDialog()) << "no offer to create the owner's PIN";
+  EXPECT_EQ(messenger->currentText(), "İşletme Şifresi'ni yalnızca işletme sahibi oluşturabilir.");
+  EXPECT_EQ(passwordScreensOpened, 0);
+  EXPECT_TRUE(privacy.isMasked());
+}
+
 TEST(LockTransitionTest, TheCircleReachesTheCornersOfAnyWindowExactlyAtTheEnd) {
   for (const QSizeF size : {QSizeF(1280, 800), QSizeF(2400, 300), QSizeF(420, 860)}) {
     const qreal corner = std::hypot(size.width() / 2, size.height() / 2);

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/owner_login_screen.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -343,6 +344,24 @@ void OwnerLoginScreen::resizeEvent(QResizeEvent* event) {
 
 void OwnerLoginScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!fadedIn_) {
+    // The body fades in once; the effect goes when done (it would slow every repaint).
+    fadedIn_ = true;
+    auto* effect = new QGraphicsOpacityEffect(body_);
+    effect->setOpacity(0);
+    body_->setGraphicsEffect(effect);
+    auto* fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(kFadeInMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QGraphicsOpacityEffect> weak(effect);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, this, [weak](const QVariant& v) {
+      if (weak) weak->setOpacity(v.toReal());
+    });
+    QObject::connect(fade, &QVariantAnimation::finished, this, [this] { body_->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+  }
   if (!lockedUntil_) pin_->input()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -29,6 +29,7 @@ class OwnerLoginScreen : public QWidget {
   static constexpr int kWideFrom = 900;
   static constexpr int kShakeMs = 380;
   static constexpr int kSuccessPauseMs = 220;
+  static constexpr int kFadeInMs = 300;
 
   explicit OwnerLoginScreen(OwnerLockScreenServices services, QWidget* parent = nullptr);
   ~OwnerLoginScreen() override;
@@ -100,6 +101,7 @@ class OwnerLoginScreen : public QWidget {
   bool success_ = false;
   bool wrongPin_ = false;
   bool pinHidden_ = true;
+  bool fadedIn_ = false;
 };
 
 }  // namespace zentrova
