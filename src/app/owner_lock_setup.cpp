@@ -12,6 +12,7 @@
 #include "core/shell/app_shell_services.h"
 #include "core/widgets/app_lock_button.h"
 #include "core/widgets/lock_button_slot.h"
+#include "core/utils/logo_image_loader.h"
 #include "features/auth/presentation/owner_login_screen.h"
 #include "features/auth/presentation/owner_password_screen.h"
 #include "features/auth/presentation/privacy_mode_screen.h"
@@ -87,6 +88,10 @@ void OwnerLockSetup::addScreens(router::AppScreens& screens) const {
     return state::liveDocument<shell::BusinessCard>(businessSettingsDocument(*db, businessIdOrAnonymous(id)),
                                                     &shell::businessCardFrom);
   });
+  auto logos = std::make_shared<LogoImageLoader>(app_.dataDir());
+  base.loadLogo = [logos](const QString& url, QObject* context, std::function<void(const QByteArray&)> done) {
+    logos->load(url, context, std::move(done));
+  };
   screens.pages[router::Screen::OwnerLogin] = [base](const router::RouteMatch&) { return new OwnerLoginScreen(base); };
 }
 

@@ -1,6 +1,8 @@
 #include "features/auth/presentation/owner_login_screen.h"
 
+#include <QBuffer>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 
 #include "core/widgets/lock_transition_overlay.h"
@@ -136,11 +138,33 @@ TEST_F(OwnerLoginScreenTest, TheBusinessNameShowsWhenThereIsOneAndTheFooterLinks
   int feedback = 0;
   services.openHelpCenter = [&help] { ++help; };
   services.openFeedback = [&feedback] { ++feedback; };
+  QStringList asked;
+  services.loadLogo = [&asked](const QString& url, QObject*, std::function<void(const QByteArray&)> done) {
+    asked << url;
+    if (url.endsWith("bozuk.png")) {
+      done("not an image");
+      return;
+    }
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    done(bytes);
+  };
   OwnerLoginScreen* screen = open();
   EXPECT_FALSE(screen->businessNameLabel()->isVisible());
-  business->set(state::AsyncValue<shell::BusinessCard>::data({QStringLiteral("Yılmaz Hırdavat"), QString()}));
+  EXPECT_FALSE(screen->showsBusinessLogo());
+  business->set(state::AsyncValue<shell::BusinessCard>::data(
+      {QStringLiteral("Yılmaz Hırdavat"), QStringLiteral("https://dosya.example/bozuk.png")}));
   ASSERT_TRUE(waitUntil([&] { return screen->businessNameLabel()->isVisible(); }));
   EXPECT_EQ(screen->businessNameLabel()->text(), "Yılmaz Hırdavat");
+  EXPECT_FALSE(screen->showsBusinessLogo()) << "an unreadable logo leaves the application's";
+  business->set(state::AsyncValue<shell::BusinessCard>::data(
+      {QStringLiteral("Yılmaz Hırdavat"), QStringLiteral("https://dosya.example/logo.png")}));
+  ASSERT_TRUE(waitUntil([&] { return screen->showsBusinessLogo(); }));
+  EXPECT_EQ(asked.size(), 2);
   screen->helpButton()->click();
   screen->contactButton()->click();
   EXPECT_EQ(help, 1);

@@ -17,6 +17,8 @@ struct OwnerLockScreenServices {
   state::LivePtr<int> idleLockReload;
   // The business's name and logo for the lock screen (optional).
   state::LivePtr<state::AsyncValue<shell::BusinessCard>> business;
+  // Loads the business logo: encoded image bytes, or empty; never after `context` has gone.
+  std::function<void(const QString& url, QObject* context, std::function<void(const QByteArray&)> done)> loadLogo;
   // Stacks a page without a route (the navigation owns it) and goes back from one.
   std::function<void(QWidget* page)> pushPage;
   std::function<void()> pop;

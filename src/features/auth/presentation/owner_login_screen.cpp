@@ -223,7 +223,8 @@ void OwnerLoginScreen::build() {
 
   auto* form = new QVBoxLayout(card_);
   form->setSpacing(12);
-  form->addWidget(new RoundLogo(72, card_), 0, Qt::AlignHCenter);
+  logo_ = new RoundLogo(72, card_);
+  form->addWidget(logo_, 0, Qt::AlignHCenter);
   businessName_ = makeText(QString(), 18, QFont::Bold, false, card_);
   businessName_->setAlignment(Qt::AlignHCenter);
   businessName_->hide();
@@ -314,6 +315,16 @@ void OwnerLoginScreen::showBusiness() {
     const QString name = card ? card->name.trimmed() : QString();
     businessName_->setText(name);
     businessName_->setVisible(!name.isEmpty());
+    const QString url = card ? card->logoUrl.trimmed() : QString();
+    if (url == logoUrl_) return;
+    logoUrl_ = url;
+    logo_->setPicture({});
+    if (url.isEmpty() || !services_.loadLogo) return;
+    // A logo that cannot be loaded leaves the application logo in place.
+    services_.loadLogo(url, this, [this, url](const QByteArray& bytes) {
+      QPixmap picture;
+      if (url == logoUrl_ && !bytes.isEmpty() && picture.loadFromData(bytes)) logo_->setPicture(picture);
+    });
   };
   apply(services_.business->get());
   QPointer<OwnerLoginScreen> self(this);
@@ -366,6 +377,8 @@ void OwnerLoginScreen::showEvent(QShowEvent* event) {
 }
 
 QString OwnerLoginScreen::lockoutText() const { return lockedUntil_ ? lockoutLabel_->text() : QString(); }
+
+bool OwnerLoginScreen::showsBusinessLogo() const { return logo_->showsPicture(); }
 
 OverlayDialog* OwnerLoginScreen::forcedChangeDialog() const {
   auto* dialog = dynamic_cast<OverlayDialog*>(forcedChange_.data());

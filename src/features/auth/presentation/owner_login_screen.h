@@ -38,6 +38,8 @@ class OwnerLoginScreen : public QWidget {
   AuthCheckBox* rememberBox() const { return remember_; }
   BusyButton* signInButton() const { return signIn_; }
   QLabel* businessNameLabel() const { return businessName_; }
+  // Whether the business logo shows (else the application logo).
+  bool showsBusinessLogo() const;
   QWidget* brandPanel() const { return brand_; }
   QPushButton* helpButton() const { return help_; }
   QPushButton* contactButton() const { return contact_; }
@@ -79,6 +81,8 @@ class OwnerLoginScreen : public QWidget {
   OwnerLockScreenServices services_;
   AuthAppBar* appBar_ = nullptr;
   QWidget* body_ = nullptr;
+  class RoundLogo* logo_ = nullptr;
+  QString logoUrl_;
   QWidget* brand_ = nullptr;
   QWidget* column_ = nullptr;
   AuthCard* card_ = nullptr;

@@ -44,11 +44,27 @@ void LockBackdrop::paintEvent(QPaintEvent*) {
 
 RoundLogo::RoundLogo(int size, QWidget* parent) : QWidget(parent), size_(size) { setFixedSize(size, size); }
 
+void RoundLogo::setPicture(const QPixmap& picture) {
+  picture_ = picture;
+  update();
+}
+
 void RoundLogo::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setPen(Qt::NoPen);
+  if (!picture_.isNull()) {
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    p.setClipPath(circle);
+    const QPixmap scaled = picture_.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                           Qt::SmoothTransformation);
+    const QSizeF logical = QSizeF(scaled.size()) / devicePixelRatioF();
+    p.drawPixmap(QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), logical), scaled,
+                 QRectF(scaled.rect()));
+    return;
+  }
   p.setBrush(kit::withAlpha(kit::kBrandTeal, 0.10));
   p.drawEllipse(QRectF(rect()));
   const int inner = size_ * 62 / 100;

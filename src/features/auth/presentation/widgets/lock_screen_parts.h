@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -24,16 +25,22 @@ class LockBackdrop : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 };
 
-// A round picture: the application logo on a pale disc.
+// A round picture: the business logo when one is given, else the application logo on a
+// pale disc.
 class RoundLogo : public QWidget {
  public:
   explicit RoundLogo(int size, QWidget* parent = nullptr);
+
+  // A null picture shows the application logo again.
+  void setPicture(const QPixmap& picture);
+  bool showsPicture() const { return !picture_.isNull(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int size_;
+  QPixmap picture_;
 };
 
 enum class NoteTone { Brand, Error, Success };
