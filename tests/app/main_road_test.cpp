@@ -5,6 +5,9 @@
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
+#include "core/widgets/sheet_visibility.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/email_auth_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
@@ -85,6 +88,38 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
   landing->submit();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
   EXPECT_EQ(app->session().businessUid()->get(), businessId) << "the same business, not a second one";
+
+  // Signing out with a sheet open leaves nothing on the sign-in page, and another owner's
+  // sign-up starts a clean shell over their own business.
+  auto* shell = findWidget<shell::AppShell>(&app->window());
+  ASSERT_NE(shell, nullptr);
+  openSheet(shell, new QLabel("Müşteri Ekle"));
+  ASSERT_EQ(sheetVisibilityController().count(), 1);
+  app->context().authRepository().signOut();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  drainEvents();
+  EXPECT_TRUE(OverlayRoute::presentRoutes(&app->window()).isEmpty());
+  for (auto* route : app->window().findChildren<QWidget*>())
+    EXPECT_FALSE(dynamic_cast<OverlayRoute*>(route) && route->isVisible()) << "a sheet outlived the shell";
+  EXPECT_EQ(sheetVisibilityController().count(), 0);
+
+  landing = shown<AuthLandingScreen>(*app);
+  ASSERT_NE(landing, nullptr);
+  landing->signUpButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return (signUp = findWidget<EmailAuthScreen>(&app->window())) && signUp->isVisible(); }));
+  signUp->fullNameField()->setText("Can Demir");
+  signUp->businessNameField()->setText("Demir Bakkal");
+  signUp->emailField()->setText("can@demir.com.tr");
+  signUp->passwordField()->setText("gizli-456");
+  signUp->passwordRepeatField()->setText("gizli-456");
+  signUp->submitButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }, 5000));
+  const auto second = app->session().businessUid()->get();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(second, businessId);
+  EXPECT_EQ(app->providers().businessId(), second) << "the providers work for the new owner's business";
+  EXPECT_EQ(app->providers().actorName(), "Can Demir");
+  EXPECT_EQ(sheetVisibilityController().count(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "core/utils/error_text.h"
 #include "core/widgets/app_shell_scaffold_key.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_visibility.h"
 
 namespace zentrova::shell {
@@ -119,10 +121,15 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
 AppShell::~AppShell() {
   // The owner's look comes back while the whole frame still stands.
   staffTheme_.reset();
+  if (addButton_ && addButton_->parentWidget() != this) delete addButton_.data();
   navigation_.setBranchChangedHandler(nullptr);
   appShellScaffoldKey().detach(this);
   if (detailPaneController().host() == this) detailPaneController().setHost(nullptr);
   if (drawer_) drawer_->pop();
+}
+
+ShellAddButton* AppShell::addButton() const {
+  return addButton_.data();
 }
 
 int AppShell::currentBranch() const {
@@ -214,12 +221,37 @@ void AppShell::applyLayout() {
     }
     syncPane();
   }
-  const bool fab = !wide_ && isAddButtonShown(staff_, currentBranch(), visible_);
+  const bool fab = !wide_ && isAddButtonShown(staff_, currentBranch(), visible_) && isVisible();
   addButton_->setVisible(fab);
   if (fab) {
     placeAddButton();
     addButton_->raise();
   }
+  updateSheetInset();
+}
+
+void AppShell::updateSheetInset() {
+  QWidget* win = window();
+  if (!win || win == this) return;
+  const bool bar = !wide_ && isVisible() && bottomBar_->isVisible();
+  setSheetBottomInset(win, bar ? win->height() - bottomBar_->mapTo(win, QPoint(0, 0)).y() : 0);
+}
+
+void AppShell::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QWidget* win = window();
+  if (win && win != this && addButton_ && addButton_->parentWidget() != win) {
+    addButton_->setParent(win);
+    markAboveSheets(addButton_);
+  }
+  applyLayout();
+}
+
+void AppShell::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (event->spontaneous()) return;  // the window was minimised: nothing moves
+  if (addButton_) addButton_->hide();
+  if (QWidget* win = window(); win && win != this) setSheetBottomInset(win, 0);
 }
 
 void AppShell::applyBottomBar() {
@@ -295,9 +327,12 @@ void AppShell::syncPane() {
 }
 
 void AppShell::placeAddButton() {
-  if (!bottomBar_->isVisible()) return;
-  addButton_->placeCentreAt(bottomBar_->mapTo(this, bottomBar_->addButtonCentre()));
+  if (!bottomBar_->isVisible() || !addButton_) return;
+  QWidget* host = addButton_->parentWidget();
+  if (host != this && !host->isAncestorOf(bottomBar_)) return;
+  addButton_->placeCentreAt(bottomBar_->mapTo(host, bottomBar_->addButtonCentre()));
   addButton_->raise();
+  updateSheetInset();
 }
 
 void AppShell::scheduleHiddenBranchCheck() {

@@ -101,7 +101,7 @@ class AppShell : public QWidget, public DetailScreenHost {
 
   Sidebar* sidebar() const { return sidebar_; }
   ShellBottomBar* bottomBar() const { return bottomBar_; }
-  ShellAddButton* addButton() const { return addButton_; }
+  ShellAddButton* addButton() const;
   StaffModeBanner* banner() const { return banner_; }
   ShellDrawer* drawer() const { return drawer_; }
   // The detail screen's pane while it shows in the content area.
@@ -114,8 +114,12 @@ class AppShell : public QWidget, public DetailScreenHost {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // What sheets leave free at the bottom of the window: the bar, while the narrow shell shows.
+  void updateSheetInset();
   void refresh();
   void applyLayout();
   void applyNavigation();
@@ -139,7 +143,8 @@ class AppShell : public QWidget, public DetailScreenHost {
   QStackedWidget* contentArea_;
   QWidget* branchContent_;
   ShellBottomBar* bottomBar_;
-  ShellAddButton* addButton_;
+  // A child of the window while the shell shows, so that it stays above sheets.
+  QPointer<ShellAddButton> addButton_;
   QPointer<DetailPane> pane_;
   DetailPaneController::Value paneBuilder_;
   QPointer<ShellDrawer> drawer_;

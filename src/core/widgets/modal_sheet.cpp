@@ -111,7 +111,16 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
   body_->installEventFilter(this);
 }
 
-void ModalSheet::open() { present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic)); }
+void ModalSheet::open() {
+  present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
+  raiseAboveSheets(parentWidget());
+}
+
+QRect ModalSheet::area() const {
+  QRect r = OverlayRoute::area();
+  r.setBottom(r.bottom() - sheetBottomInset(parentWidget()));
+  return r;
+}
 
 QWidget* ModalSheet::surface() const { return surface_; }
 

@@ -38,6 +38,8 @@ class ModalSheet : public OverlayRoute {
   QWidget* surface() const;
 
  protected:
+  // Above the narrow shell's bottom bar (sheetBottomInset), which stays usable.
+  QRect area() const override;
   void layoutSurface(qreal progress) override;
   QRect surfaceRect() const override;
   void paintBelowSurface(QPainter& painter) override;

@@ -80,6 +80,10 @@ QList<OverlayRoute*> OverlayRoute::presentRoutes(const QWidget* window) {
   return out;
 }
 
+QRect OverlayRoute::area() const {
+  return window_ ? window_->rect() : QRect();
+}
+
 void OverlayRoute::setBarrierColor(const QColor& color) {
   barrier_ = color;
   update();
@@ -92,7 +96,7 @@ void OverlayRoute::present(int durationMs, const QEasingCurve& curve) {
   present_ = true;
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus->window() == window()) previousFocus_ = focus;
-  if (window_) setGeometry(window_->rect());
+  if (window_) setGeometry(area());
   raise();
   show();
   setProgress(0);
@@ -232,12 +236,34 @@ bool OverlayRoute::focusNextPrevChild(bool next) {
 }
 
 bool OverlayRoute::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Resize) setGeometry(window_->rect());
+  if (watched == window_ && (event->type() == QEvent::Resize || event->type() == QEvent::DynamicPropertyChange))
+    setGeometry(area());
   return QWidget::eventFilter(watched, event);
 }
 
 namespace {
 const char* const kWindowOverlay = "zentrovaWindowOverlay";
+const char* const kSheetBottomInset = "zentrovaSheetBottomInset";
+const char* const kAboveSheets = "zentrovaAboveSheets";
+}  // namespace
+
+void setSheetBottomInset(QWidget* window, int height) {
+  if (!window || sheetBottomInset(window) == height) return;
+  window->setProperty(kSheetBottomInset, height);
+}
+
+int sheetBottomInset(const QWidget* window) {
+  return window ? window->property(kSheetBottomInset).toInt() : 0;
+}
+
+void markAboveSheets(QWidget* widget) {
+  if (widget) widget->setProperty(kAboveSheets, true);
+}
+
+void raiseAboveSheets(QWidget* window) {
+  if (!window) return;
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->property(kAboveSheets).toBool() && child->isVisible()) child->raise();
 }
 
 void markWindowOverlay(QWidget* overlay) {

@@ -56,6 +56,8 @@ class OverlayRoute : public QWidget {
   void animateTo(qreal target, int durationMs, const QEasingCurve& curve, std::function<void()> done = {});
   void setProgress(qreal progress);
 
+  // The part of the window the route covers (barrier included): all of it by default.
+  virtual QRect area() const;
   // Places the surface for `progress`; called on every step and resize.
   virtual void layoutSurface(qreal progress) = 0;
   // The surface's area: presses elsewhere are on the barrier.
@@ -89,6 +91,15 @@ class OverlayRoute : public QWidget {
   std::function<void()> animationDone_;
   ResultHandler onResult_;
 };
+
+// The height at the bottom of `window` that sheets leave free (the narrow shell's bottom bar
+// with its add button, which stay above a sheet's barrier); 0 gives sheets the whole window.
+void setSheetBottomInset(QWidget* window, int height);
+int sheetBottomInset(const QWidget* window);
+// Marks a widget of the window that stays above sheets (the shell's add button): every sheet
+// that opens raises it again.
+void markAboveSheets(QWidget* widget);
+void raiseAboveSheets(QWidget* window);
 
 // Marks a widget floating over a window outside any route (a popup calendar) so that
 // closeWindowOverlays takes it away with the routes.

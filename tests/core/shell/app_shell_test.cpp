@@ -17,6 +17,7 @@
 #include "core/widgets/app_shell_scaffold_key.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_header.h"
 #include "shell_fixture.h"
 
@@ -264,8 +265,8 @@ TEST_F(AppShellTest, TheAddButtonStartsTheBranchsActionAndClosesTheNewestSheet) 
   shell::openPlaceholderSheet(s, "İkinci");
   drainEvents();
   EXPECT_EQ(fab->targetTurns(), 1.0);
-  // The button sits under the sheets' barrier: its tap is what runs.
-  s->tapAddButton();
+  // The button stays above the sheets' barrier: a click on it closes the newest sheet.
+  click(fab);
   EXPECT_EQ(sheetVisibilityController().count(), 1) << "only the newest closes";
   EXPECT_EQ(topSheetTitle(router), "Hızlı İşlemler");
 
@@ -309,6 +310,34 @@ TEST_F(AppShellTest, TheAddButtonStartsTheBranchsActionAndClosesTheNewestSheet) 
   EXPECT_EQ(router->currentShell()->branchDepth(7), 2);
   router->pop();
   EXPECT_EQ(router->location(), "/quotes");
+}
+
+// In the narrow layout a sheet rises above the bottom bar: the bar and the add button in its
+// close state stay on top and take clicks, and the click closes the sheet.
+TEST_F(AppShellTest, TheBottomBarAndTheAddButtonStayAboveAnOpenSheet) {
+  startOwner(420, 800);
+  AppShell* s = shellWidget();
+  shell::ShellAddButton* fab = s->addButton();
+  shell::openPlaceholderSheet(s, "Müşteri Ekle");
+  ASSERT_TRUE(waitUntil([&] { return fab->showsClose() && !OverlayRoute::presentRoutes(router)[0]->isAnimating(); }));
+  OverlayRoute* sheet = OverlayRoute::presentRoutes(router)[0];
+  EXPECT_LE(sheet->geometry().bottom(), s->bottomBar()->mapTo(router, QPoint(0, 0)).y()) << "the barrier ends at the bar";
+
+  auto hit = [&](QWidget* w) { return router->childAt(w->mapTo(router, w->rect().center())); };
+  EXPECT_EQ(hit(fab), fab) << "the close state is visible and takes the click";
+  auto* home = findWidget<shell::BarButton>(s->bottomBar());
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(hit(home), home) << "the bar is not behind the barrier";
+
+  click(fab);
+  ASSERT_TRUE(waitUntil([&] { return sheetVisibilityController().count() == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::presentRoutes(router).isEmpty() && !fab->showsClose(); }));
+
+  // Widened, sheets take the whole window again.
+  resizeTo(1280);
+  shell::openPlaceholderSheet(s, "Geniş");
+  drainEvents();
+  EXPECT_EQ(OverlayRoute::presentRoutes(router)[0]->geometry(), router->rect());
 }
 
 TEST_F(AppShellTest, StaffWorkInTheirColoursWithOnlyTheirModules) {
