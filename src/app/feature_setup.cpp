@@ -4,6 +4,7 @@
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/dashboard/application/dashboard_providers.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/products/application/product_providers.h"
 #include "features/quotes/application/quote_providers.h"
@@ -38,6 +39,12 @@ void addFeatureProviders(FeatureProviders& providers) {
         ProductSalesSources{[&providers] { return providers.get<CustomerProviders>().allTransactionsStreamProvider(); },
                             [&providers] { return providers.get<SaleProviders>().salesStreamProvider(); }},
         BarcodeLookupHosts::fromConfig(s.app.config()));
+  });
+  providers.add<DashboardProviders>([&providers](const FeatureScope& s) {
+    return std::make_unique<DashboardProviders>(
+        DashboardSources{[&providers]() -> CustomerProviders& { return providers.get<CustomerProviders>(); },
+                         [&providers]() -> SaleProviders& { return providers.get<SaleProviders>(); }},
+        s.clock);
   });
 }
 

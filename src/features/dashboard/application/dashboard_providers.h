@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "features/customers/application/stream_provider.h"
+#include "features/dashboard/application/dashboard_figures.h"
+#include "platform/clock/clock.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+class CustomerProviders;
+class SaleProviders;
+
+// Where the dashboard's figures read from: the customer and ledger providers and the sales
+// list of the application's provider owner. Asked on first use.
+struct DashboardSources {
+  std::function<CustomerProviders&()> customers;
+  std::function<SaleProviders&()> sales;
+};
+
+// The home screen's derived figures over the live customers, ledger entries and sales. A list
+// that has not arrived counts as empty; the two month trends stay none until the entries
+// arrive. The sources follow the business themselves, so a business change needs nothing here.
+// Every figure is built on first use and lives as long as this object. GUI thread only.
+class DashboardProviders {
+ public:
+  DashboardProviders(DashboardSources sources, std::shared_ptr<const Clock> clock);
+  ~DashboardProviders();
+  DashboardProviders(const DashboardProviders&) = delete;
+  DashboardProviders& operator=(const DashboardProviders&) = delete;
+
+  // The sources rebind to the new business; the figures follow them.
+  void setBusinessId(const std::optional<QString>&) {}
+
+  state::LivePtr<DashboardSparklines> dashboardSparklinesProvider();
+  state::LivePtr<int> newCustomersThisMonthProvider();
+  state::LivePtr<std::optional<MonthlyTrend>> overdueTrendProvider();
+  state::LivePtr<std::optional<MonthlyTrend>> collectionsTrendProvider();
+  state::LivePtr<std::optional<MonthlyTrend>> receivablesTrendProvider();
+  state::LivePtr<DailySummary> dailySummaryProvider();
+  state::LivePtr<WeeklyCollections> weeklyCollectionsChartProvider();
+
+ private:
+  // The one walk over the entries, and the walks over customers and today's sales.
+  state::LivePtr<DashboardEntryFigures> entryFigures();
+  state::LivePtr<DashboardCustomerFigures> customerFigures();
+  state::LivePtr<TodaySales> todaySalesFigures();
+
+  DashboardSources sources_;
+  std::shared_ptr<const Clock> clock_;
+  state::LivePtr<DashboardEntryFigures> entries_;
+  state::LivePtr<DashboardCustomerFigures> customers_;
+  state::LivePtr<TodaySales> todaySales_;
+  state::LivePtr<DashboardSparklines> sparklines_;
+  state::LivePtr<int> newCustomersThisMonth_;
+  state::LivePtr<std::optional<MonthlyTrend>> overdueTrend_, collectionsTrend_, receivablesTrend_;
+  state::LivePtr<DailySummary> dailySummary_;
+  state::LivePtr<WeeklyCollections> weeklyCollections_;
+};
+
+}  // namespace zentrova
