@@ -124,7 +124,7 @@ QComboBox QAbstractItemView {
 
 QPushButton {
   background: @surfaceContainerLow; color: @primary; border: 1px solid @outlineVariant; border-radius: 14px;
-  padding: 15px 24px; font-size: 16px; font-weight: 600;
+  padding: 15px 24px; font-size: 16px; font-weight: 600; outline: none;
 }
 QPushButton:hover { background: @raisedHover; }
 QPushButton:pressed { background: @raisedPressed; }

@@ -134,6 +134,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
         scroll->setFocusPolicy(Qt::NoFocus);
       break;
     case QEvent::KeyPress: {
+      keyboardInUse_ = true;
       auto* key = static_cast<QKeyEvent*>(event);
       const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
       const auto mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -148,8 +149,10 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
       auto* w = qobject_cast<QWidget*>(watched);
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      const bool keyboard =
-          reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+      // Only while the keyboard is in use: a control that a click disabled hands the focus on
+      // with a Tab reason too.
+      const bool keyboard = keyboardInUse_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                               reason == Qt::ShortcutFocusReason);
       if (w && keyboard && wantsRing(w))
         showRing(w);
       else if (w && w != (ring_ ? ring_->target() : nullptr))
@@ -160,6 +163,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       if (ring_ && watched == ring_->target()) hideRing();
       break;
     case QEvent::MouseButtonPress:
+      keyboardInUse_ = false;
       hideRing();
       break;
     default:

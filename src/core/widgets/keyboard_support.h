@@ -32,6 +32,7 @@ class KeyboardSupport : public QObject {
   void hideRing();
 
   QPointer<Ring> ring_;
+  bool keyboardInUse_ = false;
 };
 
 }  // namespace zentrova

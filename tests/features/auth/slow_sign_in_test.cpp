@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -88,8 +90,12 @@ TEST_F(SlowSignInTest, SignUpAndSignInShowTheTurningRingAndIgnoreASecondSubmit) 
   landing.emailField()->setText("sahip@example.com");
   landing.passwordField()->setText("gizli-123");
   const std::uint64_t workBefore = context_.authService().passwordWork();
+  landing.activateWindow();
+  landing.signInButton()->setFocus();
   landing.submit();
   ASSERT_TRUE(landing.isBusy());
+  // The disabled button's focus is not handed to a link, where a second Enter would act.
+  EXPECT_EQ(dynamic_cast<QAbstractButton*>(QApplication::focusWidget()), nullptr);
   CircularProgressIndicator* ring = nullptr;
   for (QWidget* w : landing.signInButton()->findChildren<QWidget*>())
     if (auto* r = dynamic_cast<CircularProgressIndicator*>(w)) ring = r;

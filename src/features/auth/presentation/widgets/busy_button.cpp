@@ -29,7 +29,17 @@ void BusyButton::setLabel(const QString& text) {
 void BusyButton::setBusy(bool busy) {
   if (busy_ == busy) return;
   busy_ = busy;
+  // Disabling a focused button would hand the focus to the next control (a back button, a
+  // link) where a second Enter would act; the window holds it while the request runs.
+  if (busy && hasFocus()) {
+    refocusWhenDone_ = true;
+    if (QWidget* w = window(); w && w != this) w->setFocus(Qt::OtherFocusReason);
+  }
   setEnabled(!busy);
+  if (!busy && refocusWhenDone_) {
+    refocusWhenDone_ = false;
+    if (isVisible()) setFocus(Qt::OtherFocusReason);
+  }
   refresh();
 }
 

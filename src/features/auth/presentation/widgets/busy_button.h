@@ -36,6 +36,7 @@ class BusyButton : public QPushButton {
   CircularProgressIndicator* ring_;
   bool busy_ = false;
   bool refreshing_ = false;
+  bool refocusWhenDone_ = false;
 };
 
 }  // namespace zentrova
