@@ -1,7 +1,7 @@
 // Products, sales and quotations on a business of 10,000 customers, 100,000 ledger entries,
 // 5,000 products and 20,000 sales: adding a sale through the repository against the same
 // writes in raw SQLite, the live product and sales lists and the per-product sales figures
-// after one new sale, and converting a 20-line quotation. Writing benchmarks work on a copy.
+// after one new sale, and converting a 20-line quotation. Writing benchmarks work on copies.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -54,7 +54,15 @@ class Fixture {
     return f;
   }
   QString dir() const { return dir_; }
-  QString writeDir() const { return QDir(dir_).filePath(QStringLiteral("scratch")); }
+  // A fresh copy of the store as built, for a writing benchmark: one benchmark's writes never
+  // grow the lists another measures.
+  QString freshCopy() const {
+    static int n = 0;
+    const QString dir = QDir(dir_).filePath(QStringLiteral("scratch%1").arg(++n));
+    QDir().mkpath(dir);
+    QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), QDir(dir).filePath(QStringLiteral("zentrova.db")));
+    return dir;
+  }
   QString rawFile() const { return QDir(dir_).filePath(QStringLiteral("raw.db")); }
 
  private:
@@ -137,8 +145,6 @@ class Fixture {
     sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
     QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), rawFile());
-    QDir().mkpath(writeDir());
-    QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), QDir(writeDir()).filePath(QStringLiteral("zentrova.db")));
     std::fprintf(stderr, "built in %lld ms\n", static_cast<long long>(t.elapsed()));
   }
   QTemporaryDir tmp_;
@@ -159,7 +165,7 @@ QList<TransactionItem> saleLines(int lines, int n) {
 // and every stock written in one transaction, then the "Yeni Satış" notification.
 void BM_AddSale(benchmark::State& state) {
   auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.writeDir(), benchClock());
+  auto db = Database::openEmbedded(f.freshCopy(), benchClock());
   SaleRepository sales(*db, kBusiness);
   const int lines = static_cast<int>(state.range(0));
   int n = 0;
@@ -250,7 +256,7 @@ BENCHMARK(BM_RawSqliteSale)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond)->Rep
 // sales figures (over every ledger entry and every sale) delivered again.
 void BM_ListsAndFiguresAfterOneSale(benchmark::State& state) {
   auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.writeDir(), benchClock());
+  auto db = Database::openEmbedded(f.freshCopy(), benchClock());
   CustomerRepository customers(*db, kBusiness);
   SaleProviders saleProviders(*db, kBusiness);
   auto allEntries = customers.watchAllTransactions();
@@ -329,7 +335,7 @@ BENCHMARK(BM_ProductSalesStatsReusingChunks)->Unit(benchmark::kMillisecond)->Rep
 // stocks and the quotation written in one transaction).
 void BM_ConvertQuote20Lines(benchmark::State& state) {
   auto& f = Fixture::get();
-  auto db = Database::openEmbedded(f.writeDir(), benchClock());
+  auto db = Database::openEmbedded(f.freshCopy(), benchClock());
   QuoteRepository quotes(*db, kBusiness);
   int n = 0;
   for (auto _ : state) {
