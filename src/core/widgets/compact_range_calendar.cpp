@@ -146,7 +146,7 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
     : QWidget(parent), options_(options), onApply_(std::move(onApply)), onClear_(std::move(onClear)) {
   if (initial) {
     start_ = initial->start;
-    end_ = initial->end;
+    end_ = options_.singleDay ? QDate() : initial->end;
   }
   visibleMonth_ = firstOfMonth(start_.isValid() ? start_ : today);
 
@@ -224,7 +224,10 @@ void CompactRangeCalendar::changeMonth(int delta) {
 }
 
 void CompactRangeCalendar::onDayTap(const QDate& day) {
-  std::tie(start_, end_) = afterTap(start_, end_, day);
+  if (options_.singleDay)
+    std::tie(start_, end_) = std::pair<QDate, QDate>{day, QDate()};
+  else
+    std::tie(start_, end_) = afterTap(start_, end_, day);
   refresh();
   kit::invokeSafely(onSelectionChanged_, "calendar selection");
 }

@@ -37,6 +37,8 @@ class CompactRangeCalendar : public QWidget {
     bool footer = true;
     // The calendar's fixed width.
     int width = kWidth;
+    // Every tap picks one day (the selection is that day alone), for a date picker.
+    bool singleDay = false;
   };
 
   CompactRangeCalendar(std::optional<DateRange> initial, std::function<void(DateRange)> onApply,

@@ -1,4 +1,6 @@
 #include "core/widgets/filter_panel_widgets.h"
+
+#include "core/widgets/date_picker.h"
 #include "core/widgets/modal_sheet.h"
 
 #include <QEvent>
@@ -27,6 +29,10 @@ namespace {
 class Surface : public QWidget {
  public:
   explicit Surface(QWidget* parent, qreal radius = 0) : QWidget(parent), radius_(radius) {}
+  void setRadius(qreal radius) {
+    radius_ = radius;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -422,8 +428,19 @@ class RangePickerRoute : public OverlayRoute {
   static int calendarWidthFor(int windowWidth) { return std::clamp(windowWidth - 32, 280, 420); }
   void layoutSurface(qreal progress) override {
     if (!surface_ || !calendar_) return;
+    const int slide = static_cast<int>(std::lround((1.0 - progress) * height() * 0.25));
+    if (width() >= RightFilterPanel::kFullWidthBelow) {
+      // Wide windows: a card in the middle rather than a page of empty space.
+      constexpr int kCardWidth = 460;
+      calendar_->setCalendarWidth(kCardWidth - 40);
+      surface_->setRadius(28);
+      const int h = std::min(height() - 32, surface_->sizeHint().height() + 24);
+      surface_->setGeometry((width() - kCardWidth) / 2, (height() - h) / 2 + slide / 4, kCardWidth, h);
+      return;
+    }
     calendar_->setCalendarWidth(calendarWidthFor(width()));
-    surface_->setGeometry(0, static_cast<int>(std::lround((1.0 - progress) * height() * 0.25)), width(), height());
+    surface_->setRadius(0);
+    surface_->setGeometry(0, slide, width(), height());
   }
   QRect surfaceRect() const override { return surface_->geometry(); }
 
@@ -439,7 +456,7 @@ class RangePickerRoute : public OverlayRoute {
     const auto range = calendar_->selection();
     if (!range) return;
     const DateRange chosen = *range;
-    pop();
+    pop(true);
     kit::invokeSafely([&] { if (onSave_) onSave_(chosen); }, "date range picker");
   }
 
@@ -591,6 +608,25 @@ void FilterDateRangeField::openFullPicker() {
   });
   picker_ = route;
   route->open();
+}
+
+OverlayRoute* showDateRangePicker(QWidget* context, std::optional<DateRange> initial, const QDate& today,
+                                  std::function<void(std::optional<DateRange>)> done) {
+  if (!context || !context->window()) {
+    if (done) kit::invokeSafely([&] { done(std::nullopt); }, "date range picker");
+    return nullptr;
+  }
+  auto callback = std::make_shared<std::function<void(std::optional<DateRange>)>>(std::move(done));
+  auto* route = new RangePickerRoute(context->window(), initial, today, [callback](DateRange range) {
+    if (*callback) (*callback)(range);
+  });
+  // "Kaydet" pops with a result and reports the range itself; every other close is a cancel.
+  route->setResultHandler([callback](const QVariant& result) {
+    if (result.isValid() || !*callback) return;
+    kit::invokeSafely([&] { (*callback)(std::nullopt); }, "date range picker");
+  });
+  route->open();
+  return route;
 }
 
 void FilterDateRangeField::closePopup() {

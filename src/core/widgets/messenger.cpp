@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/utils/error_text.h"
+#include "core/widgets/kit_style.h"
 
 namespace zentrova {
 
@@ -136,13 +137,24 @@ bool Messenger::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void runInBackground(const MessengerKey& key, std::function<void()> write, const QString& label) {
-  QTimer::singleShot(0, [key, write = std::move(write), label] {
+  runInBackground(key, std::move(write), label, {});
+}
+
+void runInBackground(const MessengerKey& key, std::function<void()> write, const QString& label,
+                     BackgroundCallbacks callbacks) {
+  QTimer::singleShot(0, [key, write = std::move(write), label, callbacks = std::move(callbacks)] {
+    std::optional<QString> error;
     try {
       write();
     } catch (...) {
-      const QString text = label + QStringLiteral(": ") + errorText(std::current_exception());
-      if (Messenger* messenger = key.currentState()) messenger->showSnackBar(text);
+      error = errorText(std::current_exception());
     }
+    if (!error) {
+      if (callbacks.onSuccess) kit::invokeSafely(callbacks.onSuccess, "background write success");
+      return;
+    }
+    if (Messenger* messenger = key.currentState()) messenger->showSnackBar(label + QStringLiteral(": ") + *error);
+    if (callbacks.onFailure) kit::invokeSafely([&] { callbacks.onFailure(*error); }, "background write failure");
   });
 }
 

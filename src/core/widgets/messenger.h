@@ -86,9 +86,21 @@ class MessengerKey {
   std::shared_ptr<QPointer<Messenger>> slot_;
 };
 
+// What the caller of a background write hears once it is done (both optional). They run on
+// the GUI thread after the write, the failure one after its snack bar; what they throw is
+// caught. A callback that touches a widget guards it (QPointer): the write may end after the
+// widget has gone.
+struct BackgroundCallbacks {
+  std::function<void()> onSuccess;
+  // The error's text, as the snack bar shows it after the label.
+  std::function<void(const QString& error)> onFailure;
+};
+
 // Runs `write` on the next event-loop turn and returns at once. A failure shows
 // `label + ": " + its message` on the root messenger, or nothing when there is none yet;
 // success shows nothing. No exception leaves the write.
 void runInBackground(const MessengerKey& key, std::function<void()> write, const QString& label);
+void runInBackground(const MessengerKey& key, std::function<void()> write, const QString& label,
+                     BackgroundCallbacks callbacks);
 
 }  // namespace zentrova

@@ -109,6 +109,13 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
   body_->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
   column->addWidget(scroll_);
   body_->installEventFilter(this);
+  if (options_.heightFraction > 0) {
+    if (options_.minHeightFraction <= 0) options_.minHeightFraction = options_.heightFraction;
+    if (options_.maxHeightFraction <= 0) options_.maxHeightFraction = options_.heightFraction;
+    options_.minHeightFraction = std::min(options_.minHeightFraction, options_.heightFraction);
+    options_.maxHeightFraction = std::clamp(std::max(options_.maxHeightFraction, options_.heightFraction), 0.0, 1.0);
+    fraction_ = options_.heightFraction;
+  }
 }
 
 void ModalSheet::open() {
@@ -131,8 +138,12 @@ void ModalSheet::layoutSurface(qreal progress) {
   const int gap = std::max(48, static_cast<int>(height() * 0.08));
   const int maxH = std::max(0, height() - gap);
   const int top = options_.dragHandle ? kHandleArea : 12;
-  const int wanted = top + (body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height());
-  sheetHeight_ = std::min(wanted, maxH);
+  if (fraction_ > 0) {
+    sheetHeight_ = static_cast<int>(std::lround(height() * fraction_));
+  } else {
+    const int wanted = top + (body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height());
+    sheetHeight_ = std::min(wanted, maxH);
+  }
   const int shown = static_cast<int>(std::lround(sheetHeight_ * progress));
   surface_->setGeometry((width() - w) / 2, height() - shown, w, sheetHeight_);
 }
@@ -156,14 +167,45 @@ bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void ModalSheet::dragBy(int dy) {
   if (!isPresent() || sheetHeight_ <= 0) return;
+  if (!dragging_) dragStartHeight_ = sheetHeight_;
   dragging_ = true;
+  if (fraction_ > 0 && height() > 0) {
+    // Up to the upper bound the sheet grows and shrinks; below the lower one it goes down.
+    const qreal h = height();
+    const qreal wanted = dragStartHeight_ - dy;
+    const qreal least = options_.minHeightFraction * h;
+    if (wanted >= least) {
+      fraction_ = std::min(wanted, options_.maxHeightFraction * h) / h;
+      setProgress(1.0);
+    } else {
+      fraction_ = options_.minHeightFraction;
+      setProgress(least > 0 ? wanted / least : 0.0);
+    }
+    return;
+  }
   setProgress(1.0 - std::max(0, dy) / static_cast<qreal>(sheetHeight_));
+}
+
+void ModalSheet::dragGrip(int dy, qreal velocity) {
+  dragBy(dy);
+  endDrag(dy, velocity);
 }
 
 void ModalSheet::endDrag(int dy, qreal velocity) {
   if (!dragging_) return;
   dragging_ = false;
   if (!isPresent()) return;
+  if (fraction_ > 0 && height() > 0) {
+    const qreal least = options_.minHeightFraction * height();
+    const qreal below = least - (dragStartHeight_ - dy);
+    if (below <= 0) return;  // it stays where it was dragged
+    if (below > least / 3 || velocity > 0.7) {
+      pop();
+      return;
+    }
+    animateTo(1.0, 200, QEasingCurve(QEasingCurve::OutCubic));
+    return;
+  }
   // Past a third of its height, or flung downwards: the swipe closes the sheet.
   if (dy > sheetHeight_ / 3 || velocity > 0.7) {
     pop();

@@ -20,6 +20,12 @@ struct SheetOptions {
   QMargins padding{24, 4, 24, 24};
   // Wider windows centre the sheet at this width.
   int maxWidth = 640;
+  // A sheet of a set share of the window's height (0.7: 70 %) instead of its content's
+  // height, which its grip drags between the two bounds; dragged below the lower one it
+  // closes like any sheet. 0: the content decides.
+  qreal heightFraction = 0;
+  qreal minHeightFraction = 0;
+  qreal maxHeightFraction = 0;
 };
 
 // A modal bottom sheet: it rises from the bottom edge of its window over a dimming barrier,
@@ -36,6 +42,10 @@ class ModalSheet : public OverlayRoute {
   void open();
   QWidget* content() const { return content_; }
   QWidget* surface() const;
+  // The share of the window's height a sheet of a set height has now; 0 for other sheets.
+  qreal currentHeightFraction() const { return fraction_; }
+  // A drag of the grip by `dy` pixels (down is positive), as the mouse makes it; tests call it.
+  void dragGrip(int dy, qreal velocity = 0);
 
  protected:
   // Above the narrow shell's bottom bar (sheetBottomInset), which stays usable.
@@ -56,6 +66,8 @@ class ModalSheet : public OverlayRoute {
   QWidget* body_;
   QWidget* content_;
   int sheetHeight_ = 0;
+  int dragStartHeight_ = 0;
+  qreal fraction_ = 0;
   bool dragging_ = false;
 };
 

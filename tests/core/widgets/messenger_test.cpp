@@ -107,6 +107,36 @@ TEST_F(MessengerTest, BackgroundWritesRunOnTheNextTurnAndReportOnlyFailures) {
   }
 }
 
+TEST_F(MessengerTest, CallbacksHearTheOutcomeAfterTheWrite) {
+  QStringList heard;
+  BackgroundCallbacks callbacks;
+  callbacks.onSuccess = [&] { heard << "ok"; };
+  callbacks.onFailure = [&](const QString& error) {
+    heard << "failed: " + error;
+    EXPECT_EQ(messenger->currentText(), "Hareket çöp kutusuna taşınamadı: Hareket bulunamadı")
+        << "the snack bar is up before the failure is told";
+  };
+  runInBackground(key, [] {}, "Hareket çöp kutusuna taşınamadı", callbacks);
+  EXPECT_TRUE(heard.isEmpty()) << "never inside the call";
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; }));
+  EXPECT_EQ(heard, QStringList{"ok"});
+  EXPECT_FALSE(messenger->isShowingSnackBar());
+
+  runInBackground(
+      key, [] { throw docstore::DatabaseException("not-found", "Hareket bulunamadı"); },
+      "Hareket çöp kutusuna taşınamadı", callbacks);
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.last(), "failed: Hareket bulunamadı");
+
+  // A callback that throws stays inside the turn that ran it.
+  BackgroundCallbacks throwing;
+  throwing.onFailure = [](const QString&) { throw std::runtime_error("geri çağrı"); };
+  throwing.onSuccess = [] { throw std::runtime_error("geri çağrı"); };
+  runInBackground(key, [] { throw std::runtime_error("x"); }, "Kaydedilemedi", throwing);
+  runInBackground(key, [] {}, "Kaydedilemedi", throwing);
+  drainEvents();
+}
+
 TEST(MessengerKeyTest, AFailureWithNoMessengerYetIsDroppedQuietly) {
   MessengerKey key;
   bool ran = false;

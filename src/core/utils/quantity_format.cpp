@@ -1,0 +1,53 @@
+#include "core/utils/quantity_format.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zentrova {
+
+namespace {
+
+const QString kNotANumber = QStringLiteral("—");
+
+}  // namespace
+
+QString fixedPointText(double value, int decimals) {
+  if (!std::isfinite(value)) return kNotANumber;
+  decimals = decimals < 0 ? 0 : (decimals > 20 ? 20 : decimals);
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+  if (text.startsWith(QLatin1Char('-'))) {
+    bool allZero = true;
+    for (qsizetype i = 1; i < text.size() && allZero; ++i)
+      allZero = text.at(i) == QLatin1Char('0') || text.at(i) == QLatin1Char('.');
+    if (allZero) text.remove(0, 1);
+  }
+  return text;
+}
+
+QString formatQuantity(double quantity, int decimals) {
+  if (!std::isfinite(quantity)) return kNotANumber;
+  if (quantity == std::trunc(quantity)) return fixedPointText(quantity, 0);
+  return fixedPointText(quantity, decimals < 0 ? 0 : decimals);
+}
+
+QString formatForEditing(double value) {
+  if (!std::isfinite(value)) return kNotANumber;
+  if (value == 0.0) return QStringLiteral("0.0");
+  const double magnitude = std::fabs(value);
+  const auto format =
+      (magnitude >= 1e21 || magnitude < 1e-6) ? std::chars_format::scientific : std::chars_format::fixed;
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+  QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+  if (format == std::chars_format::fixed && !text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
+  return text;
+}
+
+QString wholeNumberText(double value) {
+  if (!std::isfinite(value)) return kNotANumber;
+  return fixedPointText(std::round(value), 0);
+}
+
+}  // namespace zentrova

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace zentrova {
+
+// A stock or cart quantity with a point as decimal separator: a whole number without
+// decimals (3 → "3", −0 → "0"), any other with `decimals` decimals (2.5 → "2.50" with 2,
+// "2.5" with 1). "—" for a value that is not finite.
+QString formatQuantity(double quantity, int decimals = 2);
+
+// A stored number put back into an input field: the shortest text that reads back to the
+// same number, with a point and at least one decimal (150 → "150.0", 12.5 → "12.5").
+// Very large or very small magnitudes take an exponent ("1e+21"); parseDecimalInput reads
+// every form it writes.
+QString formatForEditing(double value);
+
+// Fixed-point with exactly `decimals` decimals, a point and no grouping, rounded on the exact
+// binary value (1250.5 → "1250.50" with 2); a result that shows only zeros has no minus sign.
+// Meant for finite values of ordinary size (the text of 1e300 has 301 digits).
+QString fixedPointText(double value, int decimals);
+
+// Rounded to a whole number, half away from zero, no grouping (1234.5 → "1235", −0.4 → "0").
+// "—" for a value that is not finite.
+QString wholeNumberText(double value);
+
+}  // namespace zentrova
