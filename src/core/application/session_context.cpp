@@ -116,7 +116,10 @@ void SessionContext::runBusinessBootstrap() {
   }
   try {
     if (isStaffAccount(*authState.value())) {
-      refuseStaffAccount(run);
+      // Only an account that is still signed in is turned away; one already signed out (a
+      // staff sign-out whose notice is on its way) is followed by its own run.
+      const auth::AuthState& current = app_.authService().currentUser();
+      if (current && current->uid() == *key.uid) refuseStaffAccount(run);
       return;
     }
     std::optional<QString> id = businessRepository_->resolveBusinessId(*key.uid);

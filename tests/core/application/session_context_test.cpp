@@ -183,6 +183,9 @@ TEST_F(SessionContextTest, StaffSignInOutcomesAndThePendingFlagOnEveryPath) {
   db().doc("businesses/123456/members/" + removed).remove();
   start();
   waitForBusiness(std::nullopt);
+  // A staff sign-in, failed or not, is never taken for a staff account at the owner's sign-in.
+  int ownerRefusals = 0;
+  auto refusalWatch = session->accountRefusal()->subscribe([&](const std::optional<QString>&) { ++ownerRefusals; });
 
   const struct {
     const char* what;
@@ -217,6 +220,8 @@ TEST_F(SessionContextTest, StaffSignInOutcomesAndThePendingFlagOnEveryPath) {
       waitUntil([&] { return db().doc("businesses/123456/members/" + staffUid).get().contains("lastLoginAt"); }));
   // The staff account never became an owner of a business of its own.
   EXPECT_TRUE(docIds("businessDirectory").isEmpty());
+  drainEvents();
+  EXPECT_EQ(ownerRefusals, 0);
   EXPECT_EQ(docIds(QStringLiteral("userBusinesses/%1/memberships").arg(staffUid)), QStringList{"123456"});
 }
 
@@ -313,6 +318,8 @@ TEST_F(SessionContextTest, TheStaffSignOutProtocol) {
   start();
   ASSERT_TRUE(signInStaff("5551112233", "parola1").ok());
   waitForBusiness(QString("123456"));
+  int ownerRefusals = 0;
+  auto refusalWatch = session->accountRefusal()->subscribe([&](const std::optional<QString>&) { ++ownerRefusals; });
 
   std::optional<std::optional<QString>> result;
   session->activeStaffProfileController().staffSignOut([&](const std::optional<QString>& e) { result = e; });
@@ -324,6 +331,7 @@ TEST_F(SessionContextTest, TheStaffSignOutProtocol) {
   EXPECT_FALSE(app->preferences().contains(ActiveStaffProfile::preferenceKey()));
   EXPECT_FALSE(auth().currentUser());
   waitForBusiness(std::nullopt);
+  EXPECT_EQ(ownerRefusals, 0) << "a staff sign-out is no refused owner sign-in";
 }
 
 TEST_F(SessionContextTest, UpdatePermissionsWritesOnlyWhenTheMapsDiffer) {
