@@ -205,10 +205,12 @@ void AuthService::runPasswordWork(std::function<QByteArray()> work,
     } catch (...) {
       error = std::current_exception();
     }
+    // The store (and the work holding it) go back with the answer, so that the account
+    // tables are never closed on this thread.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [service, caller, hasCaller, finish = std::move(finish), done = std::move(done), result = std::move(result),
-         error]() mutable {
+        [store = std::move(store), work = std::move(work), service, caller, hasCaller, finish = std::move(finish),
+         done = std::move(done), result = std::move(result), error]() mutable {
           if (!service) return;
           std::optional<UserCredential> credential;
           if (!error) {

@@ -404,3 +404,50 @@ TEST_F(AuthServiceTest, ASessionEndedByTheOperatorIsNoticedAtTheNextCheck) {
 
 }  // namespace
 }  // namespace zentrova::auth
+
+namespace zentrova::auth {
+namespace {
+
+// The password work runs on a worker: the answer comes on a later turn, one per request; a
+// caller that went away hears nothing, and a service closed meanwhile answers nobody.
+TEST_F(AuthServiceTest, AsyncSignInAnswersLaterAndNeverAfterItsCallerOrServiceIsGone) {
+  auto auth = openService();
+  std::optional<UserCredential> created;
+  auth->createUserWithEmailAndPasswordAsync(kOwner, kOwnerPassword, nullptr,
+                                            [&](std::optional<UserCredential> c, std::exception_ptr) { created = c; });
+  EXPECT_FALSE(auth->currentUser()) << "nothing changes before the hash is done";
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return created.has_value(); }));
+  auth->signOut();
+
+  std::vector<QString> answers;
+  auto record = [&](std::optional<UserCredential> c, std::exception_ptr e) {
+    if (c) answers.push_back("ok");
+    if (e) answers.push_back(failureCode([&] { std::rethrow_exception(e); }));
+  };
+  auth->signInWithEmailAndPasswordAsync(kOwner, "yanlis-1", nullptr, record);
+  auth->signInWithEmailAndPasswordAsync("yok@shop.com", "yanlis-1", nullptr, record);
+  auth->signInWithEmailAndPasswordAsync("gecersiz", "x", nullptr, record);
+  EXPECT_TRUE(answers.empty()) << "never inside the call";
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return answers.size() == 3; }));
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (std::vector<QString>{AuthErrorCode::InvalidCredential, AuthErrorCode::InvalidCredential,
+                                           AuthErrorCode::InvalidEmail}));
+
+  int heard = 0;
+  {
+    auto caller = std::make_unique<QObject>();
+    auth->signInWithEmailAndPasswordAsync(kOwner, kOwnerPassword, caller.get(),
+                                          [&](std::optional<UserCredential>, std::exception_ptr) { ++heard; });
+  }
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return auth->currentUser().has_value(); }))
+      << "the sign-in completes without its caller";
+  auth->signOut();
+  auth->signInWithEmailAndPasswordAsync(kOwner, kOwnerPassword, nullptr,
+                                        [&](std::optional<UserCredential>, std::exception_ptr) { ++heard; });
+  auth.reset();
+  zentrova::testing::waitUntil([] { return false; }, 300);
+  EXPECT_EQ(heard, 0);
+}
+
+}  // namespace
+}  // namespace zentrova::auth
