@@ -3,12 +3,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -287,6 +291,115 @@ void BM_ListenerLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_ListenerLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The first full load: the feed's query over all 90,000 entries (each with two product lines)
+// just after opening the store, and then every entry's fields read once, as the live list of
+// all entries does. Opening and closing are not timed (BM_OpenStore times opening).
+void BM_ColdLoad(benchmark::State& state) {
+  auto& f = Fixture::get();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = Database::openEmbedded(f.dir(), f.clock);
+    state.ResumeTiming();
+    const QuerySnapshot s = feedQuery(*db).get();
+    double sum = 0;
+    for (const DocumentSnapshot& d : s) sum += d.copyData().value(QStringLiteral("amount")).toDouble();
+    benchmark::DoNotOptimize(sum);
+    rows = s.size();
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same query alone: what the store does before any reader maps the documents.
+void BM_ColdQueryOnly(benchmark::State& state) {
+  auto& f = Fixture::get();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = Database::openEmbedded(f.dir(), f.clock);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(feedQuery(*db).get().size());
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ColdQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The floor: raw SQLite stepping through the same rows (collection, id and fields of every
+// entry) on a fresh connection to a copy of the same file.
+void BM_RawSqliteColdLoad(benchmark::State& state) {
+  auto& f = Fixture::get();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3* db = nullptr;
+    sqlite3_open(f.rawFile().toUtf8().constData(), &db);
+    state.ResumeTiming();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT parent, id, data FROM docs WHERE coll_id=?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, "transactions", -1, SQLITE_STATIC);
+    std::size_t bytes = 0;
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, 0)) + static_cast<std::size_t>(sqlite3_column_bytes(st, 1));
+      const void* data = sqlite3_column_blob(st, 2);
+      bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, 2)) + (data ? 1 : 0);
+      ++rows;
+    }
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(st);
+    state.PauseTiming();
+    sqlite3_close(db);
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_RawSqliteColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+
+std::int64_t rssBytes() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> parts = f.readAll().split(' ');
+  return parts.size() > 1 ? parts[1].toLongLong() * 4096 : 0;
+}
+
+// The child half of BM_CachedEntryMemory: in a fresh process, the resident memory the first
+// load adds, per entry held in the store's cache. Prints "<bytes> <entries>".
+int measureCachedEntryMemory(const QString& dir) {
+  auto db = Database::openEmbedded(dir, std::make_shared<ManualClock>());
+  malloc_trim(0);
+  const std::int64_t before = rssBytes();
+  std::size_t entries = feedQuery(*db).get().size();  // the result goes; the cache stays
+  malloc_trim(0);
+  const std::int64_t after = rssBytes();
+  std::printf("%lld %zu\n", static_cast<long long>(after - before), entries);
+  return 0;
+}
+
+// Resident memory per cached entry with product lines, measured in a fresh process.
+void BM_CachedEntryMemory(benchmark::State& state) {
+  auto& f = Fixture::get();
+  for (auto _ : state) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--cached-entry-memory"), f.dir()});
+    child.waitForFinished(120000);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() != 2 || parts[1].toLongLong() == 0) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    const double bytes = static_cast<double>(parts[0].toLongLong()), entries = static_cast<double>(parts[1].toLongLong());
+    state.counters["bytes_per_entry"] = bytes / entries;
+    state.counters["rss_growth_MB"] = bytes / 1e6;
+    state.counters["entries"] = entries;
+  }
+}
+BENCHMARK(BM_CachedEntryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Opening a store of 105,000 documents.
 void BM_OpenStore(benchmark::State& state) {
   auto& f = Fixture::get();
@@ -310,6 +423,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto a = medians_.find("BM_PostingTransaction"), b = medians_.find("BM_RawSqlitePosting");
     if (a != medians_.end() && b != medians_.end() && b->second > 0)
       std::printf("posting / raw SQLite (medians): %.2fx\n", a->second / b->second);
+    auto c = medians_.find("BM_ColdLoad"), d = medians_.find("BM_RawSqliteColdLoad");
+    if (c != medians_.end() && d != medians_.end() && d->second > 0)
+      std::printf("cold load / raw SQLite (medians): %.2fx\n", c->second / d->second);
   }
 
  private:
@@ -319,6 +435,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--cached-entry-memory") == 0) {
+    QCoreApplication app(argc, argv);
+    return measureCachedEntryMemory(QString::fromLocal8Bit(argv[2]));
+  }
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

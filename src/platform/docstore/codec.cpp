@@ -1,6 +1,9 @@
 #include "platform/docstore/codec.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -214,6 +217,319 @@ Value readValue(Reader& r) {
   }
 }
 
+// --- the compact in-memory form ---
+
+// A set of field names, sorted, with the key list every decoded map of these names shares.
+struct Shape {
+  std::shared_ptr<const MapValue::Keys> keys;
+  std::vector<std::string> utf8;
+};
+
+// Every shape met, numbered from 1 (0 marks a map that spells its keys out, when the table
+// is full). Append-only and never freed, so a number read from any document stays valid; a
+// reader on another thread sees a shape once its number has been published.
+class ShapeTable {
+ public:
+  static ShapeTable& get() {
+    static auto* table = new ShapeTable;  // outlives every document
+    return *table;
+  }
+
+  const Shape* at(std::uint64_t id) const {
+    if (id == 0 || id >= count_.load(std::memory_order_acquire)) return nullptr;
+    return slots_[id].load(std::memory_order_acquire);
+  }
+
+  // The number of the shape of these names (ascending), made on first sight; 0 when full.
+  std::uint32_t find(const std::string_view* names, std::size_t n) {
+    std::string joined;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto len = static_cast<std::uint32_t>(names[i].size());
+      joined.append(reinterpret_cast<const char*>(&len), sizeof len);
+      joined.append(names[i]);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = byNames_.find(joined); it != byNames_.end()) return it->second;
+    const std::uint32_t id = count_.load(std::memory_order_relaxed);
+    if (id >= kCapacity) return 0;
+    auto* shape = new Shape;
+    std::vector<QString> keys;
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      shape->utf8.emplace_back(names[i]);
+      keys.push_back(internFieldName(QString::fromUtf8(names[i].data(), static_cast<qsizetype>(names[i].size()))));
+    }
+    shape->keys = std::make_shared<const MapValue::Keys>(std::move(keys));
+    slots_[id].store(shape, std::memory_order_release);
+    count_.store(id + 1, std::memory_order_release);
+    byNames_.emplace(std::move(joined), id);
+    return id;
+  }
+
+ private:
+  static constexpr std::uint32_t kCapacity = 1 << 16;
+  ShapeTable() : slots_(new std::atomic<const Shape*>[kCapacity]) {
+    for (std::uint32_t i = 0; i < kCapacity; ++i) slots_[i].store(nullptr, std::memory_order_relaxed);
+  }
+  std::unique_ptr<std::atomic<const Shape*>[]> slots_;
+  std::atomic<std::uint32_t> count_{1};
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::uint32_t> byNames_;
+};
+
+// Maps of one document mostly repeat the shapes of the document before: try the few last
+// shapes of the same size before asking the table.
+struct ShapeGuess {
+  static constexpr std::size_t kSizes = 64, kWays = 4;
+  std::uint32_t ids[kSizes][kWays] = {};
+
+  std::uint32_t find(const std::string_view* names, std::size_t n) {
+    ShapeTable& table = ShapeTable::get();
+    std::uint32_t* row = ids[n < kSizes ? n : kSizes - 1];
+    for (std::size_t w = 0; w < kWays; ++w) {
+      const Shape* shape = table.at(row[w]);
+      if (!shape || shape->utf8.size() != n) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < n && same; ++i) same = shape->utf8[i] == names[i];
+      if (!same) continue;
+      const std::uint32_t id = row[w];
+      for (std::size_t k = w; k > 0; --k) row[k] = row[k - 1];
+      row[0] = id;
+      return id;
+    }
+    const std::uint32_t id = table.find(names, n);
+    if (id != 0) {
+      for (std::size_t k = kWays - 1; k > 0; --k) row[k] = row[k - 1];
+      row[0] = id;
+    }
+    return id;
+  }
+};
+
+thread_local ShapeGuess shapeGuess;
+
+void putVarint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+void putShapedKeys(std::string& out, const std::string_view* names, std::size_t n) {
+  const std::uint32_t id = shapeGuess.find(names, n);
+  putVarint(out, id);
+  if (id != 0) return;
+  putVarint(out, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    putVarint(out, names[i].size());
+    out.append(names[i]);
+  }
+}
+
+// Stored form → compact form, checking everything decodeDocument checks.
+struct Transcoder {
+  Reader r;
+  // Per nesting level: the names of the map being read and its values, written aside until
+  // its shape is known.
+  std::vector<std::vector<std::string_view>> names = std::vector<std::vector<std::string_view>>(kMaxNestingDepth + 2);
+  std::vector<std::string> values = std::vector<std::string>(kMaxNestingDepth + 2);
+  std::string out;
+
+  void value(std::string& to) {
+    const unsigned char tag = r.byte();
+    to.push_back(static_cast<char>(tag));
+    switch (tag) {
+      case TNull:
+      case TFalse:
+      case TTrue:
+        return;
+      case TInt:
+      case TDouble:
+      case TTimestamp: {
+        if (r.end - r.p < 8) Reader::corrupt();
+        to.append(reinterpret_cast<const char*>(r.p), 8);
+        r.p += 8;
+        return;
+      }
+      case TString:
+      case TBytes: {
+        const auto b = r.bytes();
+        putVarint(to, b.size());
+        to.append(b);
+        return;
+      }
+      case TArray: {
+        if (++r.depth > kMaxNestingDepth) Reader::corrupt();
+        const std::uint64_t n = r.varint();
+        if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+        putVarint(to, n);
+        for (std::uint64_t i = 0; i < n; ++i) value(to);
+        --r.depth;
+        return;
+      }
+      case TMap:
+        map(to);
+        return;
+      default:
+        Reader::corrupt();
+    }
+  }
+
+  void map(std::string& to) {
+    if (++r.depth > kMaxNestingDepth) Reader::corrupt();
+    const auto level = static_cast<std::size_t>(r.depth);
+    const std::uint64_t n = r.varint();
+    if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+    auto& keys = names[level];
+    auto& body = values[level];
+    keys.clear();
+    body.clear();
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::string_view name = r.bytes();
+      if (i > 0 && !(keys.back() < name)) Reader::corrupt();
+      keys.push_back(name);
+      value(body);
+    }
+    putShapedKeys(to, keys.data(), keys.size());
+    to.append(body);
+    --r.depth;
+  }
+};
+
+thread_local Transcoder transcoder;
+
+struct CompactWriter {
+  std::string out;
+
+  void value(const Value& v) {
+    if (v.type() == Value::Type::Map) {
+      out.push_back(char(TMap));
+      map(v.toMap());
+    } else if (v.type() == Value::Type::Array) {
+      out.push_back(char(TArray));
+      putVarint(out, v.toArray().size());
+      for (const auto& e : v.toArray()) value(e);
+    } else {
+      QByteArray plain;
+      putValue(plain, v);
+      out.append(plain.constData(), static_cast<std::size_t>(plain.size()));
+    }
+  }
+
+  void map(const MapValue& m) {
+    std::vector<std::string> utf8;
+    utf8.reserve(m.size());
+    for (std::size_t i = 0; i < m.size(); ++i) utf8.push_back(m.key(i).toStdString());
+    std::vector<std::string_view> names(utf8.begin(), utf8.end());
+    putShapedKeys(out, names.data(), names.size());
+    for (std::size_t i = 0; i < m.size(); ++i) value(m.valueAt(i));
+  }
+};
+
+Value readCompactValue(Reader& r);
+
+MapValue readCompactMap(Reader& r) {
+  const std::uint64_t id = r.varint();
+  if (id == 0) {
+    const std::uint64_t n = r.varint();
+    if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+    std::vector<QString> keys(n);
+    for (std::uint64_t i = 0; i < n; ++i) keys[i] = interner.get(r.bytes());
+    std::vector<Value> values;
+    values.reserve(n);
+    for (std::uint64_t i = 0; i < n; ++i) values.push_back(readCompactValue(r));
+    return MapValue::fromSorted(keys.data(), n, std::move(values));
+  }
+  const Shape* shape = ShapeTable::get().at(id);
+  if (!shape) Reader::corrupt();
+  const std::size_t n = shape->keys->size();
+  std::vector<Value> values;
+  values.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) values.push_back(readCompactValue(r));
+  return MapValue::fromKeyList(shape->keys, std::move(values));
+}
+
+Value readCompactValue(Reader& r) {
+  switch (r.byte()) {
+    case TNull: return Value();
+    case TFalse: return Value(false);
+    case TTrue: return Value(true);
+    case TInt: return Value(static_cast<std::int64_t>(r.fixed()));
+    case TDouble: {
+      const std::uint64_t bits = r.fixed();
+      double d;
+      std::memcpy(&d, &bits, 8);
+      return Value(d);
+    }
+    case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
+    case TString: return Value(valueInterner.get(r.bytes()));
+    case TBytes: {
+      const auto b = r.bytes();
+      return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
+    }
+    case TArray: {
+      const std::uint64_t n = r.varint();
+      if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+      ArrayValue a;
+      a.reserve(n);
+      for (std::uint64_t i = 0; i < n; ++i) a.push_back(readCompactValue(r));
+      return Value(std::move(a));
+    }
+    case TMap: return Value(readCompactMap(r));
+    default: Reader::corrupt();
+  }
+}
+
+void skipCompactValue(Reader& r);
+
+void skipCompactMapBody(Reader& r) {
+  std::uint64_t n;
+  const std::uint64_t id = r.varint();
+  if (id == 0) {
+    n = r.varint();
+    for (std::uint64_t i = 0; i < n; ++i) (void)r.bytes();
+  } else {
+    const Shape* shape = ShapeTable::get().at(id);
+    if (!shape) Reader::corrupt();
+    n = shape->keys->size();
+  }
+  for (std::uint64_t i = 0; i < n; ++i) skipCompactValue(r);
+}
+
+void skipCompactValue(Reader& r) {
+  switch (r.byte()) {
+    case TNull:
+    case TFalse:
+    case TTrue:
+      return;
+    case TInt:
+    case TDouble:
+    case TTimestamp:
+      (void)r.fixed();
+      return;
+    case TString:
+    case TBytes:
+      (void)r.bytes();
+      return;
+    case TArray: {
+      const std::uint64_t n = r.varint();
+      for (std::uint64_t i = 0; i < n; ++i) skipCompactValue(r);
+      return;
+    }
+    case TMap:
+      skipCompactMapBody(r);
+      return;
+    default:
+      Reader::corrupt();
+  }
+}
+
+Reader readerOf(const QByteArray& compact) {
+  const auto* p = reinterpret_cast<const unsigned char*>(compact.constData());
+  return Reader{p, p + compact.size()};
+}
+
 }  // namespace
 
 QString internFieldName(const QString& name) {
@@ -239,6 +555,58 @@ MapValue decodeDocument(const char* bytes, std::size_t size) {
   MapValue m = readMapBody(r);
   if (r.p != r.end) Reader::corrupt();
   return m;
+}
+
+QByteArray compactFromStored(const char* bytes, std::size_t size) {
+  Transcoder& t = transcoder;
+  t.r = Reader{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + size};
+  if (t.r.byte() != kFormatVersion) Reader::corrupt();
+  t.out.clear();
+  t.map(t.out);
+  if (t.r.p != t.r.end) Reader::corrupt();
+  return QByteArray(t.out.data(), static_cast<qsizetype>(t.out.size()));
+}
+
+QByteArray compactEncode(const MapValue& data) {
+  CompactWriter w;
+  w.map(data);
+  return QByteArray(w.out.data(), static_cast<qsizetype>(w.out.size()));
+}
+
+MapValue compactDecode(const QByteArray& compact) {
+  Reader r = readerOf(compact);
+  MapValue m = readCompactMap(r);
+  if (r.p != r.end) Reader::corrupt();
+  return m;
+}
+
+bool compactField(const QByteArray& compact, const QString& key, Value& out) {
+  Reader r = readerOf(compact);
+  const std::uint64_t id = r.varint();
+  std::uint64_t n = 0, index = 0;
+  if (id == 0) {
+    n = r.varint();
+    const QByteArray wanted = key.toUtf8();
+    const std::string_view w(wanted.constData(), static_cast<std::size_t>(wanted.size()));
+    bool found = false;
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!found && r.bytes() == w) {
+        found = true;
+        index = i;
+      }
+    if (!found) return false;
+  } else {
+    const Shape* shape = ShapeTable::get().at(id);
+    if (!shape) Reader::corrupt();
+    const auto& keys = *shape->keys;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
+    if (it == keys.end() || *it != key) return false;
+    index = static_cast<std::uint64_t>(it - keys.begin());
+  }
+  for (std::uint64_t i = 0; i < index; ++i) skipCompactValue(r);
+  out = readCompactValue(r);
+  return true;
 }
 
 }  // namespace zentrova::docstore

@@ -165,7 +165,7 @@ void ListenerHub::evaluate(Listener& l) {
     changed = !l.result || fresh->size() != l.result->size() ||
               !std::equal(fresh->begin(), fresh->end(), l.result->begin(),
                           [](const DocumentSnapshot& a, const DocumentSnapshot& b) {
-                            return a.path() == b.path() && a.version() == b.version();
+                            return a.version() == b.version() && a.id() == b.id() && a.parentPath() == b.parentPath();
                           });
     l.result = std::move(fresh);
     l.needsFull = false;

@@ -41,26 +41,27 @@ bool filterMatches(const Filter& f, const Value& v) {
 // int64, doubles as double, everything else through the value itself. Keeps the sort
 // inside one compact array instead of chasing each document's fields.
 struct SortKey {
-  const Value* value;
+  Value value;
   std::int64_t i;
   double d;
   std::uint8_t rank;
   enum Kind : std::uint8_t { Int, Dbl, Other } kind;
 
-  explicit SortKey(const Value* v) : value(v), i(0), d(0), rank(static_cast<std::uint8_t>(typeOrder(*v))), kind(Other) {
-    if (v->isInteger()) {
+  explicit SortKey(Value v) : i(0), d(0), rank(static_cast<std::uint8_t>(typeOrder(v))), kind(Other) {
+    if (v.isInteger()) {
       kind = Int;
-      i = v->toInteger();
-    } else if (v->isDouble() && !std::isnan(v->toDouble())) {
+      i = v.toInteger();
+    } else if (v.isDouble() && !std::isnan(v.toDouble())) {
       kind = Dbl;
-      d = v->toDouble();
-    } else if (v->isTimestamp()) {
+      d = v.toDouble();
+    } else if (v.isTimestamp()) {
       kind = Int;
-      i = v->toTimestamp().micros;
-    } else if (v->isBool()) {
+      i = v.toTimestamp().micros;
+    } else if (v.isBool()) {
       kind = Int;
-      i = v->toBool();
+      i = v.toBool();
     }
+    value = std::move(v);
   }
 };
 
@@ -68,30 +69,36 @@ int compareKeys(const SortKey& a, const SortKey& b) {
   if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
   if (a.kind == SortKey::Int && b.kind == SortKey::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
   if (a.kind == SortKey::Dbl && b.kind == SortKey::Dbl) return a.d < b.d ? -1 : (a.d > b.d ? 1 : 0);
-  return compareValues(*a.value, *b.value);
+  return compareValues(a.value, b.value);
+}
+
+// Document order by path, without building paths for documents of one collection.
+int compareDocumentPaths(const StoredDocument& a, const StoredDocument& b) {
+  if (a.parent == b.parent) return comparePaths(a.id, b.id);
+  return comparePaths(a.path(), b.path());
 }
 
 }  // namespace
 
 bool queryMatches(const QuerySpec& q, const StoredDocument& doc) {
   if (!doc.exists) return false;
-  for (const auto& f : q.filters) {
-    const Value* v = lookupField(doc.data, f.field);
-    if (!v || !filterMatches(f, *v)) return false;
-  }
+  Value v;
+  for (const auto& f : q.filters)
+    if (!doc.field(f.field, v) || !filterMatches(f, v)) return false;
   for (const auto& o : q.orders)
-    if (!lookupField(doc.data, o.field)) return false;
+    if (!doc.field(o.field, v)) return false;
   return true;
 }
 
 int compareInQuery(const QuerySpec& q, const DocumentSnapshot& a, const DocumentSnapshot& b) {
   for (const auto& o : q.orders) {
-    const Value* va = a.get(o.field);
-    const Value* vb = b.get(o.field);
-    int c = (va && vb) ? compareValues(*va, *vb) : (va ? 1 : (vb ? -1 : 0));
+    Value va, vb;
+    const bool ha = a.exists() && a.stored()->field(o.field, va);
+    const bool hb = b.exists() && b.stored()->field(o.field, vb);
+    int c = (ha && hb) ? compareValues(va, vb) : (ha ? 1 : (hb ? -1 : 0));
     if (c != 0) return o.descending ? -c : c;
   }
-  const int c = comparePaths(a.path(), b.path());
+  const int c = (a.stored() && b.stored()) ? compareDocumentPaths(*a.stored(), *b.stored()) : comparePaths(a.path(), b.path());
   return (!q.orders.empty() && q.orders.back().descending) ? -c : c;
 }
 
@@ -108,14 +115,14 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
     // chase the pointers (slot, then record, then its fields).
     if (ci + 16 < count) __builtin_prefetch(candidates[ci + 16]);
     if (ci + 8 < count) __builtin_prefetch(candidates[ci + 8]->get());
-    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->data.valueData());
+    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->compactData());
     const StoredDocumentPtr* c = candidates[ci];
     const StoredDocument& doc = **c;
     if (!doc.exists) continue;
     bool ok = true;
+    Value v;
     for (const auto& f : q.filters) {
-      const Value* v = lookupField(doc.data, f.field);
-      if (!v || !filterMatches(f, *v)) {
+      if (!doc.field(f.field, v) || !filterMatches(f, v)) {
         ok = false;
         break;
       }
@@ -123,12 +130,12 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
     if (!ok) continue;
     const std::size_t mark = keys.size();
     for (const auto& o : q.orders) {
-      const Value* v = lookupField(doc.data, o.field);
-      if (!v) {
+      if (!doc.field(o.field, v)) {
         ok = false;
         break;
       }
-      keys.emplace_back(v);
+      keys.emplace_back(std::move(v));
+      v = Value();
     }
     if (!ok) {
       keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(mark), keys.end());
@@ -149,7 +156,7 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
     for (std::uint32_t i = 0; i < flat.size(); ++i) flat[i] = {keys[i].i, i};
     auto byKey = [&](const std::pair<std::int64_t, std::uint32_t>& a, const std::pair<std::int64_t, std::uint32_t>& b) {
       if (a.first != b.first) return lastDesc ? a.first > b.first : a.first < b.first;
-      const int c = comparePaths((*hits[a.second])->path, (*hits[b.second])->path);
+      const int c = compareDocumentPaths(**hits[a.second], **hits[b.second]);
       return lastDesc ? c > 0 : c < 0;
     };
     std::sort(flat.begin(), flat.end(), byKey);
@@ -168,7 +175,7 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
       const int c = compareKeys(keys[a * m + k], keys[b * m + k]);
       if (c != 0) return q.orders[k].descending ? c > 0 : c < 0;
     }
-    const int c = comparePaths((*hits[a])->path, (*hits[b])->path);
+    const int c = compareDocumentPaths(**hits[a], **hits[b]);
     return lastDesc ? c > 0 : c < 0;
   };
   const std::size_t limit = q.limit >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(q.limit), order.size()) : order.size();

@@ -1,5 +1,7 @@
 #include "platform/docstore/snapshot.h"
 
+#include "platform/docstore/codec.h"
+
 namespace zentrova::docstore {
 
 const Value* lookupField(const MapValue& data, const FieldPath& path) {
@@ -15,19 +17,72 @@ const Value* lookupField(const MapValue& data, const FieldPath& path) {
   return nullptr;
 }
 
+StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion)
+    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(false) {}
+
+StoredDocument::StoredDocument(QString parentPath, QString documentId, QByteArray compact, std::uint64_t documentVersion)
+    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(true),
+      compact_(std::move(compact)) {}
+
+StoredDocument::StoredDocument(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion)
+    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(true) {
+  fields.shareKeysDeep();
+  compact_ = compactEncode(fields);
+  decoded_.store(new MapValue(std::move(fields)), std::memory_order_release);
+}
+
+StoredDocument::~StoredDocument() { delete decoded_.load(std::memory_order_acquire); }
+
+const MapValue& StoredDocument::data() const {
+  static const MapValue empty;
+  if (!exists) return empty;
+  if (const MapValue* d = decoded_.load(std::memory_order_acquire)) return *d;
+  // Two readers may decode at once; the first to publish wins, the other's copy goes.
+  auto* made = new MapValue(compactDecode(compact_));
+  const MapValue* expected = nullptr;
+  if (decoded_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
+  delete made;
+  return *expected;
+}
+
+MapValue StoredDocument::copyData() const {
+  if (!exists) return {};
+  if (const MapValue* d = decoded_.load(std::memory_order_acquire)) return *d;
+  return compactDecode(compact_);
+}
+
+bool StoredDocument::field(const FieldPath& f, Value& out) const {
+  if (!exists) return false;
+  if (const MapValue* d = decoded_.load(std::memory_order_acquire)) {
+    const Value* v = lookupField(*d, f);
+    if (v) out = *v;
+    return v != nullptr;
+  }
+  const auto& segs = f.segments();
+  if (segs.size() == 1) return compactField(compact_, segs[0], out);
+  const MapValue m = compactDecode(compact_);
+  const Value* v = lookupField(m, f);
+  if (v) out = *v;
+  return v != nullptr;
+}
+
 const MapValue& DocumentSnapshot::data() const {
   static const MapValue empty;
-  return exists() ? doc_->data : empty;
+  return exists() ? doc_->data() : empty;
 }
+
+MapValue DocumentSnapshot::copyData() const { return exists() ? doc_->copyData() : MapValue(); }
 
 const QString& DocumentSnapshot::id() const {
   static const QString empty;
   return doc_ ? doc_->id : empty;
 }
 
-const QString& DocumentSnapshot::path() const {
+QString DocumentSnapshot::path() const { return doc_ ? doc_->path() : QString(); }
+
+const QString& DocumentSnapshot::parentPath() const {
   static const QString empty;
-  return doc_ ? doc_->path : empty;
+  return doc_ ? doc_->parent : empty;
 }
 
 Value DocumentSnapshot::value(const FieldPath& field) const {

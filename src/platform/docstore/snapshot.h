@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,13 +15,38 @@
 namespace zentrova::docstore {
 
 // One stored version of a document. Immutable and shared: a snapshot or a query result
-// copies one pointer per document, never the fields.
-struct StoredDocument {
-  QString path;
-  QString id;
-  MapValue data;
-  bool exists = false;
-  std::uint64_t version = 0;  // changes with every write; 0 for a document never seen
+// copies one pointer per document, never the fields. The fields are kept in the compact form
+// (codec.h) and decoded when first read as a map; queries read single fields without that.
+class StoredDocument {
+ public:
+  // A document known to be missing.
+  StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion = 0);
+  // A document read from the file, in the compact form.
+  StoredDocument(QString parentPath, QString documentId, QByteArray compact, std::uint64_t documentVersion);
+  // A document just written.
+  StoredDocument(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion);
+  ~StoredDocument();
+  StoredDocument(const StoredDocument&) = delete;
+  StoredDocument& operator=(const StoredDocument&) = delete;
+
+  const QString parent;  // the collection's path, shared by its documents
+  const QString id;
+  const std::uint64_t version : 63;  // changes with every write; 0 for a document never seen
+  const bool exists : 1;
+
+  QString path() const { return parent + u'/' + id; }
+  // The fields, decoded on first use and kept; empty when the document does not exist.
+  const MapValue& data() const;
+  // The fields as a map of its own, leaving nothing behind in the document.
+  MapValue copyData() const;
+  // The value at `field` into `out`, decoding no more than it must; false when missing.
+  bool field(const FieldPath& field, Value& out) const;
+  // Where the compact form lives (for prefetching).
+  const char* compactData() const { return compact_.constData(); }
+
+ private:
+  QByteArray compact_;
+  mutable std::atomic<const MapValue*> decoded_{nullptr};
 };
 using StoredDocumentPtr = std::shared_ptr<const StoredDocument>;
 
@@ -35,14 +61,20 @@ class DocumentSnapshot {
 
   bool exists() const { return doc_ && doc_->exists; }
   const QString& id() const;
-  const QString& path() const;
+  QString path() const;
+  // The path of the collection the document is in.
+  const QString& parentPath() const;
   // Empty map when the document does not exist.
   const MapValue& data() const;
+  // The fields as a map of its own: decoded for this call when nothing has decoded them yet,
+  // so a reader that takes each document once (a record list) leaves nothing behind in the
+  // store's cache.
+  MapValue copyData() const;
   // Changes each time the document is written; 0 for a document never seen.
   std::uint64_t version() const { return doc_ ? doc_->version : 0; }
   const StoredDocumentPtr& stored() const { return doc_; }
 
-  const Value* get(const FieldPath& field) const { return exists() ? lookupField(doc_->data, field) : nullptr; }
+  const Value* get(const FieldPath& field) const { return exists() ? lookupField(doc_->data(), field) : nullptr; }
   bool contains(const FieldPath& field) const { return get(field) != nullptr; }
   // The value at `field`, null when missing.
   Value value(const FieldPath& field) const;

@@ -123,17 +123,10 @@ void SqliteBackend::storageFailure(const sqlite::SqliteError& e) const {
 
 StoredDocumentPtr SqliteBackend::decode(const QString& parent, const QString& id, const char* bytes,
                                         std::size_t size) const {
-  const QString path = parent + u'/' + id;
   try {
-    auto doc = std::make_shared<StoredDocument>();
-    doc->path = path;
-    doc->id = id;
-    doc->data = decodeDocument(bytes, size);
-    doc->exists = true;
-    doc->version = 1;
-    return doc;
+    return std::make_shared<const StoredDocument>(parent, id, compactFromStored(bytes, size), 1);
   } catch (const DatabaseException& e) {
-    throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + path + QStringLiteral(" (") + file_ + u')');
+    throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + parent + u'/' + id + QStringLiteral(" (") + file_ + u')');
   }
 }
 
@@ -153,7 +146,7 @@ const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
   Collection& c = collectionFor(parent.toString(), parent.last());
   const QString& id = path.last();
   auto it = c.docs.find(id);
-  if (it != c.docs.end()) return *it;
+  if (it != c.docs.end()) return it->second;
   StoredDocumentPtr doc;
   if (!c.complete) {
     try {
@@ -172,13 +165,8 @@ const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
       throw;
     }
   }
-  if (!doc) {
-    auto missing = std::make_shared<StoredDocument>();
-    missing->path = path.toString();
-    missing->id = id;
-    doc = std::move(missing);
-  }
-  return *c.docs.insert(id, std::move(doc));
+  if (!doc) doc = std::make_shared<const StoredDocument>(c.path, id);
+  return c.docs.insert_or_assign(id, std::move(doc)).first->second;
 }
 
 void SqliteBackend::ensureLoaded(Collection& c) {
@@ -187,10 +175,10 @@ void SqliteBackend::ensureLoaded(Collection& c) {
     loadCollectionStmt_->bind(1, c.collectionId).bind(2, c.path);
     while (loadCollectionStmt_->step()) {
       const QString id = loadCollectionStmt_->columnText(0);
-      if (c.docs.contains(id)) continue;
+      if (c.docs.count(id)) continue;
       std::size_t n = 0;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
-      c.docs.insert(id, decode(c.path, id, b, n));
+      c.docs.emplace(id, decode(c.path, id, b, n));
     }
     loadCollectionStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -219,10 +207,10 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
       }
       if (c->complete) continue;
       const QString id = loadGroupStmt_->columnText(1);
-      if (c->docs.contains(id)) continue;
+      if (c->docs.count(id)) continue;
       std::size_t n = 0;
       const char* b = loadGroupStmt_->columnBlob(2, n);
-      c->docs.insert(id, decode(c->path, id, b, n));
+      c->docs.emplace(id, decode(c->path, id, b, n));
     }
     loadGroupStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -241,7 +229,7 @@ DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return D
 std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
-    for (auto it = c.docs.cbegin(); it != c.docs.cend(); ++it) candidates.push_back(&it.value());
+    for (const auto& entry : c.docs) candidates.push_back(&entry.second);
   };
   if (query.collectionGroup) {
     ensureGroupLoaded(query.target);
@@ -286,12 +274,12 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
         // A set or delete needs nothing of the old contents: a document that no longer
         // decodes can still be replaced or removed, which is how it gets mended.
         if (e.code() != ErrorCode::DataLoss || (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete)) throw;
-        before = std::make_shared<const StoredDocument>(StoredDocument{w.path.toString(), w.path.last(), {}, false, 0});
+        before = std::make_shared<const StoredDocument>(w.path.parent().toString(), w.path.last());
         existed = true;
       }
       it = index.insert(w.path.toString(), pending.size());
       pending.push_back(
-          {w.path, before, existed, before->exists ? std::optional<MapValue>(before->data) : std::nullopt});
+          {w.path, before, existed, before->exists ? std::optional<MapValue>(before->copyData()) : std::nullopt});
     }
     Pending& p = pending[*it];
     p.after = applyWrite(w, std::move(p.after), commitMicros);
@@ -323,17 +311,11 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     if (!p.existed && !p.after) continue;
     const ResourcePath parent = p.path.parent();
     Collection& c = collectionFor(parent.toString(), parent.last());
-    auto doc = std::make_shared<StoredDocument>();
-    doc->path = p.path.toString();
-    doc->id = p.path.last();
-    doc->exists = p.after.has_value();
-    if (p.after) {
-      doc->data = std::move(*p.after);
-      doc->data.shareKeysDeep();
-    }
-    doc->version = nextVersion_++;
-    c.docs.insert(doc->id, doc);
-    changes.push_back({doc->path, parent.toString(), parent.last(), std::move(p.before)});
+    const std::uint64_t version = nextVersion_++;
+    StoredDocumentPtr doc = p.after ? std::make_shared<const StoredDocument>(c.path, p.path.last(), std::move(*p.after), version)
+                                    : std::make_shared<const StoredDocument>(c.path, p.path.last(), version);
+    c.docs.insert_or_assign(doc->id, doc);
+    changes.push_back({p.path.toString(), parent.toString(), parent.last(), std::move(p.before)});
   }
   return changes;
 }

@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/docstore/backend.h"
 #include "platform/sqlite/sqlite_db.h"
@@ -26,12 +27,16 @@ class SqliteBackend final : public Backend {
                                                    std::int64_t commitMicros) override;
 
  private:
+  struct IdHash {
+    std::size_t operator()(const QString& id) const noexcept { return qHash(id); }
+  };
   struct Collection {
     QString path;
     QString collectionId;
     bool complete = false;
-    // Every document read or written; ones known to be missing have exists == false.
-    QHash<QString, StoredDocumentPtr> docs;
+    // Every document read or written; ones known to be missing have exists == false. (A
+    // QHash starts at 48 slots, too many for the thousands of small per-customer collections.)
+    std::unordered_map<QString, StoredDocumentPtr, IdHash> docs;
   };
 
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);

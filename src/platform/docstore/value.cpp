@@ -361,6 +361,13 @@ MapValue MapValue::fromSorted(const QString* keys, std::size_t n, std::vector<Va
   return m;
 }
 
+MapValue MapValue::fromKeyList(std::shared_ptr<const Keys> keys, std::vector<Value> values) {
+  MapValue m;
+  if (!values.empty()) m.keys_ = std::move(keys);
+  m.values_ = std::move(values);
+  return m;
+}
+
 namespace {
 Value withSharedKeys(const Value& v) {
   if (v.isMap()) {

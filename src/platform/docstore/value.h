@@ -176,6 +176,10 @@ class MapValue {
   static MapValue fromSorted(const QString* keys, std::size_t n, std::vector<Value> values);
   // The same, for this map and every map inside it (inside arrays too).
   void shareKeysDeep();
+  // A map over an existing shared key list (ascending) and one value per key.
+  static MapValue fromKeyList(std::shared_ptr<const Keys> keys, std::vector<Value> values);
+  // The key list, shared between maps of the same names; null for an empty map.
+  const std::shared_ptr<const Keys>& keyList() const { return keys_; }
 
   friend bool operator==(const MapValue& a, const MapValue& b);
 

@@ -241,8 +241,10 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   auto ids = std::make_shared<QSet<QString>>();
   auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>([db, customerId, ids](const DocumentSnapshot& doc) {
     // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
-    const Value* date = doc.data().find(QStringLiteral("date"));
-    const QDateTime now = date && date->isTimestamp() ? QDateTime() : db->clock().now();
+    static const FieldPath kDate(QStringLiteral("date"));
+    Value date;
+    const bool dated = doc.exists() && doc.stored()->field(kDate, date) && date.isTimestamp();
+    const QDateTime now = dated ? QDateTime() : db->clock().now();
     if (customerId) return LedgerTransaction::fromDocument(doc, now, customerId);
     const QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
     auto it = ids->constFind(id);

@@ -10,8 +10,8 @@ namespace zentrova {
 namespace rr = recordread;
 
 Customer Customer::fromDocument(const docstore::DocumentSnapshot& doc) {
-  const docstore::MapValue& m = doc.data();
-  const QString& at = doc.path();
+  const docstore::MapValue m = doc.copyData();  // leaves nothing decoded in the store's cache
+  const QString at = doc.path();
   auto text = [&](const char* key) { return rr::optString(m, QString::fromLatin1(key), at); };
 
   Customer c;

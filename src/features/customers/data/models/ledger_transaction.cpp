@@ -93,8 +93,9 @@ QStringView LedgerTransaction::parentDocumentId(QStringView path) {
 LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                                    const std::optional<QString>& customerId) {
   const Keys& k = keys();
-  const docstore::MapValue& m = doc.data();
-  const QString& at = doc.path();
+  // A copy, so that the list's read of every entry leaves no decoded copy in the store's cache.
+  const docstore::MapValue m = doc.copyData();
+  const QString at = doc.path();
 
   LedgerTransaction t;
   t.id = doc.id();
