@@ -330,14 +330,16 @@ void BM_ColdQueryOnly(benchmark::State& state) {
 BENCHMARK(BM_ColdQueryOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The floor: raw SQLite stepping through the same rows (collection, id and fields of every
-// entry) on a fresh connection to a copy of the same file.
+// entry) on a fresh connection to the same file.
 void BM_RawSqliteColdLoad(benchmark::State& state) {
   auto& f = Fixture::get();
   std::size_t rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // The store's own file, as built: the writing benchmarks change only their copies.
     sqlite3* db = nullptr;
-    sqlite3_open(f.rawFile().toUtf8().constData(), &db);
+    sqlite3_open_v2(QDir(f.dir()).filePath(QStringLiteral("zentrova.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
     state.ResumeTiming();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT parent, id, data FROM docs WHERE coll_id=?1", -1, &st, nullptr);

@@ -147,13 +147,39 @@ thread_local KeyInterner interner;
 // Short values repeat too (business ids, types, units, product names): share them while the
 // table has room. Long texts are mostly unique and are not worth the lookup.
 struct ValueInterner {
+  static constexpr std::size_t kMaxLength = 24;
+  // A small direct-mapped cache in front of the table: the values that repeat in every
+  // document (business id, type, unit) are found without a walk through the big table.
+  struct Slot {
+    std::uint8_t size = 0xFF;  // empty
+    char bytes[kMaxLength];
+    QString value;
+  };
+  static constexpr std::size_t kSlots = 2048;
+  std::unique_ptr<Slot[]> recent = std::make_unique<Slot[]>(kSlots);
   std::unordered_map<std::string, QString, KeyInterner::Hash, std::equal_to<>> values;
+
+  static std::size_t quickHash(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
   QString get(std::string_view s) {
-    if (s.size() > 24) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (s.size() > kMaxLength) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    Slot& slot = recent[quickHash(s) % kSlots];
+    if (slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) return slot.value;
+    QString q;
     auto it = values.find(s);
-    if (it != values.end()) return it->second;
-    QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    if (values.size() < 65536) values.emplace(std::string(s), q);
+    if (it != values.end()) {
+      q = it->second;
+    } else {
+      q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+      if (values.size() < 65536) values.emplace(std::string(s), q);
+    }
+    slot.size = static_cast<std::uint8_t>(s.size());
+    std::memcpy(slot.bytes, s.data(), s.size());
+    slot.value = q;
     return q;
   }
 };
@@ -334,7 +360,6 @@ struct Transcoder {
   // its shape is known.
   std::vector<std::vector<std::string_view>> names = std::vector<std::vector<std::string_view>>(kMaxNestingDepth + 2);
   std::vector<std::string> values = std::vector<std::string>(kMaxNestingDepth + 2);
-  std::string out;
 
   void value(std::string& to) {
     const unsigned char tag = r.byte();
@@ -361,28 +386,37 @@ struct Transcoder {
       }
       case TArray: {
         if (++r.depth > kMaxNestingDepth) Reader::corrupt();
+        const auto level = static_cast<std::size_t>(r.depth);
         const std::uint64_t n = r.varint();
         if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
-        putVarint(to, n);
-        for (std::uint64_t i = 0; i < n; ++i) value(to);
+        std::string& body = values[level];
+        body.clear();
+        putVarint(body, n);
+        for (std::uint64_t i = 0; i < n; ++i) value(body);
+        putVarint(to, body.size());
+        to.append(body);
         --r.depth;
         return;
       }
-      case TMap:
-        map(to);
+      case TMap: {
+        std::string& body = map();
+        putVarint(to, body.size());
+        to.append(body);
         return;
+      }
       default:
         Reader::corrupt();
     }
   }
 
-  void map(std::string& to) {
+  // Reads a map's body (its entry count first); returns its compact form, shape first.
+  std::string& map() {
     if (++r.depth > kMaxNestingDepth) Reader::corrupt();
     const auto level = static_cast<std::size_t>(r.depth);
     const std::uint64_t n = r.varint();
     if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
     auto& keys = names[level];
-    auto& body = values[level];
+    std::string& body = values[level];
     keys.clear();
     body.clear();
     for (std::uint64_t i = 0; i < n; ++i) {
@@ -391,25 +425,32 @@ struct Transcoder {
       keys.push_back(name);
       value(body);
     }
-    putShapedKeys(to, keys.data(), keys.size());
-    to.append(body);
+    std::string head;
+    putShapedKeys(head, keys.data(), keys.size());
+    body.insert(0, head);
     --r.depth;
+    return body;
   }
 };
 
 thread_local Transcoder transcoder;
 
+// The compact form of a map written by this process (writes are few: plainly recursive).
 struct CompactWriter {
-  std::string out;
-
-  void value(const Value& v) {
+  static void value(std::string& out, const Value& v) {
     if (v.type() == Value::Type::Map) {
       out.push_back(char(TMap));
-      map(v.toMap());
+      std::string body;
+      map(body, v.toMap());
+      putVarint(out, body.size());
+      out.append(body);
     } else if (v.type() == Value::Type::Array) {
       out.push_back(char(TArray));
-      putVarint(out, v.toArray().size());
-      for (const auto& e : v.toArray()) value(e);
+      std::string body;
+      putVarint(body, v.toArray().size());
+      for (const auto& e : v.toArray()) value(body, e);
+      putVarint(out, body.size());
+      out.append(body);
     } else {
       QByteArray plain;
       putValue(plain, v);
@@ -417,13 +458,13 @@ struct CompactWriter {
     }
   }
 
-  void map(const MapValue& m) {
+  static void map(std::string& out, const MapValue& m) {
     std::vector<std::string> utf8;
     utf8.reserve(m.size());
     for (std::size_t i = 0; i < m.size(); ++i) utf8.push_back(m.key(i).toStdString());
     std::vector<std::string_view> names(utf8.begin(), utf8.end());
     putShapedKeys(out, names.data(), names.size());
-    for (std::size_t i = 0; i < m.size(); ++i) value(m.valueAt(i));
+    for (std::size_t i = 0; i < m.size(); ++i) value(out, m.valueAt(i));
   }
 };
 
@@ -469,6 +510,7 @@ Value readCompactValue(Reader& r) {
       return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
     }
     case TArray: {
+      (void)r.varint();  // byte length
       const std::uint64_t n = r.varint();
       if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
       ArrayValue a;
@@ -476,25 +518,11 @@ Value readCompactValue(Reader& r) {
       for (std::uint64_t i = 0; i < n; ++i) a.push_back(readCompactValue(r));
       return Value(std::move(a));
     }
-    case TMap: return Value(readCompactMap(r));
+    case TMap:
+      (void)r.varint();  // byte length
+      return Value(readCompactMap(r));
     default: Reader::corrupt();
   }
-}
-
-void skipCompactValue(Reader& r);
-
-void skipCompactMapBody(Reader& r) {
-  std::uint64_t n;
-  const std::uint64_t id = r.varint();
-  if (id == 0) {
-    n = r.varint();
-    for (std::uint64_t i = 0; i < n; ++i) (void)r.bytes();
-  } else {
-    const Shape* shape = ShapeTable::get().at(id);
-    if (!shape) Reader::corrupt();
-    n = shape->keys->size();
-  }
-  for (std::uint64_t i = 0; i < n; ++i) skipCompactValue(r);
 }
 
 void skipCompactValue(Reader& r) {
@@ -510,15 +538,9 @@ void skipCompactValue(Reader& r) {
       return;
     case TString:
     case TBytes:
-      (void)r.bytes();
-      return;
-    case TArray: {
-      const std::uint64_t n = r.varint();
-      for (std::uint64_t i = 0; i < n; ++i) skipCompactValue(r);
-      return;
-    }
+    case TArray:
     case TMap:
-      skipCompactMapBody(r);
+      (void)r.bytes();  // containers carry their byte length too
       return;
     default:
       Reader::corrupt();
@@ -561,16 +583,15 @@ QByteArray compactFromStored(const char* bytes, std::size_t size) {
   Transcoder& t = transcoder;
   t.r = Reader{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + size};
   if (t.r.byte() != kFormatVersion) Reader::corrupt();
-  t.out.clear();
-  t.map(t.out);
+  const std::string& body = t.map();
   if (t.r.p != t.r.end) Reader::corrupt();
-  return QByteArray(t.out.data(), static_cast<qsizetype>(t.out.size()));
+  return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
 }
 
 QByteArray compactEncode(const MapValue& data) {
-  CompactWriter w;
-  w.map(data);
-  return QByteArray(w.out.data(), static_cast<qsizetype>(w.out.size()));
+  std::string out;
+  CompactWriter::map(out, data);
+  return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 MapValue compactDecode(const QByteArray& compact) {
@@ -596,13 +617,32 @@ bool compactField(const QByteArray& compact, const QString& key, Value& out) {
       }
     if (!found) return false;
   } else {
-    const Shape* shape = ShapeTable::get().at(id);
-    if (!shape) Reader::corrupt();
-    const auto& keys = *shape->keys;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                                     [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
-    if (it == keys.end() || *it != key) return false;
-    index = static_cast<std::uint64_t>(it - keys.begin());
+    // Queries ask for the same few names of the same few shapes over and over.
+    // Holding the name keeps its text alive, so the same text pointer means the same name.
+    struct Lookup {
+      std::uint64_t shape = 0;
+      QString name;
+      std::int64_t index = -1;
+    };
+    thread_local Lookup recent[8];
+    thread_local unsigned next = 0;
+    std::int64_t found = -2;
+    for (const Lookup& l : recent)
+      if (l.shape == id && l.name.constData() == key.constData() && l.name.size() == key.size()) {
+        found = l.index;
+        break;
+      }
+    if (found == -2) {
+      const Shape* shape = ShapeTable::get().at(id);
+      if (!shape) Reader::corrupt();
+      const auto& keys = *shape->keys;
+      const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                       [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
+      found = (it == keys.end() || *it != key) ? -1 : static_cast<std::int64_t>(it - keys.begin());
+      recent[next++ % 8] = {id, key, found};
+    }
+    if (found < 0) return false;
+    index = static_cast<std::uint64_t>(found);
   }
   for (std::uint64_t i = 0; i < index; ++i) skipCompactValue(r);
   out = readCompactValue(r);

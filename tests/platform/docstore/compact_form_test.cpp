@@ -1,0 +1,63 @@
+// The form documents are cached in: every value survives it, single fields read without
+// decoding the rest, and a document decoded by two threads at once is decoded once for both.
+#include <thread>
+
+#include "docstore_fixture.h"
+#include "platform/docstore/codec.h"
+
+namespace zentrova::docstore::testing {
+namespace {
+
+std::vector<MapValue> samples() {
+  MapValue line{{"productId", "p1"}, {"quantity", 2.5}, {"unit", "adet"}};
+  return {
+      MapValue{},
+      MapValue{{"n", 1}},
+      MapValue{{"a", Value()}, {"b", true}, {"c", false}, {"d", std::int64_t{-7}}, {"e", 1.5},
+               {"f", Timestamp{kStartMicros}}, {"g", "şçğüöı €"}, {"h", QByteArray("\0\1\2", 3)},
+               {"i", ArrayValue{}}, {"j", MapValue{}}, {"k", ArrayValue{1, "x", ArrayValue{2}, MapValue{{"z", 1}}}},
+               {"items", ArrayValue{line, line, MapValue{{"productId", "p2"}}}},
+               {"m", MapValue{{"deep", MapValue{{"er", MapValue{{"x", 1}}}}}, {"y", "long text that is not interned at all"}}},
+               {QStringLiteral("ünlü alan"), 3}, {"\xF0\x9F\x98\x80", "emoji key"}},
+  };
+}
+
+TEST(CompactFormTest, EveryValueSurvivesAndFieldsReadAlone) {
+  for (const MapValue& m : samples()) {
+    SCOPED_TRACE(dump(Value(m)));
+    const QByteArray stored = encodeDocument(m);
+    const QByteArray fromFile = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+    const QByteArray written = compactEncode(m);
+    EXPECT_EQ(fromFile, written) << "one form whichever way the document came";
+    EXPECT_EQ(dump(Value(compactDecode(fromFile))), dump(Value(m)));
+    for (const auto& [key, value] : m) {
+      Value out;
+      ASSERT_TRUE(compactField(fromFile, key, out)) << key.toStdString();
+      EXPECT_EQ(dump(out), dump(value)) << key.toStdString();
+    }
+    Value out;
+    EXPECT_FALSE(compactField(fromFile, QStringLiteral("absent"), out));
+    EXPECT_FALSE(compactField(fromFile, QStringLiteral("aa"), out));
+  }
+}
+
+TEST_F(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
+  for (int i = 0; i < 200; ++i)
+    db->doc("c/" + QString::number(i)).set(MapValue{{"i", i}, {"items", ArrayValue{MapValue{{"q", i}}}}});
+  reopen();  // read back from the file: nothing decoded yet
+  const QuerySnapshot all = db->collection("c").get();
+  ASSERT_EQ(all.size(), 200u);
+  for (const DocumentSnapshot& d : all) {
+    const MapValue* seen[2] = {};
+    std::thread a([&] { seen[0] = &d.data(); });
+    std::thread b([&] { seen[1] = &d.data(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], &d.data());
+    EXPECT_EQ(d.getInt("i"), d.getArray("items")[0].toMap().value("q").toInteger());
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::docstore::testing
