@@ -610,11 +610,13 @@ bool compactField(const QByteArray& compact, const QString& key, Value& out) {
     const QByteArray wanted = key.toUtf8();
     const std::string_view w(wanted.constData(), static_cast<std::size_t>(wanted.size()));
     bool found = false;
-    for (std::uint64_t i = 0; i < n; ++i)
-      if (!found && r.bytes() == w) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+      const std::string_view name = r.bytes();  // every name is read, to reach the values
+      if (!found && name == w) {
         found = true;
         index = i;
       }
+    }
     if (!found) return false;
   } else {
     // Queries ask for the same few names of the same few shapes over and over.

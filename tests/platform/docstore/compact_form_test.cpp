@@ -41,6 +41,29 @@ TEST(CompactFormTest, EveryValueSurvivesAndFieldsReadAlone) {
   }
 }
 
+TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
+  // Every map below has names of its own: the table of shapes fills, and the maps after that
+  // carry their names inline. Both kinds read back alike.
+  const MapValue line{{"productId", "p1"}, {"quantity", 2.0}};
+  std::vector<QByteArray> forms;
+  for (int i = 0; i < 70'000; ++i)
+    forms.push_back(compactEncode(MapValue{{"k" + QString::number(i), i}, {"items", ArrayValue{line}}}));
+  for (int i : {0, 1, 65'000, 69'999}) {
+    SCOPED_TRACE(i);
+    const QString key = "k" + QString::number(i);
+    const MapValue m = compactDecode(forms[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(m.value(key).toInteger(), i);
+    EXPECT_EQ(m.value("items").toArray().at(0).toMap().value("quantity").toDouble(), 2.0);
+    Value out;
+    ASSERT_TRUE(compactField(forms[static_cast<std::size_t>(i)], "items", out));
+    EXPECT_EQ(dump(out), dump(Value(ArrayValue{line})));
+    ASSERT_TRUE(compactField(forms[static_cast<std::size_t>(i)], key, out));
+    EXPECT_EQ(out.toInteger(), i);
+    EXPECT_FALSE(compactField(forms[static_cast<std::size_t>(i)], "k", out));
+  }
+  EXPECT_GT(forms[69'999].size(), forms[0].size()) << "the last ones spell their names out";
+}
+
 TEST_F(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
   for (int i = 0; i < 200; ++i)
     db->doc("c/" + QString::number(i)).set(MapValue{{"i", i}, {"items", ArrayValue{MapValue{{"q", i}}}}});
