@@ -40,7 +40,7 @@ ExpenseCategory ExpenseCategoryX::fromStorage(const std::optional<QString>& stor
 }
 
 Expense Expense::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
-  const docstore::MapValue& m = doc.data();
+  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
   const QString& at = doc.path();
   Expense e;
   e.id = doc.id();

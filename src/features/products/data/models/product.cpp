@@ -43,7 +43,7 @@ bool serviceFlag(const docstore::MapValue& m) {
 
 Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
   const Keys& k = keys();
-  const docstore::MapValue& m = doc.data();
+  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
   const QString& at = doc.path();
   Product p;
   p.id = doc.id();
@@ -66,7 +66,7 @@ Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
 
 Product Product::stockFieldsFromDocument(const docstore::DocumentSnapshot& doc) {
   const Keys& k = keys();
-  const docstore::MapValue& m = doc.data();
+  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
   Product p;
   p.id = doc.id();
   p.name = rr::string(m, k.name, doc.path());

@@ -60,7 +60,7 @@ std::int64_t accentColorOf(const docstore::MapValue& m, const QString& where) {
 }  // namespace
 
 Quotation Quotation::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
-  const docstore::MapValue& m = doc.data();
+  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
   const QString& at = doc.path();
   Quotation q;
   q.id = doc.id();

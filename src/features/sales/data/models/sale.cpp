@@ -85,7 +85,7 @@ docstore::MapValue SaleReturn::toMap() const {
 
 Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
   const Keys& k = keys();
-  const docstore::MapValue& m = doc.data();
+  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
   const QString& at = doc.path();
   Sale s;
   s.id = doc.id();
