@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <stdexcept>
 
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/docstore/docstore.h"
@@ -81,6 +83,36 @@ TEST_F(SnapshotListMapperTest, AFailedMappingKeepsThePreviousState) {
   EXPECT_THROW(mapper.map(coll.get()), std::runtime_error);
   coll.doc("b").set({{"n", 2}});
   EXPECT_TRUE(mapper.map(coll.get()) == (RecordList<Row>{{"a", 1}, {"b", 2}}));
+}
+
+TEST_F(SnapshotListMapperTest, AParallelMapperMapsALargeFirstSnapshotLikeAPlainOneAndFailsAlike) {
+  constexpr int kDocs = static_cast<int>(SnapshotListMapper<Row>::kParallelFrom) * 3 / 2;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) batch.set(coll.doc(QString::number(i)), {{"n", i % 97}});
+  batch.commit();
+  db.reset();  // read back from the file: nothing is decoded yet
+  db = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
+  coll = db->collection("items");
+  std::atomic<int> calls{0};
+  auto mapOne = [&](const DocumentSnapshot& d) {
+    ++calls;
+    const Value n = d.copyData().value("n");
+    if (!n.isInteger()) throw std::runtime_error("bad");
+    return Row{d.id(), n.toInteger()};
+  };
+  const Query q = coll.orderBy("n");
+  SnapshotListMapper<Row> parallel(mapOne, /*parallel=*/true);
+  const QuerySnapshot snap = q.get();
+  EXPECT_TRUE(parallel.map(snap) == RecordList<Row>(fresh(snap)));
+  EXPECT_EQ(calls.load(), kDocs);
+
+  // One bad document among them fails the whole mapping; the mapper keeps its state.
+  coll.doc("bad").set({{"n", "x"}});
+  SnapshotListMapper<Row> failing(mapOne, /*parallel=*/true);
+  EXPECT_THROW(failing.map(coll.get()), std::runtime_error);
+  coll.doc("bad").remove();
+  const QuerySnapshot again = q.get();
+  EXPECT_TRUE(failing.map(again) == RecordList<Row>(fresh(again)));
 }
 
 TEST_F(SnapshotListMapperTest, ChunkFilterReusesUnchangedChunks) {

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/data/business_scope.h"
@@ -237,20 +238,30 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
                                                                   const std::optional<QString>& customerId) const {
   const Database* db = db_;
   // Entries of one customer share one copy of its id, which keeps the records small and lets
-  // the figures group entries without reading the text.
-  auto ids = std::make_shared<QSet<QString>>();
-  auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>([db, customerId, ids](const DocumentSnapshot& doc) {
+  // the figures group entries without reading the text. The first list of a large business is
+  // mapped on several threads, hence the lock.
+  struct SharedIds {
+    std::mutex mutex;
+    QSet<QString> ids;
+  };
+  auto shared = std::make_shared<SharedIds>();
+  auto mapOne = [db, customerId, shared](const DocumentSnapshot& doc) {
     // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
     static const FieldPath kDate(QStringLiteral("date"));
     Value date;
     const bool dated = doc.exists() && doc.stored()->field(kDate, date) && date.isTimestamp();
     const QDateTime now = dated ? QDateTime() : db->clock().now();
     if (customerId) return LedgerTransaction::fromDocument(doc, now, customerId);
-    const QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
-    auto it = ids->constFind(id);
-    if (it == ids->cend()) it = ids->insert(id);
-    return LedgerTransaction::fromDocument(doc, now, *it);
-  });
+    QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
+    {
+      std::lock_guard<std::mutex> lock(shared->mutex);
+      auto it = shared->ids.constFind(id);
+      if (it == shared->ids.cend()) it = shared->ids.insert(id);
+      id = *it;
+    }
+    return LedgerTransaction::fromDocument(doc, now, id);
+  };
+  auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true);
   return state::liveQuery<LedgerTransactionList>(query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <algorithm>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -15,14 +19,19 @@ namespace zentrova {
 // is unchanged. Stored documents are immutable and shared, so the same pointer means the same
 // data: one new entry among 100,000 maps one document and builds one chunk.
 // Not thread-safe; one mapper per listener.
+//
+// A mapper made with `parallel` maps a large batch of new documents (the first snapshot of a
+// big business) on a few threads at once; its MapOne must then be safe to call from several
+// threads together.
 template <typename T>
 class SnapshotListMapper {
  public:
   using MapOne = std::function<T(const docstore::DocumentSnapshot&)>;
   using ChunkPtr = typename RecordList<T>::ChunkPtr;
   static constexpr qsizetype kChunk = 1024;
+  static constexpr std::size_t kParallelFrom = 8192;  // new documents
 
-  explicit SnapshotListMapper(MapOne mapOne) : mapOne_(std::move(mapOne)) {}
+  explicit SnapshotListMapper(MapOne mapOne, bool parallel = false) : mapOne_(std::move(mapOne)), parallel_(parallel) {}
 
   // One record per document of `snap`, in its order. A document that fails to map throws, and
   // the mapper keeps its previous state.
@@ -37,6 +46,7 @@ class SnapshotListMapper {
       start += c->size();
     }
 
+    std::vector<std::optional<T>> mapped = parallel_ ? mapNewInParallel(snap, from) : std::vector<std::optional<T>>();
     std::vector<ChunkPtr> out;
     QList<T> pending;
     auto flush = [&] {
@@ -49,7 +59,10 @@ class SnapshotListMapper {
     for (qsizetype i = 0; i < n;) {
       const qsizetype j = from[static_cast<std::size_t>(i)];
       if (j < 0) {
-        pending.append(mapOne_(docs[static_cast<std::size_t>(i)]));
+        if (!mapped.empty())
+          pending.append(std::move(*mapped[static_cast<std::size_t>(i)]));
+        else
+          pending.append(mapOne_(docs[static_cast<std::size_t>(i)]));
       } else {
         const auto c = static_cast<std::size_t>(std::upper_bound(oldStarts.begin(), oldStarts.end(), j) - oldStarts.begin() - 1);
         const qsizetype len = oldChunks[c]->size();
@@ -78,6 +91,33 @@ class SnapshotListMapper {
   }
 
  private:
+  // The records of the new documents (from[i] < 0), mapped on several threads; empty when
+  // there are too few to be worth it. The first failure is rethrown here.
+  std::vector<std::optional<T>> mapNewInParallel(const docstore::QuerySnapshot& snap, const std::vector<qsizetype>& from) const {
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < from.size(); ++i)
+      if (from[i] < 0) todo.push_back(i);
+    const std::size_t threads = std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+    if (todo.size() < kParallelFrom || threads < 2) return {};
+    std::vector<std::optional<T>> mapped(from.size());
+    std::vector<std::exception_ptr> failures(threads);
+    const auto& docs = snap.docs();
+    auto work = [&](std::size_t part) {
+      try {
+        for (std::size_t k = part; k < todo.size(); k += threads) mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
+      } catch (...) {
+        failures[part] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(work, part);
+    work(0);
+    for (auto& t : helpers) t.join();
+    for (const auto& f : failures)
+      if (f) std::rethrow_exception(f);
+    return mapped;
+  }
+
   static bool sameRun(const std::vector<qsizetype>& from, qsizetype i, qsizetype j, qsizetype len) {
     for (qsizetype k = 0; k < len; ++k)
       if (from[static_cast<std::size_t>(i + k)] != j + k) return false;
@@ -125,6 +165,7 @@ class SnapshotListMapper {
   }
 
   MapOne mapOne_;
+  bool parallel_ = false;
   docstore::QuerySnapshot prev_;
   RecordList<T> prevRecords_;
 };
