@@ -157,6 +157,29 @@ void BM_LiveListsMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveListsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// From a freshly opened store to the live list of every entry of the business holding its
+// first list: the store's first load of the 100,000 entries and their mapping into records,
+// what the home dashboard and the credit feed wait for. Opening is not timed.
+void BM_FirstListOfAllEntries(benchmark::State& state) {
+  auto& f = Fixture::get();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = Database::openEmbedded(f.dir(), benchClock());
+    state.ResumeTiming();
+    CustomerRepository repo(*db, kBusiness);
+    auto all = repo.watchAllTransactions();
+    while (!all->get().hasValue()) QCoreApplication::processEvents();
+    entries = all->get().value().size();
+    state.PauseTiming();
+    all.reset();
+    db.reset();
+    state.ResumeTiming();
+  }
+  state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_FirstListOfAllEntries)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // From the commit of one new entry to all eleven derived figures recomputed (the lists
 // re-mapped and every figure's value current).
 void BM_FiguresAfterOneEntry(benchmark::State& state) {
