@@ -34,9 +34,15 @@ constexpr int kSales = 20'000;
 constexpr std::int64_t kDay = 86'400'000'000LL;
 const QString kBusiness = QStringLiteral("482913");
 
-QString customerId(int i) { return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0')); }
-QString productId(int i) { return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')); }
-QString businessPath() { return QStringLiteral("businesses/") + kBusiness; }
+QString customerId(int i) {
+  return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+QString productId(int i) {
+  return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+QString businessPath() {
+  return QStringLiteral("businesses/") + kBusiness;
+}
 
 std::shared_ptr<ManualClock> benchClock() {
   static auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
@@ -44,7 +50,8 @@ std::shared_ptr<ManualClock> benchClock() {
 }
 
 TransactionItem lineOf(int product, double quantity, double price) {
-  return TransactionItem{productId(product), QStringLiteral("Ürün %1").arg(product), quantity, QStringLiteral("adet"), price, 20.0};
+  return TransactionItem{
+      productId(product), QStringLiteral("Ürün %1").arg(product), quantity, QStringLiteral("adet"), price, 20.0};
 }
 
 class Fixture {
@@ -70,7 +77,8 @@ class Fixture {
     dir_ = qEnvironmentVariable("ZENTROVA_BENCH_STORE", tmp_.path());
     if (QFile::exists(rawFile())) return;
     QDir().mkpath(dir_);
-    std::fprintf(stderr, "building %d customers, %d entries, %d products, %d sales…\n", kCustomers, kEntries, kProducts, kSales);
+    std::fprintf(stderr, "building %d customers, %d entries, %d products, %d sales…\n", kCustomers, kEntries, kProducts,
+                 kSales);
     QElapsedTimer t;
     t.start();
     {
@@ -88,16 +96,25 @@ class Fixture {
       };
       for (int i = 0; i < kProducts; ++i) {
         batch.set(products.doc(productId(i)),
-                  MapValue{{"name", QStringLiteral("Ürün %1").arg(i)}, {"price", price(rng)}, {"stock", 1e9}, {"unit", "adet"},
-                           {"barcode", QStringLiteral("869%1").arg(i, 10, 10, QLatin1Char('0'))}, {"category", Value()},
-                           {"isService", false}, {"costPrice", Value()}, {"productCode", formatProductCode(i + 1)},
-                           {"createdAt", Timestamp{benchClock()->nowMicros() - 400 * kDay}}, {"supplier", Value()},
-                           {"expiryDate", Value()}, {"vatRate", 20.0}});
+                  MapValue{{"name", QStringLiteral("Ürün %1").arg(i)},
+                           {"price", price(rng)},
+                           {"stock", 1e9},
+                           {"unit", "adet"},
+                           {"barcode", QStringLiteral("869%1").arg(i, 10, 10, QLatin1Char('0'))},
+                           {"category", Value()},
+                           {"isService", false},
+                           {"costPrice", Value()},
+                           {"productCode", formatProductCode(i + 1)},
+                           {"createdAt", Timestamp{benchClock()->nowMicros() - 400 * kDay}},
+                           {"supplier", Value()},
+                           {"expiryDate", Value()},
+                           {"vatRate", 20.0}});
         flush();
       }
       const std::int64_t now = benchClock()->nowMicros();
       for (int i = 0; i < kCustomers; ++i) {
-        batch.set(customers.doc(customerId(i)), MapValue{{"name", QStringLiteral("Müşteri %1").arg(i)}, {"balance", 0.0}});
+        batch.set(customers.doc(customerId(i)),
+                  MapValue{{"name", QStringLiteral("Müşteri %1").arg(i)}, {"balance", 0.0}});
         flush();
       }
       for (int i = 0; i < kEntries; ++i) {
@@ -115,9 +132,14 @@ class Fixture {
         }
         const std::int64_t date = now - 365 * kDay + static_cast<std::int64_t>(i) * (365 * kDay / kEntries);
         batch.set(customers.doc(customerId(c)).collection(QStringLiteral("transactions")).doc(),
-                  MapValue{{"type", debt ? "debt" : "payment"}, {"amount", amount}, {"note", Value()},
-                           {"date", Timestamp{date}}, {"dueDate", Value()}, {"items", Value(std::move(items))},
-                           {"customerName", QStringLiteral("Müşteri %1").arg(c)}, {"uid", kBusiness}});
+                  MapValue{{"type", debt ? "debt" : "payment"},
+                           {"amount", amount},
+                           {"note", Value()},
+                           {"date", Timestamp{date}},
+                           {"dueDate", Value()},
+                           {"items", Value(std::move(items))},
+                           {"customerName", QStringLiteral("Müşteri %1").arg(c)},
+                           {"uid", kBusiness}});
         flush();
       }
       for (int i = 0; i < kSales; ++i) {
@@ -129,9 +151,13 @@ class Fixture {
           amount += l.total();
           items.emplace_back(l.toMap());
         }
-        MapValue data{{"items", Value(std::move(items))}, {"amount", amount}, {"note", Value()},
+        MapValue data{{"items", Value(std::move(items))},
+                      {"amount", amount},
+                      {"note", Value()},
                       {"date", Timestamp{now - 365 * kDay + static_cast<std::int64_t>(i) * (365 * kDay / kSales)}},
-                      {"paymentMethod", "cash"}, {"saleNumber", formatSaleNumber(i + 1)}, {"cashierName", "İşletmem"}};
+                      {"paymentMethod", "cash"},
+                      {"saleNumber", formatSaleNumber(i + 1)},
+                      {"cashierName", "İşletmem"}};
         if (i % 25 == 0) data.set(QStringLiteral("cancelledAt"), Timestamp{now - kDay});
         batch.set(sales.doc(), data);
         flush();
@@ -183,7 +209,8 @@ void BM_RawSqliteSale(benchmark::State& state) {
   sqlite3_open(f.rawFile().toUtf8().constData(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   sqlite3_stmt *get = nullptr, *put = nullptr;
-  sqlite3_prepare_v3(db, "SELECT data FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3", -1, SQLITE_PREPARE_PERSISTENT, &get, nullptr);
+  sqlite3_prepare_v3(db, "SELECT data FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3", -1,
+                     SQLITE_PREPARE_PERSISTENT, &get, nullptr);
   sqlite3_prepare_v3(db,
                      "INSERT INTO docs(coll_id, parent, id, data) VALUES(?1, ?2, ?3, ?4) "
                      "ON CONFLICT(coll_id, parent, id) DO UPDATE SET data=excluded.data",
@@ -222,7 +249,8 @@ void BM_RawSqliteSale(benchmark::State& state) {
     const QList<TransactionItem> items = saleLines(lines, n++);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     std::vector<std::pair<QByteArray, QByteArray>> ps;
-    for (const TransactionItem& item : items) ps.emplace_back(item.productId.toUtf8(), read("products", productsPath, item.productId.toUtf8()));
+    for (const TransactionItem& item : items)
+      ps.emplace_back(item.productId.toUtf8(), read("products", productsPath, item.productId.toUtf8()));
     const QByteArray counters = read("settings", settingsPath, "counters");
     if (ps.front().second.isEmpty() || counters.isEmpty()) {
       state.SkipWithError("baseline read found nothing");
@@ -232,17 +260,25 @@ void BM_RawSqliteSale(benchmark::State& state) {
     ArrayValue maps;
     for (const TransactionItem& item : items) maps.emplace_back(item.toMap());
     write("sales", salesPath, generateDocumentId().toUtf8(),
-          encodeDocument(MapValue{{"items", Value(std::move(maps))}, {"amount", 12.5 * lines}, {"note", Value()},
-                                  {"date", Timestamp{benchClock()->nowMicros()}}, {"paymentMethod", "cash"},
-                                  {"saleNumber", "SAT-99999"}, {"cashierName", "İşletmem"}}));
+          encodeDocument(MapValue{{"items", Value(std::move(maps))},
+                                  {"amount", 12.5 * lines},
+                                  {"note", Value()},
+                                  {"date", Timestamp{benchClock()->nowMicros()}},
+                                  {"paymentMethod", "cash"},
+                                  {"saleNumber", "SAT-99999"},
+                                  {"cashierName", "İşletmem"}}));
     write("settings", settingsPath, "counters", counters);
     for (const auto& [pid, d] : ps) write("products", productsPath, pid, d);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     // The notification, a write of its own as in the repository.
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     write("notifications", notificationsPath, generateDocumentId().toUtf8(),
-          encodeDocument(MapValue{{"type", "sale"}, {"title", "Yeni Satış"}, {"body", "₺62,50 tutarında satış yapıldı — İşletmem"},
-                                  {"relatedId", "x"}, {"read", false}, {"createdAt", Timestamp{benchClock()->nowMicros()}}}));
+          encodeDocument(MapValue{{"type", "sale"},
+                                  {"title", "Yeni Satış"},
+                                  {"body", "₺62,50 tutarında satış yapıldı — İşletmem"},
+                                  {"relatedId", "x"},
+                                  {"read", false},
+                                  {"createdAt", Timestamp{benchClock()->nowMicros()}}}));
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
   sqlite3_finalize(get);
@@ -270,7 +306,8 @@ void BM_ListsAndFiguresAfterOneSale(benchmark::State& state) {
   subs.push_back(sales->subscribe([&](const auto&) { salesNs = t.nsecsElapsed(); }));
   subs.push_back(products->subscribe([&](const auto&) { productsNs = t.nsecsElapsed(); }));
   subs.push_back(stats->subscribe([&](const auto&) { statsNs = t.nsecsElapsed(); }));
-  while (!(allEntries->get().hasValue() && sales->get().hasValue() && products->get().hasValue())) QCoreApplication::processEvents();
+  while (!(allEntries->get().hasValue() && sales->get().hasValue() && products->get().hasValue()))
+    QCoreApplication::processEvents();
   drain();
   const SaleRepository& repo = saleProviders.saleRepositoryProvider();
   double salesTotal = 0, productsTotal = 0, statsTotal = 0;
@@ -294,7 +331,12 @@ void BM_ListsAndFiguresAfterOneSale(benchmark::State& state) {
   state.counters["stats_ms"] = statsTotal / iterations;
   state.counters["sales"] = static_cast<double>(sales->get().value().size());
 }
-BENCHMARK(BM_ListsAndFiguresAfterOneSale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ListsAndFiguresAfterOneSale)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The per-product sales figures alone, on the plain lists.
 void BM_ProductSalesStatsOnly(benchmark::State& state) {
@@ -344,8 +386,8 @@ void BM_ConvertQuote20Lines(benchmark::State& state) {
     q.customerName = QStringLiteral("Ayşe Yılmaz");
     q.date = benchClock()->now();
     for (int k = 0; k < 20; ++k)
-      q.items.append(QuoteItem{productId((n * 20 + k) % kProducts), QStringLiteral("Ürün"), 2.0, QStringLiteral("adet"), 50.0,
-                               QuoteItemType::product, 10.0, 20.0});
+      q.items.append(QuoteItem{productId((n * 20 + k) % kProducts), QStringLiteral("Ürün"), 2.0, QStringLiteral("adet"),
+                               50.0, QuoteItemType::product, 10.0, 20.0});
     const QString id = quotes.addQuotation(q);
     ++n;
     state.ResumeTiming();
@@ -359,7 +401,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians_[r.run_name.str()] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {

@@ -15,8 +15,8 @@ TEST(SeedToolTest, WritesProductsSalesAndQuotationsInEveryState) {
   testing::TempDir dir;
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral(ZENTROVA_SEED_TOOL),
-          {"--data-dir", dir.path(), "--customers", "50", "--entries", "300", "--products", "80", "--sales", "400", "--quotes", "40"});
+  p.start(QStringLiteral(ZENTROVA_SEED_TOOL), {"--data-dir", dir.path(), "--customers", "50", "--entries", "300",
+                                               "--products", "80", "--sales", "400", "--quotes", "40"});
   ASSERT_TRUE(p.waitForFinished(60000));
   ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
 

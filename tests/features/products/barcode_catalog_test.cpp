@@ -97,7 +97,9 @@ class BarcodeLookupTest : public ::testing::Test {
   }
 };
 
-QByteArray product(const char* fields) { return QByteArray("{\"status\":1,\"product\":{") + fields + "}}"; }
+QByteArray product(const char* fields) {
+  return QByteArray("{\"status\":1,\"product\":{") + fields + "}}";
+}
 
 TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
   using Reply = LocalHttpServer::Reply;
@@ -108,10 +110,15 @@ TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
     std::optional<BarcodeProductInfo> expected;
     int requests;
   };
-  const std::optional<BarcodeProductInfo> fromOpf = BarcodeProductInfo{"Demir Vida", QString("http://i/v.jpg"), "openproductsfacts"};
+  const std::optional<BarcodeProductInfo> fromOpf =
+      BarcodeProductInfo{"Demir Vida", QString("http://i/v.jpg"), "openproductsfacts"};
   const std::vector<Case> cases = {
-      {"first answers", {200, product(R"("product_name":"Süzme Peynir","brands":"Yayla, Ova","quantity":"500 g","image_front_url":" ","image_url":"http://i/p.jpg")")},
-       BarcodeProductInfo{"Yayla Süzme Peynir (500 g)", QString("http://i/p.jpg"), "openfoodfacts"}, 1},
+      {"first answers",
+       {200,
+        product(
+            R"("product_name":"Süzme Peynir","brands":"Yayla, Ova","quantity":"500 g","image_front_url":" ","image_url":"http://i/p.jpg")")},
+       BarcodeProductInfo{"Yayla Süzme Peynir (500 g)", QString("http://i/p.jpg"), "openfoodfacts"},
+       1},
       {"no such product", {200, R"({"status":0,"status_verbose":"product not found"})"}, fromOpf, 2},
       {"empty name", {200, product(R"("product_name":"  ")")}, fromOpf, 2},
       {"name of another type", {200, product(R"("product_name":5)")}, fromOpf, 2},
@@ -150,7 +157,8 @@ TEST_F(BarcodeLookupTest, SendsTheProductAgentAndFieldsAndEncodesTheCode) {
   EXPECT_EQ(lookup(s, "12 a?#"), (BarcodeProductInfo{"Kalem", std::nullopt, "openfoodfacts"}));
   ASSERT_EQ(server.requests().size(), 1);
   const auto& r = server.requests()[0];
-  EXPECT_EQ(r.target, "/off/api/v2/product/12%20a%3F%23.json?fields=product_name,brands,quantity,image_front_url,image_url");
+  EXPECT_EQ(r.target,
+            "/off/api/v2/product/12%20a%3F%23.json?fields=product_name,brands,quantity,image_front_url,image_url");
   EXPECT_EQ(r.headers.value("user-agent"), "Zentrova-TalloraApp/1.0 (Desktop)");
 }
 

@@ -24,7 +24,7 @@ class LocalHttpServer {
     bool drop = false;  // close the connection without answering
   };
   struct Request {
-    QByteArray target;  // path and query as sent
+    QByteArray target;                      // path and query as sent
     QHash<QByteArray, QByteArray> headers;  // names in lower case
   };
 
@@ -54,7 +54,8 @@ class LocalHttpServer {
       request.target = first.value(1);
       for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        if (colon > 0)
+          request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
       }
       requests_.append(request);
       buffer->clear();

@@ -1,10 +1,11 @@
+#include "features/products/data/product_repository.h"
+
 #include <QDateTime>
 
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/application/product_providers.h"
-#include "features/products/data/product_repository.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -55,8 +56,13 @@ TEST_F(ProductRepositoryTest, RecordReadsEveryFallbackAndRefusesWrongTypes) {
 }
 
 TEST_F(ProductRepositoryTest, AddWritesEveryKeyWithTheNextCodeAndNotifies) {
-  const QString id = products.addProduct({.category = "İçecek", .name = "Çay", .price = 42.5, .stock = 12, .barcode = "8690000000001",
-                                          .expiryDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0)), .vatRate = 10.0});
+  const QString id = products.addProduct({.category = "İçecek",
+                                          .name = "Çay",
+                                          .price = 42.5,
+                                          .stock = 12,
+                                          .barcode = "8690000000001",
+                                          .expiryDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0)),
+                                          .vatRate = 10.0});
   const DocumentSnapshot doc = productRef(id).get();
   EXPECT_EQ(doc.getString("productCode"), "ÜRN-0001");
   EXPECT_EQ(doc.getString("barcode"), "8690000000001");
@@ -95,6 +101,12 @@ TEST_F(ProductRepositoryTest, CodesCountOnAcrossGapsAndWideNumbers) {
     EXPECT_EQ(read(id).productCode, c.expected);
     EXPECT_EQ(counters().get().getInt("customerSeq"), 7);  // the other counters are left alone
   }
+  // An add that fails after its code was taken leaves a gap: numbers are never reused.
+  counters().set({{"productSeq", 0}});
+  EXPECT_THROW(products.addProduct({.name = QString(QChar(0xD800))}), DatabaseException);  // not valid text
+  EXPECT_EQ(counters().get().getInt("productSeq"), 1);
+  EXPECT_EQ(read(products.addProduct({.name = "Z"})).productCode, "ÜRN-0002");
+
   // A deleted product's number is never given again.
   counters().set({{"productSeq", 0}});
   products.addProduct({.name = "A"});
@@ -122,13 +134,23 @@ TEST_F(ProductRepositoryTest, ARerunCodeTransactionNeitherSkipsNorRepeats) {
 }
 
 TEST_F(ProductRepositoryTest, UpdateWritesTheEditAndKeepsWhatItMustKeep) {
-  const QString id = products.addProduct({.name = "Çay", .price = 40, .stock = 10, .costPrice = 25.0,
-                                          .expiryDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0)), .vatRate = 10.0});
+  const QString id = products.addProduct({.name = "Çay",
+                                          .price = 40,
+                                          .stock = 10,
+                                          .costPrice = 25.0,
+                                          .expiryDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0)),
+                                          .vatRate = 10.0});
   const QString code = *read(id).productCode;
   // A sale lowers the stock in between; the edit still writes its absolute value.
   productRef(id).update({{"stock", 8.0}});
-  products.updateProduct(id, {.name = "Siyah Çay", .price = 45, .stock = 10, .unit = "paket", .barcode = "",
-                              .category = "", .supplier = "", .clearExpiryDate = true});
+  products.updateProduct(id, {.name = "Siyah Çay",
+                              .price = 45,
+                              .stock = 10,
+                              .unit = "paket",
+                              .barcode = "",
+                              .category = "",
+                              .supplier = "",
+                              .clearExpiryDate = true});
   Product p = read(id);
   EXPECT_EQ(p.name, "Siyah Çay");
   EXPECT_DOUBLE_EQ(p.stock, 10.0);
@@ -194,7 +216,8 @@ TEST_F(ProductRepositoryTest, LiveListsSeparateActiveAndTrashed) {
   products.deleteProduct(c);
   clock->advanceSecs(5);
   products.deleteProduct(b);
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return list->get().hasValue() && trash->get().hasValue() && trash->get().value().size() == 2; }));
+  ASSERT_TRUE(zentrova::testing::waitUntil(
+      [&] { return list->get().hasValue() && trash->get().hasValue() && trash->get().value().size() == 2; }));
   ASSERT_EQ(list->get().value().size(), 1);
   EXPECT_EQ(list->get().value()[0].name, "Ayran");
   EXPECT_EQ(trash->get().value()[0].id, b);  // latest deletion first

@@ -14,8 +14,8 @@ using namespace zentrova::docstore;
 namespace {
 
 QuoteItem qline(double quantity, double unitPrice, double vatRate = 20, double discountPercent = 0,
-               std::optional<QString> productId = std::nullopt, QuoteItemType type = QuoteItemType::product,
-               const QString& name = "Kalem") {
+                std::optional<QString> productId = std::nullopt, QuoteItemType type = QuoteItemType::product,
+                const QString& name = "Kalem") {
   return QuoteItem{productId, name, quantity, QStringLiteral("adet"), unitPrice, type, discountPercent, vatRate};
 }
 
@@ -40,10 +40,28 @@ TEST(QuotationTotals, WorkedExamples) {
   const auto twoRates = [] { return QList<QuoteItem>{qline(1, 100, 20), qline(1, 100, 10)}; };
   const std::vector<Case> cases = {
       {"line discount", quoteOf({qline(2, 50, 20, 10)}), 90, 0, 90, {{20, 18}}, 108},
-      {"10 percent over two rates", quoteOf(twoRates(), 10, QuoteDiscountType::percent), 200, 20, 180, {{20, 18}, {10, 9}}, 207},
+      {"10 percent over two rates",
+       quoteOf(twoRates(), 10, QuoteDiscountType::percent),
+       200,
+       20,
+       180,
+       {{20, 18}, {10, 9}},
+       207},
       {"150 percent is 100", quoteOf(twoRates(), 150, QuoteDiscountType::percent), 200, 200, 0, {{20, 0}, {10, 0}}, 0},
-      {"negative percent is 0", quoteOf(twoRates(), -5, QuoteDiscountType::percent), 200, 0, 200, {{20, 20}, {10, 10}}, 230},
-      {"fixed discount above the subtotal is the subtotal", quoteOf({qline(1, 200, 20)}, 250), 200, 200, 0, {{20, 0}}, 0},
+      {"negative percent is 0",
+       quoteOf(twoRates(), -5, QuoteDiscountType::percent),
+       200,
+       0,
+       200,
+       {{20, 20}, {10, 10}},
+       230},
+      {"fixed discount above the subtotal is the subtotal",
+       quoteOf({qline(1, 200, 20)}, 250),
+       200,
+       200,
+       0,
+       {{20, 0}},
+       0},
       {"negative fixed discount is none", quoteOf({qline(1, 200, 20)}, -30), 200, 0, 200, {{20, 40}}, 240},
       {"fixed discount on a negative subtotal", quoteOf({qline(1, -50, 20)}, 30), -50, 0, 0, {{20, -10}}, -10},
       {"VAT off", quoteOf(twoRates(), 0, QuoteDiscountType::amount, false), 200, 0, 200, {}, 200},
@@ -100,7 +118,9 @@ class QuoteRepositoryTest : public zentrova::testing::LedgerFixture {
 };
 
 TEST_F(QuoteRepositoryTest, RecordReadsItsFallbacks) {
-  quoteRef("q").set({{"templateStyle", "modern"}, {"status", "Accepted"}, {"accentColor", Value()},
+  quoteRef("q").set({{"templateStyle", "modern"},
+                     {"status", "Accepted"},
+                     {"accentColor", Value()},
                      {"items", ArrayValue{MapValue{{"name", "Boya"}}}}});
   Quotation q = read("q");
   EXPECT_EQ(q.templateStyle, QuoteTemplateStyle::classic);
@@ -114,8 +134,12 @@ TEST_F(QuoteRepositoryTest, RecordReadsItsFallbacks) {
   EXPECT_TRUE(q.vatEnabled && q.showLogo && q.showBusinessName && !q.showContactFooter);
   EXPECT_EQ(q.date, clock->now());
 
-  quoteRef("q").set({{"vatRate", 10}, {"templateStyle", "accentFramed"}, {"status", "rejected"}, {"accentColor", 4278190335.9},
-                     {"discountType", "percent"}, {"items", ArrayValue{MapValue{{"type", "service"}}, MapValue{{"vatRate", 1}}}}});
+  quoteRef("q").set({{"vatRate", 10},
+                     {"templateStyle", "accentFramed"},
+                     {"status", "rejected"},
+                     {"accentColor", 4278190335.9},
+                     {"discountType", "percent"},
+                     {"items", ArrayValue{MapValue{{"type", "service"}}, MapValue{{"vatRate", 1}}}}});
   q = read("q");
   EXPECT_EQ(q.templateStyle, QuoteTemplateStyle::accentFramed);
   EXPECT_EQ(label(q.templateStyle), "Vurgu Çerçeveli");
@@ -211,7 +235,7 @@ TEST_F(QuoteRepositoryTest, ConversionWritesTheSaleMovesStockAndRefusesASecondTi
   EXPECT_EQ(s.items[4].productId, "gone");
 
   EXPECT_DOUBLE_EQ(stock("p1"), 8);
-  EXPECT_DOUBLE_EQ(stock("p2"), 0);     // 3 and 4, one after the other
+  EXPECT_DOUBLE_EQ(stock("p2"), 0);    // 3 and 4, one after the other
   EXPECT_DOUBLE_EQ(stock("svcp"), 0);  // a service keeps its stock, as in every other change
   EXPECT_FALSE(productRef("gone").get().exists());
   const Quotation after = read(id);
@@ -251,8 +275,11 @@ TEST_F(QuoteRepositoryTest, ConversionExamples) {
   };
   const std::vector<Case> cases = {
       {"2 × 100 at 10 % off and 20 % VAT", {qline(2, 100, 20, 10, QString("p"))}, 0, 216, ""},
-      {"whole service quantity", {qline(1, 10, 0, 0, QString("p")), qline(2, 50, 0, 0, std::nullopt, QuoteItemType::service, "Montaj")},
-       0, 110, "\nHizmetler: Montaj x2"},
+      {"whole service quantity",
+       {qline(1, 10, 0, 0, QString("p")), qline(2, 50, 0, 0, std::nullopt, QuoteItemType::service, "Montaj")},
+       0,
+       110,
+       "\nHizmetler: Montaj x2"},
       {"a fixed discount above the subtotal sells for 0, never less", {qline(1, 200, 20, 0, QString("p"))}, 250, 0, ""},
   };
   for (const auto& c : cases) {

@@ -18,7 +18,8 @@ using namespace zentrova::docstore;
 namespace {
 
 TransactionItem item(const QString& productId, double quantity, double unitPrice = 10.0) {
-  return TransactionItem{productId, QStringLiteral("Ürün ") + productId, quantity, QStringLiteral("adet"), unitPrice, 20.0};
+  return TransactionItem{productId, QStringLiteral("Ürün ") + productId, quantity, QStringLiteral("adet"), unitPrice,
+                         20.0};
 }
 
 SaleReturn returned(double amount, QList<TransactionItem> items = {}) {
@@ -71,7 +72,9 @@ TEST(SaleRecord, ReturnsAreSpreadOverAProductsLinesInOrder) {
   };
   const std::vector<Case> cases = {
       {"one line, partly returned", {item("a", 5)}, {item("a", 2)}, {{"a", 3}}},
-      {"two lines of one product: 5 of 3+4 returned", {item("a", 3), item("b", 2), item("a", 4)}, {item("a", 5)},
+      {"two lines of one product: 5 of 3+4 returned",
+       {item("a", 3), item("b", 2), item("a", 4)},
+       {item("a", 5)},
        {{"b", 2}, {"a", 2}}},
       {"returns over several returns add up", {item("a", 3), item("a", 4)}, {item("a", 1), item("a", 2)}, {{"a", 4}}},
       {"all returned", {item("a", 3), item("a", 4)}, {item("a", 7)}, {}},
@@ -105,11 +108,14 @@ TEST(ProductSalesStatsCalculator, ReusingUnchangedChunksGivesTheFreshResult) {
   debt.items = {item("a", 4), item("c", 1)};
   const LedgerTransactionList entries({debt});
   std::vector<SaleList::ChunkPtr> chunks = {
-      std::make_shared<const QList<Sale>>(QList<Sale>{saleAt(100, {item("a", 2)}), saleAt(90, {item("b", 5)}, {returned(10, {item("b", 2)})})}),
-      std::make_shared<const QList<Sale>>(QList<Sale>{saleAt(50, {item("a", 1), item("b", 1)}), saleAt(40, {item("c", 9)}, {}, true)}),
+      std::make_shared<const QList<Sale>>(
+          QList<Sale>{saleAt(100, {item("a", 2)}), saleAt(90, {item("b", 5)}, {returned(10, {item("b", 2)})})}),
+      std::make_shared<const QList<Sale>>(
+          QList<Sale>{saleAt(50, {item("a", 1), item("b", 1)}), saleAt(40, {item("c", 9)}, {}, true)}),
   };
   ProductSalesStatsCalculator calculator;
-  EXPECT_EQ(calculator.compute(entries, SaleList::fromChunks(chunks)), productSalesStats(entries, SaleList::fromChunks(chunks)));
+  EXPECT_EQ(calculator.compute(entries, SaleList::fromChunks(chunks)),
+            productSalesStats(entries, SaleList::fromChunks(chunks)));
   // A new sale joins the first chunk; the second is reused.
   QList<Sale> first = *chunks[0];
   first.prepend(saleAt(120, {item("c", 2), item("d", 1)}));
@@ -193,12 +199,16 @@ TEST_F(SaleRepositoryTest, AFailedAddWritesNothing) {
     NewSale sale;
     QString code;
   };
-  auto linesOf = [](std::initializer_list<TransactionItem> lines) { return NewSale{.cashierName = "X", .items = lines}; };
+  auto linesOf = [](std::initializer_list<TransactionItem> lines) {
+    return NewSale{.cashierName = "X", .items = lines};
+  };
   const std::vector<Case> cases = {
       {"missing product", linesOf({item("p100", 1), item("gone", 1)}), ErrorCode::NotFound},
-      {"infinite quantity", linesOf({item("p100", std::numeric_limits<double>::infinity())}), ErrorCode::InvalidArgument},
+      {"infinite quantity", linesOf({item("p100", std::numeric_limits<double>::infinity())}),
+       ErrorCode::InvalidArgument},
       {"NaN price", linesOf({item("p100", 1, std::nan(""))}), ErrorCode::InvalidArgument},
-      {"stock that overflows", linesOf({item("p100", -1.7e308, 0), item("p100", -1.7e308, 0)}), ErrorCode::InvalidArgument},
+      {"stock that overflows", linesOf({item("p100", -1.7e308, 0), item("p100", -1.7e308, 0)}),
+       ErrorCode::InvalidArgument},
       {"bad product id", linesOf({item("a/b", 1)}), ErrorCode::InvalidArgument},
   };
   for (const auto& c : cases) {
@@ -335,7 +345,8 @@ TEST_F(SaleRepositoryTest, CancelGivesBackWhatWasNotReturnedOnce) {
   EXPECT_EQ(failure([&] { sales.refundSaleItems("q", {item("p100", 1)}, std::nullopt); }),
             "Bad state: İptal edilmiş bir satış iade edilemez");
   EXPECT_EQ(failure([&] { sales.cancelSale("nope"); }), "Bad state: Satış bulunamadı");
-  EXPECT_EQ(failure([&] { sales.refundSaleItems("nope", {item("p100", 1)}, std::nullopt); }), "Bad state: Satış bulunamadı");
+  EXPECT_EQ(failure([&] { sales.refundSaleItems("nope", {item("p100", 1)}, std::nullopt); }),
+            "Bad state: Satış bulunamadı");
 
   // A fully returned sale still gets cancelled, giving back nothing.
   const QString full = sales.addSale({.cashierName = "X", .items = {item("p6", 2)}});

@@ -41,7 +41,8 @@ std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalcu
   return parts;
 }
 
-std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumSales(const QList<Sale>& chunk) {
+std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumSales(
+    const QList<Sale>& chunk) {
   auto parts = std::make_shared<Parts>();
   for (const Sale& s : chunk) {
     if (s.isCancelled()) continue;

@@ -42,8 +42,8 @@ state::LivePtr<ProductSalesStats> ProductProviders::productSalesStatsProvider() 
     auto entries = salesSources_.allTransactions
                        ? salesSources_.allTransactions()
                        : state::Live<AsyncValue<LedgerTransactionList>>::create(AsyncValue<LedgerTransactionList>());
-    auto sales = salesSources_.sales ? salesSources_.sales()
-                                     : state::Live<AsyncValue<SaleList>>::create(AsyncValue<SaleList>());
+    auto sales =
+        salesSources_.sales ? salesSources_.sales() : state::Live<AsyncValue<SaleList>>::create(AsyncValue<SaleList>());
     auto calculator = std::make_shared<ProductSalesStatsCalculator>();
     salesStats_ = state::derive(
         [calculator](const AsyncValue<LedgerTransactionList>& e, const AsyncValue<SaleList>& s) {

@@ -22,8 +22,9 @@ struct ProductSalesSources {
 };
 
 // The product providers of one application: the repository of the current business, the
-// live product list and product trash, the shared barcode catalogue and the public lookup. setBusinessId() rebuilds the repository and re-subscribes
-// the lists; they keep the previous business's list until the new one arrives. GUI thread only.
+// live product list and product trash, the shared barcode catalogue and the public lookup. setBusinessId() rebuilds the
+// repository and re-subscribes the lists; they keep the previous business's list until the new one arrives. GUI thread
+// only.
 class ProductProviders {
  public:
   ProductProviders(docstore::Database& db, const std::optional<QString>& businessId,

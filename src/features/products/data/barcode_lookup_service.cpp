@@ -40,7 +40,8 @@ QUrl barcodeProductUrl(const QString& baseUrl, const QString& code) {
                QStringLiteral(".json"),
            QUrl::StrictMode);
   QUrlQuery query;
-  query.addQueryItem(QStringLiteral("fields"), QStringLiteral("product_name,brands,quantity,image_front_url,image_url"));
+  query.addQueryItem(QStringLiteral("fields"),
+                     QStringLiteral("product_name,brands,quantity,image_front_url,image_url"));
   url.setQuery(query);
   return url;
 }
@@ -114,13 +115,14 @@ void BarcodeLookupService::ask(int index, const QString& code, QObject* context,
     return;
   }
   std::weak_ptr<int> alive = alive_;
-  client_.get(url, {{QByteArrayLiteral("User-Agent"), kUserAgent}}, timeoutMs_, context,
-              [this, alive, index, code, context, tag = tag, done = std::move(done)](const http::Response& reply) mutable {
-                if (alive.expired()) return;
-                auto info = parseBarcodeProductReply(reply, tag);
-                if (info || index + 1 >= 2) return done(info);
-                ask(index + 1, code, context, std::move(done));
-              });
+  client_.get(
+      url, {{QByteArrayLiteral("User-Agent"), kUserAgent}}, timeoutMs_, context,
+      [this, alive, index, code, context, tag = tag, done = std::move(done)](const http::Response& reply) mutable {
+        if (alive.expired()) return;
+        auto info = parseBarcodeProductReply(reply, tag);
+        if (info || index + 1 >= 2) return done(info);
+        ask(index + 1, code, context, std::move(done));
+      });
 }
 
 }  // namespace zentrova

@@ -17,8 +17,12 @@ using namespace docstore;
 
 namespace {
 
-Value textOrNull(const std::optional<QString>& s) { return s ? Value(*s) : Value(); }
-Value numberOrNull(const std::optional<double>& d) { return d ? Value(*d) : Value(); }
+Value textOrNull(const std::optional<QString>& s) {
+  return s ? Value(*s) : Value();
+}
+Value numberOrNull(const std::optional<double>& d) {
+  return d ? Value(*d) : Value();
+}
 
 void requireFinite(std::initializer_list<double> values) {
   for (double v : values)
@@ -37,8 +41,9 @@ CollectionReference ProductRepository::productsCollection() const {
 state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchProducts() const {
   auto mapper = std::make_shared<SnapshotListMapper<Product>>(&Product::fromDocument);
   auto active = std::make_shared<ChunkFilter<Product>>([](const Product& p) { return !p.isTrashed(); });
-  return state::liveQuery<ProductList>(productsCollection().orderBy(QStringLiteral("name")),
-                                       [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
+  return state::liveQuery<ProductList>(
+      productsCollection().orderBy(QStringLiteral("name")),
+      [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
 }
 
 state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchTrashedProducts() const {
@@ -46,7 +51,8 @@ state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchTrashedPr
   auto trashed = std::make_shared<ChunkFilter<Product>>([](const Product& p) { return p.isTrashed(); });
   return state::liveQuery<ProductList>(productsCollection(), [mapper, trashed](const QuerySnapshot& snap) {
     QList<Product> list = trashed->filter(mapper->map(snap)).toList();
-    std::stable_sort(list.begin(), list.end(), [](const Product& a, const Product& b) { return *a.deletedAt > *b.deletedAt; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Product& a, const Product& b) { return *a.deletedAt > *b.deletedAt; });
     return ProductList(std::move(list));
   });
 }
@@ -66,8 +72,9 @@ std::optional<Product> ProductRepository::findByBarcode(const QString& barcode) 
 }
 
 QString ProductRepository::nextProductCode() const {
-  const DocumentReference counters =
-      businessDocumentForWrite(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
+  const DocumentReference counters = businessDocumentForWrite(*db_, businessId_)
+                                         .collection(QStringLiteral("settings"))
+                                         .doc(QStringLiteral("counters"));
   const std::int64_t n = db_->runTransaction([&](Transaction& tx) {
     const DocumentSnapshot snap = tx.get(counters);
     const std::int64_t next = record::nextCounterValue(snap.data(), QStringLiteral("productSeq"), counters.path());
@@ -97,8 +104,9 @@ QString ProductRepository::addProduct(const NewProduct& p) const {
       {"expiryDate", p.expiryDate ? Value(Timestamp::fromDateTime(*p.expiryDate)) : Value()},
       {"vatRate", numberOrNull(p.vatRate)},
   });
-  writeBusinessNotification(*db_, businessId_,
-                            {QStringLiteral("product"), QStringLiteral("Yeni Ürün"), p.name + QStringLiteral(" eklendi"), ref.id()});
+  writeBusinessNotification(
+      *db_, businessId_,
+      {QStringLiteral("product"), QStringLiteral("Yeni Ürün"), p.name + QStringLiteral(" eklendi"), ref.id()});
   return ref.id();
 }
 
@@ -125,9 +133,9 @@ void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u)
   else if (u.vatRate)
     fields.set(QStringLiteral("vatRate"), *u.vatRate);
   productsCollection().doc(id).update(fields);
-  writeBusinessNotification(*db_, businessId_,
-                            {QStringLiteral("product"), QStringLiteral("Ürün Güncellendi"),
-                             u.name + QStringLiteral(" güncellendi"), id});
+  writeBusinessNotification(
+      *db_, businessId_,
+      {QStringLiteral("product"), QStringLiteral("Ürün Güncellendi"), u.name + QStringLiteral(" güncellendi"), id});
 }
 
 void ProductRepository::deleteProduct(const QString& id) const {
@@ -153,7 +161,8 @@ void ProductRepository::purgeExpiredProductTrash(int days) const {
   WriteBatch batch = db_->batch();
   for (const DocumentSnapshot& doc : products.get()) {
     const Value* deletedAt = doc.data().find(QStringLiteral("deletedAt"));
-    if (deletedAt && deletedAt->isTimestamp() && deletedAt->toTimestamp() < *limit) batch.remove(products.doc(doc.id()));
+    if (deletedAt && deletedAt->isTimestamp() && deletedAt->toTimestamp() < *limit)
+      batch.remove(products.doc(doc.id()));
   }
   if (batch.size() > 0) batch.commit();
 }

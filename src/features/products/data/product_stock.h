@@ -34,8 +34,8 @@ struct StockPolicy {
 // The stock rule shared by every transaction that moves stock (ledger entries, sales, returns,
 // cancellations, quotation conversions): the distinct products of some lines, read inside the
 // transaction by the product record's rules (Product::stockFieldsFromDocument), changed line
-// by line (each line applied to the stock the previous one left), and written back at the end. Lowering a product from above 5 to 5
-// or less is remembered once per product for a "Düşük Stok" notification after the commit.
+// by line (each line applied to the stock the previous one left), and written back at the end. Lowering a product from
+// above 5 to 5 or less is remembered once per product for a "Düşük Stok" notification after the commit.
 class ProductStockChange {
  public:
   explicit ProductStockChange(docstore::CollectionReference products);

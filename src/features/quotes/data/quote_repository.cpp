@@ -21,7 +21,9 @@ namespace {
 
 const QString kDate = QStringLiteral("date");
 
-Value textOrNull(const std::optional<QString>& s) { return s ? Value(*s) : Value(); }
+Value textOrNull(const std::optional<QString>& s) {
+  return s ? Value(*s) : Value();
+}
 
 Value itemsValue(const QList<QuoteItem>& items) {
   ArrayValue maps;
@@ -94,9 +96,9 @@ state::LivePtr<state::AsyncValue<QuotationList>> QuoteRepository::watchQuotes() 
   auto mapper = std::make_shared<SnapshotListMapper<Quotation>>(
       [db](const DocumentSnapshot& doc) { return Quotation::fromDocument(doc, db->clock().now()); });
   auto active = std::make_shared<ChunkFilter<Quotation>>([](const Quotation& q) { return !q.isTrashed(); });
-  return state::liveQuery<QuotationList>(quotesCollection().orderBy(kDate, true), [mapper, active](const QuerySnapshot& snap) {
-    return active->filter(mapper->map(snap));
-  });
+  return state::liveQuery<QuotationList>(
+      quotesCollection().orderBy(kDate, true),
+      [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
 }
 
 state::LivePtr<state::AsyncValue<std::optional<Quotation>>> QuoteRepository::watchQuote(const QString& id) const {
@@ -221,7 +223,8 @@ QString QuoteRepository::convertToSale(const QString& id) const {
     QStringList note{QStringLiteral("Teklif ") + q.quoteNumber + QStringLiteral("'den satışa çevrildi.")};
     if (!serviceLines.isEmpty()) {
       QStringList services;
-      for (const QuoteItem* item : serviceLines) services.append(item->name + QStringLiteral(" x") + quantityText(item->quantity));
+      for (const QuoteItem* item : serviceLines)
+        services.append(item->name + QStringLiteral(" x") + quantityText(item->quantity));
       note.append(QStringLiteral("Hizmetler: ") + services.join(QStringLiteral(", ")));
     }
     if (q.note && !q.note->isEmpty()) note.append(*q.note);

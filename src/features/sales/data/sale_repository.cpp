@@ -103,12 +103,11 @@ QString SaleRepository::addSale(const NewSale& s) const {
     products.write(tx);
   });
 
-  writeBusinessNotification(
-      *db_, businessId_,
-      {QStringLiteral("sale"), QStringLiteral("Yeni Satış"),
-       Formatters::currency(amount) + QStringLiteral(" tutarında satış yapıldı") +
-           (s.cashierName.isEmpty() ? QString() : QStringLiteral(" — ") + s.cashierName),
-       sale.id()});
+  writeBusinessNotification(*db_, businessId_,
+                            {QStringLiteral("sale"), QStringLiteral("Yeni Satış"),
+                             Formatters::currency(amount) + QStringLiteral(" tutarında satış yapıldı") +
+                                 (s.cashierName.isEmpty() ? QString() : QStringLiteral(" — ") + s.cashierName),
+                             sale.id()});
   writeLowStockNotifications(*db_, businessId_, products.lowStock());
   return sale.id();
 }
@@ -133,7 +132,8 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
     sold.add(sale.items);
     for (const SaleReturn& r : sale.returns) returned.add(r.items);
     for (const TransactionItem& item : items) {
-      const double available = sold.value(item.productId) - returned.value(item.productId) - thisReturn.value(item.productId);
+      const double available =
+          sold.value(item.productId) - returned.value(item.productId) - thisReturn.value(item.productId);
       if (item.quantity > available + Sale::kQuantityTolerance)
         throw StateError(QStringLiteral("İade miktarı satılan miktarı aşamaz"));
       thisReturn.add(item.productId, item.quantity);

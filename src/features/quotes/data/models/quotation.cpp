@@ -12,18 +12,24 @@ using docstore::Value;
 
 QString storageName(QuoteStatus status) {
   switch (status) {
-    case QuoteStatus::pending: return QStringLiteral("pending");
-    case QuoteStatus::accepted: return QStringLiteral("accepted");
-    case QuoteStatus::rejected: return QStringLiteral("rejected");
+    case QuoteStatus::pending:
+      return QStringLiteral("pending");
+    case QuoteStatus::accepted:
+      return QStringLiteral("accepted");
+    case QuoteStatus::rejected:
+      return QStringLiteral("rejected");
   }
   return QStringLiteral("pending");
 }
 
 QString label(QuoteStatus status) {
   switch (status) {
-    case QuoteStatus::pending: return QStringLiteral("Beklemede");
-    case QuoteStatus::accepted: return QStringLiteral("Kabul Edildi");
-    case QuoteStatus::rejected: return QStringLiteral("Reddedildi");
+    case QuoteStatus::pending:
+      return QStringLiteral("Beklemede");
+    case QuoteStatus::accepted:
+      return QStringLiteral("Kabul Edildi");
+    case QuoteStatus::rejected:
+      return QStringLiteral("Reddedildi");
   }
   return {};
 }
@@ -129,7 +135,8 @@ VatBreakdown Quotation::vatBreakdown() const {
     if (sub > 0.0 && discountTotal > 0.0) share = discountTotal * (item.net() / sub);
     const double base = x - item.discountAmount() - share;
     const double vat = base * item.vatRate / 100.0;
-    auto it = std::find_if(out.begin(), out.end(), [&](const QPair<double, double>& e) { return e.first == item.vatRate; });
+    auto it =
+        std::find_if(out.begin(), out.end(), [&](const QPair<double, double>& e) { return e.first == item.vatRate; });
     if (it == out.end())
       out.append({item.vatRate, vat});
     else
@@ -144,6 +151,8 @@ double Quotation::vatAmount() const {
   return sum;
 }
 
-double Quotation::total() const { return discountedSubtotal() + vatAmount(); }
+double Quotation::total() const {
+  return discountedSubtotal() + vatAmount();
+}
 
 }  // namespace zentrova

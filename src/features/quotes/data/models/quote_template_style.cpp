@@ -4,20 +4,28 @@ namespace zentrova {
 
 QString storageName(QuoteTemplateStyle style) {
   switch (style) {
-    case QuoteTemplateStyle::classic: return QStringLiteral("classic");
-    case QuoteTemplateStyle::darkModern: return QStringLiteral("darkModern");
-    case QuoteTemplateStyle::colorHeader: return QStringLiteral("colorHeader");
-    case QuoteTemplateStyle::accentFramed: return QStringLiteral("accentFramed");
+    case QuoteTemplateStyle::classic:
+      return QStringLiteral("classic");
+    case QuoteTemplateStyle::darkModern:
+      return QStringLiteral("darkModern");
+    case QuoteTemplateStyle::colorHeader:
+      return QStringLiteral("colorHeader");
+    case QuoteTemplateStyle::accentFramed:
+      return QStringLiteral("accentFramed");
   }
   return QStringLiteral("classic");
 }
 
 QString label(QuoteTemplateStyle style) {
   switch (style) {
-    case QuoteTemplateStyle::classic: return QStringLiteral("Sade");
-    case QuoteTemplateStyle::darkModern: return QStringLiteral("Koyu Modern");
-    case QuoteTemplateStyle::colorHeader: return QStringLiteral("Renkli Başlık");
-    case QuoteTemplateStyle::accentFramed: return QStringLiteral("Vurgu Çerçeveli");
+    case QuoteTemplateStyle::classic:
+      return QStringLiteral("Sade");
+    case QuoteTemplateStyle::darkModern:
+      return QStringLiteral("Koyu Modern");
+    case QuoteTemplateStyle::colorHeader:
+      return QStringLiteral("Renkli Başlık");
+    case QuoteTemplateStyle::accentFramed:
+      return QStringLiteral("Vurgu Çerçeveli");
   }
   return {};
 }

@@ -54,10 +54,14 @@ docstore::ArrayValue itemMaps(const QList<TransactionItem>& items) {
 
 QString label(SaleStatus status) {
   switch (status) {
-    case SaleStatus::completed: return QStringLiteral("Tamamlandı");
-    case SaleStatus::partiallyReturned: return QStringLiteral("Kısmi İade");
-    case SaleStatus::returned: return QStringLiteral("İade Edildi");
-    case SaleStatus::cancelled: return QStringLiteral("İptal");
+    case SaleStatus::completed:
+      return QStringLiteral("Tamamlandı");
+    case SaleStatus::partiallyReturned:
+      return QStringLiteral("Kısmi İade");
+    case SaleStatus::returned:
+      return QStringLiteral("İade Edildi");
+    case SaleStatus::cancelled:
+      return QStringLiteral("İptal");
   }
   return {};
 }
