@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <thread>
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
@@ -169,16 +173,52 @@ const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
   return c.docs.insert_or_assign(id, std::move(doc)).first->second;
 }
 
+namespace {
+
+// Below this many rows a load decodes on the calling thread alone.
+constexpr std::size_t kParallelLoadFrom = 4096;
+
+}  // namespace
+
+std::vector<StoredDocumentPtr> SqliteBackend::decodeRows(const std::vector<LoadedRow>& rows,
+                                                         const std::string& bytes) const {
+  std::vector<StoredDocumentPtr> docs(rows.size());
+  const std::size_t threads =
+      rows.size() < kParallelLoadFrom ? 1 : std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::exception_ptr> failures(threads);
+  auto work = [&](std::size_t part) {
+    const std::size_t begin = rows.size() * part / threads, end = rows.size() * (part + 1) / threads;
+    try {
+      for (std::size_t k = begin; k < end; ++k) {
+        const LoadedRow& r = rows[k];
+        docs[k] = decode(r.collection->path, r.id, bytes.data() + r.offset, r.size);
+      }
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(work, part);
+  work(0);
+  for (auto& t : helpers) t.join();
+  for (const auto& f : failures)
+    if (f) std::rethrow_exception(f);
+  return docs;
+}
+
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
+  std::vector<LoadedRow> rows;
+  std::string bytes;
   try {
     loadCollectionStmt_->bind(1, c.collectionId).bind(2, c.path);
     while (loadCollectionStmt_->step()) {
-      const QString id = loadCollectionStmt_->columnText(0);
+      QString id = loadCollectionStmt_->columnText(0);
       if (c.docs.count(id)) continue;
       std::size_t n = 0;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
-      c.docs.emplace(id, decode(c.path, id, b, n));
+      rows.push_back({&c, std::move(id), bytes.size(), n});
+      bytes.append(b, n);
     }
     loadCollectionStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -188,11 +228,16 @@ void SqliteBackend::ensureLoaded(Collection& c) {
     loadCollectionStmt_->reset();
     throw;
   }
+  // A document that does not decode fails the load before anything of it is kept.
+  const std::vector<StoredDocumentPtr> docs = decodeRows(rows, bytes);
+  for (std::size_t k = 0; k < rows.size(); ++k) c.docs.emplace(std::move(rows[k].id), docs[k]);
   c.complete = true;
 }
 
 void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
+  std::vector<LoadedRow> rows;
+  std::string bytes;
   try {
     loadGroupStmt_->bind(1, collectionId);
     // Rows arrive grouped by collection: look each collection up once.
@@ -206,11 +251,12 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
         c = &collectionFor(QString::fromUtf8(parent), collectionId);
       }
       if (c->complete) continue;
-      const QString id = loadGroupStmt_->columnText(1);
+      QString id = loadGroupStmt_->columnText(1);
       if (c->docs.count(id)) continue;
       std::size_t n = 0;
       const char* b = loadGroupStmt_->columnBlob(2, n);
-      c->docs.emplace(id, decode(c->path, id, b, n));
+      rows.push_back({c, std::move(id), bytes.size(), n});
+      bytes.append(b, n);
     }
     loadGroupStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -220,8 +266,10 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     loadGroupStmt_->reset();
     throw;
   }
+  const std::vector<StoredDocumentPtr> docs = decodeRows(rows, bytes);
+  for (std::size_t k = 0; k < rows.size(); ++k) rows[k].collection->docs.emplace(std::move(rows[k].id), docs[k]);
   completeGroups_.insert(collectionId);
-  for (Collection* c : groups_.value(collectionId)) c->complete = true;
+  for (Collection* col : groups_.value(collectionId)) col->complete = true;
 }
 
 DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return DocumentSnapshot(entryFor(path)); }

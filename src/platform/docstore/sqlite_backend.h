@@ -4,6 +4,8 @@
 #include <QLockFile>
 #include <QSet>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/docstore/backend.h"
@@ -44,6 +46,16 @@ class SqliteBackend final : public Backend {
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
+  // A row read by a load, its fields at `offset` in the load's byte buffer.
+  struct LoadedRow {
+    Collection* collection;
+    QString id;
+    std::size_t offset;
+    std::size_t size;
+  };
+  // The documents of `rows`, decoded on a few threads when there are many; the first
+  // failure is rethrown.
+  std::vector<StoredDocumentPtr> decodeRows(const std::vector<LoadedRow>& rows, const std::string& bytes) const;
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   QString file_;

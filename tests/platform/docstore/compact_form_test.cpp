@@ -4,6 +4,7 @@
 
 #include "docstore_fixture.h"
 #include "platform/docstore/codec.h"
+#include "platform/sqlite/sqlite_db.h"
 
 namespace zentrova::docstore::testing {
 namespace {
@@ -62,6 +63,40 @@ TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
     EXPECT_FALSE(compactField(forms[static_cast<std::size_t>(i)], "k", out));
   }
   EXPECT_GT(forms[69'999].size(), forms[0].size()) << "the last ones spell their names out";
+}
+
+TEST_F(StoreTest, ALargeLoadReadsEveryDocumentAndFailsWholeOnACorruptOne) {
+  // Enough rows that the load decodes them on several threads.
+  constexpr int kCollections = 40, kEach = 150;
+  WriteBatch batch = db->batch();
+  for (int c = 0; c < kCollections; ++c)
+    for (int i = 0; i < kEach; ++i)
+      batch.set(db->doc("shops/s" + QString::number(c) + "/entries/e" + QString::number(i)),
+                MapValue{{"c", c}, {"i", i}, {"items", ArrayValue{MapValue{{"q", i * 0.5}}}}});
+  batch.commit();
+  WriteBatch flat = db->batch();
+  for (int i = 0; i < 5000; ++i) flat.set(db->doc("flat/f" + QString::number(i)), MapValue{{"i", i}});
+  flat.commit();
+  reopen();
+  const QuerySnapshot all = db->collectionGroup("entries").orderBy("c").orderBy("i").get();
+  ASSERT_EQ(all.size(), std::size_t{kCollections * kEach});
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const int c = static_cast<int>(k) / kEach, i = static_cast<int>(k) % kEach;
+    ASSERT_EQ(all[k].path(), "shops/s" + QString::number(c) + "/entries/e" + QString::number(i));
+    ASSERT_EQ(all[k].getArray("items")[0].toMap().value("q").toDouble(), i * 0.5);
+  }
+  EXPECT_EQ(db->collection("flat").where("i", FilterOp::GreaterOrEqual, 4990).get().size(), 10u);
+
+  db.reset();
+  {
+    sqlite::Database raw(dir.file(Database::embeddedFileName()));
+    raw.exec("UPDATE docs SET data=x'00' WHERE parent='shops/s17/entries' AND id='e99'");
+  }
+  open();
+  EXPECT_EQ(errorCode([&] { (void)db->collectionGroup("entries").get(); }), "data-loss");
+  EXPECT_EQ(errorCode([&] { (void)db->collectionGroup("entries").get(); }), "data-loss") << "nothing half loaded";
+  EXPECT_EQ(db->collection("shops/s3/entries").get().size(), std::size_t{kEach});
+  EXPECT_EQ(db->collection("flat").get().size(), 5000u);
 }
 
 TEST_F(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
