@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/dashboard_setup.h"
 #include "app/feature_setup.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
@@ -22,9 +23,10 @@ namespace {
 // The router exists only once the root is built; screens reach it through this slot.
 using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
 
-router::AppScreens appScreens(AppContext& context, SessionContext& session,
-                                        const MessengerKey& messenger, const RouterSlot& routerSlot,
-                                        const OwnerLockSetup& ownerLock) {
+router::AppScreens appScreens(AppContext& context, SessionContext& session, FeatureProviders& providers,
+                              const MessengerKey& messenger, const RouterSlot& routerSlot,
+                              const OwnerLockSetup& ownerLock,
+                              const std::shared_ptr<theme::ThemeModeNotifier*>& themeSlot) {
   using router::RouteMatch;
   using router::Screen;
   router::AppScreens screens;
@@ -91,8 +93,12 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session,
     return new SettingsScreen(std::move(entries));
   };
 
-  shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(
-                                                shell::appShellServices(context, session)));
+  shell::AppShellServices shellServices = shell::appShellServices(context, session);
+  installDashboard(screens, shellServices,
+                   std::make_shared<const DashboardWiring>(DashboardWiring{
+                       context, session, providers, messenger, routerSlot, themeSlot,
+                       [staffServices] { return buildStaffManagementScreen(staffServices()); }}));
+  shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(std::move(shellServices)));
   return screens;
 }
 
@@ -105,10 +111,13 @@ Application::Application(AppContext::Options options)
   addFeatureProviders(*providers_);
   auto routerSlot = std::make_shared<QPointer<router::Router>>();
   ownerLock_ = std::make_unique<OwnerLockSetup>(*context_, *session_, rootMessengerKey_, routerSlot);
-  window_ = std::make_unique<TalloraApp>(*context_, rootMessengerKey_,
-                                         appScreens(*context_, *session_, rootMessengerKey_, routerSlot, *ownerLock_),
-                                         redirectSourcesFor(*context_, *session_));
+  auto themeSlot = std::make_shared<theme::ThemeModeNotifier*>(nullptr);
+  window_ = std::make_unique<TalloraApp>(
+      *context_, rootMessengerKey_,
+      appScreens(*context_, *session_, *providers_, rootMessengerKey_, routerSlot, *ownerLock_, themeSlot),
+      redirectSourcesFor(*context_, *session_));
   *routerSlot = &window_->router();
+  *themeSlot = &window_->themeMode();
   ownerLock_->startIdleWatcher();
 
   // An account reset or disabled by the operator leaves the running window too.

@@ -1,0 +1,67 @@
+#include "app/dashboard_setup.h"
+
+#include "core/application/app_context.h"
+#include "core/application/device_settings_providers.h"
+#include "core/application/feature_providers.h"
+#include "core/application/session_context.h"
+#include "core/application/settings_providers.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/quick_actions.h"
+#include "features/products/application/product_providers.h"
+
+namespace zentrova {
+
+DashboardServices makeDashboardServices(const DashboardWiring& w) {
+  theme::ThemeModeNotifier* modes = w.themeMode ? *w.themeMode : nullptr;
+  DashboardServices s{dashboardDataFrom(w.providers, w.session.disabledModules(), w.app.privacyMode().amountsMasked(),
+                                        modes ? modes->state() : state::Live<theme::ThemeMode>::create(theme::ThemeMode::System)),
+                      {},
+                      w.messenger,
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {}};
+  auto router = w.router;
+  s.navigator.go = [router](const QString& location) {
+    if (*router) (*router)->go(location);
+  };
+  s.navigator.push = [router](const QString& location) {
+    if (*router) (*router)->push(location);
+  };
+  AppContext* app = &w.app;
+  s.currentUser = [app] { return app->authService().currentUser(); };
+  s.isAdministrator = [app](const QString& email) { return app->config().isAdministrator(email); };
+  s.setThemeMode = [modes](theme::ThemeMode mode) {
+    if (modes) modes->setThemeMode(mode);
+  };
+  s.signOut = [app] { app->authRepository().signOut(); };
+  // Asked at the moment of use: the providers follow the business and the session.
+  FeatureProviders* providers = &w.providers;
+  s.findByBarcode = [providers](const QString& code) {
+    return providers->get<ProductProviders>().productRepositoryProvider().findByBarcode(code);
+  };
+  s.notFoundAction = [providers] {
+    return providers->get<DeviceSettingsProviders>().barcodeSettingsProvider().state()->get().notFoundAction;
+  };
+  s.loadLogo = [providers](const QString& url, QObject* context, std::function<void(const QByteArray&)> done) {
+    providers->get<SettingsProviders>().logoImageLoader().load(url, context, std::move(done));
+  };
+  s.hooks.staffManagementScreen = w.staffManagementScreen;
+  return s;
+}
+
+void installDashboard(router::AppScreens& screens, shell::AppShellServices& shellServices,
+                      std::shared_ptr<const DashboardWiring> wiring) {
+  screens.pages[router::Screen::Dashboard] = [wiring](const router::RouteMatch&) {
+    return new DashboardScreen(makeDashboardServices(*wiring));
+  };
+  shellServices.addActions[shell::AddAction::QuickActions] = [wiring](QWidget* context) {
+    showQuickActionsSheet(context, std::make_shared<const DashboardServices>(makeDashboardServices(*wiring)));
+  };
+}
+
+}  // namespace zentrova

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "core/router/app_routes.h"
+#include "core/router/router.h"
+#include "core/shell/app_shell.h"
+#include "core/theme/theme_mode.h"
+#include "core/widgets/detail_pane.h"
+#include "core/widgets/messenger.h"
+#include "features/dashboard/presentation/dashboard_services.h"
+
+namespace zentrova {
+
+class AppContext;
+class SessionContext;
+class FeatureProviders;
+
+// What the home screen is wired to in the running application.
+struct DashboardWiring {
+  AppContext& app;
+  SessionContext& session;
+  FeatureProviders& providers;
+  MessengerKey messenger;
+  std::shared_ptr<QPointer<router::Router>> router;
+  // The window's theme mode, there once the window is built.
+  std::shared_ptr<theme::ThemeModeNotifier*> themeMode;
+  PageBuilder staffManagementScreen;
+};
+
+// Fresh services over the providers of the moment (a new session has new providers).
+DashboardServices makeDashboardServices(const DashboardWiring& wiring);
+
+// "/home" shows the dashboard, and the add button's quick actions open its sheet.
+void installDashboard(router::AppScreens& screens, shell::AppShellServices& shellServices,
+                      std::shared_ptr<const DashboardWiring> wiring);
+
+}  // namespace zentrova

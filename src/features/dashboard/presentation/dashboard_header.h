@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "features/dashboard/presentation/dashboard_services.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+namespace zentrova {
+
+class KitIconButton;
+
+// Whether the narrow screen's customer search is open; kept for the application's life.
+state::LivePtr<bool> mobileSearchExpanded();
+
+// The search text of a query: trimmed and lower-cased by the plain Unicode mapping.
+QString customerSearchText(const QString& query);
+// The first `limit` customers, in list order, whose lower-cased name holds the search text.
+std::vector<const Customer*> searchCustomers(const CustomerList& customers, const QString& query, int limit = 5);
+// The bell's badge: the count, "9+" from 10 on, nothing at 0.
+QString notificationBadgeText(int count);
+// "HH:mm • dd.MM.yyyy" of the last sign-in, in the device's local time.
+QString formatLastSignIn(const QDateTime& time);
+
+// "Müşteri ara...": matches under the field as the user types, at most five; choosing one
+// clears the field and opens the customer's statement.
+class CustomerSearchField : public QWidget {
+ public:
+  CustomerSearchField(const DashboardServices& services, QWidget* parent = nullptr);
+  QLineEdit* input() const { return input_; }
+  // The names listed now ("Eşleşen müşteri yok" alone when nothing matches; empty: no box).
+  QStringList shownNames() const;
+  QStringList shownBalances() const;
+  void choose(int row);
+
+ private:
+  void refresh();
+  const DashboardServices& services_;
+  QLineEdit* input_;
+  QWidget* results_;
+  std::vector<const Customer*> matches_;
+  CustomerList matchedFrom_;
+  std::vector<state::Subscription> subscriptions_;
+};
+
+// The bell with the overdue customers plus the unread notifications as its badge.
+class NotificationsButton : public QAbstractButton {
+ public:
+  NotificationsButton(const DashboardServices& services, QWidget* parent = nullptr);
+  QString badgeText() const { return badge_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+  const DashboardServices& services_;
+  QString badge_;
+  std::vector<state::Subscription> subscriptions_;
+};
+
+// The business's name and logo; opens the account menu. Compact: the avatar alone.
+class ProfileChip : public ClickableRow {
+ public:
+  ProfileChip(const DashboardServices& services, bool compact, QWidget* parent = nullptr);
+  QString businessName() const { return name_; }
+  QString initial() const;
+  // Builds the account menu as it opens now (the caller owns it).
+  QMenu* buildAccountMenu();
+  void openAccountMenu();
+  // What an entry of the menu does: "business", "staff", "notifications", "settings", "help",
+  // "feedback", "admin_feedback", "signout".
+  void choose(const QString& value);
+  // The sign-out question; only a yes signs out.
+  void confirmSignOut();
+
+ private:
+  void refresh();
+  const DashboardServices& services_;
+  bool compact_;
+  QString name_;
+  QString logoUrl_;
+  QPixmap logo_;
+  InitialAvatar* avatar_;
+  QLabel* nameLabel_ = nullptr;
+  state::Subscription subscription_;
+};
+
+// The top of the home screen: the greeting, and on wide windows the search, the bell, the lock
+// buttons and the profile chip; on narrow ones the search under the greeting while it is open.
+class DashboardHeader : public QWidget {
+ public:
+  DashboardHeader(const DashboardServices& services, bool wide, QWidget* parent = nullptr);
+  CustomerSearchField* search() const { return search_; }
+  NotificationsButton* bell() const { return bell_; }
+  ProfileChip* chip() const { return chip_; }
+
+ private:
+  void refreshSearch();
+  const DashboardServices& services_;
+  bool wide_;
+  QPointer<CustomerSearchField> search_;
+  NotificationsButton* bell_ = nullptr;
+  ProfileChip* chip_ = nullptr;
+  QWidget* searchSlot_ = nullptr;
+  state::Subscription expanded_;
+};
+
+}  // namespace zentrova

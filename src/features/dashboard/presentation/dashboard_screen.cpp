@@ -1,0 +1,570 @@
+#include "features/dashboard/presentation/dashboard_screen.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/lock_button_slot.h"
+
+namespace zentrova {
+
+namespace {
+
+QLabel* greyText(const QString& text, qreal px, QWidget* parent) {
+  QLabel* l = plainLabel(text, parent);
+  l->setFont(kit::fontPx(l->font(), px));
+  l->setForegroundRole(QPalette::PlaceholderText);
+  return l;
+}
+
+QFrame* card(QWidget* parent) {
+  auto* frame = new QFrame(parent);
+  frame->setProperty("card", true);
+  frame->setFrameShape(QFrame::StyledPanel);
+  return frame;
+}
+
+// The narrow bar's search toggle: a glass while closed, a crossed-out glass while open.
+class SearchToggle : public ClickableRow {
+ public:
+  explicit SearchToggle(QWidget* parent) : ClickableRow(parent, 20) {
+    setToolTip(QStringLiteral("Müşteri Ara"));
+    setAccessibleName(QStringLiteral("Müşteri Ara"));
+    setFixedSize(40, 40);
+    auto* l = new QHBoxLayout(this);
+    l->setContentsMargins(9, 9, 9, 9);
+    icon_ = new IconBadge(Glyph::Search, kit::colorsOf(this).neutralText, 22, IconBadge::Shape::Plain, this);
+    l->addWidget(icon_);
+    setOnClick([] { mobileSearchExpanded()->set(!mobileSearchExpanded()->get()); });
+    sub_ = mobileSearchExpanded()->subscribe([this](const bool&) { refresh(); });
+    refresh();
+  }
+
+ private:
+  void refresh() {
+    const bool open = mobileSearchExpanded()->get();
+    icon_->setIcon(open ? AnyIcon(DashIcon::SearchOff) : AnyIcon(Glyph::Search), kit::colorsOf(this).neutralText);
+  }
+  IconBadge* icon_;
+  state::Subscription sub_;
+};
+
+QString percentText(const MonthlyTrend& t, const QString& label) {
+  const double change = t.percentChange().value_or(0.0);
+  return QStringLiteral("%") + QString::number(std::abs(change), 'f', 1) + QLatin1Char(' ') + label;
+}
+
+}  // namespace
+
+// --- stat card ---
+
+StatCard::StatCard(AnyIcon icon, const QColor& accent, const QString& title, QWidget* parent) : ClickableRow(parent, 16) {
+  setObjectName(title);
+  setAccessibleName(title);
+  setTint(kit::colorsOf(this).surface, kit::colorsOf(this).divider);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(14, 12, 14, 10);
+  column->setSpacing(6);
+  auto* top = new QHBoxLayout;
+  top->setSpacing(10);
+  top->addWidget(new IconBadge(icon, accent, 32, IconBadge::Shape::Tile, this));
+  title_ = greyText(title, 13, this);
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  top->addWidget(title_, 1);
+  top->addWidget(new IconBadge(Glyph::ChevronRight, kit::colorsOf(this).neutralText, 18, IconBadge::Shape::Plain, this));
+  column->addLayout(top);
+  value_ = plainLabel(QString(), this);
+  value_->setFont(kit::fontPx(value_->font(), 22, QFont::Bold));
+  value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  column->addWidget(value_);
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(4);
+  arrow_ = new IconBadge(DashIcon::Dash, dash::kGrey, 16, IconBadge::Shape::Plain, this);
+  bottom->addWidget(arrow_, 0, Qt::AlignVCenter);
+  trend_ = plainLabel(QString(), this);
+  trend_->setFont(kit::fontPx(trend_->font(), 11.5));
+  trend_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bottom->addWidget(trend_, 1, Qt::AlignVCenter);
+  sparkline_ = new MiniSparkline(accent, this);
+  sparkline_->setFixedWidth(64);
+  bottom->addWidget(sparkline_, 0, Qt::AlignVCenter);
+  column->addLayout(bottom);
+}
+
+void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>& trend, const QString& trendLabel,
+                         const QString& subtitle, const QList<double>& series) {
+  value_->setText(value);
+  if (!trend) {
+    trendIcon_.reset();
+    trendColor_ = dash::kGrey;
+    arrow_->hide();
+    trend_->setText(subtitle);
+    trend_->setStyleSheet(QString());
+    trend_->setForegroundRole(QPalette::PlaceholderText);
+  } else {
+    if (trend->previous == 0.0) {
+      trendIcon_ = DashIcon::Dash;
+      trendColor_ = dash::kGrey;
+    } else if (trend->isIncrease()) {
+      trendIcon_ = DashIcon::ArrowUp;
+      trendColor_ = dash::kGreen700;
+    } else {
+      trendIcon_ = DashIcon::ArrowDown;
+      trendColor_ = dash::kRed700;
+    }
+    arrow_->setIcon(*trendIcon_, trendColor_);
+    arrow_->show();
+    trend_->setText(percentText(*trend, trendLabel));
+    trend_->setStyleSheet(QStringLiteral("color: %1").arg(trendColor_.name()));
+  }
+  sparkline_->setValues(series);
+}
+
+// --- screen ---
+
+DashboardScreen::DashboardScreen(DashboardServices services, QWidget* parent)
+    : QWidget(parent), services_(std::make_shared<const DashboardServices>(std::move(services))) {
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  const DashboardData& d = services_->data;
+  auto later = [this](const auto&) { scheduleRefresh(); };
+  subscriptions_.push_back(d.customers->subscribe(later));
+  subscriptions_.push_back(d.entries->subscribe(later));
+  subscriptions_.push_back(d.overdueCount->subscribe(later));
+  subscriptions_.push_back(d.thisMonthCollections->subscribe(later));
+  subscriptions_.push_back(d.sparklines->subscribe(later));
+  subscriptions_.push_back(d.newCustomersThisMonth->subscribe(later));
+  subscriptions_.push_back(d.overdueTrend->subscribe(later));
+  subscriptions_.push_back(d.collectionsTrend->subscribe(later));
+  subscriptions_.push_back(d.dailySummary->subscribe(later));
+  subscriptions_.push_back(d.weeklyCollections->subscribe(later));
+  subscriptions_.push_back(d.disabledModules->subscribe(later));
+  subscriptions_.push_back(d.amountsMasked->subscribe(later));
+  wide_ = wideForWindow();
+  rebuild();
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+bool DashboardScreen::wideForWindow() const {
+  const QWidget* w = window();
+  return (w ? w->width() : width()) >= kWideMinWidth;
+}
+
+QSet<QString> DashboardScreen::disabled() const {
+  const auto& value = services_->data.disabledModules->get();
+  return value.hasValue() ? value.value() : QSet<QString>();
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (wideForWindow() != wide_) rebuild();
+}
+
+void DashboardScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (wideForWindow() != wide_) rebuild();
+}
+
+void DashboardScreen::scheduleRefresh() {
+  if (refreshQueued_) return;
+  refreshQueued_ = true;
+  QPointer<DashboardScreen> self(this);
+  state::defer(this, [self] {
+    if (!self) return;
+    self->refreshQueued_ = false;
+    self->refresh();
+  });
+}
+
+void DashboardScreen::refreshNow() {
+  refreshQueued_ = false;
+  refresh();
+}
+
+void DashboardScreen::rebuild() {
+  wide_ = wideForWindow();
+  if (appBar_) appBar_->deleteLater();
+  if (scroll_) scroll_->deleteLater();
+  if (message_) message_->deleteLater();
+  if (loading_) loading_->deleteLater();
+  loading_ = nullptr;
+  appBar_ = nullptr;
+  scroll_ = nullptr;
+  message_ = nullptr;
+  header_ = nullptr;
+  quickActions_ = nullptr;
+  chart_ = nullptr;
+  chartTotal_ = nullptr;
+  recentBox_ = nullptr;
+  summary_.clear();
+  cards_.clear();
+  while (QLayoutItem* item = layout_->takeAt(0)) delete item;
+
+  if (!wide_) {
+    QList<QWidget*> actions;
+    actions << new SearchToggle(this) << new NotificationsButton(*services_, this);
+    for (QWidget* lock : makeLockButtons(this)) actions << lock;
+    actions << new ProfileChip(*services_, true, this);
+    appBar_ = new AppBar(QString(), new AppMenuButton(this), actions, this, false);
+    layout_->addWidget(appBar_);
+  }
+
+  const auto& customers = services_->data.customers->get();
+  builtState_ = customers.hasError() ? BodyState::Error : customers.hasValue() ? BodyState::Data : BodyState::Loading;
+  builtDisabled_ = disabled();
+  if (*builtState_ != BodyState::Data) {
+    message_ = new QLabel(this);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    if (*builtState_ == BodyState::Error) {
+      message_->setText(QStringLiteral("Bir hata oluştu: ") + customers.error());
+      layout_->addWidget(message_, 1);
+    } else {
+      message_->hide();
+      loading_ = new QWidget(this);
+      auto* l = new QVBoxLayout(loading_);
+      l->addWidget(new CircularProgressIndicator(36, 4, loading_), 0, Qt::AlignCenter);
+      layout_->addWidget(loading_, 1);
+    }
+    built_ = true;
+    return;
+  }
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_ = new QWidget(scroll_);
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(16, 16, 16, wide_ ? 16 : 32);
+  column->setSpacing(16);
+  header_ = new DashboardHeader(*services_, wide_, body_);
+  column->addWidget(header_);
+  column->addWidget(buildStatGrid(body_));
+  QLabel* quickTitle = plainLabel(QStringLiteral("Hızlı İşlemler"), body_);
+  quickTitle->setFont(kit::fontPx(quickTitle->font(), 18, QFont::Bold));
+  column->addWidget(quickTitle);
+  quickActions_ = new QuickActionsGrid(services_, builtDisabled_, wide_, body_);
+  column->addWidget(quickActions_);
+
+  QWidget* recent = buildRecent(body_);
+  QWidget* summary = buildSummary(body_);
+  QWidget* chart = builtDisabled_.contains(QStringLiteral("tahsilat")) ? nullptr : buildChart(body_);
+  lowerRow_ = wide_;
+  if (wide_) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addWidget(recent, 5);
+    row->addWidget(summary, 3);
+    if (chart) row->addWidget(chart, 4);
+    column->addLayout(row);
+  } else {
+    column->addWidget(recent);
+    column->addWidget(summary);
+    if (chart) column->addWidget(chart);
+  }
+  column->addStretch(1);
+  scroll_->setWidget(body_);
+  layout_->addWidget(scroll_, 1);
+  built_ = true;
+  refresh();
+}
+
+QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
+  auto* grid = new QWidget(parent);
+  auto* layout = new QGridLayout(grid);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  const int columns = statColumns();
+  for (int c = 0; c < columns; ++c) layout->setColumnStretch(c, 1);
+  const QColor primary = palette().color(QPalette::Highlight);
+  struct Def {
+    QString title, module;
+    AnyIcon icon;
+    QColor accent;
+  };
+  const Def defs[] = {{QStringLiteral("Toplam Alacak"), QStringLiteral("veresiye"), Glyph::Wallet, dash::kRed},
+                      {QStringLiteral("Toplam Müşteri"), {}, Glyph::Groups, primary},
+                      {QStringLiteral("Vadesi Geçen"), QStringLiteral("tahsilat"), Glyph::Timer, dash::kOrange},
+                      {QStringLiteral("Bu Ay Tahsilat"), QStringLiteral("tahsilat"), Glyph::Savings, dash::kGreen}};
+  int i = 0;
+  for (const Def& def : defs) {
+    if (!def.module.isEmpty() && builtDisabled_.contains(def.module)) continue;
+    auto* c = new StatCard(def.icon, def.accent, def.title, grid);
+    c->setMinimumHeight(wide_ ? 124 : 140);
+    const QString title = def.title;
+    QPointer<DashboardScreen> self(this);
+    c->setOnClick([self, title] {
+      if (!self) return;
+      if (title == QStringLiteral("Toplam Alacak"))
+        showTotalReceivablesSheet(self, self->services_);
+      else if (title == QStringLiteral("Toplam Müşteri"))
+        showTotalCustomersSheet(self, self->services_);
+      else if (title == QStringLiteral("Vadesi Geçen"))
+        showOverdueCustomersSheet(self, self->services_);
+      else
+        showThisMonthCollectionsSheet(self, self->services_);
+    });
+    layout->addWidget(c, i / columns, i % columns);
+    cards_.push_back(c);
+    ++i;
+  }
+  return grid;
+}
+
+QWidget* DashboardScreen::buildRecent(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto* head = new QHBoxLayout;
+  QLabel* title = plainLabel(QStringLiteral("Son İşlemler"), box);
+  title->setFont(kit::fontPx(title->font(), 18, QFont::Bold));
+  head->addWidget(title, 1);
+  auto* all = new KitButton(QStringLiteral("Tümünü Gör"), KitButton::Variant::Text, box);
+  auto services = services_;
+  all->setOnClick([services] {
+    if (services->navigator.go) services->navigator.go(QStringLiteral("/transactions"));
+  });
+  head->addWidget(all);
+  column->addLayout(head);
+  recentBox_ = card(box);
+  auto* inner = new QVBoxLayout(recentBox_);
+  inner->setContentsMargins(8, 8, 8, 8);
+  inner->setSpacing(0);
+  column->addWidget(recentBox_, 1);
+  return box;
+}
+
+QWidget* DashboardScreen::buildSummary(QWidget* parent) {
+  QFrame* box = card(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(16, 14, 16, 14);
+  column->setSpacing(12);
+  auto* head = new QHBoxLayout;
+  QLabel* title = plainLabel(QStringLiteral("Günlük Özet"), box);
+  title->setFont(kit::fontPx(title->font(), 16, QFont::Bold));
+  head->addWidget(title, 1);
+  head->addWidget(greyText(QStringLiteral("Bugün"), 12, box));
+  column->addLayout(head);
+  const QColor primary = palette().color(QPalette::Highlight);
+  struct Def {
+    QString label, module;
+    AnyIcon icon;
+    QColor colour;
+  };
+  const Def defs[] = {{QStringLiteral("Toplam Satış"), QStringLiteral("satis"), Glyph::ShoppingCart, dash::kBlue},
+                      {QStringLiteral("Tahsilat"), QStringLiteral("tahsilat"), Glyph::Savings, dash::kGreen},
+                      {QStringLiteral("Verilen Veresiye"), QStringLiteral("veresiye"), Glyph::AddCard, dash::kRed},
+                      {QStringLiteral("Yeni Müşteri"), {}, Glyph::PersonAdd, primary},
+                      {QStringLiteral("İşlem Sayısı"), {}, Glyph::Receipt, dash::kGrey}};
+  for (const Def& def : defs) {
+    if (!def.module.isEmpty() && builtDisabled_.contains(def.module)) continue;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(new IconBadge(def.icon, def.colour, 32, IconBadge::Shape::Circle, box));
+    row->addWidget(plainLabel(def.label, box), 1);
+    QLabel* value = plainLabel(QString(), box);
+    value->setFont(kit::fontPx(value->font(), 14, QFont::Bold));
+    row->addWidget(value);
+    column->addLayout(row);
+    summary_.emplace_back(def.label, value);
+  }
+  column->addStretch(1);
+  return box;
+}
+
+QWidget* DashboardScreen::buildChart(QWidget* parent) {
+  QFrame* box = card(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(16, 14, 16, 14);
+  column->setSpacing(4);
+  auto* head = new QHBoxLayout;
+  QLabel* title = plainLabel(QStringLiteral("Tahsilat Grafiği"), box);
+  title->setFont(kit::fontPx(title->font(), 16, QFont::Bold));
+  head->addWidget(title, 1);
+  QLabel* chip = plainLabel(QStringLiteral("Son 7 Gün"), box);
+  chip->setStyleSheet(QStringLiteral("color: #0F766E; background: rgba(15,118,110,0.12); border-radius: 8px; padding: 2px 8px;"));
+  chip->setFont(kit::fontPx(chip->font(), 11.5, QFont::DemiBold));
+  head->addWidget(chip, 0, Qt::AlignVCenter);
+  column->addLayout(head);
+  chartTotal_ = plainLabel(QString(), box);
+  chartTotal_->setFont(kit::fontPx(chartTotal_->font(), 24, QFont::Bold));
+  chartTotal_->setStyleSheet(QStringLiteral("color: #0F766E"));
+  column->addWidget(chartTotal_);
+  column->addWidget(greyText(QStringLiteral("toplam tahsilat"), 12, box));
+  chart_ = new CollectionsChart(box);
+  column->addWidget(chart_);
+  return box;
+}
+
+void DashboardScreen::refresh() {
+  if (!built_) return;
+  const DashboardData& d = services_->data;
+  const auto& customers = d.customers->get();
+  const BodyState state = customers.hasError() ? BodyState::Error : customers.hasValue() ? BodyState::Data : BodyState::Loading;
+  if (state != builtState_ || disabled() != builtDisabled_) {
+    rebuild();
+    return;
+  }
+  if (state != BodyState::Data) return;
+  const bool masked = d.amountsMasked->get();
+  const CustomerList& list = customers.value();
+  double receivables = 0;
+  for (const Customer& c : list) receivables += c.balance;
+  const DashboardSparklines& s = d.sparklines->get();
+  for (StatCard* c : cards_) {
+    const QString t = c->title();
+    if (t == QStringLiteral("Toplam Alacak")) {
+      std::optional<MonthlyTrend> dayTrend;
+      if (s.receivableChange.size() >= 2)
+        dayTrend = MonthlyTrend{s.receivableChange.last(), s.receivableChange[s.receivableChange.size() - 2]};
+      c->setValues(maskedCurrency(masked, receivables), dayTrend, QStringLiteral("düne göre"), {}, s.receivableChange);
+    } else if (t == QStringLiteral("Toplam Müşteri")) {
+      c->setValues(QString::number(list.size()) + QStringLiteral(" müşteri"), std::nullopt, {},
+                   QString::number(d.newCustomersThisMonth->get()) + QStringLiteral(" yeni müşteri • Bu ay"), s.customerCount);
+    } else if (t == QStringLiteral("Vadesi Geçen")) {
+      c->setValues(QString::number(d.overdueCount->get()) + QStringLiteral(" müşteri"), d.overdueTrend->get(),
+                   QStringLiteral("geçen aya göre"), {}, s.overdueCount);
+    } else {
+      c->setValues(maskedCurrency(masked, d.thisMonthCollections->get()), d.collectionsTrend->get(),
+                   QStringLiteral("geçen aya göre"), {}, s.collections);
+    }
+  }
+  const DailySummary& sum = d.dailySummary->get();
+  for (auto& [label, value] : summary_) {
+    if (label == QStringLiteral("Toplam Satış"))
+      value->setText(maskedCurrency(masked, sum.totalSales));
+    else if (label == QStringLiteral("Tahsilat"))
+      value->setText(maskedCurrency(masked, sum.totalCollections));
+    else if (label == QStringLiteral("Verilen Veresiye"))
+      value->setText(maskedCurrency(masked, sum.totalDebts));
+    else if (label == QStringLiteral("Yeni Müşteri"))
+      value->setText(QString::number(sum.newCustomerCount));
+    else
+      value->setText(QString::number(sum.transactionCount));
+  }
+  if (chart_) {
+    const WeeklyCollections& points = d.weeklyCollections->get();
+    double total = 0;
+    for (const auto& p : points) total += p.amount;
+    chartTotal_->setText(maskedCurrency(masked, total));
+    chart_->setPoints(points, masked);
+  }
+  refreshRecent();
+}
+
+void DashboardScreen::refreshRecent() {
+  if (!recentBox_) return;
+  QLayout* inner = recentBox_->layout();
+  while (QLayoutItem* item = inner->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  recent_.clear();
+  recentAmounts_.clear();
+  const auto& entries = services_->data.entries->get();
+  if (entries.isLoading()) {
+    auto* holder = new QWidget(recentBox_);
+    auto* l = new QVBoxLayout(holder);
+    l->setContentsMargins(0, 24, 0, 24);
+    l->addWidget(new CircularProgressIndicator(28, 3, holder), 0, Qt::AlignCenter);
+    inner->addWidget(holder);
+    return;
+  }
+  if (entries.hasError()) {
+    QLabel* error = plainLabel(QStringLiteral("Bir hata oluştu: ") + entries.error(), recentBox_);
+    error->setWordWrap(true);
+    error->setContentsMargins(8, 12, 8, 12);
+    inner->addWidget(error);
+    return;
+  }
+  const LedgerTransactionList& list = entries.value();
+  if (list.isEmpty()) {
+    QLabel* none = greyText(QStringLiteral("Henüz işlem yok"), 13.5, recentBox_);
+    none->setAlignment(Qt::AlignCenter);
+    none->setContentsMargins(8, 24, 8, 24);
+    inner->addWidget(none);
+    return;
+  }
+  // The list comes newest first: the first five are the newest five.
+  const bool masked = services_->data.amountsMasked->get();
+  for (const LedgerTransaction& t : list) {
+    if (recent_.size() == 5) break;
+    const int index = static_cast<int>(recent_.size());
+    if (index > 0) inner->addWidget(kit::makeDivider(recentBox_));
+    recent_.append(t);
+    const bool debt = t.isDebt();
+    const QColor colour = debt ? dash::kRed700 : dash::kGreen700;
+    auto* tile = new ClickableRow(recentBox_, 8);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(12);
+    row->addWidget(new IconBadge(debt ? Glyph::AddCard : Glyph::Savings, colour, 38, IconBadge::Shape::Circle, tile));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel* name = plainLabel(t.customerName && !t.customerName->isEmpty() ? *t.customerName : QStringLiteral("Müşteri"), tile);
+    name->setFont(kit::fontPx(name->font(), 14, QFont::DemiBold));
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(name);
+    texts->addWidget(greyText(Formatters::dateTime(t.date), 12, tile));
+    row->addLayout(texts, 1);
+    const QString amount = masked ? kMaskedAmount : (debt ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(t.amount);
+    recentAmounts_ << amount;
+    QLabel* value = plainLabel(amount, tile);
+    value->setFont(kit::fontPx(value->font(), 14, QFont::Bold));
+    value->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    row->addWidget(value);
+    QPointer<DashboardScreen> self(this);
+    tile->setOnClick([self, index] {
+      if (self) self->openRecent(index);
+    });
+    inner->addWidget(tile);
+  }
+}
+
+void DashboardScreen::openRecent(int index) {
+  if (index < 0 || index >= recent_.size()) return;
+  showTransactionDetailSheet(this, services_, recent_[index]);
+}
+
+std::vector<StatCard*> DashboardScreen::statCards() const { return cards_; }
+
+StatCard* DashboardScreen::statCard(const QString& title) const {
+  for (StatCard* c : cards_)
+    if (c->title() == title) return c;
+  return nullptr;
+}
+
+std::vector<std::pair<QString, QString>> DashboardScreen::summaryRows() const {
+  std::vector<std::pair<QString, QString>> out;
+  for (const auto& [label, value] : summary_) out.emplace_back(label, value->text());
+  return out;
+}
+
+QString DashboardScreen::chartTotal() const { return chartTotal_ ? chartTotal_->text() : QString(); }
+
+QStringList DashboardScreen::recentEntryIds() const {
+  QStringList ids;
+  for (const auto& t : recent_) ids << t.id;
+  return ids;
+}
+
+QStringList DashboardScreen::recentAmounts() const { return recentAmounts_; }
+
+QString DashboardScreen::bodyMessage() const { return message_ && !message_->isHidden() ? message_->text() : QString(); }
+
+}  // namespace zentrova
