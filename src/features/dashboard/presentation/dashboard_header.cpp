@@ -102,7 +102,12 @@ void CustomerSearchField::refresh() {
   matches_ = searchCustomers(matchedFrom_, input_->text(), kSearchLimit);
   QLayout* rows = results_->layout();
   while (QLayoutItem* item = rows->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // A chosen row is still in its click: it goes later, out of sight at once.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     delete item;
   }
   if (customerSearchText(input_->text()).isEmpty()) {

@@ -1,0 +1,166 @@
+#include <QLabel>
+#include <QListView>
+
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/app_bar.h"
+#include "dashboard_fixture.h"
+
+using namespace zentrova;
+using zentrova::testing::drainEvents;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+class DashboardScreenTest : public zentrova::testing::DashboardFixture {
+ protected:
+  void SetUp() override {
+    putCustomer("c1", "Ali Kaya", 300);
+    putCustomer("c2", "Veli Şahin", 0);
+  }
+  static QStringList titles(const DashboardScreen& s) {
+    QStringList out;
+    for (StatCard* c : s.statCards()) out << c->title();
+    return out;
+  }
+  static QStringList labels(const DashboardScreen& s) {
+    QStringList out;
+    for (const auto& [label, value] : s.summaryRows()) out << label;
+    return out;
+  }
+};
+
+TEST_F(DashboardScreenTest, WideFromNineHundredPixelsNarrowBelowWithTheBar) {
+  auto narrow = screenAt(899);
+  EXPECT_FALSE(narrow->isWide());
+  ASSERT_NE(narrow->appBar(), nullptr);
+  // Search toggle, bell, (no lock buttons registered here), the compact chip.
+  ASSERT_EQ(narrow->appBar()->actions().size(), 3);
+  EXPECT_EQ(narrow->appBar()->actions()[0]->toolTip(), "Müşteri Ara");
+  EXPECT_EQ(narrow->appBar()->actions()[1]->toolTip(), "Bildirimler");
+  EXPECT_EQ(narrow->appBar()->actions()[2]->toolTip(), "Hesap");
+  EXPECT_EQ(narrow->statColumns(), 2);
+  EXPECT_EQ(narrow->quickActions()->columns(), 2);
+  EXPECT_FALSE(narrow->lowerSectionIsRow());
+
+  auto wide = screenAt(900);
+  EXPECT_TRUE(wide->isWide());
+  EXPECT_EQ(wide->appBar(), nullptr);
+  EXPECT_NE(wide->header()->search(), nullptr);
+  EXPECT_EQ(wide->statColumns(), 4);
+  EXPECT_TRUE(wide->lowerSectionIsRow());
+
+  // Crossing the width rebuilds the layout.
+  wide->resize(899, 800);
+  drainEvents();
+  EXPECT_FALSE(wide->isWide());
+  EXPECT_NE(wide->appBar(), nullptr);
+}
+
+TEST_F(DashboardScreenTest, DisabledModulesHideTheirCardsRowsActionsAndChart) {
+  auto screen = screenAt(1280);
+  EXPECT_EQ(titles(*screen), (QStringList{"Toplam Alacak", "Toplam Müşteri", "Vadesi Geçen", "Bu Ay Tahsilat"}));
+  EXPECT_NE(screen->chart(), nullptr);
+
+  disabled->set(state::AsyncValue<QSet<QString>>::data({"veresiye", "tahsilat", "satis", "urunler"}));
+  drainEvents();
+  screen->refreshNow();
+  EXPECT_EQ(titles(*screen), QStringList{"Toplam Müşteri"});
+  EXPECT_EQ(labels(*screen), (QStringList{"Yeni Müşteri", "İşlem Sayısı"}));
+  EXPECT_EQ(screen->chart(), nullptr);
+  EXPECT_EQ(screen->quickActions()->titles(), QStringList{"Müşteri Ekle"});
+
+  disabled->set(state::AsyncValue<QSet<QString>>::data({"satis"}));
+  drainEvents();
+  screen->refreshNow();
+  EXPECT_EQ(screen->quickActions()->titles(), (QStringList{"Veresiye Ekle", "Tahsilat Yap", "Barkod Oku", "Müşteri Ekle"}));
+  EXPECT_EQ(labels(*screen), (QStringList{"Tahsilat", "Verilen Veresiye", "Yeni Müşteri", "İşlem Sayısı"}));
+  EXPECT_NE(screen->chart(), nullptr);
+}
+
+TEST_F(DashboardScreenTest, MaskingHidesAmountsButNotCountsAndTheSheetsShowThemInFull) {
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 40.0});
+  auto screen = screenAt(1280);
+  ASSERT_TRUE(waitUntil([&] { return screen->refreshNow(), screen->recentEntryIds().size() == 1; }));
+  EXPECT_TRUE(screen->chart()->chartShown());
+  EXPECT_EQ(screen->chartTotal(), "₺40,00");
+
+  masked->set(true);
+  drainEvents();
+  screen->refreshNow();
+  EXPECT_FALSE(screen->chart()->chartShown());
+  EXPECT_EQ(screen->chartTotal(), kMaskedAmount);
+  EXPECT_EQ(screen->statCard("Toplam Alacak")->valueText(), kMaskedAmount);
+  EXPECT_EQ(screen->statCard("Bu Ay Tahsilat")->valueText(), kMaskedAmount);
+  EXPECT_EQ(screen->statCard("Toplam Müşteri")->valueText(), "2 müşteri");
+  EXPECT_EQ(screen->recentAmounts(), QStringList{kMaskedAmount});
+  for (const auto& [label, value] : screen->summaryRows()) {
+    if (label == "İşlem Sayısı") {
+      EXPECT_EQ(value, "1");
+    }
+  }
+
+  // The receivables sheet still writes the balance in full.
+  showTotalReceivablesSheet(screen.get(), screen->services());
+  drainEvents();
+  auto* list = screen->window()->findChild<QListView*>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(list->model()->index(0, 0).data(DashboardCustomerModel::BalanceTextRole).toString(), "₺260,00");
+  closeAll(screen.get());
+}
+
+TEST_F(DashboardScreenTest, ADashWhenYesterdayOrLastMonthHadNothing) {
+  // Only today's entries: yesterday's change is 0, last month had no collections.
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 100.0});
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 30.0});
+  auto screen = screenAt(1280);
+  ASSERT_TRUE(waitUntil([&] { return screen->refreshNow(), screen->recentEntryIds().size() == 2; }));
+  StatCard* receivables = screen->statCard("Toplam Alacak");
+  EXPECT_EQ(receivables->trendIcon(), DashIcon::Dash);
+  EXPECT_EQ(receivables->trendText(), "%0.0 düne göre");
+  EXPECT_EQ(receivables->trendColor(), dash::kGrey);
+  StatCard* collections = screen->statCard("Bu Ay Tahsilat");
+  EXPECT_EQ(collections->trendIcon(), DashIcon::Dash);
+  EXPECT_EQ(collections->trendText(), "%0.0 geçen aya göre");
+  EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendIcon(), std::nullopt);
+  EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendText(), "0 yeni müşteri • Bu ay");
+}
+
+TEST_F(DashboardScreenTest, RecentEntriesAreTheFirstFiveOfTheListAndNamesStayPlainText) {
+  auto empty = screenAt(1280);
+  EXPECT_TRUE(empty->recentEntryIds().isEmpty());
+  bool noneShown = false;
+  for (QLabel* l : empty->findChildren<QLabel*>()) noneShown = noneShown || l->text() == "Henüz işlem yok";
+  EXPECT_TRUE(noneShown);
+
+  putCustomer("c3", "<b>x</b>", 0);
+  for (int i = 0; i < 7; ++i) {
+    clock->advanceSecs(60);
+    repo.addTransaction({.customerId = i == 6 ? "c3" : "c1", .type = TransactionType::debt, .amount = 10.0 + i});
+  }
+  auto screen = screenAt(1280);
+  ASSERT_TRUE(waitUntil([&] { return screen->refreshNow(), screen->recentEntryIds().size() == 5; }));
+  const auto& list = customers.allTransactionsStreamProvider()->get().value();
+  QStringList expected;
+  for (int i = 0; i < 5; ++i) expected << list[i].id;
+  EXPECT_EQ(screen->recentEntryIds(), expected);
+  EXPECT_EQ(screen->recentAmounts().first(), "+₺16,00");
+  bool literal = false;
+  for (QLabel* l : screen->findChildren<QLabel*>())
+    if (l->text() == "<b>x</b>") literal = l->textFormat() == Qt::PlainText;
+  EXPECT_TRUE(literal);
+}
+
+TEST_F(DashboardScreenTest, AFailedCustomerListReplacesTheBody) {
+  auto failing = state::Live<state::AsyncValue<CustomerList>>::create(state::AsyncValue<CustomerList>::failure("kapalı"));
+  DashboardServices s = services();
+  s.data.customers = failing;
+  DashboardScreen screen(std::move(s));
+  screen.resize(1280, 800);
+  screen.show();
+  drainEvents();
+  EXPECT_EQ(screen.bodyMessage(), "Bir hata oluştu: kapalı");
+  EXPECT_TRUE(screen.statCards().empty());
+}
+
+}  // namespace
