@@ -140,7 +140,7 @@ TEST_F(DashboardSheetsTest, ListSheetsUseADraggableHeightAndFollowTheList) {
   putCustomer("c1", "Ali", 500);
   ModalSheet* sheet = showTotalReceivablesSheet(host.get(), shared());
   ASSERT_NE(sheet, nullptr);
-  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.65);
+  EXPECT_DOUBLE_EQ(sheet->currentHeightFraction(), 0.65);
   auto* list = host->window()->findChild<QListView*>();
   ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
   putCustomer("c2", "Veli", 1200);

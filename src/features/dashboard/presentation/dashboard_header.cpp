@@ -12,6 +12,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
+#include "core/utils/text_fold.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/lock_button_slot.h"
@@ -45,14 +46,14 @@ state::LivePtr<bool> mobileSearchExpanded() {
   return expanded;
 }
 
-QString customerSearchText(const QString& query) { return query.trimmed().toLower(); }
+QString customerSearchText(const QString& query) { return lowerInvariant(query.trimmed()); }
 
 std::vector<const Customer*> searchCustomers(const CustomerList& customers, const QString& query, int limit) {
   std::vector<const Customer*> out;
-  const QString text = customerSearchText(query);
+  const FoldedQuery text(query.trimmed());
   if (text.isEmpty()) return out;
   for (const Customer& c : customers) {
-    if (!c.name.toLower().contains(text)) continue;
+    if (!text.matches(c.name)) continue;
     out.push_back(&c);
     if (static_cast<int>(out.size()) >= limit) break;  // the rest is never shown
   }

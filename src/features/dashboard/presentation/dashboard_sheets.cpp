@@ -12,6 +12,8 @@
 
 #include "core/utils/formatters.h"
 #include "core/utils/payment_method.h"
+#include "core/utils/quantity_format.h"
+#include "core/utils/text_fold.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
@@ -224,7 +226,9 @@ bool showState(const ListSheet& s, const state::AsyncValue<T>& value, bool empty
 
 SheetOptions listSheetOptions() {
   SheetOptions o;
-  o.draggableHeight = SheetOptions::DraggableHeight{0.65, 0.4, 0.9};
+  o.heightFraction = 0.65;
+  o.minHeightFraction = 0.4;
+  o.maxHeightFraction = 0.9;
   o.padding = QMargins(20, 4, 20, 20);
   return o;
 }
@@ -329,10 +333,7 @@ QString overdueDaysText(const QDateTime& dueDate, const QDateTime& now) {
   return QString::number(days) + QStringLiteral(" gün gecikti");
 }
 
-QString quantityText(double quantity) {
-  if (std::isfinite(quantity) && quantity == std::floor(quantity)) return QString::number(static_cast<qint64>(quantity));
-  return QString::number(quantity, 'f', 2);
-}
+QString quantityText(double quantity) { return formatQuantity(quantity, 2); }
 
 // --- model ---
 
@@ -369,7 +370,7 @@ QVariant DashboardCustomerModel::data(const QModelIndex& index, int role) const 
     case IdRole:
       return c.id;
     case InitialRole:
-      return InitialAvatar::initialOf(c.name);
+      return initialOf(c.name);
     default:
       return {};
   }

@@ -17,6 +17,7 @@
 
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
+#include "core/utils/text_fold.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova {
@@ -165,16 +166,9 @@ InitialAvatar::InitialAvatar(int diameter, QWidget* parent) : QWidget(parent), i
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QString InitialAvatar::initialOf(const QString& name) {
-  const QString trimmed = name.trimmed();
-  if (trimmed.isEmpty()) return QStringLiteral("?");
-  // One whole character, a surrogate pair included.
-  const int n = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
-  return trimmed.left(n).toUpper();
-}
 
 void InitialAvatar::setName(const QString& name) {
-  initial_ = initialOf(name);
+  initial_ = zentrova::initialOf(name);
   update();
 }
 

@@ -66,7 +66,6 @@ class InitialAvatar : public QWidget {
   void setColor(const QColor& color);
   void setLogo(const QPixmap& logo);
   QString initial() const { return initial_; }
-  static QString initialOf(const QString& name);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
