@@ -425,9 +425,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     auto a = medians_.find("BM_PostingTransaction"), b = medians_.find("BM_RawSqlitePosting");
     if (a != medians_.end() && b != medians_.end() && b->second > 0)
       std::printf("posting / raw SQLite (medians): %.2fx\n", a->second / b->second);
-    auto c = medians_.find("BM_ColdLoad"), d = medians_.find("BM_RawSqliteColdLoad");
-    if (c != medians_.end() && d != medians_.end() && d->second > 0)
-      std::printf("cold load / raw SQLite (medians): %.2fx\n", c->second / d->second);
+    auto d = medians_.find("BM_RawSqliteColdLoad");
+    for (const char* name : {"BM_ColdQueryOnly", "BM_ColdLoad"}) {
+      auto c = medians_.find(name);
+      if (c != medians_.end() && d != medians_.end() && d->second > 0)
+        std::printf("%s / raw SQLite (medians): %.2fx\n", name, c->second / d->second);
+    }
   }
 
  private:
