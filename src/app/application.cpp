@@ -13,6 +13,7 @@
 #include "features/staff/presentation/staff_home_screen.h"
 #include "features/staff/presentation/staff_login_screen.h"
 #include "features/staff/presentation/staff_management_screen.h"
+#include "core/utils/error_text.h"
 #include "core/widgets/detail_pane.h"
 #include "features/splash/presentation/splash_screen.h"
 
@@ -90,7 +91,14 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                        [staffServices](QWidget* from) {
                          openDetailScreen(from, [staffServices] { return buildStaffManagementScreen(staffServices()); });
                        }});
-    return new SettingsScreen(std::move(entries));
+    return new SettingsScreen(std::move(entries), [staffServices] {
+      StaffScreenServices services = staffServices();
+      try {
+        services.app.authRepository().signOut();
+      } catch (...) {
+        showStaffSnackBar(services.messenger, QStringLiteral("Çıkış yapılamadı: ") + errorText(std::current_exception()));
+      }
+    });
   };
 
   shell::AppShellServices shellServices = shell::appShellServices(context, session);

@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/app_menu_button.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova {
 
-SettingsScreen::SettingsScreen(std::vector<SettingsEntry> entries, QWidget* parent) : QWidget(parent) {
+SettingsScreen::SettingsScreen(std::vector<SettingsEntry> entries, std::function<void()> signOut, QWidget* parent)
+    : QWidget(parent), signOut_(std::move(signOut)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QWidget(this);
@@ -58,9 +60,26 @@ SettingsScreen::SettingsScreen(std::vector<SettingsEntry> entries, QWidget* pare
     });
     col->addWidget(button);
   }
+  if (signOut_) {
+    auto* signOutButton = new QPushButton(QStringLiteral("Çıkış Yap"), body);
+    signOutButton->setObjectName(QStringLiteral("settingsSignOut"));
+    signOutButton->setProperty("variant", QStringLiteral("outlined"));
+    signOutButton->setCursor(Qt::PointingHandCursor);
+    connect(signOutButton, &QPushButton::clicked, this, [this] { confirmSignOut(); });
+    col->addSpacing(8);
+    col->addWidget(signOutButton, 0, Qt::AlignLeft);
+  }
   col->addStretch();
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
+}
+
+void SettingsScreen::confirmSignOut() {
+  if (!signOut_) return;
+  if (!confirmDialog(this, QStringLiteral("Çıkış Yap"), QStringLiteral("Hesabından çıkış yapılsın mı?"),
+                     QStringLiteral("Çıkış Yap")))
+    return;
+  kit::invokeSafely(signOut_, "sign-out");
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent* event) {

@@ -17,13 +17,18 @@ struct SettingsEntry {
 // "/settings": the owner's settings, one card per entry. Entries join as their screens land.
 class SettingsScreen : public QWidget {
  public:
-  explicit SettingsScreen(std::vector<SettingsEntry> entries, QWidget* parent = nullptr);
+  // `signOut` runs after the owner confirms "Çıkış Yap"; no button without one.
+  explicit SettingsScreen(std::vector<SettingsEntry> entries, std::function<void()> signOut = {},
+                          QWidget* parent = nullptr);
+  // Asks, then signs the owner out.
+  void confirmSignOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* menu_;
+  std::function<void()> signOut_;
 };
 
 }  // namespace zentrova

@@ -66,6 +66,42 @@ class StaffIconButton : public KitIconButton {
  private:
   StaffIcon icon_;
 };
+// Lays its tiles out in equal columns at the tile ratio and takes the height they need.
+class TileGrid : public QWidget {
+ public:
+  explicit TileGrid(QWidget* parent) : QWidget(parent) {}
+  void setTiles(std::vector<StaffHomeTileButton*> tiles) {
+    tiles_ = std::move(tiles);
+    relayout();
+  }
+  void setColumns(int columns) {
+    if (columns_ == columns) return;
+    columns_ = columns;
+    relayout();
+  }
+  void relayout() {
+    const int tileW = std::max(80, (width() - kGap * (columns_ - 1)) / columns_);
+    const int tileH = static_cast<int>(tileW / kTileAspect);
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+      const int r = static_cast<int>(i) / columns_;
+      const int c = static_cast<int>(i) % columns_;
+      tiles_[i]->setGeometry(c * (tileW + kGap), r * (tileH + kGap), tileW, tileH);
+    }
+    const int rows = (static_cast<int>(tiles_.size()) + columns_ - 1) / columns_;
+    setFixedHeight(rows == 0 ? 0 : rows * tileH + (rows - 1) * kGap);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    relayout();
+  }
+
+ private:
+  std::vector<StaffHomeTileButton*> tiles_;
+  int columns_ = 2;
+};
+
 }  // namespace
 
 // --- tile ---
@@ -154,7 +190,7 @@ StaffHomeScreen::StaffHomeScreen(StaffScreenServices services, QWidget* parent)
   auto* body = new QWidget(scroll);
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(16, 8, 16, 16);
-  grid_ = new QWidget(body);
+  grid_ = new TileGrid(body);
   col->addWidget(grid_);
   empty_ = staffHint(QStringLiteral("Burada senin için bir işlem yok. Sana açılan bölümler menüde."), body);
   empty_->setAlignment(Qt::AlignCenter);
@@ -223,16 +259,9 @@ void StaffHomeScreen::layoutTiles() {
   const bool wide = windowWidth >= kWideMinWidth;
   menu_->setVisible(!wide);
   columns_ = wide ? 4 : 2;
-  const int available = std::max(0, grid_->width());
-  const int tileW = std::max(80, (available - kGap * (columns_ - 1)) / columns_);
-  const int tileH = static_cast<int>(tileW / kTileAspect);
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    const int r = static_cast<int>(i) / columns_;
-    const int c = static_cast<int>(i) % columns_;
-    tiles_[i]->setGeometry(c * (tileW + kGap), r * (tileH + kGap), tileW, tileH);
-  }
-  const int rows = (static_cast<int>(tiles_.size()) + columns_ - 1) / columns_;
-  grid_->setFixedHeight(rows == 0 ? 0 : rows * tileH + (rows - 1) * kGap);
+  auto* grid = static_cast<TileGrid*>(grid_);
+  grid->setColumns(columns_);
+  grid->setTiles(tiles_);
 }
 
 void StaffHomeScreen::runAction(StaffHomeAction action) {

@@ -12,7 +12,6 @@
 
 #include "core/application/session_context.h"
 #include "core/utils/error_text.h"
-#include "core/widgets/app_bar.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
@@ -49,8 +48,7 @@ StaffLoginScreen::StaffLoginScreen(StaffScreenServices services, QWidget* parent
     back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, this);
     back->setOnClick([this] { goBack(); });
   }
-  appBar_ = new AppBar(QStringLiteral("Personel Girişi"), back, {}, this, false);
-  layout->addWidget(appBar_);
+  layout->addWidget(staffTopBar(QStringLiteral("Personel Girişi"), back, {}, this));
   steps_ = new QStackedWidget(this);
   steps_->addWidget(buildBusinessStep());
   steps_->addWidget(buildCredentialsStep());

@@ -10,7 +10,6 @@ class QStackedWidget;
 
 namespace zentrova {
 
-class AppBar;
 class StaffBusyButton;
 class StaffTextField;
 
@@ -49,7 +48,6 @@ class StaffLoginScreen : public QWidget {
   void goBack();
 
   StaffScreenServices services_;
-  AppBar* appBar_;
   QStackedWidget* steps_;
   StaffTextField* businessField_ = nullptr;
   StaffTextField* phoneField_ = nullptr;

@@ -19,7 +19,6 @@
 #include "core/application/session_context.h"
 #include "core/utils/error_text.h"
 #include "core/utils/staff_credentials.h"
-#include "core/widgets/app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/kit_buttons.h"
@@ -128,7 +127,7 @@ StaffManagementScreen::StaffManagementScreen(StaffScreenServices services, QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(new AppBar(QStringLiteral("Personel Yönetimi"), makeDetailBackButton(this), {}, this));
+  layout->addWidget(staffTopBar(QStringLiteral("Personel Yönetimi"), makeDetailBackButton(this), {}, this));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -167,6 +166,15 @@ void StaffManagementScreen::resizeEvent(QResizeEvent* event) {
   }
 }
 
+void StaffManagementScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Colours are taken when a part is built: a theme switch builds the page again.
+  if (event->type() == QEvent::PaletteChange && !rebuildQueued_) {
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+  }
+}
+
 void StaffManagementScreen::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
     popDetailScreen(this);
@@ -189,7 +197,10 @@ void StaffManagementScreen::rebuild() {
   rebuildQueued_ = false;
   wide_ = windowIsWide();
   while (QLayoutItem* item = bodyLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   figureTexts_.clear();
@@ -319,7 +330,9 @@ QWidget* StaffManagementScreen::buildBusinessCard() {
     copy->setAccessibleName(QStringLiteral("Kopyala"));
     copy->setFlat(true);
     copy->setCursor(Qt::PointingHandCursor);
-    copy->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 20px; }"));
+    copy->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 20px; background: transparent; }"
+                                       "QPushButton:hover { background: %1; }")
+                            .arg(kit::withAlpha(scheme.onPrimaryContainer, 0.1).name(QColor::HexArgb)));
     const QString text = *number;
     connect(copy, &QPushButton::clicked, this, [this, text] {
       QApplication::clipboard()->setText(text);
@@ -438,13 +451,15 @@ QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
   sub->setWordWrap(true);
   texts->addWidget(sub);
   layout->addLayout(texts, 1);
-  layout->addWidget(new StaffStatusChip(entry.isActive, row));
+  layout->addWidget(new StaffStatusChip(entry.isActive, row), 0, Qt::AlignVCenter);
   auto* more = new QPushButton(row);
   more->setIcon(staffIcon(StaffIcon::MoreVert, kit::colorsOf(this).neutralText));
   more->setToolTip(QStringLiteral("İşlemler"));
   more->setAccessibleName(QStringLiteral("İşlemler"));
   more->setFlat(true);
-  more->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 18px; }"));
+  more->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 18px; background: transparent; }"
+                                     "QPushButton:hover { background: %1; }")
+                          .arg(kit::withAlpha(kit::colorsOf(this).neutralText, 0.1).name(QColor::HexArgb)));
   more->setCursor(Qt::PointingHandCursor);
   const StaffAccessEntry copy = entry;
   connect(more, &QPushButton::clicked, this, [this, copy, more] { showRowMenu(copy, more); });
@@ -474,7 +489,7 @@ QWidget* StaffManagementScreen::buildDetailPanel(const StaffAccessEntry& entry) 
   auto* name = staffHeading(entry.name, 18, frame);
   name->setTextFormat(Qt::PlainText);
   head->addWidget(name, 1);
-  head->addWidget(new StaffStatusChip(entry.isActive, frame));
+  head->addWidget(new StaffStatusChip(entry.isActive, frame), 0, Qt::AlignVCenter);
   col->addLayout(head);
 
   const auto section = [&](const QString& title, const std::vector<std::pair<QString, QString>>& rows) {

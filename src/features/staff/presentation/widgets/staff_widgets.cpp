@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova {
@@ -131,32 +132,7 @@ void StaffBusyButton::resizeEvent(QResizeEvent* event) {
 
 bool confirmStaffAction(QWidget* parent, const QString& title, const QString& text, const QString& confirmLabel,
                         const QColor& confirmColor) {
-  QDialog dialog(parent ? parent->window() : nullptr);
-  dialog.setWindowTitle(title);
-  dialog.setModal(true);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->setContentsMargins(24, 20, 24, 16);
-  layout->setSpacing(16);
-  layout->addWidget(staffHeading(title, 20, &dialog));
-  auto* body = new QLabel(text, &dialog);
-  body->setWordWrap(true);
-  body->setMinimumWidth(320);
-  layout->addWidget(body);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("İptal"), &dialog);
-  cancel->setProperty("variant", QStringLiteral("text"));
-  auto* confirm = new QPushButton(confirmLabel, &dialog);
-  confirm->setProperty("variant", QStringLiteral("filled"));
-  confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px 20px; }")
-                             .arg(confirmColor.name()));
-  confirm->setDefault(true);
-  buttons->addWidget(cancel);
-  buttons->addWidget(confirm);
-  layout->addLayout(buttons);
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-  QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-  return dialog.exec() == QDialog::Accepted;
+  return confirmDialog(parent, title, text, confirmLabel, confirmColor);
 }
 
 // --- avatar and chip ---
@@ -186,8 +162,32 @@ StaffStatusChip::StaffStatusChip(bool active, QWidget* parent)
     : QLabel(active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"), parent) {
   const QColor color = active ? QColor::fromRgba(0xFF2E7D32) : QColor::fromRgba(0xFF757575);
   setFont(kit::fontPx(font(), 12, QFont::DemiBold));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px; }")
                     .arg(color.name(), kit::withAlpha(color, 0.14).name(QColor::HexArgb)));
+}
+
+QWidget* staffTopBar(const QString& title, QWidget* leading, const QList<QWidget*>& trailing, QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  bar->setFixedHeight(64);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(leading ? 8 : 16, 0, 8, 0);
+  row->setSpacing(4);
+  if (leading) {
+    leading->setParent(bar);
+    row->addWidget(leading);
+    row->addSpacing(4);
+  }
+  auto* label = new QLabel(title, bar);
+  label->setObjectName(QStringLiteral("pageTitle"));
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kit::fontPx(label->font(), 22));
+  row->addWidget(label, 1);
+  for (QWidget* w : trailing) {
+    w->setParent(bar);
+    row->addWidget(w);
+  }
+  return bar;
 }
 
 QLabel* staffHint(const QString& text, QWidget* parent) {

@@ -97,6 +97,10 @@ class StaffStatusChip : public QLabel {
   explicit StaffStatusChip(bool active, QWidget* parent = nullptr);
 };
 
+// The top bar of a staff page: an optional leading control, the title in the theme's text colour,
+// and trailing controls.
+QWidget* staffTopBar(const QString& title, QWidget* leading, const QList<QWidget*>& trailing, QWidget* parent);
+
 // A grey helper text that wraps.
 QLabel* staffHint(const QString& text, QWidget* parent = nullptr);
 // A heading in `px` bold.

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/application.h"
+#include "core/shell/app_shell.h"
+#include "core/shell/staff_mode_banner.h"
+#include "core/theme/color_scheme.h"
+#include "core/widgets/detail_pane.h"
+#include "core/widgets/sheet_visibility.h"
+#include "features/auth/presentation/auth_landing_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/staff/presentation/staff_account_sheets.h"
+#include "features/staff/presentation/staff_home_screen.h"
+#include "features/staff/presentation/staff_login_screen.h"
+#include "features/staff/presentation/staff_management_screen.h"
+#include "features/staff/presentation/widgets/staff_widgets.h"
+#include "platform/auth/auth_service.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+template <typename W>
+W* findWidget(QWidget* root) {
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<W*>(child); w && w->isVisible()) return w;
+  return nullptr;
+}
+
+template <typename W>
+W* waitForWidget(Application& app) {
+  W* found = nullptr;
+  EXPECT_TRUE(waitUntil([&] { return (found = findWidget<W>(&app.window())) != nullptr; }, 5000));
+  return found;
+}
+
+void answerDialog(const QString& label) {
+  auto poll = std::make_shared<std::function<void()>>();
+  auto tries = std::make_shared<int>(0);
+  *poll = [label, poll, tries] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == label) return b->click();
+      return dialog->reject();
+    }
+    if (++*tries < 300) QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+// With ZENTROVA_SHOT_DIR set, each step leaves the window's picture at 1280×800 and 420×860.
+const QSize kWide(1280, 800);
+const QSize kNarrow(420, 860);
+
+void shoot(Application& app, const QString& name, const QList<QSize>& sizes = {kWide, kNarrow}) {
+  const QString dir = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
+  if (dir.isEmpty()) return;
+  const QSize before = app.window().size();
+  for (const QSize size : sizes) {
+    app.window().resize(size);
+    waitUntil([] { return false; }, 900);  // layouts and sheet animations settle
+    app.window().grab().save(QDir(dir).filePath(QStringLiteral("%1-%2.png").arg(name).arg(size.width())));
+  }
+  app.window().resize(before);
+  drainEvents();
+}
+
+std::unique_ptr<Application> start(const TempDir& dir) {
+  auto options = appTestOptions(dir, std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)));
+  options.config.staffEmailDomain = QStringLiteral("staff.test");
+  auto app = std::make_unique<Application>(std::move(options));
+  app->window().resize(1280, 800);
+  app->window().show();
+  return app;
+}
+
+// Keeps one device's own files (preferences and the saved sign-in) aside while another device
+// works on the same store, and puts them back afterwards.
+struct DeviceFiles {
+  explicit DeviceFiles(const TempDir& dir) : dir_(dir.path()) {}
+  void stash() { move("", ".stash"); }
+  void restore() {
+    for (const QString& f : files()) QFile::remove(QDir(dir_).filePath(f));
+    move(".stash", "");
+  }
+
+ private:
+  static QStringList files() { return {"preferences.ini", auth::AuthService::sessionFileName()}; }
+  void move(const QString& from, const QString& to) {
+    for (const QString& f : files()) QFile::rename(QDir(dir_).filePath(f + from), QDir(dir_).filePath(f + to));
+  }
+  QString dir_;
+};
+
+// The owner adds a member with "customers" and "sales" and signs out; the member signs in on
+// the same device and works in the staff shell with just those branches; the owner, from
+// another device over the same store, pauses the member; the member's device, started again,
+// signs the member out.
+TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
+  TempDir dir;
+  auto app = start(dir);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  const QString businessId = app->session().businessUid()->get().value();
+
+  // The owner: settings, staff management, add a member.
+  app->router().go("/settings");
+  auto* settings = waitForWidget<SettingsScreen>(*app);
+  ASSERT_TRUE(settings);
+  shoot(*app, "01-settings");
+  for (auto* b : settings->findChildren<QPushButton*>())
+    if (b->accessibleName() == "Personel Yönetimi") b->click();
+  auto* management = waitForWidget<StaffManagementScreen>(*app);
+  ASSERT_TRUE(management);
+  shoot(*app, "02-management-empty", {kWide});
+  management->addStaff();
+  auto* sheet = waitForWidget<AddStaffSheet>(*app);
+  ASSERT_TRUE(sheet);
+  sheet->nameField()->setText("Ayşe Demir");
+  sheet->phoneField()->setText("0555 111 22 33");
+  sheet->passwordField()->setText("parola1");
+  sheet->editor()->presetButton(StaffRolePreset::customersOnly)->click();
+  sheet->editor()->moduleBox("sales")->click();
+  shoot(*app, "03-add-sheet", {kWide});
+  sheet->submit();
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return sheetVisibilityController().count() == 0; }, 3000));
+  const auto member = app->session().staffAccessList()->get().value().at(0);
+  EXPECT_EQ(member.permissions.value("customers"), true);
+  EXPECT_EQ(member.permissions.value("sales"), true);
+  shoot(*app, "04-management-list", {kWide});
+  management->tapRow(member.id);
+  shoot(*app, "05-management-detail", {kWide});
+  app->window().themeMode().setThemeMode(theme::ThemeMode::Dark);
+  shoot(*app, "06-management-detail-dark", {kWide});
+  app->window().themeMode().setThemeMode(theme::ThemeMode::Light);
+
+  // The same page on a narrow window: a pushed page, and a row tap opens the role sheet.
+  detailPaneController().close();
+  app->window().resize(kNarrow);
+  settings = waitForWidget<SettingsScreen>(*app);
+  ASSERT_TRUE(settings);
+  for (auto* b : settings->findChildren<QPushButton*>())
+    if (b->accessibleName() == "Personel Yönetimi") b->click();
+  management = waitForWidget<StaffManagementScreen>(*app);
+  ASSERT_TRUE(management);
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
+  EXPECT_FALSE(management->isWide());
+  shoot(*app, "05b-management-narrow", {kNarrow});
+  management->tapRow(member.id);
+  ASSERT_TRUE(waitForWidget<EditRoleSheet>(*app));
+  shoot(*app, "05c-role-sheet", {kNarrow, kWide});
+  sheetVisibilityController().closeAll();
+  popDetailScreen(management);
+  app->window().resize(kWide);
+
+  // The owner signs out from the settings page.
+  settings = waitForWidget<SettingsScreen>(*app);
+  ASSERT_TRUE(settings);
+  answerDialog("Çıkış Yap");
+  settings->confirmSignOut();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+
+  // The member on the same device.
+  auto* landing = waitForWidget<AuthLandingScreen>(*app);
+  ASSERT_TRUE(landing);
+  landing->staffLoginButton()->click();
+  auto* login = waitForWidget<StaffLoginScreen>(*app);
+  ASSERT_TRUE(login);
+  shoot(*app, "07-staff-login-number");
+  login->businessField()->setText(businessId);
+  login->confirmBusinessId();
+  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
+  login->phoneField()->setText("0555 111 22 33");
+  login->passwordField()->setText("parola1");
+  shoot(*app, "08-staff-login-credentials");
+  login->signIn();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-customers"; }, 5000));
+  auto* shell = waitForWidget<shell::AppShell>(*app);
+  ASSERT_TRUE(shell);
+  ASSERT_TRUE(waitUntil([&] { return shell->visibleIndexes() == QList<int>{1, 4}; }))
+      << "customers and sales only";
+  EXPECT_TRUE(shell->staffMode());
+  ASSERT_TRUE(shell->banner());
+  EXPECT_TRUE(shell->banner()->isVisible());
+  EXPECT_EQ(shell->banner()->text(), "Personel Modu • Ayşe Demir");
+  EXPECT_EQ(QApplication::palette().color(QPalette::Highlight).rgba(), theme::staffLightScheme().primary)
+      << "the staff colours";
+  shoot(*app, "09-staff-shell");
+  app.reset();  // the member leaves the device signed in
+
+  // The owner, on another device over the same store, pauses the member.
+  DeviceFiles staffDevice(dir);
+  staffDevice.stash();
+  app = start(dir);
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  app->router().go("/settings");
+  settings = waitForWidget<SettingsScreen>(*app);
+  ASSERT_TRUE(settings);
+  for (auto* b : settings->findChildren<QPushButton*>())
+    if (b->accessibleName() == "Personel Yönetimi") b->click();
+  management = waitForWidget<StaffManagementScreen>(*app);
+  ASSERT_TRUE(management);
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
+  EXPECT_TRUE(management->rowSubtitles().at(0).endsWith(" · Son giriş az önce"));
+  answerDialog("Pasife Al");
+  management->toggleStaffStatus(app->session().staffAccessList()->get().value().at(0));
+  ASSERT_TRUE(waitUntil([&] { return !app->session().staffAccessList()->get().value().at(0).isActive; }));
+  management->tapRow(member.id);
+  shoot(*app, "10-management-paused", {kWide});
+  app.reset();
+  staffDevice.restore();
+
+  // The member's device starts again and signs the member out.
+  app = start(dir);
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  EXPECT_FALSE(app->session().activeStaffProfile()->get().has_value());
+  EXPECT_FALSE(app->context().authService().currentUser().has_value());
+  shoot(*app, "11-after-pause");
+
+  // A member with the counter jobs, for the staff home.
+  app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  app->session().staffRepository().addStaffAccount(
+      businessId, "Berk Kaya", "parola2",
+      {{"dashboard", true}, {"debts", true}, {"payments", true}, {"sales", true}, {"products", true}, {"stock", true}},
+      "0555 222 33 44");
+  app->context().authRepository().signOut();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  app->router().push("/staff-login");
+  login = waitForWidget<StaffLoginScreen>(*app);
+  ASSERT_TRUE(login);
+  login->businessField()->setText(businessId);
+  login->confirmBusinessId();
+  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
+  login->phoneField()->setText("05552223344");
+  login->passwordField()->setText("parola2");
+  login->signIn();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-home"; }, 5000));
+  auto* home = waitForWidget<StaffHomeScreen>(*app);
+  ASSERT_TRUE(home);
+  EXPECT_EQ(home->title(), "Merhaba, Berk Kaya");
+  EXPECT_EQ(home->shownActions().size(), 4u);
+  shoot(*app, "12-staff-home");
+  app->window().themeMode().setThemeMode(theme::ThemeMode::Dark);
+  shoot(*app, "13-staff-home-dark");
+  app->window().themeMode().setThemeMode(theme::ThemeMode::Light);
+  home->showSoundSettings();
+  shoot(*app, "14-sound-sheet");
+  sheetVisibilityController().closeAll();
+}
+
+}  // namespace
+}  // namespace zentrova::testing
