@@ -6,16 +6,16 @@
 #include "app/feature_setup.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
+#include "core/utils/error_text.h"
+#include "core/widgets/detail_pane.h"
 #include "core/widgets/shell_overlays.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "features/splash/presentation/splash_screen.h"
 #include "features/staff/presentation/staff_home_screen.h"
 #include "features/staff/presentation/staff_login_screen.h"
 #include "features/staff/presentation/staff_management_screen.h"
-#include "core/utils/error_text.h"
-#include "core/widgets/detail_pane.h"
-#include "features/splash/presentation/splash_screen.h"
 
 namespace zentrova {
 
@@ -96,7 +96,8 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
       try {
         services.app.authRepository().signOut();
       } catch (...) {
-        showStaffSnackBar(services.messenger, QStringLiteral("Çıkış yapılamadı: ") + errorText(std::current_exception()));
+        showStaffSnackBar(services.messenger,
+                          QStringLiteral("Çıkış yapılamadı: ") + errorText(std::current_exception()));
       }
     });
   };

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "app_test_options.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/staff_mode_banner.h"
 #include "core/theme/color_scheme.h"
@@ -22,7 +23,6 @@
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "platform/auth/auth_service.h"
-#include "app_test_options.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -74,7 +74,8 @@ void shoot(Application& app, const QString& name, const QList<QSize>& sizes = {k
 }
 
 std::unique_ptr<Application> start(const TempDir& dir) {
-  auto options = appTestOptions(dir, std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)));
+  auto options =
+      appTestOptions(dir, std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)));
   options.config.staffEmailDomain = QStringLiteral("staff.test");
   auto app = std::make_unique<Application>(std::move(options));
   app->window().resize(1280, 800);
@@ -186,8 +187,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-customers"; }, 5000));
   auto* shell = waitForWidget<shell::AppShell>(*app);
   ASSERT_TRUE(shell);
-  ASSERT_TRUE(waitUntil([&] { return shell->visibleIndexes() == QList<int>{1, 4}; }))
-      << "customers and sales only";
+  ASSERT_TRUE(waitUntil([&] { return shell->visibleIndexes() == QList<int>{1, 4}; })) << "customers and sales only";
   EXPECT_TRUE(shell->staffMode());
   ASSERT_TRUE(shell->banner());
   EXPECT_TRUE(shell->banner()->isVisible());

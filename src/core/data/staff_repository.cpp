@@ -1,6 +1,9 @@
 #include "core/data/staff_repository.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/data/business_scope.h"
@@ -166,12 +169,7 @@ void StaffRepository::writeMemberDocuments(const QString& businessId, const QStr
 QString StaffRepository::reinstateStaffAccount(const QString& businessId, const QString& name, const QString& password,
                                                const PermissionMap& permissions, const QString& phone) {
   requireBusinessForWrite(businessId);
-  const auto& caller = auth_.currentUser();
-  const bool callerIsOwner = caller && record::string(memberDoc(businessId, caller->uid()).get(),
-                                                      QStringLiteral("role")) == QLatin1String("owner");
-  if (!callerIsOwner)
-    throw docstore::DatabaseException(docstore::ErrorCode::PermissionDenied,
-                                      QStringLiteral("Personeli yalnızca işletme sahibi yeniden ekleyebilir."));
+  requireOwner(businessId, QStringLiteral("Personeli yalnızca işletme sahibi yeniden ekleyebilir."));
   const QString digits = normalizePhone(phone);
   const QString email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
   // The address is this business's own, so only a member it removed can be behind it.
@@ -190,6 +188,127 @@ QString StaffRepository::reinstateStaffAccount(const QString& businessId, const 
     throw;
   }
   return uid;
+}
+
+void StaffRepository::requireOwner(const QString& businessId, const QString& refusal) {
+  const auto& caller = auth_.currentUser();
+  const bool callerIsOwner = caller && record::string(memberDoc(businessId, caller->uid()).get(),
+                                                      QStringLiteral("role")) == QLatin1String("owner");
+  if (!callerIsOwner) throw docstore::DatabaseException(docstore::ErrorCode::PermissionDenied, refusal);
+}
+
+namespace {
+// Hands an asynchronous answer to the caller on a later turn, unless the caller has gone.
+StaffRepository::StaffAccountDone answerTo(QObject* context, StaffRepository::StaffAccountDone done) {
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  return [caller, hasCaller, done = std::move(done)](std::optional<QString> uid, std::exception_ptr error) {
+    if (!done || (hasCaller && !caller)) return;
+    try {
+      done(std::move(uid), error);
+    } catch (...) {
+      qWarning("Personel hesabı sonucunu işleyen kod hata verdi.");
+    }
+  };
+}
+
+void answerLater(const StaffRepository::StaffAccountDone& answer, std::exception_ptr error) {
+  QTimer::singleShot(0, QCoreApplication::instance(), [answer, error] { answer(std::nullopt, error); });
+}
+}  // namespace
+
+void StaffRepository::addStaffAccountAsync(const QString& businessId, const QString& name, const QString& password,
+                                           const PermissionMap& permissions, const QString& phone, QObject* context,
+                                           StaffAccountDone done) {
+  const StaffAccountDone answer = answerTo(context, std::move(done));
+  QString digits, email, instanceName;
+  try {
+    requireBusinessForWrite(businessId);
+    digits = normalizePhone(phone);
+    email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
+    instanceName = QStringLiteral("staffCreation_%1").arg(clock_->nowMicros());
+  } catch (...) {
+    answerLater(answer, std::current_exception());
+    return;
+  }
+  std::weak_ptr<int> alive = lifetime_;
+  auth::AuthService& temporary = auth_.instance(instanceName);
+  temporary.createUserWithEmailAndPasswordAsync(
+      email, password, nullptr,
+      [this, alive, instanceName, businessId, name, permissions, digits, answer](
+          std::optional<auth::UserCredential> credential, std::exception_ptr error) {
+        if (alive.expired()) return;
+        const auto dropInstance = [&] {
+          try {
+            auth_.deleteInstance(instanceName);
+          } catch (...) {
+            // Its session is purged by age at the next start.
+          }
+        };
+        if (error || !credential) {
+          dropInstance();
+          answer(std::nullopt, error);
+          return;
+        }
+        const QString uid = credential->user.uid();
+        try {
+          writeMemberDocuments(businessId, uid, name, permissions, digits);
+        } catch (...) {
+          // An account without documents could never sign in but would block its phone number.
+          try {
+            auth_.instance(instanceName).deleteCurrentUser();
+          } catch (...) {
+          }
+          dropInstance();
+          answer(std::nullopt, std::current_exception());
+          return;
+        }
+        dropInstance();
+        answer(uid, nullptr);
+      });
+}
+
+void StaffRepository::reinstateStaffAccountAsync(const QString& businessId, const QString& name,
+                                                 const QString& password, const PermissionMap& permissions,
+                                                 const QString& phone, QObject* context, StaffAccountDone done) {
+  const StaffAccountDone answer = answerTo(context, std::move(done));
+  QString digits, email;
+  try {
+    requireBusinessForWrite(businessId);
+    requireOwner(businessId, QStringLiteral("Personeli yalnızca işletme sahibi yeniden ekleyebilir."));
+    digits = normalizePhone(phone);
+    email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
+  } catch (...) {
+    answerLater(answer, std::current_exception());
+    return;
+  }
+  std::weak_ptr<int> alive = lifetime_;
+  auth_.reenableAccountAsync(email, password, nullptr,
+                             [this, alive, businessId, name, permissions, digits, answer](
+                                 std::optional<auth::UserCredential> credential, std::exception_ptr error) {
+                               if (alive.expired()) return;
+                               if (error || !credential) {
+                                 answer(std::nullopt, error);
+                                 return;
+                               }
+                               const QString uid = credential->user.uid();
+                               try {
+                                 if (memberDoc(businessId, uid).get().exists())
+                                   throw docstore::DatabaseException(
+                                       docstore::ErrorCode::FailedPrecondition,
+                                       QStringLiteral("Bu telefon numarasıyla zaten bir personel var."));
+                                 writeMemberDocuments(businessId, uid, name, permissions, digits);
+                               } catch (...) {
+                                 try {
+                                   auth_.disableAccount(uid);
+                                 } catch (...) {
+                                   // The original failure is what the owner needs to see.
+                                 }
+                                 answer(std::nullopt, std::current_exception());
+                                 return;
+                               }
+                               answer(uid, nullptr);
+                             });
 }
 
 }  // namespace zentrova

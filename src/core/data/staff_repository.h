@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,12 +43,24 @@ class StaffRepository {
   // again, so a retry does not meet "email-already-in-use". Returns the new user id.
   QString addStaffAccount(const QString& businessId, const QString& name, const QString& password,
                           const PermissionMap& permissions, const QString& phone);
+  // What the asynchronous forms answer: the member's user id, or the failure.
+  using StaffAccountDone = std::function<void(std::optional<QString> uid, std::exception_ptr error)>;
+  // addStaffAccount with the password's argon2 work off the GUI thread. `done` hears the result
+  // on a later turn, unless `context` has gone by then; the account and its documents are
+  // completed (or undone) either way.
+  void addStaffAccountAsync(const QString& businessId, const QString& name, const QString& password,
+                            const PermissionMap& permissions, const QString& phone, QObject* context,
+                            StaffAccountDone done);
   // Brings back a member this business removed earlier (whose disabled sign-in account still
   // holds the phone number): the account is enabled with the new password and both documents
   // are written as for a new member. Only the signed-in owner may do this ("permission-denied");
   // "email-already-in-use" when the account was never disabled. Returns the member's user id.
   QString reinstateStaffAccount(const QString& businessId, const QString& name, const QString& password,
                                 const PermissionMap& permissions, const QString& phone);
+  // The same with the password work off the GUI thread, answering like addStaffAccountAsync.
+  void reinstateStaffAccountAsync(const QString& businessId, const QString& name, const QString& password,
+                                  const PermissionMap& permissions, const QString& phone, QObject* context,
+                                  StaffAccountDone done);
   // Replaces `permissions` and the matching `rolePreset`; fails without a member document.
   void updateStaffRole(const QString& businessId, const PermissionMap& permissions, const QString& uid);
   // `status` "active" or "inactive"; fails without a member document.
@@ -58,6 +73,7 @@ class StaffRepository {
   static QString staffRemovedButNotDisabledMessage(const QString& reason);
 
  private:
+  void requireOwner(const QString& businessId, const QString& refusal);
   void writeMemberDocuments(const QString& businessId, const QString& uid, const QString& name,
                             const PermissionMap& permissions, const QString& digits);
   docstore::DocumentReference memberDoc(const QString& businessId, const QString& uid) const;
@@ -67,6 +83,8 @@ class StaffRepository {
   auth::AuthService& auth_;
   QString staffEmailDomain_;
   std::shared_ptr<const Clock> clock_;
+  // Answers of account work that arrive after the repository has gone are dropped.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace zentrova

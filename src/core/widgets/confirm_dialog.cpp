@@ -34,8 +34,8 @@ bool confirmDialog(QWidget* parent, const QString& title, const QString& text, c
   auto* confirm = new QPushButton(confirmLabel, &dialog);
   confirm->setProperty("variant", QStringLiteral("filled"));
   if (confirmColor.isValid())
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px 20px; }")
-                               .arg(confirmColor.name()));
+    confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; padding: 10px 20px; }").arg(confirmColor.name()));
   else
     confirm->setStyleSheet(QStringLiteral("QPushButton { padding: 10px 20px; }"));
   confirm->setDefault(true);

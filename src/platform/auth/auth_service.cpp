@@ -377,27 +377,65 @@ void AuthService::disableAccount(const QString& uid) {
   });
 }
 
+namespace {
+// The account a re-enabling is for, checked before any password work.
+AccountStore::User reenableTarget(AccountStore& store, const AuthState& current, const QString& address,
+                                  const QString& password, int minPasswordLength) {
+  if (!current)
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  if (password.toUcs4().size() < minPasswordLength)
+    throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
+  const auto user = store.findUserByEmail(address);
+  if (!user) throw AuthException(AuthErrorCode::UserNotFound, QStringLiteral("Hesap bulunamadı."));
+  if (user->uid == current->uid())
+    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını yeniden etkinleştiremezsin."));
+  if (!user->disabled)
+    throw AuthException(AuthErrorCode::EmailAlreadyInUse, QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
+  return *user;
+}
+
+void enableWithHash(AccountStore& store, const AccountStore::User& user, const QByteArray& hash) {
+  sqlite::WriteTransaction tx(store.db());
+  store.setPasswordHash(user.uid, hash);
+  store.setDisabled(user.uid, false);
+  store.clearFailures(user.email);
+  tx.commit();
+}
+}  // namespace
+
 QString AuthService::reenableAccount(const QString& email, const QString& password) {
   const QString address = checkedEmail(email);
-  if (!current_)
-    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
-  if (password.toUcs4().size() < kMinPasswordLength)
-    throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
   return guardStorage([&] {
-    const auto user = store_->findUserByEmail(address);
-    if (!user) throw AuthException(AuthErrorCode::UserNotFound, QStringLiteral("Hesap bulunamadı."));
-    if (user->uid == current_->uid())
-      throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını yeniden etkinleştiremezsin."));
-    if (!user->disabled)
-      throw AuthException(AuthErrorCode::EmailAlreadyInUse, QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
-    const QByteArray hash = store_->hashPassword(password);
-    sqlite::WriteTransaction tx(store_->db());
-    store_->setPasswordHash(user->uid, hash);
-    store_->setDisabled(user->uid, false);
-    store_->clearFailures(address);
-    tx.commit();
-    return user->uid;
+    const auto user = reenableTarget(*store_, current_, address, password, kMinPasswordLength);
+    enableWithHash(*store_, user, store_->hashPassword(password));
+    return user.uid;
   });
+}
+
+void AuthService::reenableAccountAsync(const QString& email, const QString& password, QObject* context,
+                                       CredentialDone done) {
+  AccountStore::User user;
+  try {
+    const QString address = checkedEmail(email);
+    guardStorage([&] { user = reenableTarget(*store_, current_, address, password, kMinPasswordLength); });
+  } catch (...) {
+    answerLater(context, std::move(done), std::current_exception());
+    return;
+  }
+  auto store = store_;
+  auto work = [store, password] { return store->hashPassword(password); };
+  auto finish = [this, user](const QByteArray& hash) -> UserCredential {
+    return guardStorage([&] {
+      // Checked again: the account may have changed while the hash was made.
+      const auto now = store_->findUserByUid(user.uid);
+      if (!now || !now->disabled || now->email != user.email)
+        throw AuthException(AuthErrorCode::EmailAlreadyInUse,
+                            QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
+      enableWithHash(*store_, *now, hash);
+      return UserCredential{AuthUser(now->uid, now->email, {}, {})};
+    });
+  };
+  runPasswordWork(std::move(work), std::move(finish), context, std::move(done));
 }
 
 void AuthService::sendPasswordResetEmail(const QString& /*email*/) {

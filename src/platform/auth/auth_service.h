@@ -96,6 +96,9 @@ class AuthService {
   // caller rules as disableAccount; "email-already-in-use" when the account is not disabled,
   // "user-not-found" when there is none.
   QString reenableAccount(const QString& email, const QString& password);
+  // The same with the password's argon2 work on a worker; the credential names the account
+  // and opens no session.
+  void reenableAccountAsync(const QString& email, const QString& password, QObject* context, CredentialDone done);
 
   // There is no mail transport: always throws "operation-not-supported".
   void sendPasswordResetEmail(const QString& email);

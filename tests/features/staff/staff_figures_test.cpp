@@ -66,8 +66,11 @@ TEST(StaffFiguresTest, TogglingAModuleSetsItsImpliedKeysAndLeavesTheRestAlone) {
     bool granted;
     PermissionMap expected;
   } cases[] = {
-      {"products", true, {{"customers", true}, {"settings", true}, {"extra", false}, {"products", true}, {"stock", true}}},
-      {"products", false,
+      {"products",
+       true,
+       {{"customers", true}, {"settings", true}, {"extra", false}, {"products", true}, {"stock", true}}},
+      {"products",
+       false,
        {{"customers", true}, {"settings", true}, {"extra", false}, {"products", false}, {"stock", false}}},
       {"customers", false, {{"customers", false}, {"settings", true}, {"extra", false}}},
       {"dashboard", true, {{"customers", true}, {"settings", true}, {"extra", false}, {"dashboard", true}}},

@@ -18,12 +18,16 @@ class StaffHomeScreenTest : public StaffScreenTest {
   // A member document that the device's permission sync follows, and the saved profile.
   void saveProfile(const PermissionMap& permissions, const QString& name = "Ayşe") {
     setMemberPermissions(permissions, name);
-    session->activeStaffProfileController().signIn(ActiveStaffProfile{name, "05551112233", "123456", "uid-1", permissions});
+    session->activeStaffProfileController().signIn(
+        ActiveStaffProfile{name, "05551112233", "123456", "uid-1", permissions});
     drainEvents();
   }
   void setMemberPermissions(const PermissionMap& permissions, const QString& name = "Ayşe") {
     db().doc("businesses/123456/members/uid-1")
-        .set({{"role", "staff"}, {"status", "active"}, {"name", name}, {"permissions", permissionMapValue(permissions)}});
+        .set({{"role", "staff"},
+              {"status", "active"},
+              {"name", name},
+              {"permissions", permissionMapValue(permissions)}});
   }
   void TearDown() override {
     sheetVisibilityController().closeAll();
@@ -43,8 +47,8 @@ TEST_F(StaffHomeScreenTest, TheTitleAndTheTilesFollowTheProfile) {
   // The owner withdraws "sales": the tile goes as soon as the profile changes.
   setMemberPermissions({{"dashboard", true}, {"debts", true}, {"payments", true}, {"products", true}});
   ASSERT_TRUE(waitUntil([&] { return screen->shownActions().size() == 3; }));
-  EXPECT_EQ(screen->shownActions(), (std::vector{StaffHomeAction::AddDebt, StaffHomeAction::TakePayment,
-                                                 StaffHomeAction::ScanBarcode}));
+  EXPECT_EQ(screen->shownActions(),
+            (std::vector{StaffHomeAction::AddDebt, StaffHomeAction::TakePayment, StaffHomeAction::ScanBarcode}));
 }
 
 TEST_F(StaffHomeScreenTest, AJobIsOpenedOnlyWithItsPermission) {

@@ -60,9 +60,9 @@ TEST_F(StaffManagementScreenTest, FiguresRowsAndTheSidePanelFollowTheList) {
   auto* screen = open();
   waitForRows(screen, 3);
   EXPECT_EQ(screen->figureTexts(), (QStringList{"3", "1", "2", "1"}));
-  EXPECT_EQ(screen->rowSubtitles(), (QStringList{"05550000003 · Özel Yetkiler · Hiç giriş yapmadı",
-                                                 "05550000002 · Satışçı · Hiç giriş yapmadı",
-                                                 "05550000001 · Tam Yetkili Personel · Son giriş 1 sa önce"}));
+  EXPECT_EQ(screen->rowSubtitles(),
+            (QStringList{"05550000003 · Özel Yetkiler · Hiç giriş yapmadı", "05550000002 · Satışçı · Hiç giriş yapmadı",
+                         "05550000001 · Tam Yetkili Personel · Son giriş 1 sa önce"}));
   EXPECT_TRUE(screen->isWide());
   EXPECT_EQ(screen->sidePanelKind(), "distribution");
 
@@ -152,8 +152,8 @@ TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBr
 
   // Still listed and active: nothing written, the sheet says who has the number.
   AddStaffSheet* sheet = submit("Ayşe 2", "yeni-sifre");
-  EXPECT_TRUE(sheet->problemText().startsWith("Bu telefon numarasıyla zaten bir personel hesabı var")) <<
-      sheet->problemText().toStdString();
+  EXPECT_TRUE(sheet->problemText().startsWith("Bu telefon numarasıyla zaten bir personel hesabı var"))
+      << sheet->problemText().toStdString();
   EXPECT_TRUE(sheet->problemAction()->isHidden());
   sheetVisibilityController().closeAll();
 

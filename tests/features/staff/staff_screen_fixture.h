@@ -57,10 +57,12 @@ class StaffScreenTest : public BusinessFixture {
   void signInOwner() {
     ownerUid = signUp("sahip@example.com");
     seedOwnerBusiness("123456", ownerUid);
-    ASSERT_TRUE(waitUntil([&] {
-      const auto& id = session->staffBusinessId()->get();
-      return id.hasData() && id.value() == "123456" && session->staffAccessList()->get().hasData();
-    }, 5000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const auto& id = session->staffBusinessId()->get();
+          return id.hasData() && id.value() == "123456" && session->staffAccessList()->get().hasData();
+        },
+        5000));
   }
 
   QString addStaff(const QString& name, const PermissionMap& permissions, const QString& phone,

@@ -41,9 +41,10 @@ SettingsScreen::SettingsScreen(std::vector<SettingsEntry> entries, std::function
     button->setAccessibleName(entry.title);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(68);
-    button->setStyleSheet(QStringLiteral("QPushButton#settingsEntry { text-align: left; border-radius: 16px; "
-                                         "padding: 0px; border: 1px solid palette(mid); background: palette(base); }"
-                                         "QPushButton#settingsEntry:hover { background: palette(alternate-base); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton#settingsEntry { text-align: left; border-radius: 16px; "
+                       "padding: 0px; border: 1px solid palette(mid); background: palette(base); }"
+                       "QPushButton#settingsEntry:hover { background: palette(alternate-base); }"));
     auto* texts = new QVBoxLayout(button);
     texts->setContentsMargins(18, 12, 18, 12);
     auto* t = new QLabel(entry.title, button);

@@ -31,14 +31,15 @@ StaffStatCounts staffStatCounts(const std::vector<StaffAccessEntry>& staff) {
 std::vector<RoleShare> roleDistribution(const std::vector<StaffAccessEntry>& staff) {
   std::vector<RoleShare> shares;
   for (const auto& entry : staff) {
-    auto it = std::find_if(shares.begin(), shares.end(),
-                           [&](const RoleShare& s) { return s.preset == entry.rolePreset; });
+    auto it =
+        std::find_if(shares.begin(), shares.end(), [&](const RoleShare& s) { return s.preset == entry.rolePreset; });
     if (it == shares.end())
       shares.push_back(RoleShare{entry.rolePreset, 1, 0});
     else
       ++it->count;
   }
-  std::stable_sort(shares.begin(), shares.end(), [](const RoleShare& a, const RoleShare& b) { return a.count > b.count; });
+  std::stable_sort(shares.begin(), shares.end(),
+                   [](const RoleShare& a, const RoleShare& b) { return a.count > b.count; });
   const double total = static_cast<double>(staff.size());
   for (auto& share : shares) share.percent = static_cast<int>(std::lround(share.count * 100.0 / total));
   return shares;
@@ -74,7 +75,8 @@ PermissionMap toggleStaffModule(const PermissionMap& permissions, const QString&
 
 const std::vector<StaffHomeTile>& staffHomeTiles() {
   static const std::vector<StaffHomeTile> tiles{
-      {StaffHomeAction::AddDebt, QStringLiteral("Veresiye Ekle"), QStringLiteral("debts"), QColor::fromRgba(0xFFE53935)},
+      {StaffHomeAction::AddDebt, QStringLiteral("Veresiye Ekle"), QStringLiteral("debts"),
+       QColor::fromRgba(0xFFE53935)},
       {StaffHomeAction::TakePayment, QStringLiteral("Tahsilat Yap"), QStringLiteral("payments"),
        QColor::fromRgba(0xFF43A047)},
       {StaffHomeAction::MakeSale, QStringLiteral("Satış Yap"), QStringLiteral("sales"), QColor::fromRgba(0xFF1E88E5)},

@@ -187,9 +187,8 @@ EditRoleSheet::EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent) : Q
   save_->setProperty("variant", QStringLiteral("filled"));
   save_->setIcon(staffIcon(StaffIcon::Check, Qt::white));
   save_->setCursor(Qt::PointingHandCursor);
-  connect(save_, &QPushButton::clicked, this, [this] {
-    OverlayRoute::popNearest(this, QVariant::fromValue(editor_->permissions()));
-  });
+  connect(save_, &QPushButton::clicked, this,
+          [this] { OverlayRoute::popNearest(this, QVariant::fromValue(editor_->permissions())); });
   col->addWidget(save_);
 }
 
@@ -204,7 +203,8 @@ SheetOptions staffSheetOptions() {
 }  // namespace
 
 void openAddStaffSheet(QWidget* parent, AddStaffSheet::Submit submit) {
-  openSheet(parent, [submit]() -> QWidget* { return new AddStaffSheet(submit); }, {}, staffSheetOptions());
+  openSheet(
+      parent, [submit]() -> QWidget* { return new AddStaffSheet(submit); }, {}, staffSheetOptions());
 }
 
 void openEditRoleSheet(QWidget* parent, const StaffAccessEntry& entry,

@@ -141,8 +141,8 @@ void StaffHomeTileButton::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
   p.drawEllipse(circleRect);
-  paintStaffIcon(p, iconOf(tile_.action), circleRect.adjusted(circle * 0.24, circle * 0.24, -circle * 0.24, -circle * 0.24),
-                 Qt::white);
+  paintStaffIcon(p, iconOf(tile_.action),
+                 circleRect.adjusted(circle * 0.24, circle * 0.24, -circle * 0.24, -circle * 0.24), Qt::white);
   p.setFont(labelFont);
   p.setPen(kit::colorsOf(this).strongText);
   p.drawText(QRectF(r.left() + 8, circleRect.bottom() + 12, r.width() - 16, labelH), Qt::AlignHCenter | Qt::AlignTop,
@@ -201,8 +201,7 @@ StaffHomeScreen::StaffHomeScreen(StaffScreenServices services, QWidget* parent)
 
   profileSubscription_ = services_.session.activeStaffProfile()->subscribe(
       [this](const std::optional<ActiveStaffProfile>&) { refreshProfile(); });
-  if (services_.scanSound)
-    soundSubscription_ = services_.scanSound->subscribe([this](const bool&) { refreshSound(); });
+  if (services_.scanSound) soundSubscription_ = services_.scanSound->subscribe([this](const bool&) { refreshSound(); });
   refreshProfile();
   refreshSound();
 }
@@ -299,9 +298,11 @@ void StaffHomeScreen::showSoundSettings() {
     toggle->setObjectName(QStringLiteral("scanSoundSwitch"));
     toggle->setChecked(scanSound && scanSound->get());
     QObject::connect(toggle, &QCheckBox::toggled, content, [setScanSound](bool on) {
-      kit::invokeSafely([&] {
-        if (setScanSound) setScanSound(on);
-      }, "scan sound");
+      kit::invokeSafely(
+          [&] {
+            if (setScanSound) setScanSound(on);
+          },
+          "scan sound");
     });
     row->addWidget(toggle);
     col->addLayout(row);

@@ -209,8 +209,8 @@ void StaffLoginScreen::goBack() {
 }
 
 void StaffLoginScreen::keyPressEvent(QKeyEvent* event) {
-  const bool back = event->key() == Qt::Key_Escape ||
-                    (event->key() == Qt::Key_Left && event->modifiers().testFlag(Qt::AltModifier));
+  const bool back =
+      event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers().testFlag(Qt::AltModifier));
   if (back && services_.navigator.pop) {
     goBack();
     return;

@@ -250,8 +250,7 @@ void StaffManagementScreen::rebuild() {
   bodyLayout_->addWidget(addCard);
 
   if (listValue.hasError()) {
-    bodyLayout_->addWidget(
-        staffHint(QStringLiteral("Personel listesi yüklenemedi: ") + listValue.error(), body_));
+    bodyLayout_->addWidget(staffHint(QStringLiteral("Personel listesi yüklenemedi: ") + listValue.error(), body_));
   } else if (!listValue.hasData()) {
     bodyLayout_->addWidget(new CircularProgressIndicator(36, 4, body_), 0, Qt::AlignHCenter);
   } else if (listValue.value().empty()) {
@@ -300,7 +299,8 @@ QWidget* StaffManagementScreen::buildBusinessCard() {
   auto* col = new QVBoxLayout;
   auto* caption = new QLabel(QStringLiteral("İşletme Numaran"), frame);
   caption->setFont(kit::fontPx(font(), 12));
-  caption->setStyleSheet(QStringLiteral("color: %1;").arg(kit::withAlpha(scheme.onPrimaryContainer, 0.7).name(QColor::HexArgb)));
+  caption->setStyleSheet(
+      QStringLiteral("color: %1;").arg(kit::withAlpha(scheme.onPrimaryContainer, 0.7).name(QColor::HexArgb)));
   col->addWidget(caption);
   const auto& id = services_.session.staffBusinessId()->get();
   std::optional<QString> number;
@@ -330,9 +330,10 @@ QWidget* StaffManagementScreen::buildBusinessCard() {
     copy->setAccessibleName(QStringLiteral("Kopyala"));
     copy->setFlat(true);
     copy->setCursor(Qt::PointingHandCursor);
-    copy->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 20px; background: transparent; }"
-                                       "QPushButton:hover { background: %1; }")
-                            .arg(kit::withAlpha(scheme.onPrimaryContainer, 0.1).name(QColor::HexArgb)));
+    copy->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 20px; background: transparent; }"
+                       "QPushButton:hover { background: %1; }")
+            .arg(kit::withAlpha(scheme.onPrimaryContainer, 0.1).name(QColor::HexArgb)));
     const QString text = *number;
     connect(copy, &QPushButton::clicked, this, [this, text] {
       QApplication::clipboard()->setText(text);
@@ -373,7 +374,8 @@ QWidget* StaffManagementScreen::buildFigures(const std::vector<StaffAccessEntry>
     iconBox->setFixedSize(40, 40);
     iconBox->setAlignment(Qt::AlignCenter);
     iconBox->setPixmap(staffIcon(f.icon, f.color, 22).pixmap(22, 22));
-    iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(kit::withAlpha(f.color, 0.14).name(QColor::HexArgb)));
+    iconBox->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                               .arg(kit::withAlpha(f.color, 0.14).name(QColor::HexArgb)));
     row->addWidget(iconBox);
     row->addSpacing(8);
     auto* texts = new QVBoxLayout;
@@ -424,11 +426,16 @@ QWidget* StaffManagementScreen::buildListCard(const std::vector<StaffAccessEntry
 QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
   const QString id = entry.id;
   QPointer<StaffManagementScreen> self(this);
-  auto* row = new StaffRow([self, id] { if (self) self->tapRow(id); }, nullptr);
+  auto* row = new StaffRow(
+      [self, id] {
+        if (self) self->tapRow(id);
+      },
+      nullptr);
   row->setObjectName(QStringLiteral("staffRow"));
   const bool selected = wide_ && selectedId_ && *selectedId_ == entry.id;
   if (selected)
-    row->setStyleSheet(QStringLiteral("QFrame#staffRow { background: %1; }").arg(kit::withAlpha(kTeal, 0.10).name(QColor::HexArgb)));
+    row->setStyleSheet(
+        QStringLiteral("QFrame#staffRow { background: %1; }").arg(kit::withAlpha(kTeal, 0.10).name(QColor::HexArgb)));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(14, 10, 8, 10);
   layout->addWidget(new StaffAvatar(entry.name, entry.isActive ? kTeal : kGrey, 40, row));
@@ -440,9 +447,9 @@ QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
   name->setFont(kit::fontPx(font(), 15, QFont::DemiBold));
   texts->addWidget(name);
   QString subtitle = entry.phone + QStringLiteral(" · ") + StaffRolePresetX::label(entry.rolePreset);
-  subtitle += entry.lastLoginAt
-                  ? QStringLiteral(" · Son giriş ") + relativeSignInLabel(*entry.lastLoginAt, services_.app.clock().now())
-                  : QStringLiteral(" · Hiç giriş yapmadı");
+  subtitle += entry.lastLoginAt ? QStringLiteral(" · Son giriş ") +
+                                      relativeSignInLabel(*entry.lastLoginAt, services_.app.clock().now())
+                                : QStringLiteral(" · Hiç giriş yapmadı");
   rowSubtitles_ << subtitle;
   auto* sub = new QLabel(subtitle, row);
   sub->setTextFormat(Qt::PlainText);
@@ -457,9 +464,10 @@ QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
   more->setToolTip(QStringLiteral("İşlemler"));
   more->setAccessibleName(QStringLiteral("İşlemler"));
   more->setFlat(true);
-  more->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 18px; background: transparent; }"
-                                     "QPushButton:hover { background: %1; }")
-                          .arg(kit::withAlpha(kit::colorsOf(this).neutralText, 0.1).name(QColor::HexArgb)));
+  more->setStyleSheet(
+      QStringLiteral("QPushButton { border: none; padding: 8px; border-radius: 18px; background: transparent; }"
+                     "QPushButton:hover { background: %1; }")
+          .arg(kit::withAlpha(kit::colorsOf(this).neutralText, 0.1).name(QColor::HexArgb)));
   more->setCursor(Qt::PointingHandCursor);
   const StaffAccessEntry copy = entry;
   connect(more, &QPushButton::clicked, this, [this, copy, more] { showRowMenu(copy, more); });
@@ -527,9 +535,8 @@ QWidget* StaffManagementScreen::buildDetailPanel(const StaffAccessEntry& entry) 
   edit->setStyleSheet(QStringLiteral("QPushButton { padding: 11px 16px; }"));
   connect(edit, &QPushButton::clicked, this, [this, copy] { editStaffRole(copy); });
   col->addWidget(edit);
-  QPushButton* toggle = entry.isActive
-                            ? colouredOutline(QStringLiteral("Pasife Al"), StaffIcon::Pause, kOrange, frame)
-                            : colouredOutline(QStringLiteral("Aktif Et"), StaffIcon::Play, kGreen, frame);
+  QPushButton* toggle = entry.isActive ? colouredOutline(QStringLiteral("Pasife Al"), StaffIcon::Pause, kOrange, frame)
+                                       : colouredOutline(QStringLiteral("Aktif Et"), StaffIcon::Play, kGreen, frame);
   connect(toggle, &QPushButton::clicked, this, [this, copy] { toggleStaffStatus(copy); });
   col->addWidget(toggle);
   auto* remove = colouredOutline(QStringLiteral("Kaldır"), StaffIcon::Delete, kRed, frame);
@@ -612,60 +619,63 @@ void StaffManagementScreen::submitNewStaff(AddStaffSheet* sheetPtr, const NewSta
     return;
   }
   const QString businessId = idValue.value();
-  // The sheet shows its busy ring before the account is created.
-  QTimer::singleShot(0, this, [self, sheet, input, businessId] {
-    if (!self) return;
-    auto& repo = self->services_.session.staffRepository();
-    try {
-      repo.addStaffAccount(businessId, input.name, input.password, input.permissions, input.phone);
-    } catch (const auth::AuthException& e) {
-      if (!sheet) return;
-      sheet->setBusy(false);
-      if (e.code() != auth::AuthErrorCode::EmailAlreadyInUse) {
-        sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + (e.message().isEmpty() ? e.code() : e.message()));
-        return;
-      }
-      // The phone number already has a sign-in account in this business: a member still
-      // listed, or one removed earlier whose account stayed behind disabled.
-      const QString digits = normalizePhone(input.phone);
-      const auto& list = self->services_.session.staffAccessList()->get();
-      if (list.hasData()) {
-        for (const auto& entry : list.value()) {
-          if (entry.phone != digits) continue;
-          if (entry.isActive) {
-            sheet->showProblem(QStringLiteral("Bu telefon numarasıyla zaten bir personel hesabı var: %1. Listede "
-                                              "onun satırından rolünü değiştirebilirsin.")
-                                   .arg(entry.name));
-          } else {
-            const StaffAccessEntry member = entry;
-            sheet->showProblem(
-                QStringLiteral("Bu telefon numarası pasif durumdaki %1 adlı personele ait. Yeni hesap açmak yerine "
-                               "onu tekrar aktif edebilirsin.")
-                    .arg(entry.name),
-                QStringLiteral("Aktif Et"), [self, sheet, member] {
-                  if (!self) return;
-                  if (sheet) closeStaffSheet(sheet);
-                  self->toggleStaffStatus(member);
-                });
+  // The password work runs on a worker; the sheet stays busy until the answer.
+  services_.session.staffRepository().addStaffAccountAsync(
+      businessId, input.name, input.password, input.permissions, input.phone, this,
+      [self, sheet, input](const std::optional<QString>&, std::exception_ptr error) {
+        if (!self) return;
+        try {
+          if (error) std::rethrow_exception(error);
+        } catch (const auth::AuthException& e) {
+          if (!sheet) return;
+          sheet->setBusy(false);
+          if (e.code() != auth::AuthErrorCode::EmailAlreadyInUse) {
+            sheet->showProblem(QStringLiteral("Personel eklenemedi: ") +
+                               (e.message().isEmpty() ? e.code() : e.message()));
+            return;
           }
+          // The phone number already has a sign-in account in this business: a member still
+          // listed, or one removed earlier whose account stayed behind disabled.
+          const QString digits = normalizePhone(input.phone);
+          const auto& list = self->services_.session.staffAccessList()->get();
+          if (list.hasData()) {
+            for (const auto& entry : list.value()) {
+              if (entry.phone != digits) continue;
+              if (entry.isActive) {
+                sheet->showProblem(QStringLiteral("Bu telefon numarasıyla zaten bir personel hesabı var: %1. Listede "
+                                                  "onun satırından rolünü değiştirebilirsin.")
+                                       .arg(entry.name));
+              } else {
+                const StaffAccessEntry member = entry;
+                sheet->showProblem(
+                    QStringLiteral("Bu telefon numarası pasif durumdaki %1 adlı personele ait. Yeni hesap açmak yerine "
+                                   "onu tekrar aktif edebilirsin.")
+                        .arg(entry.name),
+                    QStringLiteral("Aktif Et"), [self, sheet, member] {
+                      if (!self) return;
+                      if (sheet) closeStaffSheet(sheet);
+                      self->toggleStaffStatus(member);
+                    });
+              }
+              return;
+            }
+          }
+          sheet->showProblem(
+              QStringLiteral("Bu telefon numarası daha önce kaldırılmış bir personele ait. Aynı numarayla "
+                             "yazdığın isim, şifre ve yetkilerle yeniden etkinleştirebilirsin."),
+              QStringLiteral("Yeniden Etkinleştir"), [self, sheet, input] {
+                if (self && sheet) self->reinstateStaff(sheet, input);
+              });
+          return;
+        } catch (...) {
+          if (!sheet) return;
+          sheet->setBusy(false);
+          sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
           return;
         }
-      }
-      sheet->showProblem(QStringLiteral("Bu telefon numarası daha önce kaldırılmış bir personele ait. Aynı numarayla "
-                                        "yazdığın isim, şifre ve yetkilerle yeniden etkinleştirebilirsin."),
-                         QStringLiteral("Yeniden Etkinleştir"), [self, sheet, input] {
-                           if (self && sheet) self->reinstateStaff(sheet, input);
-                         });
-      return;
-    } catch (...) {
-      if (!sheet) return;
-      sheet->setBusy(false);
-      sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
-      return;
-    }
-    if (sheet) closeStaffSheet(sheet);
-    self->addedMessage(input);
-  });
+        if (sheet) closeStaffSheet(sheet);
+        self->addedMessage(input);
+      });
 }
 
 void StaffManagementScreen::reinstateStaff(AddStaffSheet* sheetPtr, const NewStaffInput& input) {
@@ -675,20 +685,21 @@ void StaffManagementScreen::reinstateStaff(AddStaffSheet* sheetPtr, const NewSta
   QPointer<AddStaffSheet> sheet(sheetPtr);
   sheetPtr->setBusy(true);
   const QString businessId = *uid;
-  QTimer::singleShot(0, this, [self, sheet, input, businessId] {
-    if (!self) return;
-    try {
-      self->services_.session.staffRepository().reinstateStaffAccount(businessId, input.name, input.password,
-                                                                      input.permissions, input.phone);
-    } catch (...) {
-      if (!sheet) return;
-      sheet->setBusy(false);
-      sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
-      return;
-    }
-    if (sheet) closeStaffSheet(sheet);
-    self->addedMessage(input);
-  });
+  services_.session.staffRepository().reinstateStaffAccountAsync(
+      businessId, input.name, input.password, input.permissions, input.phone, this,
+      [self, sheet, input](const std::optional<QString>&, std::exception_ptr error) {
+        if (!self) return;
+        try {
+          if (error) std::rethrow_exception(error);
+        } catch (...) {
+          if (!sheet) return;
+          sheet->setBusy(false);
+          sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
+          return;
+        }
+        if (sheet) closeStaffSheet(sheet);
+        self->addedMessage(input);
+      });
 }
 
 void StaffManagementScreen::editStaffRole(const StaffAccessEntry& entry) {

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QStyle>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/widgets/circular_progress_indicator.h"
@@ -99,8 +99,8 @@ void StaffTextField::setObscured(bool obscured) {
 void StaffTextField::refreshReveal() {
   if (!reveal_) return;
   // An open eye while the text is hidden, a crossed eye while it shows.
-  reveal_->setIcon(staffIcon(isObscured() ? StaffIcon::Eye : StaffIcon::EyeOff,
-                             palette().color(QPalette::PlaceholderText)));
+  reveal_->setIcon(
+      staffIcon(isObscured() ? StaffIcon::Eye : StaffIcon::EyeOff, palette().color(QPalette::PlaceholderText)));
   reveal_->setToolTip(isObscured() ? QStringLiteral("Şifreyi göster") : QStringLiteral("Şifreyi gizle"));
 }
 

@@ -9,7 +9,6 @@
 
 #include "features/staff/presentation/widgets/staff_icons.h"
 
-
 class QLineEdit;
 
 namespace zentrova {
