@@ -4,6 +4,7 @@
 
 #include "app/dashboard_setup.h"
 #include "app/feature_setup.h"
+#include "core/application/device_settings_providers.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
 #include "core/utils/error_text.h"
@@ -56,9 +57,7 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     return new OtpVerificationScreen(authServices(), m.extra.toString());
   };
 
-  // The device's scan beep, kept in its preference until the sound service takes it over.
-  auto scanSound = state::Live<bool>::create(context.preferences().getBool(QStringLiteral("scan_sound_enabled")));
-  auto staffServices = [&context, &session, messenger, routerSlot, scanSound] {
+  auto staffServices = [&context, &session, &providers, messenger, routerSlot] {
     StaffNavigator nav;
     nav.go = [routerSlot](const QString& location) {
       if (*routerSlot) (*routerSlot)->go(location);
@@ -69,11 +68,14 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     nav.pop = [routerSlot] {
       if (*routerSlot && (*routerSlot)->canPop()) (*routerSlot)->pop();
     };
-    StaffScreenServices services{context, session, messenger, nav, {}, scanSound, {}};
-    services.setScanSound = [&context, scanSound](bool on) {
-      if (!context.preferences().setBool(QStringLiteral("scan_sound_enabled"), on))
-        qWarning("The scan sound setting could not be stored.");
-      scanSound->set(on);
+    StaffScreenServices services{context, session, messenger, nav, {}, {}, {}};
+    services.scanSound = providers.get<DeviceSettingsProviders>().scanSoundProvider().state();
+    services.setScanSound = [&providers, messenger](bool on) {
+      try {
+        providers.get<DeviceSettingsProviders>().scanSoundProvider().setEnabled(on);
+      } catch (...) {
+        showStaffSnackBar(messenger, QStringLiteral("Ses ayarı kaydedilemedi: ") + errorText(std::current_exception()));
+      }
     };
     return services;
   };

@@ -23,6 +23,7 @@
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/lock_button_slot.h"
 #include "features/staff/application/staff_figures.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "platform/auth/auth_types.h"
@@ -127,7 +128,7 @@ StaffManagementScreen::StaffManagementScreen(StaffScreenServices services, QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(staffTopBar(QStringLiteral("Personel Yönetimi"), makeDetailBackButton(this), {}, this));
+  layout->addWidget(staffTopBar(QStringLiteral("Personel Yönetimi"), makeDetailBackButton(this), makeLockButtons(this), this));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
