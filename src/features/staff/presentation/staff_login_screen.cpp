@@ -77,6 +77,7 @@ QWidget* StaffLoginScreen::buildBusinessStep() {
   big.setLetterSpacing(QFont::AbsoluteSpacing, 6);
   input->setFont(big);
   input->setMaxLength(32);
+  input->setPlaceholderText(QStringLiteral("000000"));
   connect(input, &QLineEdit::returnPressed, this, [this] { confirmBusinessId(); });
   col->addWidget(businessField_);
   continue_ = new StaffBusyButton(QStringLiteral("Devam Et"), form);
