@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -118,7 +119,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   ASSERT_TRUE(settings);
   shoot(*app, "01-settings");
   for (auto* b : settings->findChildren<QPushButton*>())
-    if (b->accessibleName() == "Personel Yönetimi") b->click();
+    if (b->isVisible() && b->accessibleName() == "Personel Yönetimi") b->click();
   auto* management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   shoot(*app, "02-management-empty", {kWide});
@@ -144,13 +145,30 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   shoot(*app, "06-management-detail-dark", {kWide});
   app->window().themeMode().setThemeMode(theme::ThemeMode::Light);
 
+  // "Bu Cihazda Personel Girişi" opens the staff login over the owner's page, and back returns.
+  QPushButton* staffLoginHere = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* b : management->findChildren<QPushButton*>())
+      if (b->isVisible() && b->text() == "Bu Cihazda Personel Girişi") staffLoginHere = b;
+    return staffLoginHere != nullptr;
+  }));
+  staffLoginHere->click();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-login"; }, 3000));
+  auto* ownersLogin = waitForWidget<StaffLoginScreen>(*app);
+  ASSERT_TRUE(ownersLogin);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(ownersLogin, &esc);
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/settings"; }, 3000))
+      << app->router().location().toStdString();
+  ASSERT_TRUE(waitForWidget<StaffManagementScreen>(*app)) << "the owner's page is still there";
+
   // The same page on a narrow window: a pushed page, and a row tap opens the role sheet.
   detailPaneController().close();
   app->window().resize(kNarrow);
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
   for (auto* b : settings->findChildren<QPushButton*>())
-    if (b->accessibleName() == "Personel Yönetimi") b->click();
+    if (b->isVisible() && b->accessibleName() == "Personel Yönetimi") b->click();
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
@@ -208,7 +226,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
   for (auto* b : settings->findChildren<QPushButton*>())
-    if (b->accessibleName() == "Personel Yönetimi") b->click();
+    if (b->isVisible() && b->accessibleName() == "Personel Yönetimi") b->click();
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
