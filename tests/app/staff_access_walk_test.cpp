@@ -278,5 +278,38 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   sheetVisibilityController().closeAll();
 }
 
+// The router shows the splash while a staff sign-in runs and then the sign-in page: the refusal
+// still reaches the user there.
+TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnThePageShownNext) {
+  TempDir dir;
+  auto app = start(dir);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  const QString businessId = app->session().businessUid()->get().value();
+  app->session().staffRepository().addStaffAccount(businessId, "Ayşe", "parola1", {{"sales", true}}, "05551112233");
+  app->context().authRepository().signOut();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+
+  app->router().push("/staff-login");
+  auto* login = waitForWidget<StaffLoginScreen>(*app);
+  ASSERT_TRUE(login);
+  login->businessField()->setText(businessId);
+  login->confirmBusinessId();
+  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
+  login->phoneField()->setText("05551112233");
+  login->passwordField()->setText("yanlis-sifre");
+  QStringList visited;
+  auto listener = app->router().addListener([&] { visited << app->router().location(); });
+  login->signIn();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return !app->session().staffSignInPending()->get() && app->router().location() == "/login" &&
+               visited.contains("/splash");
+      },
+      5000))
+      << visited.join(", ").toStdString();
+  EXPECT_EQ(app->window().messenger().currentText(), "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı");
+}
+
 }  // namespace
 }  // namespace zentrova::testing
