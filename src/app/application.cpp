@@ -12,6 +12,7 @@
 #include "core/widgets/shell_overlays.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
+#include "features/customers/presentation/customer_detail_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "features/staff/presentation/staff_home_screen.h"
@@ -102,6 +103,18 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                           QStringLiteral("Çıkış yapılamadı: ") + errorText(std::current_exception()));
       }
     });
+  };
+
+  // A customer's statement, for the owner's and the staff member's path alike.
+  auto customerServices = [&context, &session, &providers, messenger, routerSlot] {
+    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}};
+    services.push = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->push(location);
+    };
+    return services;
+  };
+  screens.pages[Screen::CustomerDetail] = [customerServices](const RouteMatch& m) {
+    return buildCustomerDetailScreen(customerServices(), m.param(QStringLiteral("id")));
   };
 
   shell::AppShellServices shellServices = shell::appShellServices(context, session);

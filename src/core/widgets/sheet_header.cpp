@@ -38,8 +38,13 @@ void SheetHeader::changeEvent(QEvent* event) {
 void SheetHeader::restyle() {
   title_->setFont(titleFont_.value_or(kit::fontPx(font(), 22)));
   QPalette p = title_->palette();
-  p.setColor(QPalette::WindowText, kit::colorsOf(this).strongText);
+  p.setColor(QPalette::WindowText, titleColor_.isValid() ? titleColor_ : kit::colorsOf(this).strongText);
   title_->setPalette(p);
+}
+
+void SheetHeader::setTitleColor(const QColor& color) {
+  titleColor_ = color;
+  restyle();
 }
 
 }  // namespace zentrova

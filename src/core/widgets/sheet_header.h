@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QWidget>
 #include <optional>
@@ -18,6 +19,8 @@ class SheetHeader : public QWidget {
                        std::optional<QFont> titleFont = std::nullopt);
 
   QString title() const;
+  // The title in a colour of its own (a debt's red) instead of the strong text colour.
+  void setTitleColor(const QColor& color);
   QWidget* trailing() const { return trailing_; }
   KitIconButton* closeButton() const { return close_; }
 
@@ -31,6 +34,7 @@ class SheetHeader : public QWidget {
   QWidget* trailing_;
   KitIconButton* close_;
   std::optional<QFont> titleFont_;
+  QColor titleColor_;
 };
 
 }  // namespace zentrova

@@ -1,0 +1,585 @@
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <memory>
+#include <optional>
+
+#include "core/application/actor_session.h"
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/application/session_context.h"
+#include "core/shell/shell_add_actions.h"
+#include "core/utils/formatters.h"
+#include "core/utils/number_input.h"
+#include "core/utils/payment_method.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/date_picker.h"
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/sheet_header.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/application/ledger_cart.h"
+#include "features/customers/presentation/customer_screen_services.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/presentation/widgets/product_picker_sheet.h"
+
+namespace zentrova {
+
+std::pair<QDate, QDate> dueDatePickerBounds(const QDateTime& now) {
+  const QDateTime local = now.toLocalTime();
+  return {local.addSecs(-86'400).date(), local.addSecs(63'072'000).date()};
+}
+
+Glyph paymentGlyph(PaymentMethod method) {
+  switch (method) {
+    case PaymentMethod::cash: return Glyph::Payments;
+    case PaymentMethod::card: return Glyph::CreditCard;
+    case PaymentMethod::transfer: return Glyph::AccountBalance;
+    case PaymentMethod::check: return Glyph::Receipt;
+  }
+  return Glyph::Payments;
+}
+
+namespace {
+
+enum class EntryMode { amount, items };
+
+QLabel* caption(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kit::fontPx(parent->font(), 13, QFont::Medium));
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, kit::colorsOf(parent).neutralText);
+  label->setPalette(p);
+  return label;
+}
+
+// A bordered, rounded box (the empty cart, the due-date row).
+class OutlineBox : public QWidget {
+ public:
+  explicit OutlineBox(QWidget* parent) : QWidget(parent) {}
+  std::function<void()> onTap;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = kit::colorsOf(this);
+    p.setPen(QPen(hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      kit::invokeSafely(onTap, "entry sheet box");
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      kit::invokeSafely(onTap, "entry sheet box");
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+};
+
+// A two-part choice ("Sadece Tutar" | "Ürünlerle Ekle").
+class SegmentButton : public QAbstractButton {
+ public:
+  SegmentButton(Glyph glyph, const QString& text, bool left, QWidget* parent)
+      : QAbstractButton(parent), glyph_(glyph), left_(left) {
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(44);
+  }
+  QSize sizeHint() const override { return {180, 44}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = kit::colorsOf(this);
+    QPainterPath path;
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = r.height() / 2;
+    if (left_) {
+      path.moveTo(r.right(), r.top());
+      path.lineTo(r.left() + radius, r.top());
+      path.arcTo(QRectF(r.left(), r.top(), 2 * radius, r.height()), 90, 180);
+      path.lineTo(r.right(), r.bottom());
+      path.closeSubpath();
+    } else {
+      path.moveTo(r.left(), r.top());
+      path.lineTo(r.right() - radius, r.top());
+      path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, r.height()), 90, -180);
+      path.lineTo(r.left(), r.bottom());
+      path.closeSubpath();
+    }
+    if (isChecked()) p.fillPath(path, QColor::fromRgba(c.scheme->secondaryContainer));
+    p.setPen(QPen(c.neutralBorder, 1));
+    p.drawPath(path);
+    const QColor fg = isChecked() ? QColor::fromRgba(c.scheme->onSecondaryContainer) : c.strongText;
+    const QFont f = kit::fontPx(font(), 14, QFont::Medium);
+    const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+    const int total = 18 + 8 + textWidth;
+    const int x = (width() - total) / 2;
+    paintGlyph(p, isChecked() ? Glyph::Check : glyph_, QRectF(x, (height() - 18) / 2.0, 18, 18), fg);
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(QRect(x + 26, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (hasFocus()) {
+      p.setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
+      p.drawPath(path);
+    }
+  }
+
+ private:
+  Glyph glyph_;
+  bool left_;
+};
+
+class EntrySheetContent : public QWidget {
+ public:
+  struct Setup {
+    QString customerId;
+    TransactionType type = TransactionType::debt;
+    std::optional<LedgerTransaction> editing;
+  };
+
+  EntrySheetContent(const CustomerScreenServices& services, Setup setup)
+      : services_(services), setup_(std::move(setup)) {
+    setObjectName(QStringLiteral("ledgerEntrySheet"));
+    const bool edit = setup_.editing.has_value();
+    if (edit) setup_.type = setup_.editing->type;
+    debt_ = setup_.type == TransactionType::debt;
+    color_ = debt_ ? kDebtRed : kCollectionGreen;
+    if (edit) {
+      const LedgerTransaction& e = *setup_.editing;
+      mode_ = e.hasItems() ? EntryMode::items : EntryMode::amount;
+      cart_ = LedgerCart::fromItems(e.items);
+      dueDate_ = e.dueDate;
+      method_ = e.paymentMethod.value_or(PaymentMethod::cash);
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    const QString title = edit ? (debt_ ? QStringLiteral("Borcu Düzenle") : QStringLiteral("Ödemeyi Düzenle"))
+                               : (debt_ ? QStringLiteral("Borç Ekle") : QStringLiteral("Ödeme Al"));
+    header_ = new SheetHeader(title, nullptr, this);
+    header_->setTitleColor(color_);
+    column->addWidget(header_);
+
+    // The mode switch of a new debt.
+    if (debt_ && !edit) {
+      auto* row = new QHBoxLayout;
+      row->setSpacing(0);
+      amountSegment_ = new SegmentButton(Glyph::Notes, QStringLiteral("Sadece Tutar"), true, this);
+      itemsSegment_ = new SegmentButton(Glyph::ShoppingBasket, QStringLiteral("Ürünlerle Ekle"), false, this);
+      amountSegment_->setChecked(true);
+      QObject::connect(amountSegment_, &QAbstractButton::clicked, this, [this] { setMode(EntryMode::amount); });
+      QObject::connect(itemsSegment_, &QAbstractButton::clicked, this, [this] { setMode(EntryMode::items); });
+      row->addWidget(amountSegment_, 1);
+      row->addWidget(itemsSegment_, 1);
+      column->addLayout(row);
+    }
+
+    // Amount.
+    amountBlock_ = new QWidget(this);
+    auto* amountColumn = new QVBoxLayout(amountBlock_);
+    amountColumn->setContentsMargins(0, 0, 0, 0);
+    amountColumn->setSpacing(4);
+    amountColumn->addWidget(caption(QStringLiteral("Tutar (₺) *"), amountBlock_));
+    amount_ = new QLineEdit(amountBlock_);
+    amount_->setObjectName(QStringLiteral("amountField"));
+    amount_->setPlaceholderText(QStringLiteral("0,00"));
+    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (edit && !setup_.editing->hasItems()) amount_->setText(formatForEditing(setup_.editing->amount));
+    amountColumn->addWidget(amount_);
+    amountError_ = new QLabel(amountBlock_);
+    amountError_->setObjectName(QStringLiteral("amountError"));
+    amountError_->setFont(kit::fontPx(font(), 12));
+    QPalette ep = amountError_->palette();
+    ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(this).scheme->error));
+    amountError_->setPalette(ep);
+    amountError_->hide();
+    amountColumn->addWidget(amountError_);
+    column->addWidget(amountBlock_);
+
+    // Product lines.
+    itemsBlock_ = new QWidget(this);
+    auto* itemsColumn = new QVBoxLayout(itemsBlock_);
+    itemsColumn->setContentsMargins(0, 0, 0, 0);
+    itemsColumn->setSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    scanButton_ = new KitButton(QStringLiteral("Barkod Oku"), KitButton::Variant::Outlined, itemsBlock_);
+    scanButton_->setGlyph(Glyph::QrCodeScanner);
+    scanButton_->setOnClick([this] { scanIntoCart(); });
+    pickButton_ = new KitButton(QStringLiteral("Ürün Seç"), KitButton::Variant::Outlined, itemsBlock_);
+    pickButton_->setGlyph(Glyph::List);
+    pickButton_->setOnClick([this] { pickIntoCart(); });
+    buttons->addWidget(scanButton_, 1);
+    buttons->addWidget(pickButton_, 1);
+    itemsColumn->addLayout(buttons);
+    cartBox_ = new QWidget(itemsBlock_);
+    cartLayout_ = new QVBoxLayout(cartBox_);
+    cartLayout_->setContentsMargins(0, 0, 0, 0);
+    cartLayout_->setSpacing(8);
+    itemsColumn->addWidget(cartBox_);
+    auto* totalRow = new QHBoxLayout;
+    auto* totalCaption = new QLabel(QStringLiteral("Toplam Tutar"), itemsBlock_);
+    totalCaption->setFont(kit::fontPx(font(), 15, QFont::Medium));
+    total_ = new QLabel(itemsBlock_);
+    total_->setObjectName(QStringLiteral("cartTotal"));
+    total_->setFont(kit::fontPx(font(), 18, QFont::Bold));
+    totalRow->addWidget(totalCaption);
+    totalRow->addStretch(1);
+    totalRow->addWidget(total_);
+    itemsColumn->addLayout(totalRow);
+    column->addWidget(itemsBlock_);
+
+    // Payment method of a collection.
+    if (!debt_) {
+      column->addWidget(caption(QStringLiteral("Ödeme Tipi"), this));
+      auto* chips = new QWidget(this);
+      auto* flow = new FlowLayout(chips, 8, 8);
+      for (PaymentMethod m : kPaymentMethods) {
+        auto* chip = new FilterQuickChip(paymentGlyph(m), label(m), m == method_, [this, m] { setMethod(m); }, chips);
+        methodChips_.push_back({m, chip});
+        flow->addWidget(chip);
+      }
+      column->addWidget(chips);
+    }
+
+    // Note.
+    note_ = new QPlainTextEdit(this);
+    note_->setObjectName(QStringLiteral("noteField"));
+    note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
+    note_->setTabChangesFocus(true);
+    const int line = QFontMetrics(note_->font()).lineSpacing();
+    note_->setFixedHeight(2 * line + 30);
+    if (edit && setup_.editing->note) note_->setPlainText(*setup_.editing->note);
+    column->addWidget(note_);
+
+    // Due date of a debt.
+    if (debt_) {
+      dueBox_ = new OutlineBox(this);
+      dueBox_->setObjectName(QStringLiteral("dueDateRow"));
+      dueBox_->setFocusPolicy(Qt::StrongFocus);
+      dueBox_->setCursor(Qt::PointingHandCursor);
+      dueBox_->setMinimumHeight(52);
+      auto* row = new QHBoxLayout(dueBox_);
+      row->setContentsMargins(14, 4, 6, 4);
+      row->setSpacing(10);
+      auto* icon = new QLabel(dueBox_);
+      icon->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(this).neutralText).pixmap(20, 20));
+      dueText_ = new QLabel(dueBox_);
+      dueText_->setObjectName(QStringLiteral("dueDateText"));
+      dueClear_ = new KitIconButton(Glyph::Close, QStringLiteral("Tarihi kaldır"), true, dueBox_);
+      dueClear_->setOnClick([this] {
+        dueDate_.reset();
+        refreshDue();
+      });
+      row->addWidget(icon);
+      row->addWidget(dueText_, 1);
+      row->addWidget(dueClear_);
+      dueBox_->onTap = [this] { pickDueDate(); };
+      column->addWidget(dueBox_);
+    }
+
+    save_ = new KitButton(edit ? QStringLiteral("Kaydet") : title, KitButton::Variant::Filled, this);
+    save_->setObjectName(QStringLiteral("saveButton"));
+    save_->setFillColor(color_);
+    save_->setMinimumHeight(48);
+    save_->setOnClick([this] { save(); });
+    column->addSpacing(4);
+    column->addWidget(save_);
+
+    if (!debt_ || edit) setMode(mode_);
+    else setMode(EntryMode::amount);
+    refreshCart();
+    if (debt_) refreshDue();
+  }
+
+  void save() {
+    const bool edit = setup_.editing.has_value();
+    std::optional<double> amount;
+    if (mode_ == EntryMode::amount) {
+      const AmountInput input = parseAmountInput(amount_->text());
+      showAmountError(input.error);
+      if (!input.isValid()) return;
+      amount = input.value;
+    } else if (cart_.isEmpty()) {
+      showSnack(edit ? QStringLiteral("Sepette en az bir ürün olmalı") : QStringLiteral("Sepete en az bir ürün ekle"));
+      return;
+    }
+    const QString noteText = note_->toPlainText().trimmed();
+    const std::optional<QString> note = noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText);
+    const std::optional<QDateTime> due = debt_ ? dueDate_ : std::nullopt;
+    const std::optional<PaymentMethod> method = debt_ ? std::nullopt : std::optional<PaymentMethod>(method_);
+    QList<TransactionItem> items;
+    if (mode_ == EntryMode::items) {
+      const auto& vat = services_.session.defaultVatRate()->get();
+      items = cart_.items(vat.hasValue() ? vat.value() : kFallbackVatRate);
+    }
+
+    const CustomerRepository repository = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
+    if (edit) {
+      LedgerEntryEdit change;
+      change.customerId = setup_.customerId;
+      change.transactionId = setup_.editing->id;
+      change.amount = amount;
+      change.items = items;
+      change.note = note;
+      change.dueDate = due;
+      change.paymentMethod = method;
+      runInBackground(services_.messenger, [repository, change] { repository.updateTransaction(change); },
+                      QStringLiteral("Güncellenemedi"));
+    } else {
+      NewLedgerEntry entry;
+      entry.customerId = setup_.customerId;
+      entry.type = setup_.type;
+      entry.amount = amount;
+      entry.items = items;
+      entry.note = note;
+      entry.dueDate = due;
+      entry.paymentMethod = method;
+      const ActorSession actor = services_.providers.actorSession();
+      runInBackground(
+          services_.messenger,
+          [repository, entry, actor]() mutable {
+            entry.createdByName = resolveActorName(repository.database(), actor);
+            repository.addTransaction(entry);
+          },
+          QStringLiteral("Kaydedilemedi"));
+    }
+    closeSheet(this);
+  }
+
+  QLineEdit* amountField() const { return amount_; }
+
+ private:
+  void setMode(EntryMode mode) {
+    mode_ = mode;
+    if (amountSegment_) amountSegment_->setChecked(mode == EntryMode::amount);
+    if (itemsSegment_) itemsSegment_->setChecked(mode == EntryMode::items);
+    amountBlock_->setVisible(mode == EntryMode::amount);
+    itemsBlock_->setVisible(mode == EntryMode::items);
+  }
+
+  void setMethod(PaymentMethod method) {
+    method_ = method;
+    for (auto& [m, chip] : methodChips_) chip->setSelected(m == method);
+  }
+
+  void showAmountError(const QString& error) {
+    amountError_->setText(error);
+    amountError_->setVisible(!error.isEmpty());
+    amount_->setProperty("error", !error.isEmpty());
+    amount_->style()->unpolish(amount_);
+    amount_->style()->polish(amount_);
+  }
+
+  void showSnack(const QString& text) {
+    if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
+  }
+
+  void pickIntoCart() {
+    QPointer<EntrySheetContent> guard(this);
+    try {
+      showProductPickerSheet(this, services_.providers.get<ProductProviders>(), [guard](std::optional<Product> p) {
+        if (!guard || !p) return;
+        guard->cart_.add(*p);
+        guard->refreshCart();
+      });
+    } catch (const std::exception& e) {
+      showSnack(QStringLiteral("Bir hata oluştu: ") + QString::fromUtf8(e.what()));
+    }
+  }
+
+  void scanIntoCart() {
+    QPointer<EntrySheetContent> guard(this);
+    if (!services_.scanBarcodes) {
+      shell::openPlaceholderSheet(this, QStringLiteral("Barkod Oku"));
+      return;
+    }
+    FeatureProviders* providers = &services_.providers;
+    BarcodeLookup lookup = [providers](const QString& code) {
+      return providers->get<ProductProviders>().productRepositoryProvider().findByBarcode(code);
+    };
+    services_.scanBarcodes(this, lookup, [guard](std::vector<ScannedCartItem> scanned) {
+      if (!guard || scanned.empty()) return;
+      guard->cart_.mergeScanned(scanned);
+      guard->refreshCart();
+    });
+  }
+
+  void pickDueDate() {
+    const QDateTime now = services_.app.clock().now().toLocalTime();
+    const auto [first, last] = dueDatePickerBounds(now);
+    const QDate initial = dueDate_ ? dueDate_->toLocalTime().date() : now.date();
+    QPointer<EntrySheetContent> guard(this);
+    showDatePicker(this, first, last, initial, QStringLiteral("Ödeme Tarihi Seç"), [guard](std::optional<QDate> day) {
+      if (!guard || !day) return;
+      guard->dueDate_ = QDateTime(*day, QTime(0, 0));
+      guard->refreshDue();
+    });
+  }
+
+  void refreshDue() {
+    const kit::KitColors c = kit::colorsOf(this);
+    QPalette p = dueText_->palette();
+    if (dueDate_) {
+      dueText_->setText(QStringLiteral("Ödeme Tarihi: ") + Formatters::dateOnly(dueDate_->toLocalTime()));
+      p.setColor(QPalette::WindowText, c.strongText);
+    } else {
+      dueText_->setText(QStringLiteral("Ödeme Tarihi (opsiyonel)"));
+      p.setColor(QPalette::WindowText, c.hintText);
+    }
+    dueText_->setPalette(p);
+    dueClear_->setVisible(dueDate_.has_value());
+  }
+
+  void refreshCart() {
+    while (QLayoutItem* item = cartLayout_->takeAt(0)) {
+      if (QWidget* w = item->widget()) w->deleteLater();
+      delete item;
+    }
+    const bool edit = setup_.editing.has_value();
+    if (cart_.isEmpty()) {
+      auto* box = new OutlineBox(cartBox_);
+      box->setObjectName(QStringLiteral("emptyCart"));
+      auto* l = new QVBoxLayout(box);
+      l->setContentsMargins(16, 20, 16, 20);
+      auto* text = new QLabel(edit ? QStringLiteral("Sepette ürün yok") : QStringLiteral("Henüz ürün eklenmedi"), box);
+      text->setAlignment(Qt::AlignCenter);
+      text->setForegroundRole(QPalette::PlaceholderText);
+      l->addWidget(text);
+      cartLayout_->addWidget(box);
+    }
+    for (std::size_t i = 0; i < cart_.lines.size(); ++i) cartLayout_->addWidget(cartTile(i));
+    total_->setText(Formatters::currency(cart_.total()));
+  }
+
+  QWidget* cartTile(std::size_t index) {
+    const LedgerCartLine& line = cart_.lines[index];
+    auto* tile = new QFrame(cartBox_);
+    tile->setObjectName(QStringLiteral("cartLine"));
+    tile->setProperty("card", true);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 4, 8);
+    row->setSpacing(4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(line.productName, tile);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(kit::fontPx(font(), 14, QFont::DemiBold));
+    auto* price = new QLabel(Formatters::currency(line.unitPrice) + QStringLiteral(" / ") + line.unit, tile);
+    price->setTextFormat(Qt::PlainText);
+    price->setFont(kit::fontPx(font(), 12));
+    price->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(name);
+    texts->addWidget(price);
+    row->addLayout(texts, 1);
+    auto* minus = new KitIconButton(Glyph::Remove, QStringLiteral("Azalt"), true, tile);
+    minus->setOnClick([this, index] {
+      cart_.step(index, -1.0);
+      refreshCart();
+    });
+    auto* quantity = new QLabel(formatQuantity(line.quantity, 2), tile);
+    quantity->setObjectName(QStringLiteral("cartQuantity"));
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setMinimumWidth(40);
+    quantity->setFont(kit::fontPx(font(), 14, QFont::Bold));
+    auto* plus = new KitIconButton(Glyph::Add, QStringLiteral("Artır"), true, tile);
+    plus->setOnClick([this, index] {
+      cart_.step(index, 1.0);
+      refreshCart();
+    });
+    auto* lineTotal = new QLabel(Formatters::currency(line.total()), tile);
+    lineTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lineTotal->setMinimumWidth(90);
+    lineTotal->setFont(kit::fontPx(font(), 14, QFont::Bold));
+    auto* remove = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Kaldır"), true, tile);
+    remove->setColor(QColor(0xE5, 0x73, 0x73));
+    remove->setOnClick([this, index] {
+      cart_.remove(index);
+      refreshCart();
+    });
+    row->addWidget(minus);
+    row->addWidget(quantity);
+    row->addWidget(plus);
+    row->addWidget(lineTotal);
+    row->addWidget(remove);
+    return tile;
+  }
+
+  CustomerScreenServices services_;
+  Setup setup_;
+  bool debt_ = true;
+  QColor color_;
+  EntryMode mode_ = EntryMode::amount;
+  LedgerCart cart_;
+  std::optional<QDateTime> dueDate_;
+  PaymentMethod method_ = PaymentMethod::cash;
+
+  SheetHeader* header_ = nullptr;
+  SegmentButton* amountSegment_ = nullptr;
+  SegmentButton* itemsSegment_ = nullptr;
+  QWidget* amountBlock_ = nullptr;
+  QLineEdit* amount_ = nullptr;
+  QLabel* amountError_ = nullptr;
+  QWidget* itemsBlock_ = nullptr;
+  KitButton* scanButton_ = nullptr;
+  KitButton* pickButton_ = nullptr;
+  QWidget* cartBox_ = nullptr;
+  QVBoxLayout* cartLayout_ = nullptr;
+  QLabel* total_ = nullptr;
+  std::vector<std::pair<PaymentMethod, FilterQuickChip*>> methodChips_;
+  QPlainTextEdit* note_ = nullptr;
+  OutlineBox* dueBox_ = nullptr;
+  QLabel* dueText_ = nullptr;
+  KitIconButton* dueClear_ = nullptr;
+  KitButton* save_ = nullptr;
+};
+
+ModalSheet* openEntrySheet(QWidget* context, const CustomerScreenServices& services, EntrySheetContent::Setup setup,
+                           std::function<void()> onClosed) {
+  SheetOptions options;
+  options.padding = QMargins(20, 0, 20, 20);
+  return openSheet(
+      context, [&services, &setup]() -> QWidget* { return new EntrySheetContent(services, setup); },
+      [onClosed = std::move(onClosed)](const QVariant&) {
+        if (onClosed) kit::invokeSafely(onClosed, "entry sheet closed");
+      },
+      options);
+}
+
+}  // namespace
+
+ModalSheet* showAddTransactionSheet(QWidget* context, const CustomerScreenServices& services, const QString& customerId,
+                                    TransactionType type, std::function<void()> onClosed) {
+  return openEntrySheet(context, services, {customerId, type, std::nullopt}, std::move(onClosed));
+}
+
+ModalSheet* showEditTransactionSheet(QWidget* context, const CustomerScreenServices& services,
+                                     const QString& customerId, const LedgerTransaction& entry,
+                                     std::function<void()> onClosed) {
+  return openEntrySheet(context, services, {customerId, entry.type, entry}, std::move(onClosed));
+}
+
+}  // namespace zentrova

@@ -1,0 +1,253 @@
+#include "features/products/presentation/widgets/product_picker_sheet.h"
+
+#include <QAbstractListModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/utils/formatters.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
+#include "core/widgets/sheet_header.h"
+#include "features/products/application/product_providers.h"
+
+namespace zentrova {
+
+std::vector<const Product*> filterProductsByName(const ProductList& products, const QString& query) {
+  std::vector<const Product*> shown;
+  shown.reserve(static_cast<std::size_t>(products.size()));
+  const FoldedQuery folded(query);
+  for (const Product& p : products)
+    if (folded.matches(p.name)) shown.push_back(&p);
+  return shown;
+}
+
+bool isLowStock(const Product& product) { return !product.isService && product.stock <= 5.0; }
+
+namespace {
+
+constexpr int kRowHeight = 64;
+
+class ProductListModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void setProducts(ProductList products, const QString& query) {
+    beginResetModel();
+    products_ = std::move(products);
+    shown_ = filterProductsByName(products_, query);
+    endResetModel();
+  }
+  const Product* productAt(int row) const {
+    return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)] : nullptr;
+  }
+  bool businessHasProducts() const { return !products_.isEmpty(); }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const Product* p = productAt(index.row());
+    if (!p) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return p->name;
+    return {};
+  }
+
+ private:
+  ProductList products_;
+  std::vector<const Product*> shown_;
+};
+
+// One row: the kind avatar, the name over the stock line, the price at the end.
+class ProductRowDelegate : public QStyledItemDelegate {
+ public:
+  ProductRowDelegate(const ProductListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), kRowHeight};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const Product* product = model_->productAt(index.row());
+    if (!product) return;
+    const QWidget* view = option.widget;
+    const kit::KitColors c = kit::colorsOf(view);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+      p->fillRect(r, kit::withAlpha(c.scheme->onSurface, c.dark ? 0.08 : 0.05));
+
+    QColor fg, bg;
+    Glyph glyph = Glyph::Inventory;
+    if (product->isService) {
+      glyph = Glyph::Build;
+      fg = c.dark ? QColor(0xB3, 0x9D, 0xDB) : QColor(0x4A, 0x14, 0x8C);
+      bg = c.dark ? QColor(0x4A, 0x14, 0x8C, 110) : QColor(0xF3, 0xE5, 0xF5);
+    } else if (isLowStock(*product)) {
+      fg = c.dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
+      bg = c.dark ? QColor(0xE6, 0x51, 0x00, 90) : QColor(0xFF, 0xE0, 0xB2);
+    } else {
+      fg = QColor::fromRgba(c.scheme->primary);
+      bg = kit::withAlpha(c.scheme->primary, 0.12);
+    }
+    const QRectF avatar(r.left() + 16, r.center().y() - 20 + 1, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(bg);
+    p->drawEllipse(avatar);
+    paintGlyph(*p, glyph, avatar.adjusted(10, 10, -10, -10), fg);
+
+    const QString price = Formatters::currency(product->price);
+    const QFont bold = kit::fontPx(view->font(), 14, QFont::Bold);
+    const int priceWidth = QFontMetrics(bold).horizontalAdvance(price);
+    const QRect textBox(static_cast<int>(avatar.right()) + 16, r.top(), r.width() - 16 - 40 - 16 - priceWidth - 32,
+                        r.height());
+    const QFont title = kit::fontPx(view->font(), 15);
+    const QFont small = kit::fontPx(view->font(), 13);
+    p->setFont(title);
+    p->setPen(c.strongText);
+    const QRect titleBox(textBox.left(), r.top() + 12, textBox.width(), 22);
+    p->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(title).elidedText(product->name, Qt::ElideRight, titleBox.width()));
+    const QString subtitle = product->isService
+                                 ? QStringLiteral("Hizmet")
+                                 : formatQuantity(product->stock, 2) + QLatin1Char(' ') + product->unit +
+                                       QStringLiteral(" stokta");
+    p->setFont(small);
+    p->setPen(c.neutralText);
+    const QRect subBox(textBox.left(), r.top() + 34, textBox.width(), 18);
+    p->drawText(subBox, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, subBox.width()));
+    p->setFont(bold);
+    p->setPen(c.strongText);
+    p->drawText(QRect(r.right() - 16 - priceWidth, r.top(), priceWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight,
+                price);
+    p->restore();
+  }
+
+ private:
+  const ProductListModel* model_;
+};
+
+class ProductPickerContent : public QWidget {
+ public:
+  ProductPickerContent(ProductProviders& providers, QWidget* parent = nullptr) : QWidget(parent) {
+    setObjectName(QStringLiteral("productPicker"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(new SheetHeader(QStringLiteral("Ürün Seç"), nullptr, this));
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("productPickerSearch"));
+    search_->setPlaceholderText(QStringLiteral("Ürün ara"));
+    search_->addAction(glyphIcon(Glyph::Search), QLineEdit::LeadingPosition);
+    search_->setFocusPolicy(Qt::ClickFocus);  // no initial focus
+    search_->setMinimumHeight(44);
+    column->addWidget(search_);
+
+    stack_ = new QStackedWidget(this);
+    auto* loading = new QWidget(stack_);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+    message_ = new QLabel(stack_);
+    message_->setObjectName(QStringLiteral("productPickerMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setForegroundRole(QPalette::PlaceholderText);
+    list_ = new QListView(stack_);
+    list_->setObjectName(QStringLiteral("productPickerList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setMouseTracking(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    model_ = new ProductListModel(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new ProductRowDelegate(model_, list_));
+    stack_->addWidget(loading);
+    stack_->addWidget(message_);
+    stack_->addWidget(list_);
+    column->addWidget(stack_, 1);
+
+    products_ = providers.productsStreamProvider();
+    subscription_ = products_->subscribe([this](const state::AsyncValue<ProductList>&) { refresh(); });
+    QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString&) { refresh(); });
+    auto choose = [this](const QModelIndex& index) {
+      if (const Product* p = model_->productAt(index.row())) {
+        const Product chosen = *p;
+        closeSheet(this, QVariant::fromValue(std::make_shared<Product>(chosen)));
+      }
+    };
+    QObject::connect(list_, &QListView::clicked, this, choose);
+    QObject::connect(list_, &QListView::activated, this, choose);
+    refresh();
+  }
+
+  QListView* list() const { return list_; }
+
+ private:
+  void refresh() {
+    const auto& value = products_->get();
+    if (value.hasError()) {
+      message_->setText(QStringLiteral("Bir hata oluştu: ") + value.error());
+      stack_->setCurrentWidget(message_);
+      return;
+    }
+    if (!value.hasValue()) {
+      stack_->setCurrentIndex(0);
+      return;
+    }
+    model_->setProducts(value.value(), search_->text());
+    if (model_->rowCount() == 0) {
+      message_->setText(model_->businessHasProducts() ? QStringLiteral("Ürün bulunamadı")
+                                                      : QStringLiteral("Henüz ürün eklenmedi"));
+      stack_->setCurrentWidget(message_);
+    } else {
+      stack_->setCurrentWidget(list_);
+    }
+  }
+
+  QLineEdit* search_;
+  QStackedWidget* stack_;
+  QLabel* message_;
+  QListView* list_;
+  ProductListModel* model_;
+  state::LivePtr<state::AsyncValue<ProductList>> products_;
+  state::Subscription subscription_;
+};
+
+}  // namespace
+
+ModalSheet* showProductPickerSheet(QWidget* context, ProductProviders& providers,
+                                   std::function<void(std::optional<Product>)> done) {
+  SheetOptions options;
+  options.heightFraction = 0.7;
+  options.minHeightFraction = 0.4;
+  options.maxHeightFraction = 0.9;
+  options.padding = QMargins(20, 0, 20, 12);
+  return openSheet(
+      context, [&providers]() -> QWidget* { return new ProductPickerContent(providers); },
+      [done = std::move(done)](const QVariant& result) {
+        if (!done) return;
+        std::optional<Product> chosen;
+        if (auto p = result.value<std::shared_ptr<Product>>()) chosen = *p;
+        done(chosen);
+      },
+      options);
+}
+
+}  // namespace zentrova
