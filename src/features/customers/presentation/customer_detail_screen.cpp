@@ -180,7 +180,7 @@ class FilterToggle : public Tappable {
     setObjectName(QStringLiteral("statementFilterButton"));
     setAccessibleName(QStringLiteral("Filtrele"));
     setFixedHeight(40);
-    setMinimumWidth(128);
+    setFixedWidth(136);
   }
   void setState(bool active, bool open) {
     active_ = active;
@@ -198,7 +198,7 @@ class FilterToggle : public Tappable {
     const QColor fg = active_ ? blue : c.strongText;
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(active_ ? blue : c.neutralBorder, hasFocus() ? 2 : 1));
-    p.setBrush(active_ ? kit::withAlpha(QColor::fromRgba(kit::kFilterBlue), 0.1) : Qt::NoBrush);
+    p.setBrush(active_ ? QBrush(kit::withAlpha(QColor::fromRgba(kit::kFilterBlue), 0.1)) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     paintGlyph(p, Glyph::FilterList, QRectF(14, 11, 18, 18), fg);
     p.setPen(fg);
@@ -207,9 +207,9 @@ class FilterToggle : public Tappable {
     if (active_) {
       p.setPen(Qt::NoPen);
       p.setBrush(blue);
-      p.drawEllipse(QPointF(100, height() / 2.0), 3.5, 3.5);
+      p.drawEllipse(QPointF(width() - 40, height() / 2.0), 3.5, 3.5);
     }
-    paintGlyph(p, open_ ? Glyph::ExpandLess : Glyph::ExpandMore, QRectF(width() - 30, 10, 20, 20), fg);
+    paintGlyph(p, open_ ? Glyph::ExpandLess : Glyph::ExpandMore, QRectF(width() - 32, 10, 20, 20), fg);
   }
 
  private:

@@ -104,7 +104,8 @@ class EntryDelegate : public QStyledItemDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const LedgerTransaction* e = list_->entryModel()->entryAt(index.row());
     if (!e) return;
-    const kit::KitColors c = kit::colorsOf(list_);
+    // The view's own palette is see-through; its host's tells the theme.
+    const kit::KitColors c = kit::colorsOf(list_->parentWidget() ? list_->parentWidget() : list_);
     const bool debt = e->isDebt();
     const QColor typeColor = debt ? kDebtRed : kCollectionGreen;
     const QColor shown = c.dark ? typeColor.lighter(150) : typeColor;

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+
+#include "core/notifications/app_notification.h"
+#include "core/widgets/compact_range_calendar.h"
+#include "core/widgets/overlay_dialog.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/customers/presentation/widgets/statement_entry_list.h"
+#include "core/widgets/widget_test_helpers.h"
+#include "pdf_text.h"
+#include "statement_screen_fixture.h"
+
+namespace zentrova::testing {
+namespace {
+
+class StatementScreenTest : public StatementScreenFixture {
+ protected:
+  CustomerDetailScreen* openStatement(const QString& id) {
+    auto* screen = show(new CustomerDetailScreen(services(), id));
+    waitUntil([&] { return screen->findChild<QWidget*>("statementMessage") || screen->entryList()->isVisible(); }, 2000);
+    return screen;
+  }
+  // Posts through the repository, as another device would.
+  void post(const QString& customer, TransactionType type, double amount, std::optional<QDateTime> due = {}) {
+    NewLedgerEntry e;
+    e.customerId = customer;
+    e.type = type;
+    e.amount = amount;
+    e.dueDate = due;
+    providers->get<CustomerProviders>().customerRepositoryProvider().addTransaction(e);
+  }
+  int rows(CustomerDetailScreen* screen) { return screen->entryList()->model()->rowCount(); }
+};
+
+TEST_F(StatementScreenTest, ATwoProductDebtMovesBalanceStockAndTheNotification) {
+  putCustomer("c1", "Ayşe Yılmaz", 100);
+  putProduct("p1", "Çimento", 150, 7);
+  putProduct("p2", "Kum", 40, 50, 8);
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>("balance")->text() == "₺100,00"; }));
+
+  screen->openAddSheet(TransactionType::debt);
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  button(sheet, "Ürünlerle Ekle")->click();
+  for (int row : {1, 0, 1}) {  // by name: Kum, Çimento; so Çimento, Kum, Çimento again (one line of 2)
+    button(sheet, "Ürün Seç")->click();
+    OverlayRoute* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
+    auto* list = picker->findChild<QListView*>("productPickerList");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    clickAt(list->viewport(), rect.center());
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
+  }
+  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺340,00"; }));
+  sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("  iki ürün  ");
+  button(sheet, "saveButton")->click();
+  EXPECT_FALSE(sheet->isPresent()) << "the sheet closes at once";
+
+  ASSERT_TRUE(waitUntil([&] { return balance("c1") == 440; }, 3000));
+  EXPECT_EQ(stock("p1"), 5);
+  EXPECT_EQ(stock("p2"), 49);
+  const auto stored = entries("c1").get();
+  ASSERT_EQ(stored.size(), 1u);
+  const LedgerTransaction e = LedgerTransaction::fromDocument(stored[0], clock->now());
+  EXPECT_EQ(e.note, "iki ürün");
+  ASSERT_EQ(e.items.size(), 2);
+  EXPECT_EQ(e.items[0].quantity, 2);
+  EXPECT_EQ(e.items[0].vatRate, 20) << "no rate of its own, no business default yet";
+  EXPECT_EQ(e.items[1].vatRate, 8);
+  EXPECT_EQ(e.createdByName, "Sahip");
+  std::vector<AppNotification> notes;
+  for (const auto& d : db().collection(business() + "/notifications").get())
+    notes.push_back(AppNotification::fromDocument(d, clock->now()));
+  ASSERT_TRUE(std::any_of(notes.begin(), notes.end(), [](const AppNotification& n) {
+    return n.title == "Yeni Veresiye" && n.body == "₺340,00 veresiye eklendi — Ayşe Yılmaz — Sahip";
+  }));
+  EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const AppNotification& n) { return n.title == "Düşük Stok"; }));
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1 && screen->findChild<QLabel*>("balance")->text() == "₺440,00"; }));
+}
+
+TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
+  putCustomer("c1", "Ayşe", 0);
+  CustomerDetailScreen* screen = openStatement("c1");
+  screen->openAddSheet(TransactionType::payment);
+  OverlayRoute* sheet = topRoute();
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* error = sheet->findChild<QLabel*>("amountError");
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {{"", "Tutar gerekli"},       {"   ", "Tutar gerekli"},
+                        {"0", "Geçerli bir tutar girin"}, {"-3", "Geçerli bir tutar girin"},
+                        {"abc", "Geçerli bir tutar girin"}, {"1.234,56", "Geçerli bir tutar girin"},
+                        {"nan", "Geçerli bir tutar girin"}, {"0x10", "Geçerli bir tutar girin"},
+                        {"1e400", "Geçerli bir tutar girin"}, {"1000000000001", "Geçerli bir tutar girin"}};
+  for (const Case& c : cases) {
+    amount->setText(QString::fromUtf8(c.text));
+    button(sheet, "saveButton")->click();
+    EXPECT_TRUE(sheet->isPresent()) << c.text;
+    EXPECT_EQ(error->text(), QString::fromUtf8(c.message)) << c.text;
+    EXPECT_TRUE(error->isVisible());
+  }
+  drainEvents();
+  EXPECT_TRUE(entries("c1").get().empty());
+
+  // A decimal comma and a chosen method post.
+  amount->setText("12,5");
+  button(sheet, "Havale/EFT")->click();
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return balance("c1") == -12.5; }, 3000));
+  const auto stored = entries("c1").get();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].getString("paymentMethod"), "transfer");
+  EXPECT_TRUE(stored[0].get("dueDate") && stored[0].get("dueDate")->isNull()) << "a collection never posts a due date";
+}
+
+TEST_F(StatementScreenTest, ACustomerDeletedBeforeSavingWritesNothing) {
+  putCustomer("c1", "Ayşe", 0);
+  CustomerDetailScreen* screen = openStatement("c1");
+  screen->openAddSheet(TransactionType::debt);
+  OverlayRoute* sheet = topRoute();
+  sheet->findChild<QLineEdit*>("amountField")->setText("50");
+  customerRef("c1").remove();
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Kaydedilemedi: "); }, 3000));
+  EXPECT_TRUE(entries("c1").get().empty());
+}
+
+TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsItBack) {
+  putCustomer("c1", "Ayşe", 0);
+  post("c1", TransactionType::debt, 100);
+  clock->advanceMs(60000);
+  post("c1", TransactionType::payment, 30);
+  db().doc(business() + "/settings/trash").set({{"retentionDays", 30}});
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
+  StatementEntryList* list = screen->entryList();
+  const QString newest = list->entryModel()->entryAt(0)->id;
+
+  // A short drag slides back and asks nothing.
+  list->swipeRow(0, -list->width() / 4);
+  drainEvents();
+  EXPECT_EQ(OverlayRoute::topOf(&host), nullptr);
+
+  // Past 40 %: the question names the retention; "İptal" keeps everything.
+  list->swipeRow(0, -list->width() / 2);
+  auto* dialog = dynamic_cast<OverlayDialog*>(topRoute());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->findChildren<QLabel*>().last()->text().contains("30 gün içinde") ||
+              std::any_of(dialog->findChildren<QLabel*>().begin(), dialog->findChildren<QLabel*>().end(),
+                          [](QLabel* l) { return l->text().contains("30 gün içinde çöp kutusundan geri getirilebilir."); }));
+  button(dialog, "İptal")->click();
+  ASSERT_TRUE(waitUntil([&] { return list->swipeOffset(newest) == 0; }));
+  EXPECT_EQ(rows(screen), 2);
+
+  // A forced failure: hidden at once, then shown again with the label.
+  db().setBeforeTransactionCommitHook([](int) { throw std::runtime_error("Bağlantı koptu"); });
+  list->swipeRow(0, -list->width());
+  button(topRoute(), "Sil")->click();
+  EXPECT_EQ(rows(screen), 1) << "hidden before the move finishes";
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşınamadı: Bağlantı koptu"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
+  EXPECT_TRUE(trash("c1").get().empty());
+  EXPECT_EQ(balance("c1"), 70);
+
+  // The real move.
+  db().setBeforeTransactionCommitHook({});
+  messenger->clearSnackBars();
+  list->swipeRow(0, -list->width());
+  button(topRoute(), "Sil")->click();
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşındı"; }, 3000));
+  EXPECT_EQ(trash("c1").get().size(), 1u);
+  EXPECT_EQ(balance("c1"), 100);
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
+
+  // A retention that cannot be read asks nothing: the card slides back.
+  db().doc(business() + "/settings/trash").set({{"retentionDays", "otuz"}});
+  list->swipeRow(0, -list->width());
+  drainEvents();
+  EXPECT_EQ(OverlayRoute::topOf(&host), nullptr);
+  EXPECT_EQ(rows(screen), 1);
+}
+
+TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChanged) {
+  putCustomer("c1", "Ayşe", 0);
+  const QDateTime old(QDate(2024, 1, 5), QTime(0, 0));
+  post("c1", TransactionType::debt, 100, old);
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
+  const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
+  showEditTransactionSheet(screen, services(), "c1", entry);
+  OverlayRoute* sheet = topRoute();
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "100.0");
+  EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
+  click(sheet->findChild<QWidget*>("dueDateRow"));
+  OverlayRoute* picker = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
+  auto* calendar = findWidget<CompactRangeCalendar>(picker);
+  ASSERT_NE(calendar, nullptr);
+  const auto [first, last] = dueDatePickerBounds(clock->now());
+  EXPECT_EQ(calendar->start(), first) << "opens on yesterday, the first day offered";
+  EXPECT_EQ(last, clock->now().toLocalTime().addSecs(63'072'000).date());
+  picker->pop();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
+  EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
+  sheet->findChild<QLineEdit*>("amountField")->setText("120");
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return balance("c1") == 120; }, 3000));
+  const auto stored = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now());
+  EXPECT_EQ(stored.dueDate, old);
+}
+
+TEST_F(StatementScreenTest, TheReceiptCarriesTheEntry) {
+  putCustomer("c1", "Ayşe Yılmaz", 0);
+  post("c1", TransactionType::debt, 250);
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
+  StatementEntryList* list = screen->entryList();
+  clickAt(list->viewport(), list->receiptButtonRect(0).center());
+  auto& share = dynamic_cast<RecordingShareService&>(app->shareService());
+  ASSERT_TRUE(waitUntil([&] { return !share.files.isEmpty(); }, 10000));
+  EXPECT_EQ(share.fileNames[0], "Veresiye Fişi.pdf");
+  const QString text = PdfText(share.files[0]).text();
+  EXPECT_TRUE(text.contains("Veresiye Fişi"));
+  EXPECT_TRUE(text.contains("Borç Tutarı"));
+  EXPECT_TRUE(text.contains("Ayşe Yılmaz"));
+}
+
+TEST_F(StatementScreenTest, MaskingTheBadRouteIdAndTheMissingCustomer) {
+  putCustomer("c1", "Ayşe", 1500, "0532 111 22 33");
+  post("c1", TransactionType::debt, 75);
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
+  auto* balanceLabel = screen->findChild<QLabel*>("balance");
+  EXPECT_EQ(balanceLabel->text(), "₺1.575,00");
+  app->privacyMode().setMasked(true);
+  ASSERT_TRUE(waitUntil([&] { return balanceLabel->text() == "₺ ••••"; }));
+  EXPECT_EQ(screen->findChild<QLabel*>("phone")->text(), "••••••••");
+  EXPECT_EQ(statementTileText(*screen->entryList()->entryModel()->entryAt(0), clock->now(), true).amount, "₺ ••••");
+  app->privacyMode().setMasked(false);
+
+  auto* bad = openStatement("a/b");
+  ASSERT_TRUE(waitUntil([&] {
+    auto* m = bad->findChild<QLabel*>("statementMessage");
+    return m && m->isVisible() && m->text().startsWith("Bir hata oluştu: ");
+  }));
+  auto* missing = openStatement("yok");
+  ASSERT_TRUE(waitUntil([&] {
+    auto* m = missing->findChild<QLabel*>("statementMessage");
+    return m && m->isVisible() && m->text() == "Müşteri bulunamadı";
+  }));
+}
+
+TEST_F(StatementScreenTest, FiltersListAndEmptyTexts) {
+  putCustomer("c1", "Ayşe", 0);
+  CustomerDetailScreen* screen = openStatement("c1");
+  auto* message = screen->findChild<QLabel*>("listMessage");
+  ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Henüz hareket yok"; }));
+  post("c1", TransactionType::debt, 100);
+  post("c1", TransactionType::payment, 40);
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
+  screen->setTypeFilter(StatementTypeFilter::payment);
+  EXPECT_EQ(rows(screen), 1);
+  screen->setSearchText("veresiye");
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_EQ(message->text(), "Eşleşen hareket bulunamadı");
+  screen->setTypeFilter(StatementTypeFilter::all);
+  EXPECT_EQ(rows(screen), 1);
+  screen->toggleSearch();
+  screen->toggleSearch();  // closing the field keeps the search
+  EXPECT_EQ(rows(screen), 1);
+  EXPECT_TRUE(screen->filter().hasActiveFilter());
+
+  // Choosing a custom range and cancelling the picker leaves the filter as it was.
+  screen->chooseDateFilter(StatementDateFilter::today);
+  screen->chooseDateFilter(StatementDateFilter::custom);
+  OverlayRoute* picker = topRoute();
+  ASSERT_NE(picker, nullptr);
+  picker->pop();
+  drainEvents();
+  EXPECT_EQ(screen->filter().date, StatementDateFilter::today);
+
+  screen->toggleFilterRow();
+  screen->setSearchText("");
+  screen->chooseDateFilter(StatementDateFilter::all);
+  EXPECT_EQ(rows(screen), 2);
+  screen->findChild<QWidget*>("statementMenu");
+}
+
+}  // namespace
+}  // namespace zentrova::testing

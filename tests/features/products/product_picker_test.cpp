@@ -1,0 +1,95 @@
+#include "features/products/presentation/widgets/product_picker_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+#include "core/widgets/modal_sheet.h"
+#include "features/products/application/product_providers.h"
+#include "test_support.h"
+
+namespace zentrova {
+namespace {
+
+using testing::waitUntil;
+
+Product named(const QString& name, double stock = 10, bool service = false) {
+  Product p;
+  p.id = name;
+  p.name = name;
+  p.stock = stock;
+  p.isService = service;
+  p.barcode = "8690001";
+  p.category = "Gıda";
+  return p;
+}
+
+TEST(ProductPickerTest, NamesAloneAreSearchedCaseFoldedInListOrder) {
+  const ProductList list{named("ayran"), named("Çay Bardağı"), named("Ekmek"), named("EKMEK Tost"), named("İnce Kalem")};
+  struct Case {
+    const char* query;
+    std::vector<QString> names;
+  };
+  const Case cases[] = {
+      {"", {"ayran", "Çay Bardağı", "Ekmek", "EKMEK Tost", "İnce Kalem"}},
+      {"ekmek", {"Ekmek", "EKMEK Tost"}},
+      {"AYRAN", {"ayran"}},
+      {"k t", {"EKMEK Tost"}},  // blanks take part
+      {" ekmek", {}},           // taken as typed, not trimmed
+      {"8690001", {}},          // not the barcode
+      {"gıda", {}},             // nor the category
+      {"ince", {}},             // "İ" is no "i"
+  };
+  for (const Case& c : cases) {
+    std::vector<QString> got;
+    for (const Product* p : filterProductsByName(list, QString::fromUtf8(c.query))) got.push_back(p->name);
+    EXPECT_EQ(got, c.names) << c.query;
+  }
+}
+
+TEST(ProductPickerTest, LowStockIsFiveOrLessForGoodsOnly) {
+  EXPECT_TRUE(isLowStock(named("a", 5)));
+  EXPECT_TRUE(isLowStock(named("a", 0)));
+  EXPECT_TRUE(isLowStock(named("a", -2)));
+  EXPECT_FALSE(isLowStock(named("a", 5.5)));
+  EXPECT_FALSE(isLowStock(named("a", 0, true)));
+}
+
+TEST(ProductPickerTest, TheSheetSaysWhyItIsEmptyAndAnswersTheChoice) {
+  testing::TempDir dir;
+  auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+  auto db = docstore::Database::openEmbedded(dir.path(), clock);
+  ProductProviders providers(*db, QStringLiteral("123456"));
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+
+  std::optional<std::optional<Product>> answer;
+  ModalSheet* sheet = showProductPickerSheet(&window, providers, [&](std::optional<Product> p) { answer = p; });
+  auto* message = sheet->findChild<QLabel*>("productPickerMessage");
+  auto* search = sheet->findChild<QLineEdit*>("productPickerSearch");
+  search->setText("x");
+  ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Henüz ürün eklenmedi"; }));
+
+  db->doc("businesses/123456/products/p1").set({{"name", "Kalem"}, {"price", 12.5}, {"stock", 2.5}});
+  ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Ürün bulunamadı"; }));
+  search->setText("KAL");
+  auto* list = sheet->findChild<QListView*>("productPickerList");
+  ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+  Q_EMIT list->clicked(list->model()->index(0, 0));
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  ASSERT_TRUE(answer->has_value());
+  EXPECT_EQ((*answer)->id, "p1");
+  EXPECT_EQ((*answer)->price, 12.5);
+
+  answer.reset();
+  sheet = showProductPickerSheet(&window, providers, [&](std::optional<Product> p) { answer = p; });
+  sheet->pop();
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(answer->has_value()) << "closed without a choice";
+}
+
+}  // namespace
+}  // namespace zentrova
