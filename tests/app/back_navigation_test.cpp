@@ -65,21 +65,35 @@ TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    app->router().go("/customers");
+    app->router().go("/quotes");
     drainEvents();
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->backButton()->isVisible()) << "a branch's first page";
     EXPECT_TRUE(placeholder()->menuButton()->isVisible()) << "the drawer is reachable at 420 px";
 
-    app->router().push("/customers/c1");
+    app->router().push("/quotes/new");
     drainEvents();
-    ASSERT_EQ(app->router().location(), "/customers/c1");
+    ASSERT_EQ(app->router().location(), "/quotes/new");
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_TRUE(placeholder()->backButton()->isVisible());
     EXPECT_FALSE(placeholder()->menuButton()->isVisible());
     way.back();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/quotes"; }));
+  }
+
+  // The customer's statement goes back the same ways.
+  for (const Way& way : std::vector<Way>(ways.begin() + 1, ways.end())) {
+    SCOPED_TRACE(way.name);
+    app->router().go("/customers");
+    drainEvents();
+    app->router().push("/customers/c1");
+    drainEvents();
+    ASSERT_EQ(app->router().location(), "/customers/c1");
+    way.back();
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/customers"; }));
   }
+  app->router().go("/quotes");
+  drainEvents();
 
   // The menu button of a branch's first page opens the drawer.
   placeholder()->menuButton()->click();
@@ -94,7 +108,7 @@ TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
   shell->drawer()->pop();
   drainEvents();
   press(Qt::Key_Escape);
-  EXPECT_EQ(app->router().location(), "/customers");
+  EXPECT_EQ(app->router().location(), "/quotes");
 }
 
 TEST_F(BackNavigationTest, TheSignUpPageAndAWideDetailScreenGoBackWithEsc) {
