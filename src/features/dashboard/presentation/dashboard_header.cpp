@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/lock_button_slot.h"
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/overlay_route.h"
 
 namespace zentrova {
 
@@ -72,8 +74,8 @@ QString formatLastSignIn(const QDateTime& time) {
 
 // --- search ---
 
-CustomerSearchField::CustomerSearchField(const DashboardServices& services, QWidget* parent)
-    : QWidget(parent), services_(services) {
+CustomerSearchField::CustomerSearchField(const DashboardServices& services, bool floating, QWidget* parent)
+    : QWidget(parent), services_(services), floating_(floating) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
@@ -91,7 +93,10 @@ CustomerSearchField::CustomerSearchField(const DashboardServices& services, QWid
   rows->setContentsMargins(4, 4, 4, 4);
   rows->setSpacing(0);
   results_->hide();
-  column->addWidget(results_);
+  if (floating_)
+    results_->setAttribute(Qt::WA_StyledBackground);
+  else
+    column->addWidget(results_);
   connect(input_, &QLineEdit::textChanged, this, [this] { refresh(); });
   for (const auto& live : {services_.data.amountsMasked}) subscriptions_.push_back(live->subscribe([this](const bool&) { refresh(); }));
   subscriptions_.push_back(services_.data.customers->subscribe([this](const auto&) { refresh(); }));
@@ -115,6 +120,7 @@ void CustomerSearchField::refresh() {
     results_->hide();
     return;
   }
+  if (floating_) placeResults();
   if (matches_.empty()) {
     QLabel* none = greyLabel(QStringLiteral("Eşleşen müşteri yok"), 13, results_);
     none->setObjectName(QStringLiteral("name"));
@@ -144,6 +150,41 @@ void CustomerSearchField::refresh() {
     rows->addWidget(row);
   }
   results_->show();
+  if (floating_) {
+    // New rows show only later on their own; the height is measured now.
+    for (int i = 0; i < rows->count(); ++i)
+      if (QWidget* w = rows->itemAt(i)->widget()) w->show();
+    results_->layout()->activate();
+    const int h = results_->layout()->hasHeightForWidth() ? results_->layout()->heightForWidth(width())
+                                                         : results_->layout()->sizeHint().height();
+    results_->resize(width(), h);
+    results_->raise();
+  }
+}
+
+CustomerSearchField::~CustomerSearchField() {
+  // A floating box lives on the window, not on this field.
+  if (floating_ && results_) delete results_.data();
+}
+
+void CustomerSearchField::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Leaving the page takes the floating matches along.
+  if (floating_ && results_) results_->hide();
+}
+
+void CustomerSearchField::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (floating_) refresh();
+}
+
+void CustomerSearchField::placeResults() {
+  QWidget* host = window();
+  if (results_->parentWidget() != host) {
+    results_->setParent(host);
+    markWindowOverlay(results_);
+  }
+  results_->move(input_->mapTo(host, QPoint(0, input_->height() + 6)));
 }
 
 QStringList CustomerSearchField::shownNames() const {
@@ -487,7 +528,7 @@ DashboardHeader::DashboardHeader(const DashboardServices& services, bool wide, Q
   row->addLayout(titles, 1);
   column->addLayout(row);
   if (wide) {
-    search_ = new CustomerSearchField(services, this);
+    search_ = new CustomerSearchField(services, true, this);
     search_->setFixedWidth(280);
     row->addWidget(search_, 0, Qt::AlignTop);
     bell_ = new NotificationsButton(services, this);
@@ -508,8 +549,13 @@ DashboardHeader::DashboardHeader(const DashboardServices& services, bool wide, Q
 void DashboardHeader::refreshSearch() {
   const bool open = mobileSearchExpanded()->get();
   if (open && !search_) {
-    search_ = new CustomerSearchField(services_, searchSlot_);
+    search_ = new CustomerSearchField(services_, false, searchSlot_);
     searchSlot_->layout()->addWidget(search_);
+    // Opened by the toggle: ready for typing.
+    QPointer<CustomerSearchField> field = search_;
+    QTimer::singleShot(0, search_, [field] {
+      if (field && field->isVisible()) field->input()->setFocus(Qt::OtherFocusReason);
+    });
   } else if (!open && search_) {
     // Closing the search drops its query.
     search_->deleteLater();

@@ -31,18 +31,26 @@ QString formatLastSignIn(const QDateTime& time);
 // clears the field and opens the customer's statement.
 class CustomerSearchField : public QWidget {
  public:
-  CustomerSearchField(const DashboardServices& services, QWidget* parent = nullptr);
+  // Floating: the matches hang over the page below the field instead of pushing it down.
+  CustomerSearchField(const DashboardServices& services, bool floating, QWidget* parent = nullptr);
+  ~CustomerSearchField() override;
   QLineEdit* input() const { return input_; }
   // The names listed now ("Eşleşen müşteri yok" alone when nothing matches; empty: no box).
   QStringList shownNames() const;
   QStringList shownBalances() const;
   void choose(int row);
 
+ protected:
+  void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void refresh();
+  void placeResults();
   const DashboardServices& services_;
+  bool floating_;
   QLineEdit* input_;
-  QWidget* results_;
+  QPointer<QWidget> results_;
   std::vector<const Customer*> matches_;
   CustomerList matchedFrom_;
   std::vector<state::Subscription> subscriptions_;

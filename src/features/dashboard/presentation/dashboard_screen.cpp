@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/utils/formatters.h"
@@ -175,6 +176,19 @@ void DashboardScreen::resizeEvent(QResizeEvent* event) {
 void DashboardScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (wideForWindow() != wide_) rebuild();
+}
+
+void DashboardScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A theme switch: the tints were taken from the old palette, so build again once.
+  if (event->type() != QEvent::PaletteChange || rebuildQueued_ || !built_) return;
+  rebuildQueued_ = true;
+  QPointer<DashboardScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->rebuildQueued_ = false;
+    self->rebuild();
+  });
 }
 
 void DashboardScreen::scheduleRefresh() {
@@ -403,7 +417,7 @@ QWidget* DashboardScreen::buildChart(QWidget* parent) {
   column->addLayout(head);
   chartTotal_ = plainLabel(QString(), box);
   chartTotal_->setFont(kit::fontPx(chartTotal_->font(), 24, QFont::Bold));
-  chartTotal_->setStyleSheet(QStringLiteral("color: #0F766E"));
+  chartTotal_->setStyleSheet(QStringLiteral("color: %1").arg(kit::colorsOf(this).brandText.name()));
   column->addWidget(chartTotal_);
   column->addWidget(greyText(QStringLiteral("toplam tahsilat"), 12, box));
   chart_ = new CollectionsChart(box);

@@ -79,6 +79,7 @@ class DashboardScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   enum class BodyState { Loading, Error, Data };
@@ -113,6 +114,7 @@ class DashboardScreen : public QWidget {
   bool built_ = false;
   bool lowerRow_ = false;
   bool refreshQueued_ = false;
+  bool rebuildQueued_ = false;
   std::optional<BodyState> builtState_;
   QSet<QString> builtDisabled_;
   std::vector<state::Subscription> subscriptions_;

@@ -47,7 +47,6 @@ class CustomerRowDelegate : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    const kit::KitColors c = kit::colorsOf(option.widget);
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
       p->fillRect(r, kit::withAlpha(option.palette.color(QPalette::WindowText), 0.05));
     const QRectF avatar(r.left() + 4, r.center().y() - 18, 36, 36);
@@ -67,16 +66,16 @@ class CustomerRowDelegate : public QStyledItemDelegate {
     const QRect text(r.left() + 52, r.top() + 10, r.width() - 52 - amountW - 12, r.height() - 20);
     const QFont nameFont = kit::fontPx(option.font, 14.5, QFont::DemiBold);
     p->setFont(nameFont);
-    p->setPen(c.strongText);
+    p->setPen(option.palette.color(QPalette::Text));
     const QString name = index.data(DashboardCustomerModel::NameRole).toString();
     p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, text.width()));
     const QString subtitle = index.data(DashboardCustomerModel::SubtitleRole).toString();
     const bool overdue = index.data(Qt::UserRole).toBool();
     p->setFont(kit::fontPx(option.font, 12.5));
-    p->setPen(overdue ? dash::kDarkOrange : c.neutralText);
+    p->setPen(overdue ? dash::kDarkOrange : option.palette.color(QPalette::PlaceholderText));
     p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
-    p->setPen(QPen(c.divider, 1));
+    p->setPen(QPen(kit::withAlpha(option.palette.color(QPalette::WindowText), 0.1), 1));
     p->drawLine(r.left() + 52, r.bottom(), r.right(), r.bottom());
     p->restore();
   }
@@ -91,7 +90,6 @@ class CollectionRowDelegate : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    const kit::KitColors c = kit::colorsOf(option.widget);
     const QRectF badge(r.left() + 4, r.center().y() - 18, 36, 36);
     p->setPen(Qt::NoPen);
     p->setBrush(kit::withAlpha(dash::kGreen, 0.14));
@@ -106,13 +104,13 @@ class CollectionRowDelegate : public QStyledItemDelegate {
     const QRect text(r.left() + 52, r.top() + 10, r.width() - 52 - amountW - 12, r.height() - 20);
     const QFont nameFont = kit::fontPx(option.font, 14.5, QFont::DemiBold);
     p->setFont(nameFont);
-    p->setPen(c.strongText);
+    p->setPen(option.palette.color(QPalette::Text));
     p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(nameFont).elidedText(parts.value(0), Qt::ElideRight, text.width()));
     p->setFont(kit::fontPx(option.font, 12.5));
-    p->setPen(c.neutralText);
+    p->setPen(option.palette.color(QPalette::PlaceholderText));
     p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, parts.value(1));
-    p->setPen(QPen(c.divider, 1));
+    p->setPen(QPen(kit::withAlpha(option.palette.color(QPalette::WindowText), 0.1), 1));
     p->drawLine(r.left() + 52, r.bottom(), r.right(), r.bottom());
     p->restore();
   }
