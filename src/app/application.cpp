@@ -13,6 +13,7 @@
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "features/staff/presentation/staff_home_screen.h"
@@ -121,7 +122,10 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   installDashboard(screens, shellServices,
                    std::make_shared<const DashboardWiring>(DashboardWiring{
                        context, session, providers, messenger, routerSlot, themeSlot,
-                       [staffServices] { return buildStaffManagementScreen(staffServices()); }}));
+                       [staffServices] { return buildStaffManagementScreen(staffServices()); },
+                       [customerServices](QWidget* from, const QString& customerId, TransactionType type) {
+                         showAddTransactionSheet(from, customerServices(), customerId, type);
+                       }}));
   shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(std::move(shellServices)));
   return screens;
 }

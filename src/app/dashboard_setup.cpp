@@ -51,6 +51,7 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
     providers->get<SettingsProviders>().logoImageLoader().load(url, context, std::move(done));
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
+  s.hooks.addTransaction = w.addTransaction;
   return s;
 }
 

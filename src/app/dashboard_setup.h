@@ -28,6 +28,8 @@ struct DashboardWiring {
   // The window's theme mode, there once the window is built.
   std::shared_ptr<theme::ThemeModeNotifier*> themeMode;
   PageBuilder staffManagementScreen;
+  // The add-entry sheet of the customers' screens.
+  std::function<void(QWidget* context, const QString& customerId, TransactionType type)> addTransaction;
 };
 
 // Fresh services over the providers of the moment (a new session has new providers).
