@@ -297,3 +297,95 @@ TEST_F(StatementScreenTest, FiltersListAndEmptyTexts) {
 
 }  // namespace
 }  // namespace zentrova::testing
+
+namespace zentrova::testing {
+namespace {
+
+class EntrySheetTest : public StatementScreenFixture {};
+
+TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
+  putCustomer("c1", "Ayşe", 0);
+  putProduct("p1", "Çimento", 150, 10, 8);
+  db().doc(business() + "/settings/business").set({{"defaultVatRate", 10.0}});
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& v = session->defaultVatRate()->get();
+    return v.hasValue() && v.value() == 10.0;
+  }, 3000));
+  NewLedgerEntry e;
+  e.customerId = "c1";
+  e.items = {TransactionItem{"p1", "Çimento", 2, "torba", 120, 8}};
+  providers->get<CustomerProviders>().customerRepositoryProvider().addTransaction(e);
+  productRef("p1").update({{"price", 175.0}});
+  auto* screen = show(new CustomerDetailScreen(services(), "c1"));
+  ASSERT_TRUE(waitUntil([&] { return screen->entryList()->model()->rowCount() == 1; }));
+  const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
+
+  showEditTransactionSheet(screen, services(), "c1", entry);
+  OverlayRoute* sheet = topRoute();
+  EXPECT_FALSE(sheet->findChild<QLineEdit*>("amountField")->isVisible()) << "an entry with lines has no amount field";
+  EXPECT_EQ(sheet->findChildren<QFrame*>("cartLine").size(), 1);
+  EXPECT_EQ(sheet->findChild<QLabel*>("cartTotal")->text(), "₺240,00");
+  // Unchanged save: balance, stock, price and rate stay.
+  button(sheet, "saveButton")->click();
+  drainEvents();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  EXPECT_EQ(balance("c1"), 240);
+  EXPECT_EQ(stock("p1"), 8);
+  EXPECT_EQ(LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now()).items, entry.items);
+
+  // Removing every line: the sheet stays and says why.
+  showEditTransactionSheet(screen, services(), "c1", entry);
+  sheet = topRoute();
+  for (auto* b : sheet->findChildren<QAbstractButton*>())
+    if (b->toolTip() == "Kaldır") b->click();
+  drainEvents();
+  EXPECT_EQ(sheet->findChild<QWidget*>("emptyCart")->findChild<QLabel*>()->text(), "Sepette ürün yok");
+  button(sheet, "saveButton")->click();
+  EXPECT_TRUE(sheet->isPresent());
+  EXPECT_EQ(snackBar(), "Sepette en az bir ürün olmalı");
+  sheet->pop();
+  drainEvents();
+
+  // A new line takes the product's own rate; one without takes the business default.
+  putProduct("p2", "Kum", 40, 50);
+  messenger->clearSnackBars();
+  screen->openAddSheet(TransactionType::debt);
+  sheet = topRoute();
+  button(sheet, "Ürünlerle Ekle")->click();
+  button(sheet, "saveButton")->click();
+  EXPECT_TRUE(sheet->isPresent());
+  EXPECT_EQ(snackBar(), "Sepete en az bir ürün ekle");
+  button(sheet, "Ürün Seç")->click();
+  OverlayRoute* picker = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
+  auto* list = picker->findChild<QListView*>("productPickerList");
+  ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
+  Q_EMIT list->clicked(list->model()->index(0, 0));  // "Kum" sorts first
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }, 3000));
+  for (const auto& d : entries("c1").get()) {
+    const auto posted = LedgerTransaction::fromDocument(d, clock->now());
+    if (posted.items[0].productId == "p2") {
+      EXPECT_EQ(posted.items[0].vatRate, 10);
+    }
+  }
+}
+
+TEST_F(EntrySheetTest, TheRiskPickerSetsTheLevelAndTheBadgeFollows) {
+  putCustomer("c1", "Ayşe", 0);
+  auto* screen = show(new CustomerDetailScreen(services(), "c1"));
+  auto* badge = screen->findChild<QWidget*>("riskBadge");
+  ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
+  EXPECT_EQ(badge->toolTip(), "Belirtilmedi");
+  screen->openRiskPicker();
+  OverlayRoute* picker = topRoute();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_NE(picker->findChild<QWidget*>("risk:none"), nullptr);
+  click(picker->findChild<QWidget*>("risk:risky"));
+  ASSERT_TRUE(waitUntil([&] { return badge->toolTip() == "Riskli / Veresiye Verilmesin"; }, 3000));
+  EXPECT_EQ(customerRef("c1").get().getString("riskLevel"), "risky");
+}
+
+}  // namespace
+}  // namespace zentrova::testing
