@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryFile>
@@ -40,6 +42,16 @@ class PdfText {
     return static_cast<int>(lines.size()) - 2;  // two header lines
   }
   QString fileName() const { return file_.fileName(); }
+  // One page (from 1) as pixels at `dpi`; at 72 a pixel is a point.
+  QImage pageImage(int page, int dpi = 72) const {
+    const QString prefix = file_.fileName() + QStringLiteral("-page");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                     QStringLiteral("-singlefile"), file_.fileName(), prefix});
+    QImage image(prefix + QStringLiteral(".png"));
+    QFile::remove(prefix + QStringLiteral(".png"));
+    return image;
+  }
 
  private:
   static QString run(const QString& program, const QStringList& args) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace zentrova::pdf {
 
@@ -191,14 +192,35 @@ class TextBlock final : public Block {
         i = end;
         double w = m.horizontalAdvance(word);
         if (!line.fragments.empty() && line.width + pendingSpace + w > width + kEpsilon) finish(run);
-        // A word wider than the whole line goes over several lines.
-        while (w > width + kEpsilon && word.size() > 1) {
-          qsizetype fit = 1;
-          while (fit < word.size() && m.horizontalAdvance(word.left(fit + 1)) <= width + kEpsilon) ++fit;
-          const QString head = word.left(fit);
-          place(head, run, m.horizontalAdvance(head));
-          finish(run);
-          word = word.mid(fit);
+        // A word wider than the whole line goes over several lines, as many characters on each
+        // as fit. The cut is searched (doubling, then halving), so an endless word stays cheap.
+        if (w > width + kEpsilon && word.size() > 1) {
+          const auto fits = [&](qsizetype from, qsizetype n) {
+            return m.horizontalAdvance(QStringView(word).mid(from, n).toString()) <= width + kEpsilon;
+          };
+          qsizetype start = 0;
+          qsizetype guess = 16;
+          while (word.size() - start > 1) {
+            const qsizetype left = word.size() - start;
+            qsizetype lo = 1;  // at least one character per line
+            qsizetype hi = std::min(left, guess);
+            while (hi < left && fits(start, hi)) {
+              lo = hi;
+              hi = std::min(left, hi * 2);
+            }
+            if (hi == left && fits(start, hi)) break;  // the rest fits on a line
+            while (hi - lo > 1) {
+              const qsizetype mid = lo + (hi - lo) / 2;
+              (fits(start, mid) ? lo : hi) = mid;
+            }
+            if (lo > 1 && word.at(start + lo - 1).isHighSurrogate()) --lo;  // keep a pair whole
+            const QString head = word.mid(start, lo);
+            place(head, run, m.horizontalAdvance(head));
+            finish(run);
+            start += lo;
+            guess = lo + 1;
+          }
+          word = word.mid(start);
           w = m.horizontalAdvance(word);
         }
         place(word, run, w);
@@ -389,6 +411,14 @@ class ColumnBlock final : public Block {
     }
   }
   std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const override {
+    return splitAt(ctx, width, available, false);
+  }
+  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const override {
+    return splitAt(ctx, width, available, true);
+  }
+
+ private:
+  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available, bool anywhere) const {
     std::vector<BlockPtr> first;
     double y = 0;
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -400,7 +430,9 @@ class ColumnBlock final : public Block {
         continue;
       }
       std::vector<BlockPtr> rest(children_.begin() + static_cast<std::ptrdiff_t>(i) + 1, children_.end());
-      auto [head, tail] = children_[i]->split(ctx, width, available - y - gap);
+      // Only the first child of an empty page may be cut anywhere; later ones just move on.
+      auto [head, tail] = anywhere && first.empty() ? children_[i]->splitAnywhere(ctx, width, available - y - gap)
+                                                    : children_[i]->split(ctx, width, available - y - gap);
       if (head) first.push_back(head);
       if (tail) rest.insert(rest.begin(), tail);
       if (first.empty()) return {nullptr, shared_from_this()};
@@ -410,7 +442,6 @@ class ColumnBlock final : public Block {
     return {shared_from_this(), nullptr};
   }
 
- private:
   std::vector<BlockPtr> children_;
   double gap_;
 };
@@ -419,7 +450,8 @@ class ColumnBlock final : public Block {
 
 class ImageBlock final : public Block {
  public:
-  ImageBlock(QImage image, double w, double h, ImageFit fit) : image_(std::move(image)), w_(w), h_(h), fit_(fit) {}
+  ImageBlock(QImage image, double w, double h, ImageFit fit, double radius)
+      : image_(std::move(image)), w_(w), h_(h), fit_(fit), radius_(radius) {}
   double height(const LayoutContext&, double) const override { return h_; }
   double naturalWidth(const LayoutContext&, double maxWidth) const override { return std::min(w_, maxWidth); }
   void paint(QPainter& painter, const LayoutContext&, const QRectF& rect) const override {
@@ -428,6 +460,13 @@ class ImageBlock final : public Block {
     const QSizeF source = image_.size();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (radius_ > 0) {
+      QPainterPath clip;
+      const double r = std::min({radius_, target.width() / 2.0, target.height() / 2.0});
+      clip.addRoundedRect(target, r, r);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setClipPath(clip, Qt::IntersectClip);
+    }
     if (fit_ == ImageFit::cover) {
       // Scale to cover the box, centred, and crop what sticks out.
       const double scale = std::max(target.width() / source.width(), target.height() / source.height());
@@ -449,6 +488,7 @@ class ImageBlock final : public Block {
   QImage image_;
   double w_, h_;
   ImageFit fit_;
+  double radius_;
 };
 
 // ---------------------------------------------------------------- table
@@ -457,67 +497,89 @@ struct TableData {
   std::vector<TableColumn> columns;
   std::vector<std::vector<QString>> rows;
   TableStyle style;
+
+  // Column widths and row heights at one width on one device: every piece of a split table
+  // asks for them again and again while pages are laid out and painted.
+  struct Measures {
+    double width = -1;
+    int dpi = 0;
+    QString family;
+    std::vector<double> columnWidths;
+    double headerHeight = -1;
+    std::vector<double> rowHeights;  // -1: not measured yet
+  };
+  mutable std::mutex mutex;
+  mutable Measures measures;
 };
 
 class TableBlock final : public Block {
  public:
-  TableBlock(std::shared_ptr<const TableData> data, std::size_t begin, std::size_t end, bool header)
-      : data_(std::move(data)), begin_(begin), end_(end), header_(header) {}
+  // The cells of a row cut at the foot of a page that continue at the top of the next one.
+  using Cells = std::shared_ptr<const std::vector<BlockPtr>>;
+
+  TableBlock(std::shared_ptr<const TableData> data, std::size_t begin, std::size_t end, bool header,
+             Cells lead = nullptr)
+      : data_(std::move(data)), begin_(begin), end_(end), header_(header), lead_(std::move(lead)) {}
 
   double height(const LayoutContext& ctx, double width) const override {
-    const std::vector<double> w = widths(ctx, width);
-    double h = header_ ? headerHeight(ctx, w) : 0.0;
-    for (std::size_t r = begin_; r < end_; ++r) h += rowHeight(ctx, w, r);
+    double h = header_ ? headerHeight(ctx, width) : 0.0;
+    if (lead_) h += cellsHeight(ctx, width, *lead_);
+    for (std::size_t r = begin_; r < end_; ++r) h += rowHeight(ctx, width, r);
     return h;
   }
 
   std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const override {
-    const std::vector<double> w = widths(ctx, width);
-    double h = header_ ? headerHeight(ctx, w) : 0.0;
-    std::size_t r = begin_;
-    while (r < end_ && h + rowHeight(ctx, w, r) <= available + kEpsilon) h += rowHeight(ctx, w, r++);
-    if (r == begin_) return {nullptr, shared_from_this()};
-    if (r == end_) return {shared_from_this(), nullptr};
-    return {std::make_shared<TableBlock>(data_, begin_, r, header_),
-            std::make_shared<TableBlock>(data_, r, end_, data_->style.repeatHeader)};
+    return splitAt(ctx, width, available, false);
+  }
+  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const override {
+    return splitAt(ctx, width, available, true);
   }
 
   void paint(QPainter& painter, const LayoutContext& ctx, const QRectF& rect) const override {
     const TableStyle& st = data_->style;
     const std::vector<double> w = widths(ctx, rect.width());
+    double tableWidth = 0;
+    for (double c : w) tableWidth += c;
     double y = rect.top();
-    const double tableWidth = [&] {
-      double t = 0;
-      for (double c : w) t += c;
-      return t;
-    }();
-    if (header_) {
-      const double h = headerHeight(ctx, w);
-      if (st.headerFill.isValid()) painter.fillRect(QRectF(rect.left(), y, tableWidth, h), st.headerFill);
+    std::vector<double> edges;  // the lines between rows
+    const auto paintCells = [&](const std::vector<BlockPtr>& cells, double h) {
       double x = rect.left();
       for (std::size_t c = 0; c < w.size(); ++c) {
-        cell(data_->columns[c].header, st.header, c)->paint(painter, ctx, inner(x, y, w[c], h));
+        if (c < cells.size() && cells[c]) cells[c]->paint(painter, ctx, inner(x, y, w[c], h));
         x += w[c];
       }
-      y += h;
-    }
-    for (std::size_t r = begin_; r < end_; ++r) {
-      const double h = rowHeight(ctx, w, r);
-      double x = rect.left();
-      const auto& cells = data_->rows[r];
-      for (std::size_t c = 0; c < w.size(); ++c) {
-        if (c < cells.size() && !cells[c].isEmpty()) cell(cells[c], st.body, c)->paint(painter, ctx, inner(x, y, w[c], h));
-        x += w[c];
-      }
-      y += h;
+    };
+    const auto rowRule = [&] {
       if (st.rule.isValid() && st.ruleWidth > 0)
         painter.fillRect(QRectF(rect.left(), y - st.ruleWidth, tableWidth, st.ruleWidth), st.rule);
+      edges.push_back(y);
+    };
+    if (header_) {
+      const double h = headerHeight(ctx, rect.width());
+      if (st.headerFill.isValid()) painter.fillRect(QRectF(rect.left(), y, tableWidth, h), st.headerFill);
+      paintCells(headerCells(), h);
+      y += h;
+      edges.push_back(y);
+    }
+    if (lead_) {
+      const double h = cellsHeight(ctx, rect.width(), *lead_);
+      paintCells(*lead_, h);
+      y += h;
+      rowRule();
+    }
+    for (std::size_t r = begin_; r < end_; ++r) {
+      const double h = rowHeight(ctx, rect.width(), r);
+      paintCells(rowCells(r), h);
+      y += h;
+      rowRule();
     }
     if (st.grid.isValid() && st.gridWidth > 0) {
       painter.save();
-      painter.setPen(QPen(st.grid, st.gridWidth));
+      painter.setPen(QPen(st.grid, st.gridWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
       painter.setBrush(Qt::NoBrush);
       painter.drawRect(QRectF(rect.left(), rect.top(), tableWidth, y - rect.top()));
+      for (double e : edges)
+        if (e > rect.top() + kEpsilon && e < y - kEpsilon) painter.drawLine(QPointF(rect.left(), e), QPointF(rect.left() + tableWidth, e));
       double x = rect.left();
       for (std::size_t c = 0; c + 1 < w.size(); ++c) {
         x += w[c];
@@ -528,33 +590,107 @@ class TableBlock final : public Block {
   }
 
  private:
+  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available, bool cutRows) const {
+    const bool repeat = data_->style.repeatHeader;
+    double h = header_ ? headerHeight(ctx, width) : 0.0;
+    if (lead_) {
+      const double lh = cellsHeight(ctx, width, *lead_);
+      if (h + lh > available + kEpsilon) {
+        if (!cutRows) return {nullptr, shared_from_this()};
+        const auto cut = cutCells(ctx, width, *lead_, available - h);
+        if (!cut) return {nullptr, shared_from_this()};
+        return {std::make_shared<TableBlock>(data_, begin_, begin_, header_, cut->first),
+                std::make_shared<TableBlock>(data_, begin_, end_, repeat, cut->second)};
+      }
+      h += lh;
+    }
+    std::size_t r = begin_;
+    while (r < end_ && h + rowHeight(ctx, width, r) <= available + kEpsilon) h += rowHeight(ctx, width, r++);
+    if (r == end_) return {shared_from_this(), nullptr};
+    if (r == begin_ && !lead_) {
+      if (!cutRows) return {nullptr, shared_from_this()};
+      const auto cut = cutCells(ctx, width, rowCells(r), available - h);
+      if (!cut) return {nullptr, shared_from_this()};
+      return {std::make_shared<TableBlock>(data_, r, r, header_, cut->first),
+              std::make_shared<TableBlock>(data_, r + 1, end_, repeat, cut->second)};
+    }
+    return {std::make_shared<TableBlock>(data_, begin_, r, header_, lead_),
+            std::make_shared<TableBlock>(data_, r, end_, repeat)};
+  }
+
+  // The lines of each cell that fit in `available` and the rest (null when nothing is left);
+  // none when not one line of any cell fits.
+  std::optional<std::pair<Cells, Cells>> cutCells(const LayoutContext& ctx, double width,
+                                                  const std::vector<BlockPtr>& cells, double available) const {
+    const QMarginsF& p = data_->style.cellPadding;
+    const double room = available - p.top() - p.bottom();
+    if (room <= 0) return std::nullopt;
+    const std::vector<double> w = widths(ctx, width);
+    std::vector<BlockPtr> first(cells.size()), rest(cells.size());
+    bool progress = false;
+    bool remaining = false;
+    for (std::size_t c = 0; c < cells.size() && c < w.size(); ++c) {
+      if (!cells[c]) continue;
+      const double innerWidth = std::max(1.0, w[c] - p.left() - p.right());
+      auto [head, tail] = cells[c]->split(ctx, innerWidth, room);
+      first[c] = head;
+      rest[c] = tail;
+      progress = progress || head;
+      remaining = remaining || tail;
+    }
+    if (!progress) return std::nullopt;
+    return std::make_pair(std::make_shared<const std::vector<BlockPtr>>(std::move(first)),
+                          remaining ? std::make_shared<const std::vector<BlockPtr>>(std::move(rest)) : nullptr);
+  }
+
   BlockPtr cell(const QString& text, const TextStyle& style, std::size_t column) const {
     return pdf::text({TextRun{text, style}}, data_->columns[column].align, data_->style.lineSpacing);
+  }
+  std::vector<BlockPtr> headerCells() const {
+    std::vector<BlockPtr> out;
+    for (std::size_t c = 0; c < data_->columns.size(); ++c) out.push_back(cell(data_->columns[c].header, data_->style.header, c));
+    return out;
+  }
+  std::vector<BlockPtr> rowCells(std::size_t r) const {
+    const auto& texts = data_->rows[r];
+    std::vector<BlockPtr> out(data_->columns.size());
+    for (std::size_t c = 0; c < out.size() && c < texts.size(); ++c)
+      if (!texts[c].isEmpty()) out[c] = cell(texts[c], data_->style.body, c);
+    return out;
   }
   QRectF inner(double x, double y, double w, double h) const {
     const QMarginsF& p = data_->style.cellPadding;
     return QRectF(x + p.left(), y + p.top(), std::max(0.0, w - p.left() - p.right()),
                   std::max(0.0, h - p.top() - p.bottom()));
   }
-  double cellHeight(const LayoutContext& ctx, const QString& text, const TextStyle& style, std::size_t c,
-                    double width) const {
+  // The height of a row of `cells` with its padding; an empty row is one line of body text high.
+  double cellsHeight(const LayoutContext& ctx, double width, const std::vector<BlockPtr>& cells) const {
+    return cellsHeight(ctx, widths(ctx, width), cells);
+  }
+  double cellsHeight(const LayoutContext& ctx, const std::vector<double>& w, const std::vector<BlockPtr>& cells) const {
     const QMarginsF& p = data_->style.cellPadding;
-    return cell(text, style, c)->height(ctx, std::max(1.0, width - p.left() - p.right())) + p.top() + p.bottom();
-  }
-  double headerHeight(const LayoutContext& ctx, const std::vector<double>& w) const {
     double h = 0;
-    for (std::size_t c = 0; c < w.size(); ++c)
-      h = std::max(h, cellHeight(ctx, data_->columns[c].header, data_->style.header, c, w[c]));
-    return h;
+    bool any = false;
+    for (std::size_t c = 0; c < w.size() && c < cells.size(); ++c) {
+      if (!cells[c]) continue;
+      any = true;
+      h = std::max(h, cells[c]->height(ctx, std::max(1.0, w[c] - p.left() - p.right())));
+    }
+    if (!any) h = cell(QString(), data_->style.body, 0)->height(ctx, 1.0);
+    return h + p.top() + p.bottom();
   }
-  double rowHeight(const LayoutContext& ctx, const std::vector<double>& w, std::size_t r) const {
-    const auto& cells = data_->rows[r];
-    double h = 0;
-    for (std::size_t c = 0; c < w.size(); ++c)
-      h = std::max(h, cellHeight(ctx, c < cells.size() ? cells[c] : QString(), data_->style.body, c, w[c]));
-    return h;
-  }
-  std::vector<double> widths(const LayoutContext& ctx, double width) const {
+
+  // The measures for `width` on this context's device, taken afresh when either changed.
+  // Call with the mutex held.
+  TableData::Measures& measuresFor(const LayoutContext& ctx, double width) const {
+    TableData::Measures& m = data_->measures;
+    const int dpi = ctx.device ? ctx.device->logicalDpiY() : 72;
+    if (m.width == width && m.dpi == dpi && m.family == ctx.fonts.family()) return m;
+    m = TableData::Measures();
+    m.width = width;
+    m.dpi = dpi;
+    m.family = ctx.fonts.family();
+    m.rowHeights.assign(data_->rows.size(), -1.0);
     std::vector<Width> specs;
     std::vector<double> natural;
     const QMarginsF& p = data_->style.cellPadding;
@@ -569,12 +705,30 @@ class TableBlock final : public Block {
       }
       natural.push_back(n);
     }
-    return resolveWidths(specs, natural, width, 0.0);
+    m.columnWidths = resolveWidths(specs, natural, width, 0.0);
+    return m;
+  }
+  std::vector<double> widths(const LayoutContext& ctx, double width) const {
+    const std::lock_guard lock(data_->mutex);
+    return measuresFor(ctx, width).columnWidths;
+  }
+  double headerHeight(const LayoutContext& ctx, double width) const {
+    const std::lock_guard lock(data_->mutex);
+    TableData::Measures& m = measuresFor(ctx, width);
+    if (m.headerHeight < 0) m.headerHeight = cellsHeight(ctx, m.columnWidths, headerCells());
+    return m.headerHeight;
+  }
+  double rowHeight(const LayoutContext& ctx, double width, std::size_t r) const {
+    const std::lock_guard lock(data_->mutex);
+    TableData::Measures& m = measuresFor(ctx, width);
+    if (m.rowHeights[r] < 0) m.rowHeights[r] = cellsHeight(ctx, m.columnWidths, rowCells(r));
+    return m.rowHeights[r];
   }
 
   std::shared_ptr<const TableData> data_;
   std::size_t begin_, end_;
   bool header_;
+  Cells lead_;
 };
 
 }  // namespace
@@ -597,11 +751,14 @@ BlockPtr row(std::vector<RowItem> items, double gap, VAlign valign) {
 BlockPtr column(std::vector<BlockPtr> children, double gap) {
   return std::make_shared<ColumnBlock>(std::move(children), gap);
 }
-BlockPtr image(QImage img, double width, double height, ImageFit fit) {
-  return std::make_shared<ImageBlock>(std::move(img), width, height, fit);
+BlockPtr image(QImage img, double width, double height, ImageFit fit, double cornerRadius) {
+  return std::make_shared<ImageBlock>(std::move(img), width, height, fit, cornerRadius);
 }
 BlockPtr table(std::vector<TableColumn> columns, std::vector<std::vector<QString>> rows, TableStyle style) {
-  auto data = std::make_shared<TableData>(TableData{std::move(columns), std::move(rows), std::move(style)});
+  auto data = std::make_shared<TableData>();
+  data->columns = std::move(columns);
+  data->rows = std::move(rows);
+  data->style = std::move(style);
   const std::size_t n = data->rows.size();
   return std::make_shared<TableBlock>(std::move(data), 0, n, true);
 }
@@ -693,7 +850,14 @@ std::vector<LaidOutPage> Document::layout(const LayoutContext& ctx) const {
       queue.push_front(b);
       continue;
     }
-    // Taller than a page and not divisible: alone on its page, clipped at the foot.
+    // Taller than a whole page: cut wherever it can be, else alone on its page, clipped.
+    auto [head, tail] = b->splitAnywhere(ctx, width, contentHeight);
+    if (head && head != b) {
+      place(head, std::min(head->height(ctx, width), contentHeight));
+      if (tail) queue.push_front(tail);
+      newPage();
+      continue;
+    }
     place(b, std::min(h, contentHeight));
     if (!queue.empty()) newPage();
   }

@@ -91,6 +91,11 @@ class Block : public std::enable_shared_from_this<Block> {
   // A first part that fits in `available` and the rest; {nullptr, self} when nothing fits
   // (the default: a block that does not split moves to the next page whole).
   virtual std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const;
+  // As split, for a block that does not fit even on an empty page: it may also cut where
+  // split keeps things together (a table row between its lines). By default split.
+  virtual std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const {
+    return split(ctx, width, available);
+  }
   // Whether this block ends the page.
   virtual bool isPageBreak() const { return false; }
 };
@@ -141,8 +146,9 @@ BlockPtr row(std::vector<RowItem> items, double gap = 0.0, VAlign valign = VAlig
 BlockPtr column(std::vector<BlockPtr> children, double gap = 0.0);
 
 enum class ImageFit { cover, contain };
-// The image drawn in a w × h box; a null image draws nothing.
-BlockPtr image(QImage image, double width, double height, ImageFit fit = ImageFit::contain);
+// The image drawn in a w × h box; a null image draws nothing. With `cornerRadius` above 0 the
+// box is a rounded rectangle that clips the image (half the side or more gives a circle).
+BlockPtr image(QImage image, double width, double height, ImageFit fit = ImageFit::contain, double cornerRadius = 0.0);
 
 struct TableColumn {
   QString header;
@@ -155,13 +161,15 @@ struct TableStyle {
   QColor headerFill = QColor(0xE0, 0xE0, 0xE0);
   QColor rule = QColor(0xE0, 0xE0, 0xE0);  // under each row; invalid: none
   double ruleWidth = 0.5;
-  QColor grid;  // the outer frame and column lines; invalid: none
+  QColor grid;  // lines around and between all cells, the header's included; invalid: none
   double gridWidth = 0.5;
   QMarginsF cellPadding = QMarginsF(6, 5, 6, 5);
   double lineSpacing = 1.15;
   bool repeatHeader = true;  // on every page the table continues on
 };
-// A table of text cells; a row with fewer cells leaves the rest empty. Splits between rows.
+// A table of text cells; a row with fewer cells leaves the rest empty. Splits between rows; a
+// row taller than a whole page is cut between its lines and continues on the next page.
+// Column widths and row heights are measured once per width, so long tables stay linear.
 BlockPtr table(std::vector<TableColumn> columns, std::vector<std::vector<QString>> rows, TableStyle style = {});
 
 // --- Pages ---

@@ -132,6 +132,77 @@ TEST_F(PdfLayoutTest, ABlockTallerThanAPageStandsAloneAndTheRestFollows) {
   EXPECT_EQ(words(PdfText(doc.toPdf(fonts)).text(3)), QStringLiteral("Sonra"));
 }
 
+TEST_F(PdfLayoutTest, ATableRowTallerThanAPageIsCutBetweenItsLinesAndTheRowsAfterItFollow) {
+  QStringList many;
+  for (int i = 0; i < 3000; ++i) many << QStringLiteral("k%1").arg(i);
+  const struct {
+    const char* name;
+    QString text;
+    QString probe;  // a piece of it
+    int expected;   // how often the probe shows
+  } cases[] = {
+      {"many words", many.join(QLatin1Char(' ')), QStringLiteral("k2999"), 1},
+      {"one endless word", QString(30000, QLatin1Char('w')), QStringLiteral("w"), 30000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    doc.add(text(QStringLiteral("Başlık")));
+    doc.add(table({{QStringLiteral("Ad"), Width::flex()}, {QStringLiteral("Adet"), Width::fixed(60), Align::right}},
+                  {{QStringLiteral("İlk satır"), QStringLiteral("1")}, {c.text, QStringLiteral("2")},
+                   {QStringLiteral("Son satır"), QStringLiteral("3")}}));
+    const PdfText pdf(doc.toPdf(fonts));
+    const int pages = pdf.pageCount();
+    ASSERT_GE(pages, 2);
+    QString all;
+    for (int p = 1; p <= pages; ++p) {
+      const QString page = pdf.text(p);
+      EXPECT_TRUE(page.contains(QStringLiteral("Adet"))) << "header on page " << p;
+      all += page;
+    }
+    QString joined = all;
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(joined.count(c.probe), c.expected);
+    EXPECT_TRUE(pdf.text(pages).contains(QStringLiteral("Son satır")));
+    EXPECT_TRUE(pdf.text(1).contains(QStringLiteral("İlk satır")));
+  }
+}
+
+TEST_F(PdfLayoutTest, AGridFramesEveryCellAndARoundedImageIsClipped) {
+  QImage red(50, 50, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  TableStyle style;
+  style.headerFill = QColor();
+  style.rule = QColor();
+  style.grid = Qt::black;
+  style.gridWidth = 1;
+  Document doc;
+  doc.add(table({{QStringLiteral("A"), Width::fixed(200)}, {QStringLiteral("B"), Width::fixed(100)}},
+                {{QStringLiteral("1"), QStringLiteral("x")}, {QStringLiteral("2"), QStringLiteral("y")}}, style));
+  doc.add(spacer(20));
+  doc.add(image(red, 100, 100, ImageFit::cover, 50));
+  const QImage page = PdfText(doc.toPdf(fonts)).pageImage(1, 144);
+  ASSERT_FALSE(page.isNull());
+  // Down a line through the first column, right of its text: the frame, the line under the
+  // header, the one between the rows and the frame again.
+  int lines = 0;
+  bool inLine = false;
+  int bottom = 0;
+  for (int y = 0; y < 400; ++y) {
+    const bool dark = qGray(page.pixel(2 * (32 + 150), y)) < 128;
+    if (dark && !inLine) ++lines;
+    if (dark) bottom = y;
+    inLine = dark;
+  }
+  EXPECT_EQ(lines, 4);
+  // The image's box starts 20 pt below the table: its corner is outside the circle.
+  const int top = bottom + 40;
+  const QPoint corner(2 * 32 + 6, top + 6), centre(2 * 32 + 100, top + 100);
+  EXPECT_GT(qGray(page.pixel(corner)), 240) << "corner left blank";
+  const QColor c(page.pixel(centre));
+  EXPECT_TRUE(c.red() > 250 && c.green() < 5 && c.blue() < 5) << c.name().toStdString();
+}
+
 TEST(PdfWidthsTest, FixedThenContentThenSharesOfTheRest) {
   const struct {
     std::vector<Width> specs;
