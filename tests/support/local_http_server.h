@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -26,6 +27,7 @@ class LocalHttpServer {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool hang = false;
+    QList<QPair<QByteArray, QByteArray>> headers;  // more response headers (Location …)
   };
 
   LocalHttpServer() {
@@ -69,8 +71,9 @@ class LocalHttpServer {
     const Reply reply = respond(r);
     if (reply.hang) return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " + reply.contentType +
-                     "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                     reply.body;
+                     "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+    out += "Connection: close\r\n\r\n" + reply.body;
     socket->write(out);
     socket->disconnectFromHost();
   }

@@ -11,6 +11,8 @@ namespace zentrova::http {
 QString Response::errorText() const {
   if (refusedUrl) return QStringLiteral("Geçersiz adres");
   if (timedOut) return QStringLiteral("İstek zaman aşımına uğradı");
+  if (tooLarge) return QStringLiteral("Yanıt çok büyük");
+  if (redirectRefused) return QStringLiteral("İzin verilmeyen bir adrese yönlendirildi");
   if (networkError) return QStringLiteral("Sunucuya ulaşılamadı");
   return {};
 }
@@ -41,10 +43,19 @@ void refuseLater(QObject* context, std::function<void(const Response&)> done) {
 
 void Client::get(const QUrl& url, const Headers& headers, int timeoutMs, QObject* context,
                  std::function<void(const Response&)> done) {
+  get(url, headers, timeoutMs, GetLimits{}, context, std::move(done));
+}
+
+void Client::get(const QUrl& url, const Headers& headers, int timeoutMs, const GetLimits& limits, QObject* context,
+                 std::function<void(const Response&)> done) {
   if (!isAllowedUrl(url)) return refuseLater(context, std::move(done));
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
-  track(nam_->get(request), timeoutMs, false, context, std::move(done));
+  if (limits.allowRedirect) {
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+  }
+  track(nam_->get(request), timeoutMs, false, context, std::move(done), limits);
 }
 
 void Client::postMultipart(const QUrl& url, const Headers& headers, const FilePart& file, int timeoutMs,
@@ -71,8 +82,32 @@ void Client::postMultipart(const QUrl& url, const Headers& headers, const FilePa
 }
 
 void Client::track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObject* context,
-                   std::function<void(const Response&)> done) {
+                   std::function<void(const Response&)> done, const GetLimits& limits) {
   auto timedOut = std::make_shared<bool>(false);
+  auto tooLarge = std::make_shared<bool>(false);
+  auto redirectRefused = std::make_shared<bool>(false);
+  if (limits.maxBodyBytes >= 0) {
+    const qint64 most = limits.maxBodyBytes;
+    // The announced length stops it before the body comes; a body without one stops when it
+    // outgrows the limit.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, most](qint64 received, qint64 total) {
+      if (*tooLarge || (received <= most && total <= most)) return;
+      *tooLarge = true;
+      reply->abort();
+    });
+  }
+  if (limits.allowRedirect) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, redirectRefused, allow = limits.allowRedirect](const QUrl& target) {
+                       const QUrl resolved = reply->url().resolved(target);
+                       if (isAllowedUrl(resolved) && allow(resolved)) {
+                         Q_EMIT reply->redirectAllowed();
+                         return;
+                       }
+                       *redirectRefused = true;
+                       reply->abort();
+                     });
+  }
   auto* timer = new QTimer(reply);
   timer->setSingleShot(true);
   QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
@@ -84,12 +119,20 @@ void Client::track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObj
   timer->start(timeoutMs);
   QPointer<QObject> guard(context);
   const bool hasContext = context != nullptr;
-  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timer, timedOut, guard, hasContext, done = std::move(done)] {
+  QObject::connect(reply, &QNetworkReply::finished, reply,
+                   [reply, timer, timedOut, tooLarge, redirectRefused, guard, hasContext, done = std::move(done)] {
     timer->stop();
     reply->deleteLater();
     if (hasContext && !guard) return;
     Response r;
     r.timedOut = *timedOut;
+    r.tooLarge = *tooLarge;
+    r.redirectRefused = *redirectRefused;
+    if (r.tooLarge || r.redirectRefused) {
+      r.networkError = true;
+      done(r);
+      return;
+    }
     r.networkError = reply->error() != QNetworkReply::NoError &&
                      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0;
     if (!r.timedOut) {

@@ -22,14 +22,26 @@ struct Response {
   bool timedOut = false;
   bool networkError = false;  // no complete response: refused, dropped, aborted or timed out
   bool refusedUrl = false;    // not an http(s) address with a host: nothing was sent
+  bool tooLarge = false;      // the body outgrew the caller's limit and was cut off
+  bool redirectRefused = false;  // a redirect led where the caller does not allow
 
   // Whether a status arrived.
-  bool ok() const { return !timedOut && !networkError && !refusedUrl; }
+  bool ok() const { return !timedOut && !networkError && !refusedUrl && !tooLarge && !redirectRefused; }
   // A Turkish text for a failure without a status.
   QString errorText() const;
 };
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// Bounds of a GET beyond its time-out.
+struct GetLimits {
+  // A body larger than this is not read on: the request is aborted (`tooLarge`). -1: no limit.
+  qint64 maxBodyBytes = -1;
+  // Asked for every redirect target; a refused one aborts the request (`redirectRefused`)
+  // before anything is sent there. Unset: redirects are followed as Qt does by default.
+  std::function<bool(const QUrl&)> allowRedirect;
+  int maxRedirects = 5;
+};
 
 // One file part of a multipart/form-data body.
 struct FilePart {
@@ -57,6 +69,9 @@ class Client {
   // the request is aborted and `done` gets a timed-out response.
   void get(const QUrl& url, const Headers& headers, int timeoutMs, QObject* context,
            std::function<void(const Response&)> done);
+  // The same within `limits`.
+  void get(const QUrl& url, const Headers& headers, int timeoutMs, const GetLimits& limits, QObject* context,
+           std::function<void(const Response&)> done);
 
   // A multipart/form-data POST of one file part. `timeoutMs` bounds the send and the arrival
   // of the response head together; the body then gets the same bound again. `done` as for get.
@@ -65,7 +80,7 @@ class Client {
 
  private:
   void track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObject* context,
-             std::function<void(const Response&)> done);
+             std::function<void(const Response&)> done, const GetLimits& limits = {});
 
   std::unique_ptr<QNetworkAccessManager> nam_;
 };
