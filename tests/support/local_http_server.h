@@ -27,7 +27,7 @@ class LocalHttpServer {
     QByteArray body;
     QByteArray contentType = "application/json";
     bool hang = false;
-    QList<QPair<QByteArray, QByteArray>> headers;  // more response headers (Location …)
+    QList<QPair<QByteArray, QByteArray>> headers{};  // more response headers (Location …)
   };
 
   LocalHttpServer() {

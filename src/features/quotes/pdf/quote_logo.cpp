@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/application/app_context.h"
 #include "core/data/settings/local_file_service.h"
 #include "platform/http/http_client.h"
 
@@ -38,6 +39,8 @@ void answerLater(QObject* context, std::function<void(std::optional<QByteArray>)
 }
 
 }  // namespace
+
+LogoSources logoSources(const AppContext& app) { return {app.dataDir(), app.config().fileServiceBaseUrl}; }
 
 bool isUnderBaseUrl(const QUrl& url, const QUrl& base) {
   if (!http::Client::isAllowedUrl(url) || !http::Client::isAllowedUrl(base)) return false;

@@ -13,6 +13,7 @@ namespace zentrova {
 namespace http {
 class Client;
 }
+class AppContext;
 
 // The only places a document's logo is loaded from: the local file service's own store and
 // the configured file service. A settings document may name any address; nothing else is read.
@@ -20,6 +21,9 @@ struct LogoSources {
   QString dataDir;             // the local store is below it (see LocalFileService); empty: none
   QString fileServiceBaseUrl;  // AppConfig::fileServiceBaseUrl; empty: none
 };
+
+// This installation's: its data directory and its configured file service.
+LogoSources logoSources(const AppContext& app);
 
 enum class LogoOrigin { refused, localStore, fileService };
 
