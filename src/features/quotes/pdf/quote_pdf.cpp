@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 
 #include "core/pdf/pdf_layout.h"
@@ -30,6 +31,15 @@ void renderOnWorker(BusinessProfile profile, Quotation quote, std::optional<QByt
                     std::function<void(const QuotePdfResult&)> done) {
   QPointer<QObject> guard(context);
   const bool hasContext = context != nullptr;
+  // Fonts are registered here, on the GUI thread, before the worker uses them.
+  try {
+    (void)pdf::Fonts::load();
+  } catch (const pdf::PdfError& e) {
+    QTimer::singleShot(0, [guard, hasContext, done = std::move(done), error = e.message()] {
+      if (!hasContext || guard) done({{}, error});
+    });
+    return;
+  }
   QThreadPool::globalInstance()->start([profile = std::move(profile), quote = std::move(quote),
                                         logoBytes = std::move(logoBytes), guard, hasContext, done = std::move(done)] {
     QuotePdfResult result = render(profile, quote, logoBytes);
