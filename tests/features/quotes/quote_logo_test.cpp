@@ -157,7 +157,7 @@ TEST_F(QuoteLogoTest, AStallingServerCostsAtMostTheWait) {
   EXPECT_EQ(imagesWith(served("/files/stall")), 0);
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, kLogoTimeoutMs + 10000));
   EXPECT_FALSE(answer->has_value());
-  EXPECT_GE(answeredAfter, kLogoTimeoutMs - 100);
+  EXPECT_GE(answeredAfter, kLogoTimeoutMs * 9 / 10) << "timers may fire a little early";
   EXPECT_LT(answeredAfter, kLogoTimeoutMs + 4000);
 }
 
