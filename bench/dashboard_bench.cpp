@@ -238,6 +238,21 @@ void BM_DashboardFigureFunctions(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardFigureFunctions)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// The customer figures' walk over every entry, which a new entry also waits for.
+void BM_CustomerLedgerFigures(benchmark::State& state) {
+  World w;
+  w.waitForLists();
+  const LedgerTransactionList entries = w.customers.allTransactionsStreamProvider()->get().value();
+  const CustomerList customers = w.customers.customersStreamProvider()->get().value();
+  const QDateTime now = benchClock()->now();
+  for (auto _ : state) {
+    const LedgerFigures f = ledgerFigures(entries, now);
+    benchmark::DoNotOptimize(overdueCustomerCount(customers, f.customerDueDates, now));
+    benchmark::DoNotOptimize(overdueAmount(customers, f.customerDueDates, now));
+  }
+}
+BENCHMARK(BM_CustomerLedgerFigures)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The first build of the screen, every list already arrived: construction, the first layout
 // and paint of a 1280 × 800 window.
 void BM_FirstScreenBuild(benchmark::State& state) {
