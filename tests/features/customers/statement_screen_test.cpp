@@ -389,3 +389,39 @@ TEST_F(EntrySheetTest, TheRiskPickerSetsTheLevelAndTheBadgeFollows) {
 
 }  // namespace
 }  // namespace zentrova::testing
+
+namespace zentrova::testing {
+namespace {
+
+class StatementKeyboardTest : public StatementScreenFixture {};
+
+TEST_F(StatementKeyboardTest, EnterOpensTheEntryAndDeleteAsksToMoveIt) {
+  putCustomer("c1", "Ayşe", 0);
+  NewLedgerEntry e;
+  e.customerId = "c1";
+  e.amount = 60;
+  providers->get<CustomerProviders>().customerRepositoryProvider().addTransaction(e);
+  auto* screen = show(new CustomerDetailScreen(services(), "c1"));
+  StatementEntryList* list = screen->entryList();
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1 && list->isVisible(); }));
+  list->setFocus();
+  list->setCurrentIndex(list->model()->index(0, 0));
+  pressKey(list, Qt::Key_Return);
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NE(sheet->findChild<QWidget*>("ledgerEntrySheet"), nullptr);
+  pressKey(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+
+  list->setFocus();
+  pressKey(list, Qt::Key_Delete);
+  OverlayRoute* dialog = topRoute();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(button(dialog, "Sil"), nullptr);
+  pressKey(dialog, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  EXPECT_EQ(list->model()->rowCount(), 1) << "a dismissed question changes nothing";
+}
+
+}  // namespace
+}  // namespace zentrova::testing

@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/application/active_staff_profile.h"
 #include "core/application/app_context.h"
@@ -56,6 +57,33 @@ QColor riskColor(CustomerRiskLevel level) {
     case CustomerRiskLevel::risky: return QColor(0xF4, 0x43, 0x36);
   }
   return QColor(0x9E, 0x9E, 0x9E);
+}
+
+// Shows or hides a row by growing or shrinking its height over 200 ms.
+void reveal(QWidget* row, bool show) {
+  constexpr int kMs = 200;
+  auto* previous = row->findChild<QVariantAnimation*>(QStringLiteral("reveal"), Qt::FindDirectChildrenOnly);
+  delete previous;
+  const int full = std::max(1, row->sizeHint().height());
+  if (show) {
+    row->setMaximumHeight(0);
+    row->show();
+  } else if (!row->isVisible()) {
+    return;
+  }
+  auto* animation = new QVariantAnimation(row);
+  animation->setObjectName(QStringLiteral("reveal"));
+  animation->setDuration(kMs);
+  animation->setEasingCurve(kit::easeInOut());
+  animation->setStartValue(show ? 0 : std::min(full, row->height()));
+  animation->setEndValue(show ? full : 0);
+  QObject::connect(animation, &QVariantAnimation::valueChanged, row,
+                   [row](const QVariant& v) { row->setMaximumHeight(v.toInt()); });
+  QObject::connect(animation, &QVariantAnimation::finished, row, [row, show] {
+    row->setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!show) row->hide();
+  });
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 router::Router* routerOf(const QWidget* page) {
@@ -706,13 +734,13 @@ void CustomerDetailScreen::setSearchText(const QString& text) {
 
 void CustomerDetailScreen::toggleFilterRow() {
   filterRowOpen_ = !filterRowOpen_;
-  filterRow_->setVisible(filterRowOpen_);
+  reveal(filterRow_, filterRowOpen_);
   refreshFilterBar();
 }
 
 void CustomerDetailScreen::toggleSearch() {
   searchOpen_ = !searchOpen_;
-  searchRow_->setVisible(searchOpen_);
+  reveal(searchRow_, searchOpen_);
   if (searchOpen_) search_->setFocus(Qt::OtherFocusReason);
 }
 
