@@ -425,3 +425,39 @@ TEST_F(StatementKeyboardTest, EnterOpensTheEntryAndDeleteAsksToMoveIt) {
 
 }  // namespace
 }  // namespace zentrova::testing
+
+namespace zentrova::testing {
+namespace {
+
+class StatementActionsTest : public StatementScreenFixture {};
+
+TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
+  putCustomer("c1", "Ayşe Yılmaz", 250, "0 (532) 111-22-33");
+  putCustomer("c2", "Mehmet", 0);
+  db().doc(business() + "/whatsappTemplates/t1")
+      .set({{"name", "Hatırlatma"}, {"category", "tahsilat"}, {"active", true}, {"isDefault", true},
+            {"content", "Sayın {musteri_adi}, bakiyeniz {tutar}."}});
+  auto* screen = show(new CustomerDetailScreen(services(), "c1"));
+  ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>("balance")->text() == "₺250,00"; }));
+  auto* call = screen->findChild<QWidget*>("action:Ara");
+  ASSERT_TRUE(call && call->isVisible());
+  click(call);
+  auto& launcher = dynamic_cast<RecordingLauncher&>(app->launcher());
+  ASSERT_EQ(launcher.opened.size(), 1);
+  EXPECT_EQ(launcher.opened[0].toString(), "tel:05321112233");
+
+  click(screen->findChild<QWidget*>("action:Paylaş"));
+  auto& share = dynamic_cast<RecordingShareService&>(app->shareService());
+  ASSERT_EQ(share.texts.size(), 1);
+  EXPECT_EQ(share.texts[0], "Sayın Ayşe Yılmaz, bakiyeniz ₺250,00.");
+  EXPECT_EQ(snackBar(), "Mesaj panoya kopyalandı");
+
+  // No phone: no "Ara", but "WhatsApp" stays.
+  auto* other = show(new CustomerDetailScreen(services(), "c2"));
+  ASSERT_TRUE(waitUntil([&] { return other->findChild<QLabel*>("balance")->text() == "₺0,00"; }));
+  EXPECT_FALSE(other->findChild<QWidget*>("action:Ara")->isVisible());
+  EXPECT_TRUE(other->findChild<QWidget*>("action:WhatsApp")->isVisible());
+}
+
+}  // namespace
+}  // namespace zentrova::testing
