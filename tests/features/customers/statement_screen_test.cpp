@@ -452,6 +452,9 @@ TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
   EXPECT_EQ(share.texts[0], "Sayın Ayşe Yılmaz, bakiyeniz ₺250,00.");
   EXPECT_EQ(snackBar(), "Mesaj panoya kopyalandı");
 
+  screen->openTrash();
+  EXPECT_EQ(pushed, std::vector<QString>{"/customers/c1/trash"});
+
   // No phone: no "Ara", but "WhatsApp" stays.
   auto* other = show(new CustomerDetailScreen(services(), "c2"));
   ASSERT_TRUE(waitUntil([&] { return other->findChild<QLabel*>("balance")->text() == "₺0,00"; }));

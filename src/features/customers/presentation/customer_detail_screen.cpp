@@ -300,10 +300,7 @@ void CustomerDetailScreen::build() {
     QMenu menu(this);
     QAction* trash = menu.addAction(glyphIcon(Glyph::DeleteOutline), QStringLiteral("Çöp Kutusu"));
     trash->setData(QStringLiteral("trash"));
-    if (menu.exec(more->mapToGlobal(QPoint(0, more->height()))) == trash && services_.push) {
-      const bool staff = services_.session.activeStaffProfile()->get().has_value();
-      services_.push(customerDetailPath(staff, customerId_) + QStringLiteral("/trash"));
-    }
+    if (menu.exec(more->mapToGlobal(QPoint(0, more->height()))) == trash) openTrash();
   });
   bar_ = new AppBar(QStringLiteral("Müşteri"), back, {editButton_, more}, this);
   column->addWidget(bar_);
@@ -742,6 +739,12 @@ void CustomerDetailScreen::toggleSearch() {
   searchOpen_ = !searchOpen_;
   reveal(searchRow_, searchOpen_);
   if (searchOpen_) search_->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerDetailScreen::openTrash() {
+  if (!services_.push) return;
+  const bool staff = services_.session.activeStaffProfile()->get().has_value();
+  services_.push(customerDetailPath(staff, customerId_) + QStringLiteral("/trash"));
 }
 
 void CustomerDetailScreen::hideEntry(const QString& id) {

@@ -52,6 +52,8 @@ class CustomerDetailScreen : public QWidget {
   void openRiskPicker();
   void shareBalance();
   void callCustomer();
+  // "Çöp Kutusu": the customer's entry trash under this device's statement path.
+  void openTrash();
   // Hides an entry at once (a confirmed deletion); showAgain undoes it (a failed move).
   void hideEntry(const QString& id);
   void showEntryAgain(const QString& id);
