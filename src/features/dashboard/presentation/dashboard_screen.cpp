@@ -79,22 +79,21 @@ StatCard::StatCard(AnyIcon icon, const QColor& accent, const QString& title, QWi
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
   top->addWidget(new IconBadge(icon, accent, 32, IconBadge::Shape::Tile, this));
-  title_ = greyText(title, 13, this);
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  title_ = elidedLabel(title, this);
+  title_->setFont(kit::fontPx(title_->font(), 13));
+  title_->setForegroundRole(QPalette::PlaceholderText);
   top->addWidget(title_, 1);
   top->addWidget(new IconBadge(Glyph::ChevronRight, kit::colorsOf(this).neutralText, 18, IconBadge::Shape::Plain, this));
   column->addLayout(top);
-  value_ = plainLabel(QString(), this);
+  value_ = elidedLabel(QString(), this);
   value_->setFont(kit::fontPx(value_->font(), 22, QFont::Bold));
-  value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(value_);
   auto* bottom = new QHBoxLayout;
   bottom->setSpacing(4);
   arrow_ = new IconBadge(DashIcon::Dash, dash::kGrey, 16, IconBadge::Shape::Plain, this);
   bottom->addWidget(arrow_, 0, Qt::AlignVCenter);
-  trend_ = plainLabel(QString(), this);
+  trend_ = elidedLabel(QString(), this);
   trend_->setFont(kit::fontPx(trend_->font(), 11.5));
-  trend_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bottom->addWidget(trend_, 1, Qt::AlignVCenter);
   sparkline_ = new MiniSparkline(accent, this);
   sparkline_->setFixedWidth(64);
@@ -126,6 +125,7 @@ void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>
     arrow_->setIcon(*trendIcon_, trendColor_);
     arrow_->show();
     trend_->setText(percentText(*trend, trendLabel));
+    trend_->setForegroundRole(QPalette::WindowText);
     trend_->setStyleSheet(QStringLiteral("color: %1").arg(trendColor_.name()));
   }
   sparkline_->setValues(series);
@@ -319,6 +319,8 @@ QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
     if (!def.module.isEmpty() && builtDisabled_.contains(def.module)) continue;
     auto* c = new StatCard(def.icon, def.accent, def.title, grid);
     c->setMinimumHeight(wide_ ? 124 : 140);
+    // Narrow cards leave the trend text more room.
+    if (!wide_) c->sparkline()->setFixedWidth(48);
     const QString title = def.title;
     QPointer<DashboardScreen> self(this);
     c->setOnClick([self, title] {
@@ -530,9 +532,8 @@ void DashboardScreen::refreshRecent() {
     row->addWidget(new IconBadge(debt ? Glyph::AddCard : Glyph::Savings, colour, 38, IconBadge::Shape::Circle, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel* name = plainLabel(t.customerName && !t.customerName->isEmpty() ? *t.customerName : QStringLiteral("Müşteri"), tile);
+    QLabel* name = elidedLabel(t.customerName && !t.customerName->isEmpty() ? *t.customerName : QStringLiteral("Müşteri"), tile);
     name->setFont(kit::fontPx(name->font(), 14, QFont::DemiBold));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name);
     texts->addWidget(greyText(Formatters::dateTime(t.date), 12, tile));
     row->addLayout(texts, 1);

@@ -175,14 +175,12 @@ ClickableRow* actionTile(QuickAction a, const QColor& primary, QWidget* parent, 
   row->addWidget(new IconBadge(look.icon, look.colour, 38, IconBadge::Shape::Filled, tile));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(1);
-  QLabel* title = plainLabel(quickActionTitle(a), tile);
+  QLabel* title = elidedLabel(quickActionTitle(a), tile);
   title->setFont(kit::fontPx(title->font(), 14.5, QFont::Bold));
-  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   texts->addWidget(title);
-  QLabel* description = plainLabel(look.description, tile);
+  QLabel* description = elidedLabel(look.description, tile);
   description->setFont(kit::fontPx(description->font(), 12));
   description->setForegroundRole(QPalette::PlaceholderText);
-  description->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   texts->addWidget(description);
   row->addLayout(texts, 1);
   row->addWidget(new IconBadge(DashIcon::ArrowForward, look.colour, 18, IconBadge::Shape::Plain, tile));

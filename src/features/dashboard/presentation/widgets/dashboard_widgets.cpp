@@ -275,6 +275,31 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
+namespace {
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect r = contentsRect();
+    p.drawText(r, static_cast<int>(alignment()) | Qt::TextSingleLine,
+               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+  }
+};
+}  // namespace
+
+QLabel* elidedLabel(const QString& text, QWidget* parent) {
+  auto* label = new ElidedLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  return label;
+}
+
 // --- charts ---
 
 namespace {
@@ -392,7 +417,10 @@ CollectionsChart::CollectionsChart(QWidget* parent) : QWidget(parent) {
   axisY_->setLabelsVisible(false);
   axisY_->setLineVisible(false);
   axisY_->setTickCount(4);  // a line every maxY ÷ 3
-  axisY_->setGridLinePen(QPen(QColor(0xBD, 0xBD, 0xBD, 0x80), 1));
+  axisY_->setGridLinePen(QPen(kit::withAlpha(kit::isDark(this) ? QColor(0x9E, 0x9E, 0x9E) : QColor(0xBD, 0xBD, 0xBD),
+                                             kit::isDark(this) ? 0.25 : 0.5),
+                              1));
+  axisX_->setLabelsBrush(palette().color(QPalette::PlaceholderText));
   chart->addAxis(axisX_, Qt::AlignBottom);
   chart->addAxis(axisY_, Qt::AlignLeft);
   for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{area, line_}) {

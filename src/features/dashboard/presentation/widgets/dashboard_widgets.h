@@ -100,6 +100,8 @@ class ClickableRow : public QAbstractButton {
 
 // A plain-text label: names and notes are never read as markup.
 QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
+// A one-line plain-text label that ends in an ellipsis when it does not fit; text() stays whole.
+QLabel* elidedLabel(const QString& text, QWidget* parent = nullptr);
 
 // The seven-value sparkline of a stat card: a straight line with the area below in the accent
 // colour at 15 %, y padded by 15 % of the range, no axes or touch response.
