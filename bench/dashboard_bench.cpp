@@ -169,11 +169,10 @@ void BM_FiguresAfterOneWrite(benchmark::State& state) {
   qint64 lastNs = 0;
   std::vector<state::Subscription> subs;
   auto watch = [&](auto live) { subs.push_back(live->subscribe([&](const auto&) { lastNs = t.nsecsElapsed(); })); };
-  qint64 entriesNs = 0, customersNs = 0, ledgerNs = 0;
-  double entriesTotal = 0, customersTotal = 0, ledgerTotal = 0;
+  qint64 entriesNs = 0, customersNs = 0;
+  double entriesTotal = 0, customersTotal = 0;
   subs.push_back(s.data.entries->subscribe([&](const auto&) { entriesNs = t.nsecsElapsed(); }));
   subs.push_back(s.data.customers->subscribe([&](const auto&) { customersNs = t.nsecsElapsed(); }));
-  subs.push_back(s.data.dueDates->subscribe([&](const auto&) { ledgerNs = t.nsecsElapsed(); }));
   watch(s.data.customers);
   watch(s.data.entries);
   watch(s.data.overdueCount);
@@ -200,19 +199,20 @@ void BM_FiguresAfterOneWrite(benchmark::State& state) {
       repo.addTransaction({.customerId = customerId(static_cast<int>(rng() % kCustomers)), .type = TransactionType::payment,
                            .amount = 40.0});
     t.start();
-    lastNs = 0;
+    lastNs = entriesNs = customersNs = 0;
     while (w.dashboard.dailySummaryProvider()->get().transactionCount == before) QCoreApplication::processEvents();
     drain();  // anything the last turn queued
     state.SetIterationTime(static_cast<double>(lastNs) / 1e9);
     entriesTotal += static_cast<double>(entriesNs) / 1e6;
     customersTotal += static_cast<double>(customersNs) / 1e6;
-    ledgerTotal += static_cast<double>(ledgerNs) / 1e6;
   }
-  // Where the time goes: the lists delivered, the customer figures' walk over every entry.
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["entries_list_ms"] = entriesTotal / n;
-  state.counters["customers_list_ms"] = customersTotal / n;
-  state.counters["due_dates_ms"] = ledgerTotal / n;
+  // Where the time goes: until the lists a new entry changes are delivered (a sale changes
+  // neither), then the figures.
+  if (!sale) {
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["entries_list_ms"] = entriesTotal / n;
+    state.counters["customers_list_ms"] = customersTotal / n;
+  }
 }
 BENCHMARK(BM_FiguresAfterOneWrite)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
 
