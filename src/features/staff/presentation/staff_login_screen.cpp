@@ -123,10 +123,23 @@ bool StaffLoginScreen::onCredentialsStep() const {
 void StaffLoginScreen::showStep() {
   steps_->setCurrentIndex(onCredentialsStep() ? 1 : 0);
   nameLabel_->setText(businessName_);
+  focusStep();
+}
+
+void StaffLoginScreen::focusStep() {
+  // Typing goes to the step's first field, never to the back button.
   if (onCredentialsStep())
-    phoneField_->input()->setFocus();
+    phoneField_->input()->setFocus(Qt::OtherFocusReason);
   else
-    businessField_->input()->setFocus();
+    businessField_->input()->setFocus(Qt::OtherFocusReason);
+}
+
+void StaffLoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QPointer<StaffLoginScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->isVisible()) self->focusStep();
+  });
 }
 
 void StaffLoginScreen::setBusy(bool busy) {

@@ -39,6 +39,7 @@ class StaffLoginScreen : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* buildBusinessStep();
@@ -46,6 +47,7 @@ class StaffLoginScreen : public QWidget {
   void setBusy(bool busy);
   void showStep();
   void goBack();
+  void focusStep();
 
   StaffScreenServices services_;
   QStackedWidget* steps_;
