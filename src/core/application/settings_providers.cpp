@@ -11,14 +11,14 @@ namespace zentrova {
 std::unique_ptr<FileService> makeFileService(AppContext& app) {
   if (!app.config().fileServiceBaseUrl.isEmpty())
     return std::make_unique<http::HttpFileService>(app.config().fileServiceBaseUrl);
-  return std::make_unique<LocalFileService>(app.authService(), app.database(), app.dataDir());
+  return std::make_unique<LocalFileService>(app.authService(), app.database(), app.dataDir(), app.config());
 }
 
 SettingsProviders::SettingsProviders(AppContext& app, const std::optional<QString>& businessId)
     : app_(app),
       businessUid_(state::Live<std::optional<QString>>::create(businessId)),
       fileService_(makeFileService(app)),
-      logoLoader_(std::make_unique<LogoImageLoader>(app.dataDir())) {}
+      logoLoader_(std::make_unique<LogoImageLoader>(app.dataDir(), app.config().fileServiceBaseUrl)) {}
 
 void SettingsProviders::setBusinessId(const std::optional<QString>& businessId) { businessUid_->set(businessId); }
 

@@ -455,6 +455,14 @@ std::optional<QString> AuthService::verifyIdToken(const QString& idToken) const 
   return guardStorage([&] { return store_->uidForIdToken(idToken); });
 }
 
+std::optional<QString> AuthService::accountEmail(const QString& uid) const {
+  return guardStorage([&]() -> std::optional<QString> {
+    const auto user = store_->findUserByUid(uid);
+    if (!user) return std::nullopt;
+    return user->email;
+  });
+}
+
 AuthStateSubscription AuthService::addStateListener(AuthStateCallback callback) {
   const std::uint64_t id = listeners_->nextId++;
   listeners_->callbacks.emplace(id, std::make_shared<AuthStateCallback>(std::move(callback)));

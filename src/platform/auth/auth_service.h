@@ -107,6 +107,8 @@ class AuthService {
 
   // The account of a live sign-in's identity token, of any instance; none otherwise.
   std::optional<QString> verifyIdToken(const QString& idToken) const;
+  // The stored (normalised) e-mail address of account `uid`; none for an unknown one.
+  std::optional<QString> accountEmail(const QString& uid) const;
 
   // `callback` gets the current state and then every sign-in and sign-out, each on a later
   // turn of the event loop, never inside the call that caused it.

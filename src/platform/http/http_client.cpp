@@ -76,9 +76,21 @@ void Client::postMultipart(const QUrl& url, const Headers& headers, const FilePa
 
   QNetworkRequest request(url);
   for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  if (!followRedirects_)
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   QNetworkReply* reply = nam_->post(request, multipart);
   multipart->setParent(reply);
   track(reply, timeoutMs, true, context, std::move(done));
+}
+
+void Client::deleteResource(const QUrl& url, const Headers& headers, int timeoutMs, QObject* context,
+                            std::function<void(const Response&)> done) {
+  if (!isAllowedUrl(url)) return refuseLater(context, std::move(done));
+  QNetworkRequest request(url);
+  for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+  if (!followRedirects_)
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  track(nam_->deleteResource(request), timeoutMs, false, context, std::move(done));
 }
 
 void Client::track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObject* context,

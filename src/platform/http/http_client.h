@@ -78,11 +78,20 @@ class Client {
   void postMultipart(const QUrl& url, const Headers& headers, const FilePart& file, int timeoutMs, QObject* context,
                      std::function<void(const Response&)> done);
 
+  // A DELETE without a body; `done` as for get.
+  void deleteResource(const QUrl& url, const Headers& headers, int timeoutMs, QObject* context,
+                      std::function<void(const Response&)> done);
+
+  // Whether a POST or DELETE follows a redirect (GET always does). Off for services that
+  // get a bearer token: a redirect is answered as it came, never sent on elsewhere.
+  void setFollowRedirects(bool follow) { followRedirects_ = follow; }
+
  private:
   void track(QNetworkReply* reply, int timeoutMs, bool restartOnHead, QObject* context,
              std::function<void(const Response&)> done, const GetLimits& limits = {});
 
   std::unique_ptr<QNetworkAccessManager> nam_;
+  bool followRedirects_ = true;
 };
 
 }  // namespace zentrova::http

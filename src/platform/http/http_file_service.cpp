@@ -6,7 +6,61 @@
 
 namespace zentrova::http {
 
-HttpFileService::HttpFileService(QString baseUrl, int timeoutMs) : baseUrl_(std::move(baseUrl)), timeoutMs_(timeoutMs) {}
+HttpFileService::HttpFileService(QString baseUrl, int timeoutMs) : baseUrl_(std::move(baseUrl)), timeoutMs_(timeoutMs) {
+  // The bearer token goes to this service only.
+  client_.setFollowRedirects(false);
+}
+
+namespace {
+QUrl feedbackUrl(const QString& baseUrl, const QString& feedbackId) {
+  return QUrl(baseUrl + QStringLiteral("/upload-feedback/") + QString::fromLatin1(QUrl::toPercentEncoding(feedbackId)),
+              QUrl::StrictMode);
+}
+}  // namespace
+
+UploadResult HttpFileService::feedbackResultOf(const Response& response) {
+  if (!response.ok()) return UploadResult::failure(response.errorText());
+  if (response.status != 200) {
+    UploadResult declined = UploadResult::failure(QStringLiteral("Görsel kaydedilmedi (%1).").arg(response.status));
+    declined.declined = true;
+    return declined;
+  }
+  QJsonParseError parseError;
+  const QJsonDocument json = QJsonDocument::fromJson(response.body, &parseError);
+  if (parseError.error != QJsonParseError::NoError || !json.isObject())
+    return UploadResult::failure(QStringLiteral("Sunucunun yanıtı okunamadı"));
+  const QJsonValue url = json.object().value(QLatin1String("url"));
+  if (!url.isString() || url.toString().isEmpty()) {
+    UploadResult declined = UploadResult::failure(QStringLiteral("Sunucu görselin adresini vermedi."));
+    declined.declined = true;
+    return declined;
+  }
+  return UploadResult::success(url.toString());
+}
+
+void HttpFileService::uploadFeedbackImage(const QString& feedbackId, const QString& idToken, const QByteArray& bytes,
+                                          const QString& mimeType, UploadCallback done) {
+  const Headers headers{{"Authorization", "Bearer " + idToken.toUtf8()}};
+  client_.postMultipart(feedbackUrl(baseUrl_, feedbackId), headers,
+                        FilePart{QStringLiteral("file"), feedbackFileName(mimeType), feedbackContentType(mimeType), bytes},
+                        timeoutMs_, nullptr, [done = std::move(done)](const Response& r) {
+                          if (done) done(feedbackResultOf(r));
+                        });
+}
+
+void HttpFileService::deleteFeedbackImage(const QString& feedbackId, const QString& idToken, DeleteCallback done) {
+  const Headers headers{{"Authorization", "Bearer " + idToken.toUtf8()}};
+  client_.deleteResource(feedbackUrl(baseUrl_, feedbackId), headers, timeoutMs_, nullptr,
+                         [done = std::move(done)](const Response& r) {
+                           if (!done) return;
+                           DeleteResult result;
+                           if (r.ok())
+                             result.status = r.status;
+                           else
+                             result.error = r.errorText();
+                           done(result);
+                         });
+}
 
 UploadResult HttpFileService::resultOf(const Response& response) {
   if (!response.ok()) return UploadResult::failure(response.errorText());

@@ -19,6 +19,14 @@ class HttpFileService final : public FileService {
 
   void uploadLogo(const QString& businessId, const QString& idToken, const QByteArray& png,
                   UploadCallback done) override;
+  // POST of "screenshot.png" (image/png) or "screenshot.jpg" (image/jpeg) to
+  // <base>/upload-feedback/<id>; 200 with a text "url" stores it, another status declines.
+  void uploadFeedbackImage(const QString& feedbackId, const QString& idToken, const QByteArray& bytes,
+                           const QString& mimeType, UploadCallback done) override;
+  void deleteFeedbackImage(const QString& feedbackId, const QString& idToken, DeleteCallback done) override;
+
+  // The outcome of a feedback upload's answer (see uploadFeedbackImage).
+  static UploadResult feedbackResultOf(const Response& response);
 
   // The outcome of an upload's answer: the address of a 200 with a text "url", else the
   // server's "error" text, else "Logo yüklenemedi (<status>).".

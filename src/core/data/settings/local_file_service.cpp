@@ -12,18 +12,105 @@
 
 namespace zentrova {
 
-LocalFileService::LocalFileService(auth::AuthService& auth, docstore::Database& db, QString dataDir)
-    : auth_(auth), db_(db), dataDir_(std::move(dataDir)) {}
+LocalFileService::LocalFileService(auth::AuthService& auth, docstore::Database& db, QString dataDir, AppConfig config)
+    : auth_(auth), db_(db), dataDir_(std::move(dataDir)), config_(std::move(config)) {}
+
+namespace {
+bool isInside(const QString& folder, const QUrl& url) {
+  if (!url.isLocalFile()) return false;
+  const QString store = QFileInfo(folder).canonicalFilePath();
+  const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
+  return !store.isEmpty() && !file.isEmpty() && file.startsWith(store + QLatin1Char('/'));
+}
+
+// Ids become folder names: generated ids are letters and digits.
+bool isSafeId(const QString& id) {
+  static const QRegularExpression kSafeId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+  return docstore::isValidSegment(id) && kSafeId.match(id).hasMatch();
+}
+
+// The screenshot's own bytes decide its type, whatever name or type it came with.
+QString sniffedImageSuffix(const QByteArray& bytes) {
+  if (bytes.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8))) return QStringLiteral("png");
+  if (bytes.startsWith(QByteArray("\xFF\xD8\xFF", 3))) return QStringLiteral("jpg");
+  return {};
+}
+
+UploadResult declined(const QString& reason) {
+  UploadResult r = UploadResult::failure(reason);
+  r.declined = true;
+  return r;
+}
+}  // namespace
+
+QString LocalFileService::feedbackStoreDir(const QString& dataDir) {
+  return QDir(dataDir).filePath(QStringLiteral("files/feedback"));
+}
+
+bool LocalFileService::isStoredFeedbackImage(const QString& dataDir, const QUrl& url) {
+  return isInside(feedbackStoreDir(dataDir), url);
+}
+
+UploadResult LocalFileService::storeFeedbackImage(const QString& feedbackId, const QString& idToken,
+                                                  const QByteArray& bytes) {
+  const std::optional<QString> uid = auth_.verifyIdToken(idToken);
+  if (!uid) return declined(QStringLiteral("Oturumun süresi dolmuş; tekrar giriş yap."));
+  if (!isSafeId(feedbackId)) return declined(QStringLiteral("Geçersiz geri bildirim numarası."));
+  const docstore::DocumentSnapshot doc = db_.collection(QStringLiteral("platform_feedback")).doc(feedbackId).get();
+  if (!doc.exists() || doc.getString(QStringLiteral("senderUid")) != *uid)
+    return declined(QStringLiteral("Bu geri bildirime görsel ekleme yetkin yok."));
+  if (doc.contains(QStringLiteral("imageUrl")))
+    return declined(QStringLiteral("Bu geri bildirimin zaten bir görseli var."));
+  const QString suffix = sniffedImageSuffix(bytes);
+  if (bytes.size() > kMaxFeedbackImageBytes || suffix.isEmpty())
+    return declined(QStringLiteral("Görsel PNG ya da JPEG olmalı ve en çok 10 MB olabilir."));
+
+  QDir dir(feedbackStoreDir(dataDir_));
+  if (!dir.mkpath(feedbackId)) return UploadResult::failure(QStringLiteral("Görsel kaydedilemedi."));
+  const QString name = QStringLiteral("screenshot-%1-%2.%3")
+                           .arg(QDateTime::currentMSecsSinceEpoch())
+                           .arg(QRandomGenerator::global()->generate() % 100000, 5, 10, QLatin1Char('0'))
+                           .arg(suffix);
+  const QString path = QDir(dir.filePath(feedbackId)).filePath(name);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    return UploadResult::failure(QStringLiteral("Görsel kaydedilemedi."));
+  return UploadResult::success(QUrl::fromLocalFile(path).toString());
+}
+
+DeleteResult LocalFileService::removeFeedbackImage(const QString& feedbackId, const QString& idToken) {
+  const std::optional<QString> uid = auth_.verifyIdToken(idToken);
+  if (!uid) return {401, QStringLiteral("Oturumun süresi dolmuş; tekrar giriş yap.")};
+  const std::optional<QString> email = auth_.accountEmail(*uid);
+  if (!email || !config_.isAdministrator(*email)) return {403, QStringLiteral("Bu görseli silme yetkin yok.")};
+  if (!isSafeId(feedbackId)) return {400, QStringLiteral("Geçersiz geri bildirim numarası.")};
+  QDir dir(QDir(feedbackStoreDir(dataDir_)).filePath(feedbackId));
+  if (!dir.exists()) return {404, {}};
+  if (!dir.removeRecursively()) return {500, QStringLiteral("Görsel silinemedi.")};
+  return {204, {}};
+}
+
+void LocalFileService::uploadFeedbackImage(const QString& feedbackId, const QString& idToken, const QByteArray& bytes,
+                                           const QString& /*mimeType*/, UploadCallback done) {
+  const UploadResult result = storeFeedbackImage(feedbackId, idToken, bytes);
+  QTimer::singleShot(0, [done = std::move(done), result] {
+    if (done) done(result);
+  });
+}
+
+void LocalFileService::deleteFeedbackImage(const QString& feedbackId, const QString& idToken, DeleteCallback done) {
+  const DeleteResult result = removeFeedbackImage(feedbackId, idToken);
+  QTimer::singleShot(0, [done = std::move(done), result] {
+    if (done) done(result);
+  });
+}
 
 QString LocalFileService::logoStoreDir(const QString& dataDir) {
   return QDir(dataDir).filePath(QStringLiteral("files/logos"));
 }
 
 bool LocalFileService::isStoredLogo(const QString& dataDir, const QUrl& url) {
-  if (!url.isLocalFile()) return false;
-  const QString store = QFileInfo(logoStoreDir(dataDir)).canonicalFilePath();
-  const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-  return !store.isEmpty() && !file.isEmpty() && file.startsWith(store + QLatin1Char('/'));
+  return isInside(logoStoreDir(dataDir), url);
 }
 
 UploadResult LocalFileService::storeLogo(const QString& businessId, const QString& idToken, const QByteArray& png) {
