@@ -4,6 +4,7 @@
 
 #include "app/dashboard_setup.h"
 #include "app/feature_setup.h"
+#include "app/feedback_setup.h"
 #include "core/application/device_settings_providers.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
@@ -14,6 +15,7 @@
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "features/staff/presentation/staff_home_screen.h"
@@ -126,6 +128,7 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                        [customerServices](QWidget* from, const QString& customerId, TransactionType type) {
                          showAddTransactionSheet(from, customerServices(), customerId, type);
                        }}));
+  installFeedback(screens, context, session, providers, messenger);
   shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(std::move(shellServices)));
   return screens;
 }
@@ -139,6 +142,9 @@ Application::Application(AppContext::Options options)
   addFeatureProviders(*providers_);
   auto routerSlot = std::make_shared<QPointer<router::Router>>();
   ownerLock_ = std::make_unique<OwnerLockSetup>(*context_, *session_, rootMessengerKey_, routerSlot);
+  ownerLock_->setFeedbackScreen([this] {
+    return new FeedbackScreen(makeFeedbackServices(*context_, *session_, *providers_, rootMessengerKey_));
+  });
   auto themeSlot = std::make_shared<theme::ThemeModeNotifier*>(nullptr);
   window_ = std::make_unique<TalloraApp>(
       *context_, rootMessengerKey_,

@@ -5,9 +5,12 @@
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
+#include "app/feedback_setup.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
+#include "features/settings/presentation/admin_feedback_screen.h"
+#include "features/settings/presentation/feedback_screen.h"
 
 namespace zentrova {
 
@@ -52,6 +55,14 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
   s.hooks.addTransaction = w.addTransaction;
+  SessionContext* session = &w.session;
+  const MessengerKey messenger = w.messenger;
+  s.hooks.feedbackScreen = [app, session, providers, messenger] {
+    return new FeedbackScreen(makeFeedbackServices(*app, *session, *providers, messenger));
+  };
+  s.hooks.adminFeedbackScreen = [app, session, providers, messenger] {
+    return new AdminFeedbackScreen(makeFeedbackServices(*app, *session, *providers, messenger));
+  };
   return s;
 }
 

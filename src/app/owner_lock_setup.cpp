@@ -71,13 +71,16 @@ OwnerLockScreenServices OwnerLockSetup::screenServices() const {
     else
       delete page;
   };
-  // The help centre and the feedback form are not built yet: their placeholders stand in.
+  // The help centre is not built yet: its placeholder stands in.
   auto pushPlaceholder = [slot](const QString& title) {
     if (!*slot) return;
     (*slot)->pushPage(router::buildPlaceholderPage(title));
   };
   base.openHelpCenter = [pushPlaceholder] { pushPlaceholder(QStringLiteral("Destek Merkezi")); };
-  base.openFeedback = [pushPlaceholder] { pushPlaceholder(QStringLiteral("Geri Bildirim")); };
+  base.openFeedback = [slot, pushPlaceholder, feedback = feedbackScreen_] {
+    if (!feedback) return pushPlaceholder(QStringLiteral("Geri Bildirim"));
+    if (*slot) (*slot)->pushPage(feedback());
+  };
   return base;
 }
 

@@ -34,6 +34,9 @@ class OwnerLockSetup {
   // Starts watching for idle time once the window exists.
   void startIdleWatcher();
 
+  // The lock screen's support footer pushes this page (a placeholder without one).
+  void setFeedbackScreen(std::function<QWidget*()> builder) { feedbackScreen_ = std::move(builder); }
+
   const OwnerLockServices& services() const { return services_; }
   IdleLockWatcher* idleWatcher() const { return watcher_.get(); }
 
@@ -45,6 +48,7 @@ class OwnerLockSetup {
 
   OwnerLockServices services_;
   std::unique_ptr<IdleLockWatcher> watcher_;
+  std::function<QWidget*()> feedbackScreen_;
 };
 
 }  // namespace zentrova

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/router/app_routes.h"
+#include "core/widgets/messenger.h"
+#include "features/settings/presentation/feedback_services.h"
+
+namespace zentrova {
+
+class AppContext;
+class SessionContext;
+class FeatureProviders;
+
+// The feedback pages' services over the providers of the moment.
+FeedbackServices makeFeedbackServices(AppContext& app, SessionContext& session, FeatureProviders& providers,
+                                      const MessengerKey& messenger);
+
+// "/admin/feedback" shows the inbox.
+void installFeedback(router::AppScreens& screens, AppContext& app, SessionContext& session,
+                     FeatureProviders& providers, const MessengerKey& messenger);
+
+}  // namespace zentrova

@@ -1,0 +1,301 @@
+#include "features/settings/presentation/feedback_detail_dialog.h"
+
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/utils/error_text.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr QRgb kTeal = 0xFF0F766E;
+constexpr QRgb kRed = 0xFFC62828;
+
+// A picture scaled to fit its box, centred, with rounded corners; a click opens it.
+class FitImage : public QLabel {
+ public:
+  FitImage(const QImage& image, std::function<void()> onClick, QWidget* parent)
+      : QLabel(parent), image_(image), onClick_(std::move(onClick)) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QSize s = image_.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(target), 10, 10);
+    p.setClipPath(clip);
+    p.drawImage(target, image_);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onClick_) onClick_();
+  }
+
+ private:
+  QImage image_;
+  std::function<void()> onClick_;
+};
+
+class ZoomView : public QGraphicsView {
+ public:
+  using QGraphicsView::QGraphicsView;
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override {
+    const qreal factor = e->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
+    scale(factor, factor);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Plus || e->key() == Qt::Key_Equal) return scale(1.15, 1.15);
+    if (e->key() == Qt::Key_Minus) return scale(1 / 1.15, 1 / 1.15);
+    QGraphicsView::keyPressEvent(e);
+  }
+};
+
+QLabel* label(const QString& text, QWidget* parent, qreal px, int weight, const QColor& color) {
+  auto* l = new QLabel(text, parent);
+  l->setWordWrap(true);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+  return l;
+}
+
+}  // namespace
+
+FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices services, QWidget* parent)
+    : QDialog(parent), item_(std::move(item)), services_(std::move(services)) {
+  setObjectName(QStringLiteral("feedbackDetail"));
+  setWindowTitle(item_.businessLabel());
+  setModal(true);
+  const kit::KitColors colors = kit::colorsOf(parent ? parent : this);
+  // At most 480 × 640, 24 from the window's edges.
+  const QWidget* window = parent ? parent->window() : nullptr;
+  const QSize room = window ? window->size() - QSize(48, 48) : QSize(480, 640);
+  resize(std::min(480, std::max(280, room.width())), std::min(640, std::max(320, room.height())));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget(scroll);
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(20, 20, 20, 20);
+  col->setSpacing(8);
+
+  auto* head = new QHBoxLayout;
+  auto* title = label(item_.businessLabel(), body, 22, QFont::ExtraBold, QColor());
+  title->setObjectName(QStringLiteral("detailTitle"));
+  head->addWidget(title, 1);
+  auto* close = new KitIconButton(Glyph::Close, QStringLiteral("Kapat"), true, body);
+  close->setObjectName(QStringLiteral("detailClose"));
+  close->setOnClick([this] { reject(); });
+  head->addWidget(close, 0, Qt::AlignTop);
+  col->addLayout(head);
+  if (!item_.senderEmail.isEmpty()) col->addWidget(label(item_.senderEmail, body, 14, QFont::Normal, colors.neutralText));
+  col->addWidget(label(item_.dateText(), body, 12, QFont::Normal, colors.hintText));
+  auto* message = label(item_.message, body, 15, QFont::Normal, QColor());
+  message->setObjectName(QStringLiteral("detailMessage"));
+  message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  col->addSpacing(6);
+  col->addWidget(message);
+
+  if (item_.hasImage()) {
+    col->addSpacing(8);
+    image_ = new QLabel(imageFailedText(), body);
+    image_->setObjectName(QStringLiteral("detailImage"));
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setFixedHeight(100);
+    image_->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
+                              .arg(colors.neutralFill.name(), colors.neutralText.name()));
+    col->addWidget(image_);
+
+    auto* buttons = new QWidget(body);
+    auto* flow = new FlowLayout(buttons, 8, 8);
+    fullscreen_ = new KitButton(QStringLiteral("Tam Ekran"), KitButton::Variant::Outlined, buttons);
+    fullscreen_->setObjectName(QStringLiteral("detailFullscreen"));
+    fullscreen_->setOnClick([this] { openFullscreen(); });
+    flow->addWidget(fullscreen_);
+    open_ = new KitButton(QStringLiteral("İndir / Yeni Sekmede Aç"), KitButton::Variant::Outlined, buttons);
+    open_->setObjectName(QStringLiteral("detailOpen"));
+    open_->setOnClick([this] { openInBrowser(); });
+    flow->addWidget(open_);
+    delete_ = new KitButton(QStringLiteral("Medyayı Sil"), KitButton::Variant::Outlined, buttons);
+    delete_->setObjectName(QStringLiteral("detailDelete"));
+    delete_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    delete_->setOnClick([this] { deleteMedia(); });
+    flow->addWidget(delete_);
+    col->addWidget(buttons);
+    deleteError_ = label(QString(), body, 13, QFont::Normal, QColor(kRed));
+    deleteError_->setObjectName(QStringLiteral("detailDeleteError"));
+    deleteError_->hide();
+    col->addWidget(deleteError_);
+
+    // The sender wrote the address: only the file service's own are requested or opened.
+    imageAllowed_ = services_.isAllowedImage && services_.isAllowedImage(QUrl(item_.imageUrl, QUrl::StrictMode));
+    fullscreen_->setEnabled(false);
+    open_->setEnabled(imageAllowed_);
+    if (imageAllowed_ && services_.loadImage) {
+      QPointer<FeedbackDetailDialog> guard(this);
+      services_.loadImage(item_.imageUrl, this, [guard](const QByteArray& bytes) {
+        if (guard) guard->showImage(bytes);
+      });
+    }
+  }
+
+  auto* readRow = new QHBoxLayout;
+  readRow->addStretch();
+  auto* read = new KitButton(item_.read ? QStringLiteral("Okunmadı işaretle") : QStringLiteral("Okundu"),
+                             KitButton::Variant::Text, body);
+  read->setObjectName(QStringLiteral("detailRead"));
+  read->setGlyph(item_.read ? Glyph::Mail : Glyph::Check);
+  read->setOnClick([this] { toggleRead(); });
+  readRow->addWidget(read);
+  col->addSpacing(8);
+  col->addLayout(readRow);
+  col->addStretch();
+  scroll->setWidget(body);
+  outer->addWidget(scroll);
+}
+
+void FeedbackDetailDialog::showImage(const QByteArray& bytes) {
+  const QImage image = QImage::fromData(bytes);
+  if (image.isNull() || !image_) return;  // "Görsel yüklenemedi" stays
+  imageBytes_ = bytes;
+  auto* fit = new FitImage(image, [this] { openFullscreen(); }, image_->parentWidget());
+  fit->setObjectName(QStringLiteral("detailImage"));
+  fit->setFixedHeight(260);
+  image_->parentWidget()->layout()->replaceWidget(image_, fit);
+  image_->deleteLater();
+  image_ = fit;
+  fullscreen_->setEnabled(true);
+}
+
+void FeedbackDetailDialog::openFullscreen() {
+  if (imageBytes_.isEmpty()) return;
+  auto* viewer = new FeedbackImageViewer(imageBytes_, this);
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->open();
+}
+
+void FeedbackDetailDialog::openInBrowser() {
+  const QUrl url(item_.imageUrl, QUrl::StrictMode);
+  if (!imageAllowed_ || !services_.openUrl) return;
+  kit::invokeSafely([&] { services_.openUrl(url); }, "open feedback image");
+}
+
+void FeedbackDetailDialog::toggleRead() {
+  // Flips the value the message had when opened; the dialog stays as it is.
+  try {
+    services_.inboxRepository().setRead(item_.id, !item_.read);
+  } catch (...) {
+  }
+}
+
+void FeedbackDetailDialog::failDelete(const QString& reason) {
+  deleting_ = false;
+  delete_->setEnabled(true);
+  delete_->setText(QStringLiteral("Medyayı Sil"));
+  deleteError_->setText(QStringLiteral("Medya silinemedi: ") + reason);
+  deleteError_->show();
+}
+
+void FeedbackDetailDialog::deleteMedia(bool confirmed) {
+  if (deleting_ || !delete_) return;
+  if (!confirmed) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Medyayı Sil"),
+                    QStringLiteral("Bu ekran görüntüsü sunucudan tamamen silinecek. Emin misin?"), QMessageBox::NoButton,
+                    this);
+    box.addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
+    QPushButton* yes = box.addButton(QStringLiteral("Sil"), QMessageBox::AcceptRole);
+    yes->setStyleSheet(QStringLiteral("color: #C62828; font-weight: 600;"));
+    box.exec();
+    if (box.clickedButton() != yes) return;
+  }
+  deleting_ = true;
+  delete_->setEnabled(false);
+  delete_->setText(QStringLiteral("Siliniyor…"));
+  deleteError_->hide();
+
+  const auth::AuthState user = services_.currentUser ? services_.currentUser() : auth::AuthState();
+  if (!user || user->idToken().isEmpty()) return failDelete(QStringLiteral("Giriş yapmış olman gerekiyor."));
+  QPointer<FeedbackDetailDialog> guard(this);
+  try {
+    services_.fileService().deleteFeedbackImage(item_.id, user->idToken(), [guard](const DeleteResult& result) {
+      if (!guard) return;
+      // The address goes only once the file is gone, so a kept file is never orphaned.
+      if (!result.gone()) return guard->failDelete(result.reason());
+      try {
+        guard->services_.inboxRepository().removeImage(guard->item_.id);
+      } catch (...) {
+        return guard->failDelete(errorText(std::current_exception()));
+      }
+      guard->accept();
+    });
+  } catch (...) {
+    failDelete(errorText(std::current_exception()));
+  }
+}
+
+FeedbackImageViewer::FeedbackImageViewer(const QByteArray& bytes, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("feedbackImageViewer"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setModal(true);
+  QWidget* host = parent ? parent->window() : nullptr;
+  if (host && host->parentWidget()) host = host->parentWidget()->window();
+  setGeometry(host ? host->geometry() : QRect(0, 0, 1024, 768));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 16);
+  auto* view = new ZoomView(this);
+  view_ = view;
+  view->setObjectName(QStringLiteral("viewerView"));
+  view->setDragMode(QGraphicsView::ScrollHandDrag);
+  view->setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+  view->setRenderHint(QPainter::SmoothPixmapTransform);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setStyleSheet(QStringLiteral("background: transparent;"));
+  auto* scene = new QGraphicsScene(view);
+  QPixmap pixmap;
+  if (pixmap.loadFromData(bytes)) scene->addPixmap(pixmap);
+  view->setScene(scene);
+  layout->addWidget(view);
+  QMetaObject::invokeMethod(
+      this,
+      [view, scene] {
+        if (!scene->items().isEmpty()) view->fitInView(scene->itemsBoundingRect(), Qt::KeepAspectRatio);
+      },
+      Qt::QueuedConnection);
+}
+
+void FeedbackImageViewer::mousePressEvent(QMouseEvent* event) {
+  if (!view_->geometry().contains(event->pos())) return reject();
+  QDialog::mousePressEvent(event);
+}
+
+void FeedbackImageViewer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 200));
+}
+
+}  // namespace zentrova
