@@ -30,6 +30,7 @@ class Application {
   router::Router& router() { return window_->router(); }
   // The owner lock's buttons, idle watcher and screens.
   OwnerLockSetup& ownerLock() { return *ownerLock_; }
+  const MessengerKey& rootMessenger() const { return rootMessengerKey_; }
 
  private:
   std::unique_ptr<AppContext> context_;

@@ -1,5 +1,7 @@
 #include "features/settings/data/feedback_inbox_repository.h"
 
+#include <QHash>
+
 #include "features/settings/data/feedback_repository.h"
 #include "platform/auth/auth_service.h"
 #include "platform/config/app_config.h"
@@ -26,9 +28,20 @@ class InboxLive final : public state::Live<state::AsyncValue<FeedbackList>> {
         [weak](const QuerySnapshot& snap) {
           auto self = weak.lock();
           if (!self) return;
+          // Documents whose stored version did not change keep their mapped item.
           auto items = std::make_shared<std::vector<FeedbackItem>>();
           items->reserve(snap.docs().size());
-          for (const DocumentSnapshot& doc : snap.docs()) items->push_back(FeedbackItem::fromDocument(doc));
+          QHash<QString, std::pair<std::uint64_t, FeedbackItem>> seen;
+          seen.reserve(static_cast<qsizetype>(snap.docs().size()));
+          for (const DocumentSnapshot& doc : snap.docs()) {
+            const auto it = self->mapped_.constFind(doc.id());
+            if (it != self->mapped_.constEnd() && it->first == doc.version())
+              items->push_back(it->second);
+            else
+              items->push_back(FeedbackItem::fromDocument(doc));
+            seen.insert(doc.id(), {doc.version(), items->back()});
+          }
+          self->mapped_ = std::move(seen);
           self->set(state::AsyncValue<FeedbackList>::data(std::move(items)));
         },
         [weak](const DatabaseException& e) {
@@ -46,6 +59,7 @@ class InboxLive final : public state::Live<state::AsyncValue<FeedbackList>> {
   InboxLive() : Live(state::AsyncValue<FeedbackList>::loading()) {}
   ListenerRegistration registration_;
   auth::AuthStateSubscription authWatch_;
+  QHash<QString, std::pair<std::uint64_t, FeedbackItem>> mapped_;
 };
 
 }  // namespace

@@ -29,7 +29,9 @@ constexpr int kGap = 10;
 // "Yeni" pill of an unread one.
 class FeedbackCardDelegate : public QStyledItemDelegate {
  public:
-  FeedbackCardDelegate(const FeedbackInboxModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  // Colours come from `page`: the list itself carries a stylesheet of its own.
+  FeedbackCardDelegate(const FeedbackInboxModel* model, const QWidget* page, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model), page_(page) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const FeedbackItem& item = model_->item(index.row());
@@ -43,8 +45,7 @@ class FeedbackCardDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const FeedbackItem& item = model_->item(index.row());
-    const QWidget* widget = option.widget;
-    const kit::KitColors colors = kit::colorsOf(widget);
+    const kit::KitColors colors = kit::colorsOf(page_);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect.adjusted(0, 0, 0, -kGap)).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -147,6 +148,7 @@ class FeedbackCardDelegate : public QStyledItemDelegate {
   static QFont boldFont(const QFont& base) { return kit::fontPx(base, 15, QFont::Bold); }
   static QFont smallFont(const QFont& base) { return kit::fontPx(base, 12); }
   const FeedbackInboxModel* model_;
+  const QWidget* page_;
 };
 
 QLabel* centred(const QString& text, QWidget* parent) {
@@ -198,7 +200,7 @@ AdminFeedbackScreen::AdminFeedbackScreen(FeedbackServices services, QWidget* par
   list_ = new QListView(stack_);
   list_->setObjectName(QStringLiteral("feedbackInboxList"));
   list_->setModel(model_);
-  list_->setItemDelegate(new FeedbackCardDelegate(model_, list_));
+  list_->setItemDelegate(new FeedbackCardDelegate(model_, this, list_));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setUniformItemSizes(false);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
