@@ -14,6 +14,7 @@
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -115,6 +116,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
       if (*routerSlot) (*routerSlot)->push(location);
     };
     return services;
+  };
+  screens.pages[Screen::CustomerList] = [customerServices](const RouteMatch&) {
+    return buildCustomerListScreen(customerServices());
   };
   screens.pages[Screen::CustomerDetail] = [customerServices](const RouteMatch& m) {
     return buildCustomerDetailScreen(customerServices(), m.param(QStringLiteral("id")));

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "features/customers/application/customer_filter_state.h"
+#include "features/customers/application/customer_list_logic.h"
+#include "features/customers/data/customer_repository.h"
+#include "features/customers/presentation/customer_screen_services.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QTableView;
+
+namespace zentrova {
+
+class ActiveFilterChipsRow;
+class KitButton;
+class KitIconButton;
+class CustomerTableModel;
+class CustomerCardModel;
+
+// The customer list: four figures over every active customer, a search by name or account
+// code, the filter chips, and either a paged table with checkboxes and bulk actions (from 900
+// px) or cards over every match. Rows are models over pointers into the live list.
+class CustomerListScreen : public QWidget {
+ public:
+  static constexpr int kWideFrom = 900;
+
+  explicit CustomerListScreen(CustomerScreenServices services, QWidget* parent = nullptr);
+  ~CustomerListScreen() override;
+
+  // What the controls do, for the keyboard and for tests.
+  void setSearchText(const QString& text);
+  void setFilter(const CustomerFilterState& filter);
+  void setPageSize(int size);
+  void setPage(int page);
+  void toggleSelected(const QString& id);
+  void toggleAllOnPage();
+  void clearSelection();
+  void exportSelectedCsv();
+  // Moves the selected customers to the trash; `confirmed` stands for the dialog's answer.
+  void trashSelected(const std::function<bool(int count, std::int64_t days)>& confirm);
+  void tagSelected(const QStringList& add, const QStringList& remove);
+  void openCustomer(const QString& id);
+
+  bool isWide() const { return wide_; }
+  const CustomerRows& filtered() const { return filtered_; }
+  const CustomerFilterState& filter() const { return filter_; }
+  const QSet<QString>& selection() const { return selection_; }
+  const CustomerListFigures& figures() const { return figures_; }
+  CustomerPage page() const;
+  QTableView* table() const { return table_; }
+  QListView* cards() const { return cards_; }
+  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build();
+  void refresh();
+  void scheduleRefresh();
+  void refreshRows();
+  void refreshLayout();
+  void refreshChrome();
+  void openFilterPanel();
+  void openTagDialog();
+  void openAddSheet();
+  CustomerRows selectedCustomers() const;
+  CustomerList customers() const;
+  void showSnack(const QString& text) const;
+
+  CustomerScreenServices services_;
+  LiveAsync<CustomerList> customers_;
+  state::LivePtr<QSet<QString>> bought_;
+  state::LivePtr<CustomerDateMap> dueDates_, lastDates_;
+  state::LivePtr<double> todayCollections_;
+  state::LivePtr<bool> masked_;
+  std::vector<state::Subscription> subscriptions_;
+  std::function<QDateTime()> now_;
+
+  QString search_;
+  CustomerFilterState filter_;
+  int pageSize_ = 10;
+  int page_ = 0;
+  QSet<QString> selection_;
+  bool wide_ = true;
+  bool refreshPending_ = false;
+  CustomerRows filtered_;
+  CustomerListFigures figures_;
+
+  QStackedWidget* body_ = nullptr;
+  QWidget* header_ = nullptr;
+  QWidget* narrowBar_ = nullptr;
+  QLabel* statValues_[4] = {};
+  QLabel* statCaptions_[4] = {};
+  QWidget* statsGrid_ = nullptr;
+  QLineEdit* searchField_ = nullptr;
+  QLineEdit* narrowSearch_ = nullptr;
+  KitButton* filterButton_ = nullptr;
+  KitButton* narrowFilterButton_ = nullptr;
+  ActiveFilterChipsRow* chips_ = nullptr;
+  QWidget* bulkBar_ = nullptr;
+  QLabel* bulkCount_ = nullptr;
+  QStackedWidget* lists_ = nullptr;
+  QWidget* emptyState_ = nullptr;
+  QTableView* table_ = nullptr;
+  QListView* cards_ = nullptr;
+  CustomerTableModel* tableModel_ = nullptr;
+  CustomerCardModel* cardModel_ = nullptr;
+  QWidget* pagination_ = nullptr;
+  QLabel* totalLabel_ = nullptr;
+  QComboBox* pageSizeBox_ = nullptr;
+  KitIconButton* prev_ = nullptr;
+  KitIconButton* next_ = nullptr;
+  QLabel* pageLabel_ = nullptr;
+  QWidget* addButton_ = nullptr;
+};
+
+QWidget* buildCustomerListScreen(CustomerScreenServices services);
+
+}  // namespace zentrova
