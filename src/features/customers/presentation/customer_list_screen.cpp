@@ -337,7 +337,7 @@ CustomerPage CustomerListScreen::page() const { return customerPage(int(filtered
 
 void CustomerListScreen::build() {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
+  column->setContentsMargins(16, 12, 16, 0);
   column->setSpacing(0);
 
   auto* trash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, this);
@@ -357,7 +357,7 @@ void CustomerListScreen::build() {
   auto* content = new QWidget(body_);
   body_->addWidget(content);
   auto* v = new QVBoxLayout(content);
-  v->setContentsMargins(16, 12, 16, 12);
+  v->setContentsMargins(0, 12, 0, 12);
   v->setSpacing(12);
 
   // The four figures.
@@ -482,6 +482,7 @@ void CustomerListScreen::build() {
   cards_->setModel(cardModel_);
   cards_->setItemDelegate(new CustomerCardDelegate(cards_));
   cards_->setUniformItemSizes(true);
+  cards_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   cards_->setFrameShape(QFrame::NoFrame);
   cards_->setMouseTracking(true);
   cards_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

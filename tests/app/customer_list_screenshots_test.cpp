@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QPixmap>
+#include <QTableView>
+
+#include "app/application.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_list_screen.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+// The acceptance pictures of the customer list, taken on a copy of a seeded data directory:
+//   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
+//   --gtest_filter=CustomerListScreenshots.*
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+class CustomerListScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(CustomerListScreenshots, SeededBusiness) {
+  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
+  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
+  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
+  const auto [width, height, dark] = GetParam();
+  TempDir dir;
+  for (const QString& name : QDir(seed).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  QDir().mkpath(shots);
+  AppContext::Options options = appTestOptions(dir);
+  options.clock = std::make_shared<SystemClock>();
+  auto app = std::make_unique<Application>(options);
+  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  app->window().resize(width, height);
+  app->window().show();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+
+  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
+  auto snap = [&](const QString& name) {
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 600; }, 2000);
+    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
+  };
+
+  app->router().go("/customers");
+  CustomerListScreen* screen = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* page = app->router().currentPage();
+    screen = page ? (dynamic_cast<CustomerListScreen*>(page) ? dynamic_cast<CustomerListScreen*>(page)
+                                                              : page->findChild<CustomerListScreen*>())
+                  : nullptr;
+    return screen != nullptr;
+  }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount > 0; }, 20000));
+  snap("1-list");
+
+  screen->setSearchText(QStringLiteral("ah"));
+  CustomerFilterState::Changes changes;
+  changes.onlyWithDebt = true;
+  changes.vadeFilter = VadeFilter::overdue;
+  screen->setFilter(CustomerFilterState::empty().copyWith(changes));
+  if (screen->isWide()) {
+    screen->setPageSize(25);
+    screen->toggleAllOnPage();
+    screen->setPage(1);
+    screen->toggleSelected(screen->filtered()[25]->id);
+  }
+  snap("2-search-filter-selection");
+  if (screen->isWide()) screen->clearSelection();
+  screen->setFilter(CustomerFilterState::empty());
+  screen->setSearchText({});
+
+  app->context().privacyMode().setMasked(true);
+  snap("3-masked");
+  app->context().privacyMode().setMasked(false);
+  if (!screen->isWide()) {
+    screen->cards()->scrollToBottom();
+    snap("4-scrolled");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CustomerListScreenshots,
+                         ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
+                                           std::make_tuple(420, 860, false), std::make_tuple(420, 860, true)));
+
+}  // namespace
+}  // namespace zentrova::testing
