@@ -1,4 +1,8 @@
+#include <QLineEdit>
 #include <QListView>
+
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/kit_buttons.h"
 #include <QTableView>
 
 #include "features/customers/presentation/customer_list_screen.h"
@@ -108,4 +112,47 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
   EXPECT_EQ(snackBar(), "2 müşteri çöp kutusuna taşındı");
   EXPECT_TRUE(screen->selection().isEmpty());
   ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 0; }, 5000));
+}
+
+TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
+  put("a", "Ali", 100);
+  put("b", "Berk", 0);
+  auto* screen = open();
+  auto tap = [&](QWidget* root, const QString& text) {
+    QAbstractButton* b = button(root, text);
+    ASSERT_NE(b, nullptr) << text.toStdString();
+    b->click();
+    drainEvents();
+  };
+
+  screen->openFilterPanel();
+  auto* panel = dynamic_cast<RightFilterPanel*>(topRoute());
+  ASSERT_NE(panel, nullptr);
+  tap(panel, "Borcu Olanlar");
+  auto* min = panel->findChild<QLineEdit*>("minBalance");
+  min->setText("1.500,75");  // thousands separators do not parse
+  Q_EMIT min->textEdited(min->text());
+  auto* chrome = dynamic_cast<FilterPanelChrome*>(panel->content());
+  EXPECT_EQ(chrome->activeCount(), 1);
+  min->setText("50");
+  Q_EMIT min->textEdited(min->text());
+  EXPECT_EQ(chrome->applyButton()->text(), "Filtrele (2)");
+  EXPECT_TRUE(screen->filter().isEmpty());  // nothing before applying
+  chrome->applyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->filter().isEmpty(); }, 3000));
+  EXPECT_TRUE(screen->filter().onlyWithDebt);
+  EXPECT_EQ(screen->filter().minBalance, 50.0);
+  EXPECT_EQ(screen->filtered().size(), 1);
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+
+  // "Temizle", then closing without applying, changes nothing.
+  screen->openFilterPanel();
+  panel = dynamic_cast<RightFilterPanel*>(topRoute());
+  ASSERT_NE(panel, nullptr);
+  chrome = dynamic_cast<FilterPanelChrome*>(panel->content());
+  EXPECT_EQ(panel->findChild<QLineEdit*>("minBalance")->text(), "50");
+  chrome->clearButton()->click();
+  chrome->closeButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+  EXPECT_TRUE(screen->filter().onlyWithDebt);
 }

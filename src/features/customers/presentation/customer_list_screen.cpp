@@ -40,6 +40,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_filter_panel.h"
 #include "platform/share/share_service.h"
 
 namespace zentrova {
@@ -753,7 +754,15 @@ void CustomerListScreen::openTagDialog() {
 }
 
 void CustomerListScreen::openFilterPanel() {
-  shell::openPlaceholderSheet(this, QStringLiteral("Filtrele"));
+  const CustomerList list = customers();
+  QPointer<CustomerListScreen> guard(this);
+  try {
+    showCustomerFilterPanel(this, list, filter_, customerGroups(list), [guard](std::optional<CustomerFilterState> f) {
+      if (guard && f) guard->setFilter(*f);
+    });
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
+  }
 }
 
 void CustomerListScreen::openAddSheet() { shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Ekle")); }

@@ -52,6 +52,7 @@ class CustomerListScreen : public QWidget {
   void trashSelected(const std::function<bool(int count, std::int64_t days)>& confirm);
   void tagSelected(const QStringList& add, const QStringList& remove);
   void openCustomer(const QString& id);
+  void openFilterPanel();
 
   bool isWide() const { return wide_; }
   const CustomerRows& filtered() const { return filtered_; }
@@ -73,7 +74,6 @@ class CustomerListScreen : public QWidget {
   void refreshRows();
   void refreshLayout();
   void refreshChrome();
-  void openFilterPanel();
   void openTagDialog();
   void openAddSheet();
   CustomerRows selectedCustomers() const;
