@@ -15,6 +15,7 @@
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -115,6 +116,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     services.push = [routerSlot](const QString& location) {
       if (*routerSlot) (*routerSlot)->push(location);
     };
+    services.editCustomer = [base = services](QWidget* from, const Customer& customer) {
+      showAddCustomerSheet(from, base, customer);
+    };
     return services;
   };
   screens.pages[Screen::CustomerList] = [customerServices](const RouteMatch&) {
@@ -125,6 +129,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   };
 
   shell::AppShellServices shellServices = shell::appShellServices(context, session);
+  shellServices.addActions[shell::AddAction::AddCustomer] = [customerServices](QWidget* from) {
+    showAddCustomerSheet(from, customerServices());
+  };
   installDashboard(screens, shellServices,
                    std::make_shared<const DashboardWiring>(DashboardWiring{
                        context, session, providers, messenger, routerSlot, themeSlot,

@@ -84,6 +84,8 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
     screen->cards()->scrollToBottom();
     snap("4-scrolled");
   }
+  screen->editCustomer(*screen->filtered()[0]);
+  snap("5-edit-sheet");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomerListScreenshots,

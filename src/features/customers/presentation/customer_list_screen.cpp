@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -41,6 +42,7 @@
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_filter_panel.h"
+#include "features/customers/presentation/widgets/customer_sheet.h"
 #include "platform/share/share_service.h"
 
 namespace zentrova {
@@ -475,6 +477,18 @@ void CustomerListScreen::build() {
     if (index.column() == CustomerTableModel::Check) toggleSelected(id);
     else openCustomer(id);
   });
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const Customer* c = tableModel_->at(table_->indexAt(at).row());
+    if (!c) return;
+    const Customer customer = *c;
+    QMenu menu(this);
+    QAction* open = menu.addAction(QStringLiteral("Aç"));
+    QAction* edit = menu.addAction(QStringLiteral("Düzenle"));
+    QAction* chosen = menu.exec(table_->viewport()->mapToGlobal(at));
+    if (chosen == open) openCustomer(customer.id);
+    else if (chosen == edit) editCustomer(customer);
+  });
   lists_->addWidget(table_);
 
   cards_ = new QListView(lists_);
@@ -765,7 +779,21 @@ void CustomerListScreen::openFilterPanel() {
   }
 }
 
-void CustomerListScreen::openAddSheet() { shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Ekle")); }
+void CustomerListScreen::openAddSheet() {
+  try {
+    showAddCustomerSheet(this, services_);
+  } catch (...) {
+    showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void CustomerListScreen::editCustomer(const Customer& customer) {
+  try {
+    showAddCustomerSheet(this, services_, customer);
+  } catch (...) {
+    showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
+  }
+}
 
 void CustomerListScreen::openCustomer(const QString& id) {
   if (id.isEmpty() || !services_.push) return;

@@ -53,6 +53,7 @@ class CustomerListScreen : public QWidget {
   void tagSelected(const QStringList& add, const QStringList& remove);
   void openCustomer(const QString& id);
   void openFilterPanel();
+  void editCustomer(const Customer& customer);
 
   bool isWide() const { return wide_; }
   const CustomerRows& filtered() const { return filtered_; }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include "features/customers/data/models/customer.h"
+#include "features/customers/presentation/customer_screen_services.h"
+
+class QWidget;
+
+namespace zentrova {
+
+class ModalSheet;
+
+// The sheet that adds a customer (no `existing`) or edits every stored detail of one, over
+// five tabs. "Kaydet" checks the name, closes the sheet and writes in the background.
+ModalSheet* showAddCustomerSheet(QWidget* context, const CustomerScreenServices& services,
+                                 const std::optional<Customer>& existing = std::nullopt);
+
+// The sheet's height as a share of a window `h` pixels high: 0.9 h kept within 480 and h − 32;
+// h − 32 when the window is too low for 480.
+struct SheetHeightShare {
+  qreal fraction, min, max;
+};
+SheetHeightShare customerSheetHeight(int windowHeight);
+
+}  // namespace zentrova
