@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "platform/xlsx/xlsx_reader.h"
+#include "platform/xlsx/xlsx_writer.h"
+#include "zip_fixture.h"
+
+using namespace zentrova::xlsx;
+using zentrova::testing::buildZip;
+using zentrova::testing::workbookParts;
+
+namespace {
+
+const XlsxCell& cellAt(const XlsxSheet& sheet, int row, int column) {
+  static const XlsxCell empty;
+  for (const XlsxRow& r : sheet.rows)
+    if (r.index == row)
+      if (const XlsxCell* c = r.cell(column)) return *c;
+  return empty;
+}
+
+QString readError(const QByteArray& bytes, const XlsxReadLimits& limits = {}) {
+  try {
+    readXlsx(bytes, limits);
+  } catch (const XlsxError& e) {
+    return e.message();
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(XlsxWriter, WritesOnlyNamedSheetsWithStylesAndTextThatNeverBecomesAFormula) {
+  XlsxWriter w;
+  w.addSheet(QStringLiteral("Müşteriler"));
+  w.writeHeaderRow({QStringLiteral("Ad"), QStringLiteral("Bakiye"), QStringLiteral("Adet")});
+  w.writeText(1, 0, QStringLiteral("=HYPERLINK(\"http://x\")"));
+  w.writeNumber(1, 1, 12.5);
+  w.writeInteger(1, 2, 3);
+  QString longText;
+  for (int i = 0; i < 40'000; ++i) longText += QChar(u"şğüöçıİabcdefgh"[(i * 7919 + i / 13) % 15]);
+  w.writeText(2, 0, longText);
+  w.addSheet(QStringLiteral("Ürünler"));
+  w.writeHeaderRow({QStringLiteral("Ad")});
+  const XlsxWorkbook book = readXlsx(w.save());
+
+  ASSERT_EQ(book.sheets.size(), 2u);
+  EXPECT_EQ(book.sheets[0].name, QStringLiteral("Müşteriler"));
+  EXPECT_EQ(book.sheets[1].name, QStringLiteral("Ürünler"));
+  const XlsxSheet& s = book.sheets[0];
+  const XlsxStyle* header = book.style(cellAt(s, 0, 0).style);
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->bold);
+  EXPECT_EQ(header->fontColor.rgb() & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(header->fillColor.rgb() & 0xFFFFFF, 0x0F766Eu);
+  EXPECT_EQ(cellAt(s, 1, 0).type, XlsxCell::Type::text);
+  EXPECT_EQ(cellAt(s, 1, 0).text, QStringLiteral("=HYPERLINK(\"http://x\")"));
+  EXPECT_EQ(cellAt(s, 1, 1).number, 12.5);
+  EXPECT_EQ(book.style(cellAt(s, 1, 1).style)->numFmtId, 2);
+  EXPECT_EQ(book.style(cellAt(s, 1, 2).style)->numFmtId, 1);
+  EXPECT_EQ(cellAt(s, 2, 0).text.size(), XlsxWriter::kMaxTextLength);
+  EXPECT_FALSE(book.style(cellAt(s, 1, 0).style) && book.style(cellAt(s, 1, 0).style)->bold);
+}
+
+TEST(XlsxWriter, ARowPastTheSheetsLastFailsRatherThanCuttingTheFile) {
+  XlsxWriter w;
+  w.addSheet(QStringLiteral("A"));
+  EXPECT_NO_THROW(w.writeText(XlsxWriter::kMaxRowIndex, 0, QStringLiteral("son")));
+  EXPECT_THROW(w.writeText(XlsxWriter::kMaxRowIndex + 1, 0, QStringLiteral("fazla")), XlsxError);
+}
+
+TEST(XlsxReader, PlacesCellsByReferenceAndReadsEveryCellType) {
+  const QByteArray shared =
+      "<si><t>düz</t></si>"
+      "<si><r><rPr><b/></rPr><t>kalın</t></r><r><t xml:space=\"preserve\"> ve ince</t></r><rPh><t>x</t></rPh></si>"
+      "<si><t>satır_x000D_sonu _x005F_x</t></si>";
+  const QByteArray styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy hh:mm\"/></numFmts>"
+      "<fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill/></fills>"
+      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>";
+  const QByteArray sheet =
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"D1\" t=\"s\"><v>1</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>2</v></c><c r=\"C3\"><v>42</v></c><c r=\"E3\"><v>1.5</v></c></row>"
+      "<row r=\"4\"><c r=\"A4\"><f>SUM(C3:E3)</f><v>43.5</v></c><c r=\"B4\" t=\"str\"><f>A1&amp;\"x\"</f><v>düzx</v></c>"
+      "<c r=\"C4\" t=\"b\"><v>1</v></c><c r=\"D4\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"E4\" t=\"inlineStr\"><is><t>satır içi</t></is></c></row>"
+      "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>46084</v></c><c r=\"B5\" s=\"2\"><v>46084.5</v></c>"
+      "<c r=\"C5\" t=\"d\"><v>2026-03-03T14:05:00</v></c><c r=\"D5\" s=\"1\"/></row>";
+  const XlsxWorkbook book = readXlsx(buildZip(workbookParts(sheet, shared, styles)));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  const XlsxSheet& s = book.sheets[0];
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.rows[1].index, 2);
+  EXPECT_EQ(cellAt(s, 0, 0).text, QStringLiteral("düz"));
+  EXPECT_EQ(cellAt(s, 0, 3).text, QStringLiteral("kalın ve ince"));
+  EXPECT_FALSE(cellAt(s, 0, 1).hasValue());
+  EXPECT_EQ(cellAt(s, 2, 1).text, QStringLiteral("satır\rsonu _x"));
+  EXPECT_EQ(cellAt(s, 2, 2).type, XlsxCell::Type::number);
+  EXPECT_TRUE(cellAt(s, 2, 2).isInteger);
+  EXPECT_FALSE(cellAt(s, 2, 4).isInteger);
+  EXPECT_EQ(cellAt(s, 3, 0).number, 43.5);
+  EXPECT_EQ(cellAt(s, 3, 1).text, QStringLiteral("düzx"));
+  EXPECT_EQ(cellAt(s, 3, 2).type, XlsxCell::Type::boolean);
+  EXPECT_EQ(cellAt(s, 3, 3).type, XlsxCell::Type::error);
+  EXPECT_EQ(cellAt(s, 3, 4).text, QStringLiteral("satır içi"));
+  EXPECT_EQ(cellAt(s, 4, 0).type, XlsxCell::Type::date);
+  EXPECT_EQ(cellAt(s, 4, 0).date.date(), QDate(2026, 3, 3));
+  EXPECT_EQ(cellAt(s, 4, 1).date.time(), QTime(12, 0));
+  EXPECT_EQ(cellAt(s, 4, 2).date.date(), QDate(2026, 3, 3));
+  EXPECT_FALSE(cellAt(s, 4, 3).hasValue());
+
+  const QByteArray sheet1904 = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>";
+  const XlsxWorkbook b1904 = readXlsx(buildZip(workbookParts(sheet1904, {}, styles, QStringLiteral("S"), true)));
+  EXPECT_EQ(cellAt(b1904.sheets[0], 0, 0).date.date(), QDate(1904, 1, 1));
+}
+
+TEST(XlsxReader, RefusesHostileAndBrokenFilesWithATurkishReason) {
+  QByteArray bomb(70 * 1024 * 1024, ' ');
+  QByteArray manyRows;
+  for (int i = 1; i <= 60'000; ++i) manyRows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+  const QByteArray laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;\">]>"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+      "<c r=\"A1\" t=\"inlineStr\"><is><t>&lol2;</t></is></c></row></sheetData></worksheet>";
+  auto laughParts = workbookParts({});
+  laughParts[3].second = laughs;
+  auto bombParts = workbookParts({});
+  bombParts[3].second = "<worksheet><sheetData>" + bomb + "</sheetData></worksheet>";
+  auto bombSheet = workbookParts({});
+  bombSheet[3].second = "<worksheet><sheetData>" + QByteArray(8 * 1024 * 1024, ' ') + "</sheetData></worksheet>";
+  std::vector<std::pair<QString, QByteArray>> tooMany = workbookParts({});
+  for (int i = 0; i < 1001; ++i) tooMany.push_back({QStringLiteral("x/%1").arg(i), "x"});
+  const QByteArray good = buildZip(workbookParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const std::vector<Case> cases{
+      {"empty", {}},
+      {"text renamed", "Ad;Telefon\nAli;555\n"},
+      {"renamed docx", buildZip({{QStringLiteral("word/document.xml"), "<w:document/>"}})},
+      {"empty zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, 0)},
+      {"truncated", good.left(good.size() / 2)},
+      {"zip bomb part", buildZip(bombParts)},
+      {"zip bomb sheet", buildZip(bombSheet)},
+      {"billion laughs", buildZip(laughParts)},
+      {"shared string out of range",
+       buildZip(workbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>", "<si><t>a</t></si>"))},
+      {"column past XFD", buildZip(workbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"))},
+      {"cell ref on another row", buildZip(workbookParts("<row r=\"1\"><c r=\"A2\"><v>1</v></c></row>"))},
+      {"row past the last", buildZip(workbookParts("<row r=\"1048577\"><c><v>1</v></c></row>"))},
+      {"60,000 rows", buildZip(workbookParts(manyRows))},
+      {"malformed xml", buildZip(workbookParts("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"))},
+      {"too many entries", buildZip(tooMany)},
+      {"over 20 MB", QByteArray(21 * 1024 * 1024, 'P')},
+  };
+  for (const Case& c : cases) {
+    const QString error = readError(c.bytes);
+    EXPECT_FALSE(error.isEmpty()) << c.what;
+    EXPECT_FALSE(error.contains(u"lollol")) << c.what;
+  }
+  EXPECT_TRUE(readError(good).isEmpty());
+  // The size cap holds on its own, whatever the ratio allows.
+  XlsxReadLimits noRatio;
+  noRatio.maxRatio = 1'000'000;
+  EXPECT_FALSE(readError(buildZip(bombParts), noRatio).isEmpty());
+}
+
+TEST(XlsxReader, CellReferences) {
+  struct Row {
+    const char* ref;
+    int row, column;
+  };
+  for (const Row& r : std::vector<Row>{{"A1", 0, 0}, {"Z9", 8, 25}, {"AA10", 9, 26}, {"XFD1048576", 1048575, 16383}}) {
+    const auto p = parseCellReference(QString::fromLatin1(r.ref));
+    ASSERT_TRUE(p) << r.ref;
+    EXPECT_EQ(p->first, r.row) << r.ref;
+    EXPECT_EQ(p->second, r.column) << r.ref;
+  }
+  for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "1A", "A1B", "Ş1"})
+    EXPECT_FALSE(parseCellReference(QString::fromUtf8(bad))) << bad;
+}
