@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "platform/docstore/docstore.h"
 
@@ -17,5 +18,8 @@ struct BusinessNotification {
 // Adds one notification to businesses/{businessId}/notifications. Never fails: a lost
 // notification must not undo or fail the change it reports, so every error is dropped.
 void writeBusinessNotification(docstore::Database& db, const QString& businessId, const BusinessNotification& n);
+// The same for many changes at once: one document each, written in one batch.
+void writeBusinessNotifications(docstore::Database& db, const QString& businessId,
+                                const std::vector<BusinessNotification>& notifications);
 
 }  // namespace zentrova

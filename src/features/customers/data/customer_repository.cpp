@@ -20,6 +20,51 @@ Value textOrNull(const std::optional<QString>& s) { return s ? Value(*s) : Value
 Value numberOrNull(const std::optional<double>& d) { return d ? Value(*d) : Value(); }
 Value dateOrNull(const std::optional<QDateTime>& t) { return t ? Value(Timestamp::fromDateTime(*t)) : Value(); }
 
+MapValue newCustomerData(const NewCustomer& c, const QString& code) {
+  MapValue data{
+      {"name", c.name},
+      {"customerType", storageName(c.customerType)},
+      {"phone", textOrNull(c.phone)},
+      {"whatsapp", textOrNull(c.whatsapp)},
+      {"taxId", textOrNull(c.taxId)},
+      {"email", textOrNull(c.email)},
+      {"birthDate", dateOrNull(c.birthDate)},
+      {"note", textOrNull(c.note)},
+      {"tags", Value(c.tags)},
+      {"address", textOrNull(c.address)},
+      {"province", textOrNull(c.province)},
+      {"district", textOrNull(c.district)},
+      {"neighborhood", textOrNull(c.neighborhood)},
+      {"postalCode", textOrNull(c.postalCode)},
+      {"deliverySameAsBilling", c.deliverySameAsBilling},
+      {"deliveryAddress", textOrNull(c.deliveryAddress)},
+      {"deliveryProvince", textOrNull(c.deliveryProvince)},
+      {"deliveryDistrict", textOrNull(c.deliveryDistrict)},
+      {"deliveryNeighborhood", textOrNull(c.deliveryNeighborhood)},
+      {"deliveryPostalCode", textOrNull(c.deliveryPostalCode)},
+      {"workPhone", textOrNull(c.workPhone)},
+      {"accountCode", code},
+      {"creditLimit", numberOrNull(c.creditLimit)},
+      {"defaultDueDays", c.defaultDueDays ? Value(*c.defaultDueDays) : Value()},
+      {"discountRate", numberOrNull(c.discountRate)},
+      {"taxOffice", textOrNull(c.taxOffice)},
+      {"mersisNo", textOrNull(c.mersisNo)},
+      {"authorizedPerson", textOrNull(c.authorizedPerson)},
+      {"iban", textOrNull(c.iban)},
+      {"referralSource", textOrNull(c.referralSource)},
+      {"balance", 0.0},
+      {"createdAt", FieldValue::serverTimestamp()},
+  };
+  if (c.riskLevel) data.set(QStringLiteral("riskLevel"), storageName(*c.riskLevel));
+  if (c.preferredContactMethod)
+    data.set(QStringLiteral("preferredContactMethod"), storageName(*c.preferredContactMethod));
+  return data;
+}
+
+BusinessNotification newCustomerNotification(const QString& name, const QString& id) {
+  return {QStringLiteral("newCustomer"), QStringLiteral("Yeni Müşteri"), name + QStringLiteral(" eklendi"), id};
+}
+
 }  // namespace
 
 std::optional<Timestamp> trashPurgeLimit(const Clock& clock, int days) {
@@ -94,48 +139,54 @@ QString CustomerRepository::addCustomer(const NewCustomer& c) const {
   requireBusinessForWrite(businessId_);
   const CollectionReference customers = customersCollection();
   const QString code = nextAccountCode();
-  MapValue data{
-      {"name", c.name},
-      {"customerType", storageName(c.customerType)},
-      {"phone", textOrNull(c.phone)},
-      {"whatsapp", textOrNull(c.whatsapp)},
-      {"taxId", textOrNull(c.taxId)},
-      {"email", textOrNull(c.email)},
-      {"birthDate", dateOrNull(c.birthDate)},
-      {"note", textOrNull(c.note)},
-      {"tags", Value(c.tags)},
-      {"address", textOrNull(c.address)},
-      {"province", textOrNull(c.province)},
-      {"district", textOrNull(c.district)},
-      {"neighborhood", textOrNull(c.neighborhood)},
-      {"postalCode", textOrNull(c.postalCode)},
-      {"deliverySameAsBilling", c.deliverySameAsBilling},
-      {"deliveryAddress", textOrNull(c.deliveryAddress)},
-      {"deliveryProvince", textOrNull(c.deliveryProvince)},
-      {"deliveryDistrict", textOrNull(c.deliveryDistrict)},
-      {"deliveryNeighborhood", textOrNull(c.deliveryNeighborhood)},
-      {"deliveryPostalCode", textOrNull(c.deliveryPostalCode)},
-      {"workPhone", textOrNull(c.workPhone)},
-      {"accountCode", code},
-      {"creditLimit", numberOrNull(c.creditLimit)},
-      {"defaultDueDays", c.defaultDueDays ? Value(*c.defaultDueDays) : Value()},
-      {"discountRate", numberOrNull(c.discountRate)},
-      {"taxOffice", textOrNull(c.taxOffice)},
-      {"mersisNo", textOrNull(c.mersisNo)},
-      {"authorizedPerson", textOrNull(c.authorizedPerson)},
-      {"iban", textOrNull(c.iban)},
-      {"referralSource", textOrNull(c.referralSource)},
-      {"balance", 0.0},
-      {"createdAt", FieldValue::serverTimestamp()},
-  };
-  if (c.riskLevel) data.set(QStringLiteral("riskLevel"), storageName(*c.riskLevel));
-  if (c.preferredContactMethod)
-    data.set(QStringLiteral("preferredContactMethod"), storageName(*c.preferredContactMethod));
-  const DocumentReference ref = customers.add(data);
-  writeBusinessNotification(*db_, businessId_,
-                            {QStringLiteral("newCustomer"), QStringLiteral("Yeni Müşteri"),
-                             c.name + QStringLiteral(" eklendi"), ref.id()});
+  const DocumentReference ref = customers.add(newCustomerData(c, code));
+  writeBusinessNotification(*db_, businessId_, newCustomerNotification(c.name, ref.id()));
   return ref.id();
+}
+
+BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& customers) const {
+  requireBusinessForWrite(businessId_);
+  BulkAddResult result;
+  const CollectionReference collection = customersCollection();
+  const DocumentReference counters =
+      businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
+  for (qsizetype start = 0; start < customers.size(); start += kBulkAddBatchSize) {
+    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, customers.size() - start);
+    std::vector<QString> ids;
+    try {
+      db_->runTransaction([&](Transaction& tx) {
+        ids.clear();
+        const DocumentSnapshot snap = tx.get(counters);
+        const std::int64_t first = record::nextCounterValue(snap.data(), QStringLiteral("customerSeq"), counters.path());
+        for (qsizetype i = 0; i < n; ++i) {
+          const DocumentReference ref = collection.doc();
+          tx.set(ref, newCustomerData(customers.at(start + i), formatAccountCode(first + i)));
+          ids.push_back(ref.id());
+        }
+        tx.set(counters, MapValue{{"customerSeq", first + n - 1}}, SetOptions::Merge());
+        return 0;
+      });
+    } catch (...) {
+      // One bad row must not cost the others: the batch is written again row by row.
+      for (qsizetype i = 0; i < n; ++i) {
+        try {
+          result.ids.push_back(addCustomer(customers.at(start + i)));
+          ++result.added;
+        } catch (...) {
+          ++result.failed;
+        }
+      }
+      continue;
+    }
+    std::vector<BusinessNotification> notes;
+    notes.reserve(ids.size());
+    for (qsizetype i = 0; i < n; ++i)
+      notes.push_back(newCustomerNotification(customers.at(start + i).name, ids[static_cast<size_t>(i)]));
+    writeBusinessNotifications(*db_, businessId_, notes);
+    result.added += static_cast<int>(n);
+    result.ids.insert(result.ids.end(), ids.begin(), ids.end());
+  }
+  return result;
 }
 
 void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "core/utils/payment_method.h"
 #include "features/customers/data/models/customer.h"
@@ -80,6 +81,16 @@ struct LedgerEntryEdit {
   std::optional<PaymentMethod> paymentMethod{};  // changed on collections only
 };
 
+// What a bulk add did: every row is either added or failed.
+struct BulkAddResult {
+  int added = 0;
+  int failed = 0;
+  std::vector<QString> ids;  // of the rows added, in row order
+};
+
+// Rows a bulk add writes in one transaction.
+inline constexpr int kBulkAddBatchSize = 250;
+
 template <typename T>
 using LiveAsync = state::LivePtr<state::AsyncValue<T>>;
 
@@ -106,6 +117,10 @@ class CustomerRepository {
   // Takes the next account code in a transaction of its own, adds the customer, then a
   // "newCustomer" notification. Returns the new document id.
   QString addCustomer(const NewCustomer& customer) const;
+  // Adds the rows in order, up to kBulkAddBatchSize in one transaction that takes their
+  // consecutive account codes; then one "newCustomer" notification per row. A batch that fails
+  // writes nothing and is written again row by row, so the counts are exact.
+  BulkAddResult addCustomers(const QList<NewCustomer>& customers) const;
   // Writes `tags` and every change given; fails (not-found) for a missing customer.
   void updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& changes = {}) const;
   void setRiskLevel(const QString& id, CustomerRiskLevel level) const;

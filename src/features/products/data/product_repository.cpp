@@ -29,6 +29,28 @@ void requireFinite(std::initializer_list<double> values) {
     if (!std::isfinite(v)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
 }
 
+MapValue newProductData(const NewProduct& p, const QString& code) {
+  return MapValue{
+      {"name", p.name},
+      {"price", p.price},
+      {"stock", p.isService ? Value(0) : Value(p.stock)},
+      {"unit", p.unit},
+      {"barcode", textOrNull(p.barcode)},
+      {"category", textOrNull(p.category)},
+      {"isService", p.isService},
+      {"costPrice", numberOrNull(p.costPrice)},
+      {"productCode", code},
+      {"createdAt", FieldValue::serverTimestamp()},
+      {"supplier", textOrNull(p.supplier)},
+      {"expiryDate", p.expiryDate ? Value(Timestamp::fromDateTime(*p.expiryDate)) : Value()},
+      {"vatRate", numberOrNull(p.vatRate)},
+  };
+}
+
+BusinessNotification newProductNotification(const QString& name, const QString& id) {
+  return {QStringLiteral("product"), QStringLiteral("Yeni Ürün"), name + QStringLiteral(" eklendi"), id};
+}
+
 }  // namespace
 
 ProductRepository::ProductRepository(Database& db, const std::optional<QString>& businessId)
@@ -89,25 +111,59 @@ QString ProductRepository::addProduct(const NewProduct& p) const {
   requireFinite({p.price, p.stock, p.costPrice.value_or(0.0), p.vatRate.value_or(0.0)});
   const CollectionReference products = productsCollection();
   const QString code = nextProductCode();
-  const DocumentReference ref = products.add(MapValue{
-      {"name", p.name},
-      {"price", p.price},
-      {"stock", p.isService ? Value(0) : Value(p.stock)},
-      {"unit", p.unit},
-      {"barcode", textOrNull(p.barcode)},
-      {"category", textOrNull(p.category)},
-      {"isService", p.isService},
-      {"costPrice", numberOrNull(p.costPrice)},
-      {"productCode", code},
-      {"createdAt", FieldValue::serverTimestamp()},
-      {"supplier", textOrNull(p.supplier)},
-      {"expiryDate", p.expiryDate ? Value(Timestamp::fromDateTime(*p.expiryDate)) : Value()},
-      {"vatRate", numberOrNull(p.vatRate)},
-  });
-  writeBusinessNotification(
-      *db_, businessId_,
-      {QStringLiteral("product"), QStringLiteral("Yeni Ürün"), p.name + QStringLiteral(" eklendi"), ref.id()});
+  const DocumentReference ref = products.add(newProductData(p, code));
+  writeBusinessNotification(*db_, businessId_, newProductNotification(p.name, ref.id()));
   return ref.id();
+}
+
+BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) const {
+  requireBusinessForWrite(businessId_);
+  BulkAddResult result;
+  const CollectionReference collection = productsCollection();
+  const DocumentReference counters = businessDocumentForWrite(*db_, businessId_)
+                                         .collection(QStringLiteral("settings"))
+                                         .doc(QStringLiteral("counters"));
+  for (qsizetype start = 0; start < products.size(); start += kBulkAddBatchSize) {
+    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, products.size() - start);
+    std::vector<QString> ids;
+    try {
+      for (qsizetype i = 0; i < n; ++i) {
+        const NewProduct& p = products.at(start + i);
+        requireFinite({p.price, p.stock, p.costPrice.value_or(0.0), p.vatRate.value_or(0.0)});
+      }
+      db_->runTransaction([&](Transaction& tx) {
+        ids.clear();
+        const DocumentSnapshot snap = tx.get(counters);
+        const std::int64_t first = record::nextCounterValue(snap.data(), QStringLiteral("productSeq"), counters.path());
+        for (qsizetype i = 0; i < n; ++i) {
+          const DocumentReference ref = collection.doc();
+          tx.set(ref, newProductData(products.at(start + i), formatProductCode(first + i)));
+          ids.push_back(ref.id());
+        }
+        tx.set(counters, MapValue{{"productSeq", first + n - 1}}, SetOptions::Merge());
+        return 0;
+      });
+    } catch (...) {
+      // One bad row must not cost the others: the batch is written again row by row.
+      for (qsizetype i = 0; i < n; ++i) {
+        try {
+          result.ids.push_back(addProduct(products.at(start + i)));
+          ++result.added;
+        } catch (...) {
+          ++result.failed;
+        }
+      }
+      continue;
+    }
+    std::vector<BusinessNotification> notes;
+    notes.reserve(ids.size());
+    for (qsizetype i = 0; i < n; ++i)
+      notes.push_back(newProductNotification(products.at(start + i).name, ids[static_cast<size_t>(i)]));
+    writeBusinessNotifications(*db_, businessId_, notes);
+    result.added += static_cast<int>(n);
+    result.ids.insert(result.ids.end(), ids.begin(), ids.end());
+  }
+  return result;
 }
 
 void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u) const {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "features/customers/data/customer_repository.h"
 #include "features/products/data/models/product.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"
@@ -67,6 +68,10 @@ class ProductRepository {
   // Takes the next product code in a transaction of its own (a later failure leaves a gap),
   // adds the product, then a "product" notification. Returns the new id.
   QString addProduct(const NewProduct& product) const;
+  // Adds the rows in order, up to kBulkAddBatchSize in one transaction that takes their
+  // consecutive product codes; then one "product" notification per row. A batch that fails
+  // writes nothing and is written again row by row, so the counts are exact.
+  BulkAddResult addProducts(const QList<NewProduct>& products) const;
   // A plain update of the edited keys, then a notification; not-found for a missing product.
   void updateProduct(const QString& id, const ProductUpdate& update) const;
   void deleteProduct(const QString& id) const;

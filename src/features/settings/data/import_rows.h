@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "platform/xlsx/xlsx_reader.h"
+
+namespace zentrova {
+
+enum class ImportKind { customer, product };
+
+struct CustomerImportRow {
+  QString name;
+  std::optional<QString> phone;
+  std::optional<QString> note;
+};
+
+struct ProductImportRow {
+  QString name;
+  double price = 0;
+  double stock = 0;
+  QString unit = QStringLiteral("adet");
+  std::optional<QString> category;
+  std::optional<QString> barcode;
+};
+
+// The rows a filled-in template gives: the sheet named for the kind ("Müşteriler",
+// "Ürünler"), else the first sheet; row 1 is the header and is skipped; columns by position;
+// a row without a name is skipped.
+struct ImportRows {
+  std::vector<CustomerImportRow> customers;
+  std::vector<ProductImportRow> products;
+};
+
+// The sheet the kind reads; none when the workbook has no sheet.
+const xlsx::XlsxSheet* importSheet(const xlsx::XlsxWorkbook& book, ImportKind kind);
+ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kind);
+// Reads the workbook's bytes (throws xlsx::XlsxError with a Turkish reason) and its rows.
+ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind);
+
+// A cell's text: trimmed text, whole numbers in digits, other numbers in the shortest form with
+// ".0" kept for whole ones (12 → "12.0"), anything else as the reader gives it; empty for none.
+QString importCellText(const xlsx::XlsxCell* cell);
+// A cell's number: numbers as they are; anything else through the strict number reader (a
+// comma counts as the point); 0 when it does not read ("NaN", "1e999", letters).
+double importCellDouble(const xlsx::XlsxCell* cell);
+
+}  // namespace zentrova

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "features/customers/ledger_fixture.h"
+#include "features/products/data/product_repository.h"
+
+using namespace zentrova;
+
+namespace {
+
+class BulkAddTest : public zentrova::testing::LedgerFixture {
+ protected:
+  ProductRepository products{*db, kBusiness};
+
+  QStringList codes(const QString& collection, const QString& key) {
+    QStringList out;
+    for (const auto& d : db->collection(business() + "/" + collection).get()) out << d.getString(key);
+    out.sort();
+    return out;
+  }
+};
+
+QList<NewCustomer> customerRows(int n) {
+  QList<NewCustomer> rows;
+  for (int i = 0; i < n; ++i) rows.push_back({.name = QStringLiteral("Müşteri %1").arg(i)});
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(BulkAddTest, CustomersTakeConsecutiveCodesInBatchesAndNotifyPerRow) {
+  repo.addCustomer({.name = "Önceki"});
+  const BulkAddResult r = repo.addCustomers(customerRows(600));
+  EXPECT_EQ(r.added, 600);
+  EXPECT_EQ(r.failed, 0);
+  EXPECT_EQ(r.ids.size(), 600u);
+  QStringList all = codes("customers", "accountCode");
+  ASSERT_EQ(all.size(), 601);
+  EXPECT_EQ(all.first(), "MST-00001");
+  EXPECT_EQ(all.last(), "MST-00601");
+  EXPECT_EQ(all.removeDuplicates(), 0);
+  EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 601u);
+  EXPECT_EQ(customerRef(r.ids[0]).get().getString("name"), "Müşteri 0");
+  // The same name twice is two customers.
+  repo.addCustomers(customerRows(1));
+  EXPECT_EQ(db->collection(business() + "/customers").get().size(), 602u);
+}
+
+TEST_F(BulkAddTest, AFailedBatchIsWrittenAgainRowByRowSoTheCountsStayExact) {
+  int calls = 0;
+  db->setBeforeTransactionCommitHook([&](int) {
+    if (++calls == 2) throw std::runtime_error("disk dolu");  // the second batch's commit
+  });
+  const BulkAddResult r = repo.addCustomers(customerRows(700));
+  db->setBeforeTransactionCommitHook({});
+  EXPECT_EQ(r.added, 700);
+  EXPECT_EQ(r.failed, 0);
+  QStringList all = codes("customers", "accountCode");
+  EXPECT_EQ(all.size(), 700);
+  EXPECT_EQ(all.removeDuplicates(), 0);
+  EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 700u);
+}
+
+TEST_F(BulkAddTest, ProductsWithOneBadRowAddTheRestAndCountIt) {
+  QList<NewProduct> rows;
+  for (int i = 0; i < 300; ++i) {
+    NewProduct p;
+    p.name = QStringLiteral("Ürün %1").arg(i);
+    p.price = 1.5;
+    p.stock = 2;
+    rows.push_back(p);
+  }
+  rows[10].price = std::nan("");
+  const BulkAddResult r = products.addProducts(rows);
+  EXPECT_EQ(r.added, 299);
+  EXPECT_EQ(r.failed, 1);
+  QStringList all = codes("products", "productCode");
+  EXPECT_EQ(all.size(), 299);
+  EXPECT_EQ(all.removeDuplicates(), 0);
+  EXPECT_EQ(all.last(), "ÜRN-0299");
+  const auto doc = productRef(r.ids.back()).get();
+  EXPECT_EQ(doc.getString("unit"), "adet");
+  EXPECT_FALSE(doc.getBool("isService"));
+}

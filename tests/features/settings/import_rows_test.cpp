@@ -1,0 +1,105 @@
+#include "features/settings/data/import_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "features/settings/data/backup_workbooks.h"
+#include "zip_fixture.h"
+
+using namespace zentrova;
+using namespace zentrova::xlsx;
+using zentrova::testing::buildZip;
+using zentrova::testing::workbookParts;
+
+namespace {
+
+XlsxCell textCell(const QString& t) {
+  XlsxCell c;
+  c.type = XlsxCell::Type::text;
+  c.text = t;
+  return c;
+}
+XlsxCell numberCell(double v, bool integer) {
+  XlsxCell c;
+  c.type = XlsxCell::Type::number;
+  c.number = v;
+  c.isInteger = integer;
+  return c;
+}
+QByteArray sheetWorkbook(const QByteArray& rows, const QString& name = QStringLiteral("Sayfa1")) {
+  return buildZip(workbookParts(rows, {}, {}, name));
+}
+QByteArray inl(const char* ref, const char* text) {
+  return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+}  // namespace
+
+TEST(ImportRows, CellTextAndNumberRules) {
+  struct Case {
+    std::optional<XlsxCell> cell;
+    QString text;
+    double number;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, "", 0},
+      {textCell("  Ali  "), "Ali", 0},
+      {textCell("12,5"), "12,5", 12.5},
+      {textCell("1.250,00"), "1.250,00", 0},
+      {textCell("elma"), "elma", 0},
+      {textCell("NaN"), "NaN", 0},
+      {textCell("Infinity"), "Infinity", 0},
+      {textCell("1e999"), "1e999", 0},
+      {textCell("-3e2"), "-3e2", -300},
+      {numberCell(12, false), "12.0", 12},
+      {numberCell(12, true), "12", 12},
+      {numberCell(2.5, false), "2.5", 2.5},
+  };
+  for (const Case& c : cases) {
+    const XlsxCell* cell = c.cell ? &*c.cell : nullptr;
+    EXPECT_EQ(importCellText(cell), c.text) << c.text.toStdString();
+    EXPECT_EQ(importCellDouble(cell), c.number) << c.text.toStdString();
+  }
+}
+
+TEST(ImportRows, ReadsTheKindsSheetOrTheFirstSkippingTheHeaderAndNamelessRows) {
+  const QByteArray rows = "<row r=\"1\">" + inl("A1", "Ad") + "</row>" +
+                          "<row r=\"2\">" + inl("A2", "Ali") + inl("C2", "not") + "</row>" +
+                          "<row r=\"3\">" + inl("A3", "   ") + inl("B3", "555") + "</row>" +
+                          "<row r=\"5\">" + inl("A5", "Su") + "<c r=\"B5\"><v>7.5</v></c>" + inl("C5", "3,5") + "</row>";
+  const QByteArray other = sheetWorkbook(rows, QStringLiteral("Liste"));
+  const ImportRows customers = parseImportWorkbook(other, ImportKind::customer);
+  ASSERT_EQ(customers.customers.size(), 2u);
+  EXPECT_EQ(customers.customers[0].name, "Ali");
+  EXPECT_FALSE(customers.customers[0].phone);
+  EXPECT_EQ(customers.customers[0].note, QStringLiteral("not"));
+  const ImportRows products = parseImportWorkbook(other, ImportKind::product);
+  ASSERT_EQ(products.products.size(), 2u);
+  EXPECT_EQ(products.products[0].price, 0);
+  EXPECT_EQ(products.products[0].unit, "adet");
+  EXPECT_FALSE(products.products[0].category);
+  EXPECT_EQ(products.products[1].price, 7.5);
+  EXPECT_EQ(products.products[1].stock, 3.5);
+
+  // A full backup reads back through its own sheets; "Hizmet mi" is not read.
+  Customer c;
+  c.name = "Ayşe";
+  c.phone = "0532";
+  c.balance = 40;
+  Product p;
+  p.name = "Tamir";
+  p.price = 100;
+  p.isService = true;
+  p.barcode = "869";
+  const QByteArray backup = buildBackupExcel(CustomerList{c}, ProductList{p}, {}, {});
+  const ImportRows back = parseImportWorkbook(backup, ImportKind::customer);
+  ASSERT_EQ(back.customers.size(), 1u);
+  EXPECT_EQ(back.customers[0].phone, QStringLiteral("0532"));
+  EXPECT_FALSE(back.customers[0].note);
+  const ImportRows backProducts = parseImportWorkbook(backup, ImportKind::product);
+  ASSERT_EQ(backProducts.products.size(), 1u);
+  EXPECT_EQ(backProducts.products[0].price, 100);
+  EXPECT_EQ(backProducts.products[0].barcode, QStringLiteral("869"));
+
+  EXPECT_TRUE(parseImportWorkbook(buildCustomerImportTemplate(), ImportKind::customer).customers.empty());
+  EXPECT_THROW(parseImportWorkbook("Ad;Telefon\n", ImportKind::customer), XlsxError);
+}
