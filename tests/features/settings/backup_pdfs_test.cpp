@@ -1,0 +1,98 @@
+#include "features/settings/data/backup_pdfs.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "pdf_text.h"
+
+using namespace zentrova;
+using zentrova::testing::PdfText;
+
+namespace {
+
+BackupPdfContext context(const QString& name = QStringLiteral("Güneş Market")) {
+  BackupPdfContext c;
+  c.profile.businessName = name;
+  c.generatedAt = QDateTime(QDate(2026, 3, 3), QTime(14, 5));
+  return c;
+}
+
+QString squeeze(QString s) { return s.simplified(); }
+
+}  // namespace
+
+TEST(BackupPdfs, AnEmptyBusinessShowsFourSectionsOfZeroWithTheirNotes) {
+  const PdfText pdf(buildBackupPdf({}, {}, {}, {}, context(QString())));
+  const QString t = squeeze(pdf.text());
+  for (const char* s : {"İşletmem", "Veri Yedeği", "Oluşturulma: 03.03.2026 14:05", "Müşteriler (0)",
+                        "Veresiye / Tahsilat Hareketleri (0)", "Ürünler (0)", "Satışlar (0)", "Kayıtlı müşteri yok.",
+                        "Kayıtlı hareket yok.", "Kayıtlı ürün yok.", "Kayıtlı satış yok."})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+  EXPECT_EQ(pdf.pageCount(), 1);
+  EXPECT_EQ(pdf.imageCount(), 0);
+}
+
+TEST(BackupPdfs, LongTablesRepeatTheirHeaderAndValuesTakeTheirForms) {
+  QList<Customer> customers;
+  for (int i = 0; i < 120; ++i) {
+    Customer c;
+    c.id = QString::number(i);
+    c.name = QStringLiteral("Müşteri %1").arg(i);
+    c.balance = 15;
+    customers << c;
+  }
+  Product service;
+  service.name = "Tamir";
+  service.isService = true;
+  Product half;
+  half.name = "Peynir";
+  half.stock = 2.5;
+  half.price = 12;
+  QImage logo(64, 64, QImage::Format_RGB32);
+  logo.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  logo.save(&buffer, "PNG");
+  BackupPdfContext ctx = context();
+  ctx.logoBytes = png;
+  const PdfText pdf(buildBackupPdf(CustomerList(customers), ProductList{service, half}, {}, {}, ctx));
+  ASSERT_GE(pdf.pageCount(), 2);
+  const QString page2 = squeeze(pdf.text(2));
+  EXPECT_TRUE(page2.contains("Ad Telefon Not Bakiye")) << page2.left(200).toStdString();
+  EXPECT_FALSE(page2.contains("Veri Yedeği"));  // the document header stands once
+  const QString all = squeeze(pdf.text());
+  EXPECT_TRUE(all.contains("Müşteriler (120)"));
+  EXPECT_TRUE(all.contains("₺15,00"));
+  EXPECT_TRUE(all.contains("Tamir ₺0,00 —"));
+  EXPECT_TRUE(all.contains("Peynir ₺12,00 2.50"));
+  EXPECT_EQ(pdf.imageCount(), 1);
+}
+
+TEST(BackupPdfs, DetailedStatementSplitsItemsAndNotesCustomersWithoutEntries) {
+  Customer ali;
+  ali.id = "a";
+  ali.name = "Ali";
+  ali.balance = 15;
+  Customer berk;
+  berk.id = "b";
+  berk.name = "Berk";
+  LedgerTransaction t;
+  t.customerId = "a";
+  t.date = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
+  t.items = {TransactionItem{"p", "Kumaş", 1.5, "m", 10, 20}};
+  LedgerTransaction other = t;
+  other.customerId = "z";
+  other.items = {TransactionItem{"p", "Başkası", 1, "m", 10, 20}};
+  const PdfText pdf(buildDetailedCustomerPdf(CustomerList{ali, berk}, LedgerTransactionList{t, other}, context()));
+  const QString all = squeeze(pdf.text());
+  EXPECT_TRUE(all.contains("Detaylı Müşteri Dökümü"));
+  EXPECT_TRUE(all.contains("Ali Bakiye: ₺15,00"));
+  EXPECT_TRUE(all.contains("Kumaş 1.50 ₺10,00 ₺15,00"));
+  EXPECT_TRUE(all.contains("Berk"));
+  EXPECT_TRUE(all.contains("Bakiye: ₺0,00"));
+  EXPECT_TRUE(all.contains("Bu müşteriye ait hareket yok."));
+  EXPECT_FALSE(all.contains("Başkası"));
+}
