@@ -17,6 +17,8 @@
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/settings/presentation/data_backup_screen.h"
+#include "features/settings/presentation/data_import_screen.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/splash/presentation/splash_screen.h"
@@ -92,8 +94,18 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   screens.pages[Screen::StaffHome] = [staffServices](const RouteMatch&) {
     return new StaffHomeScreen(staffServices());
   };
-  screens.pages[Screen::Settings] = [staffServices, ownerEntries = ownerLock.settingsEntries()](const RouteMatch&) {
+  screens.pages[Screen::Settings] = [staffServices, ownerEntries = ownerLock.settingsEntries(), &context, &providers,
+                                     messenger](const RouteMatch&) {
     std::vector<SettingsEntry> entries = ownerEntries;
+    const DataTransferServices transfer{context, providers, messenger, {}};
+    entries.push_back({QStringLiteral("Veri Yedekleme"), QStringLiteral("Tüm veriyi Excel veya PDF olarak dışa aktar"),
+                       [transfer](QWidget* from) {
+                         openDetailScreen(from, [transfer] { return new DataBackupScreen(transfer); });
+                       }});
+    entries.push_back({QStringLiteral("Veri Aktarımı"), QStringLiteral("Excel'den müşteri veya ürün içe aktar"),
+                       [transfer](QWidget* from) {
+                         openDetailScreen(from, [transfer] { return new DataImportScreen(transfer); });
+                       }});
     entries.push_back({QStringLiteral("Personel Yönetimi"),
                        QStringLiteral("Personel ekle, yetkilerini belirle, pasife al ya da kaldır"),
                        [staffServices](QWidget* from) {

@@ -154,6 +154,7 @@ void DataBackupScreen::setChosen(QList<Customer> customers) {
 }
 
 void DataBackupScreen::refresh() {
+  if (!hint_) return;  // still being built
   scopeSection_->setVisible(mode_ != ContentMode::fullBackup);
   const bool selected = scope_ == Scope::selected;
   selectedSubtitle_->setText(chosen_.isEmpty() ? QStringLiteral("Henüz müşteri seçilmedi")

@@ -52,14 +52,14 @@ class DataBackupScreen : public TransferPage {
   QList<Customer> chosen_;
 
   QList<QRadioButton*> modeButtons_;
-  QWidget* scopeSection_;
-  QRadioButton* scopeAll_;
-  QRadioButton* scopeSelected_;
-  QLabel* selectedSubtitle_;
-  QPushButton* pickButton_;
-  QPushButton* excel_;
-  QPushButton* pdf_;
-  QLabel* hint_;
+  QWidget* scopeSection_ = nullptr;
+  QRadioButton* scopeAll_ = nullptr;
+  QRadioButton* scopeSelected_ = nullptr;
+  QLabel* selectedSubtitle_ = nullptr;
+  QPushButton* pickButton_ = nullptr;
+  QPushButton* excel_ = nullptr;
+  QPushButton* pdf_ = nullptr;
+  QLabel* hint_ = nullptr;
 };
 
 }  // namespace zentrova

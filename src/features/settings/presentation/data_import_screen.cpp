@@ -1,0 +1,386 @@
+#include "features/settings/presentation/data_import_screen.h"
+
+#include <QAbstractListModel>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/utils/off_thread.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/overlay_dialog.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/products/application/product_providers.h"
+#include "features/settings/data/backup_workbooks.h"
+#include "platform/share/share_service.h"
+#include "platform/xlsx/xlsx_reader.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kXlsxMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
+QString infoText(ImportKind kind) {
+  return kind == ImportKind::customer
+             ? QStringLiteral("Şablonu indirip Ad, Telefon, Not sütunlarını doldurun. Sadece Ad zorunludur.")
+             : QStringLiteral("Şablonu indirip Ad, Fiyat, Stok, Birim, Kategori, Barkod sütunlarını doldurun. Sadece Ad zorunludur.");
+}
+
+struct ParseResult {
+  std::shared_ptr<const ImportRows> rows;
+  QString error;
+};
+
+// Writes the rows in batches of kBulkAddBatchSize, one per event-loop turn, so the window
+// stays responsive; lives on its own until the last batch, whatever happens to the screen.
+class ImportJob : public QObject {
+ public:
+  using Progress = std::function<void(double)>;
+  using Done = std::function<void(int added, int failed)>;
+
+  ImportJob(std::function<BulkAddResult(qsizetype from, qsizetype count)> write, qsizetype total, Progress progress,
+            Done done)
+      : QObject(QCoreApplication::instance()),
+        write_(std::move(write)),
+        total_(total),
+        progress_(std::move(progress)),
+        done_(std::move(done)) {
+    QTimer::singleShot(0, this, [this] { step(); });
+  }
+
+ private:
+  void step() {
+    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, total_ - next_);
+    if (n > 0) {
+      try {
+        const BulkAddResult r = write_(next_, n);
+        added_ += r.added;
+        failed_ += r.failed;
+      } catch (...) {
+        failed_ += static_cast<int>(n);
+      }
+      next_ += n;
+      if (progress_) progress_(static_cast<double>(next_) / static_cast<double>(std::max<qsizetype>(total_, 1)));
+    }
+    if (next_ >= total_) {
+      if (done_) done_(added_, failed_);
+      deleteLater();
+      return;
+    }
+    QTimer::singleShot(0, this, [this] { step(); });
+  }
+
+  std::function<BulkAddResult(qsizetype, qsizetype)> write_;
+  qsizetype total_;
+  qsizetype next_ = 0;
+  int added_ = 0, failed_ = 0;
+  Progress progress_;
+  Done done_;
+};
+
+}  // namespace
+
+// One preview row per parsed row: the name and a grey subtitle.
+class ImportPreviewModel final : public QAbstractListModel {
+ public:
+  void set(std::shared_ptr<const ImportRows> rows, ImportKind kind) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    kind_ = kind;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    if (parent.isValid() || !rows_) return 0;
+    return static_cast<int>(kind_ == ImportKind::customer ? rows_->customers.size() : rows_->products.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || !rows_ || role != Qt::DisplayRole) return {};
+    const auto i = static_cast<size_t>(index.row());
+    if (kind_ == ImportKind::customer) {
+      const CustomerImportRow& r = rows_->customers[i];
+      QStringList sub;
+      if (r.phone && !r.phone->isEmpty()) sub << *r.phone;
+      if (r.note && !r.note->isEmpty()) sub << *r.note;
+      return QStringLiteral("✓ ") + r.name + (sub.isEmpty() ? QString() : QStringLiteral("\n    ") + sub.join(QStringLiteral(" • ")));
+    }
+    const ProductImportRow& r = rows_->products[i];
+    QString sub = fixedPointText(r.price, 2) + QStringLiteral(" ₺ • ") + formatQuantity(r.stock) + QStringLiteral(" ") + r.unit;
+    if (r.category) sub += QStringLiteral(" • ") + *r.category;
+    return QStringLiteral("✓ ") + r.name + QStringLiteral("\n    ") + sub;
+  }
+
+ private:
+  std::shared_ptr<const ImportRows> rows_;
+  ImportKind kind_ = ImportKind::customer;
+};
+
+DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget* parent)
+    : TransferPage(QStringLiteral("Veri Aktarımı"), parent), services_(services) {
+  QVBoxLayout* layout = contentLayout();
+  QWidget* body = content();
+
+  auto* tabs = new QHBoxLayout;
+  tabs->setSpacing(0);
+  customerTab_ = new QPushButton(QStringLiteral("Müşteriler"), body);
+  productTab_ = new QPushButton(QStringLiteral("Ürünler"), body);
+  for (QPushButton* t : {customerTab_, productTab_}) {
+    t->setCheckable(true);
+    t->setMinimumHeight(40);
+    tabs->addWidget(t, 1);
+  }
+  connect(customerTab_, &QPushButton::clicked, this, [this] { setKind(ImportKind::customer); });
+  connect(productTab_, &QPushButton::clicked, this, [this] { setKind(ImportKind::product); });
+  layout->addLayout(tabs);
+
+  QFrame* infoBox = transferInfoBox(infoText(kind_), body);
+  info_ = infoBox->findChild<QLabel*>(QStringLiteral("infoText"));
+  layout->addWidget(infoBox);
+
+  auto* buttons = new QHBoxLayout;
+  QPushButton* templ = transferOutlinedButton(QStringLiteral("Şablon İndir"), body);
+  QPushButton* pick = transferFilledButton(QStringLiteral("Dosya Seç"), body);
+  buttons->addWidget(templ, 1);
+  buttons->addWidget(pick, 1);
+  layout->addLayout(buttons);
+  connect(templ, &QPushButton::clicked, this, [this] { downloadTemplate(); });
+  connect(pick, &QPushButton::clicked, this, [this] { pickAndParse(); });
+
+  resultBox_ = new QFrame(body);
+  resultBox_->setObjectName(QStringLiteral("importResult"));
+  resultBox_->setStyleSheet(
+      QStringLiteral("QFrame#importResult { background: rgba(46,125,50,0.12); border-radius: 12px; }"));
+  auto* resultRow = new QHBoxLayout(resultBox_);
+  resultRow->setContentsMargins(14, 12, 14, 12);
+  auto* check = new QLabel(QStringLiteral("✔"), resultBox_);
+  check->setStyleSheet(QStringLiteral("color: #2E7D32; font-size: 16px;"));
+  resultLabel_ = new QLabel(resultBox_);
+  resultLabel_->setWordWrap(true);
+  resultRow->addWidget(check);
+  resultRow->addWidget(resultLabel_, 1);
+  layout->addWidget(resultBox_);
+
+  fileLine_ = new QLabel(body);
+  QFont f = fileLine_->font();
+  f.setWeight(QFont::DemiBold);
+  fileLine_->setFont(f);
+  fileLine_->setWordWrap(true);
+  layout->addWidget(fileLine_);
+  model_ = new ImportPreviewModel;
+  preview_ = new QListView(body);
+  preview_->setModel(model_);
+  preview_->setUniformItemSizes(true);
+  preview_->setMinimumHeight(260);
+  preview_->setAlternatingRowColors(true);
+  layout->addWidget(preview_, 1);
+  import_ = transferFilledButton(QString(), body);
+  connect(import_, &QPushButton::clicked, this, [this] { confirmImport(); });
+  layout->addWidget(import_);
+  layout->addStretch(0);
+  refresh();
+}
+
+DataImportScreen::~DataImportScreen() {
+  preview_->setModel(nullptr);
+  delete model_;
+}
+
+int DataImportScreen::rowCount() const {
+  if (!rows_) return 0;
+  return static_cast<int>(kind_ == ImportKind::customer ? rows_->customers.size() : rows_->products.size());
+}
+
+QString DataImportScreen::fileLine() const { return fileLine_->isVisible() || rows_ ? fileLine_->text() : QString(); }
+QString DataImportScreen::resultMessage() const { return result_; }
+
+void DataImportScreen::setKind(ImportKind kind) {
+  if (isBusy()) return;
+  kind_ = kind;
+  result_.clear();
+  resetParsed();
+  info_->setText(infoText(kind));
+  refresh();
+}
+
+void DataImportScreen::resetParsed() {
+  fileName_.clear();
+  rows_.reset();
+  model_->set(nullptr, kind_);
+}
+
+void DataImportScreen::refresh() {
+  customerTab_->setChecked(kind_ == ImportKind::customer);
+  productTab_->setChecked(kind_ == ImportKind::product);
+  customerTab_->setProperty("variant", kind_ == ImportKind::customer ? QStringLiteral("filled") : QStringLiteral("outlined"));
+  productTab_->setProperty("variant", kind_ == ImportKind::product ? QStringLiteral("filled") : QStringLiteral("outlined"));
+  for (QPushButton* t : {customerTab_, productTab_}) {
+    t->style()->unpolish(t);
+    t->style()->polish(t);
+  }
+  resultBox_->setVisible(!result_.isEmpty());
+  resultLabel_->setText(result_);
+  const bool parsed = static_cast<bool>(rows_);
+  const int n = rowCount();
+  fileLine_->setVisible(parsed);
+  preview_->setVisible(parsed);
+  import_->setVisible(parsed);
+  if (parsed) {
+    fileLine_->setText(fileName_ + QStringLiteral(" — ") + QString::number(n) + QStringLiteral(" satır bulundu (") +
+                       QString::number(n) + QStringLiteral(" geçerli)"));
+    import_->setText(QString::number(n) + QStringLiteral(" Kaydı İçe Aktar"));
+  }
+  import_->setEnabled(parsed && n > 0 && !isBusy());
+}
+
+void DataImportScreen::downloadTemplate() {
+  if (isBusy()) return;
+  setBusy(QStringLiteral("Şablon hazırlanıyor…"));
+  const bool customers = kind_ == ImportKind::customer;
+  try {
+    const QByteArray bytes = customers ? buildCustomerImportTemplate() : buildProductImportTemplate();
+    services_.app.shareService().shareFile(
+        this, bytes,
+        customers ? QStringLiteral("musteri_sablonu.xlsx") : QStringLiteral("urun_sablonu.xlsx"), kXlsxMime);
+  } catch (...) {
+    // A template that cannot be made or saved shows nothing; the user may try again.
+  }
+  clearBusy();
+  refresh();
+}
+
+void DataImportScreen::pickAndParse() {
+  if (isBusy()) return;
+  setBusy(QStringLiteral("Dosya seçiliyor…"));
+  result_.clear();
+  resetParsed();
+  refresh();
+  QString path;
+  if (services_.pickWorkbook) {
+    path = services_.pickWorkbook(this);
+  } else {
+    path = QFileDialog::getOpenFileName(this, QStringLiteral("Dosya Seç"), QString(),
+                                        QStringLiteral("Excel çalışma kitabı (*.xlsx)"));
+  }
+  if (path.isEmpty()) {
+    clearBusy();
+    refresh();
+    return;
+  }
+  parseFile(path);
+}
+
+void DataImportScreen::parseFile(const QString& path) {
+  setBusy(QStringLiteral("Dosya okunuyor…"));
+  const ImportKind kind = kind_;
+  const QString name = QFileInfo(path).fileName();
+  QPointer<DataImportScreen> self(this);
+  const MessengerKey messenger = services_.messenger;
+  std::function<ParseResult()> work = [path, kind]() -> ParseResult {
+    try {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) return {nullptr, QStringLiteral("dosya açılamadı")};
+      const qint64 limit = xlsx::XlsxReadLimits{}.maxFileBytes;
+      if (file.size() > limit) return {nullptr, QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limit / (1024 * 1024))};
+      const QByteArray bytes = file.read(limit + 1);
+      return {std::make_shared<const ImportRows>(parseImportWorkbook(bytes, kind)), {}};
+    } catch (const xlsx::XlsxError& e) {
+      return {nullptr, e.message()};
+    } catch (const std::exception& e) {
+      return {nullptr, QString::fromUtf8(e.what())};
+    }
+  };
+  runOffGuiThread<ParseResult>(this, std::move(work), [self, name, kind, messenger](std::optional<ParseResult> r) {
+    if (!self) return;
+    self->clearBusy();
+    if (!r || !r->rows || self->kind_ != kind) {
+      if (!r || !r->rows)
+        transferSnackBar(messenger, QStringLiteral("Dosya okunamadı: ") + (r ? r->error : QStringLiteral("bilinmeyen hata")));
+      self->resetParsed();
+      self->refresh();
+      return;
+    }
+    self->fileName_ = name;
+    self->rows_ = r->rows;
+    self->model_->set(r->rows, kind);
+    self->refresh();
+  });
+}
+
+void DataImportScreen::confirmImport() {
+  const int n = rowCount();
+  if (n == 0 || isBusy()) return;
+  const QString text = QString::number(n) + QStringLiteral(" kayıt ") +
+                       (kind_ == ImportKind::customer ? QStringLiteral("müşteri") : QStringLiteral("ürün")) +
+                       QStringLiteral(" olarak eklenecek. Bu işlem geri alınamaz. Devam edilsin mi?");
+  QPointer<DataImportScreen> self(this);
+  openChoiceDialog(this, QStringLiteral("İçe Aktarımı Onayla"), text, QStringLiteral("İptal"),
+                   QStringLiteral("İçe Aktar"), false, [self](bool ok) {
+                     if (self && ok) self->startImport();
+                   });
+}
+
+void DataImportScreen::startImport() {
+  const int n = rowCount();
+  if (n == 0 || isBusy()) return;
+  setBusy(QStringLiteral("İçe aktarılıyor…"), 0);
+  refresh();
+  const std::shared_ptr<const ImportRows> rows = rows_;
+  QPointer<DataImportScreen> self(this);
+  std::function<BulkAddResult(qsizetype, qsizetype)> write;
+  if (kind_ == ImportKind::customer) {
+    const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
+    write = [repo, rows](qsizetype from, qsizetype count) {
+      QList<NewCustomer> batch;
+      for (qsizetype i = from; i < from + count; ++i) {
+        const CustomerImportRow& r = rows->customers[static_cast<size_t>(i)];
+        NewCustomer c;
+        c.name = r.name;
+        c.phone = r.phone;
+        c.note = r.note;
+        batch << c;
+      }
+      return repo.addCustomers(batch);
+    };
+  } else {
+    const ProductRepository repo = services_.providers.get<ProductProviders>().productRepositoryProvider();
+    write = [repo, rows](qsizetype from, qsizetype count) {
+      QList<NewProduct> batch;
+      for (qsizetype i = from; i < from + count; ++i) {
+        const ProductImportRow& r = rows->products[static_cast<size_t>(i)];
+        NewProduct p;
+        p.name = r.name;
+        p.price = r.price;
+        p.stock = r.stock;
+        p.unit = r.unit;
+        p.category = r.category;
+        p.barcode = r.barcode;
+        batch << p;
+      }
+      return repo.addProducts(batch);
+    };
+  }
+  new ImportJob(
+      std::move(write), n,
+      [self](double f) {
+        if (self) self->setProgress(f);
+      },
+      [self](int added, int failed) {
+        if (!self) return;
+        self->clearBusy();
+        self->result_ = failed == 0 ? QString::number(added) + QStringLiteral(" kayıt başarıyla eklendi.")
+                                    : QString::number(added) + QStringLiteral(" kayıt eklendi, ") +
+                                          QString::number(failed) + QStringLiteral(" kayıt eklenemedi.");
+        self->resetParsed();
+        self->refresh();
+      });
+}
+
+}  // namespace zentrova

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "features/settings/data/import_rows.h"
+#include "features/settings/presentation/data_transfer_widgets.h"
+
+class QFrame;
+class QLabel;
+class QListView;
+class QPushButton;
+
+namespace zentrova {
+
+class ImportPreviewModel;
+
+// "Veri Aktarımı": shares the empty templates, reads a filled-in workbook off the GUI thread,
+// previews its rows and adds them as new customers or products in batches. The import goes
+// on after the screen is left; its result is then not shown.
+class DataImportScreen : public TransferPage {
+ public:
+  explicit DataImportScreen(const DataTransferServices& services, QWidget* parent = nullptr);
+  ~DataImportScreen() override;
+
+  ImportKind kind() const { return kind_; }
+  void setKind(ImportKind kind);
+  void downloadTemplate();
+  void pickAndParse();
+  // Reads the workbook at `path` (what pickAndParse does after the dialog).
+  void parseFile(const QString& path);
+  void confirmImport();
+  // Runs the import without asking (what "İçe Aktar" in the dialog does).
+  void startImport();
+
+  int rowCount() const;
+  QString fileLine() const;
+  QString resultMessage() const;
+  QPushButton* importButton() const { return import_; }
+
+ private:
+  void resetParsed();
+  void refresh();
+
+  DataTransferServices services_;
+  ImportKind kind_ = ImportKind::customer;
+  QString fileName_;
+  std::shared_ptr<const ImportRows> rows_;
+  QString result_;
+
+  QPushButton* customerTab_;
+  QPushButton* productTab_;
+  QLabel* info_;
+  QFrame* resultBox_;
+  QLabel* resultLabel_;
+  QLabel* fileLine_;
+  QListView* preview_;
+  ImportPreviewModel* model_;
+  QPushButton* import_;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,124 @@
+#include <QFile>
+#include <QPushButton>
+
+#include "features/customers/statement_screen_fixture.h"
+#include "features/settings/data/backup_workbooks.h"
+#include "features/settings/presentation/data_backup_screen.h"
+#include "features/settings/presentation/data_import_screen.h"
+#include "platform/xlsx/xlsx_reader.h"
+#include "recording_services.h"
+
+using namespace zentrova;
+using namespace zentrova::testing;
+
+namespace {
+
+class DataTransferScreensTest : public StatementScreenFixture {
+ protected:
+  void SetUp() override {
+    StatementScreenFixture::SetUp();
+    providers->add<SaleProviders>(
+        [](const FeatureScope& s) { return std::make_unique<SaleProviders>(s.database, s.businessId); });
+  }
+  DataTransferServices transfer(QString picked = {}) {
+    return DataTransferServices{*app, *providers, messengerKey, [picked](QWidget*) { return picked; }};
+  }
+  RecordingShareService& shared() { return dynamic_cast<RecordingShareService&>(app->shareService()); }
+  void putEntry(const QString& customerId, double amount) {
+    entries(customerId).add({{"type", "debt"}, {"amount", amount}, {"date", docstore::Timestamp{clock->nowMicros()}},
+                             {"customerName", customerId}, {"uid", kBusiness}});
+  }
+};
+
+}  // namespace
+
+TEST_F(DataTransferScreensTest, FullBackupIsNamedByTheClockAndHoldsEverySheet) {
+  putCustomer("a", "Ali", 10);
+  putProduct("p", "Çay", 5, 3);
+  putEntry("a", 10);
+  clock->set(QDateTime(QDate(2026, 3, 3), QTime(14, 5)));
+  auto* screen = show(new DataBackupScreen(transfer()));
+  screen->exportExcel();
+  EXPECT_TRUE(screen->isBusy());
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_EQ(shared().files.size(), 1);
+  EXPECT_EQ(shared().fileNames[0], "veresiye_yedek_20260303_1405.xlsx");
+  const xlsx::XlsxWorkbook book = xlsx::readXlsx(shared().files[0]);
+  ASSERT_EQ(book.sheets.size(), 4u);
+  EXPECT_EQ(book.sheets[0].rows.size(), 2u);
+  EXPECT_EQ(book.sheets[1].rows.size(), 2u);
+  EXPECT_EQ(book.sheets[2].rows.size(), 2u);
+
+  screen->exportPdf();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_EQ(shared().files.size(), 2);
+  EXPECT_EQ(shared().fileNames[1], "veresiye_yedek_20260303_1405.pdf");
+  EXPECT_TRUE(shared().files[1].startsWith("%PDF"));
+}
+
+TEST_F(DataTransferScreensTest, ChosenCustomersLimitTheDetailedExportAndNoneDisablesIt) {
+  putCustomer("a", "Ali", 10);
+  putCustomer("b", "Berk", 0);
+  putCustomer("c", "Cem", 5);
+  putEntry("a", 10);
+  putEntry("c", 5);
+  auto* screen = show(new DataBackupScreen(transfer()));
+  screen->setMode(DataBackupScreen::ContentMode::detailedCustomer);
+  screen->setScope(DataBackupScreen::Scope::selected);
+  EXPECT_FALSE(screen->excelButton()->isEnabled());
+  EXPECT_FALSE(screen->pdfButton()->isEnabled());
+  screen->setMode(DataBackupScreen::ContentMode::fullBackup);
+  EXPECT_TRUE(screen->excelButton()->isEnabled());
+  screen->setMode(DataBackupScreen::ContentMode::detailedCustomer);
+
+  Customer a, b, gone;
+  a.id = "a";
+  b.id = "b";
+  gone.id = "trashed-later";
+  screen->setChosen({a, b, gone});
+  EXPECT_TRUE(screen->excelButton()->isEnabled());
+  screen->exportExcel();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_EQ(shared().files.size(), 1);
+  EXPECT_TRUE(shared().fileNames[0].startsWith("musteri_detay_"));
+  const xlsx::XlsxWorkbook book = xlsx::readXlsx(shared().files[0]);
+  ASSERT_EQ(book.sheets.size(), 2u);
+  EXPECT_EQ(book.sheets[0].rows.size(), 3u);  // Ali and Berk
+  EXPECT_EQ(book.sheets[1].rows.size(), 2u);  // Ali's one entry
+}
+
+TEST_F(DataTransferScreensTest, ImportReadsPreviewsAndAddsEveryRow) {
+  xlsx::XlsxWriter w;
+  w.addSheet("Müşteriler");
+  w.writeHeaderRow({"Ad", "Telefon", "Not"});
+  for (int i = 1; i <= 300; ++i) w.writeText(i, 0, QStringLiteral("Müşteri %1").arg(i));
+  const QString path = dir.file("liste.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(w.save());
+  f.close();
+  auto* screen = show(new DataImportScreen(transfer(path)));
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 300 && !screen->isBusy(); }, 10000));
+  EXPECT_EQ(screen->fileLine(), "liste.xlsx — 300 satır bulundu (300 geçerli)");
+  EXPECT_EQ(screen->importButton()->text(), "300 Kaydı İçe Aktar");
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  EXPECT_EQ(screen->resultMessage(), "300 kayıt başarıyla eklendi.");
+  EXPECT_EQ(screen->rowCount(), 0);
+  EXPECT_EQ(db().collection(business() + "/customers").get().size(), 300u);
+}
+
+TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRead) {
+  const QString path = dir.file("liste.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Ad;Telefon\nAli;555\n");
+  f.close();
+  auto* screen = show(new DataImportScreen(transfer(path)));
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya okunamadı: "); }, 10000));
+  EXPECT_FALSE(screen->isBusy());
+  EXPECT_EQ(screen->rowCount(), 0);
+  EXPECT_FALSE(screen->importButton()->isVisible());
+}
