@@ -273,6 +273,14 @@ void DataBackupScreen::run(bool pdf) {
   loadData(
       [self, fail, pdf, mode, onlyChosen, chosenIds, now, fileName](std::shared_ptr<Data> data) {
         if (!self) return;
+        if (pdf) {
+          // Fonts are registered on the GUI thread; the worker only finds them.
+          try {
+            pdf::Fonts::load();
+          } catch (const pdf::PdfError& e) {
+            return fail(e.message());
+          }
+        }
         // Progress from the worker reaches the bar on the GUI thread.
         auto progress = [self](double f) {
           QMetaObject::invokeMethod(

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QPixmap>
+
+#include "app/application.h"
+#include "app/tallora_app.h"
+#include "app_test_options.h"
+#include "core/widgets/detail_pane.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
+#include "features/settings/presentation/data_backup_screen.h"
+#include "features/settings/presentation/data_import_screen.h"
+#include "platform/xlsx/xlsx_writer.h"
+#include "recording_services.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+template <typename W>
+W* findIn(QWidget* root) {
+  if (!root) return nullptr;
+  if (auto* w = dynamic_cast<W*>(root)) return w;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<W*>(child)) return w;
+  return nullptr;
+}
+
+// The acceptance pictures of the backup and import screens, taken on a copy of a seeded data
+// directory:
+//   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
+//   --gtest_filter=DataTransferScreenshots.*
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+class DataTransferScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(DataTransferScreenshots, BackupAndImport) {
+  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
+  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
+  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
+  const auto [width, height, dark] = GetParam();
+  TempDir dir;
+  for (const QString& name : QDir(seed).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  QDir().mkpath(shots);
+  AppContext::Options options = appTestOptions(dir);
+  options.clock = std::make_shared<SystemClock>();
+  auto share = std::make_shared<RecordingShareService>();
+  options.share = share;
+  auto app = std::make_unique<Application>(options);
+  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  app->window().resize(width, height);
+  app->window().show();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  app->router().go("/settings");
+  drainEvents();
+  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
+  auto snap = [&](const QString& name, int settleMs = 600) {
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > settleMs; }, 5000);
+    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
+  };
+  MessengerKey key;
+  key.attach(&app->window().messenger());
+  const QString workbook = dir.file("musteriler.xlsx");
+  DataTransferServices services{app->context(), app->providers(), key, [workbook](QWidget*) { return workbook; }};
+
+  openDetailScreen(app->router().currentPage(), [services] { return new DataBackupScreen(services); });
+  DataBackupScreen* backup = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (backup = findIn<DataBackupScreen>(&app->window())); }, 5000));
+  snap("1-backup");
+  backup->exportExcel();
+  snap("2-backup-excel-busy", 150);
+  ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
+  if (!share->files.isEmpty() && width == 1280 && !dark) {
+    QFile out(shots + "/" + share->fileNames.last());
+    out.open(QIODevice::WriteOnly);
+    out.write(share->files.last());
+  }
+  backup->exportPdf();
+  snap("3-backup-pdf-busy", 300);
+  ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 120000));
+  if (width == 1280 && !dark) {
+    QFile out(shots + "/" + share->fileNames.last());
+    out.open(QIODevice::WriteOnly);
+    out.write(share->files.last());
+  }
+
+  backup->setMode(DataBackupScreen::ContentMode::detailedCustomer);
+  backup->setScope(DataBackupScreen::Scope::selected);
+  snap("4-detailed-none-chosen");
+  backup->pickCustomers();
+  ModalSheet* sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(backup));
+    return sheet && !sheet->isAnimating();
+  }, 5000));
+  auto* list = sheet->findChild<QListView*>();
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() > 2; }, 10000));
+  list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+  list->model()->setData(list->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+  snap("5-customer-picker");
+  for (auto* b : sheet->findChildren<QAbstractButton*>())
+    if (b->text() == "Onayla") b->click();
+  ASSERT_TRUE(waitUntil([&] { return backup->chosen().size() == 2; }, 5000));
+  snap("6-two-chosen");
+  backup->exportExcel();
+  ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
+  if (width == 1280 && !dark) {
+    QFile out(shots + "/" + share->fileNames.last());
+    out.open(QIODevice::WriteOnly);
+    out.write(share->files.last());
+  }
+  backup->exportPdf();
+  ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
+  if (width == 1280 && !dark) {
+    QFile out(shots + "/" + share->fileNames.last());
+    out.open(QIODevice::WriteOnly);
+    out.write(share->files.last());
+  }
+
+  // A filled-in template of 10,000 rows.
+  {
+    xlsx::XlsxWriter w;
+    w.addSheet("Müşteriler");
+    w.writeHeaderRow({"Ad", "Telefon", "Not"});
+    for (int i = 1; i <= 10'000; ++i) {
+      w.writeText(i, 0, QStringLiteral("İçe Aktarılan %1").arg(i));
+      w.writeText(i, 1, QStringLiteral("0555%1").arg(i, 7, 10, QLatin1Char('0')));
+      if (i % 3 == 0) w.writeText(i, 2, QStringLiteral("toptancı"));
+    }
+    QFile f(workbook);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(w.save());
+  }
+  openDetailScreen(app->router().currentPage(), [services] { return new DataImportScreen(services); });
+  DataImportScreen* import = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (import = findIn<DataImportScreen>(&app->window())); }, 5000));
+  snap("7-import");
+  import->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return import->rowCount() > 0 && !import->isBusy(); }, 10000));
+  snap("8-import-preview");
+  import->startImport();
+  snap("9-import-busy", 200);
+  ASSERT_TRUE(waitUntil([&] { return !import->resultMessage().isEmpty(); }, 60000));
+  snap("10-import-done");
+
+  {
+    QFile f(workbook);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Ad;Telefon\nAli;555\n");
+  }
+  import->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return !import->isBusy(); }, 10000));
+  snap("11-import-renamed-text", 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DataTransferScreenshots,
+                         ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
+                                           std::make_tuple(600, 900, false), std::make_tuple(420, 800, false)));
+
+}  // namespace
+}  // namespace zentrova::testing
