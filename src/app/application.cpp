@@ -21,6 +21,7 @@
 #include "features/settings/presentation/data_import_screen.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "features/staff/presentation/staff_home_screen.h"
 #include "features/staff/presentation/staff_login_screen.h"
@@ -130,6 +131,11 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     };
     services.editCustomer = [base = services](QWidget* from, const Customer& customer) {
       showAddCustomerSheet(from, base, customer);
+    };
+    services.sendWhatsappReminder = [&context, &providers, messenger](QWidget* from, const Customer& customer,
+                                                                      const std::optional<BankInfo>& bank) {
+      showWhatsappTemplateSendSheet(from, context, providers, messenger, bank, customer.name, customer.phone,
+                                    customer.balance);
     };
     return services;
   };

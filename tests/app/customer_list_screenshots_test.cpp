@@ -9,7 +9,10 @@
 
 #include "app/application.h"
 #include "features/customers/application/customer_providers.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/shell_overlays.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "app_test_options.h"
 #include "test_support.h"
 
@@ -86,6 +89,11 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
   }
   screen->editCustomer(*screen->filtered()[0]);
   snap("5-edit-sheet");
+  closeWindowOverlays(&app->window());
+  drainEvents();
+  showWhatsappTemplateSendSheet(screen, app->context(), app->providers(), MessengerKey(), std::nullopt,
+                                screen->filtered()[0]->name, screen->filtered()[0]->phone, screen->filtered()[0]->balance);
+  snap("6-whatsapp-sheet");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomerListScreenshots,

@@ -27,6 +27,7 @@
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
+#include "core/data/settings/bank_account_repository.h"
 #include "core/data/settings/trash_settings_repository.h"
 #include "core/shell/shell_add_actions.h"
 #include "core/utils/error_text.h"
@@ -426,6 +427,7 @@ void CustomerListScreen::build() {
   };
   addBulk(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportSelectedCsv(); });
   addBulk(QStringLiteral("Etiketle"), Glyph::Flag, [this] { openTagDialog(); });
+  addBulk(QStringLiteral("Hatırlat"), Glyph::Notifications, [this] { openReminderDialog(); });
   addBulk(QStringLiteral("Sil"), Glyph::DeleteOutline, [this] {
     trashSelected([this](int count, std::int64_t days) {
       return confirmDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
@@ -765,6 +767,58 @@ void CustomerListScreen::openTagDialog() {
   QPointer<CustomerListScreen> guard(this);
   if (dialog.exec() != QDialog::Accepted || !guard) return;
   tagSelected(split(addField->text()), split(removeField->text()));
+}
+
+void CustomerListScreen::openReminderDialog() {
+  const CustomerRows rows = selectedCustomers();
+  if (rows.isEmpty()) return;
+  std::optional<BankInfo> bank;
+  const auto& accounts = services_.providers.get<SettingsProviders>().bankAccountsStreamProvider()->get();
+  if (accounts.hasValue())
+    if (const BankAccount* account = resolveDefaultBankAccount(accounts.value())) bank = account->toBankInfo();
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("bulkReminderDialog"));
+  dialog.setWindowTitle(QString::number(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
+  dialog.setMinimumWidth(420);
+  auto* v = new QVBoxLayout(&dialog);
+  int withoutPhone = 0;
+  for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
+  if (withoutPhone > 0) {
+    auto* note = label(QString::number(withoutPhone) +
+                           QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), &dialog, 13);
+    note->setStyleSheet(QStringLiteral("color: #E65100;"));
+    note->setWordWrap(true);
+    v->addWidget(note);
+  }
+  if (withoutPhone == int(rows.size())) {
+    auto* none = label(QStringLiteral("Telefonu olan seçili müşteri yok."), &dialog, 13);
+    none->setForegroundRole(QPalette::PlaceholderText);
+    v->addWidget(none);
+  }
+  for (const DebtorRef& ref : rows) {
+    if (!(ref->phone && !ref->phone->trimmed().isEmpty())) continue;
+    const Customer customer = *ref;
+    auto* row = new QWidget(&dialog);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(label(customer.name, row, 14, QFont::Medium));
+    texts->addWidget(label(Formatters::currency(customer.balance), row, 12));  // the real amount: this is the message
+    h->addLayout(texts, 1);
+    auto* send = new KitIconButton(Glyph::Chat, QStringLiteral("WhatsApp'tan Gönder"), false, row);
+    send->setColor(QColor(0x25, 0xD3, 0x66));
+    send->setOnClick([this, customer, bank, &dialog] {
+      if (services_.sendWhatsappReminder) services_.sendWhatsappReminder(&dialog, customer, bank);
+      else shell::openPlaceholderSheet(&dialog, QStringLiteral("WhatsApp Mesajı"));
+    });
+    h->addWidget(send);
+    v->addWidget(row);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Kapat"));
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  v->addWidget(buttons);
+  dialog.exec();
 }
 
 void CustomerListScreen::openFilterPanel() {

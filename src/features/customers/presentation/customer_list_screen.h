@@ -76,6 +76,7 @@ class CustomerListScreen : public QWidget {
   void refreshLayout();
   void refreshChrome();
   void openTagDialog();
+  void openReminderDialog();
   void openAddSheet();
   CustomerRows selectedCustomers() const;
   CustomerList customers() const;

@@ -1,0 +1,64 @@
+#include <QLabel>
+
+#include "core/application/settings_providers.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/modal_sheet.h"
+#include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
+#include "recording_launcher.h"
+#include "statement_screen_fixture.h"
+
+using namespace zentrova;
+using namespace zentrova::testing;
+
+namespace {
+
+class WhatsappSendSheetTest : public StatementScreenFixture {
+ protected:
+  WhatsappTemplateRepository repo() { return providers->get<SettingsProviders>().whatsappTemplateRepositoryProvider(); }
+  QString add(const QString& name, WhatsappTemplateCategory category, const QString& content) {
+    return repo().addTemplate({category, content, QString(), name});
+  }
+  QWidget* open(const std::optional<QString>& phone) {
+    auto* anchor = show(new QWidget);
+    showWhatsappTemplateSendSheet(anchor, *app, *providers, messengerKey, BankInfo{"Ziraat", "Ali", "TR12"}, "Ayşe",
+                                  phone, 150.0);
+    auto* sheet = dynamic_cast<ModalSheet*>(topRoute());
+    return sheet ? sheet->content() : nullptr;
+  }
+  static QString preview(QWidget* sheet) {
+    auto* l = sheet->findChild<QLabel*>("whatsappPreview");
+    return l ? l->text() : QString();
+  }
+};
+
+}  // namespace
+
+TEST_F(WhatsappSendSheetTest, PicksTheDefaultCollectionTemplateSendsAndCountsTheUse) {
+  add("A Hoş", WhatsappTemplateCategory::hosGeldiniz, "Merhaba {musteri_adi}");
+  add("B Tahsilat", WhatsappTemplateCategory::tahsilat, "Borç {musteri_adi}");
+  const QString chosen = add("C Tahsilat", WhatsappTemplateCategory::tahsilat, "Sayın {musteri_adi}, {banka_adi}");
+  repo().setDefaultForCategory(chosen, WhatsappTemplateCategory::tahsilat);
+  QWidget* sheet = open(QStringLiteral("0532 123 45 67"));
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }, 3000));
+  EXPECT_EQ(preview(sheet), "Sayın Ayşe, Ziraat");
+
+  button(sheet, "whatsappSend")->click();
+  auto& launcher = dynamic_cast<RecordingLauncher&>(app->launcher());
+  ASSERT_EQ(launcher.opened.size(), 1);
+  EXPECT_TRUE(launcher.opened[0].toString().contains("905321234567"));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+  EXPECT_EQ(db().doc(business() + "/whatsappTemplates/" + chosen).get().getInt("usageCount"), 1);
+}
+
+TEST_F(WhatsappSendSheetTest, WithoutACollectionTemplateTheFirstActiveOneAndABlankPreview) {
+  const QString off = add("A Kapalı", WhatsappTemplateCategory::tahsilat, "x");
+  repo().setActive(off, false);
+  add("B Boş", WhatsappTemplateCategory::diger, "   ");
+  add("C Diğer", WhatsappTemplateCategory::diger, "Selam");
+  QWidget* sheet = open(std::nullopt);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }, 3000));
+  EXPECT_EQ(preview(sheet), "(boş mesaj)");
+  EXPECT_EQ(initialWhatsappTemplate({}), std::nullopt);
+}
