@@ -95,32 +95,27 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   screens.pages[Screen::StaffHome] = [staffServices](const RouteMatch&) {
     return new StaffHomeScreen(staffServices());
   };
-  screens.pages[Screen::Settings] = [staffServices, ownerEntries = ownerLock.settingsEntries(), &context, &providers,
-                                     messenger](const RouteMatch&) {
-    std::vector<SettingsEntry> entries = ownerEntries;
+  screens.pages[Screen::Settings] = [&context, &session, &providers, messenger, staffServices,
+                                     openPassword = ownerLock.ownerPasswordOpener(),
+                                     openPrivacy = ownerLock.privacyModeOpener()](const RouteMatch&) {
+    SettingsScreenServices services;
+    services.app = &context;
+    services.session = &session;
+    services.providers = &providers;
+    services.messenger = messenger;
+    services.openStaffManagement = [staffServices](QWidget* from) {
+      openDetailScreen(from, [staffServices] { return buildStaffManagementScreen(staffServices()); });
+    };
+    services.openOwnerPassword = openPassword;
+    services.openPrivacyMode = openPrivacy;
     const DataTransferServices transfer{context, providers, messenger, {}};
-    entries.push_back({QStringLiteral("Veri Yedekleme"), QStringLiteral("Tüm veriyi Excel veya PDF olarak dışa aktar"),
-                       [transfer](QWidget* from) {
-                         openDetailScreen(from, [transfer] { return new DataBackupScreen(transfer); });
-                       }});
-    entries.push_back({QStringLiteral("Veri Aktarımı"), QStringLiteral("Excel'den müşteri veya ürün içe aktar"),
-                       [transfer](QWidget* from) {
-                         openDetailScreen(from, [transfer] { return new DataImportScreen(transfer); });
-                       }});
-    entries.push_back({QStringLiteral("Personel Yönetimi"),
-                       QStringLiteral("Personel ekle, yetkilerini belirle, pasife al ya da kaldır"),
-                       [staffServices](QWidget* from) {
-                         openDetailScreen(from, [staffServices] { return buildStaffManagementScreen(staffServices()); });
-                       }});
-    return new SettingsScreen(std::move(entries), [staffServices] {
-      StaffScreenServices services = staffServices();
-      try {
-        services.app.authRepository().signOut();
-      } catch (...) {
-        showStaffSnackBar(services.messenger,
-                          QStringLiteral("Çıkış yapılamadı: ") + errorText(std::current_exception()));
-      }
-    });
+    services.openDataBackup = [transfer](QWidget* from) {
+      openDetailScreen(from, [transfer] { return new DataBackupScreen(transfer); });
+    };
+    services.openDataImport = [transfer](QWidget* from) {
+      openDetailScreen(from, [transfer] { return new DataImportScreen(transfer); });
+    };
+    return new SettingsScreen(std::move(services));
   };
 
   // A customer's statement, for the owner's and the staff member's path alike.

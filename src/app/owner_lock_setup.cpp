@@ -1,5 +1,7 @@
 #include "app/owner_lock_setup.h"
 
+#include "features/settings/presentation/help_center_screen.h"
+
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -76,7 +78,14 @@ OwnerLockScreenServices OwnerLockSetup::screenServices() const {
     if (!*slot) return;
     (*slot)->pushPage(router::buildPlaceholderPage(title));
   };
-  base.openHelpCenter = [pushPlaceholder] { pushPlaceholder(QStringLiteral("Destek Merkezi")); };
+  base.openHelpCenter = [slot] {
+    if (!*slot) return;
+    auto* help = new HelpCenterScreen;
+    help->setOnBack([slot] {
+      if (*slot) (*slot)->pop();
+    });
+    (*slot)->pushPage(help);
+  };
   base.openFeedback = [slot, pushPlaceholder, feedback = feedbackScreen_] {
     if (!feedback) return pushPlaceholder(QStringLiteral("Geri Bildirim"));
     if (*slot) (*slot)->pushPage(feedback());
@@ -98,19 +107,16 @@ void OwnerLockSetup::addScreens(router::AppScreens& screens) const {
   screens.pages[router::Screen::OwnerLogin] = [base](const router::RouteMatch&) { return new OwnerLoginScreen(base); };
 }
 
-std::vector<SettingsEntry> OwnerLockSetup::settingsEntries() const {
-  const OwnerLockScreenServices base = screenServices();
-  std::vector<SettingsEntry> entries;
-  entries.push_back({QStringLiteral("İşletme Şifresi"),
-                     QStringLiteral("Bu cihazın kilit şifresi, otomatik kilit ve hatalı giriş kilidi"),
-                     [services = services_](QWidget* from) {
-                       if (services.openOwnerPasswordScreen) services.openOwnerPasswordScreen(from, {});
-                     }});
-  entries.push_back({QStringLiteral("Gizlilik Modu"), QStringLiteral("Tutarları gizle, otomatik gizleme ve bildirimler"),
-                     [base](QWidget*) {
-                       if (base.pushPage) base.pushPage(new PrivacyModeScreen(base));
-                     }});
-  return entries;
+std::function<void(QWidget*)> OwnerLockSetup::ownerPasswordOpener() const {
+  return [services = services_](QWidget* from) {
+    if (services.openOwnerPasswordScreen) services.openOwnerPasswordScreen(from, {});
+  };
+}
+
+std::function<void(QWidget*)> OwnerLockSetup::privacyModeOpener() const {
+  return [base = screenServices()](QWidget*) {
+    if (base.pushPage) base.pushPage(new PrivacyModeScreen(base));
+  };
 }
 
 }  // namespace zentrova

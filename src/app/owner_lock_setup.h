@@ -8,7 +8,8 @@
 #include "core/widgets/idle_lock_watcher.h"
 #include "core/widgets/owner_lock_services.h"
 #include "features/auth/presentation/owner_lock_screen_services.h"
-#include "features/settings/presentation/settings_screen.h"
+#include <QWidget>
+#include <functional>
 
 namespace zentrova {
 
@@ -29,8 +30,9 @@ class OwnerLockSetup {
 
   // Plugs the lock screen into the route table.
   void addScreens(router::AppScreens& screens) const;
-  // "İşletme Şifresi" and "Gizlilik Modu" for the settings page.
-  std::vector<SettingsEntry> settingsEntries() const;
+  // The "İşletme Şifresi" and "Gizlilik Modu" tiles of the settings hub.
+  std::function<void(QWidget* from)> ownerPasswordOpener() const;
+  std::function<void(QWidget* from)> privacyModeOpener() const;
   // Starts watching for idle time once the window exists.
   void startIdleWatcher();
 

@@ -10,7 +10,7 @@ namespace zentrova {
 
 TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey, const router::AppScreens& screens,
                        std::shared_ptr<router::RedirectSources> sources, QWidget* parent)
-    : QMainWindow(parent), themeMode_(context.preferences()) {
+    : QMainWindow(parent), themeMode_(context.themeMode()) {
   // The platform's own brightness, read before our palette replaces it.
   const theme::Brightness platform = theme::brightnessOfPalette(QGuiApplication::palette());
   theme_ = std::make_unique<theme::ThemeController>(themeMode_, platform);

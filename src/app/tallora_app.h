@@ -33,7 +33,7 @@ class TalloraApp : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  theme::ThemeModeNotifier themeMode_;
+  theme::ThemeModeNotifier& themeMode_;
   std::unique_ptr<theme::ThemeController> theme_;
   std::unique_ptr<router::AppRouter> appRouter_;
   Messenger* messenger_;

@@ -37,6 +37,7 @@ AppContext::AppContext(Options options)
   ownerAuth_ = std::make_unique<OwnerAuthController>(
       *preferences_, clock_, auth::SecretDigestCost{config_.passwordHash.opsLimit, config_.passwordHash.memLimit});
   privacyMode_ = std::make_unique<PrivacyModeController>(*preferences_);
+  themeMode_ = std::make_unique<theme::ThemeModeNotifier>(*preferences_);
   if (privacyMode_->getScreenshotProtectionEnabled()) ScreenshotProtection::setEnabled(true);
   idleLockReload_ = state::Live<int>::create(0);
 }

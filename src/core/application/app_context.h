@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/data/auth_repository.h"
+#include "core/theme/theme_mode.h"
 #include "core/utils/owner_auth.h"
 #include "core/utils/privacy_mode.h"
 #include "platform/auth/auth_service.h"
@@ -64,6 +65,8 @@ class AppContext {
   // --- this device's owner lock and privacy masking ---
   OwnerAuthController& ownerAuth() { return *ownerAuth_; }
   PrivacyModeController& privacyMode() { return *privacyMode_; }
+  // The device's theme mode: the root window follows it, the theme screen sets it.
+  theme::ThemeModeNotifier& themeMode() { return *themeMode_; }
   // Bumped after the auto-lock or auto-hide minutes change; the idle watcher reads them again.
   state::LivePtr<int> idleLockReload() const { return idleLockReload_; }
 
@@ -86,6 +89,7 @@ class AppContext {
 
   std::unique_ptr<OwnerAuthController> ownerAuth_;
   std::unique_ptr<PrivacyModeController> privacyMode_;
+  std::unique_ptr<theme::ThemeModeNotifier> themeMode_;
   state::LivePtr<int> idleLockReload_;
 };
 

@@ -55,6 +55,9 @@ state::LivePtr<state::AsyncValue<InvoiceNumberingConfig>> InvoiceNumberingReposi
 void InvoiceNumberingRepository::setConfig(std::int64_t padding, const QString& series,
                                            std::int64_t startNumber) const {
   requireBusinessForWrite(businessId_);
+  if (startNumber < kMinStartNumber || startNumber > kMaxStartNumber || padding < kMinPadding || padding > kMaxPadding)
+    throw docstore::DatabaseException(docstore::ErrorCode::InvalidArgument,
+                                      QStringLiteral("Başlangıç sıra numarası geçerli bir sayı olmalı"));
   businessSettingsDocument(db_, businessId_)
       .set(docstore::MapValue{{QStringLiteral("invoiceSeries"), series.trimmed()},
                               {QStringLiteral("invoiceStartNumber"), startNumber},

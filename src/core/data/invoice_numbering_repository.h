@@ -37,7 +37,12 @@ class InvoiceNumberingRepository {
   InvoiceNumberingRepository(docstore::Database& db, QString businessId);
 
   state::LivePtr<state::AsyncValue<InvoiceNumberingConfig>> watchConfig() const;
-  // One merge-write of the three keys, the series trimmed.
+  static constexpr std::int64_t kMinStartNumber = 1;
+  static constexpr std::int64_t kMaxStartNumber = 999'999'999;
+  static constexpr std::int64_t kMinPadding = 4;
+  static constexpr std::int64_t kMaxPadding = 12;
+  // One merge-write of the three keys, the series trimmed. A start outside 1..999,999,999 or
+  // a padding outside 4..12 is refused (invalid-argument) and nothing is written.
   void setConfig(std::int64_t padding, const QString& series, std::int64_t startNumber) const;
 
  private:

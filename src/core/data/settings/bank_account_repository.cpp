@@ -12,6 +12,8 @@ using docstore::FieldValue::serverTimestamp;
 
 namespace {
 const QString kIsDefault = QStringLiteral("isDefault");
+// Set in the settings document once the legacy keys were carried over (or found no use).
+const QString kLegacyBankMigrated = QStringLiteral("legacyBankMigrated");
 
 docstore::MapValue textFields(const BankAccountFields& f) {
   return {{QStringLiteral("accountHolder"), f.accountHolder}, {QStringLiteral("accountNumber"), f.accountNumber},
@@ -96,8 +98,15 @@ void BankAccountRepository::setDefault(const QString& accountId) const {
 
 bool BankAccountRepository::migrateLegacyIfEmpty() const {
   const auto accounts = collectionForWrite();
-  if (!accounts.limit(1).get().empty()) return false;
-  const docstore::DocumentSnapshot settings = businessSettingsDocument(db_, businessId_).get();
+  const docstore::DocumentReference settingsDoc = businessSettingsDocument(db_, businessId_);
+  const docstore::DocumentSnapshot settings = settingsDoc.get();
+  // Once per business: after that a deleted carried-over account must stay deleted.
+  if (settings.getBool(kLegacyBankMigrated)) return false;
+  const docstore::MapValue marker{{kLegacyBankMigrated, true}};
+  if (!accounts.limit(1).get().empty()) {
+    settingsDoc.set(marker, docstore::SetOptions::Merge());
+    return false;
+  }
   BankAccountFields legacy;
   legacy.bankName = settings.getString(QStringLiteral("bankName"));
   legacy.accountHolder = settings.getString(QStringLiteral("accountHolder"));
@@ -106,7 +115,10 @@ bool BankAccountRepository::migrateLegacyIfEmpty() const {
   docstore::MapValue data = textFields(legacy);
   data.set(kIsDefault, true);
   data.set(QStringLiteral("createdAt"), serverTimestamp());
-  accounts.add(data);
+  docstore::WriteBatch batch = db_.batch();
+  batch.set(accounts.doc(), data);
+  batch.set(settingsDoc, marker, docstore::SetOptions::Merge());
+  batch.commit();
   return true;
 }
 

@@ -48,8 +48,10 @@ class BankAccountRepository {
   void deleteAccount(const QString& accountId) const;
   // In one batch: the chosen account marked, every other marked one cleared.
   void setDefault(const QString& accountId) const;
-  // Once, for an empty collection: an account from the legacy bankName / accountHolder /
-  // iban keys of the settings document, when any is not empty. Whether one was added.
+  // Once per business, for an empty collection: an account from the legacy bankName /
+  // accountHolder / iban keys of the settings document, when any is not empty, written with
+  // a marker in the settings document; a business that has accounts gets the marker alone.
+  // Whether one was added.
   bool migrateLegacyIfEmpty() const;
 
  private:

@@ -18,8 +18,7 @@ std::int64_t TrashSettingsRepository::retentionDaysFrom(const docstore::Document
 }
 
 std::optional<int> TrashSettingsRepository::purgeDays(std::int64_t retentionDays) {
-  // Beyond a few centuries nothing can be old enough: skipping is the same as purging none.
-  if (retentionDays < 1 || retentionDays > 100'000) return std::nullopt;
+  if (retentionDays < kMinRetentionDays || retentionDays > kMaxRetentionDays) return std::nullopt;
   return static_cast<int>(retentionDays);
 }
 
@@ -33,6 +32,9 @@ state::LivePtr<state::AsyncValue<std::int64_t>> TrashSettingsRepository::watchRe
 
 void TrashSettingsRepository::setRetentionDays(std::int64_t days) const {
   requireBusinessForWrite(businessId_);
+  if (days < kMinRetentionDays || days > kMaxRetentionDays)
+    throw docstore::DatabaseException(docstore::ErrorCode::InvalidArgument,
+                                      QStringLiteral("Saklama süresi 1 ile 365 gün arasında olmalı"));
   document().set({{QStringLiteral("retentionDays"), days}}, docstore::SetOptions::Merge());
 }
 

@@ -15,6 +15,8 @@ namespace zentrova {
 class TrashSettingsRepository {
  public:
   static constexpr std::int64_t kDefaultRetentionDays = 7;
+  static constexpr std::int64_t kMinRetentionDays = 1;
+  static constexpr std::int64_t kMaxRetentionDays = 365;
 
   // `businessId` may be "anonymous": reads then give 7, writes are refused.
   TrashSettingsRepository(docstore::Database& db, QString businessId);
@@ -24,12 +26,13 @@ class TrashSettingsRepository {
   // 7 when missing; a fraction is cut (14.7 → 14); a non-number throws RecordFormatError,
   // so no purge runs with a guessed number.
   static std::int64_t retentionDaysFrom(const docstore::DocumentSnapshot& doc);
-  // The number a purge may use: none below one day, so a stray stored 0 or negative value
-  // skips the purge instead of emptying every trash.
+  // The number a purge may use: none outside 1..365 days, so a stray stored 0 or negative
+  // value skips the purge instead of emptying every trash, and a damaged huge one purges nothing.
   static std::optional<int> purgeDays(std::int64_t retentionDays);
 
   std::int64_t getRetentionDays() const;
   state::LivePtr<state::AsyncValue<std::int64_t>> watchRetentionDays() const;
+  // Refuses (invalid-argument) a number outside 1..365 and writes nothing.
   void setRetentionDays(std::int64_t days) const;
 
  private:

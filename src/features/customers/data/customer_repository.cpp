@@ -72,7 +72,7 @@ std::optional<Timestamp> trashPurgeLimit(const Clock& clock, int days) {
   // deletes nothing rather than everything.
   if (days < 1) return std::nullopt;
   constexpr std::int64_t kMicrosPerDay = std::int64_t{86'400} * 1'000'000;
-  constexpr int kLongestRetention = 100'000;  // beyond this nothing can be old enough
+  constexpr int kLongestRetention = 365;  // the longest retention the settings allow
   if (days > kLongestRetention) return std::nullopt;
   return Timestamp{clock.nowMicros() - days * kMicrosPerDay};
 }

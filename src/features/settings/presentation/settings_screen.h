@@ -1,34 +1,70 @@
 #pragma once
 
-#include <QString>
 #include <QWidget>
-#include <functional>
-#include <vector>
+#include <optional>
+
+#include "core/data/settings/business_profile.h"
+#include "features/settings/presentation/settings_screen_services.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+class QAbstractButton;
+class QLabel;
+class QVBoxLayout;
 
 namespace zentrova {
 
-// One entry of the settings page: opens its screen from the given widget.
-struct SettingsEntry {
-  QString title;
+class PageHeaderBar;
+
+// What the business header card of the settings hub shows.
+struct SettingsHeaderCardData {
+  QString name;
   QString subtitle;
-  std::function<void(QWidget* context)> open;
+  std::optional<QString> logoUrl;
+  bool tappable = false;
+
+  // The card of a loaded profile; the placeholder while it loads or failed.
+  static SettingsHeaderCardData from(const state::AsyncValue<BusinessProfile>& profile);
 };
 
-// "/settings": the owner's settings, one card per entry. Entries join as their screens land.
+// "/settings": the business at the top, every settings screen in three sections, sign-out.
 class SettingsScreen : public QWidget {
  public:
-  // `signOut` runs after the owner confirms "Çıkış Yap"; no button without one.
-  explicit SettingsScreen(std::vector<SettingsEntry> entries, std::function<void()> signOut = {},
-                          QWidget* parent = nullptr);
-  // Asks, then signs the owner out.
-  void confirmSignOut();
+  explicit SettingsScreen(SettingsScreenServices services, QWidget* parent = nullptr);
+  ~SettingsScreen() override;
+
+  // The tile with `title`, for tests and the keyboard.
+  QAbstractButton* tile(const QString& title) const;
+  QAbstractButton* headerCard() const;
+  QAbstractButton* signOutButton() const { return signOut_; }
+  const SettingsHeaderCardData& headerData() const { return header_; }
+  bool isWideLayout() const { return wide_; }
+
+  // Opens the screen of the tile with `title`, as a tap would.
+  void openTile(const QString& title);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  QWidget* menu_;
-  std::function<void()> signOut_;
+  class HeaderCard;
+  void build();
+  void renderHeader();
+  void refreshLayout();
+  void confirmSignOut();
+
+  SettingsScreenServices services_;
+  state::LivePtr<state::AsyncValue<BusinessProfile>> profile_;
+  state::Subscription profileSub_;
+  SettingsHeaderCardData header_;
+  QWidget* appBar_ = nullptr;
+  PageHeaderBar* pageHeader_ = nullptr;
+  HeaderCard* card_ = nullptr;
+  QAbstractButton* signOut_ = nullptr;
+  std::vector<std::pair<QString, QAbstractButton*>> tiles_;
+  bool wide_ = false;
+  QString loadedLogoUrl_;
 };
 
 }  // namespace zentrova

@@ -1,0 +1,124 @@
+#include "features/settings/presentation/module_visibility_screen.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/application/session_context.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/kit_switch.h"
+
+namespace zentrova {
+
+namespace {
+struct ModuleInfo {
+  QString key;
+  QString label;
+  Glyph glyph;
+  QString description;
+};
+
+const std::vector<ModuleInfo>& modules() {
+  static const std::vector<ModuleInfo> list = {
+      {QStringLiteral("veresiye"), QStringLiteral("Veresiyeler"), Glyph::Receipt,
+       QStringLiteral("Tüm müşterilerin veresiye hareket akışı")},
+      {QStringLiteral("urunler"), QStringLiteral("Ürünler"), Glyph::Inventory,
+       QStringLiteral("Ürün/hizmet listesi, stok ve barkod")},
+      {QStringLiteral("satis"), QStringLiteral("Satışlar"), Glyph::ShoppingCart, QStringLiteral("Peşin satış kaydı ve fiş")},
+      {QStringLiteral("tahsilat"), QStringLiteral("Tahsilatlar"), Glyph::Wallet,
+       QStringLiteral("Vadesi gelen/geçen ödemeler")},
+      {QStringLiteral("raporlar"), QStringLiteral("Raporlar"), Glyph::BarChart, QStringLiteral("Dönem bazlı özet raporlar")},
+      {QStringLiteral("teklifler"), QStringLiteral("Teklifler"), Glyph::Badge,
+       QStringLiteral("Teklif oluşturma ve PDF çıktısı")},
+      {QStringLiteral("gider"), QStringLiteral("Giderler"), Glyph::Savings,
+       QStringLiteral("Kira, fatura, maaş gibi işletme giderleri")},
+  };
+  return list;
+}
+}  // namespace
+
+ModuleVisibilityScreen::ModuleVisibilityScreen(SettingsScreenServices services, QWidget* parent)
+    : SettingsPage(QStringLiteral("Modüler Yapı"), parent), services_(std::move(services)) {
+  column()->addWidget(settingsText(QStringLiteral("Kullanmadığın bölümleri kapatarak ana menüyü sadeleştirebilirsin. Ana "
+                                                  "Sayfa, Müşteriler ve Ayarlar her zaman açık kalır."),
+                                   14, QFont::Normal, true, columnWidget()));
+  QVBoxLayout* cardColumn = nullptr;
+  auto* card = settingsCard(columnWidget(), &cardColumn, 0);
+  spinner_ = new QWidget(card);
+  auto* spinRow = new QVBoxLayout(spinner_);
+  spinRow->setContentsMargins(16, 16, 16, 16);
+  spinRow->addWidget(new CircularProgressIndicator(28, 3, spinner_), 0, Qt::AlignCenter);
+  cardColumn->addWidget(spinner_);
+  cardState_ = settingsText(QString(), 14, QFont::Normal, false, card);
+  cardState_->setContentsMargins(16, 16, 16, 16);
+  cardColumn->addWidget(cardState_);
+  rows_ = new QWidget(card);
+  auto* rowsColumn = new QVBoxLayout(rows_);
+  rowsColumn->setContentsMargins(0, 0, 0, 0);
+  rowsColumn->setSpacing(0);
+  for (std::size_t i = 0; i < modules().size(); ++i) {
+    const ModuleInfo& m = modules()[i];
+    if (i > 0) rowsColumn->addWidget(kit::makeDivider(rows_));
+    auto* row = new QWidget(rows_);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 10, 16, 10);
+    h->setSpacing(16);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(glyphIcon(m.glyph, kit::colorsOf(this).neutralText).pixmap(24, 24));
+    h->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(settingsText(m.label, 15, QFont::DemiBold, false, row));
+    texts->addWidget(settingsText(m.description, 13, QFont::Normal, true, row));
+    h->addLayout(texts, 1);
+    auto* sw = new KitSwitch(row);
+    sw->setAccessibleName(m.label);
+    h->addWidget(sw);
+    const QString key = m.key;
+    SessionContext* session = services_.session;
+    QPointer<ModuleVisibilityScreen> self(this);
+    connect(sw, &KitSwitch::clicked, this, [self, session, key](bool on) {
+      if (!session) return;
+      // Takes the repository of this moment; the switch follows the stream.
+      const ModuleVisibilityRepository repo = session->moduleVisibilityRepository();
+      writeWithoutWaiting([repo, key, on] { repo.setModuleEnabled(key, on); }, "Module switch");
+      if (self) self->render();
+    });
+    rowsColumn->addWidget(row);
+    switches_.emplace_back(key, sw);
+  }
+  cardColumn->addWidget(rows_);
+  column()->addWidget(card);
+  column()->addStretch(1);
+  if (services_.session) {
+    disabled_ = services_.session->disabledModules();
+    QPointer<ModuleVisibilityScreen> self(this);
+    sub_ = disabled_->subscribe([self](const state::AsyncValue<QSet<QString>>&) {
+      if (self) self->render();
+    });
+  }
+  render();
+}
+
+KitSwitch* ModuleVisibilityScreen::moduleSwitch(const QString& key) const {
+  for (const auto& [k, sw] : switches_)
+    if (k == key) return sw;
+  return nullptr;
+}
+
+void ModuleVisibilityScreen::render() {
+  const state::AsyncValue<QSet<QString>> value =
+      disabled_ ? disabled_->get() : state::AsyncValue<QSet<QString>>::data({});
+  spinner_->setVisible(value.isLoading());
+  cardState_->setVisible(value.hasError());
+  cardState_->setText(QStringLiteral("Durum okunamadı: ") + value.error());
+  rows_->setVisible(value.hasData());
+  if (!value.hasData()) return;
+  for (const auto& [key, sw] : switches_) {
+    const QSignalBlocker block(sw);
+    sw->setChecked(!value.value().contains(key));
+  }
+}
+
+}  // namespace zentrova

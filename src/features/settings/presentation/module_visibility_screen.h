@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSet>
+
+#include "features/settings/presentation/settings_screen_services.h"
+#include "features/settings/presentation/widgets/settings_page.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+class KitSwitch;
+
+// "Modüler Yapı": the seven optional modules of the business, each on or off.
+class ModuleVisibilityScreen : public SettingsPage {
+ public:
+  explicit ModuleVisibilityScreen(SettingsScreenServices services, QWidget* parent = nullptr);
+
+  // The switch of the module with `key` ("satis" …).
+  KitSwitch* moduleSwitch(const QString& key) const;
+  QLabel* cardStateLabel() const { return cardState_; }
+
+ private:
+  void render();
+  SettingsScreenServices services_;
+  state::LivePtr<state::AsyncValue<QSet<QString>>> disabled_;
+  state::Subscription sub_;
+  QWidget* rows_ = nullptr;
+  QLabel* cardState_ = nullptr;
+  QWidget* spinner_ = nullptr;
+  std::vector<std::pair<QString, KitSwitch*>> switches_;
+};
+
+}  // namespace zentrova
