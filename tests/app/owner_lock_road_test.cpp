@@ -43,8 +43,8 @@ W* findIn(QWidget* root) {
   return nullptr;
 }
 
-QPushButton* buttonLabelled(QWidget* root, const QString& text) {
-  for (auto* b : root->findChildren<QPushButton*>())
+QAbstractButton* buttonLabelled(QWidget* root, const QString& text) {
+  for (auto* b : root->findChildren<QAbstractButton*>())
     if (b->isVisible() && (b->text() == text || b->accessibleName() == text)) return b;
   return nullptr;
 }

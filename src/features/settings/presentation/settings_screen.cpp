@@ -203,7 +203,7 @@ void SettingsScreen::build() {
   col->setContentsMargins(16, 16, 16, 24);
   col->setSpacing(0);
   pageHeader_ = new PageHeaderBar(QStringLiteral("Ayarlar"),
-                                  QStringLiteral("İşletme ayarlarınızı ve tercihlerinizi yönetin."), {}, body);
+                                  QStringLiteral("İşletme ayarlarınızı ve tercihlerinizi yönetin."), {}, body, false);
   col->addWidget(pageHeader_);
   col->addSpacing(20);
 
