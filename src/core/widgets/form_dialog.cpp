@@ -94,7 +94,7 @@ bool FormDialogBody::validate() {
 
 QString FormDialogBody::errorOf(const QWidget* field) const {
   for (const Entry& e : entries_)
-    if (e.input == field) return e.error->isVisible() ? e.error->text() : QString();
+    if (e.input == field) return e.error->isHidden() ? QString() : e.error->text();
   return {};
 }
 

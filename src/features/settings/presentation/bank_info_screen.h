@@ -31,7 +31,7 @@ class BankInfoScreen : public SettingsPage {
   void togglePreview(const QString& id);
   // The card of the account with `id`.
   QWidget* card(const QString& id) const;
-  QLabel* summaryDefault() const { return summaryDefault_; }
+  ElidedLabel* summaryDefault() const { return summaryDefault_; }
   QLabel* summaryCount() const { return summaryCount_; }
   QWidget* emptyCard() const { return empty_; }
 

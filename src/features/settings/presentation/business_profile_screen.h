@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/data/settings/business_profile.h"
+#include "core/widgets/overlay_dialog.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/widgets/settings_page.h"
 #include "platform/state/async_value.h"
@@ -17,7 +18,6 @@ class ElidedLabel;
 class KitButton;
 class KitIconButton;
 class KitSwitch;
-class OverlayDialog;
 
 // The preview's tax line: the office with " V.D." and the number, the non-empty ones.
 QString profilePreviewTaxLine(const BusinessProfile& profile);

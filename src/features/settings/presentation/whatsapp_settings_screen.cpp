@@ -334,19 +334,27 @@ void WhatsappSettingsScreen::openEditor(const std::optional<WhatsappTemplate>& e
       QStringLiteral("Mesaj Metni"), existing ? existing->content : QString(),
       [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("Mesaj metni boş olamaz") : QString(); }, 5,
       QStringLiteral("Merhaba (Müşteri Adı butonuna dokun), ..."));
+  // Until the user has placed the cursor, there is no selection: insertion appends.
+  auto touched = std::make_shared<bool>(false);
+  connect(content, &QPlainTextEdit::cursorPositionChanged, content, [content, touched] {
+    if (content->hasFocus()) *touched = true;
+  });
   for (const auto& [placeholder, text] : placeholders()) {
     auto* chip = new KitButton(text, KitButton::Variant::Outlined, chips);
     chip->setGlyph(Glyph::Add);
     chip->setFocusPolicy(Qt::TabFocus);
     const QString ph = placeholder;
-    chip->setOnClick([content, ph] {
+    chip->setOnClick([content, ph, touched] {
       QTextCursor cursor = content->textCursor();
-      const auto [updated, pos] = insertPlaceholder(content->toPlainText(), cursor.selectionStart(), cursor.selectionEnd(), ph);
+      const int start = *touched ? cursor.selectionStart() : -1;
+      const int end = *touched ? cursor.selectionEnd() : -1;
+      const auto [updated, pos] = insertPlaceholder(content->toPlainText(), start, end, ph);
       content->setPlainText(updated);
       cursor = content->textCursor();
       cursor.setPosition(std::min(pos, static_cast<int>(updated.size())));
-      content->setTextCursor(cursor);
       content->setFocus();
+      content->setTextCursor(cursor);
+      *touched = true;
     });
     flow->addWidget(chip);
   }

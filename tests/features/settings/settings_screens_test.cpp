@@ -1,0 +1,447 @@
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextCursor>
+
+#include "core/widgets/kit_switch.h"
+#include "features/settings/presentation/bank_info_screen.h"
+#include "features/settings/presentation/barcode_settings_screen.h"
+#include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/general_settings_screen.h"
+#include "features/settings/presentation/help_center_screen.h"
+#include "features/settings/presentation/logo_crop_screen.h"
+#include "features/settings/presentation/module_visibility_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/tax_settings_screen.h"
+#include "features/settings/presentation/trash_retention_screen.h"
+#include "features/settings/presentation/whatsapp_settings_screen.h"
+#include "core/widgets/faq_row.h"
+#include "settings_screen_fixture.h"
+
+namespace zentrova::testing {
+namespace {
+
+QByteArray pngOf(QSize size, QColor color) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+docstore::DocumentSnapshot settingsDoc(docstore::Database& db) { return db.doc("businesses/123456/settings/business").get(); }
+
+TEST_F(SettingsScreenTest, HubShowsTheBusinessAndSignsOutOnlyOnYes) {
+  signInOwner();
+  db().doc("businesses/123456/settings/business").set({{"businessName", "Yılmaz Hırdavat"}, {"businessAddress", "Ankara"}});
+  auto* hub = show(new SettingsScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return hub->headerData().name == "Yılmaz Hırdavat"; }));
+  EXPECT_EQ(hub->headerData().subtitle, "Ankara");
+  EXPECT_TRUE(hub->headerData().tappable);
+  for (const char* title : {"Personel Yönetimi", "İşletme Şifresi", "Gizlilik Modu", "Bildirimler", "İşletme Profili",
+                            "Tema", "Vergi ve Fatura", "Banka Bilgileri", "WhatsApp Ayarları", "Barkod Ayarları",
+                            "Modüler Yapı", "Veri Yedekleme", "Veri Aktarımı", "Çöp Kutusu Ayarları"})
+    EXPECT_NE(hub->tile(QString::fromUtf8(title)), nullptr) << title;
+
+  host.resize(900, 800);
+  drainEvents();
+  EXPECT_TRUE(hub->isWideLayout());
+  host.resize(899, 800);
+  drainEvents();
+  EXPECT_FALSE(hub->isWideLayout());
+
+  hub->signOutButton()->click();
+  drainEvents();
+  ASSERT_TRUE(press("İptal"));
+  EXPECT_TRUE(app->authService().currentUser().has_value());
+  hub->signOutButton()->click();
+  drainEvents();
+  topDialog()->pop();  // dismissed: "no"
+  drainEvents();
+  EXPECT_TRUE(app->authService().currentUser().has_value());
+  hub->signOutButton()->click();
+  drainEvents();
+  ASSERT_TRUE(press("Çıkış Yap"));
+  EXPECT_FALSE(app->authService().currentUser().has_value());
+}
+
+TEST_F(SettingsScreenTest, ThemeAndHelpCentre) {
+  signInOwner();
+  auto* theme = show(new GeneralSettingsScreen(services()));
+  EXPECT_TRUE(theme->option(theme::ThemeMode::Light)->isChecked()) << "no stored mode is light";
+  theme->option(theme::ThemeMode::System)->click();
+  EXPECT_EQ(app->preferences().getString("theme_mode"), "system");
+  app->themeMode().setThemeMode(theme::ThemeMode::Dark);
+  ASSERT_TRUE(waitUntil([&] { return theme->option(theme::ThemeMode::Dark)->isChecked(); }));
+
+  auto* help = show(new HelpCenterScreen);
+  ASSERT_EQ(help->entries().size(), 4u);
+  for (FaqRow* row : help->entries()) EXPECT_FALSE(row->isExpanded());
+  help->entries()[1]->header()->click();
+  EXPECT_TRUE(help->entries()[1]->isExpanded());
+  EXPECT_FALSE(help->entries()[0]->isExpanded());
+  EXPECT_TRUE(help->entries()[1]->answerLabel()->text().contains("\"KDV Oranı\""));
+}
+
+TEST_F(SettingsScreenTest, ModulesSwitchOffAndOnKeepingOtherKeys) {
+  signInOwner();
+  db().doc("businesses/123456/settings/business").set({{"disabledModules", docstore::ArrayValue{"gider"}}});
+  auto* screen = show(new ModuleVisibilityScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->moduleSwitch("satis")->isVisible(); }));
+  EXPECT_TRUE(screen->moduleSwitch("satis")->isChecked());
+  EXPECT_FALSE(screen->moduleSwitch("gider")->isChecked());
+  screen->moduleSwitch("satis")->click();
+  ASSERT_TRUE(waitUntil([&] { return settingsDoc(db()).getStringList("disabledModules").contains("satis"); }));
+  screen->moduleSwitch("satis")->click();
+  ASSERT_TRUE(waitUntil([&] { return settingsDoc(db()).getStringList("disabledModules") == QStringList{"gider"}; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->moduleSwitch("satis")->isChecked(); }));
+}
+
+TEST_F(SettingsScreenTest, TrashRetentionPresetsAndCustomDays) {
+  signInOwner();
+  auto* screen = show(new TrashRetentionScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->isShowingBody(); }));
+  EXPECT_TRUE(screen->presetRow(7)->isChecked());
+  EXPECT_EQ(screen->customRow(), nullptr);
+
+  for (const char* refused : {"0", "366", "", "abc", "+10", "10.0"}) {
+    screen->openCustomDialog();
+    drainEvents();
+    ASSERT_TRUE(fill({QString::fromUtf8(refused)})) << refused;
+    EXPECT_NE(topDialog(), nullptr) << "the dialog stays open for " << refused;
+    ASSERT_TRUE(press("İptal"));
+  }
+  EXPECT_FALSE(db().doc("businesses/123456/settings/trash").get().exists());
+
+  screen->openCustomDialog();
+  drainEvents();
+  ASSERT_TRUE(fill({"10"}));
+  EXPECT_EQ(db().doc("businesses/123456/settings/trash").get().getInt("retentionDays"), 10);
+  EXPECT_EQ(snackBar(), "Çöp kutusu saklama süresi 10 gün olarak ayarlandı");
+  ASSERT_TRUE(waitUntil([&] { return screen->customRow() != nullptr; }));
+  EXPECT_EQ(screen->customRow()->text(), "10 gün (özel)");
+  for (std::int64_t d : TrashRetentionScreen::kPresets) EXPECT_FALSE(screen->presetRow(d)->isChecked());
+  screen->presetRow(7)->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->customRow() == nullptr; }));
+  EXPECT_EQ(db().doc("businesses/123456/settings/trash").get().getInt("retentionDays"), 7);
+
+  // A damaged stored value shows as custom.
+  db().doc("businesses/123456/settings/trash").set({{"retentionDays", 100000}});
+  ASSERT_TRUE(waitUntil([&] { return screen->customRow() && screen->customRow()->text() == "100000 gün (özel)"; }));
+}
+
+class Beeps final : public SoundPlayer {
+ public:
+  explicit Beeps(int& count) : count_(count) {}
+  bool prepare(const QUrl&) override { return true; }
+  void replay() override { ++count_; }
+  void playOnce(const QUrl&) override { ++count_; }
+
+ private:
+  int& count_;
+};
+
+TEST_F(SettingsScreenTest, BarcodeSwitchesBeepAndReset) {
+  int beeps = 0;
+  players = [&beeps] { return std::make_unique<Beeps>(beeps); };
+  signInOwner();
+  auto* screen = show(new BarcodeSettingsScreen(services()));
+  EXPECT_FALSE(screen->switchRow("Okutunca Bip Sesi")->isChecked());
+  EXPECT_TRUE(screen->switchRow("Okutunca Titreşim")->isChecked());
+  EXPECT_FALSE(screen->switchRow("Hızlı Tarama Modu")->isChecked());
+  screen->switchRow("Okutunca Bip Sesi")->click();
+  EXPECT_EQ(beeps, 1);
+  screen->switchRow("Okutunca Bip Sesi")->click();
+  EXPECT_EQ(beeps, 1) << "switching off plays nothing";
+  screen->switchRow("Okutunca Bip Sesi")->click();
+  screen->switchRow("Hızlı Tarama Modu")->click();
+  screen->dropDown("Flaş")->setCurrentIndex(1);
+  Q_EMIT screen->dropDown("Flaş")->activated(1);
+  auto& device = providers->get<DeviceSettingsProviders>();
+  EXPECT_TRUE(device.barcodeSettingsProvider().state()->get().fastScanMode);
+  EXPECT_EQ(device.barcodeSettingsProvider().state()->get().flashMode, BarcodeFlashMode::on);
+  EXPECT_TRUE(app->preferences().getString("barcode_settings_v1").contains("fastScanMode"));
+
+  screen->confirmReset();
+  drainEvents();
+  ASSERT_TRUE(press("Sıfırla"));
+  EXPECT_EQ(device.barcodeSettingsProvider().state()->get(), BarcodeSettings{});
+  EXPECT_FALSE(device.scanSoundProvider().state()->get());
+  EXPECT_FALSE(screen->switchRow("Okutunca Bip Sesi")->isChecked());
+  EXPECT_FALSE(screen->switchRow("Hızlı Tarama Modu")->isChecked());
+  EXPECT_EQ(screen->dropDown("Flaş")->currentIndex(), 0);
+}
+
+TEST_F(SettingsScreenTest, ProfileRowsTaxVerificationAddressAndDeletion) {
+  signInOwner();
+  auto* screen = show(new BusinessProfileScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->isShowingBody(); }));
+  EXPECT_EQ(screen->rowValue("İşletme Adı"), "Belirtilmedi");
+  EXPECT_FALSE(screen->verifyButton()->isVisible());
+  EXPECT_FALSE(screen->verifiedChip()->isVisible());
+  EXPECT_EQ(screen->previewName()->text(), "İşletme Adı");
+  EXPECT_TRUE(screen->documentSwitch("showLogoOnQuotes")->isChecked());
+
+  screen->editRow("İşletme Adı");
+  drainEvents();
+  ASSERT_TRUE(fill({"  istanbul kırtasiye  " + QString(10000, u'x') + "  "}));
+  EXPECT_EQ(settingsDoc(db()).getString("businessName").size(), QString("istanbul kırtasiye  ").size() + 10000);
+  EXPECT_TRUE(settingsDoc(db()).getString("businessName").startsWith("istanbul kırtasiye"));
+
+  screen->editRow("Vergi Kimlik No");
+  drainEvents();
+  ASSERT_TRUE(fill({" 1234567890 "}));
+  ASSERT_TRUE(waitUntil([&] { return screen->verifyButton()->isVisible(); }));
+  screen->verifyTaxId();
+  drainEvents();
+  ASSERT_TRUE(press("Onayla"));
+  ASSERT_TRUE(waitUntil([&] { return screen->verifiedChip()->isVisible() && screen->verifiedBox()->isVisible(); }));
+  EXPECT_TRUE(settingsDoc(db()).getBool("taxVerified"));
+  screen->editRow("Vergi Kimlik No");
+  drainEvents();
+  ASSERT_TRUE(fill({"1234567890"}));
+  EXPECT_FALSE(settingsDoc(db()).getBool("taxVerified")) << "an unchanged save clears the verification";
+  EXPECT_FALSE(settingsDoc(db()).contains("taxVerifiedAt"));
+
+  screen->editRow("İl");
+  drainEvents();
+  ASSERT_TRUE(fill({"Ankara", "", "Atatürk Cad. 5"}));
+  EXPECT_EQ(settingsDoc(db()).getString("businessAddress"), "Atatürk Cad. 5, Ankara");
+
+  screen->documentSwitch("showLogoOnReceipts")->click();
+  ASSERT_TRUE(waitUntil([&] { return settingsDoc(db()).contains("showLogoOnReceipts"); }));
+  EXPECT_FALSE(settingsDoc(db()).getBool("showLogoOnReceipts", true));
+
+  // The deletion request: only "SİL" (trimmed) enables the button.
+  screen->requestAccountDeletion();
+  drainEvents();
+  KitButton* send = nullptr;
+  for (auto* b : topDialog()->findChildren<KitButton*>())
+    if (b->text() == "Talebi Gönder") send = b;
+  ASSERT_NE(send, nullptr);
+  auto* field = qobject_cast<QLineEdit*>(topForm()->fields().front());
+  for (const char* text : {"sil", "SIL", "", "SİLL"}) {
+    field->setText(QString::fromUtf8(text));
+    EXPECT_FALSE(send->isEnabled()) << text;
+  }
+  field->setText("SİL ");
+  EXPECT_TRUE(send->isEnabled());
+  send->click();
+  drainEvents();
+  const auto requests = db().collection("account_deletion_requests").get();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.begin()->getString("businessId"), "123456");
+  EXPECT_EQ(requests.begin()->getString("status"), "pending");
+  EXPECT_EQ(snackBar(), "Silme talebin alındı. Ekibimiz en kısa sürede seninle iletişime geçecek.");
+}
+
+TEST_F(SettingsScreenTest, LogoUploadUpdatesTheHubOrLeavesTheLogoOnFailure) {
+  int status = 200;
+  server.respond = [&status](const LocalHttpServer::Request&) {
+    return LocalHttpServer::Reply{status, status == 200 ? QByteArray(R"({"url":"https://files.example/logo-1.png"})")
+                                                        : QByteArray(R"({"error":"boom"})")};
+  };
+  signInOwner();
+  db().doc("businesses/123456/settings/business").set({{"logoUrl", "https://old.example/logo.png"}});
+  auto* hub = show(new SettingsScreen(services()));
+  auto* screen = show(new BusinessProfileScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->isShowingBody(); }));
+
+  status = 500;
+  screen->uploadLogo(pngOf({300, 300}, Qt::red));
+  ASSERT_NE(screen->waitingDialog(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !screen->waitingDialog() || !screen->waitingDialog()->isVisible(); }, 5000));
+  EXPECT_EQ(settingsDoc(db()).getString("logoUrl"), "https://old.example/logo.png");
+
+  status = 200;
+  screen->uploadLogo(pngOf({300, 300}, Qt::red));
+  ASSERT_TRUE(waitUntil([&] { return hub->headerData().logoUrl == QString("https://files.example/logo-1.png"); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->waitingDialog() || !screen->waitingDialog()->isVisible(); }, 5000));
+
+  // A picked file that is no picture, and a cancelled picker, upload nothing.
+  const int before = static_cast<int>(server.requests.size());
+  pickedFile = dir.file("not-a-picture.png");
+  QFile f(pickedFile);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("hello");
+  f.close();
+  screen->pickAndUploadLogo();
+  EXPECT_EQ(snackBar(), "Görsel açılamadı");
+  pickedFile.clear();
+  screen->pickAndUploadLogo();
+  drainEvents();
+  EXPECT_EQ(static_cast<int>(server.requests.size()), before);
+  EXPECT_EQ(topDialog(), nullptr);
+}
+
+TEST_F(SettingsScreenTest, CropGivesOne300PngAtPixelRatioTwoAndCancelGivesNone) {
+  QImage picture(1600, 400, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  int results = 0;
+  std::optional<QByteArray> png;
+  auto* crop = show(new LogoCropScreen(picture, [&](const std::optional<QByteArray>& r) {
+    ++results;
+    png = r;
+  }));
+  crop->dragBy({50, 50});
+  EXPECT_EQ(crop->pan(), QPointF(0, 0)) << "at zoom 1 nothing moves";
+  crop->setZoom(4.0);
+  crop->dragBy({400, -400});
+  crop->setZoom(2.0);
+  EXPECT_EQ(crop->pan(), QPointF(150, -150));
+  crop->useButton()->click();
+  crop->useButton()->click();
+  EXPECT_EQ(results, 1);
+  ASSERT_TRUE(png.has_value());
+  const QImage out = QImage::fromData(*png, "PNG");
+  EXPECT_EQ(out.size(), QSize(300, 300));
+  EXPECT_EQ(QColor(out.pixel(150, 150)), QColor(Qt::blue));
+
+  int cancelled = 0;
+  auto* second = show(new LogoCropScreen(picture, [&](const std::optional<QByteArray>& r) { cancelled += r ? 100 : 1; }));
+  second->cancelButton()->click();
+  EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(SettingsScreenTest, BankAccountsDefaultsAndValidation) {
+  signInOwner();
+  db().doc("businesses/123456/settings/business").set({{"bankName", "Ziraat"}, {"iban", "TR01"}});
+  auto* screen = show(new BankInfoScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }, 5000));
+  EXPECT_EQ(screen->summaryDefault()->fullText(), "Ziraat");
+
+  screen->openAccountDialog();
+  drainEvents();
+  ASSERT_TRUE(fill({"   ", "Ayşe"}));
+  ASSERT_NE(topForm(), nullptr) << "a blank bank name keeps the dialog open";
+  EXPECT_EQ(topForm()->errorOf(topForm()->fields().front()), "Banka adı gir");
+  ASSERT_TRUE(fill({"Akbank", "Ayşe", "tr12 0001", "", "", ""}));
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "2"; }));
+  const auto accounts = BankAccountRepository(db(), "123456").fetchAccounts();
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[0].bankName, "Akbank");
+  EXPECT_FALSE(accounts[0].isDefault) << "only the first account becomes the default";
+  EXPECT_EQ(accounts[0].iban, "tr12 0001") << "stored as typed";
+
+  BankAccount preview;
+  preview.bankName = "Akbank";
+  EXPECT_EQ(bankPreviewText(preview), "Ödeme için:\nAkbank");
+
+  // The carried-over account, deleted, stays deleted on the next visit.
+  screen->deleteAccount(accounts[1]);
+  drainEvents();
+  ASSERT_TRUE(press("Kaldır"));
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }));
+  delete screen;
+  auto* again = show(new BankInfoScreen(services()));
+  drainEvents();
+  ASSERT_TRUE(waitUntil([&] { return again->summaryCount()->text() == "1"; }));
+  drainEvents();
+  EXPECT_EQ(BankAccountRepository(db(), "123456").fetchAccounts().size(), 1u);
+  EXPECT_TRUE(BankAccountRepository(db(), "123456").fetchAccounts()[0].isDefault);
+}
+
+TEST_F(SettingsScreenTest, TaxNumberingAndRates) {
+  signInOwner();
+  db().doc("businesses/123456/settings/business").set({{"invoiceStartNumber", 7}, {"invoiceNumberPadding", 6}});
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& v = session->invoiceNumbering()->get();
+    return v.hasData() && v.value().invoiceNumberPadding == 6;
+  }));
+  auto* screen = show(new TaxSettingsScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->startField()->text() == "000007"; }));
+
+  for (const char* refused : {"-5", "0", "0x1F", "12a", "1000000000", "0000000000001"}) {
+    db().doc("businesses/123456/settings/business").set({{"invoiceStartNumber", 7}, {"invoiceNumberPadding", 6}});
+    screen->startField()->setText(QString::fromUtf8(refused));
+    screen->saveNumbering();
+    EXPECT_EQ(snackBar(), "Başlangıç sıra numarası geçerli bir sayı olmalı") << refused;
+    messenger->hideCurrentSnackBar();
+    EXPECT_FALSE(settingsDoc(db()).contains("invoiceSeries")) << refused;
+  }
+  const struct {
+    const char* series;
+    const char* start;
+    std::int64_t stored, width;
+  } rows[] = {{" A ", "0007", 7, 4}, {"", "", 1, 4}, {"B", "00001", 1, 5}, {"C", "12", 12, 4}, {"D", "000007", 7, 6}};
+  for (const auto& r : rows) {
+    screen->seriesField()->setText(QString::fromUtf8(r.series));
+    screen->startField()->setText(QString::fromUtf8(r.start));
+    screen->saveNumbering();
+    const auto doc = settingsDoc(db());
+    EXPECT_EQ(doc.getString("invoiceSeries"), QString::fromUtf8(r.series).trimmed());
+    EXPECT_EQ(doc.getInt("invoiceStartNumber"), r.stored) << r.start;
+    EXPECT_EQ(doc.getInt("invoiceNumberPadding"), r.width) << r.start;
+    EXPECT_EQ(screen->seriesField()->text(), QString::fromUtf8(r.series)) << "the typed text stays";
+  }
+
+  screen->editDefaultVatRate();
+  drainEvents();
+  for (const char* refused : {"nan", "inf", "1e400", "", "101"}) {
+    ASSERT_TRUE(fill({QString::fromUtf8(refused)}));
+    ASSERT_NE(topForm(), nullptr) << refused;
+    EXPECT_EQ(topForm()->errorOf(topForm()->fields().front()), "Geçerli bir oran gir (0-100)") << refused;
+  }
+  ASSERT_TRUE(fill({"8,5"}));
+  EXPECT_DOUBLE_EQ(settingsDoc(db()).getDouble("defaultVatRate"), 8.5);
+  ASSERT_TRUE(waitUntil([&] { return screen->defaultRateLabel()->text() == "%8.5"; }));
+
+  EXPECT_TRUE(screen->noPresetsLabel()->isVisible());
+  screen->addOrEditPreset();
+  drainEvents();
+  ASSERT_TRUE(fill({"", "10"}));
+  EXPECT_EQ(topForm()->errorOf(topForm()->fields().front()), "Bir ad gir");
+  ASSERT_TRUE(fill({"İndirimli", "10"}));
+  ASSERT_TRUE(waitUntil([&] { return !screen->noPresetsLabel()->isVisible(); }));
+  EXPECT_EQ(db().collection("businesses/123456/vatRatePresets").get().size(), 1u);
+}
+
+TEST_F(SettingsScreenTest, WhatsappSeedsFiltersAndEdits) {
+  signInOwner();
+  auto* screen = show(new WhatsappSettingsScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->shownNames().size() == 6; }, 5000));
+  EXPECT_EQ(screen->shownNames().last(), "Ödeme Alındı");
+  screen->searchField()->setText("merhaba");
+  EXPECT_TRUE(screen->shownNames().isEmpty());
+  EXPECT_EQ(screen->emptyLabel()->text(), "Aramanla eşleşen bir şablon bulunamadı.");
+  screen->searchField()->setText("Hatırlatma");
+  EXPECT_EQ(screen->shownNames().size(), 2);
+  EXPECT_EQ(screen->countLabel()->text(), "Toplam 2 şablon");
+  screen->searchField()->clear();
+
+  screen->openEditor();
+  drainEvents();
+  auto* content = qobject_cast<QPlainTextEdit*>(topForm()->fields().at(2));
+  content->setPlainText("Merhaba ");
+  auto tap = [&](const QString& label) {
+    for (auto* b : topDialog()->findChildren<KitButton*>())
+      if (b->text() == label) b->click();
+  };
+  tap("Tutar");
+  EXPECT_EQ(content->toPlainText(), "Merhaba {tutar}") << "an untouched field appends";
+  QTextCursor cursor = content->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(7, QTextCursor::KeepAnchor);
+  content->setTextCursor(cursor);
+  tap("IBAN");
+  EXPECT_EQ(content->toPlainText(), "{iban} {tutar}") << "a selection is replaced";
+  content->setPlainText("   ");
+  ASSERT_TRUE(fill({"Yeni", ""}));
+  ASSERT_NE(topForm(), nullptr);
+  EXPECT_EQ(topForm()->errorOf(topForm()->fields().at(2)), "Mesaj metni boş olamaz");
+  content->setPlainText("Merhaba {tutar}");
+  ASSERT_TRUE(fill({"Yeni Şablon", "Kısa"}));
+  ASSERT_TRUE(waitUntil([&] { return screen->shownNames().contains("Yeni Şablon"); }));
+  screen->selectCategory(WhatsappTemplateCategory::diger);
+  EXPECT_TRUE(screen->shownNames().contains("Yeni Şablon"));
+  EXPECT_TRUE(screen->shownNames().contains("Genel Bilgilendirme"));
+}
+
+}  // namespace
+}  // namespace zentrova::testing
