@@ -17,6 +17,7 @@
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/sheet_visibility.h"
 #include "features/auth/presentation/auth_landing_screen.h"
+#include "core/widgets/kit_buttons.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/staff/presentation/staff_account_sheets.h"
 #include "features/staff/presentation/staff_home_screen.h"
@@ -118,8 +119,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   auto* settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
   shoot(*app, "01-settings");
-  for (auto* b : settings->findChildren<QPushButton*>())
-    if (b->isVisible() && b->accessibleName() == "Personel Yönetimi") b->click();
+  settings->openTile("Personel Yönetimi");
   auto* management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   shoot(*app, "02-management-empty", {kWide});
@@ -167,8 +167,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   app->window().resize(kNarrow);
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
-  for (auto* b : settings->findChildren<QPushButton*>())
-    if (b->isVisible() && b->accessibleName() == "Personel Yönetimi") b->click();
+  settings->openTile("Personel Yönetimi");
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
@@ -184,8 +183,13 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   // The owner signs out from the settings page.
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
-  answerDialog("Çıkış Yap");
   settings->confirmSignOut();
+  drainEvents();
+  for (auto* b : app->window().findChildren<QAbstractButton*>())
+    if (dynamic_cast<KitButton*>(b) && b->isVisible() && b->text() == "Çıkış Yap") {
+      b->click();
+      break;
+    }
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
 
   // The member on the same device.
@@ -225,8 +229,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   app->router().go("/settings");
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
-  for (auto* b : settings->findChildren<QPushButton*>())
-    if (b->isVisible() && b->accessibleName() == "Personel Yönetimi") b->click();
+  settings->openTile("Personel Yönetimi");
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));

@@ -42,6 +42,8 @@ class SettingsScreen : public QWidget {
 
   // Opens the screen of the tile with `title`, as a tap would.
   void openTile(const QString& title);
+  // Asks "Çıkış Yap"; only "yes" signs the owner out.
+  void confirmSignOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -52,7 +54,6 @@ class SettingsScreen : public QWidget {
   void build();
   void renderHeader();
   void refreshLayout();
-  void confirmSignOut();
 
   SettingsScreenServices services_;
   state::LivePtr<state::AsyncValue<BusinessProfile>> profile_;
