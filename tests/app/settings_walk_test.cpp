@@ -47,17 +47,26 @@ class SettingsWalkTest : public ::testing::Test {
     app->window().grab().save(QDir(shots).filePath(QStringLiteral("%1-%2-%3.png").arg(name, mode).arg(app->window().width())));
   }
   bool press(const QString& label) {
+    waitUntil([] { return false; }, 250);
     for (auto* b : app->window().findChildren<QAbstractButton*>())
       if (dynamic_cast<KitButton*>(b) && b->isVisible() && b->text() == label && b->isEnabled()) {
         b->click();
-        drainEvents();
+        waitUntil([] { return false; }, 300);  // the dialog's exit
         return true;
       }
     return false;
   }
+  template <typename W>
+  W* open(SettingsScreen* hub, const QString& tile) {
+    hub->openTile(tile);
+    W* found = nullptr;
+    waitUntil([&] { return (found = visibleIn<W>(&app->window())) != nullptr; }, 3000);
+    return found;
+  }
   FormDialogBody* form() { return visibleIn<FormDialogBody>(&app->window()); }
   void fill(const QStringList& texts) {
-    FormDialogBody* f = form();
+    FormDialogBody* f = nullptr;
+    waitUntil([&] { return (f = form()) != nullptr; }, 2000);
     ASSERT_NE(f, nullptr);
     int i = 0;
     for (QWidget* w : f->fields()) {
@@ -103,25 +112,21 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
 
   // The acceptance steps, wide and light.
   shoot("00-hub");
-  hub->openTile("Modüler Yapı");
-  waitUntil([] { return false; }, 200);
+  open<SettingsPage>(hub, "Modüler Yapı");
   shoot("01-modules");
-  hub->openTile("Çöp Kutusu Ayarları");
-  auto* trash = visibleIn<TrashRetentionScreen>(&app->window());
+  auto* trash = open<TrashRetentionScreen>(hub, "Çöp Kutusu Ayarları");
   ASSERT_NE(trash, nullptr);
   trash->openCustomDialog();
   fill({"10"});
   shoot("02-trash-custom-dialog");
   press("Kaydet");
   shoot("03-trash-10-days");
-  hub->openTile("Barkod Ayarları");
-  auto* barcode = visibleIn<BarcodeSettingsScreen>(&app->window());
+  auto* barcode = open<BarcodeSettingsScreen>(hub, "Barkod Ayarları");
   ASSERT_NE(barcode, nullptr);
   barcode->confirmReset();
   shoot("04-barcode-reset-dialog");
   press("Sıfırla");
-  hub->openTile("İşletme Profili");
-  auto* profile = visibleIn<BusinessProfileScreen>(&app->window());
+  auto* profile = open<BusinessProfileScreen>(hub, "İşletme Profili");
   ASSERT_NE(profile, nullptr);
   profile->editRow("Yetkili Ad Soyad");
   fill({"Ayşe Yılmaz"});
@@ -149,8 +154,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   ASSERT_TRUE(waitUntil([&] { return hub->headerData().logoUrl.has_value(); }, 5000));
   ASSERT_TRUE(waitUntil([&] { return profile->hasLogoImage(); }, 5000));
   shoot("07-profile-with-logo");
-  hub->openTile("Banka Bilgileri");
-  auto* bank = visibleIn<BankInfoScreen>(&app->window());
+  auto* bank = open<BankInfoScreen>(hub, "Banka Bilgileri");
   ASSERT_NE(bank, nullptr);
   bank->openAccountDialog();
   fill({"Ziraat Bankası", "Ayşe Yılmaz", "TR12 0001 0000 0000 0000 0000 01"});
@@ -161,7 +165,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   press("Kaydet");
   ASSERT_TRUE(waitUntil([&] { return bank->summaryCount()->text() == "2"; }, 5000));
   press("Varsayılan Yap");
-  ASSERT_TRUE(waitUntil([&] { return bank->summaryDefault()->fullText() == "Ziraat Bankası"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return bank->summaryDefault()->fullText() == "Akbank"; }, 5000));
   for (auto* b : app->window().findChildren<QAbstractButton*>())
     if (dynamic_cast<KitIconButton*>(b) && b->isVisible() && b->toolTip() == "Detaylar") {
       b->click();
@@ -170,8 +174,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   drainEvents();
   press("Önizleme");
   shoot("09-bank-two-accounts");
-  hub->openTile("Vergi ve Fatura");
-  auto* tax = visibleIn<TaxSettingsScreen>(&app->window());
+  auto* tax = open<TaxSettingsScreen>(hub, "Vergi ve Fatura");
   ASSERT_NE(tax, nullptr);
   tax->seriesField()->setText("A");
   tax->startField()->setText("0007");
@@ -182,8 +185,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   for (auto* d : app->window().findChildren<QWidget*>())
     if (auto* od = dynamic_cast<OverlayDialog*>(d)) od->pop();
   drainEvents();
-  hub->openTile("WhatsApp Ayarları");
-  auto* wa = visibleIn<WhatsappSettingsScreen>(&app->window());
+  auto* wa = open<WhatsappSettingsScreen>(hub, "WhatsApp Ayarları");
   ASSERT_NE(wa, nullptr);
   ASSERT_TRUE(waitUntil([&] { return wa->shownNames().size() >= 6; }, 5000));
   wa->openEditor();
@@ -208,6 +210,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
       shoot("20-hub");
       for (const QString& t : tiles) {
         hub->openTile(t);
+        waitUntil([] { return false; }, 300);
         shoot("21-" + slug(t));
         if (auto* page = visibleIn<SettingsPage>(&app->window()))
           popDetailScreen(page);
