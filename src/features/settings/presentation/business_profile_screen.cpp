@@ -442,8 +442,10 @@ bool BusinessProfileScreen::previewBesideSwitches() const {
 }
 
 void BusinessProfileScreen::relayout() {
-  const int identityWidth = identitySection_->contentsRect().width() - 2 * kSectionInset;
-  const int documentWidth = documentSection_->contentsRect().width() - 2 * kSectionInset;
+  // The sections fill the column: their inner width follows from the page's width at once,
+  // before their own geometry catches up.
+  const int identityWidth = contentWidth() - 2 * kSectionInset;
+  const int documentWidth = identityWidth;
   identityLayout_->setDirection(identityWidth >= kLogoBesideMinWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   const bool beside = documentWidth >= kPreviewBesideMinWidth;
   documentLayout_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
