@@ -10,6 +10,8 @@
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
+#include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/help_center_screen.h"
 #include "features/settings/presentation/feedback_screen.h"
 
 namespace zentrova {
@@ -60,6 +62,15 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   s.hooks.feedbackScreen = [app, session, providers, messenger] {
     return new FeedbackScreen(makeFeedbackServices(*app, *session, *providers, messenger));
   };
+  s.hooks.businessProfileScreen = [app, session, providers, messenger] {
+    SettingsScreenServices settings;
+    settings.app = app;
+    settings.session = session;
+    settings.providers = providers;
+    settings.messenger = messenger;
+    return new BusinessProfileScreen(std::move(settings));
+  };
+  s.hooks.helpCenterScreen = [] { return new HelpCenterScreen; };
   s.hooks.adminFeedbackScreen = [app, session, providers, messenger] {
     return new AdminFeedbackScreen(makeFeedbackServices(*app, *session, *providers, messenger));
   };

@@ -184,12 +184,14 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
   settings->confirmSignOut();
-  drainEvents();
-  for (auto* b : app->window().findChildren<QAbstractButton*>())
-    if (dynamic_cast<KitButton*>(b) && b->isVisible() && b->text() == "Çıkış Yap") {
-      b->click();
-      break;
-    }
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* b : app->window().findChildren<QAbstractButton*>())
+      if (dynamic_cast<KitButton*>(b) && b->isVisible() && b->isEnabled() && b->text() == "Çıkış Yap") {
+        b->click();
+        return true;
+      }
+    return false;
+  }));
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
 
   // The member on the same device.
