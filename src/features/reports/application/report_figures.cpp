@@ -1,0 +1,290 @@
+#include "features/reports/application/report_figures.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace zentrova {
+
+namespace {
+
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
+constexpr int kBuckets = 10;
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+
+// The ten sparkline buckets over [spanStart, end).
+struct Buckets {
+  qint64 start = 0;
+  qint64 end = 0;
+  double width = 0.0;  // L ÷ 10; 0 when the span is empty
+  int index(qint64 t) const {
+    if (width <= 0.0 || t < start || t >= end) return -1;
+    const double i = std::floor(static_cast<double>(t - start) / width);
+    return static_cast<int>(std::clamp(i, 0.0, static_cast<double>(kBuckets - 1)));
+  }
+};
+
+// The period and its comparison: records at t with start ≤ t < end (no bounds without a start).
+struct Bounds {
+  bool hasStart = false;
+  qint64 start = 0, end = 0, previousStart = 0;
+  bool inPeriod(qint64 t) const { return !hasStart || (t >= start && t < end); }
+  bool inPrevious(qint64 t) const { return hasStart && t >= previousStart && t < start; }
+};
+
+// Totals that are also taken over the comparison period.
+struct Totals {
+  double debt = 0.0, collection = 0.0, sales = 0.0, expense = 0.0;
+  int count = 0;
+  double profit() const { return sales + collection - expense; }
+};
+
+void addItem(std::vector<ReportProductAgg>& aggs, QHash<QString, qsizetype>& byId,
+             const QHash<QString, const Product*>& productsById, const TransactionItem& item) {
+  auto it = byId.constFind(item.productId);
+  qsizetype at;
+  if (it == byId.cend()) {
+    ReportProductAgg agg;
+    agg.productId = item.productId;
+    agg.name = item.productName;
+    agg.unit = item.unit;
+    if (const Product* p = productsById.value(item.productId)) agg.category = p->category;
+    at = static_cast<qsizetype>(aggs.size());
+    aggs.push_back(std::move(agg));
+    byId.insert(item.productId, at);
+  } else {
+    at = *it;
+  }
+  ReportProductAgg& agg = aggs[static_cast<std::size_t>(at)];
+  agg.quantity += item.quantity;
+  agg.revenue += item.quantity * item.unitPrice;
+}
+
+std::optional<MonthlyTrend> trendOf(bool show, double current, double previous) {
+  if (!show) return std::nullopt;
+  return MonthlyTrend{current, previous};
+}
+
+}  // namespace
+
+QString label(ReportPeriod period) {
+  switch (period) {
+    case ReportPeriod::week: return QStringLiteral("Bu Hafta");
+    case ReportPeriod::month: return QStringLiteral("Bu Ay");
+    case ReportPeriod::year: return QStringLiteral("Bu Yıl");
+    case ReportPeriod::all: return QStringLiteral("Tümü");
+  }
+  return {};
+}
+
+QString label(RankBasis basis) {
+  return basis == RankBasis::quantity ? QStringLiteral("Adet") : QStringLiteral("Tutar");
+}
+
+std::optional<QDateTime> periodStart(ReportPeriod period, const QDateTime& now) {
+  const QDate today = now.date();
+  switch (period) {
+    case ReportPeriod::week: return today.startOfDay().addMSecs(-6 * kDayMs);
+    case ReportPeriod::month: return QDate(today.year(), today.month(), 1).startOfDay();
+    case ReportPeriod::year: return QDate(today.year(), 1, 1).startOfDay();
+    case ReportPeriod::all: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+ReportFigures computeReportFigures(const LedgerTransactionList& entries, const SaleList& sales,
+                                   const ExpenseList& expenses, const ProductList& products,
+                                   const CustomerList& customers, const ReportSelection& selection,
+                                   const QDateTime& nowIn) {
+  const QDateTime now = nowIn.toLocalTime();
+  ReportFigures f;
+  f.periodLabel = selection.range ? QStringLiteral("Özel Tarih Aralığı") : label(selection.period);
+
+  // Bounds: exact hours from the start; the end is the last day (or now) plus 24 hours.
+  std::optional<QDateTime> start =
+      selection.range ? std::optional<QDateTime>(selection.range->first.startOfDay()) : periodStart(selection.period, now);
+  const QDateTime endBase = selection.range ? selection.range->last.startOfDay() : now;
+  const qint64 nowMs = now.toMSecsSinceEpoch();
+  Bounds b;
+  b.end = endBase.toMSecsSinceEpoch() + kDayMs;
+  if (start) {
+    b.hasStart = true;
+    b.start = start->toMSecsSinceEpoch();
+    b.previousStart = b.start - (b.end - b.start);
+  }
+  const qint64 spanStart = b.hasStart ? b.start : nowMs - 90 * kDayMs;
+  f.startLabel = QDateTime::fromMSecsSinceEpoch(spanStart).toLocalTime().toString(kDateFormat);
+  f.endLabel = QDateTime::fromMSecsSinceEpoch(b.end - kDayMs).toLocalTime().toString(kDateFormat);
+  Buckets buckets{spanStart, b.end, b.end - spanStart > 0 ? static_cast<double>(b.end - spanStart) / kBuckets : 0.0};
+
+  std::array<double, kBuckets> debtS{}, collectionS{}, netS{}, countS{}, salesS{}, expenseS{};
+  Totals cur, prev;
+  QHash<QString, qsizetype> aggIndex;
+  std::vector<ReportProductAgg> aggs;
+  std::array<int, 4> methodSlot{-1, -1, -1, -1};
+  auto addPayment = [&](PaymentMethod m, double amount) {
+    int& slot = methodSlot[static_cast<std::size_t>(m)];
+    if (slot < 0) {
+      slot = static_cast<int>(f.paymentBreakdown.size());
+      f.paymentBreakdown.append({m, 0.0});
+    }
+    f.paymentBreakdown[slot].second += amount;
+  };
+  f.salesByHour = QList<int>(24, 0);
+
+  // Products: lookup by id, and the stock bands, in one pass.
+  QHash<QString, const Product*> productsById;
+  productsById.reserve(products.size());
+  for (const Product& p : products) {
+    productsById.insert(p.id, &p);
+    if (p.isService) continue;
+    if (p.stock <= 0) ++f.outOfStockCount;
+    else if (p.stock <= 2) ++f.criticalStockCount;
+    else if (p.stock <= 5) ++f.lowStockCount;
+    else if (p.stock > 100) ++f.overstockCount;
+  }
+
+  // Ledger entries: totals, series, items of debts, and the day buckets of this month.
+  const QDate today = now.date();
+  std::array<double, 32> monthDays{};
+  QHash<QString, bool> debtors;
+  // Collections join the payment breakdown after the sales.
+  std::array<double, 4> collectionsByMethod{};
+  std::vector<PaymentMethod> collectionOrder;
+  for (const LedgerTransaction& t : entries) {
+    const qint64 ms = t.date.toMSecsSinceEpoch();
+    const bool debt = t.isDebt();
+    if (b.inPeriod(ms)) {
+      ++cur.count;
+      if (debt) {
+        cur.debt += t.amount;
+        if (!t.customerId.isEmpty()) debtors.insert(t.customerId, true);
+        for (const TransactionItem& item : t.items) addItem(aggs, aggIndex, productsById, item);
+      } else {
+        cur.collection += t.amount;
+        ++f.collectionCount;
+        const PaymentMethod m = t.paymentMethod.value_or(PaymentMethod::cash);
+        double& sum = collectionsByMethod[static_cast<std::size_t>(m)];
+        if (sum == 0.0 && std::find(collectionOrder.begin(), collectionOrder.end(), m) == collectionOrder.end())
+          collectionOrder.push_back(m);
+        sum += t.amount;
+      }
+    } else if (b.inPrevious(ms)) {
+      ++prev.count;
+      (debt ? prev.debt : prev.collection) += t.amount;
+    }
+    if (const int i = buckets.index(ms); i >= 0) {
+      const auto k = static_cast<std::size_t>(i);
+      (debt ? debtS[k] : collectionS[k]) += t.amount;
+      netS[k] += t.signedAmount();
+      countS[k] += 1;
+    }
+    const QDate d = t.date.date();
+    if (d.year() == today.year() && d.month() == today.month()) monthDays[static_cast<std::size_t>(d.day())] += t.signedAmount();
+  }
+  f.debtorCount = static_cast<int>(debtors.size());
+
+  for (const Sale& s : sales) {
+    const qint64 ms = s.date.toMSecsSinceEpoch();
+    const bool cancelled = s.isCancelled();
+    if (b.inPeriod(ms)) {
+      ++cur.count;
+      if (!cancelled) {
+        cur.sales += s.amount;
+        addPayment(s.paymentMethod, s.netAmount());
+        const int hour = s.date.time().hour();
+        if (hour >= 0 && hour < 24) ++f.salesByHour[hour];
+        const QList<TransactionItem> items = s.returns.isEmpty() ? s.items : s.returnableItems();
+        for (const TransactionItem& item : items) {
+          if (s.returns.isEmpty() && item.quantity <= Sale::kQuantityTolerance) continue;
+          addItem(aggs, aggIndex, productsById, item);
+        }
+      }
+    } else if (b.inPrevious(ms)) {
+      ++prev.count;
+      if (!cancelled) prev.sales += s.amount;
+    }
+    if (const int i = buckets.index(ms); i >= 0) {
+      const auto k = static_cast<std::size_t>(i);
+      countS[k] += 1;
+      if (!cancelled) salesS[k] += s.amount;
+    }
+  }
+
+  for (PaymentMethod m : collectionOrder) addPayment(m, collectionsByMethod[static_cast<std::size_t>(m)]);
+
+  for (const Expense& e : expenses) {
+    const qint64 ms = e.date.toMSecsSinceEpoch();
+    if (b.inPeriod(ms)) cur.expense += e.amount;
+    else if (b.inPrevious(ms)) prev.expense += e.amount;
+    if (const int i = buckets.index(ms); i >= 0) expenseS[static_cast<std::size_t>(i)] += e.amount;
+  }
+
+  for (const Customer& c : customers)
+    if (c.balance > 0) f.totalReceivables += c.balance;
+
+  f.totalDebt = cur.debt;
+  f.totalCollection = cur.collection;
+  f.netChange = cur.debt - cur.collection;
+  f.transactionCount = cur.count;
+  f.cashSalesRevenue = cur.sales;
+  f.totalExpense = cur.expense;
+  f.netProfit = cur.profit();
+
+  const bool compare = b.hasStart && selection.compare;
+  f.debtTrend = trendOf(compare, cur.debt, prev.debt);
+  f.collectionTrend = trendOf(compare, cur.collection, prev.collection);
+  f.netChangeTrend = trendOf(compare, cur.debt - cur.collection, prev.debt - prev.collection);
+  f.countTrend = trendOf(compare, cur.count, prev.count);
+  f.profitTrend = trendOf(compare, cur.profit(), prev.profit());
+
+  auto series = [](const std::array<double, kBuckets>& a) { return ReportSeries(a.begin(), a.end()); };
+  f.debtSeries = series(debtS);
+  f.collectionSeries = series(collectionS);
+  f.netChangeSeries = series(netS);
+  f.countSeries = series(countS);
+  f.salesSeries = series(salesS);
+  std::array<double, kBuckets> profitS{};
+  for (std::size_t i = 0; i < kBuckets; ++i) profitS[i] = collectionS[i] + salesS[i] - expenseS[i];
+  f.profitSeries = series(profitS);
+
+  // Product rankings; stable sorts keep the first-met order among equals.
+  {
+    std::vector<const ReportProductAgg*> order;
+    order.reserve(aggs.size());
+    for (const auto& a : aggs) order.push_back(&a);
+    auto byRevenue = [](const ReportProductAgg* x, const ReportProductAgg* y) { return x->revenue > y->revenue; };
+    auto byQuantity = [](const ReportProductAgg* x, const ReportProductAgg* y) { return x->quantity > y->quantity; };
+    std::vector<const ReportProductAgg*> top = order;
+    if (selection.basis == RankBasis::quantity) std::stable_sort(top.begin(), top.end(), byQuantity);
+    else std::stable_sort(top.begin(), top.end(), byRevenue);
+    for (std::size_t i = 0; i < top.size() && i < 5; ++i) f.topProducts.append(*top[i]);
+
+    std::stable_sort(order.begin(), order.end(), byRevenue);
+    for (std::size_t i = 0; i < order.size() && i < 10; ++i)
+      f.topProductsByRevenue.append({order[i]->name, order[i]->quantity, order[i]->unit, order[i]->revenue});
+
+    QList<ReportProductRow> profit;
+    for (const auto& a : aggs) {
+      const Product* p = productsById.value(a.productId);
+      if (!p || !p->costPrice) continue;
+      profit.append({a.name, a.quantity, a.unit, (p->price - *p->costPrice) * a.quantity});
+    }
+    std::stable_sort(profit.begin(), profit.end(), [](const auto& x, const auto& y) { return x.value > y.value; });
+    f.topProfitProducts = profit.mid(0, 10);
+  }
+
+  // Running net change over the days of this month, from the day buckets.
+  const QDateTime monthStart = QDate(today.year(), today.month(), 1).startOfDay();
+  double running = 0.0;
+  for (int d = 0; d < today.day(); ++d) {
+    const QDate day = monthStart.addMSecs(d * kDayMs).date();
+    if (day.year() == today.year() && day.month() == today.month()) running += monthDays[static_cast<std::size_t>(day.day())];
+    f.monthlyNetChange.append(QPointF(d, running));
+  }
+  return f;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "features/reports/application/report_figures.h"
+
+using namespace zentrova;
+
+namespace {
+
+QDateTime at(int month, int day, int hour = 0, int minute = 0, int year = 2026) {
+  return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+const QDateTime kNow = at(3, 10, 12);  // 10 March 2026 (not a leap year), 12:00
+
+LedgerTransaction entry(TransactionType type, double amount, const QDateTime& date, const QString& customer = "c1",
+                        QList<TransactionItem> items = {}) {
+  LedgerTransaction t;
+  t.id = QString::number(date.toMSecsSinceEpoch()) + QString::number(amount);
+  t.customerId = customer;
+  t.type = type;
+  t.amount = amount;
+  t.date = date;
+  t.items = std::move(items);
+  return t;
+}
+LedgerTransaction debt(double amount, const QDateTime& date, const QString& customer = "c1") {
+  return entry(TransactionType::debt, amount, date, customer);
+}
+LedgerTransaction payment(double amount, const QDateTime& date, std::optional<PaymentMethod> method = std::nullopt) {
+  auto t = entry(TransactionType::payment, amount, date);
+  t.paymentMethod = method;
+  return t;
+}
+TransactionItem item(const QString& id, double qty, double price, const QString& name = {}) {
+  return TransactionItem{id, name.isEmpty() ? id : name, qty, "adet", price, 0};
+}
+Sale sale(double amount, const QDateTime& date, QList<TransactionItem> items = {}, bool cancelled = false,
+          PaymentMethod method = PaymentMethod::cash) {
+  Sale s;
+  s.id = QString::number(date.toMSecsSinceEpoch());
+  s.amount = amount;
+  s.date = date;
+  s.items = std::move(items);
+  s.paymentMethod = method;
+  if (cancelled) s.cancelledAt = date;
+  return s;
+}
+Expense expense(double amount, const QDateTime& date) {
+  Expense e;
+  e.amount = amount;
+  e.date = date;
+  return e;
+}
+Product product(const QString& id, double stock, std::optional<double> cost = std::nullopt, double price = 10,
+                bool service = false) {
+  Product p;
+  p.id = id;
+  p.name = id;
+  p.stock = stock;
+  p.costPrice = cost;
+  p.price = price;
+  p.isService = service;
+  p.category = "Gıda";
+  return p;
+}
+
+ReportSelection pick(ReportPeriod period, bool compare = true) { return ReportSelection{period, std::nullopt, compare, RankBasis::quantity}; }
+ReportSelection range(QDate first, QDate last) {
+  return ReportSelection{ReportPeriod::month, ReportDateRange{first, last}, true, RankBasis::quantity};
+}
+
+ReportFigures figures(const ReportSelection& sel, LedgerTransactionList entries = {}, SaleList sales = {},
+                      ExpenseList expenses = {}, ProductList products = {}, CustomerList customers = {},
+                      const QDateTime& now = kNow) {
+  return computeReportFigures(entries, sales, expenses, products, customers, sel, now);
+}
+
+// Bounds and comparison: a debt just inside and just outside each edge.
+TEST(ReportFigures, PeriodAndComparisonBounds) {
+  struct Case {
+    const char* name;
+    ReportSelection sel;
+    QDateTime start, end, previousStart;
+    QString startLabel, endLabel, periodLabel;
+  };
+  const Case cases[] = {
+      {"month", pick(ReportPeriod::month), at(3, 1), at(3, 11, 12), at(2, 18, 12), "01.03.2026", "10.03.2026", "Bu Ay"},
+      {"week", pick(ReportPeriod::week), at(3, 4), at(3, 11, 12), at(2, 24, 12), "04.03.2026", "10.03.2026", "Bu Hafta"},
+      {"year", pick(ReportPeriod::year), at(1, 1), at(3, 11, 12), at(1, 1).addMSecs(-(at(3, 11, 12).toMSecsSinceEpoch() - at(1, 1).toMSecsSinceEpoch())),
+       "01.01.2026", "10.03.2026", "Bu Yıl"},
+      {"february range", range(QDate(2026, 2, 1), QDate(2026, 2, 28)), at(2, 1), at(3, 1), at(1, 4), "01.02.2026", "28.02.2026",
+       "Özel Tarih Aralığı"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 ms = 1;
+    const auto f = figures(c.sel,
+                           {debt(1, c.start), debt(2, c.end.addMSecs(-ms)), debt(4, c.end),  // end excluded
+                            debt(8, c.start.addMSecs(-ms)), debt(16, c.previousStart), debt(32, c.previousStart.addMSecs(-ms))});
+    EXPECT_EQ(f.periodLabel, c.periodLabel);
+    EXPECT_EQ(f.startLabel, c.startLabel);
+    EXPECT_EQ(f.endLabel, c.endLabel);
+    EXPECT_EQ(f.totalDebt, 3);
+    EXPECT_EQ(f.transactionCount, 2);
+    ASSERT_TRUE(f.debtTrend);
+    EXPECT_EQ(f.debtTrend->current, 3);
+    EXPECT_EQ(f.debtTrend->previous, 24);
+    EXPECT_EQ(f.countTrend->previous, 2);
+  }
+}
+
+TEST(ReportFigures, AllAndCompareOffHaveNoTrends) {
+  const LedgerTransactionList entries{debt(100, at(3, 20)), debt(50, at(1, 1, 0, 0, 2000)), payment(30, at(3, 9))};
+  const auto all = figures(pick(ReportPeriod::all), entries);
+  EXPECT_EQ(all.totalDebt, 150);  // the future and the distant past both count
+  EXPECT_EQ(all.startLabel, "10.12.2025");  // 90 days before now
+  EXPECT_EQ(all.endLabel, "10.03.2026");
+  EXPECT_FALSE(all.debtTrend);
+  EXPECT_FALSE(all.profitTrend);
+  // The sparklines of "all" cover the last 90 days: only the collection of yesterday is in them.
+  EXPECT_EQ(all.collectionSeries.size(), 10);
+  EXPECT_EQ(all.collectionSeries.last(), 30);
+  EXPECT_EQ(std::accumulate(all.debtSeries.begin(), all.debtSeries.end(), 0.0), 0.0);
+
+  const auto off = figures(pick(ReportPeriod::month, false), entries);
+  EXPECT_FALSE(off.debtTrend || off.collectionTrend || off.netChangeTrend || off.countTrend || off.profitTrend);
+}
+
+TEST(ReportFigures, SalesCancellationsReturnsAndPayments) {
+  Sale returned = sale(1000, at(3, 5, 9), {item("p1", 10, 100)});
+  returned.returns.append(SaleReturn{{item("p1", 3, 100)}, 300, at(3, 6), std::nullopt});
+  const SaleList sales{
+      sale(400, at(3, 5, 14), {item("p2", 4, 100)}, true),  // cancelled
+      returned,
+      sale(50, at(3, 6, 9, 30), {item("p2", 0.5, 100)}, false, PaymentMethod::card),
+  };
+  const auto f = figures(pick(ReportPeriod::month), {payment(70, at(3, 2)), payment(5, at(3, 2), PaymentMethod::transfer)}, sales,
+                         {expense(25, at(3, 3))});
+  EXPECT_EQ(f.transactionCount, 5);  // the cancelled sale counts
+  EXPECT_EQ(f.cashSalesRevenue, 1050);  // returns not deducted
+  EXPECT_EQ(f.netProfit, 1050 + 75 - 25);
+  const PaymentBreakdown expected{{PaymentMethod::cash, 700 + 70}, {PaymentMethod::card, 50}, {PaymentMethod::transfer, 5}};
+  EXPECT_EQ(f.paymentBreakdown, expected);  // sales first, then collections; a collection without method is cash
+  QList<int> hours(24, 0);
+  hours[9] = 2;
+  EXPECT_EQ(f.salesByHour, hours);
+  ASSERT_EQ(f.topProducts.size(), 2);
+  EXPECT_EQ(f.topProducts[0].productId, "p1");
+  EXPECT_EQ(f.topProducts[0].quantity, 7);  // only what was not returned
+  EXPECT_EQ(f.topProducts[1].quantity, 0.5);  // nothing of the cancelled sale
+  EXPECT_EQ(std::accumulate(f.countSeries.begin(), f.countSeries.end(), 0.0), 5);
+  EXPECT_EQ(std::accumulate(f.salesSeries.begin(), f.salesSeries.end(), 0.0), 1050);
+
+  const auto none = figures(pick(ReportPeriod::week), {}, SaleList{sale(10, at(3, 1))});
+  EXPECT_EQ(none.salesByHour, QList<int>(24, 0));
+}
+
+TEST(ReportFigures, ProductAggregatesRankingAndProfit) {
+  const LedgerTransactionList entries{
+      entry(TransactionType::debt, 0, at(3, 9), "c1", {item("gone", 5, 2, "Silinen"), item("a", 1, 50)}),
+      entry(TransactionType::debt, 0, at(3, 8), "c2", {item("b", 2, 10), item("a", 1, 50, "Eski ad")}),
+  };
+  const ProductList products{product("a", 10, 40.0, 60), product("b", 10, std::nullopt), product("c", 10, 1.0)};
+  auto sel = pick(ReportPeriod::month);
+  const auto f = figures(sel, entries, {}, {}, products);
+  EXPECT_EQ(f.debtorCount, 2);
+  ASSERT_EQ(f.topProducts.size(), 3);
+  EXPECT_EQ(f.topProducts[0].productId, "gone");
+  EXPECT_FALSE(f.topProducts[0].category);  // deleted from the list
+  EXPECT_EQ(f.topProducts[1].name, "a");  // the name of the first item met
+  EXPECT_EQ(f.topProducts[1].category, "Gıda");
+  EXPECT_EQ(f.topProductsByRevenue[0].name, "a");
+  EXPECT_EQ(f.topProductsByRevenue[0].value, 100);
+  // Profit from today's price less cost, only where a cost is set; the deleted product is out.
+  ASSERT_EQ(f.topProfitProducts.size(), 1);
+  EXPECT_EQ(f.topProfitProducts[0], (ReportProductRow{"a", 2, "adet", 40}));
+  sel.basis = RankBasis::revenue;
+  EXPECT_EQ(figures(sel, entries, {}, {}, products).topProducts[0].productId, "a");
+}
+
+TEST(ReportFigures, StockBandsAndReceivables) {
+  const ProductList products{product("out", -3), product("zero", 0),   product("crit", 2),    product("low", 5),
+                             product("mid", 5.5), product("hundred", 100), product("over", 100.5), product("svc", 0, {}, 1, true)};
+  CustomerList customers{Customer{}, Customer{}};
+  QList<Customer> list;
+  for (double balance : {120.0, -40.0, 30.0}) {
+    Customer c;
+    c.balance = balance;
+    list.append(c);
+  }
+  const auto f = figures(pick(ReportPeriod::week), {}, {}, {}, products, CustomerList(list));
+  EXPECT_EQ(f.outOfStockCount, 2);
+  EXPECT_EQ(f.criticalStockCount, 1);
+  EXPECT_EQ(f.lowStockCount, 1);
+  EXPECT_EQ(f.overstockCount, 1);
+  EXPECT_EQ(f.totalReceivables, 150);
+}
+
+TEST(ReportFigures, MonthlyNetChangeRunsOverTheDays) {
+  const LedgerTransactionList entries{debt(100, at(3, 3, 23, 59)), payment(30, at(3, 1, 8)), debt(999, at(2, 28, 23)),
+                                      debt(7, at(3, 10, 18))};
+  const auto f = figures(pick(ReportPeriod::all), entries);
+  ASSERT_EQ(f.monthlyNetChange.size(), 10);
+  EXPECT_EQ(f.monthlyNetChange[0], QPointF(0, -30));
+  EXPECT_EQ(f.monthlyNetChange[2], QPointF(2, 70));
+  EXPECT_EQ(f.monthlyNetChange[9], QPointF(9, 77));
+  const auto first = figures(pick(ReportPeriod::all), entries, {}, {}, {}, {}, at(3, 1, 10));
+  EXPECT_EQ(first.monthlyNetChange, (QList<QPointF>{QPointF(0, -30)}));
+}
+
+}  // namespace
