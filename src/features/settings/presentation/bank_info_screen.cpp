@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include "core/application/feature_providers.h"
@@ -200,6 +201,9 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   holder->setForegroundRole(QPalette::PlaceholderText);
   names->addWidget(holder);
   head->addLayout(names, 1);
+  // On a narrow page the buttons take a row of their own under the name.
+  const bool narrow = contentWidth() < 600;
+  QHBoxLayout* buttons = narrow ? new QHBoxLayout : head;
   const QString id = account.id;
   if (!account.isDefault) {
     auto* makeDefault = new KitButton(QStringLiteral("Varsayılan Yap"), KitButton::Variant::Text, card);
@@ -209,19 +213,19 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
       const BankAccountRepository repo = self->services_.providers->get<SettingsProviders>().bankAccountRepositoryProvider();
       writeWithoutWaiting([repo, id] { repo.setDefault(id); }, "Default bank account");
     });
-    head->addWidget(makeDefault);
+    buttons->addWidget(makeDefault);
   }
   auto* edit = new KitButton(QStringLiteral("Düzenle"), KitButton::Variant::Outlined, card);
   edit->setOnClick([self, account] {
     if (self) self->openAccountDialog(account);
   });
-  head->addWidget(edit);
+  buttons->addWidget(edit);
   auto* remove = new KitButton(QStringLiteral("Kaldır"), KitButton::Variant::Outlined, card);
   remove->setStyleSheet(QStringLiteral("color: #C62828;"));
   remove->setOnClick([self, account] {
     if (self) self->deleteAccount(account);
   });
-  head->addWidget(remove);
+  buttons->addWidget(remove);
   const bool open = expanded_.contains(id);
   auto* toggle = new KitIconButton(open ? Glyph::ExpandMore : Glyph::ChevronRight,
                                    open ? QStringLiteral("Gizle") : QStringLiteral("Detaylar"), true, card);
@@ -230,6 +234,10 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   });
   head->addWidget(toggle);
   c->addLayout(head);
+  if (narrow) {
+    buttons->addStretch(1);
+    c->addLayout(buttons);
+  }
   if (!open) return card;
 
   c->addWidget(kit::makeDivider(card));
@@ -293,11 +301,14 @@ void BankInfoScreen::togglePreview(const QString& id) {
 
 void BankInfoScreen::relayout() {
   summaryLayout_->setDirection(contentWidth() >= kSummaryRowMinWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  add_->setText(contentWidth() >= 600 ? QStringLiteral("Yeni Banka Ekle") : QStringLiteral("Yeni"));
 }
 
 void BankInfoScreen::resizeEvent(QResizeEvent* event) {
+  const bool wasNarrow = event->oldSize().width() >= 0 && event->oldSize().width() - 44 < 600;
   SettingsPage::resizeEvent(event);
   relayout();
+  if (wasNarrow != (contentWidth() < 600)) QTimer::singleShot(0, this, [this] { render(); });
 }
 
 void BankInfoScreen::openAccountDialog(const std::optional<BankAccount>& existing) {

@@ -106,6 +106,7 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(SettingsScreenServices services, 
     tabs_.emplace_back(cat, tab);
   }
   th->addStretch(1);
+  th->setSizeConstraint(QLayout::SetMinimumSize);
   tabsScroll->setWidget(tabs);
   headerLayout_->addWidget(tabsScroll, 1);
   search_ = new QLineEdit(header);
@@ -230,12 +231,17 @@ QWidget* WhatsappSettingsScreen::buildRow(const WhatsappTemplate& t) {
     b->addStretch(1);
     return box;
   };
-  h->addWidget(chipCell(chipLabel(label(t.category), kGrey, row)), 2);
-  h->addWidget(chipCell(chipLabel(t.active ? QStringLiteral("Aktif") : QStringLiteral("Taslak"), t.active ? kGreen : kGrey, row)), 2);
-  auto* usage = new ElidedLabel(QStringLiteral("%1 gönderim").arg(t.usageCount), row);
-  h->addWidget(usage, 2);
-  auto* date = new ElidedLabel(t.updatedAt ? t.updatedAt->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—"), row);
-  h->addWidget(date, 2);
+  // A narrow window keeps the name, the status and the actions; the rest is in the view dialog.
+  if (!narrow_) h->addWidget(chipCell(chipLabel(label(t.category), kGrey, row)), 2);
+  h->addWidget(chipCell(chipLabel(t.active ? QStringLiteral("Aktif") : QStringLiteral("Taslak"), t.active ? kGreen : kGrey, row)),
+               narrow_ ? 0 : 2);
+  if (!narrow_) {
+    auto* usage = new ElidedLabel(QStringLiteral("%1 gönderim").arg(t.usageCount), row);
+    h->addWidget(usage, 2);
+    auto* date = new ElidedLabel(
+        t.updatedAt ? t.updatedAt->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—"), row);
+    h->addWidget(date, 2);
+  }
   const WhatsappTemplate copy = t;
   auto* view = new KitIconButton(Glyph::Visibility, QStringLiteral("Görüntüle"), true, row);
   view->setOnClick([self, copy] {
@@ -401,6 +407,11 @@ void WhatsappSettingsScreen::deleteTemplate(const WhatsappTemplate& t) {
 
 void WhatsappSettingsScreen::relayout() {
   const bool beside = contentWidth() >= kSearchBesideMinWidth;
+  create_->setText(beside ? QStringLiteral("Yeni Şablon Oluştur") : QStringLiteral("Yeni"));
+  if (narrow_ == beside) {
+    narrow_ = !beside;
+    QTimer::singleShot(0, this, [this] { render(); });
+  }
   headerLayout_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   if (beside)
     search_->setFixedWidth(240);

@@ -60,6 +60,7 @@ class WhatsappSettingsScreen : public SettingsPage {
   std::optional<WhatsappTemplateCategory> category_;
   QString query_;
   bool seeded_ = false;
+  bool narrow_ = false;
   KitButton* create_ = nullptr;
   QBoxLayout* headerLayout_ = nullptr;
   std::vector<std::pair<std::optional<WhatsappTemplateCategory>, KitButton*>> tabs_;
