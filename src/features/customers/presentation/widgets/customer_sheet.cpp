@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -145,18 +146,17 @@ class CustomerSheetContent : public QWidget {
     mersisLabel_ = new QLabel(QStringLiteral("Mersis No (opsiyonel)"), trade);
     mersis_ = new QLineEdit(form_.mersisNo, trade);
     mersis_->setObjectName(QStringLiteral("mersisNo"));
-    grid(trade)->addWidget(mersisLabel_, grid(trade)->rowCount(), 0);
-    grid(trade)->addWidget(mersis_, grid(trade)->rowCount() - 1, 1);
+    grid(trade)->addWidget(mersisLabel_, grid(trade)->rowCount(), 0, 1, 2);
+    grid(trade)->addWidget(mersis_, grid(trade)->rowCount(), 0, 1, 2);
     authorizedLabel_ = new QLabel(QStringLiteral("Yetkili Kişi (opsiyonel)"), trade);
     authorized_ = new QLineEdit(form_.authorizedPerson, trade);
     authorized_->setObjectName(QStringLiteral("authorizedPerson"));
-    grid(trade)->addWidget(authorizedLabel_, grid(trade)->rowCount(), 0);
-    grid(trade)->addWidget(authorized_, grid(trade)->rowCount() - 1, 1);
+    grid(trade)->addWidget(authorizedLabel_, grid(trade)->rowCount(), 0, 1, 2);
+    grid(trade)->addWidget(authorized_, grid(trade)->rowCount(), 0, 1, 2);
     iban_ = field(trade, QStringLiteral("IBAN (opsiyonel)"), form_.iban, QStringLiteral("iban"));
     refreshCompany();
 
-    for (QWidget* tab : {general, contact, address, other, trade})
-      static_cast<QGridLayout*>(tab->layout())->setRowStretch(grid(tab)->rowCount(), 1);
+    for (QWidget* tab : {general, contact, address, other, trade}) grid(tab)->setRowStretch(grid(tab)->rowCount(), 1);
 
     auto* buttons = new QWidget(this);
     auto* bh = new QHBoxLayout(buttons);
@@ -247,23 +247,30 @@ class CustomerSheetContent : public QWidget {
     return customerAddressSearchQuery(f);
   }
 
+  // Each tab scrolls on its own, so the buttons under the tabs stay in view on low windows.
   QWidget* page(const QString& title) {
-    auto* w = new QWidget(tabs_);
+    auto* scroll = new QScrollArea(tabs_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* w = new QWidget(scroll);
     auto* g = new QGridLayout(w);
     g->setContentsMargins(4, 12, 4, 4);
     g->setHorizontalSpacing(12);
-    g->setVerticalSpacing(8);
+    g->setVerticalSpacing(4);
     g->setColumnStretch(1, 1);
-    tabs_->addTab(w, title);
+    scroll->setWidget(w);
+    tabs_->addTab(scroll, title);
     return w;
   }
   static QGridLayout* grid(QWidget* page) { return static_cast<QGridLayout*>(page->layout()); }
+  // The label above its control, so the sheet fits narrow windows.
   static void add(QWidget* page, const QString& text, QWidget* control) {
     const int row = grid(page)->rowCount();
     auto* l = new QLabel(text, page);
     l->setBuddy(control);
-    grid(page)->addWidget(l, row, 0);
-    grid(page)->addWidget(control, row, 1);
+    grid(page)->addWidget(l, row, 0, 1, 2);
+    grid(page)->addWidget(control, row + 1, 0, 1, 2);
   }
   static QLineEdit* field(QWidget* page, const QString& text, const QString& value, const QString& name) {
     auto* e = new QLineEdit(value, page);
