@@ -90,6 +90,12 @@ void XlsxWriter::addSheet(const QString& name) {
   d_->sheet = sheet;
 }
 
+void XlsxWriter::setColumnWidth(int column, double width) {
+  d_->requireSheet(0, column);
+  if (width < 0) return;
+  check(worksheet_set_column(d_->sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr));
+}
+
 void XlsxWriter::writeHeaderRow(const QStringList& titles) {
   for (int c = 0; c < titles.size(); ++c) writeText(0, c, titles.at(c), CellFormat::header);
 }

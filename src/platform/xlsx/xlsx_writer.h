@@ -44,6 +44,8 @@ class XlsxWriter {
 
   // Starts a new sheet; later writes go to it.
   void addSheet(const QString& name);
+  // The width of a column of the current sheet, in characters; a negative width is skipped.
+  void setColumnWidth(int column, double width);
   // Row 0 of the current sheet: one header-styled text cell per title.
   void writeHeaderRow(const QStringList& titles);
 
