@@ -17,6 +17,7 @@
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/settings/presentation/data_backup_screen.h"
 #include "features/settings/presentation/data_import_screen.h"
 #include "features/settings/presentation/feedback_screen.h"
@@ -153,6 +154,17 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                          showAddTransactionSheet(from, customerServices(), customerId, type);
                        }}));
   installFeedback(screens, context, session, providers, messenger);
+  // The same reports page for the owner's and the staff member's branch.
+  screens.pages[Screen::Reports] = [&context, &providers, messenger, routerSlot](const RouteMatch&) {
+    ReportsServices services = reportsServicesFrom(providers, context.privacyMode().amountsMasked(), context.sharedClock());
+    services.push = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->push(location);
+    };
+    services.messenger = messenger;
+    services.print = &context.printService();
+    services.share = &context.shareService();
+    return new ReportsScreen(std::move(services));
+  };
   shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(std::move(shellServices)));
   return screens;
 }

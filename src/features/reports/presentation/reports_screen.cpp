@@ -1,0 +1,1049 @@
+#include "features/reports/presentation/reports_screen.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGraphicsLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QAreaSeries>
+#include <QMenu>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/application/feature_providers.h"
+#include "core/application/settings_providers.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/compact_range_calendar.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/lock_button_slot.h"
+#include "core/widgets/page_header_bar.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+#include "features/expenses/application/expense_providers.h"
+#include "features/products/application/product_providers.h"
+#include "features/sales/application/sale_providers.h"
+#include "platform/clock/clock.h"
+#include "platform/print/print_service.h"
+#include "platform/share/share_service.h"
+
+namespace zentrova {
+
+namespace {
+
+const QColor kRed(0xD3, 0x2F, 0x2F);
+const QColor kGreen(0x38, 0x8E, 0x3C);
+const QColor kOrange(0xF5, 0x7C, 0x00);
+const QColor kAmber(0xFF, 0x8F, 0x00);
+const QColor kBlue(0x19, 0x76, 0xD2);
+const QColor kTeal(0x0F, 0x76, 0x6E);
+const QColor kSalesBlue(0x25, 0x63, 0xEB);
+const QColor kRankColors[] = {QColor(0x16, 0xA3, 0x4A), QColor(0x25, 0x63, 0xEB), QColor(0xF5, 0x9E, 0x0B),
+                              QColor(0x93, 0x33, 0xEA), QColor(0xDC, 0x26, 0x26)};
+
+QColor methodColor(PaymentMethod m) {
+  switch (m) {
+    case PaymentMethod::cash: return QColor(0x16, 0xA3, 0x4A);
+    case PaymentMethod::card: return QColor(0x25, 0x63, 0xEB);
+    case PaymentMethod::transfer: return QColor(0xF5, 0x9E, 0x0B);
+    case PaymentMethod::check: return QColor(0x93, 0x33, 0xEA);
+  }
+  return Qt::gray;
+}
+
+template <typename T>
+T listOrEmpty(const state::LivePtr<state::AsyncValue<T>>& live) {
+  if (!live) return T();
+  const auto& v = live->get();
+  return v.hasValue() && !v.hasError() ? v.value() : T();
+}
+
+QString quantityText(double q) {
+  return q == std::floor(q) && std::abs(q) < 1e15 ? QString::number(static_cast<qint64>(q)) : QString::number(q, 'f', 2);
+}
+
+QLabel* text(const QString& s, QWidget* parent, qreal px = 13, int weight = QFont::Normal, QColor color = QColor()) {
+  QLabel* l = plainLabel(s, parent);
+  l->setFont(kit::fontPx(l->font(), px, weight));
+  if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+  return l;
+}
+
+QLabel* grey(const QString& s, QWidget* parent, qreal px = 12) {
+  QLabel* l = text(s, parent, px);
+  l->setForegroundRole(QPalette::PlaceholderText);
+  return l;
+}
+
+QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QWidget* trailing = nullptr) {
+  auto* frame = new QFrame(parent);
+  frame->setProperty("card", true);
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto* l = new QVBoxLayout(frame);
+  l->setContentsMargins(14, 12, 14, 12);
+  l->setSpacing(8);
+  if (!title.isEmpty()) {
+    auto* head = new QHBoxLayout;
+    head->addWidget(text(title, frame, 15, QFont::Bold), 1);
+    if (trailing) head->addWidget(trailing);
+    l->addLayout(head);
+  }
+  *column = l;
+  return frame;
+}
+
+QChartView* chartView(QChart* chart, QWidget* parent, int height) {
+  chart->legend()->hide();
+  chart->setBackgroundVisible(false);
+  chart->setMargins(QMargins(0, 0, 0, 0));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* view = new QChartView(chart, parent);
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setFixedHeight(height);
+  view->setStyleSheet(QStringLiteral("background: transparent"));
+  view->setFrameShape(QFrame::NoFrame);
+  return view;
+}
+
+QChartView* donut(const QList<std::tuple<QString, double, QColor>>& parts, QWidget* parent, const QString& centre) {
+  auto* series = new QPieSeries;
+  series->setHoleSize(0.55);
+  for (const auto& [name, value, color] : parts) {
+    if (value <= 0) continue;
+    QPieSlice* s = series->append(name, value);
+    s->setColor(color);
+    s->setBorderColor(color);
+  }
+  auto* chart = new QChart;
+  chart->addSeries(series);
+  QChartView* view = chartView(chart, parent, 170);
+  if (!centre.isEmpty()) {
+    auto* label = new QLabel(centre, view);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* l = new QVBoxLayout(view);
+    l->addWidget(label, 0, Qt::AlignCenter);
+  }
+  return view;
+}
+
+QWidget* legendRow(const QColor& color, const QString& label, const QString& value, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* dot = new QLabel(w);
+  dot->setFixedSize(10, 10);
+  dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px").arg(color.name()));
+  l->addWidget(dot);
+  l->addWidget(text(label, w, 13), 1);
+  l->addWidget(text(value, w, 13, QFont::DemiBold));
+  return w;
+}
+
+// A card of the stat grid: title, value, subtitle, the series, the bounds and the trend.
+QFrame* statCard(const QString& title, const QString& value, const QString& subtitle, const QColor& color,
+                 const ReportSeries& series, const std::optional<MonthlyTrend>& trend, const ReportFigures& f,
+                 QWidget* parent, QLabel** valueLabel, QLabel** trendLabel) {
+  QVBoxLayout* col = nullptr;
+  QFrame* frame = card(parent, QString(), &col);
+  frame->setObjectName(title);
+  auto* head = new QHBoxLayout;
+  head->addWidget(new IconBadge(Glyph::BarChart, color, 26, IconBadge::Shape::Tile, frame));
+  QLabel* t = elidedLabel(title, frame);
+  t->setForegroundRole(QPalette::PlaceholderText);
+  head->addWidget(t, 1);
+  col->addLayout(head);
+  *valueLabel = text(value, frame, 20, QFont::Bold, color);
+  col->addWidget(*valueLabel);
+  col->addWidget(grey(subtitle, frame));
+  auto* spark = new MiniSparkline(color, frame);
+  spark->setValues(series);
+  col->addWidget(spark, 1);
+  auto* bounds = new QHBoxLayout;
+  bounds->addWidget(grey(f.startLabel, frame, 10.5));
+  bounds->addStretch(1);
+  bounds->addWidget(grey(f.endLabel, frame, 10.5));
+  col->addLayout(bounds);
+  *trendLabel = nullptr;
+  if (trend && trend->percentChange()) {
+    const bool up = trend->isIncrease();
+    const QColor c = up ? kGreen : kRed;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(new IconBadge(up ? DashIcon::ArrowUp : DashIcon::ArrowDown, c, 14, IconBadge::Shape::Plain, frame));
+    *trendLabel = text(QStringLiteral("Geçen döneme göre %") + QString::number(std::abs(*trend->percentChange()), 'f', 1),
+                       frame, 11.5, QFont::Normal, c);
+    row->addWidget(*trendLabel, 1);
+    col->addLayout(row);
+  }
+  return frame;
+}
+
+QWidget* rankedRow(int rank, const QString& name, const QString& detail, const QString& amount, double fraction,
+                   QWidget* parent) {
+  const QColor color = kRankColors[(rank - 1) % 5];
+  auto* w = new QWidget(parent);
+  auto* l = new QGridLayout(w);
+  l->setContentsMargins(0, 4, 0, 4);
+  auto* badge = new QLabel(QString::number(rank), w);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFixedSize(26, 26);
+  badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; font-weight: bold")
+                           .arg(QColor(color.red(), color.green(), color.blue(), 40).name(QColor::HexArgb), color.name()));
+  l->addWidget(badge, 0, 0, 2, 1);
+  QLabel* n = elidedLabel(name, w);
+  n->setFont(kit::fontPx(n->font(), 13, QFont::DemiBold));
+  l->addWidget(n, 0, 1);
+  l->addWidget(text(amount, w, 13, QFont::DemiBold), 0, 2, Qt::AlignRight);
+  if (!detail.isEmpty()) l->addWidget(grey(detail, w), 1, 1);
+  auto* bar = new QProgressBar(w);
+  bar->setRange(0, 1000);
+  bar->setValue(static_cast<int>(std::round(std::clamp(fraction, 0.0, 1.0) * 1000)));
+  bar->setTextVisible(false);
+  bar->setFixedHeight(6);
+  bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px }"
+                                    "QProgressBar::chunk { background: %2; border-radius: 3px }")
+                         .arg(QColor(color.red(), color.green(), color.blue(), 40).name(QColor::HexArgb), color.name()));
+  l->addWidget(bar, 2, 1, 1, 2);
+  l->setColumnStretch(1, 1);
+  return w;
+}
+
+QWidget* centredNote(const QString& s, QWidget* parent, int height) {
+  QLabel* l = grey(s, parent, 13);
+  l->setAlignment(Qt::AlignCenter);
+  l->setMinimumHeight(height);
+  return l;
+}
+
+QScrollArea* scrollPage(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+}  // namespace
+
+ReportsServices reportsServicesFrom(FeatureProviders& providers, state::LivePtr<bool> amountsMasked,
+                                    std::shared_ptr<const Clock> clock) {
+  ReportsServices s;
+  s.entries = providers.get<CustomerProviders>().allTransactionsStreamProvider();
+  s.customers = providers.get<CustomerProviders>().customersStreamProvider();
+  s.sales = providers.get<SaleProviders>().salesStreamProvider();
+  s.products = providers.get<ProductProviders>().productsStreamProvider();
+  s.expenses = providers.get<ExpenseProviders>().expensesStreamProvider();
+  s.amountsMasked = std::move(amountsMasked);
+  s.businessProfile = providers.get<SettingsProviders>().businessProfileStreamProvider();
+  FeatureProviders* p = &providers;
+  s.fetchProfile = [p] { return p->get<SettingsProviders>().businessProfileRepositoryProvider().fetchProfile(); };
+  s.now = [clock] { return clock ? clock->now() : QDateTime::currentDateTime(); };
+  return s;
+}
+
+ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), selection_(state::Live<ReportSelection>::create(ReportSelection{})) {
+  if (!services_.now) services_.now = [] { return QDateTime::currentDateTime(); };
+  if (!services_.amountsMasked) services_.amountsMasked = state::Live<bool>::create(false);
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  // The figures follow the lists and the selection, once per event-loop turn; nothing while
+  // the entries have not arrived.
+  auto now = services_.now;
+  derived_ = state::derive(
+      [now](const state::AsyncValue<LedgerTransactionList>& entries, const state::AsyncValue<SaleList>& sales,
+            const state::AsyncValue<ExpenseList>& expenses, const state::AsyncValue<ProductList>& products,
+            const state::AsyncValue<CustomerList>& customers, const ReportSelection& sel) -> std::optional<ReportFigures> {
+        if (!entries.hasValue() || entries.hasError()) return std::nullopt;
+        auto ok = [](const auto& v) { return v.hasValue() && !v.hasError() ? v.value() : std::decay_t<decltype(v.value())>(); };
+        return computeReportFigures(entries.value(), ok(sales), ok(expenses), ok(products), ok(customers), sel, now());
+      },
+      services_.entries, services_.sales, services_.expenses, services_.products, services_.customers, selection_);
+  subscriptions_.push_back(derived_->subscribe([this](const auto&) { scheduleFill(); }));
+  subscriptions_.push_back(services_.amountsMasked->subscribe([this](const bool&) { scheduleFill(); }));
+  subscriptions_.push_back(services_.entries->subscribe([this](const auto&) { scheduleFill(); }));
+  wide_ = wideForWindow();
+  rebuild();
+  refreshNow();
+}
+
+ReportsScreen::~ReportsScreen() { subscriptions_.clear(); }
+
+bool ReportsScreen::wideForWindow() const {
+  const QWidget* w = window();
+  return (w ? w->width() : width()) >= kWideMinWidth;
+}
+
+void ReportsScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (wideForWindow() != wide_) {
+    rebuild();
+    fill();
+  }
+}
+
+void ReportsScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (wideForWindow() != wide_) {
+    rebuild();
+    fill();
+  }
+}
+
+void ReportsScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && builtState_) scheduleFill();
+}
+
+void ReportsScreen::scheduleFill() {
+  if (fillQueued_) return;
+  fillQueued_ = true;
+  QPointer<ReportsScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->fillQueued_ = false;
+    self->fill();
+  });
+}
+
+void ReportsScreen::refreshNow() {
+  const auto& e = services_.entries->get();
+  std::optional<ReportFigures> f;
+  if (e.hasValue() && !e.hasError())
+    f = computeReportFigures(e.value(), listOrEmpty(services_.sales), listOrEmpty(services_.expenses),
+                             listOrEmpty(services_.products), listOrEmpty(services_.customers), selection_->get(),
+                             services_.now());
+  derived_->set(f);
+  fillQueued_ = false;
+  fill();
+}
+
+void ReportsScreen::selectPeriod(ReportPeriod period) {
+  ReportSelection s = selection_->get();
+  s.period = period;
+  s.range.reset();
+  selection_->set(s);
+}
+
+void ReportsScreen::setRange(std::optional<ReportDateRange> range) {
+  ReportSelection s = selection_->get();
+  s.range = range;
+  selection_->set(s);
+}
+
+void ReportsScreen::setCompare(bool on) {
+  ReportSelection s = selection_->get();
+  s.compare = on;
+  selection_->set(s);
+}
+
+void ReportsScreen::setRankBasis(RankBasis basis) {
+  ReportSelection s = selection_->get();
+  s.basis = basis;
+  selection_->set(s);
+}
+
+void ReportsScreen::rebuild() {
+  wide_ = wideForWindow();
+  if (appBar_) appBar_->deleteLater();
+  if (body_) body_->deleteLater();
+  appBar_ = nullptr;
+  body_ = nullptr;
+  message_ = nullptr;
+  tabs_ = nullptr;
+  exportButton_ = nullptr;
+  rangeButton_ = nullptr;
+  clearButton_ = nullptr;
+  compare_ = nullptr;
+  chips_.clear();
+  while (QLayoutItem* item = layout_->takeAt(0)) delete item;
+  if (!wide_) {
+    appBar_ = new AppBar(QStringLiteral("Raporlar"), new AppMenuButton(this), makeLockButtons(this), this);
+    layout_->addWidget(appBar_);
+  }
+  const auto& entries = services_.entries->get();
+  builtState_ = entries.hasError() ? BodyState::Error : entries.hasValue() ? BodyState::Data : BodyState::Loading;
+  body_ = new QWidget(this);
+  auto* column = new QVBoxLayout(body_);
+  if (*builtState_ != BodyState::Data) {
+    if (*builtState_ == BodyState::Error) {
+      message_ = plainLabel(QStringLiteral("Bir hata oluştu: ") + entries.error(), body_);
+      message_->setAlignment(Qt::AlignCenter);
+      message_->setWordWrap(true);
+      column->addWidget(message_, 1);
+    } else {
+      column->addWidget(new CircularProgressIndicator(36, 4, body_), 0, Qt::AlignCenter);
+    }
+    layout_->addWidget(body_, 1);
+    return;
+  }
+  column->setContentsMargins(16, 16, 16, 0);
+  column->setSpacing(0);
+  if (wide_) {
+    column->addWidget(new PageHeaderBar(QStringLiteral("Raporlar"),
+                                        QStringLiteral("İşletmenizin performansını ve gelişimini takip edin."), {}, body_));
+    column->addSpacing(16);
+  }
+  column->addWidget(buildFilterBar(body_));
+  column->addSpacing(8);
+  tabs_ = new QTabWidget(body_);
+  tabs_->setDocumentMode(true);
+  tabs_->setUsesScrollButtons(true);
+  tabs_->addTab(new QWidget, QStringLiteral("Genel Bakış"));
+  tabs_->addTab(new QWidget, QStringLiteral("Satış"));
+  tabs_->addTab(new QWidget, QStringLiteral("Ürün & Stok"));
+  column->addWidget(tabs_, 1);
+  layout_->addWidget(body_, 1);
+}
+
+QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  auto* chipsBox = new QWidget(bar);
+  auto* chipsRow = new QHBoxLayout(chipsBox);
+  chipsRow->setContentsMargins(0, 0, 0, 0);
+  chipsRow->setSpacing(8);
+  QPointer<ReportsScreen> self(this);
+  for (ReportPeriod p : kReportPeriods) {
+    auto* chip = new QPushButton(label(p), chipsBox);
+    chip->setCheckable(true);
+    chip->setCursor(Qt::PointingHandCursor);
+    chip->setProperty("chip", true);
+    QObject::connect(chip, &QPushButton::clicked, this, [self, p] {
+      if (self) self->selectPeriod(p);
+    });
+    chipsRow->addWidget(chip);
+    chips_.push_back({p, chip});
+  }
+  auto* controls = new QWidget(bar);
+  auto* controlsRow = new QHBoxLayout(controls);
+  controlsRow->setContentsMargins(0, 0, 0, 0);
+  controlsRow->setSpacing(8);
+  compare_ = new QCheckBox(QStringLiteral("Önceki dönemle karşılaştır"), controls);
+  QObject::connect(compare_, &QCheckBox::toggled, this, [self](bool on) {
+    if (self) self->setCompare(on);
+  });
+  controlsRow->addWidget(compare_);
+  rangeButton_ = new QPushButton(controls);
+  rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
+  QObject::connect(rangeButton_, &QPushButton::clicked, this, [self] {
+    if (self) self->pickDateRange();
+  });
+  controlsRow->addWidget(rangeButton_);
+  clearButton_ = new QToolButton(controls);
+  clearButton_->setIcon(glyphIcon(Glyph::Close, kit::colorsOf(this).neutralText));
+  clearButton_->setToolTip(QStringLiteral("Tarih filtresini temizle"));
+  clearButton_->setAccessibleName(QStringLiteral("Tarih filtresini temizle"));
+  QObject::connect(clearButton_, &QToolButton::clicked, this, [self] {
+    if (self) self->setRange(std::nullopt);
+  });
+  controlsRow->addWidget(clearButton_);
+  exportButton_ = new QToolButton(controls);
+  exportButton_->setText(QStringLiteral("Raporu Dışa Aktar"));
+  exportButton_->setIcon(glyphIcon(Glyph::Share, Qt::white));
+  exportButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  exportButton_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(exportButton_);
+  menu->addAction(QStringLiteral("PDF olarak indir"), this, [self] {
+    if (self) self->exportPdf();
+  })->setData(QStringLiteral("pdf"));
+  menu->addAction(QStringLiteral("Excel olarak indir"), this, [self] {
+    if (self) self->exportExcel();
+  })->setData(QStringLiteral("excel"));
+  exportButton_->setMenu(menu);
+  controlsRow->addWidget(exportButton_);
+
+  // Wide enough: chips left, controls right; else the two stack.
+  const bool oneRow = width() >= 640 || wideForWindow();
+  QBoxLayout* l = oneRow ? static_cast<QBoxLayout*>(new QHBoxLayout(bar)) : new QVBoxLayout(bar);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(8);
+  l->addWidget(chipsBox, 0, Qt::AlignLeft);
+  if (oneRow) l->addStretch(1);
+  l->addWidget(controls, 0, Qt::AlignLeft);
+  return bar;
+}
+
+QDialog* ReportsScreen::pickDateRange() {
+  const QDate today = services_.now().date();
+  auto* dialog = new QDialog(this);
+  dialog->setWindowTitle(QStringLiteral("Tarih Aralığı"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(dialog);
+  CompactRangeCalendar::Options options;
+  options.firstDate = QDate(today.year() - 5, 1, 1);
+  options.lastDate = today.addDays(1);
+  std::optional<DateRange> initial;
+  if (const auto& r = selection_->get().range) initial = DateRange{r->first, r->last};
+  QPointer<ReportsScreen> self(this);
+  QPointer<QDialog> guard(dialog);
+  auto* calendar = new CompactRangeCalendar(
+      initial,
+      [self, guard](DateRange r) {
+        if (self) self->setRange(ReportDateRange{r.start, r.end});
+        if (guard) guard->accept();
+      },
+      [self, guard] {
+        if (self) self->setRange(std::nullopt);
+        if (guard) guard->accept();
+      },
+      options, dialog, today);
+  calendar->setObjectName(QStringLiteral("reportRangeCalendar"));
+  l->addWidget(calendar);
+  dialog->open();
+  return dialog;
+}
+
+void ReportsScreen::fill() {
+  const auto& entries = services_.entries->get();
+  const BodyState state = entries.hasError() ? BodyState::Error : entries.hasValue() ? BodyState::Data : BodyState::Loading;
+  if (!builtState_ || state != *builtState_) rebuild();
+  const ReportSelection& sel = selection_->get();
+  const std::optional<ReportFigures>& f = derived_->get();
+  shownFigures_ = f;
+  if (state != BodyState::Data || !f || !tabs_) return;
+  const bool masked = services_.amountsMasked->get();
+
+  for (auto& [p, chip] : chips_) chip->setChecked(!sel.range && sel.period == p);
+  if (compare_) {
+    const QSignalBlocker block(compare_);
+    compare_->setChecked(sel.compare);
+  }
+  rangeButton_->setText(rangeButtonText());
+  clearButton_->setVisible(sel.range.has_value());
+  exportButton_->setEnabled(!exporting_);
+
+  const int current = tabs_->currentIndex();
+  statLabels_.clear();
+  QWidget* pages[] = {buildOverview(*f, masked), buildSales(*f, masked), buildProducts(*f, masked)};
+  const QString titles[] = {QStringLiteral("Genel Bakış"), QStringLiteral("Satış"), QStringLiteral("Ürün & Stok")};
+  tabs_->setUpdatesEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    QWidget* old = tabs_->widget(i);
+    tabs_->removeTab(i);
+    tabs_->insertTab(i, scrollPage(pages[i], tabs_), titles[i]);
+    if (old) old->deleteLater();
+  }
+  tabs_->setCurrentIndex(current < 0 ? 0 : current);
+  tabs_->setUpdatesEnabled(true);
+}
+
+QString ReportsScreen::rangeButtonText() const {
+  const auto& r = selection_->get().range;
+  if (!r) return QStringLiteral("Tarih Aralığı");
+  const QString fmt = QStringLiteral("dd.MM.yyyy");
+  return r->first.toString(fmt) + QStringLiteral(" - ") + r->last.toString(fmt);
+}
+
+bool ReportsScreen::chipSelected(ReportPeriod period) const {
+  for (const auto& [p, chip] : chips_)
+    if (p == period) return chip->isChecked();
+  return false;
+}
+
+bool ReportsScreen::clearButtonShown() const { return clearButton_ && !clearButton_->isHidden(); }
+
+QString ReportsScreen::bodyMessage() const { return message_ ? message_->text() : QString(); }
+
+QString ReportsScreen::statValue(const QString& title) const {
+  for (const auto& [t, labels] : statLabels_)
+    if (t == title) return labels.first->text();
+  return {};
+}
+
+QString ReportsScreen::statTrend(const QString& title) const {
+  for (const auto& [t, labels] : statLabels_)
+    if (t == title) return labels.second ? labels.second->text() : QString();
+  return {};
+}
+
+QList<double> ReportsScreen::topProductFractions() const { return fractions_; }
+
+QStringList ReportsScreen::visibleTexts() const {
+  QStringList out;
+  if (!tabs_) return out;
+  for (int i = 0; i < tabs_->count(); ++i)
+    for (const QLabel* l : tabs_->widget(i)->findChildren<QLabel*>()) out << l->text();
+  return out;
+}
+
+QWidget* ReportsScreen::topProductsCard(const ReportFigures& f, bool masked, QWidget* parent, bool record) {
+  auto* basis = new QComboBox;
+  basis->addItem(label(RankBasis::quantity));
+  basis->addItem(label(RankBasis::revenue));
+  const RankBasis current = selection_->get().basis;
+  basis->setCurrentIndex(current == RankBasis::quantity ? 0 : 1);
+  QPointer<ReportsScreen> self(this);
+  QObject::connect(basis, &QComboBox::activated, this, [self](int i) {
+    if (self) self->setRankBasis(i == 0 ? RankBasis::quantity : RankBasis::revenue);
+  });
+  QVBoxLayout* col = nullptr;
+  QFrame* frame = card(parent, QStringLiteral("En Çok Satan Ürünler"), &col, basis);
+  if (record) fractions_.clear();
+  if (f.topProducts.isEmpty()) {
+    col->addWidget(grey(QStringLiteral("Bu dönemde satış kaydı yok"), frame, 13));
+    return frame;
+  }
+  auto valueOf = [current](const ReportProductAgg& a) { return current == RankBasis::quantity ? a.quantity : a.revenue; };
+  const double m = std::max(1.0, valueOf(f.topProducts.first()));
+  int rank = 0;
+  for (const ReportProductAgg& a : f.topProducts) {
+    if (rank > 0) {
+      auto* line = new QFrame(frame);
+      line->setFrameShape(QFrame::HLine);
+      line->setFrameShadow(QFrame::Plain);
+      line->setForegroundRole(QPalette::Mid);
+      col->addWidget(line);
+    }
+    ++rank;
+    const double fraction = std::clamp(valueOf(a) / m, 0.0, 1.0);
+    if (record) fractions_.append(fraction);
+    QString name = a.name;
+    if (a.category && !a.category->isEmpty()) name += QStringLiteral(" · ") + *a.category;
+    col->addWidget(rankedRow(rank, name, quantityText(a.quantity) + QLatin1Char(' ') + a.unit,
+                             maskedCurrency(masked, a.revenue), fraction, frame));
+  }
+  return frame;
+}
+
+QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(12);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(12);
+  const QColor primary = palette().color(QPalette::Highlight);
+  struct Def {
+    QString title, value, subtitle;
+    QColor color;
+    const ReportSeries& series;
+    const std::optional<MonthlyTrend>& trend;
+  };
+  const Def defs[] = {
+      {QStringLiteral("Toplam Veresiye"), maskedCurrency(masked, f.totalDebt), QString::number(f.debtorCount) + QStringLiteral(" müşteriden"),
+       kRed, f.debtSeries, f.debtTrend},
+      {QStringLiteral("Toplam Tahsilat"), maskedCurrency(masked, f.totalCollection),
+       QString::number(f.collectionCount) + QStringLiteral(" tahsilat"), kGreen, f.collectionSeries, f.collectionTrend},
+      {QStringLiteral("Net Değişim"), maskedCurrency(masked, f.netChange),
+       f.netChange >= 0 ? QStringLiteral("Kazanç") : QStringLiteral("Kayıp"), f.netChange >= 0 ? kOrange : kGreen,
+       f.netChangeSeries, f.netChangeTrend},
+      {QStringLiteral("İşlem Sayısı"), QString::number(f.transactionCount), QStringLiteral("Toplam işlem"), primary,
+       f.countSeries, f.countTrend},
+      {QStringLiteral("Net Kâr"), maskedCurrency(masked, f.netProfit),
+       f.netProfit >= 0 ? QStringLiteral("Satış + Tahsilat - Gider") : QStringLiteral("Giderler gelirden fazla"),
+       f.netProfit >= 0 ? kGreen : kRed, f.profitSeries, f.profitTrend},
+  };
+  const int columns = statColumns();
+  const int cardWidth = std::max(160, ((wide_ ? window()->width() : window()->width()) - 32 - 12 * (columns - 1)) / columns);
+  int i = 0;
+  for (const Def& d : defs) {
+    QLabel* value = nullptr;
+    QLabel* trend = nullptr;
+    QFrame* c = statCard(d.title, d.value, d.subtitle, d.color, d.series, d.trend, f, page, &value, &trend);
+    c->setMinimumHeight(static_cast<int>(cardWidth / (wide_ ? 1.9 : 0.95) * (wide_ ? 1.0 : 0.6)));
+    statLabels_.push_back({d.title, {value, trend}});
+    grid->addWidget(c, i / columns, i % columns);
+    ++i;
+  }
+  for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
+  col->addLayout(grid);
+  col->addWidget(topProductsCard(f, masked, page, true));
+
+  // Receivables against collections.
+  QVBoxLayout* dcol = nullptr;
+  QFrame* donutCard = card(page, QStringLiteral("Tahsilat - Veresiye Karşılaştırması"), &dcol);
+  if (f.totalReceivables + f.totalCollection == 0) {
+    dcol->addWidget(centredNote(QStringLiteral("Veri yok"), donutCard, 120));
+  } else {
+    dcol->addWidget(donut({{QStringLiteral("Kalan Veresiye"), f.totalReceivables, kRed},
+                           {QStringLiteral("Tahsilat"), f.totalCollection, kTeal}},
+                          donutCard,
+                          QStringLiteral("Toplam\n") + maskedCurrency(masked, f.totalReceivables + f.totalCollection)));
+    dcol->addWidget(legendRow(kRed, QStringLiteral("Kalan Veresiye"), maskedCurrency(masked, f.totalReceivables), donutCard));
+    dcol->addWidget(legendRow(kTeal, QStringLiteral("Tahsilat"), maskedCurrency(masked, f.totalCollection), donutCard));
+  }
+  dcol->addStretch(1);
+
+  // The month's running net change.
+  QVBoxLayout* mcol = nullptr;
+  QFrame* monthly = card(page, QStringLiteral("Aylık Net Değişim"), &mcol);
+  if (masked) {
+    mcol->addWidget(centredNote(QStringLiteral("₺ ••••"), monthly, 180));
+  } else if (f.monthlyNetChange.size() < 2) {
+    mcol->addWidget(centredNote(QStringLiteral("Bu ay için yeterli veri yok"), monthly, 180));
+  } else {
+    double lo = f.monthlyNetChange.first().y(), hi = lo;
+    for (const QPointF& p : f.monthlyNetChange) {
+      lo = std::min(lo, p.y());
+      hi = std::max(hi, p.y());
+    }
+    double span = hi - lo;
+    if (std::abs(span) < 1) span = 100;
+    const double pad = span * 0.2;
+    auto* upper = new QLineSeries;
+    auto* lower = new QLineSeries;
+    for (const QPointF& p : f.monthlyNetChange) {
+      upper->append(p);
+      lower->append(p.x(), lo - pad);
+    }
+    auto* area = new QAreaSeries(upper, lower);
+    QColor fill = kTeal;
+    fill.setAlpha(40);
+    area->setBrush(fill);
+    area->setPen(QPen(kTeal, 2.5));
+    auto* chart = new QChart;
+    chart->addSeries(area);
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int n = static_cast<int>(f.monthlyNetChange.size());
+    const int every = std::max(1, (n + 4) / 5);
+    for (int i2 = 0; i2 < n; i2 += every) x->append(QString::number(i2 + 1), i2);
+    x->setRange(0, n - 1);
+    x->setGridLineVisible(false);
+    x->setLineVisible(false);
+    auto* y = new QValueAxis;
+    y->setRange(lo - pad, hi + pad);
+    y->setTickCount(5);  // four equal steps
+    y->setLabelsVisible(false);
+    y->setLineVisible(false);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    area->attachAxis(x);
+    area->attachAxis(y);
+    mcol->addWidget(chartView(chart, monthly, 180));
+  }
+  mcol->addStretch(1);
+
+  // Shortcuts to the owner's lists.
+  QVBoxLayout* scol = nullptr;
+  QFrame* shortcuts = card(page, QStringLiteral("Rapor Kısayolları"), &scol);
+  auto* sgrid = new QGridLayout;
+  sgrid->setSpacing(8);
+  struct Shortcut {
+    QString label;
+    QColor color;
+    Glyph glyph;
+    QString route;
+  };
+  const Shortcut sc[] = {{QStringLiteral("Satış Raporu"), kBlue, Glyph::ShoppingCart, QStringLiteral("/sales")},
+                         {QStringLiteral("Tahsilat Raporu"), kTeal, Glyph::Payments, QStringLiteral("/collections")},
+                         {QStringLiteral("Veresiye Raporu"), kRed, Glyph::Receipt, QStringLiteral("/transactions")},
+                         {QStringLiteral("Ürün Raporu"), QColor(0x8E, 0x24, 0xAA), Glyph::Inventory, QStringLiteral("/products")}};
+  int k = 0;
+  for (const Shortcut& s : sc) {
+    auto* b = new QToolButton(shortcuts);
+    b->setText(s.label);
+    b->setIcon(glyphIcon(s.glyph, s.color));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    b->setMinimumHeight(64);
+    const QString route = s.route;
+    auto push = services_.push;
+    QObject::connect(b, &QToolButton::clicked, b, [push, route] {
+      if (push) push(route);
+    });
+    sgrid->addWidget(b, k / 2, k % 2);
+    ++k;
+  }
+  scol->addLayout(sgrid);
+  scol->addStretch(1);
+
+  if (wide_) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(donutCard, 1, Qt::AlignTop);
+    row->addWidget(monthly, 2, Qt::AlignTop);
+    row->addWidget(shortcuts, 1, Qt::AlignTop);
+    col->addLayout(row);
+  } else {
+    col->addWidget(donutCard);
+    col->addWidget(monthly);
+    col->addWidget(shortcuts);
+  }
+  col->addStretch(1);
+  return page;
+}
+
+QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(12);
+
+  QVBoxLayout* tcol = nullptr;
+  QFrame* trend = card(page, QStringLiteral("Satış & Tahsilat"), &tcol);
+  auto* legend = new QHBoxLayout;
+  legend->addWidget(legendRow(kSalesBlue, QStringLiteral("Satış"), QString(), trend));
+  legend->addWidget(legendRow(kTeal, QStringLiteral("Tahsilat"), QString(), trend));
+  legend->addStretch(1);
+  tcol->addLayout(legend);
+  {
+    double lo = 0, hi = 0;
+    bool first = true;
+    for (const auto* s : {&f.salesSeries, &f.collectionSeries})
+      for (double v : *s) {
+        lo = first ? v : std::min(lo, v);
+        hi = first ? v : std::max(hi, v);
+        first = false;
+      }
+    double span = hi - lo;
+    if (std::abs(span) < 1) span = 100;
+    auto* chart = new QChart;
+    auto* x = new QValueAxis;
+    x->setRange(0, std::max<qsizetype>(1, f.salesSeries.size() - 1));
+    x->setVisible(false);
+    auto* y = new QValueAxis;
+    y->setRange(lo - span * 0.15, hi + span * 0.15);
+    y->setLabelsVisible(false);
+    y->setLineVisible(false);
+    y->setGridLineColor(QColor(0x9E, 0x9E, 0x9E, 60));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (const auto& [series, color] : {std::pair{&f.salesSeries, kSalesBlue}, std::pair{&f.collectionSeries, kTeal}}) {
+      auto* line = new QLineSeries;
+      for (qsizetype i = 0; i < series->size(); ++i) line->append(static_cast<double>(i), (*series)[i]);
+      line->setPen(QPen(color, 2.5));
+      chart->addSeries(line);
+      line->attachAxis(x);
+      line->attachAxis(y);
+    }
+    tcol->addWidget(chartView(chart, trend, 200));
+  }
+  auto* bounds = new QHBoxLayout;
+  bounds->addWidget(grey(f.startLabel, trend, 11));
+  bounds->addStretch(1);
+  bounds->addWidget(grey(f.endLabel, trend, 11));
+  tcol->addLayout(bounds);
+  col->addWidget(trend);
+
+  QVBoxLayout* pcol = nullptr;
+  QFrame* payments = card(page, QStringLiteral("Ödeme Dağılımı"), &pcol);
+  double sum = 0;
+  for (const auto& [m, v] : f.paymentBreakdown) sum += v;
+  if (sum == 0) {
+    pcol->addWidget(centredNote(QStringLiteral("Veri yok"), payments, 120));
+  } else {
+    auto parts = f.paymentBreakdown;
+    parts.erase(std::remove_if(parts.begin(), parts.end(), [](const auto& p) { return p.second <= 0; }), parts.end());
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QList<std::tuple<QString, double, QColor>> slices;
+    for (const auto& [m, v] : parts) slices.append({label(m), v, methodColor(m)});
+    pcol->addWidget(donut(slices, payments, QString()));
+    for (const auto& [m, v] : parts) pcol->addWidget(legendRow(methodColor(m), label(m), maskedCurrency(masked, v), payments));
+  }
+  pcol->addStretch(1);
+
+  QVBoxLayout* hcol = nullptr;
+  QFrame* hourly = card(page, QStringLiteral("Satışın Saat Dağılımı"), &hcol);
+  const int maxCount = f.salesByHour.isEmpty() ? 0 : *std::max_element(f.salesByHour.begin(), f.salesByHour.end());
+  if (maxCount == 0) {
+    hcol->addWidget(centredNote(QStringLiteral("Bu dönemde satış kaydı yok"), hourly, 180));
+  } else {
+    auto* set = new QBarSet(QStringLiteral("Satış"));
+    QStringList hours;
+    for (int h = 0; h < 24; ++h) {
+      *set << f.salesByHour.value(h);
+      hours << (h % 3 == 0 ? QString::number(h) : QString(h, QLatin1Char(' ')));
+    }
+    set->setColor(palette().color(QPalette::Highlight));
+    set->setBorderColor(palette().color(QPalette::Highlight));
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.6);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(hours);
+    x->setGridLineVisible(false);
+    x->setLineVisible(false);
+    auto* y = new QValueAxis;
+    y->setRange(0, maxCount * 1.2);
+    y->setVisible(false);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    hcol->addWidget(chartView(chart, hourly, 180));
+  }
+  if (wide_) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(payments, 1, Qt::AlignTop);
+    row->addWidget(hourly, 2, Qt::AlignTop);
+    col->addLayout(row);
+  } else {
+    col->addWidget(payments);
+    col->addWidget(hourly);
+  }
+  col->addStretch(1);
+  return page;
+}
+
+QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(12);
+  QVBoxLayout* scol = nullptr;
+  QFrame* stock = card(page, QStringLiteral("Stok Durumu"), &scol, grey(QStringLiteral("Anlık envanter"), nullptr));
+  auto* tiles = new QGridLayout;
+  tiles->setSpacing(8);
+  struct Tile {
+    QString label;
+    int count;
+    QColor color;
+    Glyph glyph;
+  };
+  const Tile defs[] = {{QStringLiteral("Stok Bitti"), f.outOfStockCount, kRed, Glyph::Cancel},
+                       {QStringLiteral("Kritik Seviyede"), f.criticalStockCount, kOrange, Glyph::Flag},
+                       {QStringLiteral("Azaldı"), f.lowStockCount, kAmber, Glyph::ArrowDownward},
+                       {QStringLiteral("Fazla Stok"), f.overstockCount, kBlue, Glyph::Inventory}};
+  int i = 0;
+  for (const Tile& t : defs) {
+    auto* tile = new QFrame(stock);
+    tile->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px }")
+                            .arg(QColor(t.color.red(), t.color.green(), t.color.blue(), 30).name(QColor::HexArgb)));
+    auto* tl = new QVBoxLayout(tile);
+    tl->addWidget(new IconBadge(t.glyph, t.color, 24, IconBadge::Shape::Plain, tile));
+    tl->addWidget(text(QString::number(t.count), tile, 22, QFont::Bold, t.color));
+    QLabel* name = elidedLabel(t.label, tile);
+    tl->addWidget(name);
+    tiles->addWidget(tile, 0, i++);
+  }
+  scol->addLayout(tiles);
+  col->addWidget(stock);
+
+  QWidget* top = topProductsCard(f, masked, page, false);
+  QVBoxLayout* pcol = nullptr;
+  QFrame* profit = card(page, QStringLiteral("En Kârlı Ürünler"), &pcol);
+  pcol->addWidget(grey(QStringLiteral("Sadece maliyet fiyatı girilmiş ürünler için hesaplanır."), profit, 11));
+  if (f.topProfitProducts.isEmpty()) {
+    pcol->addWidget(grey(QStringLiteral("Maliyet fiyatı girilmiş satılan ürün yok"), profit, 13));
+  } else {
+    const double m = std::max(1.0, f.topProfitProducts.first().value);
+    for (int r = 0; r < std::min<qsizetype>(5, f.topProfitProducts.size()); ++r) {
+      const auto& row = f.topProfitProducts[r];
+      pcol->addWidget(rankedRow(r + 1, row.name, QString(), maskedCurrency(masked, row.value), row.value / m, profit));
+    }
+  }
+  pcol->addStretch(1);
+  if (wide_) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(top, 1, Qt::AlignTop);
+    row->addWidget(profit, 1, Qt::AlignTop);
+    col->addLayout(row);
+  } else {
+    col->addWidget(top);
+    col->addWidget(profit);
+  }
+  col->addStretch(1);
+  return page;
+}
+
+void ReportsScreen::setExporting(bool on) {
+  exporting_ = on;
+  if (exportButton_) {
+    exportButton_->setEnabled(!on);
+    exportButton_->setIcon(on ? QIcon() : glyphIcon(Glyph::Share, Qt::white));
+  }
+}
+
+void ReportsScreen::showError(const QString& prefix, const QString& error) {
+  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(prefix + error);
+}
+
+void ReportsScreen::exportPdf() {
+  if (exporting_ || !shownFigures_) return;
+  setExporting(true);
+  const ReportExportData data = reportExportData(*shownFigures_);
+  const QDateTime now = services_.now();
+  QPointer<ReportsScreen> self(this);
+  // Let the disabled menu paint before the dialog opens.
+  QTimer::singleShot(0, this, [self, data, now] {
+    if (!self) return;
+    try {
+      BusinessProfile profile;
+      const auto& current = self->services_.businessProfile ? self->services_.businessProfile->get()
+                                                            : state::AsyncValue<BusinessProfile>();
+      if (current.hasValue()) profile = current.value();
+      else if (self->services_.fetchProfile) profile = self->services_.fetchProfile();
+      const pdf::Fonts fonts = self->services_.fontDir.isEmpty() ? pdf::Fonts::load() : pdf::Fonts::load(self->services_.fontDir);
+      const pdf::Document document = buildReportDocument(data, profile, now);
+      if (!self->services_.print) throw std::runtime_error("yazdırma kullanılamıyor");
+      self->services_.print->print(self, reportFileName(now, QStringLiteral(".pdf")),
+                                   [&](QPrinter& target) { document.print(target, fonts); });
+    } catch (...) {
+      if (self) self->showError(QStringLiteral("PDF oluşturulamadı: "), errorText(std::current_exception()));
+    }
+    if (self) self->setExporting(false);
+  });
+}
+
+void ReportsScreen::exportExcel() {
+  if (exporting_ || !shownFigures_) return;
+  setExporting(true);
+  const ReportExportData data = reportExportData(*shownFigures_);
+  const QString fileName = reportFileName(services_.now(), QStringLiteral(".xlsx"));
+  QPointer<ReportsScreen> self(this);
+  auto* receiver = new QObject();
+  QThreadPool::globalInstance()->start([receiver, self, data, fileName] {
+    QByteArray bytes;
+    QString error;
+    try {
+      bytes = buildReportExcel(data);
+    } catch (...) {
+      error = errorText(std::current_exception());
+    }
+    QMetaObject::invokeMethod(
+        receiver,
+        [receiver, self, bytes, error, fileName] {
+          receiver->deleteLater();
+          if (!self) return;
+          if (!error.isEmpty()) {
+            self->showError(QStringLiteral("Excel oluşturulamadı: "), error);
+          } else if (!self->services_.share) {
+            self->showError(QStringLiteral("Excel oluşturulamadı: "), QStringLiteral("paylaşım kullanılamıyor"));
+          } else {
+            const ShareOutcome outcome =
+                self->services_.share->shareFile(self, bytes, fileName, QString::fromLatin1(kXlsxMimeType));
+            if (outcome == ShareOutcome::failed)
+              self->showError(QStringLiteral("Excel oluşturulamadı: "), QStringLiteral("dosya kaydedilemedi"));
+          }
+          if (self) self->setExporting(false);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace zentrova

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "core/widgets/app_bar.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "platform/print/print_service.h"
+#include "platform/share/share_service.h"
+#include "test_support.h"
+
+using namespace zentrova;
+
+// GCC 12 reports a false "maybe uninitialized" for the empty list inside a loading or failed
+// AsyncValue once it is inlined here.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0));
+
+// The print dialog the machine lacks: records what it was asked, and whether the export menu
+// was usable meanwhile.
+class RecordingPrint : public PrintService {
+ public:
+  bool print(QWidget*, const QString& name, const std::function<void(QPrinter&)>&) override {
+    names << name;
+    if (during) during();
+    return false;
+  }
+  QStringList names;
+  std::function<void()> during;
+};
+
+class RecordingShare : public ShareService {
+ public:
+  ShareOutcome shareText(const QString&) override { return ShareOutcome::shared; }
+  ShareOutcome shareFile(QWidget*, const QByteArray& bytes, const QString& fileName, const QString& mime) override {
+    files << fileName;
+    mimes << mime;
+    sizes << bytes.size();
+    return ShareOutcome::shared;
+  }
+  QStringList files, mimes;
+  QList<qsizetype> sizes;
+};
+
+template <typename T>
+state::LivePtr<state::AsyncValue<T>> live(T value) {
+  return state::Live<state::AsyncValue<T>>::create(state::AsyncValue<T>::data(std::move(value)));
+}
+
+struct Fixture {
+  ReportsServices services;
+  RecordingPrint printer;
+  RecordingShare share;
+  state::LivePtr<bool> masked = state::Live<bool>::create(false);
+  Fixture() {
+    LedgerTransaction debt;
+    debt.id = "d1";
+    debt.customerId = "c1";
+    debt.amount = 500;
+    debt.date = kNow.addSecs(-3600);
+    debt.items = {TransactionItem{"p1", "Simit", 0.5, "kg", 20, 0}};
+    services.entries = live(LedgerTransactionList{debt});
+    services.sales = live(SaleList{});
+    services.expenses = live(ExpenseList{});
+    services.products = live(ProductList{});
+    services.customers = live(CustomerList{});
+    services.amountsMasked = masked;
+    services.businessProfile = live(BusinessProfile{});
+    services.now = [] { return kNow; };
+    services.print = &printer;
+    services.share = &share;
+  }
+};
+
+TEST(ReportsScreen, ChipsRangeAndCompare) {
+  Fixture fx;
+  ReportsScreen screen(fx.services);
+  screen.resize(1280, 800);
+  screen.refreshNow();
+  EXPECT_TRUE(screen.chipSelected(ReportPeriod::month));
+  EXPECT_FALSE(screen.clearButtonShown());
+  screen.setRange(ReportDateRange{QDate(2026, 2, 1), QDate(2026, 2, 28)});
+  screen.refreshNow();
+  for (ReportPeriod p : kReportPeriods) EXPECT_FALSE(screen.chipSelected(p));
+  EXPECT_EQ(screen.rangeButtonText(), "01.02.2026 - 28.02.2026");
+  EXPECT_TRUE(screen.clearButtonShown());
+  EXPECT_EQ(screen.figures()->periodLabel, "Özel Tarih Aralığı");
+  screen.selectPeriod(ReportPeriod::month);
+  screen.refreshNow();
+  EXPECT_TRUE(screen.chipSelected(ReportPeriod::month));
+  EXPECT_FALSE(screen.selection().range);
+  EXPECT_EQ(screen.rangeButtonText(), "Tarih Aralığı");
+  EXPECT_EQ(screen.figures()->totalDebt, 500);
+  EXPECT_TRUE(screen.statTrend("Toplam Veresiye").isEmpty());  // nothing before: no trend line
+}
+
+TEST(ReportsScreen, WidthsMaskingAndScaling) {
+  Fixture fx;
+  for (int width : {899, 900}) {
+    QWidget window;
+    window.resize(width, 800);
+    auto* screen = new ReportsScreen(fx.services, &window);
+    screen->resize(width, 800);
+    screen->refreshNow();
+    SCOPED_TRACE(width);
+    EXPECT_EQ(screen->isWide(), width >= 900);
+    EXPECT_EQ(screen->appBar() != nullptr, width < 900);
+    EXPECT_EQ(screen->statColumns(), width >= 900 ? 4 : 2);
+  }
+  ReportsScreen screen(fx.services);
+  screen.refreshNow();
+  // The best seller sold 0.5: its bar is half full, scaled against 1.
+  EXPECT_EQ(screen.topProductFractions(), QList<double>{0.5});
+  fx.masked->set(true);
+  screen.refreshNow();
+  EXPECT_EQ(screen.statValue("Toplam Veresiye"), "₺ ••••");
+  EXPECT_EQ(screen.statValue("İşlem Sayısı"), "1");
+  EXPECT_TRUE(screen.visibleTexts().contains("₺ ••••"));
+}
+
+// Out of line: GCC's inliner otherwise warns about the empty optional inside.
+[[gnu::noinline]] state::AsyncValue<LedgerTransactionList> failingEntries() {
+  return state::AsyncValue<LedgerTransactionList>::failure("bağlantı yok");
+}
+
+TEST(ReportsScreen, LoadingAndFailureFollowTheEntries) {
+  Fixture fx;
+  auto failing = state::Live<state::AsyncValue<LedgerTransactionList>>::create(
+      state::AsyncValue<LedgerTransactionList>::loading());
+  failing->set(failingEntries());
+  fx.services.entries = failing;
+  ReportsScreen screen(fx.services);
+  screen.refreshNow();
+  EXPECT_EQ(screen.bodyMessage(), "Bir hata oluştu: bağlantı yok");
+  EXPECT_FALSE(screen.figures());
+}
+
+TEST(ReportsScreen, ExportsDisableTheMenuAndNameTheirFiles) {
+  Fixture fx;
+  ReportsScreen screen(fx.services);
+  screen.refreshNow();
+  bool enabledDuring = true;
+  fx.printer.during = [&] { enabledDuring = screen.exportButton()->isEnabled(); };
+  screen.exportPdf();
+  EXPECT_TRUE(screen.isExporting());
+  EXPECT_FALSE(screen.exportButton()->isEnabled());
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }, 10000));
+  EXPECT_FALSE(enabledDuring);
+  EXPECT_EQ(fx.printer.names, QStringList{"rapor_20260310_1200.pdf"});
+  EXPECT_TRUE(screen.exportButton()->isEnabled());
+
+  screen.exportExcel();
+  EXPECT_FALSE(screen.exportButton()->isEnabled());
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }, 10000));
+  EXPECT_EQ(fx.share.files, QStringList{"rapor_20260310_1200.xlsx"});
+  EXPECT_EQ(fx.share.mimes.value(0), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  EXPECT_GT(fx.share.sizes.value(0), 0);
+}
+
+}  // namespace
