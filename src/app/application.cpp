@@ -17,6 +17,8 @@
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/expenses/presentation/expense_list_screen.h"
+#include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/settings/presentation/data_backup_screen.h"
 #include "features/settings/presentation/data_import_screen.h"
@@ -146,6 +148,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   shellServices.addActions[shell::AddAction::AddCustomer] = [customerServices](QWidget* from) {
     showAddCustomerSheet(from, customerServices());
   };
+  const ExpenseScreenServices expenses{context, providers, messenger};
+  screens.pages[Screen::ExpenseList] = [expenses](const RouteMatch&) { return new ExpenseListScreen(expenses); };
+  shellServices.addActions[shell::AddAction::AddExpense] = [expenses](QWidget* from) { showAddEditExpenseSheet(from, expenses); };
   installDashboard(screens, shellServices,
                    std::make_shared<const DashboardWiring>(DashboardWiring{
                        context, session, providers, messenger, routerSlot, themeSlot,

@@ -74,6 +74,12 @@ enum class Glyph {
   Remove,
   Share,
   ShoppingBasket,
+  // Expense categories and date filters.
+  Bolt,
+  Category,
+  HomeWork,
+  LocalShipping,
+  Today,
 };
 
 // The glyph's outline in a 24 × 24 box.

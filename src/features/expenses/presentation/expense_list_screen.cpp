@@ -1,0 +1,541 @@
+#include "features/expenses/presentation/expense_list_screen.h"
+
+#include <QAbstractItemView>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/page_header_bar.h"
+#include "features/expenses/application/expense_providers.h"
+#include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
+#include "features/expenses/presentation/widgets/expense_category_style.h"
+#include "features/expenses/presentation/widgets/expense_filter_panel.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kSearchHint = QStringLiteral("Kime ödendi, kategori, not...");
+
+QColor amountColor(const kit::KitColors& c) { return c.dark ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xB7, 0x1C, 0x1C); }
+
+void setTextColor(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  label->setPalette(p);
+}
+
+}  // namespace
+
+// ---- model ----
+
+void ExpenseListModel::setExpenses(ExpenseList list, std::vector<const Expense*> shown) {
+  beginResetModel();
+  list_ = std::move(list);
+  shown_ = std::move(shown);
+  endResetModel();
+}
+
+void ExpenseListModel::setMasked(bool masked) {
+  if (masked_ == masked) return;
+  masked_ = masked;
+  if (!shown_.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1), {AmountRole});
+}
+
+const Expense* ExpenseListModel::expenseAt(int row) const {
+  return row >= 0 && row < rowCount() ? shown_[static_cast<std::size_t>(row)] : nullptr;
+}
+
+int ExpenseListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
+  const Expense* e = expenseAt(index.row());
+  if (!e) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return e->payee && !e->payee->isEmpty() ? *e->payee : label(e->category);
+    case SubtitleRole: {
+      QString text = label(e->category) + QStringLiteral(" • ") + Formatters::dateOnly(e->date.toLocalTime());
+      if (e->note && !e->note->isEmpty()) text += QStringLiteral(" • ") + *e->note;
+      return text;
+    }
+    case AmountRole: return maskedCurrency(masked_, e->amount);
+    case CategoryRole: return static_cast<int>(e->category);
+    default: return {};
+  }
+}
+
+// ---- delegate ----
+
+QRect ExpenseTileDelegate::cardRect(const QRect& row) { return row.adjusted(0, 0, 0, -kGap); }
+
+QRect ExpenseTileDelegate::deleteRect(const QRect& row) {
+  const QRect card = cardRect(row);
+  return QRect(card.right() - 8 - 36, card.center().y() - 18, 36, 36);
+}
+
+QSize ExpenseTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  // As wide as the view shows, so no tile reaches under a horizontal scroll bar.
+  const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+  return {view ? view->viewport()->width() : 300, kTileHeight + kGap};
+}
+
+void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QWidget* view = option.widget;
+  // The view's own palette is the list's; the theme is read from the page around it.
+  const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const QRect card = cardRect(option.rect);
+  const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+  const bool hover = (option.state & QStyle::State_MouseOver) != 0;
+  p->setBrush(hover ? kit::withAlpha(c.scheme->onSurface, 0.03) : QColor(c.surface));
+  p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
+  p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+  const auto category = static_cast<ExpenseCategory>(index.data(ExpenseListModel::CategoryRole).toInt());
+  const ExpenseCategoryStyle style = expenseCategoryStyle(category);
+  const QRectF circle(card.left() + 14, card.center().y() - 20, 40, 40);
+  p->setPen(Qt::NoPen);
+  p->setBrush(kit::withAlpha(style.color, 0.12));
+  p->drawEllipse(circle);
+  paintGlyph(*p, style.icon, circle.adjusted(10, 10, -10, -10), style.color);
+
+  const QRect bin = deleteRect(option.rect);
+  paintGlyph(*p, Glyph::DeleteOutline, QRectF(bin).adjusted(7, 7, -7, -7), QColor::fromRgba(c.scheme->error));
+
+  const QFont amountFont = kit::fontPx(view ? view->font() : p->font(), 15, QFont::Bold);
+  const QString amount = index.data(ExpenseListModel::AmountRole).toString();
+  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+  const QRect amountRect(bin.left() - 8 - amountWidth, card.top(), amountWidth, card.height());
+  p->setFont(amountFont);
+  p->setPen(amountColor(c));
+  p->drawText(amountRect, Qt::AlignVCenter | Qt::AlignRight, amount);
+
+  const int textLeft = static_cast<int>(circle.right()) + 14;
+  const int textWidth = std::max(0, amountRect.left() - 12 - textLeft);
+  const QFont titleFont = kit::fontPx(view ? view->font() : p->font(), 15, QFont::DemiBold);
+  const QFont small = kit::fontPx(view ? view->font() : p->font(), 12.5);
+  const QFontMetrics tm(titleFont);
+  const QFontMetrics sm(small);
+  const int blockTop = card.center().y() - (tm.height() + 4 + sm.height()) / 2;
+  p->setFont(titleFont);
+  p->setPen(c.strongText);
+  // Only a screenful of characters is measured: a very long payee elides just the same.
+  const QString title = index.data(Qt::DisplayRole).toString().left(400).simplified();
+  p->drawText(QRect(textLeft, blockTop, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+              tm.elidedText(title, Qt::ElideRight, textWidth));
+  p->setFont(small);
+  p->setPen(c.neutralText);
+  const QString subtitle = index.data(ExpenseListModel::SubtitleRole).toString().left(400).simplified();
+  p->drawText(QRect(textLeft, blockTop + tm.height() + 4, textWidth, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+              sm.elidedText(subtitle, Qt::ElideRight, textWidth));
+  p->restore();
+}
+
+bool ExpenseTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton) return false;
+  const QPoint pos = mouse->position().toPoint();
+  if (!cardRect(option.rect).contains(pos)) return false;
+  const int row = index.row();
+  if (deleteRect(option.rect).contains(pos)) {
+    if (actions_.remove) kit::invokeSafely([&] { actions_.remove(row); }, "expense tile delete");
+  } else if (actions_.edit) {
+    kit::invokeSafely([&] { actions_.edit(row); }, "expense tile edit");
+  }
+  return true;
+}
+
+bool ExpenseTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+  if (event->type() == QEvent::ToolTip && deleteRect(option.rect).contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), QStringLiteral("Sil"), view);
+    return true;
+  }
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+namespace {
+
+// The list: Enter edits the current expense, Delete asks to delete it.
+class ExpenseTileList : public QListView {
+ public:
+  std::function<void(int)> edit;
+  std::function<void(int)> remove;
+
+  explicit ExpenseTileList(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("expenseList"));
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int row = currentIndex().row();
+    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      if (edit) kit::invokeSafely([&] { edit(row); }, "expense list key");
+      return;
+    }
+    if (row >= 0 && event->key() == Qt::Key_Delete) {
+      if (remove) kit::invokeSafely([&] { remove(row); }, "expense list key");
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+// ---- figure card ----
+
+class ExpenseListScreen::FigureCard : public QFrame {
+ public:
+  FigureCard(const QString& title, Glyph glyph, const QColor& accent, const QString& name, QWidget* parent)
+      : QFrame(parent) {
+    setObjectName(name);
+    setProperty("card", true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    title_ = new QLabel(title, this);
+    title_->setFont(kit::fontPx(font(), 13));
+    auto* icon = new QLabel(this);
+    icon->setFixedSize(36, 36);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(glyphIcon(glyph, accent).pixmap(20, 20));
+    icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 10px;")
+                            .arg(accent.red())
+                            .arg(accent.green())
+                            .arg(accent.blue()));
+    top->addWidget(title_, 1, Qt::AlignTop);
+    top->addWidget(icon);
+    column->addLayout(top);
+    value_ = new QLabel(this);
+    value_->setObjectName(QStringLiteral("value"));
+    value_->setFont(kit::fontPx(font(), 22, QFont::Bold));
+    column->addWidget(value_);
+    caption_ = new QLabel(this);
+    caption_->setObjectName(QStringLiteral("caption"));
+    caption_->setFont(kit::fontPx(font(), 12));
+    column->addWidget(caption_);
+    restyle();
+  }
+
+  void set(const QString& value, const QString& caption) {
+    value_->setText(value);
+    caption_->setText(caption);
+  }
+  QString value() const { return value_->text(); }
+  QString caption() const { return caption_->text(); }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyle();
+  }
+
+ private:
+  void restyle() {
+    const kit::KitColors c = kit::colorsOf(this);
+    setTextColor(title_, c.neutralText);
+    setTextColor(caption_, c.neutralText);
+    setTextColor(value_, c.strongText);
+  }
+
+  QLabel* title_;
+  QLabel* value_;
+  QLabel* caption_;
+};
+
+// ---- screen ----
+
+ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWidget* parent)
+    : QWidget(parent), services_(services), filter_(ExpenseFilterState::defaults()) {
+  setObjectName(QStringLiteral("expenseListScreen"));
+  expenses_ = services_.providers.get<ExpenseProviders>().expensesStreamProvider();
+  masked_ = services_.app.privacyMode().amountsMasked();
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  appBar_ = new AppBar(QStringLiteral("Giderler"), new AppMenuButton, {}, this);
+  root->addWidget(appBar_);
+
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 16, 16, 0);
+  column->setSpacing(12);
+  root->addWidget(page, 1);
+
+  header_ = new PageHeaderBar(QStringLiteral("Giderler"),
+                              QStringLiteral("Kira, fatura, maaş ve tedarik gibi işletme giderlerini kaydet."), {}, page);
+  column->addWidget(header_);
+
+  auto* cards = new QHBoxLayout;
+  cards->setSpacing(12);
+  monthCard_ = new FigureCard(QStringLiteral("Bu Ay Gider"), Glyph::CalendarMonth, QColor(0xE5, 0x39, 0x35),
+                              QStringLiteral("monthCard"), page);
+  totalCard_ = new FigureCard(QStringLiteral("Toplam Gider"), Glyph::Wallet, QColor(0xFF, 0x57, 0x22),
+                              QStringLiteral("totalCard"), page);
+  cards->addWidget(monthCard_, 1);
+  cards->addWidget(totalCard_, 1);
+  column->addLayout(cards);
+
+  wideSearchRow_ = new QWidget(page);
+  auto* searchRow = new QHBoxLayout(wideSearchRow_);
+  searchRow->setContentsMargins(0, 0, 0, 0);
+  searchRow->setSpacing(8);
+  search_ = new QLineEdit(wideSearchRow_);
+  search_->setObjectName(QStringLiteral("searchField"));
+  search_->setFixedWidth(260);
+  search_->setPlaceholderText(kSearchHint);
+  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  search_->setClearButtonEnabled(true);
+  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });
+  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, wideSearchRow_);
+  searchRow->addWidget(search_);
+  searchRow->addWidget(filterButton_);
+  searchRow->addStretch(1);
+  column->addWidget(wideSearchRow_);
+
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = [this] { openFilterPanel(); };
+  ops.onSearchToggle = [this] {
+    searchOpen_ = !searchOpen_;
+    mobileBar_->setSearchOpen(searchOpen_);
+  };
+  ops.onQueryChanged = [this](const QString& text) { setQuery(text); };
+  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), page);
+  column->addWidget(mobileBar_);
+
+  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(ExpenseFilterState::defaults()); }, page);
+  column->addWidget(chips_);
+
+  body_ = new QStackedWidget(page);
+  // 0: loading
+  auto* loading = new QWidget(body_);
+  auto* loadingLayout = new QVBoxLayout(loading);
+  loadingLayout->addStretch(1);
+  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  loadingLayout->addStretch(1);
+  body_->addWidget(loading);
+  // 1: error
+  error_ = new QLabel(body_);
+  error_->setObjectName(QStringLiteral("errorText"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);
+  body_->addWidget(error_);
+  // 2: list
+  auto* list = new ExpenseTileList(body_);
+  list_ = list;
+  model_ = new ExpenseListModel(list_);
+  list_->setModel(model_);
+  ExpenseTileDelegate::Actions actions;
+  QPointer<ExpenseListScreen> guard(this);
+  actions.edit = [guard](int row) {
+    if (guard) guard->editRow(row);
+  };
+  actions.remove = [guard](int row) {
+    if (guard) guard->askDeleteRow(row);
+  };
+  list->edit = actions.edit;
+  list->remove = actions.remove;
+  list_->setItemDelegate(new ExpenseTileDelegate(list_, actions));
+  body_->addWidget(list_);
+  // 3: empty
+  auto* empty = new QWidget(body_);
+  auto* emptyLayout = new QVBoxLayout(empty);
+  emptyLayout->addStretch(1);
+  auto* emptyIcon = new QLabel(empty);
+  emptyIcon->setPixmap(glyphIcon(Glyph::Receipt, QColor(0x9E, 0x9E, 0x9E)).pixmap(56, 56));
+  emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
+  emptyTitle_ = new QLabel(empty);
+  emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+  emptyTitle_->setFont(kit::fontPx(font(), 16, QFont::DemiBold));
+  emptyTitle_->setAlignment(Qt::AlignCenter);
+  emptyHint_ = new QLabel(empty);
+  emptyHint_->setObjectName(QStringLiteral("emptyHint"));
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  setTextColor(emptyHint_, QColor(0x9E, 0x9E, 0x9E));
+  emptyLayout->addWidget(emptyTitle_);
+  emptyLayout->addWidget(emptyHint_);
+  emptyLayout->addStretch(2);
+  body_->addWidget(empty);
+  column->addWidget(body_, 1);
+
+  addButton_ = new FloatingAddButton(QStringLiteral("Gider Ekle"), Glyph::AddCard, [this] { addExpense(); }, this);
+  addButton_->attachTo(this);
+
+  subscriptions_.push_back(expenses_->subscribe([guard](const auto&) {
+    if (guard) guard->recompute();
+  }));
+  subscriptions_.push_back(masked_->subscribe([guard](bool) {
+    if (guard) guard->recompute();
+  }));
+  applyLayout();
+  recompute();
+}
+
+ExpenseListScreen::~ExpenseListScreen() = default;
+
+void ExpenseListScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyLayout();
+}
+
+void ExpenseListScreen::applyLayout() {
+  const bool wide = width() >= kWideFrom;
+  wide_ = wide;
+  appBar_->setVisible(!wide);
+  header_->setVisible(wide);
+  wideSearchRow_->setVisible(wide);
+  mobileBar_->setVisible(!wide);
+  addButton_->setVisible(wide);
+  if (wide) addButton_->raise();
+}
+
+void ExpenseListScreen::setFilter(const ExpenseFilterState& filter) {
+  filter_ = filter;
+  recompute();
+}
+
+void ExpenseListScreen::setQuery(const QString& query) {
+  if (query == query_) return;
+  query_ = query;
+  if (search_->text() != query) search_->setText(query);
+  mobileBar_->setQuery(query);
+  recompute();
+}
+
+void ExpenseListScreen::refreshChips() {
+  QList<ActiveFilterChip> chips;
+  QPointer<ExpenseListScreen> guard(this);
+  for (const ExpenseFilterChip& chip : filter_.activeChips())
+    chips.append({chip.label, [guard, reset = chip.reset] {
+                    if (guard) guard->setFilter(reset());
+                  }});
+  chips_->setChips(std::move(chips));
+  filterButton_->setActiveCount(filter_.activeCount());
+  mobileBar_->setFilterActive(!filter_.isEmpty());
+}
+
+void ExpenseListScreen::recompute() {
+  refreshChips();
+  const bool masked = masked_->get();
+  model_->setMasked(masked);
+  const auto& v = expenses_->get();
+  if (v.hasError()) {
+    error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    body_->setCurrentIndex(1);
+    monthCard_->set(QString(), QString());
+    totalCard_->set(QString(), QString());
+    return;
+  }
+  if (!v.hasValue()) {
+    body_->setCurrentIndex(0);
+    return;
+  }
+  const QDateTime now = services_.app.clock().now().toLocalTime();
+  const ExpenseList& list = v.value();
+  const ExpenseFigures f = expenseFigures(list, now);
+  monthCard_->set(maskedCurrency(masked, f.monthTotal), QString::number(f.monthCount) + QStringLiteral(" kayıt"));
+  totalCard_->set(maskedCurrency(masked, f.total), QString::number(f.count) + QStringLiteral(" kayıt"));
+  auto shown = filterExpenses(list, filter_, query_, now);
+  const bool none = shown.empty();
+  model_->setExpenses(list, std::move(shown));
+  if (none) {
+    const bool narrowed = !query_.isEmpty() || !filter_.isEmpty();
+    emptyTitle_->setText(narrowed ? QStringLiteral("Eşleşen gider yok") : QStringLiteral("Henüz gider eklenmedi"));
+    emptyHint_->setText(narrowed ? QStringLiteral("Filtreleri temizlemeyi dene")
+                                 : QStringLiteral("Sağ alttaki + butonuyla ilk gideri ekle"));
+    body_->setCurrentIndex(3);
+  } else {
+    body_->setCurrentIndex(2);
+  }
+}
+
+void ExpenseListScreen::openFilterPanel() {
+  QPointer<ExpenseListScreen> guard(this);
+  showExpenseFilterPanel(this, filter_, [guard](std::optional<ExpenseFilterState> applied) {
+    if (guard && applied) guard->setFilter(*applied);
+  });
+}
+
+void ExpenseListScreen::addExpense() { showAddEditExpenseSheet(this, services_); }
+
+void ExpenseListScreen::editRow(int row) {
+  if (const Expense* e = model_->expenseAt(row)) showAddEditExpenseSheet(this, services_, *e);
+}
+
+void ExpenseListScreen::askDeleteRow(int row) {
+  const Expense* e = model_->expenseAt(row);
+  if (!e) return;
+  const Expense expense = *e;
+  const QString text = label(expense.category) + QStringLiteral(" — ") + Formatters::currency(expense.amount) +
+                       QStringLiteral(" silinsin mi? Bu işlem geri alınamaz.");
+  FeatureProviders* providers = &services_.providers;
+  openChoiceDialog(this, QStringLiteral("Gideri Sil"), text, QStringLiteral("Vazgeç"), QStringLiteral("Sil"), true,
+                   [providers, id = expense.id](bool confirmed) {
+                     if (!confirmed) return;
+                     const ExpenseRepository repository = providers->get<ExpenseProviders>().expenseRepositoryProvider();
+                     // The list follows the store; a failed delete leaves the expense shown.
+                     QTimer::singleShot(0, [repository, id] {
+                       try {
+                         repository.deleteExpense(id);
+                       } catch (...) {
+                       }
+                     });
+                   });
+}
+
+QString ExpenseListScreen::monthFigureText() const { return monthCard_->value(); }
+QString ExpenseListScreen::totalFigureText() const { return totalCard_->value(); }
+QString ExpenseListScreen::monthCaptionText() const { return monthCard_->caption(); }
+QString ExpenseListScreen::totalCaptionText() const { return totalCard_->caption(); }
+QString ExpenseListScreen::emptyTitle() const { return emptyTitle_->text(); }
+QString ExpenseListScreen::errorText() const { return error_->text(); }
+
+QString ExpenseListScreen::bodyState() const {
+  switch (body_->currentIndex()) {
+    case 0: return QStringLiteral("loading");
+    case 1: return QStringLiteral("error");
+    case 2: return QStringLiteral("list");
+    default: return QStringLiteral("empty");
+  }
+}
+
+}  // namespace zentrova

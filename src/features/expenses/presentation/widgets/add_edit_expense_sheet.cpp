@@ -1,0 +1,256 @@
+#include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <limits>
+#include <vector>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/utils/formatters.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/date_picker.h"
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/sheet_header.h"
+#include "features/expenses/application/expense_list_logic.h"
+#include "features/expenses/application/expense_providers.h"
+#include "features/expenses/presentation/expense_screen_services.h"
+#include "features/expenses/presentation/widgets/expense_category_style.h"
+
+namespace zentrova {
+
+namespace {
+
+QLabel* caption(const QString& text, QWidget* parent, int weight = QFont::Medium) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kit::fontPx(parent->font(), 13, weight));
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, kit::colorsOf(parent).neutralText);
+  label->setPalette(p);
+  return label;
+}
+
+// The bordered, rounded date box; a tap, Space or Enter opens the picker.
+class DateBox : public QWidget {
+ public:
+  explicit DateBox(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dateBox"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(52);
+  }
+  std::function<void()> onTap;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = kit::colorsOf(this);
+    p.setPen(QPen(hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      kit::invokeSafely(onTap, "expense date box");
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      kit::invokeSafely(onTap, "expense date box");
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+};
+
+class ExpenseSheetContent : public QWidget {
+ public:
+  ExpenseSheetContent(const ExpenseScreenServices& services, std::optional<Expense> existing)
+      : services_(services), existing_(std::move(existing)) {
+    setObjectName(QStringLiteral("expenseSheet"));
+    const bool edit = existing_.has_value();
+    category_ = edit ? existing_->category : ExpenseCategory::other;
+    date_ = edit ? existing_->date.toLocalTime() : services_.app.clock().now().toLocalTime();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new SheetHeader(edit ? QStringLiteral("Gideri Düzenle") : QStringLiteral("Yeni Gider"), nullptr, this));
+
+    // Amount.
+    auto* amountColumn = new QVBoxLayout;
+    amountColumn->setSpacing(4);
+    amountColumn->addWidget(caption(QStringLiteral("Tutar (₺) *"), this));
+    amount_ = new QLineEdit(this);
+    amount_->setObjectName(QStringLiteral("amountField"));
+    amount_->setPlaceholderText(QStringLiteral("0,00"));
+    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (edit) amount_->setText(formatForEditing(existing_->amount));
+    QObject::connect(amount_, &QLineEdit::returnPressed, this, [this] { save(); });
+    amountColumn->addWidget(amount_);
+    amountError_ = new QLabel(this);
+    amountError_->setObjectName(QStringLiteral("amountError"));
+    amountError_->setFont(kit::fontPx(font(), 12));
+    QPalette ep = amountError_->palette();
+    ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(this).scheme->error));
+    amountError_->setPalette(ep);
+    amountError_->hide();
+    amountColumn->addWidget(amountError_);
+    column->addLayout(amountColumn);
+
+    // Category.
+    column->addWidget(caption(QStringLiteral("Kategori"), this, QFont::DemiBold));
+    auto* chips = new QWidget(this);
+    auto* flow = new FlowLayout(chips, 8, 8);
+    for (ExpenseCategory c : kExpenseCategories) {
+      auto* chip = new FilterQuickChip(glyphIcon(expenseCategoryStyle(c).icon, expenseCategoryStyle(c).color), label(c),
+                                       c == category_, [this, c] { setCategory(c); }, chips);
+      chip->setObjectName(QStringLiteral("category_") + storageName(c));
+      chips_.push_back({c, chip});
+      flow->addWidget(chip);
+    }
+    column->addWidget(chips);
+
+    // Date.
+    auto* dateBox = new DateBox(this);
+    auto* dateRow = new QHBoxLayout(dateBox);
+    dateRow->setContentsMargins(14, 4, 14, 4);
+    dateRow->setSpacing(10);
+    auto* icon = new QLabel(dateBox);
+    icon->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(this).neutralText).pixmap(20, 20));
+    dateText_ = new QLabel(dateBox);
+    dateText_->setObjectName(QStringLiteral("dateText"));
+    dateRow->addWidget(icon);
+    dateRow->addWidget(dateText_, 1);
+    dateBox->onTap = [this] { pickDate(); };
+    column->addWidget(dateBox);
+    refreshDate();
+
+    // Payee and note.
+    auto* payeeColumn = new QVBoxLayout;
+    payeeColumn->setSpacing(4);
+    payeeColumn->addWidget(caption(QStringLiteral("Kime Ödendi (opsiyonel)"), this));
+    payee_ = new QLineEdit(this);
+    payee_->setObjectName(QStringLiteral("payeeField"));
+    payee_->setPlaceholderText(QStringLiteral("Tedarikçi/kurum adı"));
+    payee_->setMaxLength(std::numeric_limits<int>::max());
+    if (edit && existing_->payee) payee_->setText(*existing_->payee);
+    QObject::connect(payee_, &QLineEdit::returnPressed, this, [this] { save(); });
+    payeeColumn->addWidget(payee_);
+    column->addLayout(payeeColumn);
+
+    auto* noteColumn = new QVBoxLayout;
+    noteColumn->setSpacing(4);
+    noteColumn->addWidget(caption(QStringLiteral("Not (opsiyonel)"), this));
+    note_ = new QPlainTextEdit(this);
+    note_->setObjectName(QStringLiteral("noteField"));
+    note_->setTabChangesFocus(true);
+    note_->setFixedHeight(2 * QFontMetrics(note_->font()).lineSpacing() + 30);
+    if (edit && existing_->note) note_->setPlainText(*existing_->note);
+    noteColumn->addWidget(note_);
+    column->addLayout(noteColumn);
+
+    save_ = new KitButton(edit ? QStringLiteral("Kaydet") : QStringLiteral("Gideri Ekle"), KitButton::Variant::Filled, this);
+    save_->setObjectName(QStringLiteral("saveButton"));
+    save_->setMinimumHeight(48);
+    save_->setOnClick([this] { save(); });
+    column->addSpacing(4);
+    column->addWidget(save_);
+
+    if (!edit) QTimer::singleShot(0, amount_, [field = QPointer<QLineEdit>(amount_)] {
+      if (field) field->setFocus(Qt::OtherFocusReason);
+    });
+  }
+
+  void save() {
+    if (saved_) return;
+    const ExpenseAmountCheck amount = checkExpenseAmount(amount_->text());
+    amountError_->setText(amount.error);
+    amountError_->setVisible(!amount.error.isEmpty());
+    amount_->setProperty("error", !amount.error.isEmpty());
+    amount_->style()->unpolish(amount_);
+    amount_->style()->polish(amount_);
+    if (!amount.value) return;
+    saved_ = true;
+
+    const QString payee = payee_->text().trimmed();
+    const QString note = note_->toPlainText().trimmed();
+    ExpenseInput input;
+    input.amount = *amount.value;
+    input.category = category_;
+    input.date = date_;
+    const ExpenseRepository repository = services_.providers.get<ExpenseProviders>().expenseRepositoryProvider();
+    if (existing_) {
+      // An edit writes "" so that a cleared value is cleared in the store too.
+      input.payee = payee;
+      input.note = note;
+      runInBackground(services_.messenger, [repository, id = existing_->id, input] { repository.updateExpense(id, input); },
+                      QStringLiteral("Gider güncellenemedi"));
+    } else {
+      if (!payee.isEmpty()) input.payee = payee;
+      if (!note.isEmpty()) input.note = note;
+      runInBackground(services_.messenger, [repository, input] { repository.addExpense(input); },
+                      QStringLiteral("Gider kaydedilemedi"));
+    }
+    closeSheet(this);
+  }
+
+ private:
+  void setCategory(ExpenseCategory category) {
+    category_ = category;
+    for (auto& [c, chip] : chips_) chip->setSelected(c == category);
+  }
+
+  void pickDate() {
+    const QDateTime now = services_.app.clock().now().toLocalTime();
+    const auto [first, last] = expenseDatePickerBounds(now);
+    QPointer<ExpenseSheetContent> guard(this);
+    showDatePicker(this, first, last, date_.date(), QStringLiteral("Gider Tarihi Seç"), [guard](std::optional<QDate> day) {
+      if (!guard || !day) return;
+      guard->date_ = QDateTime(*day, QTime(0, 0));
+      guard->refreshDate();
+    });
+  }
+
+  void refreshDate() { dateText_->setText(QStringLiteral("Tarih: ") + Formatters::dateOnly(date_)); }
+
+  ExpenseScreenServices services_;
+  std::optional<Expense> existing_;
+  ExpenseCategory category_ = ExpenseCategory::other;
+  QDateTime date_;
+  bool saved_ = false;
+  QLineEdit* amount_ = nullptr;
+  QLabel* amountError_ = nullptr;
+  std::vector<std::pair<ExpenseCategory, FilterQuickChip*>> chips_;
+  QLabel* dateText_ = nullptr;
+  QLineEdit* payee_ = nullptr;
+  QPlainTextEdit* note_ = nullptr;
+  KitButton* save_ = nullptr;
+};
+
+}  // namespace
+
+ModalSheet* showAddEditExpenseSheet(QWidget* context, const ExpenseScreenServices& services,
+                                    std::optional<Expense> existing) {
+  SheetOptions options;
+  options.padding = QMargins(20, 0, 20, 20);
+  return openSheet(
+      context, [&services, &existing]() -> QWidget* { return new ExpenseSheetContent(services, std::move(existing)); },
+      {}, options);
+}
+
+}  // namespace zentrova

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+
+#include "core/widgets/icons.h"
+#include "features/expenses/data/models/expense.h"
+
+namespace zentrova {
+
+// The one table of the categories' colours and icons (tiles, sheet chips).
+struct ExpenseCategoryStyle {
+  QColor color;
+  Glyph icon;
+};
+
+ExpenseCategoryStyle expenseCategoryStyle(ExpenseCategory category);
+
+}  // namespace zentrova

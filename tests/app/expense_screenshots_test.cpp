@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include "app/application.h"
+#include "core/shell/app_shell.h"
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
+#include "features/expenses/application/expense_providers.h"
+#include "features/expenses/presentation/expense_list_screen.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+template <typename W>
+W* findIn(QWidget* root) {
+  if (!root) return nullptr;
+  if (auto* w = dynamic_cast<W*>(root)) return w;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<W*>(child)) return w;
+  return nullptr;
+}
+
+// The acceptance pictures of the expenses, taken on a copy of a seeded data directory:
+//   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
+//   --gtest_filter=ExpenseScreenshots.*
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+class ExpenseScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(ExpenseScreenshots, Walk) {
+  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
+  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
+  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
+  const auto [width, height, dark] = GetParam();
+  TempDir dir;
+  for (const QString& name : QDir(seed).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  QDir().mkpath(shots);
+  AppContext::Options options = appTestOptions(dir);
+  options.clock = std::make_shared<SystemClock>();
+  auto app = std::make_unique<Application>(options);
+  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  app->window().resize(width, height);
+  app->window().show();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+
+  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
+  auto snap = [&](const QString& name) {
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 600; }, 2000);
+    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
+  };
+
+  app->router().go("/expenses");
+  ExpenseListScreen* screen = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<ExpenseListScreen>(app->router().currentPage())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() > 0; }, 10000));
+  snap("1-list");
+
+  // Add: the screen's own button when wide, the shell's add button when narrow.
+  if (screen->isWide()) {
+    screen->addExpense();
+  } else {
+    auto* shell = findIn<shell::AppShell>(&app->window());
+    ASSERT_NE(shell, nullptr);
+    shell->tapAddButton();
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    auto* r = OverlayRoute::topOf(screen);
+    return r && !r->isAnimating();
+  }));
+  auto* sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(screen));
+  ASSERT_NE(sheet, nullptr);
+  sheet->findChild<QLineEdit*>("amountField")->setText("1250,50");
+  sheet->findChild<QLineEdit*>("payeeField")->setText("Ofis kira ödemesi");
+  for (auto* b : sheet->findChildren<QAbstractButton*>())
+    if (b->objectName() == "category_rent") b->click();
+  snap("2-add-sheet");
+  for (auto* b : sheet->findChildren<QAbstractButton*>())
+    if (b->objectName() == "saveButton") b->click();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+
+  // Edit the first one.
+  screen->editRow(0);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* r = OverlayRoute::topOf(screen);
+    return r && !r->isAnimating();
+  }));
+  snap("3-edit-sheet");
+  OverlayRoute::topOf(screen)->pop();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+
+  // The filter panel, then two categories, this month and an amount range, and "kira".
+  ExpenseFilterState::Changes c;
+  c.dateFilter = ExpenseDateFilter::month;
+  c.categories = std::set{ExpenseCategory::rent, ExpenseCategory::utilities};
+  c.minAmount = 100;
+  c.maxAmount = 20000;
+  screen->setFilter(screen->filter().copyWith(c));
+  screen->openFilterPanel();
+  ASSERT_TRUE(waitUntil([&] {
+    auto* r = OverlayRoute::topOf(screen);
+    return r && !r->isAnimating();
+  }));
+  snap("4-filter-panel");
+  OverlayRoute::topOf(screen)->pop();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+  screen->setQuery("kira");
+  snap("5-filtered");
+  screen->setQuery("zzzz");
+  snap("6-no-match");
+  screen->setQuery({});
+  screen->setFilter(ExpenseFilterState::defaults());
+
+  // The delete question, with amounts masked.
+  app->context().privacyMode().setMasked(true);
+  snap("7-masked");
+  screen->askDeleteRow(0);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* r = OverlayRoute::topOf(screen);
+    return r && !r->isAnimating();
+  }));
+  snap("8-delete-dialog-masked");
+  OverlayRoute::topOf(screen)->pop();
+  drainEvents();
+  app->context().privacyMode().setMasked(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExpenseScreenshots,
+                         ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
+                                           std::make_tuple(600, 900, false), std::make_tuple(420, 800, false),
+                                           std::make_tuple(420, 800, true)));
+
+}  // namespace
+}  // namespace zentrova::testing
