@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/application/feature_providers.h"
+#include "core/application/session_context.h"
+#include "core/business_fixture.h"
+#include "core/widgets/compact_range_calendar.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/overlay_route.h"
+#include "features/expenses/application/expense_providers.h"
+#include "features/expenses/presentation/expense_list_screen.h"
+#include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
+#include "features/expenses/presentation/widgets/expense_filter_panel.h"
+#include "core/widgets/widget_test_helpers.h"
+
+namespace zentrova::testing {
+namespace {
+
+class ExpenseScreensTest : public BusinessFixture {
+ protected:
+  static inline const QString kBusiness = QStringLiteral("123456");
+
+  void SetUp() override {
+    host.resize(1280, 800);
+    new QVBoxLayout(&host);
+    host.layout()->setContentsMargins(0, 0, 0, 0);
+    messenger = new Messenger(&host);
+    messengerKey.attach(messenger);
+    session = std::make_unique<SessionContext>(*app);
+    providers = std::make_unique<FeatureProviders>(*app, *session);
+    providers->add<ExpenseProviders>(
+        [](const FeatureScope& s) { return std::make_unique<ExpenseProviders>(s.database, s.businessId); });
+    if (withBusiness) {
+      const QString owner = signUp("sahip@example.com");
+      seedOwnerBusiness(kBusiness, owner);
+      ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    }
+    host.show();
+  }
+
+  void TearDown() override {
+    closeWindowOverlays(&host);
+    for (QWidget* w : host.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w != messenger) delete w;
+    drainEvents();
+  }
+
+  ExpenseScreenServices services() { return {*app, *providers, messengerKey}; }
+
+  docstore::CollectionReference expenses(const QString& business = kBusiness) {
+    return db().collection("businesses/" + business + "/expenses");
+  }
+  QString put(const QString& id, double amount, const QString& category, const QDateTime& date,
+              std::optional<QString> payee = std::nullopt, std::optional<QString> note = std::nullopt) {
+    docstore::MapValue data{{"amount", amount}, {"category", category}, {"date", date}};
+    if (payee) data.set(QStringLiteral("payee"), *payee);
+    if (note) data.set(QStringLiteral("note"), *note);
+    expenses().doc(id).set(data);
+    return id;
+  }
+  Expense stored(const QString& id) { return Expense::fromDocument(expenses().doc(id).get(), clock->now()); }
+
+  ExpenseListScreen* openList(int width = 1280, int height = 800) {
+    host.resize(width, height);
+    auto* screen = new ExpenseListScreen(services());
+    host.layout()->addWidget(screen);
+    drainEvents();
+    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    return screen;
+  }
+
+  OverlayRoute* topRoute() {
+    OverlayRoute* route = nullptr;
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    return route;
+  }
+  OverlayRoute* openSheet(std::optional<Expense> existing = std::nullopt) {
+    showAddEditExpenseSheet(&host, services(), std::move(existing));
+    return topRoute();
+  }
+  static QAbstractButton* button(QWidget* root, const QString& textOrName) {
+    for (auto* b : root->findChildren<QAbstractButton*>())
+      if (b->text() == textOrName || b->objectName() == textOrName) return b;
+    return nullptr;
+  }
+  static void click(QWidget* w, QPoint at = {}) {
+    if (at.isNull()) at = w->rect().center();
+    clickAt(w, at);
+  }
+
+  bool withBusiness = true;
+  QWidget host;
+  Messenger* messenger = nullptr;
+  MessengerKey messengerKey;
+  std::unique_ptr<SessionContext> session;
+  std::unique_ptr<FeatureProviders> providers;
+};
+
+TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeavesBlanksOut) {
+  OverlayRoute* sheet = openSheet();
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* error = sheet->findChild<QLabel*>("amountError");
+  struct Case {
+    const char* typed;
+    const char* message;
+  };
+  for (const Case& c : {Case{"", "Tutar gerekli"}, Case{"   ", "Tutar gerekli"}, Case{"0", "Geçersiz tutar"},
+                        Case{"-5", "Geçersiz tutar"}, Case{"abc", "Geçersiz tutar"}, Case{"nan", "Geçersiz tutar"},
+                        Case{"inf", "Geçersiz tutar"}, Case{"1e999", "Geçersiz tutar"}, Case{"0x10", "Geçersiz tutar"},
+                        Case{"1.500,50", "Geçersiz tutar"}}) {
+    amount->setText(QString::fromUtf8(c.typed));
+    button(sheet, "saveButton")->click();
+    drainEvents();
+    EXPECT_EQ(error->text(), QString::fromUtf8(c.message)) << c.typed;
+    EXPECT_TRUE(error->isVisible()) << c.typed;
+    EXPECT_EQ(OverlayRoute::topOf(&host), sheet) << c.typed;
+  }
+  EXPECT_TRUE(expenses().get().empty());
+
+  amount->setText("12,5");
+  sheet->findChild<QLineEdit*>("payeeField")->setText("   ");
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return expenses().get().size() == 1; }));
+  const auto doc = expenses().get()[0];
+  const Expense e = Expense::fromDocument(doc, clock->now());
+  EXPECT_EQ(e.amount, 12.5);
+  EXPECT_EQ(e.category, ExpenseCategory::other);
+  EXPECT_EQ(e.date, clock->now()) << "the moment the sheet opened, time of day included";
+  EXPECT_FALSE(e.payee.has_value());
+  EXPECT_FALSE(e.note.has_value());
+  EXPECT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+}
+
+TEST_F(ExpenseScreensTest, ADoubleSaveWritesOneExpense) {
+  OverlayRoute* sheet = openSheet();
+  sheet->findChild<QLineEdit*>("amountField")->setText("40");
+  QAbstractButton* save = button(sheet, "saveButton");
+  save->click();
+  save->click();
+  pressKey(sheet->findChild<QLineEdit*>("amountField"), Qt::Key_Return);
+  drainEvents();
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  drainEvents();
+  EXPECT_EQ(expenses().get().size(), 1);
+}
+
+TEST_F(ExpenseScreensTest, EditingPrefillsClearsThePayeeAndTheTileFallsBackToTheLabel) {
+  put("e1", 150, "rent", QDateTime(QDate(2026, 2, 20), QTime(14, 30)), QString("Ahmet Bey"), QString("Şubat"));
+  ExpenseListScreen* screen = openList();
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  EXPECT_EQ(screen->model()->index(0).data().toString(), "Ahmet Bey");
+
+  QListView* list = screen->listView();
+  const QRect row = list->visualRect(screen->model()->index(0));
+  click(list->viewport(), row.topLeft() + QPoint(60, 20));
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "150.0");
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("payeeField")->text(), "Ahmet Bey");
+  EXPECT_EQ(sheet->findChild<QLabel*>("dateText")->text(), "Tarih: 20.02.2026");
+  EXPECT_NE(button(sheet, "Kaydet"), nullptr);
+  sheet->findChild<QLineEdit*>("payeeField")->clear();
+  sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("  ");
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored("e1").payee == QString(""); }));
+  EXPECT_EQ(stored("e1").note, QString(""));
+  EXPECT_EQ(stored("e1").date, QDateTime(QDate(2026, 2, 20), QTime(14, 30)));
+  ASSERT_TRUE(waitUntil([&] { return screen->model()->index(0).data().toString() == "Kira"; }));
+}
+
+TEST_F(ExpenseScreensTest, ThePickerStaysInBoundsAndAPickedDayIsMidnight) {
+  put("old", 75, "tax", QDateTime(QDate(2010, 5, 5), QTime(10, 0)));
+  OverlayRoute* sheet = openSheet(stored("old"));
+  QWidget* box = sheet->findChild<QWidget*>("dateBox");
+  click(box);
+  OverlayRoute* picker = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
+  auto* calendar = findWidget<CompactRangeCalendar>(picker);
+  ASSERT_NE(calendar, nullptr);
+  const QDate today = clock->now().toLocalTime().date();
+  EXPECT_EQ(calendar->start(), today.addDays(-3650)) << "the nearest day offered";
+  picker->pop();  // cancelled: the date stays
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
+  EXPECT_EQ(sheet->findChild<QLabel*>("dateText")->text(), "Tarih: 05.05.2010");
+
+  click(box);
+  ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
+  picker->pop(today.addDays(1));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored("old").date == QDateTime(today.addDays(1), QTime(0, 0)); }));
+}
+
+class ExpenseScreensNoBusinessTest : public ExpenseScreensTest {
+ protected:
+  void SetUp() override {
+    withBusiness = false;
+    ExpenseScreensTest::SetUp();
+  }
+};
+
+TEST_F(ExpenseScreensNoBusinessTest, ASaveWithoutABusinessIsRefusedAndSaysSo) {
+  OverlayRoute* sheet = openSheet();
+  sheet->findChild<QLineEdit*>("amountField")->setText("99");
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return !messenger->currentText().isEmpty(); }));
+  EXPECT_TRUE(messenger->currentText().startsWith("Gider kaydedilemedi: ")) << messenger->currentText().toStdString();
+  EXPECT_TRUE(expenses("anonymous").get().empty());
+}
+
+TEST_F(ExpenseScreensTest, MaskedFiguresAndTilesTheDialogInFullAndTheDelete) {
+  const QDateTime now = clock->now().toLocalTime();
+  put("a", 1500, "rent", now.addSecs(-3600), QString("Ev Sahibi"));
+  put("b", 250.5, "utilities", now.addDays(-40), QString(QString(10'000, QChar('x'))));
+  for (auto [w, h] : {std::pair{1280, 800}, std::pair{600, 900}}) {
+    ExpenseListScreen* screen = openList(w, h);
+    EXPECT_EQ(screen->isWide(), w >= 900);
+    ASSERT_EQ(screen->model()->rowCount(), 2);
+    EXPECT_EQ(screen->monthCaptionText(), "1 kayıt");
+    app->privacyMode().setMasked(true);
+    ASSERT_TRUE(waitUntil([&] { return screen->monthFigureText() == "₺ ••••"; }));
+    EXPECT_EQ(screen->totalFigureText(), "₺ ••••");
+    EXPECT_EQ(screen->model()->index(0).data(ExpenseListModel::AmountRole).toString(), "₺ ••••");
+    EXPECT_EQ(screen->totalCaptionText(), "2 kayıt");
+    EXPECT_EQ(screen->model()->index(1).data().toString().size(), 10'000) << "stored and shown as typed, elided";
+    screen->grab();  // paints the long payee
+
+    QListView* list = screen->listView();
+    const QRect row = list->visualRect(screen->model()->index(0));
+    click(list->viewport(), ExpenseTileDelegate::deleteRect(row).center());
+    OverlayRoute* dialog = topRoute();
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts;
+    for (auto* l : dialog->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Gideri Sil"));
+    EXPECT_TRUE(texts.contains("Kira — ₺1.500,00 silinsin mi? Bu işlem geri alınamaz.")) << texts.join("|").toStdString();
+    button(dialog, "Vazgeç")->click();
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+    EXPECT_TRUE(expenses().doc("a").get().exists());
+    app->privacyMode().setMasked(false);
+    ASSERT_TRUE(waitUntil([&] { return screen->monthFigureText() == "₺1.500,00"; }));
+    delete screen;
+  }
+
+  ExpenseListScreen* screen = openList();
+  screen->askDeleteRow(0);
+  OverlayRoute* dialog = topRoute();
+  button(dialog, "Sil")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
+  EXPECT_FALSE(expenses().doc("a").get().exists());
+  EXPECT_EQ(screen->monthFigureText(), "₺0,00");
+  EXPECT_EQ(screen->monthCaptionText(), "0 kayıt");
+}
+
+TEST_F(ExpenseScreensTest, EmptyAndErrorStates) {
+  ExpenseListScreen* screen = openList();
+  EXPECT_EQ(screen->bodyState(), "empty");
+  EXPECT_EQ(screen->emptyTitle(), "Henüz gider eklenmedi");
+  EXPECT_EQ(screen->totalFigureText(), "₺0,00");
+  EXPECT_EQ(screen->totalCaptionText(), "0 kayıt");
+
+  put("a", 10, "other", clock->now(), QString("Kırtasiye"));
+  ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "list"; }));
+  screen->setQuery("yok böyle");
+  EXPECT_EQ(screen->bodyState(), "empty");
+  EXPECT_EQ(screen->emptyTitle(), "Eşleşen gider yok");
+  screen->setQuery({});
+  ExpenseFilterState::Changes c;
+  c.sortOption = ExpenseSortOption::oldest;
+  screen->setFilter(screen->filter().copyWith(c));
+  EXPECT_EQ(screen->bodyState(), "list");
+  EXPECT_EQ(screen->chipsRow()->chipLabels(), QStringList{"Sıralama: En Eski"});
+  button(screen->chipsRow(), screen->chipsRow()->clearAllLink()->text())->click();
+  EXPECT_TRUE(screen->filter().isEmpty());
+
+  expenses().doc("broken").set({{"amount", "on beş"}, {"date", clock->now()}});
+  ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "error"; }));
+  EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: ")) << screen->errorText().toStdString();
+}
+
+TEST_F(ExpenseScreensTest, ThePanelWorksOnADraftAndReadsTheAmountsOnApply) {
+  ExpenseFilterState::Changes start;
+  start.minAmount = 100;
+  start.maxAmount = 200;
+  start.dateFilter = ExpenseDateFilter::custom;
+  start.customDateRange = ExpenseDayRange{QDate(2026, 2, 1), QDate(2026, 2, 10)};
+  const ExpenseFilterState initial = ExpenseFilterState::defaults().copyWith(start);
+  std::vector<std::optional<ExpenseFilterState>> results;
+  auto open = [&] {
+    showExpenseFilterPanel(&host, initial, [&](std::optional<ExpenseFilterState> s) { results.push_back(s); });
+    return topRoute();
+  };
+
+  // "Bu Ay" drops the custom range; tapped again it leaves all. A category in and out again.
+  OverlayRoute* panel = open();
+  auto* chrome = findWidget<FilterPanelChrome>(panel);
+  EXPECT_EQ(panel->findChild<QLineEdit*>("minAmountField")->text(), "100");
+  button(panel, "Bu Ay")->click();
+  EXPECT_EQ(chrome->activeCount(), 2);
+  button(panel, "Bu Ay")->click();
+  EXPECT_EQ(chrome->activeCount(), 1);
+  button(panel, "Kira")->click();
+  button(panel, "Kira")->click();
+  button(panel, "Maaş")->click();
+  panel->findChild<QLineEdit*>("minAmountField")->clear();
+  panel->findChild<QLineEdit*>("maxAmountField")->setText("1500,50");
+  chrome->applyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
+  ASSERT_TRUE(results[0]);
+  EXPECT_EQ(results[0]->dateFilter, ExpenseDateFilter::all);
+  EXPECT_FALSE(results[0]->customDateRange);
+  EXPECT_EQ(results[0]->categories, std::set{ExpenseCategory::salary});
+  EXPECT_FALSE(results[0]->minAmount);
+  EXPECT_EQ(results[0]->maxAmount, 1500.5);
+
+  // Closing without applying gives nothing back.
+  panel = open();
+  button(panel, "En Yüksek Tutar")->click();
+  panel->pop();
+  ASSERT_TRUE(waitUntil([&] { return results.size() == 2; }));
+  EXPECT_FALSE(results[1]);
+
+  // "Temizle" resets the draft and empties the fields; the panel stays open.
+  panel = open();
+  chrome = findWidget<FilterPanelChrome>(panel);
+  chrome->clearButton()->click();
+  EXPECT_EQ(OverlayRoute::topOf(&host), panel);
+  EXPECT_TRUE(panel->findChild<QLineEdit*>("minAmountField")->text().isEmpty());
+  panel->findChild<QLineEdit*>("minAmountField")->setText("1.500,50");
+  chrome->applyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }));
+  EXPECT_EQ(*results[2], ExpenseFilterState::defaults());
+}
+
+}  // namespace
+}  // namespace zentrova::testing
