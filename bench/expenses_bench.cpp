@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <random>
 
+#include <QListView>
+
 #include "features/expenses/application/expense_list_logic.h"
+#include "features/expenses/presentation/expense_list_screen.h"
 
 using namespace zentrova;
 
@@ -57,6 +60,25 @@ void BM_Figures(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(expenseFigures(expenses(), kNow));
 }
 BENCHMARK(BM_Figures)->Unit(benchmark::kMillisecond);
+
+// The list arriving at a shown 1280 × 800 view: filtered and sorted, handed to the model, laid
+// out and its first screenful of tiles painted.
+void BM_OpenToFirstPaintedRows(benchmark::State& state) {
+  QListView view;
+  view.setUniformItemSizes(true);
+  auto* model = new ExpenseListModel(&view);
+  view.setModel(model);
+  view.setItemDelegate(new ExpenseTileDelegate(&view, {}));
+  view.resize(1280, 800);
+  view.show();
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    model->setExpenses(expenses(), filterExpenses(expenses(), ExpenseFilterState::defaults(), {}, kNow));
+    view.doItemsLayout();
+    benchmark::DoNotOptimize(view.viewport()->grab());
+  }
+}
+BENCHMARK(BM_OpenToFirstPaintedRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
