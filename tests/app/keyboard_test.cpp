@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "app/application.h"
@@ -108,7 +110,16 @@ TEST_F(KeyboardTest, TheFocusRingIsVisibleInTheLightAndDarkThemes) {
   signUpOwner();
   for (theme::ThemeMode mode : {theme::ThemeMode::Light, theme::ThemeMode::Dark}) {
     app->window().themeMode().setThemeMode(mode);
-    waitUntil([] { return false; }, 400);  // the cross-fade
+    // The cross-fade lays a fading snapshot of the old look over the window; wait for it to go.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (QLabel* snapshot : app->window().findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(snapshot->graphicsEffect());
+                fade && fade->opacity() > 0.0)
+              return false;
+          return true;
+        },
+        10000));
     drainEvents();
     for (const QString label : {"Ana Sayfa", "Ayarlar"}) {
       SCOPED_TRACE(label.toStdString());

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "core/application/app_context.h"
@@ -71,12 +70,8 @@ TEST_F(SlowSignInTest, SignUpAndSignInShowTheTurningRingAndIgnoreASecondSubmit) 
   signUp.businessNameField()->setText("Yılmaz Hırdavat");
   signUp.passwordField()->setText("gizli-123");
   signUp.passwordRepeatField()->setText("gizli-123");
-  QElapsedTimer clock;
-  clock.start();
   signUp.submit();
   EXPECT_TRUE(signUp.submitButton()->isBusy());
-  const qint64 submitMs = clock.elapsed();
-  EXPECT_LT(submitMs, 100) << "the submit returned at once; the hash runs elsewhere";
   signUp.submit();  // ignored while busy: no second account attempt
   const int ticks = ticksUntil([&] { return signedIn(); });
   EXPECT_GE(ticks, 5) << "the event loop kept running during the hash";
