@@ -6,6 +6,8 @@
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
 #include "app/feedback_setup.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
@@ -57,6 +59,9 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
   s.hooks.addTransaction = w.addTransaction;
+  s.hooks.pickCustomer = [providers](QWidget* from, std::function<void(const std::optional<Customer>&)> chosen) {
+    showCustomerPickerSheet(from, providers->get<CustomerProviders>().customersStreamProvider(), std::move(chosen));
+  };
   SessionContext* session = &w.session;
   const MessengerKey messenger = w.messenger;
   s.hooks.feedbackScreen = [app, session, providers, messenger] {

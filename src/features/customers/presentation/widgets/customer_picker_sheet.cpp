@@ -1,0 +1,207 @@
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
+
+#include <QAbstractListModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "core/utils/text_fold.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
+#include "core/widgets/sheet_header.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr int kRowHeight = 60;
+constexpr int kAvatar = 40;
+
+// The customers whose name holds the query, in the stream's order.
+class PickerModel final : public QAbstractListModel {
+ public:
+  static constexpr int kPhoneRole = Qt::UserRole + 1;
+  static constexpr int kInitialRole = Qt::UserRole + 2;
+
+  void setCustomers(const CustomerList& all) {
+    all_ = all;
+    refilter();
+  }
+  void setQuery(const QString& q) {
+    query_ = q;
+    refilter();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(shown_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Customer& c = *shown_[static_cast<size_t>(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+        return c.name;
+      case kPhoneRole:
+        return c.phone ? QVariant(*c.phone) : QVariant();
+      case kInitialRole:
+        return initialOf(c.name);
+      default:
+        return {};
+    }
+  }
+  const Customer* customerAt(int row) const {
+    return row >= 0 && row < rowCount() ? shown_[static_cast<size_t>(row)] : nullptr;
+  }
+
+ private:
+  void refilter() {
+    beginResetModel();
+    shown_.clear();
+    const FoldedQuery q(query_);
+    for (const Customer& c : all_)
+      if (q.isEmpty() || q.matches(c.name)) shown_.push_back(&c);
+    endResetModel();
+  }
+  CustomerList all_;
+  QString query_;
+  std::vector<const Customer*> shown_;
+};
+
+// A round avatar with the initial, the name, and the phone under it when there is one.
+class PickerDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), kRowHeight};
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect;
+    const QPalette& pal = option.palette;
+    if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
+      p->fillRect(r, pal.color(QPalette::Highlight).lighter(option.state & QStyle::State_Selected ? 170 : 190));
+    const QRect avatar(r.left() + 8, r.top() + (r.height() - kAvatar) / 2, kAvatar, kAvatar);
+    QColor tint = pal.color(QPalette::Highlight);
+    tint.setAlpha(40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(tint);
+    p->drawEllipse(avatar);
+    QFont bold = option.font;
+    bold.setBold(true);
+    p->setFont(bold);
+    p->setPen(pal.color(QPalette::Highlight));
+    p->drawText(avatar, Qt::AlignCenter, index.data(PickerModel::kInitialRole).toString());
+    const int x = avatar.right() + 16;
+    const QRect text(x, r.top(), r.right() - x - 8, r.height());
+    const QVariant phone = index.data(PickerModel::kPhoneRole);
+    const QFontMetrics fm(option.font);
+    p->setFont(option.font);
+    p->setPen(pal.color(QPalette::Text));
+    const QString name = fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+    if (!phone.isValid()) {
+      p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
+    } else {
+      const int lineH = fm.height();
+      const int top = r.top() + (r.height() - 2 * lineH - 2) / 2;
+      p->drawText(QRect(x, top, text.width(), lineH), Qt::AlignLeft | Qt::AlignVCenter, name);
+      p->setPen(pal.color(QPalette::PlaceholderText));
+      p->drawText(QRect(x, top + lineH + 2, text.width(), lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(phone.toString(), Qt::ElideRight, text.width()));
+    }
+    p->restore();
+  }
+};
+
+class PickerContent final : public QWidget {
+ public:
+  explicit PickerContent(LiveAsync<CustomerList> customers) : live_(std::move(customers)) {
+    setObjectName(QStringLiteral("customerPicker"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new SheetHeader(QStringLiteral("Müşteri Seç"), nullptr, this));
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(QStringLiteral("Müşteri ara"));
+    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->setFocusPolicy(Qt::ClickFocus);
+    layout->addWidget(search_);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setAlignment(Qt::AlignCenter);
+    status_->setWordWrap(true);
+    status_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    layout->addWidget(status_, 1);
+    view_ = new QListView(this);
+    view_->setObjectName(QStringLiteral("customers"));
+    view_->setModel(&model_);
+    view_->setItemDelegate(new PickerDelegate(view_));
+    view_->setUniformItemSizes(true);
+    view_->setMouseTracking(true);
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(view_, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
+      model_.setQuery(t);
+      refresh();
+    });
+    // A click or Enter on a row chooses it.
+    connect(view_, &QListView::activated, this, [this](const QModelIndex& i) { choose(i.row()); });
+    connect(view_, &QListView::clicked, this, [this](const QModelIndex& i) { choose(i.row()); });
+    apply(live_->get());
+    sub_ = live_->subscribe([this](const state::AsyncValue<CustomerList>& v) { apply(v); });
+  }
+
+ private:
+  void choose(int row) {
+    const Customer* c = model_.customerAt(row);
+    if (!c) return;
+    OverlayRoute::popNearest(this, QVariant::fromValue(*c));
+  }
+  void apply(const state::AsyncValue<CustomerList>& v) {
+    error_ = v.hasError() ? std::optional<QString>(v.error()) : std::nullopt;
+    loading_ = !v.hasValue() && !error_;
+    if (v.hasValue() && !error_) model_.setCustomers(v.value());
+    refresh();
+  }
+  void refresh() {
+    const bool empty = !loading_ && !error_ && model_.rowCount() == 0;
+    if (error_) status_->setText(QStringLiteral("Bir hata oluştu: ") + *error_);
+    else if (loading_) status_->setText(QStringLiteral("Yükleniyor…"));
+    else if (empty) status_->setText(QStringLiteral("Müşteri bulunamadı"));
+    status_->setVisible(loading_ || error_ || empty);
+    view_->setVisible(!status_->isVisible());
+  }
+
+  LiveAsync<CustomerList> live_;
+  state::Subscription sub_;
+  PickerModel model_;
+  QLineEdit* search_;
+  QLabel* status_;
+  QListView* view_;
+  std::optional<QString> error_;
+  bool loading_ = true;
+};
+
+}  // namespace
+
+ModalSheet* showCustomerPickerSheet(QWidget* from, LiveAsync<CustomerList> customers,
+                                    std::function<void(const std::optional<Customer>&)> chosen) {
+  SheetOptions options;
+  options.heightFraction = 0.7;
+  options.minHeightFraction = 0.4;
+  options.maxHeightFraction = 0.9;
+  options.padding = QMargins(20, 4, 20, 12);
+  return openSheet(
+      from, [customers] { return new PickerContent(customers); },
+      [chosen = std::move(chosen)](const QVariant& result) {
+        if (!chosen) return;
+        if (result.canConvert<Customer>()) chosen(result.value<Customer>());
+        else chosen(std::nullopt);
+      },
+      options);
+}
+
+}  // namespace zentrova

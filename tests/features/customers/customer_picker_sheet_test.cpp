@@ -1,0 +1,106 @@
+#include <QListView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "core/widgets/modal_sheet.h"
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
+#include "statement_screen_fixture.h"
+
+using namespace zentrova;
+using namespace zentrova::testing;
+
+namespace {
+
+void click(QWidget* target, const QPoint& at) {
+  const QPointF local(at), global(target->mapToGlobal(at));
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+void pressKey(QWidget* target, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+class CustomerPickerSheetTest : public StatementScreenFixture {
+ protected:
+  ModalSheet* open() {
+    auto* anchor = show(new QWidget);
+    showCustomerPickerSheet(anchor, providers->get<CustomerProviders>().customersStreamProvider(),
+                            [this](const std::optional<Customer>& c) {
+                              ++answers;
+                              chosen = c;
+                            });
+    return dynamic_cast<ModalSheet*>(topRoute());
+  }
+  static QStringList names(QListView* view) {
+    QStringList out;
+    for (int r = 0; r < view->model()->rowCount(); ++r) out << view->model()->index(r, 0).data().toString();
+    return out;
+  }
+  int answers = 0;
+  std::optional<Customer> chosen;
+};
+
+TEST_F(CustomerPickerSheetTest, SearchesNamesOnlyFollowsTheStreamAndReturnsTheTappedCustomer) {
+  putCustomer("a", "Ali Veli", 10, "0532 111 22 33");
+  putCustomer("b", "ayşe kaya", 0);
+  putCustomer("c", "MEHMET", -5);
+  putCustomer("d", "", 0);
+  ModalSheet* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NEAR(sheet->currentHeightFraction(), 0.7, 1e-9);
+  auto* view = sheet->content()->findChild<QListView*>("customers");
+  auto* search = sheet->content()->findChild<QLineEdit*>("search");
+  auto* status = sheet->content()->findChild<QLabel*>("status");
+  ASSERT_TRUE(view && search && status);
+  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }, 3000));
+
+  struct Case {
+    QString query;
+    QStringList expected;
+  };
+  for (const Case& c : {Case{"ALİ", {}},  // the plain mapping: "İ" is not "i"
+                        Case{"ALI", {"Ali Veli"}}, Case{"AYŞE", {"ayşe kaya"}}, Case{"mehmet", {"MEHMET"}},
+                        Case{"0532", {}}, Case{"MST", {}}, Case{" ", {"Ali Veli", "ayşe kaya"}}}) {
+    search->setText(c.query);
+    QStringList got = names(view);
+    got.sort();
+    EXPECT_EQ(got, c.expected) << c.query.toStdString();
+    EXPECT_EQ(status->isVisibleTo(sheet->content()), c.expected.isEmpty()) << c.query.toStdString();
+    if (c.expected.isEmpty()) {
+      EXPECT_EQ(status->text(), "Müşteri bulunamadı");
+    }
+  }
+
+  // A customer added while the sheet is open shows up under the current query.
+  search->setText("kaya");
+  putCustomer("e", "Fatma Kaya", 0);
+  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 2; }, 3000));
+
+  search->setText("fatma");
+  ASSERT_EQ(view->model()->rowCount(), 1);
+  const QRect row = view->visualRect(view->model()->index(0, 0));
+  click(view->viewport(), row.center());
+  ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 3000));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->id, "e");
+  EXPECT_EQ(chosen->name, "Fatma Kaya");
+  EXPECT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+}
+
+TEST_F(CustomerPickerSheetTest, ClosingWithoutAChoiceAnswersNone) {
+  putCustomer("a", "Ali", 0);
+  ModalSheet* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  pressKey(sheet, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 3000));
+  EXPECT_FALSE(chosen.has_value());
+}
