@@ -15,7 +15,10 @@
 #include "features/auth/presentation/otp_verification_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
+#include "features/customers/presentation/widgets/customer_summary_panel.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/expenses/presentation/expense_list_screen.h"
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
@@ -26,6 +29,7 @@
 #include "features/settings/presentation/settings_screen.h"
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "features/splash/presentation/splash_screen.h"
+#include "features/staff/application/staff_figures.h"
 #include "features/staff/presentation/staff_home_screen.h"
 #include "features/staff/presentation/staff_login_screen.h"
 #include "features/staff/presentation/staff_management_screen.h"
@@ -69,6 +73,25 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     return new OtpVerificationScreen(authServices(), m.extra.toString());
   };
 
+  // A customer's statement, for the owner's and the staff member's path alike.
+  auto customerServices = [&context, &session, &providers, messenger, routerSlot] {
+    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}};
+    services.push = [routerSlot](const QString& location) {
+      if (*routerSlot) (*routerSlot)->push(location);
+    };
+    services.showCustomerSummary = [base = services](QWidget* from, const Customer& customer) {
+      showCustomerSummarySheet(from, base, customer);
+    };
+    services.editCustomer = [base = services](QWidget* from, const Customer& customer) {
+      showAddCustomerSheet(from, base, customer);
+    };
+    services.sendWhatsappReminder = [&context, &providers, messenger](QWidget* from, const Customer& customer,
+                                                                      const std::optional<BankInfo>& bank) {
+      showWhatsappTemplateSendSheet(from, context, providers, messenger, bank, customer.name, customer.phone,
+                                    customer.balance);
+    };
+    return services;
+  };
   auto staffServices = [&context, &session, &providers, messenger, routerSlot] {
     StaffNavigator nav;
     nav.go = [routerSlot](const QString& location) {
@@ -95,8 +118,19 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   screens.pages[Screen::StaffLogin] = [staffServices](const RouteMatch&) {
     return new StaffLoginScreen(staffServices());
   };
-  screens.pages[Screen::StaffHome] = [staffServices](const RouteMatch&) {
-    return new StaffHomeScreen(staffServices());
+  screens.pages[Screen::StaffHome] = [staffServices, customerServices, &providers](const RouteMatch&) {
+    StaffScreenServices services = staffServices();
+    for (const auto& [action, type] : {std::pair{StaffHomeAction::AddDebt, TransactionType::debt},
+                                       std::pair{StaffHomeAction::TakePayment, TransactionType::payment}}) {
+      services.homeActions[action] = [customerServices, &providers, type = type](QWidget* from) {
+        QPointer<QWidget> guard(from);
+        showCustomerPickerSheet(from, providers.get<CustomerProviders>().customersStreamProvider(),
+                                [guard, customerServices, type](const std::optional<Customer>& chosen) {
+                                  if (chosen && guard) showAddTransactionSheet(guard, customerServices(), chosen->id, type);
+                                });
+      };
+    }
+    return new StaffHomeScreen(std::move(services));
   };
   screens.pages[Screen::Settings] = [&context, &session, &providers, messenger, staffServices,
                                      openPassword = ownerLock.ownerPasswordOpener(),
@@ -121,22 +155,6 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     return new SettingsScreen(std::move(services));
   };
 
-  // A customer's statement, for the owner's and the staff member's path alike.
-  auto customerServices = [&context, &session, &providers, messenger, routerSlot] {
-    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}};
-    services.push = [routerSlot](const QString& location) {
-      if (*routerSlot) (*routerSlot)->push(location);
-    };
-    services.editCustomer = [base = services](QWidget* from, const Customer& customer) {
-      showAddCustomerSheet(from, base, customer);
-    };
-    services.sendWhatsappReminder = [&context, &providers, messenger](QWidget* from, const Customer& customer,
-                                                                      const std::optional<BankInfo>& bank) {
-      showWhatsappTemplateSendSheet(from, context, providers, messenger, bank, customer.name, customer.phone,
-                                    customer.balance);
-    };
-    return services;
-  };
   screens.pages[Screen::CustomerList] = [customerServices](const RouteMatch&) {
     return buildCustomerListScreen(customerServices());
   };
