@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+
+#include "app/application.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/overlay_route.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+// Pictures of the customer picker and the summary sheet on a copy of a seeded data directory:
+//   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
+//   --gtest_filter=PickerSummaryScreenshots.*
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+class PickerSummaryScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
+  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
+  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
+  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
+  const auto [width, height, dark] = GetParam();
+  TempDir dir;
+  for (const QString& name : QDir(seed).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  QDir().mkpath(shots);
+  AppContext::Options options = appTestOptions(dir);
+  options.clock = std::make_shared<SystemClock>();
+  auto app = std::make_unique<Application>(options);
+  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  app->window().resize(width, height);
+  app->window().show();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
+  auto snap = [&](const QString& name) {
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 700; }, 2000);
+    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
+  };
+
+  auto customers = app->providers().get<CustomerProviders>().customersStreamProvider();
+  ASSERT_TRUE(waitUntil([&] { return customers->get().hasValue() && !customers->get().value().isEmpty(); }, 10000));
+  std::optional<Customer> chosen;
+  showCustomerPickerSheet(app->router().currentPage(), customers, [&](const std::optional<Customer>& c) { chosen = c; });
+  ModalSheet* picker = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (picker = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
+  snap("1-picker");
+  picker->content()->findChild<QLineEdit*>("search")->setText("ay");
+  snap("2-picker-search");
+  auto* list = picker->content()->findChild<QListView*>("customers");
+  ASSERT_GT(list->model()->rowCount(), 0);
+  Q_EMIT list->clicked(list->model()->index(0, 0));
+  ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }, 3000));
+
+  app->router().go("/customers/" + chosen->id);
+  QWidget* detay = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    return app->router().currentPage() &&
+           (detay = app->router().currentPage()->findChild<QWidget*>("action:Detay")) && detay->isVisible();
+  }, 5000));
+  waitUntil([] { return false; }, 800);
+  const QPointF at(detay->rect().center());
+  QMouseEvent press(QEvent::MouseButtonPress, at, detay->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(detay, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, detay->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(detay, &release);
+  ModalSheet* summary = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (summary = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
+  snap("3-summary");
+  app->context().privacyMode().setMasked(true);
+  snap("4-summary-masked");
+  app->context().privacyMode().setMasked(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PickerSummaryScreenshots,
+                         ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
+                                           std::make_tuple(420, 860, false)));
+
+}  // namespace
+}  // namespace zentrova::testing
