@@ -5,6 +5,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/modal_sheet.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
+#include "features/customers/presentation/widgets/tag_input.h"
 #include "statement_screen_fixture.h"
 
 using namespace zentrova;
@@ -54,7 +55,9 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   type(sheet, "province", "Ankara");
   type(sheet, "creditLimit", "1.234,56");  // unreadable: none
   type(sheet, "mersisNo", "0123456789");
-  type(sheet, "tags", "VIP, vip, , Toptancı");
+  auto* tags = dynamic_cast<TagInput*>(sheet->findChild<QWidget*>("tags"));
+  ASSERT_NE(tags, nullptr);
+  for (const char* t : {" VIP ", "vip", "  ", "Toptancı"}) tags->addTag(QString::fromUtf8(t));
   button(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return db().collection(business() + "/customers").get().size() == 1; }, 3000));
   const auto docs = db().collection(business() + "/customers").get();

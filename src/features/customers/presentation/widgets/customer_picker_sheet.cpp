@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/text_fold.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_header.h"
@@ -124,7 +125,7 @@ class PickerContent final : public QWidget {
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Müşteri ara"));
-    search_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::LeadingPosition);
+    search_->addAction(glyphIcon(Glyph::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
     search_->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(search_);
     status_ = new QLabel(this);

@@ -23,6 +23,7 @@
 #include "core/widgets/sheet_header.h"
 #include "features/customers/application/customer_form.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/tag_input.h"
 
 namespace zentrova {
 
@@ -129,8 +130,12 @@ class CustomerSheetContent : public QWidget {
     refreshBirth();
     referral_ = field(other, QStringLiteral("Bizi nereden duydu? (opsiyonel)"), form_.referralSource, QStringLiteral("referralSource"));
     note_ = field(other, QStringLiteral("Not (opsiyonel)"), form_.note, QStringLiteral("note"));
-    tags_ = field(other, QStringLiteral("Etiketler (virgülle ayırın)"), form_.tags.join(QStringLiteral(", ")), QStringLiteral("tags"));
-    tags_->setPlaceholderText(QStringLiteral("VIP, Toptancı, Düzenli, Riskli, İnşaat"));
+    tags_ = new TagInput(form_.tags, [this](const QStringList& next) {
+      form_.tags = next;
+      tags_->setTags(next);
+    }, customerTagSuggestions(), other);
+    tags_->setObjectName(QStringLiteral("tags"));
+    add(other, QStringLiteral("Etiketler"), tags_);
 
     // Ticari
     auto* trade = page(QStringLiteral("Ticari"));
@@ -194,13 +199,7 @@ class CustomerSheetContent : public QWidget {
     f.deliveryAddress = deliveryAddress_->text();
     f.referralSource = referral_->text();
     f.note = note_->text();
-    f.tags.clear();
-    for (const QString& part : tags_->text().split(u',')) {
-      const QString t = part.trimmed();
-      if (t.isEmpty()) continue;
-      if (std::none_of(f.tags.begin(), f.tags.end(), [&](const QString& o) { return lowerInvariant(o) == lowerInvariant(t); }))
-        f.tags << t;
-    }
+    f.tags = tags_->tags();
     f.creditLimit = creditLimit_->text();
     f.defaultDueDays = dueDays_->text();
     f.discountRate = discount_->text();
@@ -315,7 +314,8 @@ class CustomerSheetContent : public QWidget {
             *address_ = nullptr;
   QLineEdit *deliveryProvince_ = nullptr, *deliveryDistrict_ = nullptr, *deliveryNeighborhood_ = nullptr,
             *deliveryPostalCode_ = nullptr, *deliveryAddress_ = nullptr;
-  QLineEdit *referral_ = nullptr, *note_ = nullptr, *tags_ = nullptr;
+  QLineEdit *referral_ = nullptr, *note_ = nullptr;
+  TagInput* tags_ = nullptr;
   QLineEdit *creditLimit_ = nullptr, *dueDays_ = nullptr, *discount_ = nullptr, *taxOffice_ = nullptr,
             *mersis_ = nullptr, *authorized_ = nullptr, *iban_ = nullptr;
   QLabel *nameError_ = nullptr, *mersisLabel_ = nullptr, *authorizedLabel_ = nullptr;
