@@ -5,6 +5,7 @@
 #include "app/dashboard_setup.h"
 #include "app/feature_setup.h"
 #include "app/feedback_setup.h"
+#include "app/scanner_setup.h"
 #include "core/application/device_settings_providers.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
@@ -78,6 +79,10 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}};
     services.push = [routerSlot](const QString& location) {
       if (*routerSlot) (*routerSlot)->push(location);
+    };
+    services.scanBarcodes = [&context, &providers](QWidget* from, BarcodeLookup lookup,
+                                                   std::function<void(std::vector<ScannedCartItem>)> done) {
+      showContinuousBarcodeScannerScreen(from, scannerServices(context, providers), std::move(lookup), std::move(done));
     };
     services.showCustomerSummary = [base = services](QWidget* from, const Customer& customer) {
       showCustomerSummarySheet(from, base, customer);

@@ -1,5 +1,7 @@
 #include "app/dashboard_setup.h"
 
+#include "app/scanner_setup.h"
+
 #include "core/application/app_context.h"
 #include "core/application/device_settings_providers.h"
 #include "core/application/feature_providers.h"
@@ -56,6 +58,11 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   };
   s.loadLogo = [providers](const QString& url, QObject* context, std::function<void(const QByteArray&)> done) {
     providers->get<SettingsProviders>().logoImageLoader().load(url, context, std::move(done));
+  };
+  AppContext* appContext = &w.app;
+  s.hooks.scanBarcode = [appContext, providers](QWidget* context,
+                                                std::function<void(const std::optional<QString>&)> scanned) {
+    showBarcodeScannerScreen(context, scannerServices(*appContext, *providers), std::move(scanned));
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
   s.hooks.addTransaction = w.addTransaction;

@@ -136,6 +136,14 @@ AppConfig AppConfig::fromFile(const QString& path) {
                crypto_pwhash_argon2id_opslimit_max(), &config.passwordHash.opsLimit);
   cost.integer(QStringLiteral("memLimit"), crypto_pwhash_argon2id_memlimit_min(),
                crypto_pwhash_argon2id_memlimit_max(), &config.passwordHash.memLimit);
+
+  const Reader scanner = reader.child(QStringLiteral("scanner"));
+  scanner.text(QStringLiteral("backend"), &config.scanner.backend);
+  if (config.scanner.backend != QLatin1String("camera") && config.scanner.backend != QLatin1String("images"))
+    reader.fail(QStringLiteral("\"scanner.backend\" \"camera\" ya da \"images\" olmalı"));
+  scanner.text(QStringLiteral("imageDirectory"), &config.scanner.imageDirectory);
+  if (config.scanner.backend == QLatin1String("images") && config.scanner.imageDirectory.isEmpty())
+    reader.fail(QStringLiteral("\"scanner.imageDirectory\" gerekli"));
   return config;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/camera/scanner_backend.h"
+
 namespace zentrova {
 
 // A configuration file that cannot be used. The message is Turkish, names the file and the
@@ -43,7 +45,8 @@ struct PasswordHashCost {
 //     "whatsAppBaseUrl": "https://wa.me",
 //     "mapSearchHost": "www.google.com",
 //     "adminEmail": "",
-//     "passwordHash": { "opsLimit": 2, "memLimit": 67108864 }
+//     "passwordHash": { "opsLimit": 2, "memLimit": 67108864 },
+//     "scanner": { "backend": "camera", "imageDirectory": "" }
 //   }
 // Base addresses are http(s) with a host, no query or fragment; a trailing "/" is dropped so
 // that callers can append paths ("/upload-logo/…").
@@ -61,6 +64,8 @@ struct AppConfig {
   // The account that may open the feedback inbox. Empty: there is no administrator.
   QString adminEmail;
   PasswordHashCost passwordHash;
+  // "camera", or "images" to read the image files of `imageDirectory` (machines without one).
+  camera::ScannerConfig scanner;
 
   // Whether `email` is the configured administrator: exact comparison, and never true when
   // no administrator is configured (an anonymous account has an empty e-mail).

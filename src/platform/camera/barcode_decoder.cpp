@@ -1,0 +1,110 @@
+#include "platform/camera/barcode_decoder.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace zentrova::camera {
+
+QImage decodableFrame(const QImage& frame) {
+  if (frame.isNull()) return {};
+  QImage grey = frame.width() > kDecodeMaxWidth ? frame.scaledToWidth(kDecodeMaxWidth, Qt::FastTransformation) : frame;
+  if (grey.format() != QImage::Format_Grayscale8) grey = grey.convertToFormat(QImage::Format_Grayscale8);
+  return grey;
+}
+
+QStringList decodeBarcodes(const QImage& frame) {
+  const QImage grey = decodableFrame(frame);
+  if (grey.isNull()) return {};
+  using F = ZXing::BarcodeFormat;
+  ZXing::DecodeHints hints;
+  hints.setFormats(F::EAN13 | F::EAN8 | F::UPCA | F::UPCE | F::Code128 | F::Code39 | F::Code93 | F::Codabar |
+                   F::QRCode | F::DataMatrix | F::ITF | F::PDF417 | F::Aztec);
+  hints.setTryHarder(true);
+  hints.setTryRotate(true);
+  const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                              static_cast<int>(grey.bytesPerLine()));
+  // ReadBarcode only: ReadBarcodes of this library version asserts on linear codes.
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  if (!result.isValid()) return {};
+  const QString text = QString::fromStdString(result.text());
+  if (text.isEmpty()) return {};
+  return {text};
+}
+
+// What the workers reach: the decoder itself only on the GUI thread, while it lives.
+struct FrameDecoder::Shared {
+  FrameDecoder* owner;
+};
+
+FrameDecoder::FrameDecoder(std::function<void(const QStringList&)> onCodes)
+    : onCodes_(std::move(onCodes)), shared_(std::make_shared<Shared>(Shared{this})) {
+  wait_.setSingleShot(true);
+  QObject::connect(&wait_, &QTimer::timeout, [this] { pump(); });
+}
+
+FrameDecoder::~FrameDecoder() { shared_->owner = nullptr; }
+
+void FrameDecoder::start() {
+  if (running_) return;
+  running_ = true;
+  ++run_;
+}
+
+void FrameDecoder::stop() {
+  running_ = false;
+  ++run_;
+  pending_ = QImage();
+  wait_.stop();
+}
+
+void FrameDecoder::submit(const QImage& frame) {
+  if (!running_ || frame.isNull()) return;
+  pending_ = frame;  // shares the pixels; the newest one wins
+  pump();
+}
+
+void FrameDecoder::pump() {
+  if (!running_ || inFlight_ || pending_.isNull()) return;
+  if (lastStart_.isValid() && lastStart_.elapsed() < kDecodeIntervalMs) {
+    if (!wait_.isActive()) wait_.start(static_cast<int>(kDecodeIntervalMs - lastStart_.elapsed()));
+    return;
+  }
+  lastStart_.start();
+  inFlight_ = true;
+  QImage frame = std::exchange(pending_, QImage());
+  std::weak_ptr<Shared> weak = shared_;
+  const quint64 run = run_;
+  QThreadPool::globalInstance()->start([frame = std::move(frame), weak, run] {
+    QStringList codes;
+    try {
+      codes = decodeBarcodes(frame);
+    } catch (...) {
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [weak, run, codes] {
+          if (auto shared = weak.lock(); shared && shared->owner) shared->owner->finished(run, codes);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void FrameDecoder::finished(quint64 run, const QStringList& codes) {
+  inFlight_ = false;
+  if (run == run_ && running_ && !codes.isEmpty() && onCodes_) {
+    // The handler may close the page that owns this decoder.
+    const std::shared_ptr<Shared> keep = shared_;
+    try {
+      onCodes_(codes);
+    } catch (...) {
+    }
+    if (!keep->owner) return;
+  }
+  pump();
+}
+
+}  // namespace zentrova::camera

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace zentrova::camera {
+
+// Frames are read at most this wide (grey, scaled down keeping the aspect).
+inline constexpr int kDecodeMaxWidth = 960;
+inline constexpr int kDecodeIntervalMs = 125;  // 8 frames per second at most
+
+// The frame as the reader takes it: 8-bit grey, at most kDecodeMaxWidth wide.
+QImage decodableFrame(const QImage& frame);
+// The codes read in `frame` (already decodable or not): EAN-13, EAN-8, UPC-A, UPC-E, Code 128,
+// Code 39, Code 93, Codabar, QR Code, DataMatrix, ITF, PDF417 and Aztec; empty when none. Any
+// thread. Reads one symbol per frame: the multi-symbol reader of the packaged library aborts
+// the process on pictures with a linear code.
+QStringList decodeBarcodes(const QImage& frame);
+
+// Reads frames off the GUI thread: one in flight at most, at most 8 a second, the newest frame
+// waiting wins. Results reach `onCodes` on the GUI thread, and only while running and for the
+// run that submitted the frame. GUI thread only.
+class FrameDecoder {
+ public:
+  explicit FrameDecoder(std::function<void(const QStringList&)> onCodes);
+  ~FrameDecoder();
+
+  void start();
+  // Drops the waiting frame and every result still to come.
+  void stop();
+  bool isRunning() const { return running_; }
+  void submit(const QImage& frame);
+  bool inFlight() const { return inFlight_; }
+
+ private:
+  struct Shared;
+  void pump();
+  void finished(quint64 run, const QStringList& codes);
+
+  std::function<void(const QStringList&)> onCodes_;
+  std::shared_ptr<Shared> shared_;
+  QImage pending_;
+  bool running_ = false;
+  bool inFlight_ = false;
+  quint64 run_ = 0;
+  QElapsedTimer lastStart_;
+  QTimer wait_;
+};
+
+}  // namespace zentrova::camera

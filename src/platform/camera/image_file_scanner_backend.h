@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+#include <QTimer>
+
+#include "platform/camera/barcode_decoder.h"
+#include "platform/camera/scanner_backend.h"
+
+namespace zentrova::camera {
+
+// Plays the images of a folder as camera frames, in name order, one every 500 ms, through the
+// same reader as the camera: for machines without a camera, and for tests. A file that is not
+// a readable image is skipped.
+class ImageFileScannerBackend final : public ScannerBackend {
+ public:
+  static constexpr int kFrameIntervalMs = 500;
+
+  explicit ImageFileScannerBackend(QString directory);
+  ~ImageFileScannerBackend() override;
+
+  void start(ScannerFacing facing, bool torch) override;
+  void stop() override;
+  void toggleTorch() override {}
+
+ private:
+  void next();
+
+  QString directory_;
+  QStringList files_;
+  int index_ = 0;
+  QTimer timer_;
+  FrameDecoder decoder_;
+  bool running_ = false;
+};
+
+}  // namespace zentrova::camera
