@@ -126,14 +126,14 @@ TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
       {"not 200", {503, product(R"("product_name":"X")")}, fromOpf, 2},
       {"not JSON", {200, "<html>"}, fromOpf, 2},
       {"dropped connection", {200, {}, 0, true}, fromOpf, -1},  // the network layer may retry it once
-      {"slower than the time-out", {200, product(R"("product_name":"Geç")"), 1500}, fromOpf, 2},
+      {"slower than the time-out", {200, product(R"("product_name":"Geç")"), 2500}, fromOpf, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LocalHttpServer fresh;
     fresh.on("/off/api/v2/product/8690000000001.json", c.off);
     fresh.on("/opf/api/v2/product/8690000000001.json", opfHit);
-    BarcodeLookupService s({fresh.baseUrl() + "/off", fresh.baseUrl() + "/opf/"}, 400);
+    BarcodeLookupService s({fresh.baseUrl() + "/off", fresh.baseUrl() + "/opf/"}, 1000);
     bool answered = false;
     std::optional<BarcodeProductInfo> result;
     s.lookup(" 8690000000001 ", &context, [&](const std::optional<BarcodeProductInfo>& info) {

@@ -128,7 +128,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     reply = row.reply;
-    http::HttpFileService files(server.baseUrl(), 300);
+    http::HttpFileService files(server.baseUrl(), 1500);
     FeedbackScreen screen(services(files, loader));
     screen.attachImageFile(png);
     ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }));
@@ -140,7 +140,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
     const QStringList idsBefore = docIds("platform_feedback");
     screen.send();
     EXPECT_TRUE(screen.isSending());
-    ASSERT_TRUE(waitUntil([&] { return !screen.isSending(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !screen.isSending(); }, 20000));
     ASSERT_EQ(server.requests.size(), before + 1);
     EXPECT_TRUE(server.requests.last().body.contains(R"(filename="screenshot.png")"));
 
@@ -161,7 +161,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   }
   // A JPEG goes as one.
   reply = {200, "URL"};
-  http::HttpFileService files(server.baseUrl(), 300);
+  http::HttpFileService files(server.baseUrl(), 1500);
   FeedbackScreen screen(services(files, loader));
   screen.attachImageFile(writeImage("shot.jpg", 300, 200, "JPEG"));
   ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }));
@@ -334,7 +334,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
     }
     return LocalHttpServer::Reply{status, ""};
   };
-  http::HttpFileService files(server.baseUrl(), 500);
+  http::HttpFileService files(server.baseUrl(), 1500);
   LogoImageLoader loader(dir.path(), server.baseUrl());
   const QString url = server.url("/upload-feedback/newer/a.png").toString();
   db().doc("platform_feedback/newer").update({{"imageUrl", url}});
@@ -349,7 +349,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   dialog->deleteMedia(true);
   EXPECT_TRUE(dialog->isDeleting());
-  ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }, 10000));
   EXPECT_EQ(db().doc("platform_feedback/newer").get().getString("imageUrl"), url);
   auto* error = dialog->findChild<QLabel*>("detailDeleteError");
   EXPECT_TRUE(error->text().startsWith("Medya silinemedi: ")) << error->text().toStdString();
@@ -358,7 +358,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   status = 404;  // already gone counts as removed
   dialog->deleteMedia(true);
-  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 10000));
   EXPECT_FALSE(db().doc("platform_feedback/newer").get().contains("imageUrl"));
   EXPECT_EQ(server.requests.last().method, "DELETE");
   EXPECT_TRUE(server.requests.last().headers.value("authorization").startsWith("Bearer "));

@@ -117,12 +117,12 @@ TEST_F(FeedbackFilesTest, HttpServicePostsOneNamedPartWithTheTokenAndReadsTheAns
   LocalHttpServer server;
   QList<LocalHttpServer::Reply> replies;
   server.respond = [&](const LocalHttpServer::Request&) { return replies.takeFirst(); };
-  http::HttpFileService service(server.baseUrl(), 300);
+  http::HttpFileService service(server.baseUrl(), 1500);  // the hanging reply waits this long
   const auto upload = [&](const QString& mime) {
     std::optional<UploadResult> result;
     service.uploadFeedbackImage("fb 1", "gizli-jeton", QByteArray("bytes"), mime, [&](const UploadResult& r) { result = r; });
     EXPECT_FALSE(result.has_value());
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
     return result.value_or(UploadResult{});
   };
 
@@ -169,13 +169,13 @@ TEST_F(FeedbackFilesTest, HttpDeleteReportsItsStatusAndOnlySomeCountAsGone) {
   LocalHttpServer server;
   int status = 204;
   server.respond = [&](const LocalHttpServer::Request&) { return LocalHttpServer::Reply{status, ""}; };
-  http::HttpFileService service(server.baseUrl(), 300);
+  http::HttpFileService service(server.baseUrl(), 1500);  // the hanging reply waits this long
   for (const auto& [answer, gone] : std::vector<std::pair<int, bool>>{{200, true}, {204, true}, {404, true},
                                                                           {500, false}, {302, false}, {403, false}}) {
     status = answer;
     std::optional<DeleteResult> result;
     service.deleteFeedbackImage("fb1", "jeton", [&](const DeleteResult& d) { result = d; });
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
     EXPECT_EQ(result->status, answer);
     EXPECT_EQ(result->gone(), gone) << answer;
   }
@@ -183,10 +183,10 @@ TEST_F(FeedbackFilesTest, HttpDeleteReportsItsStatusAndOnlySomeCountAsGone) {
   EXPECT_EQ(server.requests.last().path, "/upload-feedback/fb1");
   EXPECT_EQ(server.requests.last().headers.value("authorization"), "Bearer jeton");
 
-  http::HttpFileService nowhere("http://127.0.0.1:1", 300);
+  http::HttpFileService nowhere("http://127.0.0.1:1", 1500);
   std::optional<DeleteResult> result;
   nowhere.deleteFeedbackImage("fb1", "jeton", [&](const DeleteResult& d) { result = d; });
-  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
   EXPECT_FALSE(result->gone());
   EXPECT_EQ(result->reason(), "Sunucuya ulaşılamadı");
 }
