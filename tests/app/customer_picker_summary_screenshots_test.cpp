@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QTabWidget>
 #include <QMouseEvent>
 
 #include "app/application.h"
@@ -13,7 +14,10 @@
 #include "core/widgets/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_detail_screen.h"
+#include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
+#include "features/customers/presentation/widgets/tag_input.h"
+#include "core/widgets/shell_overlays.h"
 #include "app_test_options.h"
 #include "test_support.h"
 
@@ -84,6 +88,31 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
   app->context().privacyMode().setMasked(true);
   snap("4-summary-masked");
   app->context().privacyMode().setMasked(false);
+
+  // The customer sheet's tags on the "Diğer" tab.
+  closeWindowOverlays(&app->window());
+  drainEvents();
+  app->router().go("/customers");
+  CustomerListScreen* listScreen = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* page = app->router().currentPage();
+    listScreen = page ? (dynamic_cast<CustomerListScreen*>(page) ? dynamic_cast<CustomerListScreen*>(page)
+                                                            : page->findChild<CustomerListScreen*>())
+                : nullptr;
+    return listScreen != nullptr;
+  }, 5000));
+  listScreen->editCustomer(*chosen);
+  ModalSheet* sheet = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
+  auto* tabs = sheet->content()->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(3);
+  auto* tags = dynamic_cast<TagInput*>(sheet->content()->findChild<QWidget*>("tags"));
+  ASSERT_NE(tags, nullptr);
+  tags->addTag("VIP");
+  tags->addTag("Pazar müşterisi");
+  tags->field()->setText("Toptan");
+  snap("5-sheet-tags");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PickerSummaryScreenshots,

@@ -70,13 +70,15 @@ TagInput::TagInput(const QStringList& tags, std::function<void(const QStringList
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("tagField"));
   field_->setPlaceholderText(QStringLiteral("Yazıp Enter'a bas"));
-  field_->setMinimumHeight(32);
+  field_->setMinimumHeight(44);
   caption->setBuddy(field_);
   row->addWidget(field_, 1);
   auto* add = new QToolButton(this);
   add->setObjectName(QStringLiteral("addTag"));
   add->setIcon(glyphIcon(Glyph::Add));
   add->setToolTip(QStringLiteral("Ekle"));
+  add->setFixedSize(40, 40);
+  add->setIconSize(QSize(22, 22));
   add->setAccessibleName(QStringLiteral("Ekle"));
   row->addWidget(add);
   col->addLayout(row);
