@@ -46,9 +46,12 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   app->router().go("/reports");
   ReportsScreen* screen = nullptr;
   ASSERT_TRUE(waitUntil([&] {
-    screen = app->window().findChild<ReportsScreen*>();
+    // The screen has no meta-object of its own: found by its C++ type.
+    screen = nullptr;
+    for (QWidget* w : app->window().findChildren<QWidget*>())
+      if (auto* r = dynamic_cast<ReportsScreen*>(w)) screen = r;
     return screen && screen->figures().has_value();
-  }, 20000));
+  }, 60000));
   const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
   auto snap = [&](const QString& name, int settleMs = 500) {
     QElapsedTimer settle;

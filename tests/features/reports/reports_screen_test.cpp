@@ -162,3 +162,27 @@ TEST(ReportsScreen, ExportsDisableTheMenuAndNameTheirFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without refreshNow: the figures follow the lists and the selection on the next turns.
+TEST(ReportsScreen, FiguresFollowTheLiveValues) {
+  Fixture fx;
+  auto entries = state::Live<state::AsyncValue<LedgerTransactionList>>::create(
+      state::AsyncValue<LedgerTransactionList>::loading());
+  fx.services.entries = entries;
+  ReportsScreen screen(fx.services);
+  zentrova::testing::drainEvents();
+  EXPECT_FALSE(screen.figures());
+  LedgerTransaction debt;
+  debt.id = "d1";
+  debt.amount = 70;
+  debt.date = kNow.addSecs(-60);
+  entries->set(state::AsyncValue<LedgerTransactionList>::data(LedgerTransactionList{debt}));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen.figures().has_value(); }));
+  EXPECT_EQ(screen.figures()->totalDebt, 70);
+  screen.selectPeriod(ReportPeriod::all);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen.figures()->periodLabel == "Tümü"; }));
+}
+
+}  // namespace

@@ -169,7 +169,7 @@ QWidget* legendRow(const QColor& color, const QString& label, const QString& val
 // A card of the stat grid: title, value, subtitle, the series, the bounds and the trend.
 QFrame* statCard(const QString& title, const QString& value, const QString& subtitle, const QColor& color,
                  const ReportSeries& series, const std::optional<MonthlyTrend>& trend, const ReportFigures& f,
-                 QWidget* parent, QLabel** valueLabel, QLabel** trendLabel) {
+                 QWidget* parent, QLabel** valueLabel, QLabel** trendLabel, int valuePx) {
   QVBoxLayout* col = nullptr;
   QFrame* frame = card(parent, QString(), &col);
   frame->setObjectName(title);
@@ -179,9 +179,12 @@ QFrame* statCard(const QString& title, const QString& value, const QString& subt
   t->setForegroundRole(QPalette::PlaceholderText);
   head->addWidget(t, 1);
   col->addLayout(head);
-  *valueLabel = text(value, frame, 20, QFont::Bold, color);
+  *valueLabel = text(value, frame, valuePx, QFont::Bold, color);
+  (*valueLabel)->setMinimumWidth(40);
   col->addWidget(*valueLabel);
-  col->addWidget(grey(subtitle, frame));
+  QLabel* sub = grey(subtitle, frame);
+  sub->setWordWrap(true);
+  col->addWidget(sub);
   auto* spark = new MiniSparkline(color, frame);
   spark->setValues(series);
   col->addWidget(spark, 1);
@@ -199,6 +202,8 @@ QFrame* statCard(const QString& title, const QString& value, const QString& subt
     row->addWidget(new IconBadge(up ? DashIcon::ArrowUp : DashIcon::ArrowDown, c, 14, IconBadge::Shape::Plain, frame));
     *trendLabel = text(QStringLiteral("Geçen döneme göre %") + QString::number(std::abs(*trend->percentChange()), 'f', 1),
                        frame, 11.5, QFont::Normal, c);
+    (*trendLabel)->setWordWrap(true);
+    (*trendLabel)->setMinimumWidth(40);
     row->addWidget(*trendLabel, 1);
     col->addLayout(row);
   }
@@ -240,6 +245,25 @@ QWidget* centredNote(const QString& s, QWidget* parent, int height) {
   l->setAlignment(Qt::AlignCenter);
   l->setMinimumHeight(height);
   return l;
+}
+
+QString chipStyle(const QPalette& pal) {
+  const QColor primary = pal.color(QPalette::Highlight);
+  QColor tint = primary;
+  tint.setAlpha(46);
+  return QStringLiteral("QPushButton { padding: 6px 14px; border-radius: 16px; border: 1px solid %1; background: transparent; }"
+                        "QPushButton:checked { background: %2; border-color: %3; font-weight: bold; }")
+      .arg(pal.color(QPalette::Mid).name(), tint.name(QColor::HexArgb), primary.name());
+}
+
+QString exportStyle(const QPalette& pal) {
+  QColor primary = pal.color(QPalette::Highlight);
+  QColor faded = primary;
+  faded.setAlpha(128);
+  return QStringLiteral("QToolButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 14px; }"
+                        "QToolButton:disabled { background: %2; color: rgba(255,255,255,180); }"
+                        "QToolButton::menu-indicator { image: none; width: 0; }")
+      .arg(primary.name(), faded.name(QColor::HexArgb));
 }
 
 QScrollArea* scrollPage(QWidget* content, QWidget* parent) {
@@ -387,7 +411,7 @@ void ReportsScreen::rebuild() {
   chips_.clear();
   while (QLayoutItem* item = layout_->takeAt(0)) delete item;
   if (!wide_) {
-    appBar_ = new AppBar(QStringLiteral("Raporlar"), new AppMenuButton(this), makeLockButtons(this), this);
+    appBar_ = new AppBar(QStringLiteral("Raporlar"), new AppMenuButton(this), {}, this);
     layout_->addWidget(appBar_);
   }
   const auto& entries = services_.entries->get();
@@ -420,7 +444,7 @@ void ReportsScreen::rebuild() {
   tabs_->setUsesScrollButtons(true);
   tabs_->addTab(new QWidget, QStringLiteral("Genel Bakış"));
   tabs_->addTab(new QWidget, QStringLiteral("Satış"));
-  tabs_->addTab(new QWidget, QStringLiteral("Ürün & Stok"));
+  tabs_->addTab(new QWidget, QStringLiteral("Ürün && Stok"));
   column->addWidget(tabs_, 1);
   layout_->addWidget(body_, 1);
 }
@@ -437,12 +461,15 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setProperty("chip", true);
+    chip->setStyleSheet(chipStyle(palette()));
     QObject::connect(chip, &QPushButton::clicked, this, [self, p] {
       if (self) self->selectPeriod(p);
     });
     chipsRow->addWidget(chip);
     chips_.push_back({p, chip});
   }
+  // Wide enough: chips left, controls right; else the chips, the switch and the buttons stack.
+  const bool oneRow = wideForWindow() || (window() ? window()->width() : width()) >= 672;
   auto* controls = new QWidget(bar);
   auto* controlsRow = new QHBoxLayout(controls);
   controlsRow->setContentsMargins(0, 0, 0, 0);
@@ -451,7 +478,7 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   QObject::connect(compare_, &QCheckBox::toggled, this, [self](bool on) {
     if (self) self->setCompare(on);
   });
-  controlsRow->addWidget(compare_);
+  if (oneRow) controlsRow->addWidget(compare_);
   rangeButton_ = new QPushButton(controls);
   rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
   QObject::connect(rangeButton_, &QPushButton::clicked, this, [self] {
@@ -479,15 +506,15 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
     if (self) self->exportExcel();
   })->setData(QStringLiteral("excel"));
   exportButton_->setMenu(menu);
+  exportButton_->setStyleSheet(exportStyle(palette()));
   controlsRow->addWidget(exportButton_);
 
-  // Wide enough: chips left, controls right; else the two stack.
-  const bool oneRow = width() >= 640 || wideForWindow();
   QBoxLayout* l = oneRow ? static_cast<QBoxLayout*>(new QHBoxLayout(bar)) : new QVBoxLayout(bar);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
   l->addWidget(chipsBox, 0, Qt::AlignLeft);
   if (oneRow) l->addStretch(1);
+  else l->addWidget(compare_, 0, Qt::AlignLeft);
   l->addWidget(controls, 0, Qt::AlignLeft);
   return bar;
 }
@@ -544,7 +571,7 @@ void ReportsScreen::fill() {
   const int current = tabs_->currentIndex();
   statLabels_.clear();
   QWidget* pages[] = {buildOverview(*f, masked), buildSales(*f, masked), buildProducts(*f, masked)};
-  const QString titles[] = {QStringLiteral("Genel Bakış"), QStringLiteral("Satış"), QStringLiteral("Ürün & Stok")};
+  const QString titles[] = {QStringLiteral("Genel Bakış"), QStringLiteral("Satış"), QStringLiteral("Ürün && Stok")};
   tabs_->setUpdatesEnabled(false);
   for (int i = 0; i < 3; ++i) {
     QWidget* old = tabs_->widget(i);
@@ -668,8 +695,8 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   for (const Def& d : defs) {
     QLabel* value = nullptr;
     QLabel* trend = nullptr;
-    QFrame* c = statCard(d.title, d.value, d.subtitle, d.color, d.series, d.trend, f, page, &value, &trend);
-    c->setMinimumHeight(static_cast<int>(cardWidth / (wide_ ? 1.9 : 0.95) * (wide_ ? 1.0 : 0.6)));
+    QFrame* c = statCard(d.title, d.value, d.subtitle, d.color, d.series, d.trend, f, page, &value, &trend, wide_ ? 20 : 16);
+    if (wide_) c->setMinimumHeight(static_cast<int>(cardWidth / 1.9));
     statLabels_.push_back({d.title, {value, trend}});
     grid->addWidget(c, i / columns, i % columns);
     ++i;
