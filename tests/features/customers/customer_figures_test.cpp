@@ -2,6 +2,8 @@
 
 #include "features/customers/application/customer_figures.h"
 
+#include <random>
+
 using namespace zentrova;
 
 namespace {
@@ -146,6 +148,82 @@ TEST(CustomerFigures, EntriesOfTrashedCustomersCountOnlyWhereEntriesDo) {
   EXPECT_EQ(overdueAmount(active, due, kNow), 10.0);
   EXPECT_EQ(upcomingDueEntries(active, due).size(), 1);
   EXPECT_EQ(topDebtors(active).size(), 1);
+}
+
+void expectSameFigures(const LedgerFigures& got, const LedgerFigures& want, const QString& where) {
+  const std::string at = where.toStdString();
+  EXPECT_EQ(got.customersBoughtThisMonth, want.customersBoughtThisMonth) << at;
+  EXPECT_EQ(got.customerLastTransactionDates, want.customerLastTransactionDates) << at;
+  EXPECT_EQ(got.customerDueDates, want.customerDueDates) << at;
+  EXPECT_EQ(got.customerTransactionCounts, want.customerTransactionCounts) << at;
+  // The same sums in the same order: equal to the last bit.
+  EXPECT_EQ(got.todayCollections, want.todayCollections) << at;
+  EXPECT_EQ(got.thisMonthCollections, want.thisMonthCollections) << at;
+  EXPECT_EQ(got.todayTransactionsSummary, want.todayTransactionsSummary) << at;
+}
+
+// A live list changes a chunk at a time: new entries go into the last chunk (or a new one), an
+// edit or a trash replaces the one chunk it touches, and every other chunk stays shared. The
+// calculator, fed each list in turn while the clock moves on, gives what one walk gives.
+TEST(CustomerFigures, CalculatorFollowsChangesAndTheClock) {
+  struct Case {
+    unsigned seed;
+    int customers;
+    qsizetype chunkSize;
+    int steps;
+    bool invalidDates;  // now and then a due date that is not a valid time
+  };
+  const Case cases[] = {{1, 3, 4, 300, false}, {2, 20, 16, 400, false}, {3, 50, 64, 300, false},
+                        {4, 8, 8, 200, true},  {5, 1, 3, 200, false}};
+  for (const Case& c : cases) {
+    std::mt19937 rng(c.seed);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    QDateTime now(QDate(2026, 1, 30), QTime(22, 0));
+    int serial = 0;
+    auto randomEntry = [&] {
+      // Dates from two months back to a day ahead, on the hour, so equal dates happen.
+      const QDateTime date = now.addSecs(3600LL * (pick(24 * 62) - 24 * 60));
+      std::optional<QDateTime> due;
+      if (pick(3) == 0) due = QDateTime(date.date().addDays(pick(40) - 5), QTime(0, 0));
+      if (c.invalidDates && pick(25) == 0) due = QDateTime();
+      LedgerTransaction t = entry("c" + QString::number(pick(c.customers)),
+                                  pick(3) == 0 ? TransactionType::payment : TransactionType::debt, 0.1 * (1 + pick(1000)), date, due);
+      t.id = QString::number(++serial);
+      return t;
+    };
+    std::vector<LedgerTransactionList::ChunkPtr> chunks;
+    LedgerFiguresCalculator calculator;
+    for (int step = 0; step < c.steps; ++step) {
+      const int op = chunks.empty() ? 0 : pick(10);
+      if (op < 5) {  // add
+        if (chunks.empty() || chunks.back()->size() >= c.chunkSize) {
+          chunks.push_back(std::make_shared<const QList<LedgerTransaction>>(QList<LedgerTransaction>{randomEntry()}));
+        } else {
+          auto grown = *chunks.back();
+          grown.append(randomEntry());
+          chunks.back() = std::make_shared<const QList<LedgerTransaction>>(std::move(grown));
+        }
+      } else {  // edit or trash one entry of one chunk
+        auto& chunk = chunks[static_cast<std::size_t>(pick(static_cast<int>(chunks.size())))];
+        auto changed = *chunk;
+        const auto i = static_cast<qsizetype>(pick(static_cast<int>(changed.size())));
+        if (op < 8) {
+          const QString id = changed[i].id;
+          changed[i] = randomEntry();
+          changed[i].id = id;
+        } else {
+          changed.removeAt(i);
+        }
+        chunk = std::make_shared<const QList<LedgerTransaction>>(std::move(changed));
+        std::erase_if(chunks, [](const auto& k) { return k->isEmpty(); });
+      }
+      if (pick(4) == 0) now = now.addSecs(60LL * pick(60 * 30));  // up to 30 hours on
+      const auto list = LedgerTransactionList::fromChunks(chunks);
+      expectSameFigures(calculator.compute(list, now), ledgerFigures(list, now),
+                        QString("seed %1, step %2").arg(c.seed).arg(step));
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace

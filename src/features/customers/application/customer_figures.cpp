@@ -108,6 +108,107 @@ LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& n
   return f;
 }
 
+std::shared_ptr<const LedgerFiguresCalculator::Rows> LedgerFiguresCalculator::read(const QList<LedgerTransaction>& chunk) {
+  auto out = std::make_shared<Rows>();
+  out->rows.reserve(static_cast<std::size_t>(chunk.size()));
+  for (const LedgerTransaction& t : chunk) {
+    Row r;
+    r.day = t.date.date().toJulianDay();
+    if (!t.date.isValid()) out->exact = false;
+    r.dateMs = t.date.toMSecsSinceEpoch();
+    r.debt = t.isDebt();
+    r.hasDue = t.dueDate.has_value();
+    if (r.hasDue) {
+      if (!t.dueDate->isValid()) out->exact = false;
+      r.dueMs = t.dueDate->toMSecsSinceEpoch();
+    }
+    auto it = index_.constFind(t.customerId);
+    if (it == index_.cend()) {
+      it = index_.insert(t.customerId, static_cast<int>(ids_.size()));
+      ids_.push_back(t.customerId);
+    }
+    r.customer = *it;
+    out->rows.push_back(r);
+  }
+  return out;
+}
+
+LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all, const QDateTime& now) {
+  std::vector<std::shared_ptr<const Rows>> parts;
+  parts.reserve(all.chunks().size());
+  std::unordered_map<const void*, Cached> next;
+  bool exact = true;
+  for (const auto& chunk : all.chunks()) {
+    const auto it = chunks_.find(chunk.get());
+    auto rows = it != chunks_.end() ? it->second.rows : read(*chunk);
+    exact = exact && rows->exact;
+    next.emplace(chunk.get(), Cached{chunk, rows});
+    parts.push_back(std::move(rows));
+  }
+  chunks_ = std::move(next);
+  if (!exact) return ledgerFigures(all, now);
+
+  // The walk of ledgerFigures over the rows; the dates themselves are read from the chunks
+  // only for the winners.
+  const Period p = periodOf(now);
+  const qint64 today = p.day.toJulianDay();
+  struct PerCustomer {
+    int count = 0;
+    const LedgerTransaction* last = nullptr;
+    qint64 lastMs = 0;
+    const LedgerTransaction* due = nullptr;
+    qint64 dueMs = 0;
+    bool bought = false;
+  };
+  std::vector<PerCustomer> per(ids_.size());
+  std::vector<int> seen;
+  LedgerFigures f;
+  for (std::size_t c = 0; c < parts.size(); ++c) {
+    const QList<LedgerTransaction>& chunk = *all.chunks()[c];
+    const std::vector<Row>& rows = parts[c]->rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Row& r = rows[i];
+      PerCustomer& pc = per[static_cast<std::size_t>(r.customer)];
+      if (pc.count == 0) seen.push_back(r.customer);
+      if (pc.count++ == 0 || r.dateMs > pc.lastMs) {
+        pc.last = &chunk[static_cast<qsizetype>(i)];
+        pc.lastMs = r.dateMs;
+      }
+      const bool sameDay = r.day == today;
+      const bool sameMonth = sameDay || (r.day >= p.monthFirst && r.day <= p.monthLast);
+      if (!sameMonth && !(r.debt && r.hasDue)) continue;
+      const LedgerTransaction& t = chunk[static_cast<qsizetype>(i)];
+      if (r.debt) {
+        if (r.hasDue && (!pc.due || r.dueMs < pc.dueMs)) {
+          pc.due = &t;
+          pc.dueMs = r.dueMs;
+        }
+        if (sameMonth) pc.bought = true;
+      } else {
+        if (sameDay) f.todayCollections += t.amount;
+        if (sameMonth) f.thisMonthCollections += t.amount;
+      }
+      if (sameDay) {
+        f.todayTransactionsSummary.total += t.amount;
+        ++f.todayTransactionsSummary.count;
+      }
+    }
+  }
+  const auto n = static_cast<qsizetype>(seen.size());
+  f.customerLastTransactionDates.reserve(n);
+  f.customerDueDates.reserve(n);
+  f.customerTransactionCounts.reserve(n);
+  for (const int s : seen) {
+    const PerCustomer& pc = per[static_cast<std::size_t>(s)];
+    const QString& id = ids_[static_cast<std::size_t>(s)];
+    f.customerLastTransactionDates.insert(id, pc.last->date);
+    f.customerTransactionCounts.insert(id, pc.count);
+    if (pc.due) f.customerDueDates.insert(id, *pc.due->dueDate);
+    if (pc.bought && !id.isEmpty()) f.customersBoughtThisMonth.insert(id);
+  }
+  return f;
+}
+
 QSet<QString> customersBoughtThisMonth(const LedgerTransactionList& all, const QDateTime& now) {
   return ledgerFigures(all, now).customersBoughtThisMonth;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "features/customers/data/models/customer.h"
@@ -89,6 +90,39 @@ struct LedgerFigures {
   double thisMonthCollections = 0.0;
 };
 LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& now);
+
+// `ledgerFigures` for a live list: reading an entry's local date and the instants of its dates
+// is what a walk pays most for, so each chunk is read once into compact rows, kept by the
+// chunk, and every change walks the rows in list order with the same rules. After one new
+// entry among 100,000 only its chunk is read again; the result equals `ledgerFigures`.
+class LedgerFiguresCalculator {
+ public:
+  LedgerFigures compute(const LedgerTransactionList& all, const QDateTime& now);
+
+  struct Row {
+    qint64 day = 0;     // julian day of the date
+    qint64 dateMs = 0;  // instants, comparable as the dates are
+    qint64 dueMs = 0;
+    int customer = 0;  // index into the calculator's customer ids
+    bool debt = false;
+    bool hasDue = false;
+  };
+  struct Rows {
+    std::vector<Row> rows;
+    bool exact = true;  // false: an invalid date, which compares unlike an instant
+  };
+
+ private:
+  struct Cached {
+    std::shared_ptr<const void> chunk;
+    std::shared_ptr<const Rows> rows;
+  };
+  std::shared_ptr<const Rows> read(const QList<LedgerTransaction>& chunk);
+
+  QHash<QString, int> index_;
+  std::vector<QString> ids_;
+  std::unordered_map<const void*, Cached> chunks_;
+};
 
 // The customers with a debt dated in the month of `now`.
 QSet<QString> customersBoughtThisMonth(const LedgerTransactionList& all, const QDateTime& now);

@@ -77,7 +77,9 @@ LiveAsync<LedgerList> CustomerProviders::allTransactionsStreamProvider() {
 state::LivePtr<LedgerFigures> CustomerProviders::ledgerFiguresProvider() {
   if (!ledgerFigures_)
     ledgerFigures_ = state::derive(
-        [clock = clock_](const AsyncValue<LedgerList>& all) { return ledgerFigures(dataOrEmpty(all), clock->now()); },
+        [clock = clock_, calculator = std::make_shared<LedgerFiguresCalculator>()](const AsyncValue<LedgerList>& all) {
+          return calculator->compute(dataOrEmpty(all), clock->now());
+        },
         allTransactionsStreamProvider());
   return ledgerFigures_;
 }
