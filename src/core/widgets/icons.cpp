@@ -317,15 +317,38 @@ const QPainterPath& glyphPath(Glyph glyph) {
   return *it;
 }
 
-void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color) {
+void paintPath24(QPainter& painter, const QPainterPath& path, const QRectF& box, const QColor& color,
+                 qreal strokeWidth, bool fill) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(box.topLeft());
   painter.scale(box.width() / 24.0, box.height() / 24.0);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  painter.drawPath(glyphPath(glyph));
+  if (strokeWidth > 0)
+    painter.setPen(QPen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  else
+    painter.setPen(Qt::NoPen);
+  painter.setBrush(fill ? QBrush(color) : QBrush());
+  painter.drawPath(path);
   painter.restore();
+}
+
+QPainterPath storefrontLinePath() {
+  QPainterPath p;
+  p.moveTo(3, 9);
+  p.lineTo(4.5, 4);
+  p.lineTo(19.5, 4);
+  p.lineTo(21, 9);
+  p.closeSubpath();
+  p.moveTo(4.5, 9);
+  p.lineTo(4.5, 20);
+  p.lineTo(19.5, 20);
+  p.lineTo(19.5, 9);
+  p.addRect(9.5, 13.5, 5, 6.5);
+  return p;
+}
+
+void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color) {
+  paintPath24(painter, glyphPath(glyph), box, color, 0, true);
 }
 
 QIcon glyphIcon(Glyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }

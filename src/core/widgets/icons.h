@@ -88,6 +88,12 @@ const QPainterPath& glyphPath(Glyph glyph);
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);
 // The glyph as an icon in the palette's text colour (or `color` when valid), any size.
 QIcon glyphIcon(Glyph glyph, const QColor& color = QColor());
+// Draws `path`, given in a 24 × 24 box, filling `box`: stroked in `color` with round caps and
+// joins `strokeWidth` units wide (none when 0), and filled in `color` when `fill`.
+void paintPath24(QPainter& painter, const QPainterPath& path, const QRectF& box, const QColor& color,
+                 qreal strokeWidth, bool fill);
+// The shop front line picture (awning, walls, door) in a 24 × 24 box, for paintPath24.
+QPainterPath storefrontLinePath();
 // Draws a one-colour icon recoloured to `color` (the icon's alpha kept).
 void paintTintedIcon(QPainter& painter, const QIcon& icon, const QRect& box, const QColor& color);
 

@@ -85,17 +85,7 @@ QPainterPath dashPath(DashIcon icon) {
       p.lineTo(21, 21);
       break;
     case DashIcon::Store:
-      p.moveTo(3, 9);
-      p.lineTo(4.5, 4);
-      p.lineTo(19.5, 4);
-      p.lineTo(21, 9);
-      p.closeSubpath();
-      p.moveTo(4.5, 9);
-      p.lineTo(4.5, 20);
-      p.lineTo(19.5, 20);
-      p.lineTo(19.5, 9);
-      p.addRect(9.5, 13.5, 5, 6.5);
-      break;
+      return storefrontLinePath();
     case DashIcon::ArrowForward:
       p.moveTo(4, 12);
       p.lineTo(19, 12);
@@ -110,14 +100,7 @@ QPainterPath dashPath(DashIcon icon) {
 }  // namespace
 
 void paintDashIcon(QPainter& painter, DashIcon icon, const QRectF& box, const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(box.topLeft());
-  painter.scale(box.width() / 24.0, box.height() / 24.0);
-  painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.setBrush(icon == DashIcon::Moon ? QBrush(color) : QBrush());
-  painter.drawPath(dashPath(icon));
-  painter.restore();
+  paintPath24(painter, dashPath(icon), box, color, 2.0, icon == DashIcon::Moon);
 }
 
 void paintAnyIcon(QPainter& painter, const AnyIcon& icon, const QRectF& box, const QColor& color) {

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "core/widgets/icons.h"
+
 namespace zentrova {
 
 namespace {
@@ -19,17 +21,7 @@ QPainterPath outline(StaffIcon icon, bool& filled) {
   filled = false;
   switch (icon) {
     case StaffIcon::Storefront:
-      p.moveTo(3, 9);
-      p.lineTo(4.5, 4);
-      p.lineTo(19.5, 4);
-      p.lineTo(21, 9);
-      p.closeSubpath();
-      p.moveTo(4.5, 9);
-      p.lineTo(4.5, 20);
-      p.lineTo(19.5, 20);
-      p.lineTo(19.5, 9);
-      p.addRect(9.5, 13.5, 5, 6.5);
-      break;
+      return storefrontLinePath();
     case StaffIcon::Badge:
       p.addRoundedRect(3, 6, 18, 14, 2, 2);
       p.addRect(10, 3, 4, 5);
@@ -227,19 +219,7 @@ QPainterPath outline(StaffIcon icon, bool& filled) {
 void paintStaffIcon(QPainter& painter, StaffIcon icon, const QRectF& box, const QColor& color) {
   bool filled = false;
   const QPainterPath path = outline(icon, filled);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(box.topLeft());
-  painter.scale(box.width() / 24.0, box.height() / 24.0);
-  if (filled) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-  } else {
-    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-  }
-  painter.drawPath(path);
-  painter.restore();
+  paintPath24(painter, path, box, color, filled ? 0.0 : 1.8, filled);
 }
 
 QIcon staffIcon(StaffIcon icon, const QColor& color, int size) {
