@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/data/bulk_add.h"
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
@@ -146,47 +147,14 @@ QString CustomerRepository::addCustomer(const NewCustomer& c) const {
 
 BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& customers) const {
   requireBusinessForWrite(businessId_);
-  BulkAddResult result;
-  const CollectionReference collection = customersCollection();
   const DocumentReference counters =
       businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
-  for (qsizetype start = 0; start < customers.size(); start += kBulkAddBatchSize) {
-    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, customers.size() - start);
-    std::vector<QString> ids;
-    try {
-      db_->runTransaction([&](Transaction& tx) {
-        ids.clear();
-        const DocumentSnapshot snap = tx.get(counters);
-        const std::int64_t first = record::nextCounterValue(snap.data(), QStringLiteral("customerSeq"), counters.path());
-        for (qsizetype i = 0; i < n; ++i) {
-          const DocumentReference ref = collection.doc();
-          tx.set(ref, newCustomerData(customers.at(start + i), formatAccountCode(first + i)));
-          ids.push_back(ref.id());
-        }
-        tx.set(counters, MapValue{{"customerSeq", first + n - 1}}, SetOptions::Merge());
-        return 0;
-      });
-    } catch (...) {
-      // One bad row must not cost the others: the batch is written again row by row.
-      for (qsizetype i = 0; i < n; ++i) {
-        try {
-          result.ids.push_back(addCustomer(customers.at(start + i)));
-          ++result.added;
-        } catch (...) {
-          ++result.failed;
-        }
-      }
-      continue;
-    }
-    std::vector<BusinessNotification> notes;
-    notes.reserve(ids.size());
-    for (qsizetype i = 0; i < n; ++i)
-      notes.push_back(newCustomerNotification(customers.at(start + i).name, ids[static_cast<size_t>(i)]));
-    writeBusinessNotifications(*db_, businessId_, notes);
-    result.added += static_cast<int>(n);
-    result.ids.insert(result.ids.end(), ids.begin(), ids.end());
-  }
-  return result;
+  return addNumberedInBatches(
+      *db_, businessId_, customersCollection(), counters, QStringLiteral("customerSeq"), customers,
+      [](const NewCustomer&) {},
+      [](const NewCustomer& c, std::int64_t number) { return newCustomerData(c, formatAccountCode(number)); },
+      [this](const NewCustomer& c) { return addCustomer(c); },
+      [](const NewCustomer& c, const QString& id) { return newCustomerNotification(c.name, id); });
 }
 
 void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {

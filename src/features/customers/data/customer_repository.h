@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/bulk_add.h"
 #include "core/utils/payment_method.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
@@ -80,16 +81,6 @@ struct LedgerEntryEdit {
   std::optional<QDateTime> dueDate{};            // none removes the due date
   std::optional<PaymentMethod> paymentMethod{};  // changed on collections only
 };
-
-// What a bulk add did: every row is either added or failed.
-struct BulkAddResult {
-  int added = 0;
-  int failed = 0;
-  std::vector<QString> ids;  // of the rows added, in row order
-};
-
-// Rows a bulk add writes in one transaction.
-inline constexpr int kBulkAddBatchSize = 250;
 
 template <typename T>
 using LiveAsync = state::LivePtr<state::AsyncValue<T>>;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/data/bulk_add.h"
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
@@ -118,52 +119,15 @@ QString ProductRepository::addProduct(const NewProduct& p) const {
 
 BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) const {
   requireBusinessForWrite(businessId_);
-  BulkAddResult result;
-  const CollectionReference collection = productsCollection();
   const DocumentReference counters = businessDocumentForWrite(*db_, businessId_)
                                          .collection(QStringLiteral("settings"))
                                          .doc(QStringLiteral("counters"));
-  for (qsizetype start = 0; start < products.size(); start += kBulkAddBatchSize) {
-    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, products.size() - start);
-    std::vector<QString> ids;
-    try {
-      for (qsizetype i = 0; i < n; ++i) {
-        const NewProduct& p = products.at(start + i);
-        requireFinite({p.price, p.stock, p.costPrice.value_or(0.0), p.vatRate.value_or(0.0)});
-      }
-      db_->runTransaction([&](Transaction& tx) {
-        ids.clear();
-        const DocumentSnapshot snap = tx.get(counters);
-        const std::int64_t first = record::nextCounterValue(snap.data(), QStringLiteral("productSeq"), counters.path());
-        for (qsizetype i = 0; i < n; ++i) {
-          const DocumentReference ref = collection.doc();
-          tx.set(ref, newProductData(products.at(start + i), formatProductCode(first + i)));
-          ids.push_back(ref.id());
-        }
-        tx.set(counters, MapValue{{"productSeq", first + n - 1}}, SetOptions::Merge());
-        return 0;
-      });
-    } catch (...) {
-      // One bad row must not cost the others: the batch is written again row by row.
-      for (qsizetype i = 0; i < n; ++i) {
-        try {
-          result.ids.push_back(addProduct(products.at(start + i)));
-          ++result.added;
-        } catch (...) {
-          ++result.failed;
-        }
-      }
-      continue;
-    }
-    std::vector<BusinessNotification> notes;
-    notes.reserve(ids.size());
-    for (qsizetype i = 0; i < n; ++i)
-      notes.push_back(newProductNotification(products.at(start + i).name, ids[static_cast<size_t>(i)]));
-    writeBusinessNotifications(*db_, businessId_, notes);
-    result.added += static_cast<int>(n);
-    result.ids.insert(result.ids.end(), ids.begin(), ids.end());
-  }
-  return result;
+  return addNumberedInBatches(
+      *db_, businessId_, productsCollection(), counters, QStringLiteral("productSeq"), products,
+      [](const NewProduct& p) { requireFinite({p.price, p.stock, p.costPrice.value_or(0.0), p.vatRate.value_or(0.0)}); },
+      [](const NewProduct& p, std::int64_t number) { return newProductData(p, formatProductCode(number)); },
+      [this](const NewProduct& p) { return addProduct(p); },
+      [](const NewProduct& p, const QString& id) { return newProductNotification(p.name, id); });
 }
 
 void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u) const {
