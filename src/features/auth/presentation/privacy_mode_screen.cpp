@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +16,7 @@
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/kit_switch.h"
 #include "core/widgets/overlay_dialog.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/glyph_icon.h"
@@ -29,44 +29,6 @@ namespace {
 constexpr int kMaxContentWidth = 1100;
 // What the preview shows while amounts are visible.
 const QString kSampleAmount = QStringLiteral("₺ 1.250");
-
-// A switch drawn as a track and a knob.
-class Switch : public QCheckBox {
- public:
-  explicit Switch(QWidget* parent) : QCheckBox(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(52, 32);
-  }
-  QSize sizeHint() const override { return {52, 32}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
-    const bool on = isChecked();
-    QColor track = on ? QColor::fromRgb(c.scheme->primary) : QColor::fromRgb(c.scheme->surfaceContainerHighest);
-    QColor knob = on ? QColor::fromRgb(c.scheme->onPrimary) : QColor::fromRgb(c.scheme->outline);
-    if (!isEnabled()) {
-      track.setAlphaF(0.38f);
-      knob.setAlphaF(0.5f);
-    }
-    p.setPen(on ? Qt::NoPen : QPen(QColor::fromRgb(c.scheme->outline), 2));
-    p.setBrush(track);
-    p.drawRoundedRect(QRectF(1, 1, width() - 2, height() - 2), 15, 15);
-    p.setPen(Qt::NoPen);
-    p.setBrush(knob);
-    const qreal r = on ? 12 : 8;
-    const qreal cx = on ? width() - 16 : 16;
-    p.drawEllipse(QPointF(cx, height() / 2.0), r, r);
-    if (hasFocus()) {
-      p.setBrush(Qt::NoBrush);
-      p.setPen(QPen(QColor::fromRgb(c.scheme->primary), 2));
-      p.drawRoundedRect(QRectF(0, 0, width(), height()).adjusted(-0.5, -0.5, 0.5, 0.5), 16, 16);
-    }
-  }
-  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 // A card that asks for the opposite value when tapped anywhere.
 class TapCard : public QFrame {
@@ -186,7 +148,7 @@ void PrivacyModeScreen::build() {
   defaultTexts->addWidget(makeText(QStringLiteral("Açık — uygulama her açıldığında tutarlar gizli başlar."), 13,
                                    QFont::Normal, true, defaultCard));
   defaultRow->addLayout(defaultTexts, 1);
-  defaultSwitch_ = new Switch(defaultCard);
+  defaultSwitch_ = new KitSwitch(defaultCard);
   defaultSwitch_->setAccessibleName(QStringLiteral("Gizlilik Modu"));
   defaultRow->addWidget(defaultSwitch_, 0, Qt::AlignVCenter);
   defaultCard->onTap = [this] { toggleDefault(!services_.lock.privacy->state()->get()); };
@@ -215,14 +177,14 @@ void PrivacyModeScreen::build() {
       makeText(QStringLiteral("Belirli bir süre işlem yapılmadığında tutarları otomatik olarak gizle."), 13,
                QFont::Normal, true, nullptr),
       autoHide_, optionsCard_));
-  screenshot_ = new Switch(nullptr);
+  screenshot_ = new KitSwitch(nullptr);
   screenshot_->setEnabled(false);
   optionsColumn->addWidget(optionRow(
       Glyph::Smartphone, QStringLiteral("Ekran Görüntüsü Koruması"),
       makeText(QStringLiteral("Bu cihaz/platformda desteklenmiyor (sadece Android)."), 13, QFont::Normal, true,
                nullptr),
       screenshot_, optionsCard_));
-  notifications_ = new Switch(nullptr);
+  notifications_ = new KitSwitch(nullptr);
   optionsColumn->addWidget(optionRow(
       Glyph::Notifications, QStringLiteral("Bildirimlerde Tutarları Gizle"),
       makeText(QStringLiteral("Gelen bildirimlerde tutar bilgilerini gizle."), 13, QFont::Normal, true, nullptr),
