@@ -17,19 +17,11 @@
 #include "features/settings/presentation/data_import_screen.h"
 #include "platform/xlsx/xlsx_writer.h"
 #include "recording_services.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
 namespace {
-
-template <typename W>
-W* findIn(QWidget* root) {
-  if (!root) return nullptr;
-  if (auto* w = dynamic_cast<W*>(root)) return w;
-  for (QWidget* child : root->findChildren<QWidget*>())
-    if (auto* w = dynamic_cast<W*>(child)) return w;
-  return nullptr;
-}
 
 // The acceptance pictures of the backup and import screens, taken on a copy of a seeded data
 // directory:
@@ -44,8 +36,8 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   TempDir dir;
-  for (const QString& name : QDir(seed).entryList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  const QString uncopied = copySeedFiles(seed, dir.path());
+  ASSERT_TRUE(uncopied.isEmpty()) << uncopied.toStdString();
   QDir().mkpath(shots);
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();

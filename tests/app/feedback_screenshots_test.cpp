@@ -14,19 +14,11 @@
 #include "features/settings/presentation/feedback_inbox_model.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "app_test_options.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
 namespace {
-
-template <typename W>
-W* findIn(QWidget* root) {
-  if (!root) return nullptr;
-  if (auto* w = dynamic_cast<W*>(root)) return w;
-  for (QWidget* child : root->findChildren<QWidget*>())
-    if (auto* w = dynamic_cast<W*>(child)) return w;
-  return nullptr;
-}
 
 // The acceptance walk of the feedback pages, on a copy of a seeded data directory whose owner
 // is sahip@ornek.com and with a second account yonetici@ornek.com (password "bir-sifre"),
@@ -43,8 +35,8 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
     GTEST_SKIP() << "no seed, shot directory or configuration";
   const auto [width, height, dark] = GetParam();
   TempDir dir;
-  for (const QString& name : QDir(seed).entryList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  const QString uncopied = copySeedFiles(seed, dir.path());
+  ASSERT_TRUE(uncopied.isEmpty()) << uncopied.toStdString();
   QDir().mkpath(shots);
   AppContext::Options options = appTestOptions(dir);
   options.config = AppConfig::load();

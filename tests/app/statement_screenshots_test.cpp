@@ -15,19 +15,11 @@
 #include "features/customers/presentation/widgets/statement_entry_list.h"
 #include "features/products/application/product_providers.h"
 #include "app_test_options.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
 namespace {
-
-template <typename W>
-W* findIn(QWidget* root) {
-  if (!root) return nullptr;
-  if (auto* w = dynamic_cast<W*>(root)) return w;
-  for (QWidget* child : root->findChildren<QWidget*>())
-    if (auto* w = dynamic_cast<W*>(child)) return w;
-  return nullptr;
-}
 
 // The acceptance pictures of the statement, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
@@ -41,8 +33,8 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
   if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   TempDir dir;
-  for (const QString& name : QDir(seed).entryList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  const QString uncopied = copySeedFiles(seed, dir.path());
+  ASSERT_TRUE(uncopied.isEmpty()) << uncopied.toStdString();
   QDir().mkpath(shots);
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();

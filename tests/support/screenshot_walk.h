@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QWidget>
+
+namespace zentrova::testing {
+
+// The first widget of type W in `root`'s tree (`root` itself included), or nullptr.
+template <typename W>
+W* findIn(QWidget* root) {
+  if (!root) return nullptr;
+  if (auto* w = dynamic_cast<W*>(root)) return w;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<W*>(child)) return w;
+  return nullptr;
+}
+
+// Copies the files of the seeded data directory `seed` into `to`; returns the name of the
+// first file that could not be copied, or an empty string when all were.
+inline QString copySeedFiles(const QString& seed, const QString& to) {
+  for (const QString& name : QDir(seed).entryList(QDir::Files))
+    if (!QFile::copy(seed + "/" + name, to + "/" + name)) return name;
+  return {};
+}
+
+}  // namespace zentrova::testing
