@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_support.h"
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/data/customer_repository.h"
 #include "platform/docstore/docstore.h"
 
 using namespace zentrova;
+using namespace zentrova::bench;
 using namespace zentrova::docstore;
 
 namespace {
@@ -25,16 +27,6 @@ constexpr int kCustomers = 10'000;
 constexpr int kEntries = 100'000;
 constexpr int kProducts = 5'000;
 constexpr std::int64_t kDay = 86'400'000'000LL;
-const QString kBusiness = QStringLiteral("482913");
-
-QString customerId(int i) { return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0')); }
-QString productId(int i) { return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')); }
-
-// "Now" is a Sunday noon in March; the ledger spans the year before it.
-std::shared_ptr<ManualClock> benchClock() {
-  static auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
-  return clock;
-}
 
 // Builds the store once per process, documents as the repositories write them.
 class Fixture {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_support.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/dashboard/application/dashboard_providers.h"
@@ -21,6 +22,7 @@
 #include "platform/docstore/docstore.h"
 
 using namespace zentrova;
+using namespace zentrova::bench;
 using namespace zentrova::docstore;
 
 namespace {
@@ -30,16 +32,6 @@ constexpr int kEntries = 100'000;
 constexpr int kSales = 20'000;
 constexpr int kProducts = 500;
 constexpr std::int64_t kDay = 86'400'000'000LL;
-const QString kBusiness = QStringLiteral("482913");
-
-QString customerId(int i) { return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0')); }
-QString productId(int i) { return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')); }
-QString businessPath() { return QStringLiteral("businesses/") + kBusiness; }
-
-std::shared_ptr<ManualClock> benchClock() {
-  static auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
-  return clock;
-}
 
 // Builds the store once per process: a year of entries and sales, customers created over the
 // year before, a third of the debts with a due date.
@@ -296,12 +288,4 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(50)->Re
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }

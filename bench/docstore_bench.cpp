@@ -16,10 +16,12 @@
 #include <map>
 #include <random>
 
+#include "bench_support.h"
 #include "platform/docstore/codec.h"
 #include "platform/docstore/docstore.h"
 
 using namespace zentrova;
+using namespace zentrova::bench;
 using namespace zentrova::docstore;
 
 namespace {
@@ -27,11 +29,6 @@ namespace {
 constexpr int kCustomers = 10'000;
 constexpr int kEntries = 90'000;
 constexpr int kProducts = 5'000;
-const QString kBusiness = QStringLiteral("482913");
-
-QString customerId(int i) { return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0')); }
-QString productId(int i) { return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')); }
-QString businessPath() { return QStringLiteral("businesses/") + kBusiness; }
 
 MapValue entryData(std::mt19937& rng, int customer, std::int64_t micros) {
   std::uniform_real_distribution<double> amount(5.0, 5000.0);

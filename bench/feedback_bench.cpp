@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "bench_support.h"
 #include "features/settings/data/feedback_inbox_repository.h"
 #include "features/settings/presentation/feedback_inbox_model.h"
 #include "platform/auth/auth_service.h"
@@ -95,12 +96,4 @@ BENCHMARK(BM_NewMessageReachesTheOpenList)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 
+#include "bench_support.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/products/application/product_providers.h"
 #include "features/quotes/data/quote_repository.h"
@@ -23,6 +24,7 @@
 #include "platform/docstore/docstore.h"
 
 using namespace zentrova;
+using namespace zentrova::bench;
 using namespace zentrova::docstore;
 
 namespace {
@@ -32,22 +34,6 @@ constexpr int kEntries = 100'000;
 constexpr int kProducts = 5'000;
 constexpr int kSales = 20'000;
 constexpr std::int64_t kDay = 86'400'000'000LL;
-const QString kBusiness = QStringLiteral("482913");
-
-QString customerId(int i) {
-  return QStringLiteral("c%1").arg(i, 6, 10, QLatin1Char('0'));
-}
-QString productId(int i) {
-  return QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0'));
-}
-QString businessPath() {
-  return QStringLiteral("businesses/") + kBusiness;
-}
-
-std::shared_ptr<ManualClock> benchClock() {
-  static auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
-  return clock;
-}
 
 TransactionItem lineOf(int product, double quantity, double price) {
   return TransactionItem{

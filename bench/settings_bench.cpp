@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "bench_support.h"
 #include "core/application/app_context.h"
 #include "core/application/device_settings_providers.h"
 #include "core/application/feature_providers.h"
@@ -175,12 +176,4 @@ SHOW(WhatsappSettingsScreen);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_support.h"
 #include "core/utils/csv_writer.h"
 #include "core/utils/formatters.h"
 #include "features/customers/application/statement_filter.h"
@@ -21,6 +22,7 @@
 #include "platform/docstore/docstore.h"
 
 using namespace zentrova;
+using namespace zentrova::bench;
 using namespace zentrova::docstore;
 
 namespace {
@@ -30,13 +32,7 @@ constexpr int kEntries = 100'000;
 constexpr int kBusyEntries = 5'000;
 constexpr int kProducts = 5'000;
 constexpr std::int64_t kDay = 86'400'000'000LL;
-const QString kBusiness = QStringLiteral("482913");
 const QString kBusy = QStringLiteral("busy");
-
-std::shared_ptr<ManualClock> benchClock() {
-  static auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
-  return clock;
-}
 
 class Fixture {
  public:
@@ -177,12 +173,4 @@ BENCHMARK(BM_CsvWriter20000Rows)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }
