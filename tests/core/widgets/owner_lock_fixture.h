@@ -8,6 +8,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/owner_lock_services.h"
+#include "dialog_support.h"
 #include "widget_test_helpers.h"
 
 namespace zentrova::testing {
@@ -43,23 +44,14 @@ class OwnerLockFixture : public ::testing::Test {
     staff->set(profile);
   }
 
-  OverlayDialog* topDialog() const { return dynamic_cast<OverlayDialog*>(OverlayRoute::topOf(window.get())); }
+  OverlayDialog* topDialog() const { return topDialogOf(window.get()); }
   QString topDialogTitle() const {
     auto* dialog = topDialog();
     auto* body = dialog ? dynamic_cast<DialogBody*>(dialog->content()) : nullptr;
     return body ? body->titleLabel()->text() : QString();
   }
   // Clicks the action labelled `label` of the top dialog.
-  bool clickDialogAction(const QString& label) {
-    auto* dialog = topDialog();
-    if (!dialog) return false;
-    for (KitButton* b : dialog->findChildren<KitButton*>())
-      if (b->text() == label) {
-        b->click();
-        return true;
-      }
-    return false;
-  }
+  bool clickDialogAction(const QString& label) { return clickTopDialogAction(window.get(), label); }
 
   TempDir dir;
   Preferences prefs{dir.file("preferences.ini")};

@@ -10,6 +10,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/overlay_dialog.h"
 #include "features/auth/presentation/owner_lock_screen_services.h"
+#include "dialog_support.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -57,17 +58,8 @@ class OwnerLockScreenFixture : public ::testing::Test {
     QApplication::sendEvent(target, &release);
   }
 
-  OverlayDialog* topDialog() const { return dynamic_cast<OverlayDialog*>(OverlayRoute::topOf(window.get())); }
-  bool clickDialogAction(const QString& label) {
-    auto* dialog = topDialog();
-    if (!dialog) return false;
-    for (KitButton* b : dialog->findChildren<KitButton*>())
-      if (b->text() == label) {
-        b->click();
-        return true;
-      }
-    return false;
-  }
+  OverlayDialog* topDialog() const { return topDialogOf(window.get()); }
+  bool clickDialogAction(const QString& label) { return clickTopDialogAction(window.get(), label); }
 
   TempDir dir;
   Preferences prefs{dir.file("preferences.ini")};
