@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,10 +20,19 @@ struct DocumentChange {
   StoredDocumentPtr before;  // the version the change replaced (exists == false: none)
 };
 
-// What a transaction read: the document and the version it saw (0 = never existed).
+// What a transaction read: the document, the version it saw (0 = never existed) and
+// whether it existed then.
 struct ReadVersion {
   QString path;
   std::uint64_t version;
+  bool exists = false;
+};
+
+// What a backend reports outside its own calls: changes other devices committed, and the
+// connection to a server coming and going. Both arrive on the GUI thread's event loop.
+struct BackendEvents {
+  std::function<void(const std::vector<DocumentChange>&)> changed;
+  std::function<void(bool online)> connection;
 };
 
 // Where documents live. Database sits on top and owns transactions, batches and listeners;
@@ -35,11 +45,19 @@ class Backend {
   virtual std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) = 0;
 
   // Applies `writes` atomically if every read still has the version that was read.
-  // Returns the changes made, or nullopt when a read is stale (nothing written).
+  // Returns the changes made (with any others it learnt of on the way), or nullopt when a
+  // read is stale (nothing written). `commitMicros` is this device's clock; a backend with a
+  // clock of its own (a server) stamps the commit with that instead.
   // Throws (not-found, unavailable, …) on failure, also writing nothing.
   virtual std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                            const std::vector<ReadVersion>& reads,
                                                            std::int64_t commitMicros) = 0;
+
+  virtual void setEvents(BackendEvents events) { (void)events; }
+  // False while a server cannot be reached: cached reads still work, writes fail.
+  virtual bool isOnline() const { return true; }
+  // The time of the clock that stamps commits, when that is not this device's clock.
+  virtual std::optional<std::int64_t> serverNowMicros() const { return std::nullopt; }
 };
 
 }  // namespace zentrova::docstore

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "platform/docstore/listener_hub.h"
+#include "platform/docstore/postgres_backend.h"
 #include "platform/docstore/sqlite_backend.h"
 
 namespace zentrova::docstore {
@@ -143,7 +144,7 @@ DocumentSnapshot Transaction::get(const DocumentReference& ref) {
     throw DatabaseException(ErrorCode::InvalidArgument,
                             QStringLiteral("İşlem içinde tüm okumalar yazmalardan önce yapılmalı"));
   DocumentSnapshot snap = db_->getDocument(ref.resourcePath());
-  reads_.push_back({snap.path(), snap.version()});
+  reads_.push_back({snap.path(), snap.version(), snap.exists()});
   return snap;
 }
 
@@ -165,13 +166,30 @@ Transaction& Transaction::remove(const DocumentReference& ref) {
 // --- Database ---
 
 Database::Database(std::unique_ptr<Backend> backend, std::shared_ptr<const Clock> clock)
-    : backend_(std::move(backend)), clock_(std::move(clock)), hub_(std::make_shared<ListenerHub>(backend_.get())) {}
+    : backend_(std::move(backend)), clock_(std::move(clock)), hub_(std::make_shared<ListenerHub>(backend_.get())) {
+  // The backend dies with this handle, so it never calls these after it.
+  BackendEvents events;
+  events.changed = [this](const std::vector<DocumentChange>& changes) { hub_->onChanges(changes); };
+  events.connection = [this](bool online) {
+    // A listener that failed while the server was away reads again.
+    if (online) hub_->refreshAll();
+    if (connectionListener_) connectionListener_(online);
+  };
+  backend_->setEvents(std::move(events));
+}
 
-Database::~Database() { hub_->detach(); }
+Database::~Database() {
+  hub_->detach();
+  backend_->setEvents({});
+}
 
 std::unique_ptr<Database> Database::openEmbedded(const QString& dataDir, std::shared_ptr<const Clock> clock) {
   return std::make_unique<Database>(std::make_unique<SqliteBackend>(QDir(dataDir).filePath(embeddedFileName())),
                                     std::move(clock));
+}
+
+std::unique_ptr<Database> Database::openServer(const ServerOptions& options, std::shared_ptr<const Clock> clock) {
+  return std::make_unique<Database>(std::make_unique<PostgresBackend>(options), std::move(clock));
 }
 
 CollectionReference Database::collection(const QString& path) { return CollectionReference(this, ResourcePath::parse(path)); }

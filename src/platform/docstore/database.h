@@ -21,6 +21,7 @@ namespace zentrova::docstore {
 
 class Database;
 class CollectionReference;
+struct ServerOptions;
 class ListenerHub;
 
 using ErrorCallback = std::function<void(const DatabaseException&)>;
@@ -162,6 +163,9 @@ class Database {
   // The embedded store: `dataDir`/zentrova.db.
   static std::unique_ptr<Database> openEmbedded(const QString& dataDir, std::shared_ptr<const Clock> clock);
   static QString embeddedFileName() { return QStringLiteral("zentrova.db"); }
+  // The shared store on a PostgreSQL server; throws unavailable when it cannot be reached
+  // or holds no store.
+  static std::unique_ptr<Database> openServer(const ServerOptions& options, std::shared_ptr<const Clock> clock);
 
   CollectionReference collection(const QString& path);
   DocumentReference doc(const QString& path);
@@ -188,7 +192,12 @@ class Database {
 
   const Clock& clock() const { return *clock_; }
   // The time a write committed now would record as server time.
-  Timestamp serverNow() const { return Timestamp{clock_->nowMicros()}; }
+  Timestamp serverNow() const { return Timestamp{backend_->serverNowMicros().value_or(clock_->nowMicros())}; }
+
+  // False while the server cannot be reached (always true for the embedded store).
+  bool isOnline() const { return backend_->isOnline(); }
+  // Called on the event loop whenever the connection to the server is lost or comes back.
+  void setConnectionListener(std::function<void(bool online)> listener) { connectionListener_ = std::move(listener); }
 
   // Test hook: called after a transaction body and before its commit, with the attempt number.
   void setBeforeTransactionCommitHook(std::function<void(int attempt)> hook) { beforeCommitHook_ = std::move(hook); }
@@ -212,6 +221,7 @@ class Database {
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<ListenerHub> hub_;
   std::function<void(int)> beforeCommitHook_;
+  std::function<void(bool)> connectionListener_;
 };
 
 // A random 20-character document id of letters and digits.

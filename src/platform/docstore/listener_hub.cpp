@@ -98,6 +98,14 @@ void ListenerHub::onChanges(const std::vector<DocumentChange>& changes) {
   }
 }
 
+void ListenerHub::refreshAll() {
+  for (auto& [id, l] : listeners_) {
+    // Changes it missed were never announced one by one: read the whole result again.
+    l->needsFull = true;
+    markDirty(l);
+  }
+}
+
 void ListenerHub::markDirty(const std::shared_ptr<Listener>& l) {
   if (!l->dirty) {
     l->dirty = true;

@@ -28,6 +28,8 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
                          std::function<void(const DatabaseException&)> onError);
   void remove(std::uint64_t id);
   void onChanges(const std::vector<DocumentChange>& changes);
+  // Every listener evaluates again (after the backend came back from an outage).
+  void refreshAll();
   // The Database is going away: nothing is delivered from now on.
   void detach();
 

@@ -33,7 +33,7 @@ using ListenerTest = StoreTest;
 
 const std::pair<const char*, int> kScores[] = {{"a", 10}, {"b", 20}, {"c", 30}, {"d", 5}};
 
-TEST_F(ListenerTest, SnapshotsArriveLaterOnTheEventLoopAndCoalescePerTurn) {
+TEST_P(ListenerTest, SnapshotsArriveLaterOnTheEventLoopAndCoalescePerTurn) {
   DocLog doc;
   QueryLog query;
   auto docReg = db->doc("c/1").addSnapshotListener(doc.callback());
@@ -62,7 +62,7 @@ TEST_F(ListenerTest, SnapshotsArriveLaterOnTheEventLoopAndCoalescePerTurn) {
   EXPECT_EQ(query.last(), (std::vector<std::string>{"1", "3"}));
 }
 
-TEST_F(ListenerTest, WritesThatCannotAffectAListenerDoNotDeliver) {
+TEST_P(ListenerTest, WritesThatCannotAffectAListenerDoNotDeliver) {
   db->doc("c/1").set(MapValue{{"n", 1}});
   DocLog doc;
   QueryLog all, filtered, group;
@@ -127,7 +127,7 @@ TEST_F(ListenerTest, WritesThatCannotAffectAListenerDoNotDeliver) {
   EXPECT_EQ(group.last(), (std::vector<std::string>{"1", "2", "1"}));
 }
 
-TEST_F(ListenerTest, EndingARegistrationStopsDelivery) {
+TEST_P(ListenerTest, EndingARegistrationStopsDelivery) {
   struct Case {
     const char* name;
     bool drainBeforeWrite;
@@ -165,7 +165,7 @@ TEST_F(ListenerTest, EndingARegistrationStopsDelivery) {
   }
 }
 
-TEST_F(ListenerTest, CallbacksMayRemoveThemselvesRemoveOthersAndWrite) {
+TEST_P(ListenerTest, CallbacksMayRemoveThemselvesRemoveOthersAndWrite) {
   // Removes itself on the second snapshot.
   int selfCalls = 0;
   ListenerRegistration self;
@@ -201,7 +201,7 @@ TEST_F(ListenerTest, CallbacksMayRemoveThemselvesRemoveOthersAndWrite) {
   EXPECT_EQ(maxDepth, 1);
 }
 
-TEST_F(ListenerTest, QueryListenersFollowRowsInAndOutOfTheResult) {
+TEST_P(ListenerTest, QueryListenersFollowRowsInAndOutOfTheResult) {
   auto scores = db->collection("scores");
   for (const auto& [id, score] : kScores) scores.doc(id).set(MapValue{{"score", score}, {"on", true}});
   const std::vector<Query> queries = {
@@ -257,7 +257,7 @@ TEST_F(ListenerTest, QueryListenersFollowRowsInAndOutOfTheResult) {
   }
 }
 
-TEST_F(ListenerTest, AChangeBelowTheLimitDoesNotDeliver) {
+TEST_P(ListenerTest, AChangeBelowTheLimitDoesNotDeliver) {
   auto scores = db->collection("scores");
   for (const auto& [id, score] : kScores) scores.doc(id).set(MapValue{{"score", score}});
   QueryLog log;
@@ -271,7 +271,7 @@ TEST_F(ListenerTest, AChangeBelowTheLimitDoesNotDeliver) {
   EXPECT_EQ(log.deliveries, (std::vector<std::vector<std::string>>{{"c", "b"}}));
 }
 
-TEST_F(ListenerTest, CollectionGroupListenersSeeNewParents) {
+TEST_P(ListenerTest, CollectionGroupListenersSeeNewParents) {
   db->doc("shops/s1/items/a").set(MapValue{{"n", 1}});
   QueryLog log;
   auto reg = db->collectionGroup("items").orderBy("n").addSnapshotListener(log.callback());
@@ -283,7 +283,7 @@ TEST_F(ListenerTest, CollectionGroupListenersSeeNewParents) {
   EXPECT_EQ(log.deliveries, (std::vector<std::vector<std::string>>{{"a"}, {"c", "a", "b"}}));
 }
 
-TEST_F(ListenerTest, ARegistrationMayOutliveTheDatabase) {
+TEST_P(ListenerTest, ARegistrationMayOutliveTheDatabase) {
   DocLog doc;
   QueryLog query;
   auto docReg = db->doc("c/1").addSnapshotListener(doc.callback());
@@ -299,6 +299,8 @@ TEST_F(ListenerTest, ARegistrationMayOutliveTheDatabase) {
   open();
   EXPECT_EQ(db->doc("c/1").get().getInt("n"), 1);
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(ListenerTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

@@ -13,7 +13,7 @@ QString repeated(const char* unit, int n) {
 
 using PathTest = StoreTest;
 
-TEST_F(PathTest, BadPathsAndIdsAreInvalidArguments) {
+TEST_P(PathTest, BadPathsAndIdsAreInvalidArguments) {
   const QString tooLong[] = {repeated("a", 1501), repeated("ş", 751), repeated("€", 501),
                              repeated("\xF0\x9F\x98\x80", 376)};
   struct Case {
@@ -63,7 +63,7 @@ TEST_F(PathTest, BadPathsAndIdsAreInvalidArguments) {
   }
 }
 
-TEST_F(PathTest, IdsAtTheLimitAndUnusualButValidIdsWork) {
+TEST_P(PathTest, IdsAtTheLimitAndUnusualButValidIdsWork) {
   const QString ids[] = {
       repeated("a", 1500),     repeated("ş", 750),    repeated("€", 500),         repeated("\xF0\x9F\x98\x80", 375),
       QStringLiteral("..."),   QStringLiteral("a.b"), QStringLiteral(" sp ace "), QStringLiteral("%2F"),
@@ -81,6 +81,8 @@ TEST_F(PathTest, IdsAtTheLimitAndUnusualButValidIdsWork) {
   EXPECT_EQ(db->doc("c/d/sub/e/deeper/f").get().getInt("n"), 1);
   EXPECT_EQ(db->doc("c/d/sub/e/deeper/f").parent().parent().path(), QStringLiteral("c/d/sub/e"));
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(PathTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

@@ -24,7 +24,7 @@ class QueryTest : public StoreTest {
   std::vector<std::string> matching(const Query& q) { return idsOf(q.get()); }
 };
 
-TEST_F(QueryTest, FiltersNeverMatchMissingFields) {
+TEST_P(QueryTest, FiltersNeverMatchMissingFields) {
   auto items = db->collection("items");
   struct Case {
     const char* name;
@@ -61,7 +61,7 @@ TEST_F(QueryTest, FiltersNeverMatchMissingFields) {
   }
 }
 
-TEST_F(QueryTest, MalformedQueriesAreRejected) {
+TEST_P(QueryTest, MalformedQueriesAreRejected) {
   auto items = db->collection("items");
   EXPECT_EQ(errorCode([&] { (void)items.where("n", FilterOp::In, ArrayValue{}); }), "invalid-argument");
   EXPECT_EQ(errorCode([&] { (void)items.where("n", FilterOp::In, 1); }), "invalid-argument");
@@ -72,7 +72,7 @@ TEST_F(QueryTest, MalformedQueriesAreRejected) {
   EXPECT_EQ(errorCode([&] { (void)items.orderBy(""); }), "invalid-argument");
 }
 
-TEST_F(StoreTest, SeveralOrdersAndLimits) {
+TEST_P(StoreTest, SeveralOrdersAndLimits) {
   auto seed = db->collection("people");
   seed.doc("p1").set(MapValue{{"city", "B"}, {"age", 30}});
   seed.doc("p2").set(MapValue{{"city", "A"}, {"age", 30.0}});
@@ -131,7 +131,7 @@ class CollectionGroupTest : public StoreTest {
                                         "shops/s2/items/y"};
 };
 
-TEST_F(CollectionGroupTest, SpansEveryParentAndNothingElse) {
+TEST_P(CollectionGroupTest, SpansEveryParentAndNothingElse) {
   EXPECT_EQ(pathsOf(db->collectionGroup("items").get()), all);
   EXPECT_EQ(pathsOf(db->collectionGroup("items").where("n", FilterOp::GreaterOrEqual, 2).orderBy("n", true).get()),
             (std::vector<std::string>{"shops/s1/items/x/items/deep", "items/z", "shops/s2/items/y"}));
@@ -140,7 +140,7 @@ TEST_F(CollectionGroupTest, SpansEveryParentAndNothingElse) {
   EXPECT_EQ(docs[1].getInt("n"), 1);
 }
 
-TEST_F(CollectionGroupTest, ReadsEveryParentFromTheFileWhateverWasReadBefore) {
+TEST_P(CollectionGroupTest, ReadsEveryParentFromTheFileWhateverWasReadBefore) {
   struct Case {
     const char* name;
     std::function<void(Database&)> before;
@@ -163,6 +163,9 @@ TEST_F(CollectionGroupTest, ReadsEveryParentFromTheFileWhateverWasReadBefore) {
     db->doc("shops/s3/items/q").remove();
   }
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(QueryTest);
+ZENTROVA_ON_BOTH_BACKENDS(CollectionGroupTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

@@ -170,7 +170,7 @@ TEST(StorageOpenTest, AWriteBlockedByAnotherProgramGivesUpWithinASecondNamingThe
   other.exec("ROLLBACK");
 }
 
-TEST_F(StoreTest, DataSurvivesCloseAndReopen) {
+TEST_P(StoreTest, DataSurvivesCloseAndReopen) {
   for (int i = 0; i < 50; ++i) {
     const QString id = QString::number(i);
     db->doc("shops/s" + QString::number(i % 3) + "/sales/" + id).set(MapValue{{"i", i}, {"t", Timestamp{i}}});
@@ -190,7 +190,7 @@ TEST_F(StoreTest, DataSurvivesCloseAndReopen) {
   EXPECT_EQ(dump(db->doc("shops/s0/sales/0").get()), "{i: 100, t: " + dump(Value(Timestamp{0})) + "}");
 }
 
-TEST_F(StoreTest, ACorruptDocumentReadsAsDataLoss) {
+TEST_F(EmbeddedStoreTest, ACorruptDocumentReadsAsDataLoss) {
   db->doc("c/good").set(MapValue{{"n", 1}});
   db->doc("c/bad").set(MapValue{{"n", 2}, {"s", "text"}});
   db->doc("g/1/c/x").set(MapValue{{"n", 3}});
@@ -247,6 +247,8 @@ TEST_F(StoreTest, ACorruptDocumentReadsAsDataLoss) {
     EXPECT_EQ(db->collection("c").get().size(), 2u);
   }
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(StoreTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

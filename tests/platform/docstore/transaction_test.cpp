@@ -24,7 +24,7 @@ class AtomicWriteTest : public StoreTest {
   }
 };
 
-TEST_F(AtomicWriteTest, AFailingUpdateInABatchWritesNothing) {
+TEST_P(AtomicWriteTest, AFailingUpdateInABatchWritesNothing) {
   auto batch = db->batch();
   batch.set(db->doc("acc/new"), MapValue{{"n", 2}})
       .update(db->doc("acc/existing"), MapValue{{"n", FieldValue::increment(5)}})
@@ -35,7 +35,7 @@ TEST_F(AtomicWriteTest, AFailingUpdateInABatchWritesNothing) {
   expectUntouched();
 }
 
-TEST_F(AtomicWriteTest, ABatchAppliesItsWritesInOrder) {
+TEST_P(AtomicWriteTest, ABatchAppliesItsWritesInOrder) {
   db->batch()
       .set(db->doc("acc/new"), MapValue{{"n", 2}})
       .update(db->doc("acc/new"), MapValue{{"n", FieldValue::increment(1)}, {"m.k", true}})
@@ -47,14 +47,14 @@ TEST_F(AtomicWriteTest, ABatchAppliesItsWritesInOrder) {
   EXPECT_FALSE(db->doc("acc/existing").get().exists());
 }
 
-TEST_F(AtomicWriteTest, ABatchCommitsOnce) {
+TEST_P(AtomicWriteTest, ABatchCommitsOnce) {
   auto batch = db->batch();
   batch.set(db->doc("acc/new"), MapValue{{"n", 2}});
   batch.commit();
   EXPECT_NE(errorCode([&] { batch.commit(); }), "<none>");
 }
 
-TEST_F(AtomicWriteTest, FailedTransactionsWriteNothing) {
+TEST_P(AtomicWriteTest, FailedTransactionsWriteNothing) {
   struct Case {
     const char* name;
     std::function<void(Transaction&)> body;
@@ -89,7 +89,7 @@ TEST_F(AtomicWriteTest, FailedTransactionsWriteNothing) {
   }
 }
 
-TEST_F(AtomicWriteTest, AnExceptionInTheBodyPropagatesAndWritesNothing) {
+TEST_P(AtomicWriteTest, AnExceptionInTheBodyPropagatesAndWritesNothing) {
   int runs = 0;
   EXPECT_THROW(db->runTransaction([&](Transaction& tx) {
     ++runs;
@@ -122,7 +122,7 @@ class TransactionRetryTest : public StoreTest {
   std::vector<int> hookAttempts;
 };
 
-TEST_F(TransactionRetryTest, AConflictingWriteReRunsTheBodyWithTheFreshValue) {
+TEST_P(TransactionRetryTest, AConflictingWriteReRunsTheBodyWithTheFreshValue) {
   db->setBeforeTransactionCommitHook([&](int attempt) {
     hookAttempts.push_back(attempt);
     if (attempt == 1) counter.set(MapValue{{"n", 10}});
@@ -134,7 +134,7 @@ TEST_F(TransactionRetryTest, AConflictingWriteReRunsTheBodyWithTheFreshValue) {
   EXPECT_EQ(dump(db->doc("c/counter").get()), "{n: 11, run: 2}");
 }
 
-TEST_F(TransactionRetryTest, OnlyAChangeToWhatWasReadForcesARerun) {
+TEST_P(TransactionRetryTest, OnlyAChangeToWhatWasReadForcesARerun) {
   struct Case {
     const char* name;
     std::function<void()> interfere;
@@ -182,7 +182,7 @@ TEST_F(TransactionRetryTest, OnlyAChangeToWhatWasReadForcesARerun) {
   }
 }
 
-TEST_F(TransactionRetryTest, FiveConflictingAttemptsAbort) {
+TEST_P(TransactionRetryTest, FiveConflictingAttemptsAbort) {
   db->setBeforeTransactionCommitHook([&](int attempt) {
     hookAttempts.push_back(attempt);
     counter.set(MapValue{{"n", 100 + attempt}});
@@ -193,7 +193,7 @@ TEST_F(TransactionRetryTest, FiveConflictingAttemptsAbort) {
   EXPECT_EQ(dump(counter.get()), "{n: 105}");
 }
 
-TEST_F(TransactionRetryTest, ReturnsTheBodysResultOfTheCommittedAttempt) {
+TEST_P(TransactionRetryTest, ReturnsTheBodysResultOfTheCommittedAttempt) {
   db->setBeforeTransactionCommitHook([&](int attempt) {
     if (attempt < 3) counter.set(MapValue{{"n", attempt}});
   });
@@ -205,6 +205,9 @@ TEST_F(TransactionRetryTest, ReturnsTheBodysResultOfTheCommittedAttempt) {
   EXPECT_EQ(seen, 2);
   EXPECT_EQ(counter.get().getInt("n"), 3);
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(AtomicWriteTest);
+ZENTROVA_ON_BOTH_BACKENDS(TransactionRetryTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

@@ -72,7 +72,7 @@ class ValueOrderTest : public StoreTest {
   std::vector<std::string> expected;
 };
 
-TEST_F(ValueOrderTest, OrderByFollowsTheCrossTypeOrderInBothDirectionsAndAfterReopen) {
+TEST_P(ValueOrderTest, OrderByFollowsTheCrossTypeOrderInBothDirectionsAndAfterReopen) {
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass == 0 ? "from the cache" : "from the file");
     EXPECT_EQ(idsOf(db->collection("vals").orderBy("v").get()), expected);
@@ -83,7 +83,7 @@ TEST_F(ValueOrderTest, OrderByFollowsTheCrossTypeOrderInBothDirectionsAndAfterRe
   }
 }
 
-TEST_F(ValueOrderTest, RangeFiltersMatchOnlyTheirOwnTypeClass) {
+TEST_P(ValueOrderTest, RangeFiltersMatchOnlyTheirOwnTypeClass) {
   const std::size_t n = ascendingValues().size();
   auto ranks = [&](std::initializer_list<std::size_t> rs) {
     std::vector<std::string> ids;
@@ -123,7 +123,7 @@ TEST_F(ValueOrderTest, RangeFiltersMatchOnlyTheirOwnTypeClass) {
   }
 }
 
-TEST_F(StoreTest, DefaultOrderIsByDocumentIdInUtf8ByteOrder) {
+TEST_P(StoreTest, DefaultOrderIsByDocumentIdInUtf8ByteOrder) {
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"), privateUse = QString::fromUtf8("\xEE\x80\x80");
   for (const QString& id : {QStringLiteral("b"), emoji, QStringLiteral("a0"), privateUse, QStringLiteral("ş"),
                             QStringLiteral("B"), QStringLiteral("a")})
@@ -136,7 +136,7 @@ TEST_F(StoreTest, DefaultOrderIsByDocumentIdInUtf8ByteOrder) {
   EXPECT_EQ(idsOf(db->collection("ids").get()), expected);
 }
 
-TEST_F(StoreTest, EveryTypeComesBackFromTheFileAsWritten) {
+TEST_P(StoreTest, EveryTypeComesBackFromTheFileAsWritten) {
   const MapValue data{
       {"int", 1},
       {"double", 1.0},
@@ -175,6 +175,8 @@ TEST_F(StoreTest, EveryTypeComesBackFromTheFileAsWritten) {
   EXPECT_EQ(db->collection("t").whereEqualTo("int", 1.0).get().size(), 1u);
   EXPECT_EQ(db->collection("t").whereEqualTo("double", 1).get().size(), 1u);
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(ValueOrderTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

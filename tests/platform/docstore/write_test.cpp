@@ -40,7 +40,7 @@ class WriteTest : public StoreTest {
   }
 };
 
-TEST_F(WriteTest, SetMergeUpdateAndDelete) {
+TEST_P(WriteTest, SetMergeUpdateAndDelete) {
   runCases({
       {"set replaces the whole document",
        [](const DocumentReference& r) {
@@ -78,10 +78,10 @@ TEST_F(WriteTest, SetMergeUpdateAndDelete) {
   });
 }
 
-TEST_F(WriteTest, Sentinels) {
+TEST_P(WriteTest, Sentinels) {
   clock->setMicros(kStartMicros + 42);
   const std::string now = dump(Value(Timestamp{kStartMicros + 42}));
-  runCases({
+  std::vector<WriteCase> cases({
       {"server timestamp in set, nested too",
        [](const DocumentReference& r) {
          r.set(MapValue{{"t", FieldValue::serverTimestamp()}, {"m", MapValue{{"t", FieldValue::serverTimestamp()}}}});
@@ -140,9 +140,12 @@ TEST_F(WriteTest, Sentinels) {
        },
        "{a: 1.5, keep: true, m: {deep: {p: 1, q: 1}, x: 1, y: 0}, s: \"text\"}"},
   });
+  // A server stamps commits with its own clock (ServerClockTest covers that).
+  if (onServer()) std::erase_if(cases, [](const WriteCase& c) { return std::string(c.name).starts_with("server timestamp"); });
+  runCases(cases);
 }
 
-TEST_F(StoreTest, ServerTimestampIsTheClockAtCommit) {
+TEST_F(EmbeddedStoreTest, ServerTimestampIsTheClockAtCommit) {
   auto ref = db->doc("w/t");
   clock->setMicros(kStartMicros + 1);
   ref.set(MapValue{{"created", FieldValue::serverTimestamp()}});
@@ -164,7 +167,7 @@ TEST_F(StoreTest, ServerTimestampIsTheClockAtCommit) {
   EXPECT_EQ(snap.getTimestamp("tx")->micros, kStartMicros + 4);
 }
 
-TEST_F(WriteTest, InvalidWritesAreRejectedAndWriteNothing) {
+TEST_P(WriteTest, InvalidWritesAreRejectedAndWriteNothing) {
   auto ref = db->doc("w/1");
   ref.set(kBase);
   const std::string before = dump(ref.get());
@@ -224,7 +227,7 @@ TEST_F(WriteTest, InvalidWritesAreRejectedAndWriteNothing) {
   }
 }
 
-TEST_F(WriteTest, DeletingUnderAMissingOrNonMapParentLeavesTheDocumentUnchanged) {
+TEST_P(WriteTest, DeletingUnderAMissingOrNonMapParentLeavesTheDocumentUnchanged) {
   const std::string unchanged = "{a: 1, keep: true, m: {deep: {p: 1, q: 1}, x: 1, y: 1}, s: \"text\"}";
   runCases({
       {"merge, missing parent", [](const DocumentReference& r) { r.set(MapValue{{"z", MapValue{{"b", FieldValue::deleteField()}}}}, SetOptions::Merge()); }, unchanged},
@@ -238,7 +241,7 @@ TEST_F(WriteTest, DeletingUnderAMissingOrNonMapParentLeavesTheDocumentUnchanged)
   });
 }
 
-TEST_F(WriteTest, UpdateOfAMissingDocumentIsNotFoundAndWritesNothing) {
+TEST_P(WriteTest, UpdateOfAMissingDocumentIsNotFoundAndWritesNothing) {
   auto ref = db->doc("w/missing");
   EXPECT_EQ(errorCode([&] { ref.update(MapValue{{"a", 1}}); }), "not-found");
   EXPECT_EQ(errorCode([&] { ref.update(MapValue{{"a", FieldValue::increment(1)}}); }), "not-found");
@@ -250,7 +253,7 @@ TEST_F(WriteTest, UpdateOfAMissingDocumentIsNotFoundAndWritesNothing) {
   EXPECT_EQ(errorCode([&] { db->doc("w/missing").remove(); }), "<none>");
 }
 
-TEST_F(WriteTest, AddWritesUnderARandomTwentyCharacterId) {
+TEST_P(WriteTest, AddWritesUnderARandomTwentyCharacterId) {
   auto coll = db->collection("shops/s1/sales");
   const auto first = coll.add(MapValue{{"n", 1}});
   const auto second = coll.add(MapValue{{"n", 2}});
@@ -265,7 +268,7 @@ TEST_F(WriteTest, AddWritesUnderARandomTwentyCharacterId) {
   EXPECT_EQ(db->collection("shops/s1/sales").get().size(), 2u);
 }
 
-TEST_F(WriteTest, DeeplyNestedDataIsRejectedOrReadableAfterReopen) {
+TEST_P(WriteTest, DeeplyNestedDataIsRejectedOrReadableAfterReopen) {
   // Nothing the store accepts may come back as data-loss.
   auto nested = [](int depth) {
     Value v = 1;
@@ -318,6 +321,8 @@ TEST_F(WriteTest, DeeplyNestedDataIsRejectedOrReadableAfterReopen) {
     EXPECT_EQ(back, written);
   }
 }
+
+ZENTROVA_ON_BOTH_BACKENDS(WriteTest);
 
 }  // namespace
 }  // namespace zentrova::docstore::testing

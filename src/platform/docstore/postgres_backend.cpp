@@ -1,0 +1,879 @@
+#include "platform/docstore/postgres_backend.h"
+
+#include <libpq-fe.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QtEndian>
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/docstore/codec.h"
+#include "platform/docstore/error.h"
+
+namespace zentrova::docstore {
+
+namespace {
+
+constexpr auto kFormat = "zentrova-docstore-server-1";
+// Statements per pipeline sync: enough to hide round trips, few enough that neither side's
+// socket buffer fills while the other waits.
+constexpr std::size_t kPipelineChunk = 256;
+constexpr Oid kBytea = 17, kInt8 = 20, kText = 25;
+
+const QString kOffline = QStringLiteral("Sunucuya bağlanılamıyor. Bağlantı yeniden kurulunca tekrar deneyin.");
+const QString kCommitLost = QStringLiteral(
+    "Sunucuyla bağlantı kayıt sırasında koptu; son değişiklik kaydedilmemiş olabilir. Bağlantı geri gelince "
+    "kontrol edip gerekirse tekrar deneyin.");
+
+[[noreturn]] void unavailable(const QString& message) { throw DatabaseException(ErrorCode::Unavailable, message); }
+
+QByteArray keyHash(const QString& path) {
+  return QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+}
+
+QByteArray int8(std::int64_t v) {
+  QByteArray b(8, Qt::Uninitialized);
+  qToBigEndian<qint64>(v, b.data());
+  return b;
+}
+
+std::int64_t readInt8(const PGresult* r, int row, int col) {
+  return qFromBigEndian<qint64>(PQgetvalue(r, row, col));
+}
+
+QString readText(const PGresult* r, int row, int col) {
+  return QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+}
+
+QString errorText(const PGconn* conn) {
+  return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+}
+
+StoredDocumentPtr missingDocument(const QString& path, const QString& id, std::uint64_t version) {
+  auto doc = std::make_shared<StoredDocument>();
+  doc->path = path;
+  doc->id = id;
+  doc->version = version;
+  return doc;
+}
+
+// The keywords and values libpq connects with.
+struct ConnectParams {
+  std::vector<std::string> keywords, values;
+};
+
+ConnectParams connectParams(const ServerOptions& options) {
+  if (const QString problem = PostgresBackend::conninfoProblem(options.conninfo); !problem.isEmpty())
+    unavailable(problem);
+  char* error = nullptr;
+  PQconninfoOption* parsed = PQconninfoParse(options.conninfo.toUtf8().constData(), &error);
+  if (!parsed) {
+    PQfreemem(error);
+    unavailable(QStringLiteral("Sunucu bağlantı dizesi okunamadı."));
+  }
+  ConnectParams p;
+  for (PQconninfoOption* o = parsed; o->keyword; ++o) {
+    if (!o->val) continue;
+    p.keywords.emplace_back(o->keyword);
+    p.values.emplace_back(o->val);
+  }
+  PQconninfoFree(parsed);
+  auto setDefault = [&](const char* key, const char* value) {
+    if (std::find(p.keywords.begin(), p.keywords.end(), key) != p.keywords.end()) return;
+    p.keywords.emplace_back(key);
+    p.values.emplace_back(value);
+  };
+  setDefault("application_name", "zentrova");
+  setDefault("connect_timeout", "5");
+  // A server that vanished without closing the connection is noticed within half a minute.
+  setDefault("keepalives", "1");
+  setDefault("keepalives_idle", "10");
+  setDefault("keepalives_interval", "5");
+  setDefault("keepalives_count", "3");
+  if (!options.passwordFile.isEmpty()) {
+    QFile f(options.passwordFile);
+    if (!f.open(QIODevice::ReadOnly))
+      unavailable(QStringLiteral("Sunucu parola dosyası okunamadı: %1").arg(options.passwordFile));
+    QByteArray password = f.readLine();
+    while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
+    p.keywords.emplace_back("password");
+    p.values.emplace_back(password.constData(), static_cast<std::size_t>(password.size()));
+  }
+  return p;
+}
+
+PGconn* connectBlocking(const ConnectParams& p) {
+  std::vector<const char*> keys, values;
+  for (std::size_t i = 0; i < p.keywords.size(); ++i) {
+    keys.push_back(p.keywords[i].c_str());
+    values.push_back(p.values[i].c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  return PQconnectdbParams(keys.data(), values.data(), 0);
+}
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+bool ok(const PGresult* r) {
+  const auto s = PQresultStatus(r);
+  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+// A blocking connection for one-off administration (schema creation).
+struct AdminConnection {
+  explicit AdminConnection(const ServerOptions& options) : conn(connectBlocking(connectParams(options))) {
+    if (PQstatus(conn) != CONNECTION_OK) {
+      const QString error = errorText(conn);
+      PQfinish(conn);
+      unavailable(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(error));
+    }
+  }
+  ~AdminConnection() { PQfinish(conn); }
+  Result run(const char* sql) {
+    Result r(PQexec(conn, sql));
+    if (!ok(r.get())) unavailable(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+    return r;
+  }
+  PGconn* conn;
+};
+
+struct PreparedSql {
+  const char* name;
+  const char* sql;
+  std::vector<Oid> types;
+};
+
+const PreparedSql kStatements[] = {
+    {"get", "SELECT data, version FROM docs WHERE h = $1", {kBytea}},
+    {"coll", "SELECT id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL", {kBytea}},
+    {"group", "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL", {kBytea}},
+    {"since", "SELECT coll_id, parent, id, data, version FROM docs WHERE version > $1 ORDER BY version", {kInt8}},
+    // Serialises commits and numbers them; the commit time never goes backwards.
+    {"lock",
+     "UPDATE docstore_head SET seq = seq + 1, "
+     "micros = GREATEST(micros + 1, floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint) "
+     "RETURNING seq, micros",
+     {}},
+    {"put",
+     "INSERT INTO docs(h, coll, coll_id, parent, id, data, version) VALUES($1, $2, $3, $4, $5, $6, $7) "
+     "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data, version = EXCLUDED.version",
+     {kBytea, kBytea, kBytea, kBytea, kBytea, kBytea, kInt8}},
+    {"notify", "SELECT pg_notify('zentrova_docstore', $1)", {kText}},
+    {"now", "SELECT floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint, (SELECT seq FROM docstore_head)", {}},
+    {"begin", "BEGIN", {}},
+    {"commit", "COMMIT", {}},
+    {"rollback", "ROLLBACK", {}},
+};
+
+}  // namespace
+
+// One prepared statement with its binary parameters.
+struct PostgresBackend::Statement {
+  const char* name;
+  std::vector<QByteArray> values;
+  std::vector<bool> nulls;
+
+  explicit Statement(const char* n) : name(n) {}
+  Statement& add(QByteArray v) {
+    values.push_back(std::move(v));
+    nulls.push_back(false);
+    return *this;
+  }
+  Statement& addNull() {
+    values.emplace_back();
+    nulls.push_back(true);
+    return *this;
+  }
+  struct Arrays {
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+  };
+  Arrays arrays() const {
+    Arrays a;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      a.values.push_back(nulls[i] ? nullptr : values[i].constData());
+      a.lengths.push_back(static_cast<int>(values[i].size()));
+      a.formats.push_back(1);
+    }
+    return a;
+  }
+};
+
+// A connection attempt running on its own thread, so the GUI never waits for a server that
+// does not answer.
+struct PostgresBackend::Connector {
+  std::mutex mutex;
+  PGconn* result = nullptr;
+  bool done = false;
+  bool abandoned = false;
+};
+
+PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(options)) {
+  context_ = new QObject;
+  reconnectTimer_ = new QTimer(context_);
+  reconnectTimer_->setSingleShot(true);
+  QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [this] { pollConnector(); });
+
+  PGconn* conn = connectBlocking(connectParams(options_));
+  if (PQstatus(conn) != CONNECTION_OK) {
+    const QString error = errorText(conn);
+    PQfinish(conn);
+    delete context_;
+    unavailable(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(error));
+  }
+  try {
+    adopt(conn);
+  } catch (...) {
+    if (conn_ == nullptr) PQfinish(conn);
+    conn_ = nullptr;
+    delete context_;
+    throw;
+  }
+}
+
+PostgresBackend::~PostgresBackend() {
+  if (connector_) {
+    std::lock_guard lock(connector_->mutex);
+    if (connector_->done && connector_->result) PQfinish(connector_->result);
+    connector_->abandoned = true;
+  }
+  delete context_;  // the notifier and timer with it, and any queued delivery
+  if (conn_) PQfinish(conn_);
+}
+
+std::optional<std::int64_t> PostgresBackend::serverNowMicros() const {
+  return serverMicros_ + sinceServerTime_.nsecsElapsed() / 1000;
+}
+
+void PostgresBackend::setEvents(BackendEvents events) { events_ = std::move(events); }
+
+// --- connection ---
+
+void PostgresBackend::adopt(PGconn* conn) {
+  auto fail = [&](const QString& message) {
+    unavailable(message);
+  };
+  {
+    Result r(PQexec(conn,
+                    "SET lock_timeout = '10s'; SET idle_in_transaction_session_timeout = '60s'; "
+                    "SET statement_timeout = '120s'"));
+    if (!ok(r.get())) fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+  }
+  {
+    Result r(PQexec(conn, "SELECT value FROM docstore_meta WHERE key = 'format'"));
+    if (!ok(r.get()))
+      fail(QStringLiteral("Sunucudaki veritabanında Zentrova deposu yok; önce scripts/server-init ile hazırlayın (%1).")
+               .arg(errorText(conn)));
+    const QString format = PQntuples(r.get()) == 1 ? readText(r.get(), 0, 0) : QString();
+    if (format != QLatin1String(kFormat))
+      fail(QStringLiteral("Sunucudaki veritabanı tanınmayan bir biçimde: \"%1\"").arg(format));
+  }
+  for (const auto& s : kStatements) {
+    Result r(PQprepare(conn, s.name, s.sql, static_cast<int>(s.types.size()), s.types.data()));
+    if (!ok(r.get())) fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+  }
+  {
+    Result r(PQexec(conn, "LISTEN zentrova_docstore"));
+    if (!ok(r.get())) fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+  }
+  const bool reconnected = lastSeq_ > 0 || !collections_.isEmpty();
+  conn_ = conn;
+  {
+    QElapsedTimer roundTrip;
+    roundTrip.start();
+    Result r(PQexecPrepared(conn_, "now", 0, nullptr, nullptr, nullptr, 1));
+    if (!ok(r.get()) || PQntuples(r.get()) != 1) {
+      conn_ = nullptr;
+      fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+    }
+    serverMicros_ = readInt8(r.get(), 0, 0) + roundTrip.nsecsElapsed() / 2000;
+    sinceServerTime_.start();
+    // A fresh device has nothing cached: it starts at the server's head.
+    if (!reconnected) lastSeq_ = static_cast<std::uint64_t>(readInt8(r.get(), 0, 1));
+  }
+  notifier_ = new QSocketNotifier(PQsocket(conn_), QSocketNotifier::Read, context_);
+  QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { onSocketReadable(); });
+  reconnectDelayMs_ = 0;
+}
+
+void PostgresBackend::goOffline() {
+  if (!conn_) return;
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
+    notifier_ = nullptr;
+  }
+  PQfinish(conn_);
+  conn_ = nullptr;
+  reconnectDelayMs_ = options_.reconnectFirstMs;
+  scheduleReconnect();
+  QMetaObject::invokeMethod(
+      context_,
+      [this] {
+        if (events_.connection && !conn_) events_.connection(false);
+      },
+      Qt::QueuedConnection);
+}
+
+void PostgresBackend::scheduleReconnect() { reconnectTimer_->start(reconnectDelayMs_); }
+
+void PostgresBackend::pollConnector() {
+  if (conn_) return;
+  if (!connector_) {
+    ConnectParams params;
+    try {
+      params = connectParams(options_);
+    } catch (const DatabaseException&) {
+      // The password file may come back (a remounted disk): keep trying.
+      reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
+      scheduleReconnect();
+      return;
+    }
+    connector_ = std::make_shared<Connector>();
+    std::thread([c = connector_, params = std::move(params)] {
+      PGconn* conn = connectBlocking(params);
+      std::lock_guard lock(c->mutex);
+      if (c->abandoned) {
+        PQfinish(conn);
+        return;
+      }
+      c->result = conn;
+      c->done = true;
+    }).detach();
+    reconnectTimer_->start(20);
+    return;
+  }
+  PGconn* conn = nullptr;
+  {
+    std::lock_guard lock(connector_->mutex);
+    if (!connector_->done) {
+      reconnectTimer_->start(20);
+      return;
+    }
+    conn = connector_->result;
+  }
+  connector_.reset();
+  bool adopted = false;
+  if (PQstatus(conn) == CONNECTION_OK) {
+    try {
+      adopt(conn);
+      adopted = true;
+    } catch (const DatabaseException&) {
+      conn_ = nullptr;
+    }
+  }
+  if (!adopted) {
+    PQfinish(conn);
+    reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
+    scheduleReconnect();
+    return;
+  }
+  // What the others committed meanwhile, then the news that we are back.
+  try {
+    catchUp();
+  } catch (const DatabaseException&) {
+    return;  // lost again; goOffline has scheduled the next attempt
+  }
+  deliverOutbox();
+  if (events_.connection) events_.connection(true);
+}
+
+void PostgresBackend::requireOnline() const {
+  if (!conn_) unavailable(kOffline);
+}
+
+void PostgresBackend::failed(const PGresult* result, const QString& what) {
+  if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+    goOffline();
+    unavailable(kOffline);
+  }
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const QByteArray sqlstate = state ? QByteArray(state) : QByteArray();
+  if (sqlstate == "55P03" || sqlstate == "57014")
+    unavailable(QStringLiteral("Sunucu şu an meşgul; birazdan tekrar deneyin."));
+  const QString detail = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : errorText(conn_);
+  unavailable(QStringLiteral("Sunucu hatası (%1): %2").arg(what, detail));
+}
+
+PostgresBackend::ResultPtr PostgresBackend::exec(const Statement& st) {
+  requireOnline();
+  const auto a = st.arrays();
+  ResultPtr r(PQexecPrepared(conn_, st.name, static_cast<int>(a.values.size()), a.values.data(), a.lengths.data(),
+                             a.formats.data(), 1),
+              PQclear);
+  if (!ok(r.get())) failed(r.get(), QString::fromLatin1(st.name));
+  drainNotifications();
+  return r;
+}
+
+std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vector<Statement>& statements) {
+  requireOnline();
+  std::vector<ResultPtr> results;
+  results.reserve(statements.size());
+  if (!PQenterPipelineMode(conn_)) {
+    goOffline();
+    unavailable(kOffline);
+  }
+  // A pipeline that breaks off leaves the connection in no known state: start afresh.
+  auto lost = [&] {
+    goOffline();
+    unavailable(kOffline);
+  };
+  for (std::size_t start = 0; start < statements.size(); start += kPipelineChunk) {
+    const std::size_t end = std::min(statements.size(), start + kPipelineChunk);
+    for (std::size_t i = start; i < end; ++i) {
+      const auto a = statements[i].arrays();
+      if (!PQsendQueryPrepared(conn_, statements[i].name, static_cast<int>(a.values.size()), a.values.data(),
+                               a.lengths.data(), a.formats.data(), 1))
+        lost();
+    }
+    if (!PQpipelineSync(conn_)) lost();
+    for (std::size_t i = start; i < end; ++i) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) lost();
+      results.emplace_back(r, PQclear);
+      // Each statement's results end with a null.
+      while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+      if (PQstatus(conn_) == CONNECTION_BAD) lost();
+    }
+    PGresult* sync = PQgetResult(conn_);
+    const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    if (sync) PQclear(sync);
+    if (!synced) lost();
+  }
+  PQexitPipelineMode(conn_);
+  drainNotifications();
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (!ok(results[i].get())) {
+      // The first failure is the cause; the others were skipped because of it.
+      if (PQresultStatus(results[i].get()) == PGRES_PIPELINE_ABORTED) continue;
+      rollbackQuietly();
+      failed(results[i].get(), QString::fromLatin1(statements[i].name));
+    }
+  return results;
+}
+
+void PostgresBackend::rollbackQuietly() {
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
+  PQclear(PQexecPrepared(conn_, "rollback", 0, nullptr, nullptr, nullptr, 1));
+}
+
+void PostgresBackend::onSocketReadable() {
+  if (!conn_) return;
+  if (!PQconsumeInput(conn_) || PQstatus(conn_) == CONNECTION_BAD) {
+    goOffline();
+    return;
+  }
+  drainNotifications();
+}
+
+void PostgresBackend::drainNotifications() {
+  if (!conn_) return;
+  const int self = PQbackendPID(conn_);
+  bool others = false;
+  while (PGnotify* n = PQnotifies(conn_)) {
+    if (n->be_pid != self) others = true;
+    PQfreemem(n);
+  }
+  if (!others || catchUpScheduled_) return;
+  catchUpScheduled_ = true;
+  QMetaObject::invokeMethod(
+      context_,
+      [this] {
+        catchUpScheduled_ = false;
+        try {
+          catchUp();
+        } catch (const DatabaseException& e) {
+          qWarning("docstore: catching up with the server failed: %s", e.what());
+        }
+        deliverOutbox();
+      },
+      Qt::QueuedConnection);
+}
+
+// --- cache ---
+
+PostgresBackend::Collection& PostgresBackend::collectionFor(const QString& parentPath, const QString& collectionId) {
+  auto it = collections_.find(parentPath);
+  if (it != collections_.end()) return **it;
+  auto c = std::make_shared<Collection>();
+  c->path = parentPath;
+  c->collectionId = collectionId;
+  c->complete = completeGroups_.contains(collectionId);
+  groups_[collectionId].push_back(c.get());
+  return *collections_.insert(parentPath, std::move(c)).value();
+}
+
+PostgresBackend::Collection* PostgresBackend::findCollection(const QString& parentPath) {
+  auto it = collections_.find(parentPath);
+  return it == collections_.end() ? nullptr : it->get();
+}
+
+std::shared_ptr<StoredDocument> PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes,
+                                                       int size, std::uint64_t version) const {
+  const QString path = parent + u'/' + id;
+  try {
+    auto doc = std::make_shared<StoredDocument>();
+    doc->path = path;
+    doc->id = id;
+    doc->data = decodeDocument(bytes, static_cast<std::size_t>(size));
+    doc->exists = true;
+    doc->version = version;
+    return doc;
+  } catch (const DatabaseException& e) {
+    throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + path + QStringLiteral(" (sunucu)"));
+  }
+}
+
+void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresult* r, int row, int dataCol,
+                                  int versionCol) {
+  const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
+  auto it = c.docs.find(id);
+  if (it != c.docs.end() && (*it)->version >= version) return;
+  StoredDocumentPtr doc;
+  if (PQgetisnull(r, row, dataCol)) {
+    doc = missingDocument(c.path + u'/' + id, id, version);
+  } else {
+    doc = decode(c.path, id, PQgetvalue(r, row, dataCol), PQgetlength(r, row, dataCol), version);
+  }
+  if (it == c.docs.end()) {
+    c.docs.insert(id, std::move(doc));
+    return;
+  }
+  // Someone may be showing the version this replaces.
+  outbox_.push_back({doc->path, c.path, c.collectionId, *it});
+  *it = std::move(doc);
+}
+
+void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& changes) {
+  const int rows = PQntuples(r);
+  for (int row = 0; row < rows; ++row) {
+    const auto version = static_cast<std::uint64_t>(readInt8(r, row, 4));
+    lastSeq_ = std::max(lastSeq_, version);
+    const QString parent = readText(r, row, 1);
+    Collection* c = findCollection(parent);
+    const QString collectionId = readText(r, row, 0);
+    if (!c) {
+      // Nothing here reads that collection: a later read fetches it fresh.
+      if (!completeGroups_.contains(collectionId)) continue;
+      c = &collectionFor(parent, collectionId);
+    }
+    const QString id = readText(r, row, 2);
+    auto it = c->docs.find(id);
+    if (it == c->docs.end() && !c->complete) continue;
+    if (it != c->docs.end() && (*it)->version >= version) continue;
+    const QString path = parent + u'/' + id;
+    StoredDocumentPtr before = it != c->docs.end() ? *it : missingDocument(path, id, 0);
+    StoredDocumentPtr doc;
+    if (PQgetisnull(r, row, 3)) {
+      doc = missingDocument(path, id, version);
+    } else {
+      try {
+        doc = decode(parent, id, PQgetvalue(r, row, 3), PQgetlength(r, row, 3), version);
+      } catch (const DatabaseException&) {
+        // Unreadable: forget it, so the next read fetches it and reports the loss.
+        c->docs.remove(id);
+        c->complete = false;
+        completeGroups_.remove(collectionId);
+        changes.push_back({path, parent, collectionId, std::move(before)});
+        continue;
+      }
+    }
+    c->docs.insert(id, std::move(doc));
+    changes.push_back({path, parent, collectionId, std::move(before)});
+  }
+}
+
+void PostgresBackend::catchUp() {
+  auto r = exec(Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_))));
+  applyFeed(r.get(), outbox_);
+}
+
+void PostgresBackend::deliverLater() {
+  if (outbox_.empty() || deliveryScheduled_) return;
+  deliveryScheduled_ = true;
+  QMetaObject::invokeMethod(context_, [this] { deliverOutbox(); }, Qt::QueuedConnection);
+}
+
+void PostgresBackend::deliverOutbox() {
+  deliveryScheduled_ = false;
+  if (outbox_.empty()) return;
+  std::vector<DocumentChange> changes;
+  changes.swap(outbox_);
+  if (events_.changed) events_.changed(changes);
+}
+
+// --- reads ---
+
+DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
+  const ResourcePath parent = path.parent();
+  Collection& c = collectionFor(parent.toString(), parent.last());
+  const QString& id = path.last();
+  if (auto it = c.docs.constFind(id); it != c.docs.cend()) return DocumentSnapshot(*it);
+  if (!c.complete) {
+    auto results = pipeline({Statement("get").add(keyHash(path.toString())),
+                             Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
+    if (PQntuples(results[0].get()) == 1) mergeLoaded(c, id, results[0].get(), 0, 0, 1);
+    if (!c.docs.contains(id)) c.docs.insert(id, missingDocument(path.toString(), id, 0));
+    applyFeed(results[1].get(), outbox_);
+    deliverLater();
+  } else {
+    c.docs.insert(id, missingDocument(path.toString(), id, 0));
+  }
+  return DocumentSnapshot(c.docs.value(id));
+}
+
+std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {
+  std::vector<const StoredDocumentPtr*> candidates;
+  auto collect = [&](const Collection& c) {
+    for (auto it = c.docs.cbegin(); it != c.docs.cend(); ++it) candidates.push_back(&it.value());
+  };
+  if (query.collectionGroup) {
+    if (!completeGroups_.contains(query.target)) {
+      auto results = pipeline({Statement("group").add(query.target.toUtf8()),
+                               Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
+      const PGresult* r = results[0].get();
+      Collection* c = nullptr;
+      QByteArray parent;
+      for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
+        const QByteArrayView p(PQgetvalue(r, row, 0), PQgetlength(r, row, 0));
+        if (!c || p != parent) {
+          parent = p.toByteArray();
+          c = &collectionFor(QString::fromUtf8(parent), query.target);
+        }
+        if (c->complete) continue;
+        mergeLoaded(*c, readText(r, row, 1), r, row, 2, 3);
+      }
+      completeGroups_.insert(query.target);
+      for (Collection* g : groups_.value(query.target)) g->complete = true;
+      applyFeed(results[1].get(), outbox_);
+      deliverLater();
+    }
+    const auto it = groups_.constFind(query.target);
+    if (it != groups_.cend())
+      for (const Collection* c : *it) collect(*c);
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    Collection& c = collectionFor(p.toString(), p.last());
+    if (!c.complete) {
+      auto results = pipeline({Statement("coll").add(keyHash(c.path)),
+                               Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
+      const PGresult* r = results[0].get();
+      for (int row = 0, rows = PQntuples(r); row < rows; ++row) mergeLoaded(c, readText(r, row, 0), r, row, 1, 2);
+      c.complete = true;
+      applyFeed(results[1].get(), outbox_);
+      deliverLater();
+    }
+    collect(c);
+  }
+  return evaluateQuery(query, candidates);
+}
+
+// --- writes ---
+
+std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::vector<Write>& writes,
+                                                                  const std::vector<ReadVersion>& reads,
+                                                                  std::int64_t /*commitMicros*/) {
+  requireOnline();
+  // Every document read or written, fetched from the server under the commit lock.
+  std::vector<ResourcePath> paths;
+  QHash<QString, std::size_t> index;
+  auto note = [&](const ResourcePath& p) {
+    if (!index.contains(p.toString())) {
+      index.insert(p.toString(), paths.size());
+      paths.push_back(p);
+    }
+  };
+  for (const auto& r : reads) note(ResourcePath::parse(r.path));
+  for (const auto& w : writes) note(w.path);
+
+  std::vector<Statement> first;
+  first.reserve(paths.size() + 3);
+  first.emplace_back("begin");
+  first.emplace_back("lock");
+  first.push_back(Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_))));
+  for (const auto& p : paths) first.push_back(Statement("get").add(keyHash(p.toString())));
+  auto results = pipeline(first);
+  constexpr std::size_t kGets = 3;
+
+  try {
+    const PGresult* lock = results[1].get();
+    if (PQntuples(lock) != 1) unavailable(QStringLiteral("Sunucudaki depo bozuk: sayaç satırı yok."));
+    const auto seq = static_cast<std::uint64_t>(readInt8(lock, 0, 0));
+    const std::int64_t micros = readInt8(lock, 0, 1);
+    serverMicros_ = micros;
+    sinceServerTime_.start();
+
+    // Everything committed before this one, so the cache is exact before our changes land.
+    std::vector<DocumentChange> changes;
+    changes.swap(outbox_);
+    applyFeed(results[2].get(), changes);
+
+    for (const auto& r : reads) {
+      const PGresult* row = results[kGets + index.value(r.path)].get();
+      const bool exists = PQntuples(row) == 1 && !PQgetisnull(row, 0, 0);
+      const bool fresh = r.exists ? exists && static_cast<std::uint64_t>(readInt8(row, 0, 1)) == r.version : !exists;
+      if (!fresh) {
+        rollbackQuietly();
+        outbox_ = std::move(changes);
+        deliverLater();
+        return std::nullopt;
+      }
+    }
+
+    struct Pending {
+      StoredDocumentPtr before;
+      bool existed = false;
+      std::optional<MapValue> after;
+      bool touched = false;
+    };
+    std::vector<Pending> pending(paths.size());
+    for (const auto& w : writes) {
+      const std::size_t i = index.value(w.path.toString());
+      Pending& p = pending[i];
+      if (!p.touched) {
+        p.touched = true;
+        const ResourcePath parent = w.path.parent();
+        const PGresult* row = results[kGets + i].get();
+        p.existed = PQntuples(row) == 1 && !PQgetisnull(row, 0, 0);
+        if (p.existed) {
+          try {
+            p.after = decode(parent.toString(), w.path.last(), PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0), 0)->data;
+          } catch (const DatabaseException& e) {
+            // A set or delete needs nothing of the old contents: that is how it gets mended.
+            if (e.code() != ErrorCode::DataLoss || (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete)) throw;
+          }
+        }
+        const Collection* c = findCollection(parent.toString());
+        const auto cached = c ? c->docs.constFind(w.path.last()) : QHash<QString, StoredDocumentPtr>::const_iterator();
+        p.before = (c && cached != c->docs.cend()) ? *cached : missingDocument(w.path.toString(), w.path.last(), 0);
+      }
+      p.after = applyWrite(w, std::move(p.after), micros);
+    }
+
+    std::vector<Statement> second;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const Pending& p = pending[i];
+      if (!p.touched || (!p.existed && !p.after)) continue;
+      const ResourcePath parent = paths[i].parent();
+      Statement put("put");
+      put.add(keyHash(paths[i].toString()))
+          .add(keyHash(parent.toString()))
+          .add(parent.last().toUtf8())
+          .add(parent.toString().toUtf8())
+          .add(paths[i].last().toUtf8());
+      if (p.after)
+        put.add(encodeDocument(*p.after));
+      else
+        put.addNull();
+      put.add(int8(static_cast<std::int64_t>(seq)));
+      second.push_back(std::move(put));
+    }
+    if (second.empty()) {
+      rollbackQuietly();
+      lastSeq_ = std::max(lastSeq_, seq - 1);
+      return changes;
+    }
+    second.push_back(Statement("notify").add(QByteArray::number(static_cast<qulonglong>(seq))));
+    second.emplace_back("commit");
+    try {
+      pipeline(second);
+    } catch (const DatabaseException&) {
+      outbox_ = std::move(changes);
+      deliverLater();
+      // Whether the server kept it is unknown until we are back: say so.
+      if (!conn_) unavailable(kCommitLost);
+      throw;
+    }
+
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      Pending& p = pending[i];
+      if (!p.touched || (!p.existed && !p.after)) continue;
+      const ResourcePath parent = paths[i].parent();
+      Collection& c = collectionFor(parent.toString(), parent.last());
+      auto doc = std::make_shared<StoredDocument>();
+      doc->path = paths[i].toString();
+      doc->id = paths[i].last();
+      doc->exists = p.after.has_value();
+      if (p.after) {
+        doc->data = std::move(*p.after);
+        doc->data.shareKeysDeep();
+      }
+      doc->version = seq;
+      c.docs.insert(doc->id, doc);
+      changes.push_back({doc->path, parent.toString(), parent.last(), std::move(p.before)});
+    }
+    lastSeq_ = seq;
+    return changes;
+  } catch (...) {
+    rollbackQuietly();
+    throw;
+  }
+}
+
+// --- administration ---
+
+QString PostgresBackend::conninfoProblem(const QString& conninfo) {
+  if (conninfo.trimmed().isEmpty()) return QStringLiteral("Sunucu bağlantı dizesi boş.");
+  char* error = nullptr;
+  PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+  if (!parsed) {
+    const QString detail = error ? QString::fromUtf8(error).trimmed() : QString();
+    PQfreemem(error);
+    return QStringLiteral("Sunucu bağlantı dizesi okunamadı: %1").arg(detail);
+  }
+  bool hasPassword = false;
+  for (PQconninfoOption* o = parsed; o->keyword; ++o)
+    if (o->val && qstrcmp(o->keyword, "password") == 0) hasPassword = true;
+  PQconninfoFree(parsed);
+  if (hasPassword)
+    return QStringLiteral(
+        "Sunucu parolası bağlantı dizesine yazılmamalı; \"passwordFile\" ile bir dosyadan ya da PGPASSWORD ortam "
+        "değişkeninden verin.");
+  return {};
+}
+
+bool PostgresBackend::initializeSchema(const ServerOptions& options) {
+  AdminConnection admin(options);
+  {
+    Result r = admin.run(
+        "SELECT count(*) FILTER (WHERE tablename = 'docstore_meta'), count(*) FROM pg_catalog.pg_tables "
+        "WHERE schemaname = current_schema()");
+    const QString ours = readText(r.get(), 0, 0), all = readText(r.get(), 0, 1);
+    if (ours != QLatin1String("0")) {
+      Result f = admin.run("SELECT value FROM docstore_meta WHERE key = 'format'");
+      if (PQntuples(f.get()) == 1 && readText(f.get(), 0, 0) == QLatin1String(kFormat)) return false;
+      unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));
+    }
+    if (all != QLatin1String("0"))
+      unavailable(QStringLiteral("Veritabanı boş değil: Zentrova deposu yalnızca boş bir veritabanında kurulur."));
+  }
+  // Keys are hashed: a path may be longer than an index entry may be.
+  admin.run(
+      "BEGIN;"
+      "CREATE TABLE docstore_meta(key text PRIMARY KEY, value text NOT NULL);"
+      "CREATE TABLE docstore_head(one boolean PRIMARY KEY DEFAULT true CHECK (one), seq bigint NOT NULL,"
+      "                           micros bigint NOT NULL);"
+      "INSERT INTO docstore_head VALUES (true, 0, 0);"
+      "CREATE TABLE docs(h bytea PRIMARY KEY, coll bytea NOT NULL, coll_id bytea NOT NULL, parent bytea NOT NULL,"
+      "                  id bytea NOT NULL, data bytea, version bigint NOT NULL);"
+      "CREATE INDEX docs_coll ON docs(coll);"
+      "CREATE INDEX docs_coll_id ON docs(coll_id);"
+      "CREATE INDEX docs_version ON docs(version);"
+      "INSERT INTO docstore_meta VALUES ('format', 'zentrova-docstore-server-1');"
+      "COMMIT;");
+  return true;
+}
+
+}  // namespace zentrova::docstore

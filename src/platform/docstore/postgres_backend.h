@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/docstore/backend.h"
+
+struct pg_conn;
+struct pg_result;
+class QObject;
+class QSocketNotifier;
+class QTimer;
+
+namespace zentrova::docstore {
+
+// Where the shared store lives and how to reach it.
+struct ServerOptions {
+  // A libpq connection string ("host=… dbname=… user=…"). It must not carry the password.
+  QString conninfo;
+  // A file whose first line is the password; empty: libpq's own sources (PGPASSWORD,
+  // PGPASSFILE, ~/.pgpass).
+  QString passwordFile;
+  // Waits between reconnection attempts: doubling from the first to the last.
+  int reconnectFirstMs = 500;
+  int reconnectMaxMs = 15000;
+};
+
+// The shared backend: documents on a PostgreSQL server, several devices at once.
+//
+// Every commit takes the one row of `docstore_head` for update, so commits are serialised and
+// numbered without gaps; each document row carries the number of the commit that last wrote
+// it (a deletion leaves a row without data), and that number is its version. A device keeps
+// the highest number it has applied: everything after it is one indexed range read, so a
+// device that missed notifications (or was offline) catches up exactly, and each change is
+// applied once. NOTIFY only wakes the others; its payload is the commit number.
+class PostgresBackend final : public Backend {
+ public:
+  // Connects; throws unavailable (in Turkish, naming the problem) when the server cannot be
+  // reached or holds no store.
+  explicit PostgresBackend(ServerOptions options);
+  ~PostgresBackend() override;
+  PostgresBackend(const PostgresBackend&) = delete;
+  PostgresBackend& operator=(const PostgresBackend&) = delete;
+
+  DocumentSnapshot getDocument(const ResourcePath& path) override;
+  std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
+  std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
+                                                   const std::vector<ReadVersion>& reads,
+                                                   std::int64_t commitMicros) override;
+  void setEvents(BackendEvents events) override;
+  bool isOnline() const override { return conn_ != nullptr; }
+  std::optional<std::int64_t> serverNowMicros() const override;
+
+  // The number of the last commit this device has applied.
+  std::uint64_t appliedSequence() const { return lastSeq_; }
+
+  // Creates the store's tables in an empty database. Returns false when the store is already
+  // there; throws unavailable when the database cannot be reached or holds other tables.
+  static bool initializeSchema(const ServerOptions& options);
+
+  // Checks a connection string for use in the configuration; returns the Turkish reason it
+  // cannot be used, or an empty string.
+  static QString conninfoProblem(const QString& conninfo);
+
+ private:
+  struct Collection {
+    QString path;
+    QString collectionId;
+    bool complete = false;
+    QHash<QString, StoredDocumentPtr> docs;
+  };
+  struct Connector;
+  using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
+  struct Statement;
+
+  // Connection.
+  void adopt(pg_conn* conn);
+  void goOffline();
+  void scheduleReconnect();
+  void pollConnector();
+  void requireOnline() const;
+  [[noreturn]] void failed(const pg_result* result, const QString& what);
+  ResultPtr exec(const Statement& st);
+  std::vector<ResultPtr> pipeline(const std::vector<Statement>& statements);
+  void rollbackQuietly();
+  void onSocketReadable();
+  void drainNotifications();
+
+  // Cache.
+  Collection& collectionFor(const QString& parentPath, const QString& collectionId);
+  Collection* findCollection(const QString& parentPath);
+  std::shared_ptr<StoredDocument> decode(const QString& parent, const QString& id, const char* bytes, int size,
+                                         std::uint64_t version) const;
+  // Puts a row read from the server into the cache when it is newer than what is there.
+  void mergeLoaded(Collection& c, const QString& id, const pg_result* r, int row, int dataCol, int versionCol);
+  // Applies rows of the change feed (coll_id, parent, id, data, version).
+  void applyFeed(const pg_result* r, std::vector<DocumentChange>& changes);
+  void catchUp();
+  void deliverLater();
+  void deliverOutbox();
+
+  ServerOptions options_;
+  BackendEvents events_;
+  pg_conn* conn_ = nullptr;
+  QObject* context_ = nullptr;
+  QSocketNotifier* notifier_ = nullptr;
+  QTimer* reconnectTimer_ = nullptr;
+  std::shared_ptr<Connector> connector_;
+  int reconnectDelayMs_ = 0;
+  bool catchUpScheduled_ = false;
+  bool deliveryScheduled_ = false;
+  // The server's time at the last exchange, and a steady clock since.
+  std::int64_t serverMicros_ = 0;
+  QElapsedTimer sinceServerTime_;
+
+  QHash<QString, std::shared_ptr<Collection>> collections_;
+  QHash<QString, std::vector<Collection*>> groups_;
+  QSet<QString> completeGroups_;
+  std::uint64_t lastSeq_ = 0;
+  std::vector<DocumentChange> outbox_;
+};
+
+}  // namespace zentrova::docstore

@@ -1,0 +1,304 @@
+// The shared store on a server: several devices, the change feed, the server's clock and its
+// version checks, connection loss, configuration and schema creation.
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <numeric>
+
+#include "docstore_fixture.h"
+
+namespace zentrova::docstore::testing {
+namespace {
+
+using zentrova::testing::drainEvents;
+using zentrova::testing::PostgresServer;
+using zentrova::testing::waitUntil;
+
+std::int64_t realMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
+
+// Two devices of one shop: each its own Database (own cache, own connection), one database.
+class TwoDevicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    database = server().createDatabase();
+    a = open("device-a", clockA);
+    b = open("device-b", clockB);
+  }
+  virtual PostgresServer& server() { return PostgresServer::shared(); }
+  ServerOptions options(const QString& name) {
+    ServerOptions o;
+    o.conninfo = server().conninfo(database) + " application_name=" + name;
+    o.reconnectFirstMs = 50;
+    o.reconnectMaxMs = 200;
+    return o;
+  }
+  std::unique_ptr<Database> open(const QString& name, std::shared_ptr<ManualClock> clock) {
+    return Database::openServer(options(name), std::move(clock));
+  }
+  // Ends the device's connection from the server side, as a network cut or a server restart would.
+  void cutConnection(const QString& name) {
+    server().execute(QStringLiteral("postgres"),
+                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'")
+                         .arg(name));
+  }
+
+  QString database;
+  // Wildly wrong device clocks: the server's clock orders the entries.
+  std::shared_ptr<ManualClock> clockA = std::make_shared<ManualClock>(kStartMicros);
+  std::shared_ptr<ManualClock> clockB = std::make_shared<ManualClock>(kStartMicros + 86'400'000'000LL * 400);
+  std::unique_ptr<Database> a, b;
+};
+
+TEST_F(TwoDevicesTest, AnotherDevicesWritesReachListenersOnceEachAndInOrder) {
+  std::vector<std::int64_t> seen;
+  std::vector<std::vector<std::string>> lists;
+  auto docReg = b->doc("shops/1/counters/c").addSnapshotListener([&](const DocumentSnapshot& s) {
+    seen.push_back(s.exists() ? s.getInt("n") : -1);
+  });
+  auto listReg = b->collection("shops/1/customers").orderBy("name").addSnapshotListener([&](const QuerySnapshot& s) {
+    lists.push_back(idsOf(s));
+  });
+  ASSERT_TRUE(waitUntil([&] { return !seen.empty() && !lists.empty(); }));
+
+  a->doc("shops/1/counters/c").set(MapValue{{"n", 0}});
+  for (int i = 1; i <= 20; ++i) {
+    a->doc("shops/1/counters/c").update(MapValue{{"n", FieldValue::increment(1)}});
+    // Let some notifications arrive in between, others pile up.
+    if (i % 7 == 0) drainEvents();
+  }
+  a->doc("shops/1/customers/x").set(MapValue{{"name", "Zeynep"}});
+  a->doc("shops/1/customers/y").set(MapValue{{"name", "Ahmet"}});
+  a->doc("shops/1/customers/x").remove();
+  ASSERT_TRUE(waitUntil([&] { return seen.back() == 20 && lists.back() == std::vector<std::string>{"y"}; }));
+  drainEvents();
+  // Never a value twice, never backwards, ending at the last one.
+  EXPECT_EQ(seen.front(), -1);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << ::testing::PrintToString(seen);
+  EXPECT_EQ(b->doc("shops/1/counters/c").get().getInt("n"), 20);
+}
+
+TEST_F(TwoDevicesTest, ALargeImportReachesTheOtherDeviceWhole) {
+  std::size_t count = 0;
+  int deliveries = 0;
+  auto reg = b->collection("shops/1/products").addSnapshotListener([&](const QuerySnapshot& s) {
+    count = s.size();
+    ++deliveries;
+  });
+  ASSERT_TRUE(waitUntil([&] { return deliveries == 1; }));
+  // One batch of 10,000 and a burst of 200 small commits.
+  auto batch = a->batch();
+  for (int i = 0; i < 10'000; ++i)
+    batch.set(a->doc(QStringLiteral("shops/1/products/p%1").arg(i)), MapValue{{"name", QStringLiteral("Ürün %1").arg(i)}, {"stock", 5}});
+  batch.commit();
+  for (int i = 0; i < 200; ++i)
+    a->doc(QStringLiteral("shops/1/products/q%1").arg(i)).set(MapValue{{"stock", i}});
+  ASSERT_TRUE(waitUntil([&] { return count == 10'200; }, 10000)) << count;
+  // A fresh device loads the same.
+  auto c = Database::openServer(options("device-c"), clockA);
+  EXPECT_EQ(c->collection("shops/1/products").get().size(), 10'200u);
+}
+
+TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
+  auto counterA = a->doc("shops/1/counters/sale");
+  counterA.set(MapValue{{"next", 1}});
+  auto counterB = b->doc("shops/1/counters/sale");
+  ASSERT_EQ(counterB.get().getInt("next"), 1);  // now in b's cache
+
+  // Both devices take numbers; b's cache is stale each time (no events run in between).
+  std::vector<std::int64_t> taken;
+  auto take = [&](Database& db) {
+    taken.push_back(db.runTransaction([&](Transaction& tx) {
+      const auto n = tx.get(db.doc("shops/1/counters/sale")).getInt("next");
+      tx.update(db.doc("shops/1/counters/sale"), MapValue{{"next", n + 1}});
+      tx.set(db.doc(QStringLiteral("shops/1/sales/s%1").arg(n)), MapValue{{"no", n}});
+      return n;
+    }));
+  };
+  for (int i = 0; i < 10; ++i) {
+    take(*a);
+    take(*b);
+  }
+  std::vector<std::int64_t> expected(20);
+  std::iota(expected.begin(), expected.end(), 1);
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(a->collection("shops/1/sales").get().size(), 20u);
+
+  // The other device commits between the body and the commit: the body runs again.
+  int runs = 0;
+  b->setBeforeTransactionCommitHook([&](int attempt) {
+    if (attempt == 1) counterA.update(MapValue{{"next", FieldValue::increment(100)}});
+  });
+  const auto n = b->runTransaction([&](Transaction& tx) {
+    ++runs;
+    const auto next = tx.get(counterB).getInt("next");
+    tx.update(counterB, MapValue{{"next", next + 1}});
+    return next;
+  });
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(n, 121);
+  EXPECT_EQ(counterB.get().getInt("next"), 122);
+}
+
+TEST_F(TwoDevicesTest, IncrementsFromBothDevicesAddUpWithoutReadingFirst) {
+  a->doc("shops/1/customers/c").set(MapValue{{"balance", 0.0}});
+  ASSERT_TRUE(b->doc("shops/1/customers/c").get().exists());
+  for (int i = 0; i < 25; ++i) {
+    a->doc("shops/1/customers/c").update(MapValue{{"balance", FieldValue::increment(2.5)}});
+    b->batch().update(b->doc("shops/1/customers/c"), MapValue{{"balance", FieldValue::increment(-1.0)}}).commit();
+  }
+  // Each cache follows once the other's last change has arrived.
+  EXPECT_TRUE(waitUntil([&] {
+    return a->doc("shops/1/customers/c").get().getDouble("balance") == 25 * 1.5 &&
+           b->doc("shops/1/customers/c").get().getDouble("balance") == 25 * 1.5;
+  }));
+}
+
+TEST_F(TwoDevicesTest, CommitTimesComeFromTheServersClockInCommitOrder) {
+  const std::int64_t before = realMicros();
+  std::vector<DocumentReference> refs;
+  for (int i = 0; i < 6; ++i) {
+    Database& db = i % 2 ? *b : *a;
+    refs.push_back(db.collection("shops/1/entries").add(MapValue{{"i", i}, {"at", FieldValue::serverTimestamp()}}));
+  }
+  const std::int64_t after = realMicros();
+  std::int64_t last = 0;
+  for (const auto& ref : refs) {
+    const auto at = a->doc(ref.path()).get().getTimestamp("at");
+    ASSERT_TRUE(at);
+    // The test server runs on this machine: its clock is this machine's.
+    EXPECT_GE(at->micros, before - 1'000'000);
+    EXPECT_LE(at->micros, after + 1'000'000);
+    EXPECT_GT(at->micros, last);
+    last = at->micros;
+  }
+  // Each device knows the server's time, whatever its own clock says.
+  for (Database* db : {a.get(), b.get()}) EXPECT_NEAR(db->serverNow().micros, realMicros(), 2'000'000);
+}
+
+TEST_F(TwoDevicesTest, ACutConnectionGoesOfflineKeepsTheCacheReconnectsAndCatchesUp) {
+  auto customer = b->doc("shops/1/customers/c");
+  a->doc("shops/1/customers/c").set(MapValue{{"balance", 10.0}});
+  std::vector<bool> states;
+  b->setConnectionListener([&](bool online) { states.push_back(online); });
+  std::vector<double> balances;
+  auto reg = customer.addSnapshotListener([&](const DocumentSnapshot& s) { balances.push_back(s.getDouble("balance")); });
+  ASSERT_TRUE(waitUntil([&] { return !balances.empty(); }));
+
+  cutConnection("device-b");
+  // The next use finds out at the latest; reading the socket usually tells first.
+  ASSERT_TRUE(waitUntil([&] {
+    if (b->isOnline()) {
+      try {
+        b->doc("shops/1/other/x").set(MapValue{{"n", 1}});
+      } catch (const DatabaseException&) {
+      }
+    }
+    return !b->isOnline();
+  }));
+  // Offline: the cache still reads, writes fail in Turkish, nothing is written.
+  EXPECT_DOUBLE_EQ(customer.get().getDouble("balance"), 10.0);
+  try {
+    customer.update(MapValue{{"balance", 0.0}});
+    ADD_FAILURE() << "wrote while offline";
+  } catch (const DatabaseException& e) {
+    EXPECT_EQ(e.code(), ErrorCode::Unavailable);
+    EXPECT_TRUE(e.message().contains(QStringLiteral("Sunucuya bağlanılamıyor"))) << e.message().toStdString();
+  }
+  // Meanwhile the other device goes on.
+  a->doc("shops/1/customers/c").update(MapValue{{"balance", FieldValue::increment(5.0)}});
+  a->doc("shops/1/customers/d").set(MapValue{{"balance", 1.0}});
+
+  ASSERT_TRUE(waitUntil([&] { return b->isOnline() && balances.back() == 15.0; }, 5000));
+  EXPECT_EQ(states, (std::vector<bool>{false, true}));
+  EXPECT_EQ(balances, (std::vector<double>{10.0, 15.0}));
+  EXPECT_EQ(b->collection("shops/1/customers").get().size(), 2u);
+  customer.update(MapValue{{"balance", FieldValue::increment(1.0)}});
+  EXPECT_TRUE(waitUntil([&] { return a->doc("shops/1/customers/c").get().getDouble("balance") == 16.0; }));
+}
+
+// Its own server, so that restarting it disturbs no other test.
+class ServerRestartTest : public TwoDevicesTest {
+ protected:
+  PostgresServer& server() override { return own; }
+  PostgresServer own;
+};
+
+TEST_F(ServerRestartTest, BothDevicesGoOfflineAndConvergeAfterARestart) {
+  a->doc("shops/1/customers/c").set(MapValue{{"balance", 1.0}});
+  std::vector<std::string> listB;
+  auto reg = b->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) { listB = idsOf(s); });
+  ASSERT_TRUE(waitUntil([&] { return listB.size() == 1; }));
+
+  own.stop();
+  ASSERT_TRUE(waitUntil([&] { return !a->isOnline() && !b->isOnline(); }, 5000));
+  EXPECT_EQ(errorCode([&] { a->doc("shops/1/customers/d").set(MapValue{{"balance", 2.0}}); }), "unavailable");
+  EXPECT_EQ(errorCode([&] { (void)a->collection("shops/1/never-read").get(); }), "unavailable");
+  EXPECT_EQ(b->collection("shops/1/customers").get().size(), 1u);
+
+  own.start();
+  ASSERT_TRUE(waitUntil([&] { return a->isOnline() && b->isOnline(); }, 5000));
+  a->doc("shops/1/customers/d").set(MapValue{{"balance", 2.0}});
+  ASSERT_TRUE(waitUntil([&] { return listB.size() == 2; }));
+  EXPECT_EQ(a->collection("shops/1/customers").get().size(), 2u);
+}
+
+class ServerSetupTest : public ::testing::Test {
+ protected:
+  PostgresServer& server = PostgresServer::shared();
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStartMicros);
+};
+
+TEST_F(ServerSetupTest, TheSchemaIsCreatedOnceAndOnlyInAnEmptyDatabase) {
+  const QString empty = server.createDatabase(false);
+  ServerOptions options{server.conninfo(empty), {}};
+  // Not prepared: opening says what to do.
+  try {
+    (void)Database::openServer(options, clock);
+    ADD_FAILURE() << "opened an empty database";
+  } catch (const DatabaseException& e) {
+    EXPECT_EQ(e.code(), ErrorCode::Unavailable);
+    EXPECT_TRUE(e.message().contains("server-init")) << e.message().toStdString();
+  }
+  EXPECT_TRUE(PostgresBackend::initializeSchema(options));
+  EXPECT_FALSE(PostgresBackend::initializeSchema(options));
+  EXPECT_NO_THROW((void)Database::openServer(options, clock));
+
+  const QString other = server.createDatabase(false);
+  server.execute(other, QStringLiteral("CREATE TABLE invoices(id int)"));
+  EXPECT_EQ(errorCode([&] { PostgresBackend::initializeSchema({server.conninfo(other), {}}); }), "unavailable");
+}
+
+TEST_F(ServerSetupTest, ThePasswordComesFromAFileOrTheEnvironmentNeverFromTheConnectionString) {
+  EXPECT_TRUE(PostgresBackend::conninfoProblem(QStringLiteral("host=h dbname=d password=secret")).contains("passwordFile"));
+  EXPECT_TRUE(PostgresBackend::conninfoProblem(QStringLiteral("postgresql://u:secret@h/d")).contains("passwordFile"));
+  EXPECT_FALSE(PostgresBackend::conninfoProblem(QStringLiteral("host=h dbname=d '")).isEmpty());
+  EXPECT_TRUE(PostgresBackend::conninfoProblem(QStringLiteral("host=h dbname=d user=u")).isEmpty());
+  EXPECT_EQ(errorCode([&] { (void)Database::openServer({QStringLiteral("host=/nowhere password=x"), {}}, clock); }),
+            "unavailable");
+
+  const QString db = server.createDatabase();
+  zentrova::testing::TempDir dir;
+  const QString file = dir.file("password");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(PostgresServer::kPassword) + "\n");
+  }
+  // Over TCP the server wants the password.
+  EXPECT_NO_THROW((void)Database::openServer({server.tcpConninfo(db), file}, clock));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("wrong\n");
+  }
+  EXPECT_EQ(errorCode([&] { (void)Database::openServer({server.tcpConninfo(db), file}, clock); }), "unavailable");
+  EXPECT_EQ(errorCode([&] { (void)Database::openServer({server.tcpConninfo(db), dir.file("missing")}, clock); }),
+            "unavailable");
+  qputenv("PGPASSWORD", PostgresServer::kPassword);
+  EXPECT_NO_THROW((void)Database::openServer({server.tcpConninfo(db), {}}, clock));
+  qunsetenv("PGPASSWORD");
+}
+
+}  // namespace
+}  // namespace zentrova::docstore::testing
