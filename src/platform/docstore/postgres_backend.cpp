@@ -55,12 +55,8 @@ QString errorText(const PGconn* conn) {
   return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
 }
 
-StoredDocumentPtr missingDocument(const QString& path, const QString& id, std::uint64_t version) {
-  auto doc = std::make_shared<StoredDocument>();
-  doc->path = path;
-  doc->id = id;
-  doc->version = version;
-  return doc;
+StoredDocumentPtr missingDocument(const QString& parent, const QString& id, std::uint64_t version) {
+  return std::make_shared<const StoredDocument>(parent, id, version);
 }
 
 // The keywords and values libpq connects with.
@@ -520,19 +516,13 @@ PostgresBackend::Collection* PostgresBackend::findCollection(const QString& pare
   return it == collections_.end() ? nullptr : it->get();
 }
 
-std::shared_ptr<StoredDocument> PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes,
-                                                       int size, std::uint64_t version) const {
-  const QString path = parent + u'/' + id;
+StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes, int size,
+                                          std::uint64_t version) const {
   try {
-    auto doc = std::make_shared<StoredDocument>();
-    doc->path = path;
-    doc->id = id;
-    doc->data = decodeDocument(bytes, static_cast<std::size_t>(size));
-    doc->exists = true;
-    doc->version = version;
-    return doc;
+    return std::make_shared<const StoredDocument>(parent, id, compactFromStored(bytes, static_cast<std::size_t>(size)),
+                                                  version);
   } catch (const DatabaseException& e) {
-    throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + path + QStringLiteral(" (sunucu)"));
+    throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + parent + u'/' + id + QStringLiteral(" (sunucu)"));
   }
 }
 
@@ -540,20 +530,17 @@ void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresu
                                   int versionCol) {
   const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
   auto it = c.docs.find(id);
-  if (it != c.docs.end() && (*it)->version >= version) return;
-  StoredDocumentPtr doc;
-  if (PQgetisnull(r, row, dataCol)) {
-    doc = missingDocument(c.path + u'/' + id, id, version);
-  } else {
-    doc = decode(c.path, id, PQgetvalue(r, row, dataCol), PQgetlength(r, row, dataCol), version);
-  }
+  if (it != c.docs.end() && it->second->version >= version) return;
+  StoredDocumentPtr doc = PQgetisnull(r, row, dataCol)
+                              ? missingDocument(c.path, id, version)
+                              : decode(c.path, id, PQgetvalue(r, row, dataCol), PQgetlength(r, row, dataCol), version);
   if (it == c.docs.end()) {
-    c.docs.insert(id, std::move(doc));
+    c.docs.emplace(id, std::move(doc));
     return;
   }
   // Someone may be showing the version this replaces.
-  outbox_.push_back({doc->path, c.path, c.collectionId, *it});
-  *it = std::move(doc);
+  outbox_.push_back({c.path + u'/' + id, c.path, c.collectionId, it->second});
+  it->second = std::move(doc);
 }
 
 void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& changes) {
@@ -561,36 +548,37 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
   for (int row = 0; row < rows; ++row) {
     const auto version = static_cast<std::uint64_t>(readInt8(r, row, 4));
     lastSeq_ = std::max(lastSeq_, version);
-    const QString parent = readText(r, row, 1);
-    Collection* c = findCollection(parent);
+    const QString parentText = readText(r, row, 1);
+    Collection* c = findCollection(parentText);
     const QString collectionId = readText(r, row, 0);
     if (!c) {
       // Nothing here reads that collection: a later read fetches it fresh.
       if (!completeGroups_.contains(collectionId)) continue;
-      c = &collectionFor(parent, collectionId);
+      c = &collectionFor(parentText, collectionId);
     }
+    const QString& parent = c->path;  // shared by the collection's documents
     const QString id = readText(r, row, 2);
     auto it = c->docs.find(id);
     if (it == c->docs.end() && !c->complete) continue;
-    if (it != c->docs.end() && (*it)->version >= version) continue;
+    if (it != c->docs.end() && it->second->version >= version) continue;
     const QString path = parent + u'/' + id;
-    StoredDocumentPtr before = it != c->docs.end() ? *it : missingDocument(path, id, 0);
+    StoredDocumentPtr before = it != c->docs.end() ? it->second : missingDocument(parent, id, 0);
     StoredDocumentPtr doc;
     if (PQgetisnull(r, row, 3)) {
-      doc = missingDocument(path, id, version);
+      doc = missingDocument(parent, id, version);
     } else {
       try {
         doc = decode(parent, id, PQgetvalue(r, row, 3), PQgetlength(r, row, 3), version);
       } catch (const DatabaseException&) {
         // Unreadable: forget it, so the next read fetches it and reports the loss.
-        c->docs.remove(id);
+        c->docs.erase(id);
         c->complete = false;
         completeGroups_.remove(collectionId);
         changes.push_back({path, parent, collectionId, std::move(before)});
         continue;
       }
     }
-    c->docs.insert(id, std::move(doc));
+    c->docs.insert_or_assign(id, std::move(doc));
     changes.push_back({path, parent, collectionId, std::move(before)});
   }
 }
@@ -620,24 +608,24 @@ DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
   const ResourcePath parent = path.parent();
   Collection& c = collectionFor(parent.toString(), parent.last());
   const QString& id = path.last();
-  if (auto it = c.docs.constFind(id); it != c.docs.cend()) return DocumentSnapshot(*it);
+  if (auto it = c.docs.find(id); it != c.docs.end()) return DocumentSnapshot(it->second);
   if (!c.complete) {
     auto results = pipeline({Statement("get").add(keyHash(path.toString())),
                              Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
     if (PQntuples(results[0].get()) == 1) mergeLoaded(c, id, results[0].get(), 0, 0, 1);
-    if (!c.docs.contains(id)) c.docs.insert(id, missingDocument(path.toString(), id, 0));
+    if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
     applyFeed(results[1].get(), outbox_);
     deliverLater();
   } else {
-    c.docs.insert(id, missingDocument(path.toString(), id, 0));
+    c.docs.emplace(id, missingDocument(c.path, id, 0));
   }
-  return DocumentSnapshot(c.docs.value(id));
+  return DocumentSnapshot(c.docs.at(id));
 }
 
 std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
-    for (auto it = c.docs.cbegin(); it != c.docs.cend(); ++it) candidates.push_back(&it.value());
+    for (const auto& entry : c.docs) candidates.push_back(&entry.second);
   };
   if (query.collectionGroup) {
     if (!completeGroups_.contains(query.target)) {
@@ -749,15 +737,15 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
         p.existed = PQntuples(row) == 1 && !PQgetisnull(row, 0, 0);
         if (p.existed) {
           try {
-            p.after = decode(parent.toString(), w.path.last(), PQgetvalue(row, 0, 0), PQgetlength(row, 0, 0), 0)->data;
+            p.after = decodeDocument(PQgetvalue(row, 0, 0), static_cast<std::size_t>(PQgetlength(row, 0, 0)));
           } catch (const DatabaseException& e) {
             // A set or delete needs nothing of the old contents: that is how it gets mended.
             if (e.code() != ErrorCode::DataLoss || (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete)) throw;
           }
         }
         const Collection* c = findCollection(parent.toString());
-        const auto cached = c ? c->docs.constFind(w.path.last()) : QHash<QString, StoredDocumentPtr>::const_iterator();
-        p.before = (c && cached != c->docs.cend()) ? *cached : missingDocument(w.path.toString(), w.path.last(), 0);
+        const auto cached = c ? c->docs.find(w.path.last()) : decltype(c->docs.cend())();
+        p.before = (c && cached != c->docs.cend()) ? cached->second : missingDocument(parent.toString(), w.path.last(), 0);
       }
       p.after = applyWrite(w, std::move(p.after), micros);
     }
@@ -802,17 +790,10 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       if (!p.touched || (!p.existed && !p.after)) continue;
       const ResourcePath parent = paths[i].parent();
       Collection& c = collectionFor(parent.toString(), parent.last());
-      auto doc = std::make_shared<StoredDocument>();
-      doc->path = paths[i].toString();
-      doc->id = paths[i].last();
-      doc->exists = p.after.has_value();
-      if (p.after) {
-        doc->data = std::move(*p.after);
-        doc->data.shareKeysDeep();
-      }
-      doc->version = seq;
-      c.docs.insert(doc->id, doc);
-      changes.push_back({doc->path, parent.toString(), parent.last(), std::move(p.before)});
+      StoredDocumentPtr doc = p.after ? std::make_shared<const StoredDocument>(c.path, paths[i].last(), std::move(*p.after), seq)
+                                      : std::make_shared<const StoredDocument>(c.path, paths[i].last(), seq);
+      c.docs.insert_or_assign(paths[i].last(), doc);
+      changes.push_back({paths[i].toString(), c.path, parent.last(), std::move(p.before)});
     }
     lastSeq_ = seq;
     return changes;

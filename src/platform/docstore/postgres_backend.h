@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/docstore/backend.h"
@@ -67,11 +68,15 @@ class PostgresBackend final : public Backend {
   static QString conninfoProblem(const QString& conninfo);
 
  private:
+  struct IdHash {
+    std::size_t operator()(const QString& id) const noexcept { return qHash(id); }
+  };
   struct Collection {
     QString path;
     QString collectionId;
     bool complete = false;
-    QHash<QString, StoredDocumentPtr> docs;
+    // Every document read, written or heard of; missing ones have exists == false.
+    std::unordered_map<QString, StoredDocumentPtr, IdHash> docs;
   };
   struct Connector;
   using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
@@ -93,8 +98,8 @@ class PostgresBackend final : public Backend {
   // Cache.
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
   Collection* findCollection(const QString& parentPath);
-  std::shared_ptr<StoredDocument> decode(const QString& parent, const QString& id, const char* bytes, int size,
-                                         std::uint64_t version) const;
+  StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, int size,
+                           std::uint64_t version) const;
   // Puts a row read from the server into the cache when it is newer than what is there.
   void mergeLoaded(Collection& c, const QString& id, const pg_result* r, int row, int dataCol, int versionCol);
   // Applies rows of the change feed (coll_id, parent, id, data, version).

@@ -65,7 +65,7 @@ TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
   EXPECT_GT(forms[69'999].size(), forms[0].size()) << "the last ones spell their names out";
 }
 
-TEST_F(StoreTest, ALargeLoadReadsEveryDocumentAndFailsWholeOnACorruptOne) {
+TEST_F(EmbeddedStoreTest, ALargeLoadReadsEveryDocumentAndFailsWholeOnACorruptOne) {
   // Enough rows that the load decodes them on several threads.
   constexpr int kCollections = 40, kEach = 150;
   WriteBatch batch = db->batch();
@@ -99,7 +99,7 @@ TEST_F(StoreTest, ALargeLoadReadsEveryDocumentAndFailsWholeOnACorruptOne) {
   EXPECT_EQ(db->collection("flat").get().size(), 5000u);
 }
 
-TEST_F(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
+TEST_P(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
   for (int i = 0; i < 200; ++i)
     db->doc("c/" + QString::number(i)).set(MapValue{{"i", i}, {"items", ArrayValue{MapValue{{"q", i}}}}});
   reopen();  // read back from the file: nothing decoded yet
