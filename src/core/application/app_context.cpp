@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/docstore/postgres_backend.h"
 #include "platform/state/deferred.h"
 
 namespace zentrova {
@@ -13,7 +14,19 @@ AppContext::AppContext(Options options)
       launcher_(std::move(options.launcher)),
       share_(std::move(options.share)),
       print_(std::move(options.print)) {
-  database_ = docstore::Database::openEmbedded(dataDir_, clock_);
+  if (config_.server.postgres.isEmpty()) {
+    database_ = docstore::Database::openEmbedded(dataDir_, clock_);
+  } else {
+    docstore::ServerOptions server;
+    server.conninfo = config_.server.postgres;
+    server.passwordFile = config_.server.passwordFile;
+    database_ = docstore::Database::openServer(server, clock_);
+  }
+  storeOnline_ = state::Live<bool>::create(database_->isOnline());
+  std::weak_ptr<state::Live<bool>> weakOnline = storeOnline_;
+  database_->setConnectionListener([weakOnline](bool online) {
+    if (auto live = weakOnline.lock()) live->set(online);
+  });
   preferences_ = std::make_unique<Preferences>(QDir(dataDir_).filePath(QStringLiteral("preferences.ini")));
   auth_ = std::make_unique<auth::AuthService>(
       dataDir_, auth::AuthOptions{config_.passwordHash.opsLimit, config_.passwordHash.memLimit}, clock_);

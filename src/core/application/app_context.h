@@ -47,6 +47,8 @@ class AppContext {
   const Clock& clock() const { return *clock_; }
   std::shared_ptr<const Clock> sharedClock() const { return clock_; }
   docstore::Database& database() { return *database_; }
+  // False while the shared store's server cannot be reached (always true for the embedded one).
+  state::LivePtr<bool> storeOnline() const { return storeOnline_; }
   Preferences& preferences() { return *preferences_; }
   Launcher& launcher() { return *launcher_; }
   ShareService& shareService() { return *share_; }
@@ -78,6 +80,7 @@ class AppContext {
   std::shared_ptr<ShareService> share_;
   std::shared_ptr<PrintService> print_;
   std::unique_ptr<docstore::Database> database_;
+  state::LivePtr<bool> storeOnline_;
   std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<auth::AuthService> auth_;
   std::unique_ptr<AuthRepository> authRepository_;

@@ -19,6 +19,7 @@
 #include "core/shell/shell_sidebar.h"
 #include "core/shell/shell_theme.h"
 #include "core/shell/sidebar_collapse_controller.h"
+#include "core/shell/offline_banner.h"
 #include "core/shell/staff_mode_banner.h"
 #include "core/utils/error_text.h"
 #include "core/widgets/app_shell_scaffold_key.h"
@@ -70,6 +71,7 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   auto* column = new QVBoxLayout(column_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column->addWidget(new OfflineBanner(services_.storeOnline, column_));
   banner_ = new StaffModeBanner(column_);
   banner_->hide();
   column->addWidget(banner_);

@@ -67,6 +67,8 @@ struct AppShellServices {
   std::function<state::Subscription()> notificationPollerLifecycle;
   // The sheets of the add button, as the features provide them.
   AddActionHandlers addActions;
+  // False while the shop's server cannot be reached (optional): a strip says so.
+  state::LivePtr<bool> storeOnline;
 };
 
 // The frame around every screen of a shell route. From 900 pixels of width up: the dark

@@ -28,6 +28,7 @@ AppShellServices appShellServices(AppContext& app, SessionContext& session) {
     logos->load(url, context, std::move(done));
   };
   services.preferences = &app.preferences();
+  services.storeOnline = app.storeOnline();
   SessionContext* s = &session;
   services.staffSignOut = [s](std::function<void(const std::optional<QString>&)> done) {
     s->activeStaffProfileController().staffSignOut(std::move(done));

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/docstore/postgres_backend.h"
+
 namespace zentrova {
 
 namespace {
@@ -144,6 +146,13 @@ AppConfig AppConfig::fromFile(const QString& path) {
   scanner.text(QStringLiteral("imageDirectory"), &config.scanner.imageDirectory);
   if (config.scanner.backend == QLatin1String("images") && config.scanner.imageDirectory.isEmpty())
     reader.fail(QStringLiteral("\"scanner.imageDirectory\" gerekli"));
+  const Reader server = reader.child(QStringLiteral("server"));
+  server.text(QStringLiteral("postgres"), &config.server.postgres);
+  server.text(QStringLiteral("passwordFile"), &config.server.passwordFile);
+  if (!config.server.postgres.isEmpty()) {
+    if (const QString problem = docstore::PostgresBackend::conninfoProblem(config.server.postgres); !problem.isEmpty())
+      reader.fail(QStringLiteral("\"server.postgres\": ") + problem);
+  }
   return config;
 }
 

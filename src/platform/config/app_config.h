@@ -47,9 +47,18 @@ struct PasswordHashCost {
 //     "adminEmail": "",
 //     "passwordHash": { "opsLimit": 2, "memLimit": 67108864 },
 //     "scanner": { "backend": "camera", "imageDirectory": "" }
+//     "server": { "postgres": "host=… dbname=… user=…", "passwordFile": "…" }
 //   }
 // Base addresses are http(s) with a host, no query or fragment; a trailing "/" is dropped so
 // that callers can append paths ("/upload-logo/…").
+// The shop's shared store on a PostgreSQL server. No connection string: the embedded store.
+struct ServerConfig {
+  // A libpq connection string, refused when it carries the password.
+  QString postgres;
+  // The file holding the password; empty: PGPASSWORD or ~/.pgpass.
+  QString passwordFile;
+};
+
 struct AppConfig {
   // Domain of the synthetic staff sign-in addresses ("<businessId>_<digits>@<domain>").
   QString staffEmailDomain = QStringLiteral("staff.zentrova.local");
@@ -66,6 +75,7 @@ struct AppConfig {
   PasswordHashCost passwordHash;
   // "camera", or "images" to read the image files of `imageDirectory` (machines without one).
   camera::ScannerConfig scanner;
+  ServerConfig server;
 
   // Whether `email` is the configured administrator: exact comparison, and never true when
   // no administrator is configured (an anonymous account has an empty e-mail).

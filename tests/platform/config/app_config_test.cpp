@@ -141,6 +141,12 @@ TEST_F(AppConfigTest, AnUnusableFileIsAnErrorNamingTheFileAndTheProblem) {
       {"staff domain with at", R"({"staffEmailDomain": "a@b.com"})", "\"staffEmailDomain\""},
       {"staff domain without dot", R"({"staffEmailDomain": "localhost"})",
        "\"staffEmailDomain\""},
+      {"server not an object", R"({"server": "host=h"})", "\"server\" bir nesne olmalı"},
+      {"server address not text", R"({"server": {"postgres": 5}})", "\"server.postgres\" bir metin olmalı"},
+      {"password in the connection string", R"({"server": {"postgres": "host=h dbname=d password=gizli"}})",
+       "passwordFile"},
+      {"password in a connection URI", R"({"server": {"postgres": "postgresql://u:gizli@h/d"}})", "passwordFile"},
+      {"unreadable connection string", R"({"server": {"postgres": "host='h"}})", "\"server.postgres\""},
   };
   for (const Case& c : cases) {
     const QString path = write(c.content, QStringLiteral("bad %1.json").arg(QString::fromLatin1(c.name)));
@@ -155,6 +161,14 @@ TEST_F(AppConfigTest, AnUnusableFileIsAnErrorNamingTheFileAndTheProblem) {
       EXPECT_EQ(QString::fromStdString(e.what()), e.message());
     }
   }
+}
+
+TEST_F(AppConfigTest, TheSharedServerIsOptionalAndItsPasswordComesFromAFile) {
+  EXPECT_TRUE(AppConfig().server.postgres.isEmpty());
+  const AppConfig config = AppConfig::fromFile(
+      write(R"({"server": {"postgres": "host=10.0.0.5 dbname=dukkan user=kasa", "passwordFile": "/etc/z/parola"}})"));
+  EXPECT_EQ(config.server.postgres, "host=10.0.0.5 dbname=dukkan user=kasa");
+  EXPECT_EQ(config.server.passwordFile, "/etc/z/parola");
 }
 
 TEST_F(AppConfigTest, AMissingOrUnreadableFileIsAnError) {

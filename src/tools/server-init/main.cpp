@@ -1,0 +1,79 @@
+// zentrova-server-init: prepares an empty PostgreSQL database as a shop's shared store.
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+#include "platform/config/app_config.h"
+#include "platform/docstore/error.h"
+#include "platform/docstore/postgres_backend.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitUnavailable = 3;
+
+void print(FILE* to, const QString& text) {
+  std::fputs(text.toUtf8().constData(), to);
+  std::fputc('\n', to);
+}
+
+const char* const kUsage =
+    "Kullanım: zentrova-server-init [--config DOSYA]\n"
+    "\n"
+    "Yapılandırmadaki \"server\" bölümünün gösterdiği boş PostgreSQL veritabanında Zentrova\n"
+    "deposunun tablolarını oluşturur. Depo zaten varsa hiçbir şeyi değiştirmez.\n"
+    "\n"
+    "Yapılandırma: --config, yoksa $ZENTROVA_CONFIG. Örnek:\n"
+    "  { \"server\": { \"postgres\": \"host=kasa.local dbname=dukkan user=zentrova\",\n"
+    "                \"passwordFile\": \"/etc/zentrova/parola\" } }\n"
+    "Parola bağlantı dizesine yazılmaz: \"passwordFile\", PGPASSWORD ya da ~/.pgpass.\n"
+    "Çıkış kodları: 0 hazır, 2 hatalı kullanım, 3 sunucuya ulaşılamadı ya da veritabanı uygun değil.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  QString configFile = qEnvironmentVariable("ZENTROVA_CONFIG");
+  while (!args.isEmpty()) {
+    const QString a = args.takeFirst();
+    if (a == QLatin1String("--config") && !args.isEmpty()) {
+      configFile = args.takeFirst();
+    } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    } else {
+      print(stderr, QStringLiteral("Hata: beklenmeyen argüman: %1").arg(a));
+      std::fputs(kUsage, stderr);
+      return kExitUsage;
+    }
+  }
+  if (configFile.isEmpty()) {
+    print(stderr, QStringLiteral("Hata: yapılandırma dosyası verilmedi (--config ya da ZENTROVA_CONFIG)."));
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  try {
+    const zentrova::AppConfig config = zentrova::AppConfig::fromFile(configFile);
+    if (config.server.postgres.isEmpty()) {
+      print(stderr, QStringLiteral("Hata: %1 içinde \"server.postgres\" yok.").arg(configFile));
+      return kExitUsage;
+    }
+    zentrova::docstore::ServerOptions options;
+    options.conninfo = config.server.postgres;
+    options.passwordFile = config.server.passwordFile;
+    if (zentrova::docstore::PostgresBackend::initializeSchema(options))
+      print(stdout, QStringLiteral("Zentrova deposu oluşturuldu."));
+    else
+      print(stdout, QStringLiteral("Zentrova deposu zaten hazır; hiçbir şey değişmedi."));
+    return kExitOk;
+  } catch (const zentrova::AppConfigError& e) {
+    print(stderr, e.message());
+    return kExitUsage;
+  } catch (const zentrova::docstore::DatabaseException& e) {
+    print(stderr, e.message());
+    return kExitUnavailable;
+  }
+}
