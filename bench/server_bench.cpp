@@ -116,7 +116,8 @@ void BM_ServerFreshDeviceLoads100kEntries(benchmark::State& state) {
       WriteBatch batch = db->batch();
       for (int i = start; i < start + 5000; ++i)
         batch.set(db->doc(QStringLiteral("businesses/%1/customers/c%2/transactions/t%3").arg(kBusiness).arg(i % kCustomers).arg(i)),
-                  MapValue{{"type", "debt"},
+                  MapValue{{"uid", kBusiness},
+                           {"type", "debt"},
                            {"amount", 12.5 + i % 100},
                            {"note", QStringLiteral("Veresiye %1").arg(i)},
                            {"date", Timestamp{1'700'000'000'000'000LL + i * 1'000'000LL}},
@@ -126,7 +127,11 @@ void BM_ServerFreshDeviceLoads100kEntries(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto db = open(conninfo);
-    const auto all = db->collectionGroup(QStringLiteral("transactions")).get();
+    // The query the credit feed keeps: every entry of the business, newest first.
+    const auto all = db->collectionGroup(QStringLiteral("transactions"))
+                         .whereEqualTo(QStringLiteral("uid"), kBusiness)
+                         .orderBy(QStringLiteral("date"), true)
+                         .get();
     if (all.size() != static_cast<std::size_t>(kEntries)) state.SkipWithError("wrong count");
   }
 }
