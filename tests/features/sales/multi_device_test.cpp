@@ -61,7 +61,21 @@ std::map<QString, QString> contents(Database& db) {
 // One device's work: `ops` postings, sales and new customers in random order. A write the
 // server could not take (it was restarting) is tried again once the device is back.
 int runDevice(const QString& conninfo, int ops, const QString& name) {
-  auto db = openDevice(conninfo);
+  QElapsedTimer deadline;
+  deadline.start();
+  std::unique_ptr<Database> db;
+  while (!db) {
+    try {
+      db = openDevice(conninfo);
+    } catch (const DatabaseException& e) {
+      if (deadline.elapsed() > 60000) {
+        qWarning("%s: %s", qPrintable(name), e.what());
+        return 2;
+      }
+      QThread::msleep(100);
+    }
+  }
+  db->doc("businesses/" + kBusiness + "/started/" + name).set(MapValue{{"started", true}});
   CustomerRepository customers(*db, kBusiness);
   ProductRepository products(*db, kBusiness);
   SaleRepository sales(*db, kBusiness);
@@ -77,8 +91,6 @@ int runDevice(const QString& conninfo, int ops, const QString& name) {
     const QString id = productIds[static_cast<int>(rng->bounded(productIds.size()))];
     return TransactionItem{id, QStringLiteral("Ürün"), static_cast<double>(1 + rng->bounded(3)), QStringLiteral("adet"), 2.5, 20.0};
   };
-  QElapsedTimer deadline;
-  deadline.start();
   for (int i = 0; i < ops; ++i) {
     const int kind = static_cast<int>(rng->bounded(10));
     for (;;) {
@@ -118,11 +130,15 @@ int runDevice(const QString& conninfo, int ops, const QString& name) {
   db->doc("businesses/" + kBusiness + "/devices/" + name).set(MapValue{{"done", true}});
   const bool settled = waitUntil(
       [&] {
-        if (db->collection("businesses/" + kBusiness + "/devices").get().size() < 2) return false;
-        auto fresh = openDevice(conninfo);
-        return contents(*db) == contents(*fresh);
+        try {
+          if (db->collection("businesses/" + kBusiness + "/devices").get().size() < 2) return false;
+          auto fresh = openDevice(conninfo);
+          return contents(*db) == contents(*fresh);
+        } catch (const DatabaseException&) {
+          return false;
+        }
       },
-      20000);
+      60000);
   return settled ? 0 : 3;
 }
 
@@ -188,10 +204,13 @@ TEST_F(MultiDeviceTest, TwoDevicesPostingThroughARestartKeepTheBooksExact) {
   {
     auto watcher = openDevice(conninfo);
     std::size_t sales = 0;
+    std::size_t started = 0;
     auto reg = watcher->collection("businesses/" + kBusiness + "/sales").addSnapshotListener([&](const QuerySnapshot& s) {
       sales = s.size();
     });
-    ASSERT_TRUE(waitUntil([&] { return sales >= 20; }, 30000));
+    auto startedReg = watcher->collection("businesses/" + kBusiness + "/started").addSnapshotListener(
+        [&](const QuerySnapshot& s) { started = s.size(); });
+    ASSERT_TRUE(waitUntil([&] { return started == 2 && sales >= 20; }, 60000));
   }
   server.stop();
   QThread::msleep(300);
