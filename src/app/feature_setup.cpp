@@ -6,6 +6,7 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/expenses/application/expense_providers.h"
+#include "features/notifications/application/notification_providers.h"
 #include "features/products/application/product_providers.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/sales/application/sale_providers.h"
@@ -25,6 +26,9 @@ void addFeatureProviders(FeatureProviders& providers) {
   });
   providers.add<ExpenseProviders>([](const FeatureScope& s) {
     return std::make_unique<ExpenseProviders>(s.database, s.businessId);
+  });
+  providers.add<NotificationProviders>([](const FeatureScope& s) {
+    return std::make_unique<NotificationProviders>(s.database, s.businessId, s.clock);
   });
   providers.add<SaleProviders>([](const FeatureScope& s) {
     return std::make_unique<SaleProviders>(s.database, s.businessId);

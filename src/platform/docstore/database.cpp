@@ -216,14 +216,14 @@ QuerySnapshot Database::runQuery(const QuerySpec& query) {
 }
 
 void Database::commitWrites(const std::vector<Write>& writes) {
-  auto changes = backend_->commit(writes, {}, clock_->nowMicros());
+  auto changes = backend_->commit(writes, {}, serverNow().micros);
   if (changes) hub_->onChanges(*changes);
 }
 
 bool Database::commitTransaction(Transaction& tx, int attempt) {
   if (beforeCommitHook_) beforeCommitHook_(attempt);
   if (tx.writes_.empty() && tx.reads_.empty()) return true;
-  auto changes = backend_->commit(tx.writes_, tx.reads_, clock_->nowMicros());
+  auto changes = backend_->commit(tx.writes_, tx.reads_, serverNow().micros);
   if (!changes) {
     if (attempt >= kMaxTransactionAttempts)
       throw DatabaseException(ErrorCode::Aborted,

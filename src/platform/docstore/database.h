@@ -191,8 +191,12 @@ class Database {
   }
 
   const Clock& clock() const { return *clock_; }
-  // The time a write committed now would record as server time.
-  Timestamp serverNow() const { return Timestamp{backend_->serverNowMicros().value_or(clock_->nowMicros())}; }
+  // The time a write committed now would record as server time: whole milliseconds (rounded
+  // down), so a time kept as milliseconds elsewhere compares equal to the stored one.
+  Timestamp serverNow() const {
+    const std::int64_t us = backend_->serverNowMicros().value_or(clock_->nowMicros());
+    return Timestamp{(us >= 0 ? us / 1000 : (us - 999) / 1000) * 1000};
+  }
 
   // False while the server cannot be reached (always true for the embedded store).
   bool isOnline() const { return backend_->isOnline(); }

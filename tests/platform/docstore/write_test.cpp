@@ -145,26 +145,26 @@ TEST_P(WriteTest, Sentinels) {
   runCases(cases);
 }
 
-TEST_F(EmbeddedStoreTest, ServerTimestampIsTheClockAtCommit) {
+TEST_F(EmbeddedStoreTest, ServerTimestampIsTheClockAtCommitInWholeMilliseconds) {
   auto ref = db->doc("w/t");
-  clock->setMicros(kStartMicros + 1);
+  clock->setMicros(kStartMicros + 1 * 1000);
   ref.set(MapValue{{"created", FieldValue::serverTimestamp()}});
-  clock->setMicros(kStartMicros + 2);
+  clock->setMicros(kStartMicros + 2 * 1000);
   db->batch().update(ref, MapValue{{"batch", FieldValue::serverTimestamp()}}).commit();
   // In a transaction the time is taken at commit, not when the body queued the write.
-  db->setBeforeTransactionCommitHook([&](int) { clock->setMicros(kStartMicros + 4); });
+  db->setBeforeTransactionCommitHook([&](int) { clock->setMicros(kStartMicros + 4 * 1000); });
   db->runTransaction([&](Transaction& tx) {
     (void)tx.get(ref);
-    clock->setMicros(kStartMicros + 3);
+    clock->setMicros(kStartMicros + 3 * 1000);
     tx.update(ref, MapValue{{"tx", FieldValue::serverTimestamp()}});
   });
   db->setBeforeTransactionCommitHook({});
-  clock->setMicros(kStartMicros + 5);
+  clock->setMicros(kStartMicros + 5 * 1000);
   reopen();
   const auto snap = db->doc("w/t").get();
-  EXPECT_EQ(snap.getTimestamp("created")->micros, kStartMicros + 1);
-  EXPECT_EQ(snap.getTimestamp("batch")->micros, kStartMicros + 2);
-  EXPECT_EQ(snap.getTimestamp("tx")->micros, kStartMicros + 4);
+  EXPECT_EQ(snap.getTimestamp("created")->micros, (kStartMicros / 1000 + 1) * 1000);
+  EXPECT_EQ(snap.getTimestamp("batch")->micros, (kStartMicros / 1000 + 2) * 1000);
+  EXPECT_EQ(snap.getTimestamp("tx")->micros, (kStartMicros / 1000 + 4) * 1000);
 }
 
 TEST_P(WriteTest, InvalidWritesAreRejectedAndWriteNothing) {

@@ -4,6 +4,7 @@
 #include "core/application/settings_providers.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/application/dashboard_providers.h"
+#include "features/notifications/application/notification_providers.h"
 #include "platform/docstore/path.h"
 
 namespace zentrova {
@@ -29,7 +30,9 @@ DashboardData dashboardDataFrom(FeatureProviders& providers,
   d.amountsMasked = std::move(amountsMasked);
   d.businessProfile = providers.get<SettingsProviders>().businessProfileStreamProvider();
   d.themeMode = std::move(themeMode);
-  d.unreadNotifications = state::Live<int>::create(0);
+  d.unreadNotifications = providers.has<NotificationProviders>()
+                              ? providers.get<NotificationProviders>().unreadNotificationCountProvider()
+                              : state::Live<int>::create(0);
   return d;
 }
 
