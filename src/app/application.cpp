@@ -44,7 +44,7 @@ using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
 
 router::AppScreens appScreens(AppContext& context, SessionContext& session, FeatureProviders& providers,
                               const MessengerKey& messenger, const RouterSlot& routerSlot,
-                              const OwnerLockSetup& ownerLock,
+                              const OwnerLockSetup& ownerLock, NotificationSetup& notifications,
                               const std::shared_ptr<theme::ThemeModeNotifier*>& themeSlot) {
   using router::RouteMatch;
   using router::Screen;
@@ -168,6 +168,7 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   };
 
   shell::AppShellServices shellServices = shell::appShellServices(context, session);
+  shellServices.notificationPollerLifecycle = [&notifications] { return notifications.lifecycle().acquire(); };
   shellServices.addActions[shell::AddAction::AddCustomer] = [customerServices](QWidget* from) {
     showAddCustomerSheet(from, customerServices());
   };
@@ -210,9 +211,10 @@ Application::Application(AppContext::Options options)
     return new FeedbackScreen(makeFeedbackServices(*context_, *session_, *providers_, rootMessengerKey_));
   });
   auto themeSlot = std::make_shared<theme::ThemeModeNotifier*>(nullptr);
+  notifications_ = std::make_unique<NotificationSetup>(*context_, *session_, rootMessengerKey_);
   window_ = std::make_unique<TalloraApp>(
       *context_, rootMessengerKey_,
-      appScreens(*context_, *session_, *providers_, rootMessengerKey_, routerSlot, *ownerLock_, themeSlot),
+      appScreens(*context_, *session_, *providers_, rootMessengerKey_, routerSlot, *ownerLock_, *notifications_, themeSlot),
       redirectSourcesFor(*context_, *session_));
   *routerSlot = &window_->router();
   *themeSlot = &window_->themeMode();
@@ -241,6 +243,7 @@ Application::~Application() {
   accountRefusal_.reset();
   sessionWatch_.reset();
   window_.reset();
+  notifications_.reset();
   ownerLock_.reset();
   providers_.reset();
   session_.reset();

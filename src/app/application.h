@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/notification_setup.h"
 #include "app/owner_lock_setup.h"
 #include "app/tallora_app.h"
 #include "core/application/app_context.h"
@@ -30,6 +31,8 @@ class Application {
   router::Router& router() { return window_->router(); }
   // The owner lock's buttons, idle watcher and screens.
   OwnerLockSetup& ownerLock() { return *ownerLock_; }
+  // The device's notification settings, pop-ups and poller.
+  NotificationSetup& notifications() { return *notifications_; }
   const MessengerKey& rootMessenger() const { return rootMessengerKey_; }
 
  private:
@@ -38,6 +41,7 @@ class Application {
   std::unique_ptr<FeatureProviders> providers_;
   MessengerKey rootMessengerKey_;
   std::unique_ptr<OwnerLockSetup> ownerLock_;
+  std::unique_ptr<NotificationSetup> notifications_;
   std::unique_ptr<TalloraApp> window_;
   std::unique_ptr<SessionWatch> sessionWatch_;
   std::optional<QString> business_;
