@@ -11,6 +11,9 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/dashboard_sheets.h"
+#include "features/notifications/application/notification_providers.h"
+#include "features/notifications/presentation/notification_panel.h"
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
@@ -63,6 +66,39 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   s.hooks.scanBarcode = [appContext, providers](QWidget* context,
                                                 std::function<void(const std::optional<QString>&)> scanned) {
     showBarcodeScannerScreen(context, scannerServices(*appContext, *providers), std::move(scanned));
+  };
+  const DashboardWiring* wiring = &w;
+  s.hooks.notificationPanel = [wiring, providers, messenger = w.messenger](QWidget* context) {
+    NotificationProviders& notifications = providers->get<NotificationProviders>();
+    NotificationPanelServices p;
+    p.notifications = notifications.notificationsStreamProvider();
+    p.overdueCount = providers->get<CustomerProviders>().overdueCustomerCountProvider();
+    p.amountsMasked = wiring->app.privacyMode().amountsMasked();
+    // Asked at the moment of use: the business may have changed since the panel opened.
+    p.markAsRead = [providers, messenger](const QString& id) {
+      runInBackground(messenger, [providers, id] {
+        providers->get<NotificationProviders>().notificationRepositoryProvider().markAsRead(id);
+      }, QStringLiteral("Bildirim işaretlenemedi"));
+    };
+    p.markAllAsRead = [providers, messenger](const QStringList& ids) {
+      runInBackground(messenger, [providers, ids] {
+        providers->get<NotificationProviders>().notificationRepositoryProvider().markAllAsRead(ids);
+      }, QStringLiteral("Bildirimler işaretlenemedi"));
+    };
+    p.messenger = messenger;
+    p.fetchTransaction = [providers](const QString& customerId, const QString& entryId) {
+      return providers->get<CustomerProviders>().customerRepositoryProvider().fetchTransaction(customerId, entryId);
+    };
+    p.openTransaction = [wiring](QWidget* from, const LedgerTransaction& entry) {
+      showTransactionDetailSheet(from, std::make_shared<const DashboardServices>(makeDashboardServices(*wiring)), entry);
+    };
+    p.openOverdueCustomers = [wiring](QWidget* from) {
+      showOverdueCustomersSheet(from, std::make_shared<const DashboardServices>(makeDashboardServices(*wiring)));
+    };
+    p.push = [slot = wiring->router](const QString& location) {
+      if (*slot) (*slot)->push(location);
+    };
+    showNotificationPanel(context, std::move(p));
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
   s.hooks.addTransaction = w.addTransaction;

@@ -125,7 +125,9 @@ TEST_F(PollerTest, ACommitLaterInThePollsOwnMillisecondIsShownOnceByTheNextPoll)
   p.reset();
   clock->advanceMs(1);
   EXPECT_EQ(poller()->tick(), 0);
-  EXPECT_EQ(titles(), (QStringList{"A", "B"}));
+  QStringList both = titles();
+  both.sort();  // one millisecond: their order is the ids'
+  EXPECT_EQ(both, (QStringList{"A", "B"}));
 }
 
 TEST_F(PollerTest, TheLifecycleRunsAPollerOnlyWhileHeldSwitchedOnAndWithABusiness) {
