@@ -26,6 +26,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/outline_box.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/sheet_header.h"
@@ -66,33 +67,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return label;
 }
 
-// A bordered, rounded box (the empty cart, the due-date row).
-class OutlineBox : public QWidget {
- public:
-  explicit OutlineBox(QWidget* parent) : QWidget(parent) {}
-  std::function<void()> onTap;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
-    p.setPen(QPen(hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      kit::invokeSafely(onTap, "entry sheet box");
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      kit::invokeSafely(onTap, "entry sheet box");
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-};
+using kit::OutlineBox;  // the empty cart, the due-date row
 
 // A two-part choice ("Sadece Tutar" | "Ürünlerle Ekle").
 class SegmentButton : public QAbstractButton {

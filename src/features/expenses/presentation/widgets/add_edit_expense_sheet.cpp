@@ -24,6 +24,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/outline_box.h"
 #include "core/widgets/sheet_header.h"
 #include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/application/expense_providers.h"
@@ -45,35 +46,13 @@ QLabel* caption(const QString& text, QWidget* parent, int weight = QFont::Medium
 }
 
 // The bordered, rounded date box; a tap, Space or Enter opens the picker.
-class DateBox : public QWidget {
+class DateBox : public kit::OutlineBox {
  public:
-  explicit DateBox(QWidget* parent) : QWidget(parent) {
+  explicit DateBox(QWidget* parent) : kit::OutlineBox(parent, "expense date box") {
     setObjectName(QStringLiteral("dateBox"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(52);
-  }
-  std::function<void()> onTap;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
-    p.setPen(QPen(hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      kit::invokeSafely(onTap, "expense date box");
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      kit::invokeSafely(onTap, "expense date box");
-      return;
-    }
-    QWidget::keyPressEvent(event);
   }
 };
 
