@@ -14,6 +14,7 @@
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "app_test_options.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -31,8 +32,7 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
   if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   TempDir dir;
-  for (const QString& name : QDir(seed).entryList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
   QDir().mkpath(shots);
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();

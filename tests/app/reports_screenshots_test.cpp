@@ -12,6 +12,7 @@
 #include "app_test_options.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "recording_services.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -29,8 +30,7 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   TempDir dir;
-  for (const QString& name : QDir(seed).entryList(QDir::Files))
-    ASSERT_TRUE(QFile::copy(seed + "/" + name, dir.path() + "/" + name)) << name.toStdString();
+  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
   QDir().mkpath(shots);
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();
