@@ -1,5 +1,7 @@
 #include "core/widgets/form_dialog.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,7 +39,12 @@ void FormDialogBody::addEntry(const QString& label, QWidget* input, FieldValidat
   error->setPalette(pal);
   error->hide();
   column->addWidget(error);
-  addContent(box);
+  if (row_) {
+    column->addStretch(1);  // fields of a row keep their tops aligned when one shows a message
+    row_->addWidget(box, 1);
+  } else {
+    addContent(box);
+  }
   entries_.push_back({input, error, std::move(validator)});
   inputs_.push_back(input);
 }
@@ -71,8 +78,43 @@ QPlainTextEdit* FormDialogBody::addTextArea(const QString& label, const QString&
   return edit;
 }
 
+QComboBox* FormDialogBody::addChoiceField(const QString& label, const QStringList& choices, int current) {
+  auto* combo = new QComboBox;
+  combo->addItems(choices);
+  combo->setCurrentIndex(current);
+  combo->setMinimumHeight(40);
+  addEntry(label, combo, {});
+  return combo;
+}
+
+void FormDialogBody::beginRow() {
+  auto* box = new QWidget;
+  row_ = new QHBoxLayout(box);
+  row_->setContentsMargins(0, 0, 0, 0);
+  row_->setSpacing(12);
+  addContent(box);
+}
+
+void FormDialogBody::endRow() { row_ = nullptr; }
+
+void FormDialogBody::setFieldHelp(QWidget* field, const QString& text) {
+  for (const Entry& e : entries_) {
+    if (e.input != field) continue;
+    auto* column = qobject_cast<QVBoxLayout*>(field->parentWidget()->layout());
+    if (!column) return;
+    auto* help = new QLabel(text, field->parentWidget());
+    help->setTextFormat(Qt::PlainText);
+    help->setWordWrap(true);
+    help->setFont(kit::fontPx(font(), 12));
+    help->setForegroundRole(QPalette::PlaceholderText);
+    column->insertWidget(column->indexOf(e.error), help);
+    return;
+  }
+}
+
 QString FormDialogBody::textOf(const QWidget* input) const {
   if (auto* line = qobject_cast<const QLineEdit*>(input)) return line->text();
+  if (auto* combo = qobject_cast<const QComboBox*>(input)) return combo->currentText();
   if (auto* area = qobject_cast<const QPlainTextEdit*>(input)) return area->toPlainText();
   return {};
 }

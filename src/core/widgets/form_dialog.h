@@ -8,6 +8,8 @@
 
 #include "core/widgets/overlay_dialog.h"
 
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,6 +28,13 @@ class FormDialogBody : public DialogBody {
                           const QString& suffix = {}, const QString& hint = {});
   QPlainTextEdit* addTextArea(const QString& label, const QString& text, FieldValidator validator = {},
                               int lines = 5, const QString& hint = {});
+  // A drop-down of `choices`; its text is the chosen one.
+  QComboBox* addChoiceField(const QString& label, const QStringList& choices, int current = 0);
+  // Fields added between beginRow() and endRow() stand side by side and share the width.
+  void beginRow();
+  void endRow();
+  // A small explanation under `field`, above its message.
+  void setFieldHelp(QWidget* field, const QString& text);
   // Runs every validator, shows the messages and focuses the first invalid field; true when
   // none failed.
   bool validate();
@@ -41,6 +50,7 @@ class FormDialogBody : public DialogBody {
     QLabel* error;
     FieldValidator validator;
   };
+  QHBoxLayout* row_ = nullptr;
   QString textOf(const QWidget* input) const;
   void addEntry(const QString& label, QWidget* input, FieldValidator validator);
   std::vector<Entry> entries_;

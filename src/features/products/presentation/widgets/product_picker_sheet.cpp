@@ -1,5 +1,8 @@
 #include "features/products/presentation/widgets/product_picker_sheet.h"
 
+#include "features/products/presentation/widgets/catalog_item_picker_sheet.h"
+#include "features/products/presentation/widgets/product_picker_setup.h"
+
 #include <QAbstractListModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include "core/utils/quantity_format.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
@@ -34,6 +38,22 @@ std::vector<const Product*> filterProductsByName(const ProductList& products, co
 
 bool isLowStock(const Product& product) { return !product.isService && product.stock <= 5.0; }
 
+std::vector<const Product*> filterCatalogItems(const ProductList& products, bool services, const QString& query) {
+  std::vector<const Product*> shown;
+  const FoldedQuery folded(query);
+  for (const Product& p : products)
+    if (p.isService == services && folded.matches(p.name)) shown.push_back(&p);
+  return shown;
+}
+
+QString catalogItemSubtitle(const Product& product) {
+  const bool hasCategory = product.category && !product.category->isEmpty();
+  if (product.isService) return hasCategory ? *product.category : QStringLiteral("Hizmet");
+  QString text = formatQuantity(product.stock, 2) + QLatin1Char(' ') + product.unit + QStringLiteral(" stokta");
+  if (hasCategory) text += QStringLiteral(" • ") + *product.category;
+  return text;
+}
+
 namespace {
 
 constexpr int kRowHeight = 64;
@@ -42,16 +62,25 @@ class ProductListModel : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
 
-  void setProducts(ProductList products, const QString& query) {
+  void setProducts(ProductList products, const QString& query, std::optional<bool> services) {
     beginResetModel();
     products_ = std::move(products);
-    shown_ = filterProductsByName(products_, query);
+    if (services) {
+      shown_ = filterCatalogItems(products_, *services, query);
+      kindCount_ = 0;
+      for (const Product& p : products_)
+        if (p.isService == *services) ++kindCount_;
+    } else {
+      shown_ = filterProductsByName(products_, query);
+      kindCount_ = products_.size();
+    }
     endResetModel();
   }
   const Product* productAt(int row) const {
     return row >= 0 && row < static_cast<int>(shown_.size()) ? shown_[static_cast<std::size_t>(row)] : nullptr;
   }
-  bool businessHasProducts() const { return !products_.isEmpty(); }
+  // Whether the business has anything of the kind shown, whatever the search.
+  bool kindHasProducts() const { return kindCount_ > 0; }
 
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
@@ -66,12 +95,14 @@ class ProductListModel : public QAbstractListModel {
  private:
   ProductList products_;
   std::vector<const Product*> shown_;
+  qsizetype kindCount_ = 0;
 };
 
 // One row: the kind avatar, the name over the stock line, the price at the end.
 class ProductRowDelegate : public QStyledItemDelegate {
  public:
-  ProductRowDelegate(const ProductListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+  ProductRowDelegate(const ProductListModel* model, bool catalogRows, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model), catalogRows_(catalogRows) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return {option.rect.width(), kRowHeight};
@@ -94,7 +125,7 @@ class ProductRowDelegate : public QStyledItemDelegate {
       glyph = Glyph::Build;
       fg = c.dark ? QColor(0xB3, 0x9D, 0xDB) : QColor(0x4A, 0x14, 0x8C);
       bg = c.dark ? QColor(0x4A, 0x14, 0x8C, 110) : QColor(0xF3, 0xE5, 0xF5);
-    } else if (isLowStock(*product)) {
+    } else if (!catalogRows_ && isLowStock(*product)) {
       fg = c.dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
       bg = c.dark ? QColor(0xE6, 0x51, 0x00, 90) : QColor(0xFF, 0xE0, 0xB2);
     } else {
@@ -119,7 +150,8 @@ class ProductRowDelegate : public QStyledItemDelegate {
     const QRect titleBox(textBox.left(), r.top() + 12, textBox.width(), 22);
     p->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(title).elidedText(product->name, Qt::ElideRight, titleBox.width()));
-    const QString subtitle = product->isService
+    const QString subtitle = catalogRows_ ? catalogItemSubtitle(*product)
+                             : product->isService
                                  ? QStringLiteral("Hizmet")
                                  : formatQuantity(product->stock, 2) + QLatin1Char(' ') + product->unit +
                                        QStringLiteral(" stokta");
@@ -137,37 +169,48 @@ class ProductRowDelegate : public QStyledItemDelegate {
 
  private:
   const ProductListModel* model_;
+  bool catalogRows_;
 };
 
 class ProductPickerContent : public QWidget {
  public:
-  ProductPickerContent(ProductProviders& providers, QWidget* parent = nullptr) : QWidget(parent) {
-    setObjectName(QStringLiteral("productPicker"));
+  ProductPickerContent(ProductProviders& providers, ProductPickerSetup setup, QWidget* parent = nullptr)
+      : QWidget(parent), setup_(std::move(setup)) {
+    const QString& name = setup_.objectName;
+    setObjectName(name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new SheetHeader(QStringLiteral("Ürün Seç"), nullptr, this));
+    column->addWidget(new SheetHeader(setup_.title, nullptr, this));
 
     search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("productPickerSearch"));
-    search_->setPlaceholderText(QStringLiteral("Ürün ara"));
+    search_->setObjectName(name + QStringLiteral("Search"));
+    search_->setPlaceholderText(setup_.searchHint);
     search_->addAction(glyphIcon(Glyph::Search), QLineEdit::LeadingPosition);
     search_->setFocusPolicy(Qt::ClickFocus);  // no initial focus
     search_->setMinimumHeight(44);
     column->addWidget(search_);
+
+    if (setup_.create) {
+      auto* create = new KitButton(setup_.createLabel, KitButton::Variant::Outlined, this);
+      create->setObjectName(name + QStringLiteral("Create"));
+      create->setGlyph(Glyph::Add);
+      create->setOnClick([this] { setup_.create(this); });
+      column->addWidget(create);
+    }
 
     stack_ = new QStackedWidget(this);
     auto* loading = new QWidget(stack_);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
     message_ = new QLabel(stack_);
-    message_->setObjectName(QStringLiteral("productPickerMessage"));
+    message_->setObjectName(name + QStringLiteral("Message"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     message_->setForegroundRole(QPalette::PlaceholderText);
     list_ = new QListView(stack_);
-    list_->setObjectName(QStringLiteral("productPickerList"));
+    list_->setObjectName(name + QStringLiteral("List"));
     list_->setFrameShape(QFrame::NoFrame);
     list_->setUniformItemSizes(true);
     list_->setMouseTracking(true);
@@ -177,7 +220,7 @@ class ProductPickerContent : public QWidget {
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     model_ = new ProductListModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new ProductRowDelegate(model_, list_));
+    list_->setItemDelegate(new ProductRowDelegate(model_, setup_.services.has_value(), list_));
     stack_->addWidget(loading);
     stack_->addWidget(message_);
     stack_->addWidget(list_);
@@ -197,8 +240,6 @@ class ProductPickerContent : public QWidget {
     refresh();
   }
 
-  QListView* list() const { return list_; }
-
  private:
   void refresh() {
     const auto& value = products_->get();
@@ -211,16 +252,16 @@ class ProductPickerContent : public QWidget {
       stack_->setCurrentIndex(0);
       return;
     }
-    model_->setProducts(value.value(), search_->text());
+    model_->setProducts(value.value(), search_->text(), setup_.services);
     if (model_->rowCount() == 0) {
-      message_->setText(model_->businessHasProducts() ? QStringLiteral("Ürün bulunamadı")
-                                                      : QStringLiteral("Henüz ürün eklenmedi"));
+      message_->setText(model_->kindHasProducts() ? setup_.noMatchText : setup_.emptyText);
       stack_->setCurrentWidget(message_);
     } else {
       stack_->setCurrentWidget(list_);
     }
   }
 
+  ProductPickerSetup setup_;
   QLineEdit* search_;
   QStackedWidget* stack_;
   QLabel* message_;
@@ -232,15 +273,16 @@ class ProductPickerContent : public QWidget {
 
 }  // namespace
 
-ModalSheet* showProductPickerSheet(QWidget* context, ProductProviders& providers,
+ModalSheet* openProductPickerSheet(QWidget* context, ProductProviders& providers, ProductPickerSetup setup,
                                    std::function<void(std::optional<Product>)> done) {
   SheetOptions options;
-  options.heightFraction = 0.7;
+  options.heightFraction = setup.heightFraction;
   options.minHeightFraction = 0.4;
-  options.maxHeightFraction = 0.9;
+  options.maxHeightFraction = setup.maxHeightFraction;
   options.padding = QMargins(20, 0, 20, 12);
   return openSheet(
-      context, [&providers]() -> QWidget* { return new ProductPickerContent(providers); },
+      context,
+      [&providers, setup = std::move(setup)]() -> QWidget* { return new ProductPickerContent(providers, setup); },
       [done = std::move(done)](const QVariant& result) {
         if (!done) return;
         std::optional<Product> chosen;
@@ -248,6 +290,19 @@ ModalSheet* showProductPickerSheet(QWidget* context, ProductProviders& providers
         done(chosen);
       },
       options);
+}
+
+ModalSheet* showProductPickerSheet(QWidget* context, ProductProviders& providers,
+                                   std::function<void(std::optional<Product>)> done) {
+  ProductPickerSetup setup;
+  setup.objectName = QStringLiteral("productPicker");
+  setup.title = QStringLiteral("Ürün Seç");
+  setup.searchHint = QStringLiteral("Ürün ara");
+  setup.emptyText = QStringLiteral("Henüz ürün eklenmedi");
+  setup.noMatchText = QStringLiteral("Ürün bulunamadı");
+  setup.heightFraction = 0.7;
+  setup.maxHeightFraction = 0.9;
+  return openProductPickerSheet(context, providers, std::move(setup), std::move(done));
 }
 
 }  // namespace zentrova
