@@ -105,6 +105,9 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   app->window().themeMode().setThemeMode(road.dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(road.width, road.height);
   app->window().show();
+  // On a display the keys go where the focus is, which needs an active window.
+  app->window().activateWindow();
+  waitUntil([&] { return app->window().isActiveWindow(); }, 2000);
   app->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Market"));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
@@ -166,11 +169,17 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
     waitUntil([] { return false; }, 800);  // a code typed during the pause would be dropped
   }
 
-  // Keys typed on the page open the manual entry with them already in.
+  // Keys typed on the page open the manual entry with them already in. A wedge scanner types
+  // faster than focus moves: the first keys all reach the page, and still open one entry.
   page->setFocus();
-  typeKeys(page, "4006381333931");
-  auto* field = app->window().findChild<QLineEdit*>("manualBarcodeField");
-  ASSERT_NE(field, nullptr);
+  for (QChar c : QStringLiteral("4006")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(page, &press);
+  }
+  typeKeys(page, "381333931");
+  const auto fields = app->window().findChildren<QLineEdit*>("manualBarcodeField");
+  ASSERT_EQ(fields.size(), 1);
+  QLineEdit* field = fields.front();
   EXPECT_EQ(field->text(), "4006381333931");
   snap("2-manual-entry");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -189,6 +198,7 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   ASSERT_TRUE(waitUntil([&] { return stock(soap) == 2; }, 5000));
   EXPECT_EQ(stock(tea), road.camera ? 10 : 8);
   EXPECT_EQ(stock(sugar), road.camera ? 5 : 4);
+  snap("5-saved");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScannerRoad,

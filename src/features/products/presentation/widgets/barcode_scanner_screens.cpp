@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -80,7 +82,26 @@ class ScannerPage : public OverlayRoute {
   }
 
  protected:
-  virtual void openManualEntry(const QString& initial) = 0;
+  // Opens "Barkodu Elle Gir" and returns its field.
+  virtual QLineEdit* openManualDialog(const QString& initial) = 0;
+
+  // One manual entry at a time: keys that reach the page while it is open (a wedge scanner
+  // typing faster than focus moves) go on in its field instead of opening another.
+  void openManualEntry(const QString& initial) {
+    if (manualEntryOpen()) {
+      manualField_->insert(initial);
+      manualField_->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    manualField_ = openManualDialog(initial);
+  }
+
+  // A dialog on its way out takes no more keys.
+  bool manualEntryOpen() const {
+    for (QWidget* w = manualField_; w; w = w->parentWidget())
+      if (auto* route = dynamic_cast<OverlayRoute*>(w)) return route->isPresent();
+    return false;
+  }
   QWidget* body() const { return body_; }
   void setBody(QWidget* body) {
     body_ = body;
@@ -113,6 +134,7 @@ class ScannerPage : public OverlayRoute {
 
  private:
   QWidget* body_ = nullptr;
+  QPointer<QLineEdit> manualField_;
 };
 
 // The camera area: the picture, or the error view once the backend cannot run.
@@ -238,9 +260,9 @@ class SingleScannerPage final : public ScannerPage {
   }
 
  protected:
-  void openManualEntry(const QString& initial) override {
+  QLineEdit* openManualDialog(const QString& initial) override {
     QPointer<SingleScannerPage> guard(this);
-    openManualBarcodeDialog(this, QStringLiteral("Tamam"), initial, [guard](const std::optional<QString>& code) {
+    return openManualBarcodeDialog(this, QStringLiteral("Tamam"), initial, [guard](const std::optional<QString>& code) {
       if (!guard || !guard->isPresent() || !code || code->isEmpty()) return;
       guard->pop(*code);
     });
@@ -509,9 +531,9 @@ class ContinuousScannerPage final : public ScannerPage {
   }
 
  protected:
-  void openManualEntry(const QString& initial) override {
+  QLineEdit* openManualDialog(const QString& initial) override {
     QPointer<ContinuousScannerPage> guard(this);
-    openManualBarcodeDialog(this, QStringLiteral("Ekle"), initial, [guard](const std::optional<QString>& code) {
+    return openManualBarcodeDialog(this, QStringLiteral("Ekle"), initial, [guard](const std::optional<QString>& code) {
       if (!guard || !guard->isPresent() || !code) return;
       guard->took(guard->controller_->submitTyped(*code));
     });

@@ -133,9 +133,9 @@ void CameraErrorView::paintEvent(QPaintEvent*) {
   p.drawLine(QPointF(box.left() + 2, box.top() + 6), QPointF(box.right() - 2, box.bottom() - 6));
 }
 
-void openManualBarcodeDialog(QWidget* from, const QString& confirmLabel, const QString& initial,
-                             std::function<void(const std::optional<QString>&)> done) {
-  if (!from || !from->window()) return;
+QLineEdit* openManualBarcodeDialog(QWidget* from, const QString& confirmLabel, const QString& initial,
+                                   std::function<void(const std::optional<QString>&)> done) {
+  if (!from || !from->window()) return nullptr;
   auto* body = new DialogBody(QStringLiteral("Barkodu Elle Gir"));
   auto* label = new QLabel(QStringLiteral("Barkod"));
   label->setFont(kit::fontPx(body->font(), 12));
@@ -160,6 +160,7 @@ void openManualBarcodeDialog(QWidget* from, const QString& confirmLabel, const Q
   field->setText(initial);
   field->setFocus(Qt::PopupFocusReason);
   field->end(false);
+  return field;
 }
 
 int ScanLinesModel::rowCount(const QModelIndex& parent) const {

@@ -13,6 +13,8 @@
 
 class QLabel;
 
+class QLineEdit;
+
 namespace zentrova {
 
 // The camera picture, cropped to fill, with the scanning frame in the middle. The frame's
@@ -60,7 +62,8 @@ class CameraErrorView : public QWidget {
 
 // The dialog "Barkodu Elle Gir": `done` hears the trimmed text on `confirmLabel` or Enter, none
 // on "İptal", Esc or a tap outside. `initial` is already in the field (keys typed on a page).
-void openManualBarcodeDialog(QWidget* from, const QString& confirmLabel, const QString& initial,
+// Returns the dialog's field (null when nothing opened); it goes with the dialog.
+QLineEdit* openManualBarcodeDialog(QWidget* from, const QString& confirmLabel, const QString& initial,
                              std::function<void(const std::optional<QString>&)> done);
 
 // The running list of the continuous scanner, for a QListView.
