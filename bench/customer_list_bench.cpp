@@ -1,12 +1,17 @@
 // The customer list on 10,000 customers and the ledger figures of 100,000 entries: a search
-// keystroke with a filter and paging, the four figures, and the CSV of every customer.
+// keystroke with a filter and paging, the four figures, the CSV of every customer, and the
+// narrow list opening on all of them.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QListView>
+#include <QPixmap>
 #include <random>
 
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "core/utils/text_fold.h"
+#include "features/customers/presentation/widgets/customer_cards.h"
 
 using namespace zentrova;
 
@@ -100,6 +105,35 @@ void BM_ExportAllSelected(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportAllSelected)->Unit(benchmark::kMillisecond);
 
+// The narrow list opening: every active customer through the (empty) filter, handed to the card
+// model of a shown 600 × 900 view, laid out and its first screenful of cards painted.
+void BM_NarrowListOpen(benchmark::State& state) {
+  const Data& d = data();
+  for (auto _ : state) {
+    QListView view;
+    view.setUniformItemSizes(true);
+    auto* model = new CustomerCardModel(&view);
+    view.setModel(model);
+    view.setItemDelegate(new CustomerCardDelegate(&view));
+    view.resize(600, 900);
+    view.show();
+    model->setRows(applyCustomerFilters(d.customers, d.figures.customersBoughtThisMonth, d.figures.customerDueDates,
+                                        d.figures.customerLastTransactionDates, QString(), CustomerFilterState::empty(),
+                                        kNow),
+                   false);
+    view.doItemsLayout();
+    benchmark::DoNotOptimize(view.viewport()->grab());
+  }
+}
+BENCHMARK(BM_NarrowListOpen)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,6 +12,8 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/shell_overlays.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/customers/presentation/widgets/bulk_tag_dialog.h"
+#include "features/customers/presentation/widgets/tag_input.h"
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "app_test_options.h"
 #include "screenshot_walk.h"
@@ -76,12 +78,29 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
     screen->toggleSelected(screen->filtered()[25]->id);
   }
   snap("2-search-filter-selection");
-  if (screen->isWide()) screen->clearSelection();
+  if (screen->isWide()) {
+    BulkTagDialog tags(int(screen->selection().size()), screen);
+    tags.addInput()->addTag(QStringLiteral("VIP"));
+    tags.addInput()->addTag(QStringLiteral("Toptancı"));
+    tags.removeInput()->addTag(QStringLiteral("Riskli"));
+    tags.show();
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 400; }, 1000);
+    tags.grab().save(shots + "/" + tag + "-2b-tag-dialog.png");
+    tags.close();
+    screen->clearSelection();
+  }
   screen->setFilter(CustomerFilterState::empty());
   screen->setSearchText({});
 
+  if (screen->isWide()) {
+    screen->focusCustomer(screen->filtered()[1]->id);
+    snap("2c-side-panel");
+  }
   app->context().privacyMode().setMasked(true);
   snap("3-masked");
+  if (screen->isWide()) screen->clearFocus();
   app->context().privacyMode().setMasked(false);
   if (!screen->isWide()) {
     screen->cards()->scrollToBottom();
@@ -98,7 +117,7 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CustomerListScreenshots,
                          ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
-                                           std::make_tuple(420, 860, false), std::make_tuple(420, 860, true)));
+                                           std::make_tuple(600, 900, false), std::make_tuple(600, 900, true)));
 
 }  // namespace
 }  // namespace zentrova::testing

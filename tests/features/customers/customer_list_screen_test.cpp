@@ -1,11 +1,19 @@
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QListView>
 
 #include "core/widgets/filter_panel_widgets.h"
 #include "core/widgets/kit_buttons.h"
 #include <QTableView>
 
+#include "core/widgets/app_bar.h"
+#include "core/widgets/mobile_filter_bar.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/customers/presentation/widgets/bulk_tag_dialog.h"
+#include "features/customers/presentation/widgets/customer_summary_panel.h"
+#include "features/customers/presentation/widgets/tag_input.h"
 #include "recording_services.h"
 #include "statement_screen_fixture.h"
 
@@ -28,6 +36,13 @@ class CustomerListScreenTest : public StatementScreenFixture {
   }
   int expected = 0;
 };
+
+void click(QWidget* w, QPoint at) {
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &release);
+}
 
 QString cell(QTableView* table, int row, int column) {
   return table->model()->index(row, column).data().toString();
@@ -155,4 +170,109 @@ TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
   chrome->closeButton()->click();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
   EXPECT_TRUE(screen->filter().onlyWithDebt);
+}
+
+TEST_F(CustomerListScreenTest, SidePanelFollowsTheFocusedCustomer) {
+  put("a", "Ali", 100, "05321112233");
+  put("b", "Berk", 0);
+  auto* screen = open();
+  EXPECT_TRUE(screen->sidePanel()->isHidden());
+  EXPECT_TRUE(screen->addButton()->isVisible());
+
+  screen->focusCustomer("a");
+  ASSERT_TRUE(screen->sidePanel()->isVisible());
+  EXPECT_EQ(screen->sidePanel()->width(), 360);
+  EXPECT_FALSE(screen->addButton()->isVisible());
+  auto panelLabels = [&] {
+    QStringList out;
+    for (auto* l : screen->sidePanel()->findChildren<QLabel*>()) out << l->text();
+    return out;
+  };
+  EXPECT_TRUE(panelLabels().contains("Ali"));
+  QStringList tips;
+  for (auto* b : screen->sidePanel()->findChildren<QAbstractButton*>()) tips << b->toolTip();
+  EXPECT_EQ(tips.mid(0, 3), (QStringList{"Müşteri Sayfasını Aç", "Müşteriyi Düzenle", "Kapat"}));
+
+  // Another focus replaces the content; the record shown is the live one.
+  screen->focusCustomer("b");
+  drainEvents();
+  EXPECT_TRUE(panelLabels().contains("Berk"));
+  EXPECT_FALSE(panelLabels().contains("Ali"));
+
+  // Trashed elsewhere: the panel empties, and the add button waits until the panel is closed.
+  customerRef("b").update({{"deletedAt", docstore::Value(docstore::Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()))}});
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 1; }, 5000));
+  EXPECT_TRUE(screen->sidePanel()->isHidden());
+  EXPECT_FALSE(screen->addButton()->isVisible());
+  screen->focusCustomer("a");
+  screen->clearFocus();
+  EXPECT_TRUE(screen->sidePanel()->isHidden());
+  EXPECT_TRUE(screen->addButton()->isVisible());
+}
+
+TEST_F(CustomerListScreenTest, EyeButtonFocusesAndRowTapOpensTheStatement) {
+  put("a", "Ali", 100);
+  auto* screen = open();
+  QTableView* table = screen->table();
+  const QRect status = table->visualRect(table->model()->index(0, 6));
+  click(table->viewport(), QPoint(status.right() - 20, status.center().y()));
+  drainEvents();
+  EXPECT_EQ(screen->focusedId(), std::optional<QString>("a"));
+  EXPECT_TRUE(pushed.empty());
+  const QRect name = table->visualRect(table->model()->index(0, 1));
+  click(table->viewport(), name.center());
+  drainEvents();
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0], "/customers/a");
+}
+
+TEST_F(CustomerListScreenTest, WidthsSwapTheTopBars) {
+  put("a", "Ali", 100);
+  auto* screen = open(899);
+  ASSERT_FALSE(screen->isWide());
+  EXPECT_TRUE(screen->appBar()->isVisible());
+  EXPECT_EQ(screen->appBar()->title(), "Müşteriler");
+  EXPECT_TRUE(screen->mobileBar()->isVisible());
+  EXPECT_FALSE(screen->table()->isVisible());
+  // Narrow, the focus never shows a panel and the add button stays.
+  screen->focusCustomer("a");
+  EXPECT_TRUE(screen->sidePanel()->isHidden());
+  EXPECT_TRUE(screen->addButton()->isVisible());
+
+  auto type = [&](const QString& text) {
+    QLineEdit* field = screen->mobileBar()->searchField();
+    field->setText(text);
+    Q_EMIT field->textEdited(text);
+  };
+  type("al");
+  EXPECT_EQ(screen->filtered().size(), 1);
+  type("zz");
+  EXPECT_EQ(screen->filtered().size(), 0);
+
+  host.resize(900, 800);
+  drainEvents();
+  ASSERT_TRUE(screen->isWide());
+  EXPECT_FALSE(screen->appBar()->isVisible());
+  EXPECT_FALSE(screen->mobileBar()->isVisible());
+  EXPECT_EQ(screen->findChild<QLineEdit*>("customerSearch")->text(), "zz");  // one search text
+  EXPECT_TRUE(screen->sidePanel()->isVisible());
+}
+
+TEST(BulkTagDialogTest, AppliesOnlyWithATagAndReportsBothLists) {
+  BulkTagDialog dialog(3);
+  EXPECT_EQ(dialog.windowTitle(), "3 Müşteriye Etiket Uygula");
+  EXPECT_FALSE(dialog.applyButton()->isEnabled());
+  EXPECT_EQ(dialog.addInput()->shownSuggestions(), customerTagSuggestions());
+  EXPECT_TRUE(dialog.removeInput()->shownSuggestions().isEmpty());
+
+  dialog.addInput()->addTag("  vip ");
+  EXPECT_TRUE(dialog.applyButton()->isEnabled());
+  EXPECT_FALSE(dialog.addInput()->shownSuggestions().contains("VIP"));
+  dialog.addInput()->addTag("VIP");  // the same tag, ignoring case
+  dialog.removeInput()->addTag("Riskli");
+  EXPECT_EQ(dialog.addTags(), QStringList{"vip"});
+  EXPECT_EQ(dialog.removeTags(), QStringList{"Riskli"});
+  dialog.addInput()->removeTag("vip");
+  dialog.removeInput()->removeTag("Riskli");
+  EXPECT_FALSE(dialog.applyButton()->isEnabled());
 }

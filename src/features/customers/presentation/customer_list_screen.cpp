@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStackedWidget>
@@ -34,6 +35,8 @@
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
 #include "core/utils/text_fold.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
@@ -43,48 +46,35 @@
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_filter_panel.h"
+#include "features/customers/presentation/widgets/bulk_tag_dialog.h"
+#include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
+#include "features/customers/presentation/widgets/customer_summary_panel.h"
 #include "platform/share/share_service.h"
 
 namespace zentrova {
 
+using namespace customercards;
+
 namespace {
 
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kGrey(0x75, 0x75, 0x75);
-
-QColor balanceColor(double balance) { return balance > 0 ? kRed : balance < 0 ? kGreen : kGrey; }
-
-QColor riskDot(CustomerRiskLevel level) {
-  switch (level) {
-    case CustomerRiskLevel::good: return QColor(0x4C, 0xAF, 0x50);
-    case CustomerRiskLevel::moderate: return QColor(0xFF, 0xC1, 0x07);
-    case CustomerRiskLevel::risky: return QColor(0xF4, 0x43, 0x36);
-    case CustomerRiskLevel::none: break;
-  }
-  return {};
-}
-
-QString contact(bool masked, const std::optional<QString>& text) {
-  if (!text || text->isEmpty()) return {};
-  return maskedText(masked, *text);
-}
-
-enum Roles { IdRole = Qt::UserRole + 1, CodeRole, PhoneRole, BalanceRole, RiskRole };
+// The eye button at the end of a "Durum" cell.
+QRect statusEyeRect(const QRect& cell) { return QRect(cell.right() - 32, cell.center().y() - 12, 24, 24); }
 
 }  // namespace
 
 // The rows of one page of the wide table. Amounts and phones are masked here.
 class CustomerTableModel : public QAbstractTableModel {
  public:
-  enum Column { Check, Name, Group, Phone, Balance, LastEntry, Status, ColumnCount };
+  enum Column { Check, Name, Group, Phone, Balance, LastEntry, Status, Menu, ColumnCount };
 
   using QAbstractTableModel::QAbstractTableModel;
 
   void setRows(CustomerRows rows, int first, int count, const CustomerDateMap& last, const QSet<QString>& selection,
-               bool masked) {
+               bool masked, const QString& focused = {}, const QColor& tint = {}) {
     beginResetModel();
+    focused_ = focused;
+    tint_ = tint;
     rows_ = std::move(rows);
     first_ = first;
     count_ = count;
@@ -115,6 +105,12 @@ class CustomerTableModel : public QAbstractTableModel {
     const Customer* c = at(index.row());
     if (!c) return {};
     if (role == IdRole) return c->id;
+    if (role == Qt::BackgroundRole && tint_.isValid()) {
+      // The focused row over a selected one: 8 % and 4 % of the primary colour.
+      if (c->id == focused_) return kit::withAlpha(tint_, 0.08);
+      if (selection_.contains(c->id)) return kit::withAlpha(tint_, 0.04);
+      return {};
+    }
     switch (index.column()) {
       case Check:
         if (role == Qt::CheckStateRole) return selection_.contains(c->id) ? Qt::Checked : Qt::Unchecked;
@@ -147,6 +143,10 @@ class CustomerTableModel : public QAbstractTableModel {
       case Status:
         if (role == Qt::DisplayRole) return c->balance > 0 ? QStringLiteral("Borcu Var") : QStringLiteral("Borcu Yok");
         if (role == Qt::ForegroundRole) return c->balance > 0 ? kRed : kGreen;
+        if (role == Qt::ToolTipRole) return QStringLiteral("Müşteri Özeti");
+        return {};
+      case Menu:
+        if (role == Qt::ToolTipRole) return QStringLiteral("Diğer");
         return {};
       default: return {};
     }
@@ -159,107 +159,11 @@ class CustomerTableModel : public QAbstractTableModel {
   CustomerDateMap last_;
   QSet<QString> selection_;
   bool masked_ = false;
-};
-
-// Every matching customer as a card (narrow windows); masking happens in data().
-class CustomerCardModel : public QAbstractListModel {
- public:
-  using QAbstractListModel::QAbstractListModel;
-
-  void setRows(CustomerRows rows, bool masked) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    masked_ = masked;
-    endResetModel();
-  }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (index.row() < 0 || index.row() >= rows_.size()) return {};
-    const Customer& c = *rows_[index.row()];
-    switch (role) {
-      case Qt::DisplayRole: return c.name;
-      case IdRole: return c.id;
-      case CodeRole: return c.accountCode.value_or(QString());
-      case PhoneRole: return contact(masked_, c.phone);
-      case BalanceRole: return maskedCurrency(masked_, c.balance);
-      case Qt::ForegroundRole: return balanceColor(c.balance);
-      case RiskRole: return riskDot(c.riskLevel);
-      default: return {};
-    }
-  }
-
- private:
-  CustomerRows rows_;
-  bool masked_ = false;
+  QString focused_;
+  QColor tint_;
 };
 
 namespace {
-
-void paintAvatar(QPainter& p, const QRectF& r, const QString& name, const QColor& dot, const kit::KitColors& c) {
-  const QColor primary = QColor::fromRgba(c.scheme->primary);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kit::withAlpha(primary, c.dark ? 0.25 : 0.12));
-  p.drawEllipse(r);
-  p.setPen(c.dark ? primary.lighter(150) : primary);
-  QFont f = p.font();
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(r, Qt::AlignCenter, initialOf(name));
-  if (dot.isValid()) {
-    p.setPen(QPen(c.surface, 2));
-    p.setBrush(dot);
-    p.drawEllipse(QRectF(r.right() - 11, r.bottom() - 11, 11, 11));
-  }
-}
-
-// A card: avatar with its risk dot, the name over the account code and phone, the balance.
-class CustomerCardDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), 80}; }
-  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const kit::KitColors c = kit::colorsOf(o.widget);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(o.rect).adjusted(12, 4, -12, -4);
-    p->setPen(QPen(c.divider, 1));
-    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(QColor::fromRgba(c.scheme->primary), 0.05)
-                                                  : QBrush(c.surface));
-    p->drawRoundedRect(card, 12, 12);
-    if (o.state & QStyle::State_HasFocus) {
-      p->setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
-      p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(card, 12, 12);
-    }
-    p->setFont(kit::fontPx(o.font, 15));
-    paintAvatar(*p, QRectF(card.left() + 14, card.center().y() - 22, 44, 44), index.data().toString(),
-                index.data(RiskRole).value<QColor>(), c);
-    const QString balance = index.data(BalanceRole).toString();
-    p->setFont(kit::fontPx(o.font, 15, QFont::DemiBold));
-    const qreal balanceWidth = QFontMetricsF(p->font()).horizontalAdvance(balance) + 4;
-    p->setPen(index.data(Qt::ForegroundRole).value<QColor>());
-    p->drawText(QRectF(card.right() - 14 - balanceWidth, card.top(), balanceWidth, card.height()),
-                Qt::AlignVCenter | Qt::AlignRight, balance);
-    QStringList sub;
-    if (const QString code = index.data(CodeRole).toString(); !code.isEmpty()) sub << code;
-    if (const QString phone = index.data(PhoneRole).toString(); !phone.isEmpty()) sub << phone;
-    const QRectF text(card.left() + 70, card.top(), card.width() - 70 - 24 - balanceWidth, card.height());
-    p->setPen(c.strongText);
-    p->setFont(kit::fontPx(o.font, 15, QFont::Medium));
-    const QFontMetricsF fm(p->font());
-    const QString name = fm.elidedText(index.data().toString(), Qt::ElideRight, text.width());
-    if (sub.isEmpty()) {
-      p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
-    } else {
-      p->drawText(QRectF(text.left(), text.top() + 12, text.width(), 22), Qt::AlignVCenter | Qt::AlignLeft, name);
-      p->setPen(c.neutralText);
-      p->setFont(kit::fontPx(o.font, 12.5));
-      p->drawText(QRectF(text.left(), text.top() + 34, text.width(), 36), Qt::AlignTop | Qt::AlignLeft,
-                  sub.join(u'\n'));
-    }
-    p->restore();
-  }
-};
 
 // The name column: avatar, name, and the account code under it.
 class CustomerNameDelegate : public QStyledItemDelegate {
@@ -292,6 +196,47 @@ class CustomerNameDelegate : public QStyledItemDelegate {
     } else {
       p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(lines[0], Qt::ElideRight, text.width()));
     }
+    p->restore();
+  }
+};
+
+// "Durum": the debt pill on its tint, then the eye button that focuses the customer.
+class CustomerStatusDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QStyleOptionViewItem bg = o;
+    initStyleOption(&bg, index);
+    bg.text.clear();
+    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+    const kit::KitColors c = kit::colorsOf(o.widget);
+    const QString text = index.data().toString();
+    const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
+    const QFontMetricsF fm(p->font());
+    const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(color, c.dark ? 0.22 : 0.12));
+    p->drawRoundedRect(pill, 12, 12);
+    p->setPen(c.dark ? color.lighter(140) : color);
+    p->drawText(pill, Qt::AlignCenter, text);
+    paintGlyph(*p, Glyph::Visibility, QRectF(statusEyeRect(o.rect)).adjusted(2, 2, -2, -2), c.neutralText);
+    p->restore();
+  }
+};
+
+// The row menu's "⋮" in its 40 px column.
+class CustomerMenuDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(p, o, index);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF box(o.rect.center().x() - 10, o.rect.center().y() - 10, 20, 20);
+    paintGlyph(*p, Glyph::MoreVert, box, kit::colorsOf(o.widget).neutralText);
     p->restore();
   }
 };
@@ -340,18 +285,27 @@ CustomerList CustomerListScreen::customers() const {
 CustomerPage CustomerListScreen::page() const { return customerPage(int(filtered_.size()), pageSize_, page_); }
 
 void CustomerListScreen::build() {
-  auto* column = new QVBoxLayout(this);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* narrowTrash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, this);
+  narrowTrash->setOnClick([this] { openTrash(); });
+  appBar_ = new AppBar(QStringLiteral("Müşteriler"), new AppMenuButton, {narrowTrash}, this);
+  root->addWidget(appBar_);
+  auto* pageArea = new QWidget(this);
+  root->addWidget(pageArea, 1);
+  auto* column = new QVBoxLayout(pageArea);
   column->setContentsMargins(16, 12, 16, 0);
   column->setSpacing(0);
 
-  auto* trash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, this);
-  trash->setOnClick([this] { shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Çöp Kutusu")); });
+  auto* trash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, pageArea);
+  trash->setOnClick([this] { openTrash(); });
   header_ = new PageHeaderBar(QStringLiteral("Müşteriler"),
                               QStringLiteral("Müşterilerinizi yönetin, borç ve alışveriş bilgilerini takip edin."),
-                              {trash}, this);
+                              {trash}, pageArea);
   column->addWidget(header_);
 
-  body_ = new QStackedWidget(this);
+  body_ = new QStackedWidget(pageArea);
   column->addWidget(body_, 1);
   auto* loading = label(QStringLiteral("Yükleniyor…"), body_, 14);
   loading->setAlignment(Qt::AlignCenter);
@@ -390,6 +344,7 @@ void CustomerListScreen::build() {
 
   // Search and filter.
   auto* filterRow = new QWidget(content);
+  filterRow_ = filterRow;
   auto* fh = new QHBoxLayout(filterRow);
   fh->setContentsMargins(0, 0, 0, 0);
   fh->setSpacing(8);
@@ -406,6 +361,17 @@ void CustomerListScreen::build() {
   filterButton_->setOnClick([this] { openFilterPanel(); });
   fh->addWidget(filterButton_);
   v->addWidget(filterRow);
+
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = [this] { openFilterPanel(); };
+  ops.onSearchToggle = [this] {
+    searchOpen_ = !searchOpen_;
+    mobileBar_->setSearchOpen(searchOpen_);
+  };
+  ops.onQueryChanged = [this](const QString& text) { setSearchText(text); };
+  mobileBar_ = new MobileFilterSearchBar(false, false, {}, QStringLiteral("Müşteri adı veya cari kodu ara"),
+                                         std::move(ops), content);
+  v->addWidget(mobileBar_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(CustomerFilterState::empty()); }, content);
   v->addWidget(chips_);
@@ -442,6 +408,8 @@ void CustomerListScreen::build() {
   v->addWidget(bulkBar_);
 
   // The list area.
+  auto* listRow = new QHBoxLayout;
+  listRow->setSpacing(0);
   lists_ = new QStackedWidget(content);
   emptyState_ = new QWidget(lists_);
   auto* ev = new QVBoxLayout(emptyState_);
@@ -460,14 +428,19 @@ void CustomerListScreen::build() {
   tableModel_ = new CustomerTableModel(table_);
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CustomerTableModel::Name, new CustomerNameDelegate(table_));
+  table_->setItemDelegateForColumn(CustomerTableModel::Status, new CustomerStatusDelegate(table_));
+  table_->setItemDelegateForColumn(CustomerTableModel::Menu, new CustomerMenuDelegate(table_));
+  table_->viewport()->installEventFilter(this);
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(56);
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->horizontalHeader()->setSectionResizeMode(CustomerTableModel::Check, QHeaderView::Fixed);
   table_->horizontalHeader()->resizeSection(CustomerTableModel::Check, 40);
+  table_->horizontalHeader()->setSectionResizeMode(CustomerTableModel::Menu, QHeaderView::Fixed);
+  table_->horizontalHeader()->resizeSection(CustomerTableModel::Menu, 40);
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section == CustomerTableModel::Check) toggleAllOnPage();
@@ -475,21 +448,20 @@ void CustomerListScreen::build() {
   QObject::connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
     const Customer* c = tableModel_->at(index.row());
     if (!c) return;
-    const QString id = c->id;  // the model is rebuilt below
-    if (index.column() == CustomerTableModel::Check) toggleSelected(id);
-    else openCustomer(id);
+    const Customer customer = *c;  // the model is rebuilt below
+    const QRect cell = table_->visualRect(index);
+    if (index.column() == CustomerTableModel::Check) toggleSelected(customer.id);
+    else if (index.column() == CustomerTableModel::Status && statusEyeRect(cell).contains(lastTableClick_))
+      focusCustomer(customer.id);
+    else if (index.column() == CustomerTableModel::Menu)
+      openRowMenu(customer, table_->viewport()->mapToGlobal(cell.bottomLeft()));
+    else openCustomer(customer.id);
   });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
     const Customer* c = tableModel_->at(table_->indexAt(at).row());
     if (!c) return;
-    const Customer customer = *c;
-    QMenu menu(this);
-    QAction* open = menu.addAction(QStringLiteral("Aç"));
-    QAction* edit = menu.addAction(QStringLiteral("Düzenle"));
-    QAction* chosen = menu.exec(table_->viewport()->mapToGlobal(at));
-    if (chosen == open) openCustomer(customer.id);
-    else if (chosen == edit) editCustomer(customer);
+    openRowMenu(*c, table_->viewport()->mapToGlobal(at));
   });
   lists_->addWidget(table_);
 
@@ -508,7 +480,40 @@ void CustomerListScreen::build() {
   QObject::connect(cards_, &QListView::clicked, this,
                    [this](const QModelIndex& index) { openCustomer(index.data(IdRole).toString()); });
   lists_->addWidget(cards_);
-  v->addWidget(lists_, 1);
+  listRow->addWidget(lists_, 1);
+
+  // The focused customer's summary beside the table.
+  sidePanel_ = new QFrame(content);
+  sidePanel_->setObjectName(QStringLiteral("customerSidePanel"));
+  sidePanel_->setFixedWidth(360);
+  sidePanel_->setStyleSheet(QStringLiteral("#customerSidePanel { border-left: 1px solid palette(mid); }"));
+  auto* sv = new QVBoxLayout(sidePanel_);
+  sv->setContentsMargins(1, 0, 0, 0);
+  sv->setSpacing(0);
+  auto* sideHeader = new QHBoxLayout;
+  sideHeader->setContentsMargins(16, 8, 8, 8);
+  sideHeader->addWidget(label(QStringLiteral("Müşteri Özeti"), sidePanel_, 16, QFont::DemiBold), 1);
+  auto sideButton = [&](Glyph glyph, const QString& tip, std::function<void()> action) {
+    auto* b = new KitIconButton(glyph, tip, true, sidePanel_);
+    b->setOnClick(std::move(action));
+    sideHeader->addWidget(b);
+  };
+  sideButton(Glyph::Receipt, QStringLiteral("Müşteri Sayfasını Aç"), [this] {
+    if (focused_) openCustomer(*focused_);
+  });
+  sideButton(Glyph::Edit, QStringLiteral("Müşteriyi Düzenle"), [this] {
+    if (sideShown_) editCustomer(*sideShown_);
+  });
+  sideButton(Glyph::Close, QStringLiteral("Kapat"), [this] { clearFocus(); });
+  sv->addLayout(sideHeader);
+  sv->addWidget(kit::makeDivider(sidePanel_));
+  sideBody_ = new QWidget(sidePanel_);
+  auto* sb = new QVBoxLayout(sideBody_);
+  sb->setContentsMargins(12, 0, 4, 0);
+  sv->addWidget(sideBody_, 1);
+  sidePanel_->hide();
+  listRow->addWidget(sidePanel_);
+  v->addLayout(listRow, 1);
 
   // Paging.
   pagination_ = new QWidget(content);
@@ -588,7 +593,9 @@ void CustomerListScreen::refreshRows() {
   const bool masked = masked_->get();
   const CustomerPage p = page();
   if (wide_) {
-    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), selection_, masked);
+    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), selection_, masked, focused_.value_or(QString()),
+                         QColor::fromRgba(kit::colorsOf(table_).scheme->primary));
+    sizeTableColumns();
     cardModel_->setRows({}, masked);
   } else {
     cardModel_->setRows(filtered_, masked);
@@ -602,6 +609,100 @@ void CustomerListScreen::refreshRows() {
   pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
   pagination_->setVisible(wide_ && !filtered_.isEmpty());
   refreshChrome();
+  refreshSidePanel();
+}
+
+// The old panel leaves at once (a click inside it may still be running) and is deleted later.
+void CustomerListScreen::dropSummary() {
+  for (QWidget* old : sideBody_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+}
+
+void CustomerListScreen::refreshSidePanel() {
+  const Customer* shown = nullptr;
+  if (wide_ && focused_)
+    for (const Customer& c : customers())
+      if (c.id == *focused_) {
+        shown = &c;
+        break;
+      }
+  if (!shown) {
+    sideShown_.reset();
+    dropSummary();
+    sidePanel_->hide();
+  } else if (!sideShown_ || !(*sideShown_ == *shown)) {
+    // A new record (another customer, or this one changed) gets a fresh panel.
+    dropSummary();
+    sideShown_ = *shown;
+    auto entries = services_.providers.get<CustomerProviders>().transactionsStreamProvider(shown->id);
+    sideBody_->layout()->addWidget(new CustomerSummaryPanel(*shown, entries, masked_, services_.messenger, sideBody_));
+    sidePanel_->show();
+  }
+  // Wide, the add button gives way to the panel until the panel is closed.
+  addButton_->setVisible(!wide_ || !focused_);
+  if (addButton_->isVisible()) addButton_->raise();
+}
+
+void CustomerListScreen::focusCustomer(const QString& id) {
+  focused_ = id;
+  refreshRows();
+}
+
+void CustomerListScreen::clearFocus() {
+  focused_.reset();
+  refreshRows();
+}
+
+void CustomerListScreen::openTrash() { shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Çöp Kutusu")); }
+
+void CustomerListScreen::openRowMenu(const Customer& customer, const QPoint& globalPos) {
+  const Customer copy = customer;
+  QMenu menu(this);
+  QAction* open = menu.addAction(QStringLiteral("Aç"));
+  QAction* edit = menu.addAction(QStringLiteral("Düzenle"));
+  QPointer<CustomerListScreen> guard(this);
+  QAction* chosen = menu.exec(globalPos);
+  if (!guard) return;
+  if (chosen == open) openCustomer(copy.id);
+  else if (chosen == edit) editCustomer(copy);
+}
+
+bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (table_ && watched == table_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+      lastTableClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    else if (event->type() == QEvent::Resize)
+      sizeTableColumns();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// The columns share the width 3:2:2:2:2:2 after the two fixed ones; "Durum" keeps room for its
+// pill and eye button when the side panel narrows the table.
+void CustomerListScreen::sizeTableColumns() {
+  constexpr int kFixed = 40 + 40;
+  constexpr int kStatusMin = 118;
+  const double weights[] = {3, 2, 2, 2, 2, 2};
+  const int available = std::max(0, table_->viewport()->width() - kFixed);
+  double unit = available / 13.0;
+  int status = int(unit * 2);
+  if (status < kStatusMin) {
+    status = std::min(kStatusMin, available);
+    unit = (available - status) / 11.0;
+  }
+  QHeaderView* header = table_->horizontalHeader();
+  header->resizeSection(CustomerTableModel::Check, 40);
+  header->resizeSection(CustomerTableModel::Menu, 40);
+  int used = 0;
+  for (int i = 0; i < 5; ++i) {
+    const int w = int(unit * weights[i]);
+    header->resizeSection(CustomerTableModel::Name + i, w);
+    used += w;
+  }
+  header->resizeSection(CustomerTableModel::Status, std::max(0, available - used));
 }
 
 void CustomerListScreen::refreshChrome() {
@@ -611,6 +712,7 @@ void CustomerListScreen::refreshChrome() {
   for (const CustomerFilterChip& chip : filter_.activeChips())
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
   chips_->setChips(chips);
+  mobileBar_->setFilterActive(!filter_.isEmpty());
   bulkBar_->setVisible(wide_ && !selection_.isEmpty());
   bulkCount_->setText(QString::number(selection_.size()) + QStringLiteral(" müşteri seçili"));
 }
@@ -624,13 +726,17 @@ void CustomerListScreen::refreshLayout() {
     if (wide_) grid->addWidget(cards[i], 0, i);
     else grid->addWidget(cards[i], i / 2, i % 2);
   }
-  header_->setVisible(true);
+  appBar_->setVisible(!wide_);
+  header_->setVisible(wide_);
+  filterRow_->setVisible(wide_);
+  mobileBar_->setVisible(!wide_);
 }
 
 void CustomerListScreen::setSearchText(const QString& text) {
   if (search_ == text) return;
   search_ = text;
   if (searchField_->text() != text) searchField_->setText(text);
+  mobileBar_->setQuery(text);
   page_ = 0;
   refreshRows();
 }
@@ -732,41 +838,10 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
 void CustomerListScreen::openTagDialog() {
   const CustomerRows rows = selectedCustomers();
   if (rows.isEmpty()) return;
-  QDialog dialog(this);
-  dialog.setWindowTitle(QString::number(rows.size()) + QStringLiteral(" Müşteriye Etiket Uygula"));
-  auto* v = new QVBoxLayout(&dialog);
-  v->addWidget(label(QStringLiteral("Eklenecek etiketler (virgülle ayırın)"), &dialog, 13));
-  auto* addField = new QLineEdit(&dialog);
-  addField->setPlaceholderText(QStringLiteral("VIP, Toptancı, Düzenli, Riskli, İnşaat"));
-  v->addWidget(addField);
-  v->addWidget(label(QStringLiteral("Kaldırılacak etiketler (virgülle ayırın)"), &dialog, 13));
-  auto* removeField = new QLineEdit(&dialog);
-  v->addWidget(removeField);
-  auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
-  QPushButton* apply = buttons->addButton(QStringLiteral("Uygula"), QDialogButtonBox::AcceptRole);
-  v->addWidget(buttons);
-  dialog.setMinimumWidth(380);
-  auto split = [](const QString& text) {
-    QStringList out;
-    for (const QString& part : text.split(u',')) {
-      const QString t = part.trimmed();
-      if (t.isEmpty()) continue;
-      bool seen = false;
-      for (const QString& o : out) seen = seen || lowerInvariant(o) == lowerInvariant(t);
-      if (!seen) out << t;
-    }
-    return out;
-  };
-  auto update = [&] { apply->setEnabled(!split(addField->text()).isEmpty() || !split(removeField->text()).isEmpty()); };
-  QObject::connect(addField, &QLineEdit::textChanged, &dialog, update);
-  QObject::connect(removeField, &QLineEdit::textChanged, &dialog, update);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  update();
+  BulkTagDialog dialog(int(rows.size()), this);
   QPointer<CustomerListScreen> guard(this);
   if (dialog.exec() != QDialog::Accepted || !guard) return;
-  tagSelected(split(addField->text()), split(removeField->text()));
+  tagSelected(dialog.addTags(), dialog.removeTags());
 }
 
 void CustomerListScreen::openReminderDialog() {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "features/customers/application/customer_filter_state.h"
@@ -24,14 +25,17 @@ class QTableView;
 namespace zentrova {
 
 class ActiveFilterChipsRow;
+class AppBar;
 class KitButton;
+class MobileFilterSearchBar;
 class KitIconButton;
 class CustomerTableModel;
 class CustomerCardModel;
 
 // The customer list: four figures over every active customer, a search by name or account
 // code, the filter chips, and either a paged table with checkboxes and bulk actions (from 900
-// px) or cards over every match. Rows are models over pointers into the live list.
+// px) or cards over every match. Rows are models over pointers into the live list. Wide, the
+// summary of one focused customer stands in a 360 px panel beside the table.
 class CustomerListScreen : public QWidget {
  public:
   static constexpr int kWideFrom = 900;
@@ -54,6 +58,10 @@ class CustomerListScreen : public QWidget {
   void openCustomer(const QString& id);
   void openFilterPanel();
   void editCustomer(const Customer& customer);
+  // The customer whose summary the wide side panel shows; another focus replaces it.
+  void focusCustomer(const QString& id);
+  void clearFocus();
+  void openTrash();
 
   bool isWide() const { return wide_; }
   const CustomerRows& filtered() const { return filtered_; }
@@ -63,10 +71,17 @@ class CustomerListScreen : public QWidget {
   CustomerPage page() const;
   QTableView* table() const { return table_; }
   QListView* cards() const { return cards_; }
+  const std::optional<QString>& focusedId() const { return focused_; }
+  // The side panel; hidden while it has no customer to show.
+  QWidget* sidePanel() const { return sidePanel_; }
+  QWidget* addButton() const { return addButton_; }
+  AppBar* appBar() const { return appBar_; }
+  MobileFilterSearchBar* mobileBar() const { return mobileBar_; }
   void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void build();
@@ -78,6 +93,10 @@ class CustomerListScreen : public QWidget {
   void openTagDialog();
   void openReminderDialog();
   void openAddSheet();
+  void openRowMenu(const Customer& customer, const QPoint& globalPos);
+  void refreshSidePanel();
+  void dropSummary();
+  void sizeTableColumns();
   CustomerRows selectedCustomers() const;
   CustomerList customers() const;
   void showSnack(const QString& text) const;
@@ -96,21 +115,23 @@ class CustomerListScreen : public QWidget {
   int pageSize_ = 10;
   int page_ = 0;
   QSet<QString> selection_;
+  std::optional<QString> focused_;
+  bool searchOpen_ = false;
   bool wide_ = true;
   bool refreshPending_ = false;
   CustomerRows filtered_;
   CustomerListFigures figures_;
 
   QStackedWidget* body_ = nullptr;
+  AppBar* appBar_ = nullptr;
   QWidget* header_ = nullptr;
-  QWidget* narrowBar_ = nullptr;
   QLabel* statValues_[4] = {};
   QLabel* statCaptions_[4] = {};
   QWidget* statsGrid_ = nullptr;
+  QWidget* filterRow_ = nullptr;
   QLineEdit* searchField_ = nullptr;
-  QLineEdit* narrowSearch_ = nullptr;
   KitButton* filterButton_ = nullptr;
-  KitButton* narrowFilterButton_ = nullptr;
+  MobileFilterSearchBar* mobileBar_ = nullptr;
   ActiveFilterChipsRow* chips_ = nullptr;
   QWidget* bulkBar_ = nullptr;
   QLabel* bulkCount_ = nullptr;
@@ -120,6 +141,10 @@ class CustomerListScreen : public QWidget {
   QListView* cards_ = nullptr;
   CustomerTableModel* tableModel_ = nullptr;
   CustomerCardModel* cardModel_ = nullptr;
+  QPoint lastTableClick_;
+  QWidget* sidePanel_ = nullptr;
+  QWidget* sideBody_ = nullptr;
+  std::optional<Customer> sideShown_;
   QWidget* pagination_ = nullptr;
   QLabel* totalLabel_ = nullptr;
   QComboBox* pageSizeBox_ = nullptr;
