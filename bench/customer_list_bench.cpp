@@ -10,6 +10,7 @@
 
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/customer_list_logic.h"
+#include "bench_support.h"
 #include "core/utils/text_fold.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 
@@ -129,11 +130,4 @@ BENCHMARK(BM_NarrowListOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }

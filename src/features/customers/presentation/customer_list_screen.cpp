@@ -165,17 +165,28 @@ class CustomerTableModel : public QAbstractTableModel {
 
 namespace {
 
-// The name column: avatar, name, and the account code under it.
-class CustomerNameDelegate : public QStyledItemDelegate {
+// A table cell painted by hand over the view's own background (tint, focus).
+class CustomerCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+
+ protected:
+  void paintBackground(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const {
     QStyleOptionViewItem bg = o;
     initStyleOption(&bg, index);
     bg.text.clear();
     bg.icon = QIcon();
     bg.features &= ~QStyleOptionViewItem::HasDecoration;
     o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+  }
+};
+
+// The name column: avatar, name, and the account code under it.
+class CustomerNameDelegate : public CustomerCellDelegate {
+ public:
+  using CustomerCellDelegate::CustomerCellDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    paintBackground(p, o, index);
     const kit::KitColors c = kit::colorsOf(o.widget);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -201,14 +212,11 @@ class CustomerNameDelegate : public QStyledItemDelegate {
 };
 
 // "Durum": the debt pill on its tint, then the eye button that focuses the customer.
-class CustomerStatusDelegate : public QStyledItemDelegate {
+class CustomerStatusDelegate : public CustomerCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using CustomerCellDelegate::CustomerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    QStyleOptionViewItem bg = o;
-    initStyleOption(&bg, index);
-    bg.text.clear();
-    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+    paintBackground(p, o, index);
     const kit::KitColors c = kit::colorsOf(o.widget);
     const QString text = index.data().toString();
     const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
