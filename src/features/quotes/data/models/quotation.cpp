@@ -101,58 +101,49 @@ Quotation Quotation::fromDocument(const docstore::DocumentSnapshot& doc, const Q
   return q;
 }
 
-double Quotation::subtotal() const {
-  double sum = 0.0;
-  for (const QuoteItem& item : items) sum += item.net();
-  return sum;
-}
-
-double Quotation::discountAmount() const {
-  const double sub = subtotal();
-  if (discountType == QuoteDiscountType::percent) return sub * std::clamp(discount, 0.0, 100.0) / 100.0;
-  // A fixed discount above the subtotal would make the VAT and the total negative. The upper
-  // bound is applied after the lower one, so bounds that cross (a negative subtotal) are safe.
-  double d = discount > 0.0 ? discount : 0.0;
-  const double most = sub > 0.0 ? sub : 0.0;
-  if (d > most) d = most;
-  return d;
-}
-
-double Quotation::discountedSubtotal() const {
-  const double d = subtotal() - discountAmount();
-  return d < 0.0 ? 0.0 : d;
-}
-
-VatBreakdown Quotation::vatBreakdown() const {
-  VatBreakdown out;
-  if (!vatEnabled) return out;
-  const double sub = subtotal();
-  const double discountTotal = discountAmount();
-  for (const QuoteItem& item : items) {
-    if (!(item.vatRate > 0.0)) continue;
-    const double x = item.quantity * item.unitPrice;
-    double share = 0.0;
-    if (sub > 0.0 && discountTotal > 0.0) share = discountTotal * (item.net() / sub);
-    const double base = x - item.discountAmount() - share;
-    const double vat = base * item.vatRate / 100.0;
-    auto it =
-        std::find_if(out.begin(), out.end(), [&](const QPair<double, double>& e) { return e.first == item.vatRate; });
-    if (it == out.end())
-      out.append({item.vatRate, vat});
-    else
-      it->second += vat;
+QuoteTotals quoteTotals(const QList<QuoteItem>& items, double discount, QuoteDiscountType discountType,
+                        bool vatEnabled) {
+  QuoteTotals t;
+  for (const QuoteItem& item : items) t.subtotal += item.net();
+  const double sub = t.subtotal;
+  if (discountType == QuoteDiscountType::percent) {
+    t.discountAmount = sub * std::clamp(discount, 0.0, 100.0) / 100.0;
+  } else {
+    // The upper bound is applied after the lower one, so bounds that cross (a negative
+    // subtotal) are safe.
+    double d = discount > 0.0 ? discount : 0.0;
+    const double most = sub > 0.0 ? sub : 0.0;
+    if (d > most) d = most;
+    t.discountAmount = d;
   }
-  return out;
+  const double discounted = sub - t.discountAmount;
+  t.discountedSubtotal = discounted < 0.0 ? 0.0 : discounted;
+  if (vatEnabled) {
+    for (const QuoteItem& item : items) {
+      if (!(item.vatRate > 0.0)) continue;
+      const double x = item.quantity * item.unitPrice;
+      double share = 0.0;
+      if (sub > 0.0 && t.discountAmount > 0.0) share = t.discountAmount * (item.net() / sub);
+      const double base = x - item.discountAmount() - share;
+      const double vat = base * item.vatRate / 100.0;
+      auto it = std::find_if(t.vatBreakdown.begin(), t.vatBreakdown.end(),
+                             [&](const QPair<double, double>& e) { return e.first == item.vatRate; });
+      if (it == t.vatBreakdown.end())
+        t.vatBreakdown.append({item.vatRate, vat});
+      else
+        it->second += vat;
+    }
+  }
+  for (const auto& [rate, amount] : t.vatBreakdown) t.vatAmount += amount;
+  t.total = t.discountedSubtotal + t.vatAmount;
+  return t;
 }
 
-double Quotation::vatAmount() const {
-  double sum = 0.0;
-  for (const auto& [rate, amount] : vatBreakdown()) sum += amount;
-  return sum;
-}
-
-double Quotation::total() const {
-  return discountedSubtotal() + vatAmount();
-}
+double Quotation::subtotal() const { return totals().subtotal; }
+double Quotation::discountAmount() const { return totals().discountAmount; }
+double Quotation::discountedSubtotal() const { return totals().discountedSubtotal; }
+VatBreakdown Quotation::vatBreakdown() const { return totals().vatBreakdown; }
+double Quotation::vatAmount() const { return totals().vatAmount; }
+double Quotation::total() const { return totals().total; }
 
 }  // namespace zentrova

@@ -35,6 +35,29 @@ QuoteDiscountType fromStorage(const std::optional<QString>& stored);
 // VAT amounts per rate, in the order the rates first occur among the lines.
 using VatBreakdown = QList<QPair<double, double>>;
 
+// Every figure of a quotation, from its lines and its overall discount and VAT switch.
+struct QuoteTotals {
+  double subtotal = 0.0;
+  double discountAmount = 0.0;
+  double discountedSubtotal = 0.0;
+  VatBreakdown vatBreakdown;
+  double vatAmount = 0.0;
+  double total = 0.0;
+};
+
+// The one computation behind the quotation's getters, the editor, the preview, the list and
+// the PDF, so they all show the same amounts:
+// - the subtotal is the sum of the line nets;
+// - the overall discount is a percentage taken within 0–100 % of the subtotal, or a fixed
+//   amount taken within 0 and the subtotal, so nothing after it can turn negative;
+// - the discounted subtotal is the subtotal less the discount, never below 0;
+// - the VAT (none with the switch off) is, per line with a rate above 0, its net less its
+//   share of the discount (in proportion to its net), times the rate, grouped by rate in the
+//   order the rates first occur;
+// - the total is the discounted subtotal plus the VAT.
+QuoteTotals quoteTotals(const QList<QuoteItem>& items, double discount, QuoteDiscountType discountType,
+                        bool vatEnabled);
+
 // A priced offer to a customer: businesses/{b}/quotes/{id}. Its unit prices are net; VAT is
 // computed on the discounted line amounts and added on top. Floating point, nothing rounded.
 struct Quotation {
@@ -68,15 +91,11 @@ struct Quotation {
 
   bool isTrashed() const { return deletedAt.has_value(); }
 
-  // The sum of the line nets, services included.
+  // Every figure at once (quoteTotals); the getters below each take one of them.
+  QuoteTotals totals() const { return quoteTotals(items, discount, discountType, vatEnabled); }
   double subtotal() const;
-  // The overall discount: a percentage taken within 0–100 % of the subtotal, or a fixed amount
-  // taken within 0 and the subtotal, so nothing after it can turn negative.
   double discountAmount() const;
-  // The subtotal less the overall discount, never below 0.
   double discountedSubtotal() const;
-  // Empty with VAT off. Else, per line with a rate above 0: its net less its share of the
-  // overall discount (in proportion to its net), times the rate.
   VatBreakdown vatBreakdown() const;
   double vatAmount() const;
   double total() const;
