@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "features/customers/application/customer_list_logic.h"
+#include "features/products/data/models/product.h"
+#include "features/sales/application/sales_filter_state.h"
+#include "features/sales/data/models/sale.h"
+
+namespace zentrova {
+
+// The sales a list shows: pointers into the list they keep alive, in the list's order.
+struct SaleRows {
+  SaleList source;
+  std::vector<const Sale*> rows;
+
+  int size() const { return int(rows.size()); }
+  bool isEmpty() const { return rows.empty(); }
+  const Sale& operator[](int i) const { return *rows[std::size_t(i)]; }
+};
+
+// The product id → category map of the listed products (a product without one is left out)
+// and their distinct non-empty categories, sorted by code units.
+struct SalesCatalog {
+  QHash<QString, QString> categoryOf;
+  QStringList categories;
+};
+SalesCatalog salesCatalog(const ProductList& products);
+
+// The distinct non-empty cashier names of all sales, sorted by code units.
+QStringList saleCashierNames(const SaleList& sales);
+
+// Whether a sale dated `date` passes the date window at `now` (local). "Bugün" and "Bu Hafta"
+// have no upper bound; a custom range takes its last day whole.
+bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
+                     const QDateTime& now);
+
+// The list pipeline: payment, date, status, product and category, gross amount, cashier, then
+// the search (trimmed, lower-cased, literal) in the sale number or the cashier name, then the
+// filter's order.
+SaleRows filterSales(const SaleList& sales, const SalesFilterState& filter, const QHash<QString, QString>& categoryOf,
+                     const QString& query, const QDateTime& now);
+
+// The five cards over all sales (net amounts; counts include cancelled and returned sales).
+struct SalesStats {
+  double today = 0.0;
+  int todayCount = 0;
+  double week = 0.0;
+  int weekCount = 0;
+  double month = 0.0;
+  int monthCount = 0;
+  double average = 0.0;
+  int count = 0;
+  double highest = 0.0;
+  std::optional<QDateTime> highestDate;  // the first sale in list order on a tie
+};
+SalesStats salesStats(const SaleList& sales, const QDateTime& now);
+
+// The summary card over the filtered sales.
+struct SalesSummary {
+  double gross = 0.0;
+  double returned = 0.0;  // gross − net: cancelled sales count whole
+  double net = 0.0;
+  int count = 0;
+  double average = 0.0;  // net ÷ count, 0 without sales
+};
+SalesSummary salesSummary(const SaleRows& rows);
+
+// Net amounts per payment method: the methods above 0, largest first, and their total.
+struct PaymentShare {
+  PaymentMethod method = PaymentMethod::cash;
+  double amount = 0.0;
+};
+struct PaymentSplit {
+  std::vector<PaymentShare> shares;
+  double total = 0.0;
+};
+PaymentSplit paymentSplit(const SaleRows& rows);
+
+// The wide table's pages (the customer list's rule: one page when empty, the stored page
+// clamped into the pages).
+inline CustomerPage salesPage(int filteredCount, int pageSize, int storedPage) {
+  return customerPage(filteredCount, pageSize, storedPage);
+}
+
+// The sale's number, or "—" for one made from a quotation.
+QString saleNumberText(const Sale& sale);
+// The cashier, or "İşletmem" when missing.
+QString saleCashierText(const Sale& sale);
+
+// The export of `rows`: BOM, ";" separated, LF, a header and one row per sale.
+QByteArray salesCsv(const SaleRows& rows);
+// "satislar_" + the local time stamp + ".csv".
+QString salesCsvFileName(const QDateTime& localNow);
+
+}  // namespace zentrova
