@@ -5,6 +5,7 @@
 #include "app/dashboard_setup.h"
 #include "app/feature_setup.h"
 #include "app/feedback_setup.h"
+#include "app/sales_setup.h"
 #include "app/scanner_setup.h"
 #include "core/application/device_settings_providers.h"
 #include "core/application/session_redirect_sources.h"
@@ -24,6 +25,7 @@
 #include "features/expenses/presentation/expense_list_screen.h"
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "features/sales/presentation/widgets/sale_sheets.h"
 #include "features/settings/presentation/data_backup_screen.h"
 #include "features/settings/presentation/data_import_screen.h"
 #include "features/settings/presentation/feedback_screen.h"
@@ -123,8 +125,10 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   screens.pages[Screen::StaffLogin] = [staffServices](const RouteMatch&) {
     return new StaffLoginScreen(staffServices());
   };
-  screens.pages[Screen::StaffHome] = [staffServices, customerServices, &providers](const RouteMatch&) {
+  const SalesScreenServices sales = makeSalesServices(context, session, providers, messenger);
+  screens.pages[Screen::StaffHome] = [staffServices, customerServices, sales, &providers](const RouteMatch&) {
     StaffScreenServices services = staffServices();
+    services.homeActions[StaffHomeAction::MakeSale] = [sales](QWidget* from) { showAddSaleSheet(from, sales); };
     for (const auto& [action, type] : {std::pair{StaffHomeAction::AddDebt, TransactionType::debt},
                                        std::pair{StaffHomeAction::TakePayment, TransactionType::payment}}) {
       services.homeActions[action] = [customerServices, &providers, type = type](QWidget* from) {
@@ -181,7 +185,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                        [staffServices] { return buildStaffManagementScreen(staffServices()); },
                        [customerServices](QWidget* from, const QString& customerId, TransactionType type) {
                          showAddTransactionSheet(from, customerServices(), customerId, type);
-                       }}));
+                       },
+                       [sales](QWidget* from) { showAddSaleSheet(from, sales); }}));
+  installSales(screens, shellServices, sales);
   installFeedback(screens, context, session, providers, messenger);
   // The same reports page for the owner's and the staff member's branch.
   screens.pages[Screen::Reports] = [&context, &providers, messenger, routerSlot](const RouteMatch&) {

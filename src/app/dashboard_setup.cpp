@@ -102,6 +102,7 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
   s.hooks.addTransaction = w.addTransaction;
+  s.hooks.addSale = w.addSale;
   s.hooks.pickCustomer = [providers](QWidget* from, std::function<void(const std::optional<Customer>&)> chosen) {
     showCustomerPickerSheet(from, providers->get<CustomerProviders>().customersStreamProvider(), std::move(chosen));
   };

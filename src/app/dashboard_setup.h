@@ -30,6 +30,8 @@ struct DashboardWiring {
   PageBuilder staffManagementScreen;
   // The add-entry sheet of the customers' screens.
   std::function<void(QWidget* context, const QString& customerId, TransactionType type)> addTransaction;
+  // The add-sale sheet of the sales screens.
+  std::function<void(QWidget* context)> addSale;
 };
 
 // Fresh services over the providers of the moment (a new session has new providers).

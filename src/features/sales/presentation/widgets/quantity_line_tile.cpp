@@ -1,0 +1,76 @@
+#include "features/sales/presentation/widgets/quantity_line_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/utils/quantity_format.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+
+namespace zentrova {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, qreal px, int weight) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+KitIconButton* stepButton(Glyph glyph, const QString& tip, const std::function<void()>& action, QWidget* parent) {
+  auto* b = new KitIconButton(glyph, tip, true, parent);
+  b->setOnClick(action);
+  return b;
+}
+
+}  // namespace
+
+QuantityLineTile::QuantityLineTile(const QString& name, const QString& detail, double quantity, const QString& amount,
+                                   Actions actions, QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(QStringLiteral("quantityLine"));
+  setProperty("card", true);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 8, 4, 8);
+  row->setSpacing(4);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* title = plainLabel(name, this, 14, QFont::DemiBold);
+  title->setWordWrap(true);
+  auto* sub = plainLabel(detail, this, 12, QFont::Normal);
+  sub->setForegroundRole(QPalette::PlaceholderText);
+  sub->setWordWrap(true);
+  texts->addWidget(title);
+  texts->addWidget(sub);
+  row->addLayout(texts, 1);
+  lower_ = stepButton(Glyph::Remove, QStringLiteral("Azalt"), actions.lower, this);
+  quantity_ = plainLabel(formatQuantity(quantity, 2), this, 14, QFont::Bold);
+  quantity_->setObjectName(QStringLiteral("lineQuantity"));
+  quantity_->setAlignment(Qt::AlignCenter);
+  quantity_->setMinimumWidth(40);
+  raise_ = stepButton(Glyph::Add, QStringLiteral("Artır"), actions.raise, this);
+  auto* total = plainLabel(amount, this, 14, QFont::Bold);
+  total->setObjectName(QStringLiteral("lineAmount"));
+  total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  total->setMinimumWidth(90);
+  row->addWidget(lower_);
+  row->addWidget(quantity_);
+  row->addWidget(raise_);
+  row->addWidget(total);
+  if (actions.remove) {
+    remove_ = stepButton(Glyph::DeleteOutline, QStringLiteral("Kaldır"), actions.remove, this);
+    remove_->setColor(QColor(0xE5, 0x73, 0x73));
+    row->addWidget(remove_);
+  }
+}
+
+void QuantityLineTile::setStepsEnabled(bool lower, bool raise) {
+  lower_->setEnabled(lower);
+  raise_->setEnabled(raise);
+}
+
+QString QuantityLineTile::quantityText() const { return quantity_->text(); }
+
+}  // namespace zentrova
