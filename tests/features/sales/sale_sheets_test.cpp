@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "core/widgets/overlay_dialog.h"
-#include "features/sales/presentation/widgets/quantity_line_tile.h"
+#include "features/products/presentation/widgets/quantity_line_tile.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "core/widgets/kit_buttons.h"
 #include "features/sales/sales_fixture.h"
@@ -40,7 +40,7 @@ class SaleSheetsTest : public SalesFixture {
   }
   static QList<QuantityLineTile*> tiles(QWidget* sheet) {
     QList<QuantityLineTile*> out;
-    for (auto* w : sheet->findChildren<QWidget*>(QStringLiteral("quantityLine")))
+    for (auto* w : sheet->findChildren<QWidget*>(QStringLiteral("cartLine")))
       if (auto* t = dynamic_cast<QuantityLineTile*>(w); t && !t->property("gone").toBool()) out << t;
     return out;
   }

@@ -16,6 +16,9 @@ namespace zentrova {
 // products gain 1, scanned lines merge by product, a line that reaches 0 goes), made into the
 // sale the repository stores.
 struct SaleCart : LedgerCart {
+  SaleCart() = default;
+  explicit SaleCart(LedgerCart cart) : LedgerCart(std::move(cart)) {}
+
   // The lines in cart order, each taking its product's own rate or `fallbackVatRate`; the note
   // trimmed, none when blank.
   NewSale toSale(const QString& cashierName, const QString& noteText, PaymentMethod method,

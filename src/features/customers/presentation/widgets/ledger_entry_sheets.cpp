@@ -16,7 +16,6 @@
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
-#include "core/shell/shell_add_actions.h"
 #include "core/utils/formatters.h"
 #include "core/utils/number_input.h"
 #include "core/utils/payment_method.h"
@@ -34,7 +33,7 @@
 #include "features/customers/application/ledger_cart.h"
 #include "features/customers/presentation/customer_screen_services.h"
 #include "features/products/application/product_providers.h"
-#include "features/products/presentation/widgets/product_picker_sheet.h"
+#include "features/products/presentation/widgets/product_cart_editor.h"
 
 namespace zentrova {
 
@@ -144,7 +143,6 @@ class EntrySheetContent : public QWidget {
     if (edit) {
       const LedgerTransaction& e = *setup_.editing;
       mode_ = e.hasItems() ? EntryMode::items : EntryMode::amount;
-      cart_ = LedgerCart::fromItems(e.items);
       dueDate_ = e.dueDate;
       method_ = e.paymentMethod.value_or(PaymentMethod::cash);
     }
@@ -199,32 +197,12 @@ class EntrySheetContent : public QWidget {
     auto* itemsColumn = new QVBoxLayout(itemsBlock_);
     itemsColumn->setContentsMargins(0, 0, 0, 0);
     itemsColumn->setSpacing(10);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    scanButton_ = new KitButton(QStringLiteral("Barkod Oku"), KitButton::Variant::Outlined, itemsBlock_);
-    scanButton_->setGlyph(Glyph::QrCodeScanner);
-    scanButton_->setOnClick([this] { scanIntoCart(); });
-    pickButton_ = new KitButton(QStringLiteral("Ürün Seç"), KitButton::Variant::Outlined, itemsBlock_);
-    pickButton_->setGlyph(Glyph::List);
-    pickButton_->setOnClick([this] { pickIntoCart(); });
-    buttons->addWidget(scanButton_, 1);
-    buttons->addWidget(pickButton_, 1);
-    itemsColumn->addLayout(buttons);
-    cartBox_ = new QWidget(itemsBlock_);
-    cartLayout_ = new QVBoxLayout(cartBox_);
-    cartLayout_->setContentsMargins(0, 0, 0, 0);
-    cartLayout_->setSpacing(8);
-    itemsColumn->addWidget(cartBox_);
-    auto* totalRow = new QHBoxLayout;
-    auto* totalCaption = new QLabel(QStringLiteral("Toplam Tutar"), itemsBlock_);
-    totalCaption->setFont(kit::fontPx(font(), 15, QFont::Medium));
-    total_ = new QLabel(itemsBlock_);
-    total_->setObjectName(QStringLiteral("cartTotal"));
-    total_->setFont(kit::fontPx(font(), 18, QFont::Bold));
-    totalRow->addWidget(totalCaption);
-    totalRow->addStretch(1);
-    totalRow->addWidget(total_);
-    itemsColumn->addLayout(totalRow);
+    cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
+                                        services_.messenger,
+                                        edit ? QStringLiteral("Sepette ürün yok") : QStringLiteral("Henüz ürün eklenmedi"),
+                                        itemsBlock_);
+    if (edit) cartEditor_->setCart(LedgerCart::fromItems(setup_.editing->items));
+    itemsColumn->addWidget(cartEditor_);
     column->addWidget(itemsBlock_);
 
     // Payment method of a collection.
@@ -286,7 +264,6 @@ class EntrySheetContent : public QWidget {
 
     if (!debt_ || edit) setMode(mode_);
     else setMode(EntryMode::amount);
-    refreshCart();
     if (debt_) refreshDue();
   }
 
@@ -298,7 +275,7 @@ class EntrySheetContent : public QWidget {
       showAmountError(input.error);
       if (!input.isValid()) return;
       amount = input.value;
-    } else if (cart_.isEmpty()) {
+    } else if (cartEditor_->cart().isEmpty()) {
       showSnack(edit ? QStringLiteral("Sepette en az bir ürün olmalı") : QStringLiteral("Sepete en az bir ürün ekle"));
       return;
     }
@@ -309,7 +286,7 @@ class EntrySheetContent : public QWidget {
     QList<TransactionItem> items;
     if (mode_ == EntryMode::items) {
       const auto& vat = services_.session.defaultVatRate()->get();
-      items = cart_.items(vat.hasValue() ? vat.value() : kFallbackVatRate);
+      items = cartEditor_->cart().items(vat.hasValue() ? vat.value() : kFallbackVatRate);
     }
 
     const CustomerRepository repository = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
@@ -373,36 +350,6 @@ class EntrySheetContent : public QWidget {
     if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
   }
 
-  void pickIntoCart() {
-    QPointer<EntrySheetContent> guard(this);
-    try {
-      showProductPickerSheet(this, services_.providers.get<ProductProviders>(), [guard](std::optional<Product> p) {
-        if (!guard || !p) return;
-        guard->cart_.add(*p);
-        guard->refreshCart();
-      });
-    } catch (const std::exception& e) {
-      showSnack(QStringLiteral("Bir hata oluştu: ") + QString::fromUtf8(e.what()));
-    }
-  }
-
-  void scanIntoCart() {
-    QPointer<EntrySheetContent> guard(this);
-    if (!services_.scanBarcodes) {
-      shell::openPlaceholderSheet(this, QStringLiteral("Barkod Oku"));
-      return;
-    }
-    FeatureProviders* providers = &services_.providers;
-    BarcodeLookup lookup = [providers](const QString& code) {
-      return providers->get<ProductProviders>().productRepositoryProvider().findByBarcode(code);
-    };
-    services_.scanBarcodes(this, lookup, [guard](std::vector<ScannedCartItem> scanned) {
-      if (!guard || scanned.empty()) return;
-      guard->cart_.mergeScanned(scanned);
-      guard->refreshCart();
-    });
-  }
-
   void pickDueDate() {
     const QDateTime now = services_.app.clock().now().toLocalTime();
     const auto [first, last] = dueDatePickerBounds(now);
@@ -429,86 +376,11 @@ class EntrySheetContent : public QWidget {
     dueClear_->setVisible(dueDate_.has_value());
   }
 
-  void refreshCart() {
-    while (QLayoutItem* item = cartLayout_->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
-    const bool edit = setup_.editing.has_value();
-    if (cart_.isEmpty()) {
-      auto* box = new OutlineBox(cartBox_);
-      box->setObjectName(QStringLiteral("emptyCart"));
-      auto* l = new QVBoxLayout(box);
-      l->setContentsMargins(16, 20, 16, 20);
-      auto* text = new QLabel(edit ? QStringLiteral("Sepette ürün yok") : QStringLiteral("Henüz ürün eklenmedi"), box);
-      text->setAlignment(Qt::AlignCenter);
-      text->setForegroundRole(QPalette::PlaceholderText);
-      l->addWidget(text);
-      cartLayout_->addWidget(box);
-    }
-    for (std::size_t i = 0; i < cart_.lines.size(); ++i) cartLayout_->addWidget(cartTile(i));
-    total_->setText(Formatters::currency(cart_.total()));
-  }
-
-  QWidget* cartTile(std::size_t index) {
-    const LedgerCartLine& line = cart_.lines[index];
-    auto* tile = new QFrame(cartBox_);
-    tile->setObjectName(QStringLiteral("cartLine"));
-    tile->setProperty("card", true);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 8, 4, 8);
-    row->setSpacing(4);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new QLabel(line.productName, tile);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(kit::fontPx(font(), 14, QFont::DemiBold));
-    auto* price = new QLabel(Formatters::currency(line.unitPrice) + QStringLiteral(" / ") + line.unit, tile);
-    price->setTextFormat(Qt::PlainText);
-    price->setFont(kit::fontPx(font(), 12));
-    price->setForegroundRole(QPalette::PlaceholderText);
-    texts->addWidget(name);
-    texts->addWidget(price);
-    row->addLayout(texts, 1);
-    auto* minus = new KitIconButton(Glyph::Remove, QStringLiteral("Azalt"), true, tile);
-    minus->setOnClick([this, index] {
-      cart_.step(index, -1.0);
-      refreshCart();
-    });
-    auto* quantity = new QLabel(formatQuantity(line.quantity, 2), tile);
-    quantity->setObjectName(QStringLiteral("cartQuantity"));
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setMinimumWidth(40);
-    quantity->setFont(kit::fontPx(font(), 14, QFont::Bold));
-    auto* plus = new KitIconButton(Glyph::Add, QStringLiteral("Artır"), true, tile);
-    plus->setOnClick([this, index] {
-      cart_.step(index, 1.0);
-      refreshCart();
-    });
-    auto* lineTotal = new QLabel(Formatters::currency(line.total()), tile);
-    lineTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lineTotal->setMinimumWidth(90);
-    lineTotal->setFont(kit::fontPx(font(), 14, QFont::Bold));
-    auto* remove = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Kaldır"), true, tile);
-    remove->setColor(QColor(0xE5, 0x73, 0x73));
-    remove->setOnClick([this, index] {
-      cart_.remove(index);
-      refreshCart();
-    });
-    row->addWidget(minus);
-    row->addWidget(quantity);
-    row->addWidget(plus);
-    row->addWidget(lineTotal);
-    row->addWidget(remove);
-    return tile;
-  }
-
   CustomerScreenServices services_;
   Setup setup_;
   bool debt_ = true;
   QColor color_;
   EntryMode mode_ = EntryMode::amount;
-  LedgerCart cart_;
   std::optional<QDateTime> dueDate_;
   PaymentMethod method_ = PaymentMethod::cash;
 
@@ -519,11 +391,7 @@ class EntrySheetContent : public QWidget {
   QLineEdit* amount_ = nullptr;
   QLabel* amountError_ = nullptr;
   QWidget* itemsBlock_ = nullptr;
-  KitButton* scanButton_ = nullptr;
-  KitButton* pickButton_ = nullptr;
-  QWidget* cartBox_ = nullptr;
-  QVBoxLayout* cartLayout_ = nullptr;
-  QLabel* total_ = nullptr;
+  ProductCartEditor* cartEditor_ = nullptr;
   std::vector<std::pair<PaymentMethod, FilterQuickChip*>> methodChips_;
   QPlainTextEdit* note_ = nullptr;
   OutlineBox* dueBox_ = nullptr;

@@ -1,30 +1,24 @@
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
-#include "core/shell/shell_add_actions.h"
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
-#include "core/widgets/outline_box.h"
 #include "core/widgets/sheet_header.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/products/application/product_providers.h"
-#include "features/products/presentation/widgets/product_picker_sheet.h"
+#include "features/products/presentation/widgets/product_cart_editor.h"
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/sales_screen_services.h"
-#include "features/sales/presentation/widgets/quantity_line_tile.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 
 namespace zentrova {
@@ -90,36 +84,9 @@ class AddSaleSheet : public QWidget {
     column->setSpacing(14);
     column->addWidget(new SheetHeader(QStringLiteral("Satış Ekle"), nullptr, this));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    auto* scan = new KitButton(QStringLiteral("Barkod Oku"), KitButton::Variant::Outlined, this);
-    scan->setObjectName(QStringLiteral("scanButton"));
-    scan->setGlyph(Glyph::QrCodeScanner);
-    scan->setOnClick([this] { scanIntoCart(); });
-    auto* pick = new KitButton(QStringLiteral("Ürün Seç"), KitButton::Variant::Outlined, this);
-    pick->setObjectName(QStringLiteral("pickButton"));
-    pick->setGlyph(Glyph::List);
-    pick->setOnClick([this] { pickIntoCart(); });
-    buttons->addWidget(scan, 1);
-    buttons->addWidget(pick, 1);
-    column->addLayout(buttons);
-
-    cartBox_ = new QWidget(this);
-    cartLayout_ = new QVBoxLayout(cartBox_);
-    cartLayout_->setContentsMargins(0, 0, 0, 0);
-    cartLayout_->setSpacing(8);
-    column->addWidget(cartBox_);
-
-    auto* totalRow = new QHBoxLayout;
-    auto* totalCaption = new QLabel(QStringLiteral("Toplam Tutar"), this);
-    totalCaption->setFont(kit::fontPx(font(), 15, QFont::Medium));
-    total_ = new QLabel(this);
-    total_->setObjectName(QStringLiteral("cartTotal"));
-    total_->setFont(kit::fontPx(font(), 20, QFont::Bold));
-    totalRow->addWidget(totalCaption);
-    totalRow->addStretch(1);
-    totalRow->addWidget(total_);
-    column->addLayout(totalRow);
+    cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
+                                        services_.messenger, QStringLiteral("Henüz ürün eklenmedi"), this);
+    column->addWidget(cartEditor_);
 
     auto* methodCaption = new QLabel(QStringLiteral("Ödeme Tipi"), this);
     methodCaption->setFont(kit::fontPx(font(), 12.5));
@@ -152,18 +119,18 @@ class AddSaleSheet : public QWidget {
     save_->setOnClick([this] { save(); });
     column->addSpacing(4);
     column->addWidget(save_);
-    refreshCart();
   }
 
   void save() {
     if (saved_) return;  // the sheet is closing: a second click or Enter writes nothing
-    if (cart_.isEmpty()) {
+    const SaleCart cart(cartEditor_->cart());
+    if (cart.isEmpty()) {
       if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(QStringLiteral("Sepete en az bir ürün ekle"));
       return;
     }
     saved_ = true;
     const NewSale sale =
-        cart_.toSale(saleCashierName(services_.session.activeStaffProfile()->get()), note_->toPlainText(), method_,
+        cart.toSale(saleCashierName(services_.session.activeStaffProfile()->get()), note_->toPlainText(), method_,
                      saleFallbackVatRate(services_.session.defaultVatRate()->get()));
     const SaleRepository repository = services_.providers.get<SaleProviders>().saleRepositoryProvider();
     runInBackground(services_.messenger, [repository, sale] { repository.addSale(sale); },
@@ -172,78 +139,10 @@ class AddSaleSheet : public QWidget {
   }
 
  private:
-  void pickIntoCart() {
-    QPointer<AddSaleSheet> guard(this);
-    try {
-      showProductPickerSheet(this, services_.providers.get<ProductProviders>(), [guard](std::optional<Product> p) {
-        if (!guard || !p) return;
-        guard->cart_.add(*p);
-        guard->refreshCart();
-      });
-    } catch (const std::exception& e) {
-      if (Messenger* m = services_.messenger.currentState())
-        m->showSnackBar(QStringLiteral("Bir hata oluştu: ") + QString::fromUtf8(e.what()));
-    }
-  }
-
-  void scanIntoCart() {
-    if (!services_.scanBarcodes) {
-      shell::openPlaceholderSheet(this, QStringLiteral("Barkod Oku"));
-      return;
-    }
-    QPointer<AddSaleSheet> guard(this);
-    FeatureProviders* providers = &services_.providers;
-    ScanLookup lookup = [providers](const QString& code) {
-      return providers->get<ProductProviders>().productRepositoryProvider().findByBarcode(code);
-    };
-    services_.scanBarcodes(this, lookup, [guard](std::vector<ScannedCartItem> scanned) {
-      if (!guard || scanned.empty()) return;
-      guard->cart_.mergeScanned(scanned);
-      guard->refreshCart();
-    });
-  }
-
-  void refreshCart() {
-    while (QLayoutItem* item = cartLayout_->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
-    if (cart_.isEmpty()) {
-      auto* box = new kit::OutlineBox(cartBox_);
-      box->setObjectName(QStringLiteral("emptyCart"));
-      auto* l = new QVBoxLayout(box);
-      l->setContentsMargins(16, 20, 16, 20);
-      auto* text = new QLabel(QStringLiteral("Henüz ürün eklenmedi"), box);
-      text->setAlignment(Qt::AlignCenter);
-      text->setForegroundRole(QPalette::PlaceholderText);
-      l->addWidget(text);
-      cartLayout_->addWidget(box);
-    }
-    for (std::size_t i = 0; i < cart_.lines.size(); ++i) {
-      const LedgerCartLine& line = cart_.lines[i];
-      QuantityLineTile::Actions actions;
-      actions.lower = [this, i] { change([&] { cart_.step(i, -1.0); }); };
-      actions.raise = [this, i] { change([&] { cart_.step(i, 1.0); }); };
-      actions.remove = [this, i] { change([&] { cart_.remove(i); }); };
-      cartLayout_->addWidget(new QuantityLineTile(line.productName,
-                                                  Formatters::currency(line.unitPrice) + QStringLiteral(" / ") + line.unit,
-                                                  line.quantity, Formatters::currency(line.total()), actions, cartBox_));
-    }
-    total_->setText(Formatters::currency(cart_.total()));
-  }
-
-  void change(const std::function<void()>& edit) {
-    edit();
-    refreshCart();
-  }
-
   SalesScreenServices services_;
-  SaleCart cart_;
+  ProductCartEditor* cartEditor_ = nullptr;
   PaymentMethod method_ = PaymentMethod::cash;
   bool saved_ = false;
-  QWidget* cartBox_ = nullptr;
-  QVBoxLayout* cartLayout_ = nullptr;
-  QLabel* total_ = nullptr;
   QPlainTextEdit* note_ = nullptr;
   KitButton* save_ = nullptr;
 };

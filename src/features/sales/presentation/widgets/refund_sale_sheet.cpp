@@ -16,7 +16,7 @@
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/sales_screen_services.h"
-#include "features/sales/presentation/widgets/quantity_line_tile.h"
+#include "features/products/presentation/widgets/quantity_line_tile.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 
 namespace zentrova {

@@ -9,7 +9,7 @@ namespace zentrova {
 
 class KitIconButton;
 
-// One line of the sale and refund sheets: the name over a small grey line, then minus, the
+// One product line of a cart (entry and sale sheets) or of a return: the name over a small grey line, then minus, the
 // quantity, plus, the line amount and, when given a remove action, a red delete button.
 class QuantityLineTile : public QFrame {
  public:

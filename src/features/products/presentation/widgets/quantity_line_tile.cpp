@@ -1,4 +1,4 @@
-#include "features/sales/presentation/widgets/quantity_line_tile.h"
+#include "features/products/presentation/widgets/quantity_line_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ KitIconButton* stepButton(Glyph glyph, const QString& tip, const std::function<v
 QuantityLineTile::QuantityLineTile(const QString& name, const QString& detail, double quantity, const QString& amount,
                                    Actions actions, QWidget* parent)
     : QFrame(parent) {
-  setObjectName(QStringLiteral("quantityLine"));
+  setObjectName(QStringLiteral("cartLine"));
   setProperty("card", true);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 4, 8);

@@ -1,0 +1,130 @@
+#include "features/products/presentation/widgets/product_cart_editor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/shell/shell_add_actions.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/outline_box.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/presentation/widgets/product_picker_sheet.h"
+#include "features/products/presentation/widgets/quantity_line_tile.h"
+
+namespace zentrova {
+
+ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner scanner, MessengerKey messenger,
+                                     QString emptyText, QWidget* parent)
+    : QWidget(parent),
+      products_(products),
+      scanner_(std::move(scanner)),
+      messenger_(std::move(messenger)),
+      emptyText_(std::move(emptyText)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(10);
+  auto* scan = new KitButton(QStringLiteral("Barkod Oku"), KitButton::Variant::Outlined, this);
+  scan->setObjectName(QStringLiteral("scanButton"));
+  scan->setGlyph(Glyph::QrCodeScanner);
+  scan->setOnClick([this] { scanIntoCart(); });
+  auto* pick = new KitButton(QStringLiteral("Ürün Seç"), KitButton::Variant::Outlined, this);
+  pick->setObjectName(QStringLiteral("pickButton"));
+  pick->setGlyph(Glyph::List);
+  pick->setOnClick([this] { pickIntoCart(); });
+  buttons->addWidget(scan, 1);
+  buttons->addWidget(pick, 1);
+  column->addLayout(buttons);
+
+  lines_ = new QWidget(this);
+  linesLayout_ = new QVBoxLayout(lines_);
+  linesLayout_->setContentsMargins(0, 0, 0, 0);
+  linesLayout_->setSpacing(8);
+  column->addWidget(lines_);
+
+  auto* totalRow = new QHBoxLayout;
+  auto* caption = new QLabel(QStringLiteral("Toplam Tutar"), this);
+  caption->setFont(kit::fontPx(font(), 15, QFont::Medium));
+  total_ = new QLabel(this);
+  total_->setObjectName(QStringLiteral("cartTotal"));
+  total_->setFont(kit::fontPx(font(), 18, QFont::Bold));
+  totalRow->addWidget(caption);
+  totalRow->addStretch(1);
+  totalRow->addWidget(total_);
+  column->addLayout(totalRow);
+  refresh();
+}
+
+void ProductCartEditor::setCart(LedgerCart cart) {
+  cart_ = std::move(cart);
+  refresh();
+}
+
+void ProductCartEditor::pickIntoCart() {
+  QPointer<ProductCartEditor> guard(this);
+  try {
+    showProductPickerSheet(this, products_, [guard](std::optional<Product> p) {
+      if (!guard || !p) return;
+      guard->change([&] { guard->cart_.add(*p); });
+    });
+  } catch (const std::exception& e) {
+    if (Messenger* m = messenger_.currentState())
+      m->showSnackBar(QStringLiteral("Bir hata oluştu: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void ProductCartEditor::scanIntoCart() {
+  if (!scanner_) {
+    shell::openPlaceholderSheet(this, QStringLiteral("Barkod Oku"));
+    return;
+  }
+  QPointer<ProductCartEditor> guard(this);
+  ProductProviders* products = &products_;
+  ScanLookup lookup = [products](const QString& code) {
+    return products->productRepositoryProvider().findByBarcode(code);
+  };
+  scanner_(this, lookup, [guard](std::vector<ScannedCartItem> scanned) {
+    if (!guard || scanned.empty()) return;
+    guard->change([&] { guard->cart_.mergeScanned(scanned); });
+  });
+}
+
+void ProductCartEditor::change(const std::function<void()>& edit) {
+  edit();
+  refresh();
+}
+
+void ProductCartEditor::refresh() {
+  while (QLayoutItem* item = linesLayout_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  if (cart_.isEmpty()) {
+    auto* box = new kit::OutlineBox(lines_);
+    box->setObjectName(QStringLiteral("emptyCart"));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(16, 20, 16, 20);
+    auto* text = new QLabel(emptyText_, box);
+    text->setAlignment(Qt::AlignCenter);
+    text->setForegroundRole(QPalette::PlaceholderText);
+    l->addWidget(text);
+    linesLayout_->addWidget(box);
+  }
+  for (std::size_t i = 0; i < cart_.lines.size(); ++i) {
+    const LedgerCartLine& line = cart_.lines[i];
+    QuantityLineTile::Actions actions;
+    actions.lower = [this, i] { change([&] { cart_.step(i, -1.0); }); };
+    actions.raise = [this, i] { change([&] { cart_.step(i, 1.0); }); };
+    actions.remove = [this, i] { change([&] { cart_.remove(i); }); };
+    linesLayout_->addWidget(new QuantityLineTile(line.productName,
+                                                 Formatters::currency(line.unitPrice) + QStringLiteral(" / ") + line.unit,
+                                                 line.quantity, Formatters::currency(line.total()), actions, lines_));
+  }
+  total_->setText(Formatters::currency(cart_.total()));
+}
+
+}  // namespace zentrova

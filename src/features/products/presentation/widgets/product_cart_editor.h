@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "core/widgets/messenger.h"
+#include "features/customers/application/ledger_cart.h"
+#include "features/products/application/continuous_scan_controller.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace zentrova {
+
+class ProductProviders;
+
+// Opens the continuous scanner from `from`; `done` hears the confirmed lines (none when left).
+using CartScanner =
+    std::function<void(QWidget* from, ScanLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done)>;
+
+// The product lines of an entry or a sale: "Barkod Oku" and "Ürün Seç", a tile per line
+// (minus, quantity, plus, the line amount, delete) or a box with `emptyText`, and "Toplam
+// Tutar". Picked and scanned products go into the cart only while the editor exists; the
+// scanner looks codes up in the current business's products.
+class ProductCartEditor : public QWidget {
+ public:
+  ProductCartEditor(ProductProviders& products, CartScanner scanner, MessengerKey messenger, QString emptyText,
+                    QWidget* parent = nullptr);
+
+  const LedgerCart& cart() const { return cart_; }
+  void setCart(LedgerCart cart);
+
+  void pickIntoCart();
+  void scanIntoCart();
+
+ private:
+  void refresh();
+  void change(const std::function<void()>& edit);
+
+  ProductProviders& products_;
+  CartScanner scanner_;
+  MessengerKey messenger_;
+  QString emptyText_;
+  LedgerCart cart_;
+  QWidget* lines_ = nullptr;
+  QVBoxLayout* linesLayout_ = nullptr;
+  QLabel* total_ = nullptr;
+};
+
+}  // namespace zentrova
