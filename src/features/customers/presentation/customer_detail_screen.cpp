@@ -15,6 +15,7 @@
 
 #include "core/application/active_staff_profile.h"
 #include "core/application/app_context.h"
+#include "core/application/business_receipt.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
@@ -894,39 +895,15 @@ void CustomerDetailScreen::printReceipt(const LedgerTransaction& entry) {
   data.note = entry.note;
   data.amountLabel = debt ? QStringLiteral("Borç Tutarı") : QStringLiteral("Tahsilat Tutarı");
 
-  SettingsProviders& settings = services_.providers.get<SettingsProviders>();
-  auto profileLive = settings.businessProfileStreamProvider();
   QPointer<CustomerDetailScreen> guard(this);
   receiptBusy_ = true;
-  auto build = [guard, data](const BusinessProfile& profile) {
-    if (!guard) return;
-    try {
-      SettingsProviders& s = guard->services_.providers.get<SettingsProviders>();
-      shareReceiptPdf(guard, data, profile, s.logoImageLoader(), guard->services_.app.shareService(),
-                      [guard](const ReceiptActionResult& result) {
-                        if (!guard) return;
-                        guard->receiptBusy_ = false;
-                        if (result.outcome == ShareOutcome::failed)
-                          guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + result.error);
-                      });
-    } catch (...) {
-      guard->receiptBusy_ = false;
-      guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + errorText(std::current_exception()));
-    }
-  };
-  const auto& pv = profileLive->get();
-  if (pv.hasValue()) {
-    build(pv.value());
-    return;
-  }
-  // The first profile to arrive (an error counts as an empty profile: the receipt still goes).
-  auto waiting = std::make_shared<state::Subscription>();
-  *waiting = profileLive->subscribe([waiting, build, profileLive](const state::AsyncValue<BusinessProfile>& v) {
-    if (!v.hasValue() && !v.hasError()) return;
-    const BusinessProfile profile = v.hasValue() ? v.value() : BusinessProfile{};
-    waiting->reset();
-    build(profile);
-  });
+  shareBusinessReceipt(this, data, services_.providers.get<SettingsProviders>(), services_.app.shareService(),
+                       [guard](const ReceiptActionResult& result) {
+                         if (!guard) return;
+                         guard->receiptBusy_ = false;
+                         if (result.outcome == ShareOutcome::failed)
+                           guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + result.error);
+                       });
 }
 
 QWidget* buildCustomerDetailScreen(const CustomerScreenServices& services, const QString& customerId) {

@@ -21,6 +21,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
@@ -217,68 +218,6 @@ class ExpenseTileList : public QListView {
 };
 
 }  // namespace
-
-// ---- figure card ----
-
-class ExpenseListScreen::FigureCard : public QFrame {
- public:
-  FigureCard(const QString& title, Glyph glyph, const QColor& accent, const QString& name, QWidget* parent)
-      : QFrame(parent) {
-    setObjectName(name);
-    setProperty("card", true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(4);
-    auto* top = new QHBoxLayout;
-    title_ = new QLabel(title, this);
-    title_->setFont(kit::fontPx(font(), 13));
-    auto* icon = new QLabel(this);
-    icon->setFixedSize(36, 36);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(glyphIcon(glyph, accent).pixmap(20, 20));
-    icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 10px;")
-                            .arg(accent.red())
-                            .arg(accent.green())
-                            .arg(accent.blue()));
-    top->addWidget(title_, 1, Qt::AlignTop);
-    top->addWidget(icon);
-    column->addLayout(top);
-    value_ = new QLabel(this);
-    value_->setObjectName(QStringLiteral("value"));
-    value_->setFont(kit::fontPx(font(), 22, QFont::Bold));
-    column->addWidget(value_);
-    caption_ = new QLabel(this);
-    caption_->setObjectName(QStringLiteral("caption"));
-    caption_->setFont(kit::fontPx(font(), 12));
-    column->addWidget(caption_);
-    restyle();
-  }
-
-  void set(const QString& value, const QString& caption) {
-    value_->setText(value);
-    caption_->setText(caption);
-  }
-  QString value() const { return value_->text(); }
-  QString caption() const { return caption_->text(); }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyle();
-  }
-
- private:
-  void restyle() {
-    const kit::KitColors c = kit::colorsOf(this);
-    setTextColor(title_, c.neutralText);
-    setTextColor(caption_, c.neutralText);
-    setTextColor(value_, c.strongText);
-  }
-
-  QLabel* title_;
-  QLabel* value_;
-  QLabel* caption_;
-};
 
 // ---- screen ----
 

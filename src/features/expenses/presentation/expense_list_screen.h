@@ -21,6 +21,7 @@ namespace zentrova {
 
 class ActiveFilterChipsRow;
 class AppBar;
+class FigureCard;
 class FilterButton;
 class FloatingAddButton;
 class MobileFilterSearchBar;
@@ -114,7 +115,6 @@ class ExpenseListScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  class FigureCard;
   void applyLayout();
   void recompute();
   void refreshChips();
