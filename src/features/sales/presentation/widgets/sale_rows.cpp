@@ -1,0 +1,333 @@
+#include "features/sales/presentation/widgets/sale_rows.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+
+namespace zentrova {
+
+namespace {
+
+const QColor kAmountBlue(0x19, 0x76, 0xD2);
+
+struct BadgeColors {
+  QColor tint;
+  QColor text;
+};
+
+BadgeColors badgeColors(SaleStatus status, bool dark) {
+  QColor base;
+  switch (status) {
+    case SaleStatus::completed: base = QColor(0x2E, 0x7D, 0x32); break;
+    case SaleStatus::partiallyReturned: base = QColor(0xEF, 0x6C, 0x00); break;
+    case SaleStatus::returned: base = QColor(0x6A, 0x1B, 0x9A); break;
+    case SaleStatus::cancelled: base = QColor(0xC6, 0x28, 0x28); break;
+  }
+  return {kit::withAlpha(base, dark ? 0.3 : 0.12), dark ? base.lighter(170) : base};
+}
+
+// A rounded label in its status colour, placed at `left` and centred on `centreY`.
+void paintBadge(QPainter& p, SaleStatus status, int left, int centreY, const QFont& base, bool dark) {
+  const QFont f = kit::fontPx(base, 11.5, QFont::DemiBold);
+  const QString text = label(status);
+  const int w = QFontMetrics(f).horizontalAdvance(text) + 16;
+  const QRectF r(left, centreY - 11, w, 22);
+  const BadgeColors colors = badgeColors(status, dark);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colors.tint);
+  p.drawRoundedRect(r, 11, 11);
+  p.setFont(f);
+  p.setPen(colors.text);
+  p.drawText(r, Qt::AlignCenter, text);
+}
+
+// The amount: the gross alone, or the gross struck through in small grey over the net.
+void paintAmount(QPainter& p, const QRect& r, const QModelIndex& index, const QFont& base, Qt::Alignment align,
+                 const kit::KitColors& c) {
+  const QString gross = index.data(SaleRowsModel::GrossRole).toString();
+  const QString net = index.data(SaleRowsModel::NetRole).toString();
+  const QColor blue = c.dark ? kAmountBlue.lighter(160) : kAmountBlue;
+  QFont bold = kit::fontPx(base, 14.5, QFont::Bold);
+  if (net.isEmpty()) {
+    p.setFont(bold);
+    p.setPen(blue);
+    p.drawText(r, align | Qt::AlignVCenter, gross);
+    return;
+  }
+  QFont small = kit::fontPx(base, 11.5);
+  small.setStrikeOut(true);
+  const int h = QFontMetrics(small).height() + QFontMetrics(bold).height();
+  const int top = r.center().y() - h / 2;
+  p.setFont(small);
+  p.setPen(c.neutralText);
+  p.drawText(QRect(r.left(), top, r.width(), QFontMetrics(small).height()), align | Qt::AlignVCenter, gross);
+  p.setFont(bold);
+  p.setPen(blue);
+  p.drawText(QRect(r.left(), top + QFontMetrics(small).height(), r.width(), QFontMetrics(bold).height()),
+             align | Qt::AlignVCenter, net);
+}
+
+void paintButtons(QPainter& p, const QRect& receipt, const QRect& menu, bool hasMenu, const kit::KitColors& c) {
+  paintGlyph(p, Glyph::Receipt, QRectF(receipt).adjusted(7, 7, -7, -7), c.neutralText);
+  if (hasMenu) paintGlyph(p, Glyph::MoreVert, QRectF(menu).adjusted(7, 7, -7, -7), c.neutralText);
+}
+
+// The row buttons' clicks and tooltips, shared by the table and the tiles.
+bool buttonEvent(QEvent* event, const QRect& receipt, const QRect& menu, const QModelIndex& index,
+                 const SaleRowActions& actions, const QWidget* widget) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton) return false;
+  const QPoint pos = mouse->position().toPoint();
+  const int row = index.row();
+  if (receipt.contains(pos)) {
+    if (actions.receipt) kit::invokeSafely([&] { actions.receipt(row); }, "sale receipt button");
+    return true;
+  }
+  if (menu.contains(pos) && index.data(SaleRowsModel::HasMenuRole).toBool()) {
+    const QPoint at = widget ? widget->mapToGlobal(menu.bottomLeft()) : QPoint();
+    if (actions.menu) kit::invokeSafely([&] { actions.menu(row, at); }, "sale menu button");
+    return true;
+  }
+  return false;
+}
+
+bool buttonTip(QHelpEvent* event, QAbstractItemView* view, const QRect& receipt, const QRect& menu,
+               const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip) return false;
+  if (receipt.contains(event->pos())) {
+    QToolTip::showText(event->globalPos(), QStringLiteral("Fiş Al"), view);
+    return true;
+  }
+  if (menu.contains(event->pos()) && index.data(SaleRowsModel::HasMenuRole).toBool()) {
+    QToolTip::showText(event->globalPos(), QStringLiteral("Diğer"), view);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- model ----
+
+void SaleRowsModel::setRows(SaleRows rows, int first, int count, bool masked) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  first_ = first;
+  count_ = count;
+  masked_ = masked;
+  endResetModel();
+}
+
+void SaleRowsModel::setMasked(bool masked) {
+  if (masked_ == masked) return;
+  masked_ = masked;
+  if (count_ > 0) Q_EMIT dataChanged(index(0, 0), index(count_ - 1, ColumnCount - 1));
+}
+
+const Sale* SaleRowsModel::saleAt(int row) const {
+  return row >= 0 && row < count_ ? rows_.rows[std::size_t(first_ + row)] : nullptr;
+}
+
+int SaleRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+int SaleRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant SaleRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const QStringList titles{"Satış No", "Tarih", "Kasiyer", "Ürün", "Tutar", "Ödeme Tipi", "Durum", ""};
+  return titles.value(section);
+}
+
+QVariant SaleRowsModel::data(const QModelIndex& index, int role) const {
+  const Sale* s = saleAt(index.row());
+  if (!s) return {};
+  switch (role) {
+    case GrossRole: return maskedCurrency(masked_, s->amount);
+    case NetRole: {
+      const double net = s->netAmount();
+      return std::abs(net - s->amount) < 0.005 ? QString() : maskedCurrency(masked_, net);
+    }
+    case StatusRole: return int(s->status());
+    case MethodRole: return int(s->paymentMethod);
+    case DateRole: return Formatters::dateTime(s->date.toLocalTime());
+    case LinesRole: return QString::number(s->items.size()) + QStringLiteral(" ürün");
+    case NoteRole: return s->note.value_or(QString());
+    case HasMenuRole: return !s->isCancelled();  // a cancelled sale has nothing left to return either
+    case Qt::DisplayRole:
+      switch (index.column()) {
+        case Number: return saleNumberText(*s);
+        case Date: return data(index, DateRole);
+        case Cashier: return saleCashierText(*s);
+        case Lines: return data(index, LinesRole);
+        case Amount: return data(index, GrossRole);
+        case Method: return label(s->paymentMethod);
+        case Status: return label(s->status());
+        default: return {};
+      }
+    default: return {};
+  }
+}
+
+// ---- table cells ----
+
+SaleCellDelegate::SaleCellDelegate(QObject* parent, SaleRowActions actions)
+    : QStyledItemDelegate(parent), actions_(std::move(actions)) {}
+
+QRect SaleCellDelegate::receiptRect(const QRect& cell) { return QRect(cell.left() + 4, cell.center().y() - 17, 34, 34); }
+QRect SaleCellDelegate::menuRect(const QRect& cell) { return QRect(cell.left() + 42, cell.center().y() - 17, 34, 34); }
+
+void SaleCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const int column = index.column();
+  if (column == SaleRowsModel::Date || column == SaleRowsModel::Cashier || column == SaleRowsModel::Lines) {
+    QStyledItemDelegate::paint(p, option, index);
+    return;
+  }
+  const kit::KitColors c = kit::colorsOf(option.widget);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  if (option.state & QStyle::State_MouseOver) p->fillRect(option.rect, kit::withAlpha(c.scheme->onSurface, 0.03));
+  const QRect r = option.rect.adjusted(8, 0, -8, 0);
+  const QFont base = option.font;
+  switch (column) {
+    case SaleRowsModel::Number:
+      p->setFont(kit::fontPx(base, 14, QFont::DemiBold));
+      p->setPen(c.strongText);
+      p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+      break;
+    case SaleRowsModel::Amount: paintAmount(*p, r, index, base, Qt::AlignLeft, c); break;
+    case SaleRowsModel::Method: {
+      const auto method = PaymentMethod(index.data(SaleRowsModel::MethodRole).toInt());
+      paintGlyph(*p, paymentGlyph(method), QRectF(r.left(), r.center().y() - 9, 18, 18), c.neutralText);
+      p->setFont(kit::fontPx(base, 13.5));
+      p->setPen(c.strongText);
+      p->drawText(r.adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+      break;
+    }
+    case SaleRowsModel::Status:
+      paintBadge(*p, SaleStatus(index.data(SaleRowsModel::StatusRole).toInt()), r.left(), r.center().y(), base, c.dark);
+      break;
+    case SaleRowsModel::Actions:
+      paintButtons(*p, receiptRect(option.rect), menuRect(option.rect), index.data(SaleRowsModel::HasMenuRole).toBool(),
+                   c);
+      break;
+    default: break;
+  }
+  p->restore();
+}
+
+bool SaleCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+  if (index.column() != SaleRowsModel::Actions) return false;
+  return buttonEvent(event, receiptRect(option.rect), menuRect(option.rect), index, actions_,
+                     option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport() : nullptr);
+}
+
+bool SaleCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+  if (index.column() == SaleRowsModel::Actions &&
+      buttonTip(event, view, receiptRect(option.rect), menuRect(option.rect), index))
+    return true;
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+// ---- tiles ----
+
+SaleTileDelegate::SaleTileDelegate(QObject* parent, SaleRowActions actions)
+    : QStyledItemDelegate(parent), actions_(std::move(actions)) {}
+
+QRect SaleTileDelegate::menuRect(const QRect& row) { return QRect(row.right() - 4 - 34, row.center().y() - 17, 34, 34); }
+QRect SaleTileDelegate::receiptRect(const QRect& row) {
+  return QRect(menuRect(row).left() - 36, row.center().y() - 17, 34, 34);
+}
+
+QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+  return {view ? view->viewport()->width() : 300, kTileHeight};
+}
+
+void SaleTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QWidget* view = option.widget;
+  const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const QRect row = option.rect;
+  if (option.state & QStyle::State_MouseOver) p->fillRect(row, kit::withAlpha(c.scheme->onSurface, 0.03));
+  if (option.state & QStyle::State_HasFocus) {
+    p->setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
+    p->drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+  }
+  p->setPen(QPen(c.divider, 1));
+  p->drawLine(row.bottomLeft(), row.bottomRight());
+  const QFont base = view ? view->font() : p->font();
+
+  const QRectF circle(row.left() + 8, row.center().y() - 20, 40, 40);
+  const QColor blue = c.dark ? kAmountBlue.lighter(160) : kAmountBlue;
+  p->setPen(Qt::NoPen);
+  p->setBrush(kit::withAlpha(kAmountBlue, 0.14));
+  p->drawEllipse(circle);
+  paintGlyph(*p, Glyph::ShoppingCart, circle.adjusted(10, 10, -10, -10), blue);
+
+  const QRect receipt = receiptRect(row);
+  const QRect menu = menuRect(row);
+  paintButtons(*p, receipt, menu, index.data(SaleRowsModel::HasMenuRole).toBool(), c);
+  const QFont amountFont = kit::fontPx(base, 14.5, QFont::Bold);
+  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(index.data(SaleRowsModel::GrossRole).toString()) + 6;
+  const QRect amountRect(receipt.left() - 6 - amountWidth, row.top(), amountWidth, row.height());
+  paintAmount(*p, amountRect, index, base, Qt::AlignRight, c);
+
+  const int left = int(circle.right()) + 12;
+  const int width = std::max(0, amountRect.left() - 10 - left);
+  const QFont title = kit::fontPx(base, 14.5, QFont::DemiBold);
+  const QFont small = kit::fontPx(base, 12);
+  const int lineH = QFontMetrics(small).height();
+  const QString note = index.data(SaleRowsModel::NoteRole).toString().left(300).simplified();
+  const int blockH = QFontMetrics(title).height() + 4 + lineH + (note.isEmpty() ? 0 : 2 + lineH);
+  int y = row.center().y() - blockH / 2;
+  p->setFont(title);
+  p->setPen(c.strongText);
+  const QString lines = index.data(SaleRowsModel::LinesRole).toString();
+  p->drawText(QRect(left, y, width, QFontMetrics(title).height()), Qt::AlignLeft | Qt::AlignVCenter, lines);
+  const auto status = SaleStatus(index.data(SaleRowsModel::StatusRole).toInt());
+  if (status != SaleStatus::completed)
+    paintBadge(*p, status, left + QFontMetrics(title).horizontalAdvance(lines) + 8,
+               y + QFontMetrics(title).height() / 2, base, c.dark);
+  y += QFontMetrics(title).height() + 4;
+  const auto method = PaymentMethod(index.data(SaleRowsModel::MethodRole).toInt());
+  p->setFont(small);
+  p->setPen(c.neutralText);
+  const QString date = index.data(SaleRowsModel::DateRole).toString() + QStringLiteral("  •  ");
+  const int dateW = QFontMetrics(small).horizontalAdvance(date);
+  p->drawText(QRect(left, y, width, lineH), Qt::AlignLeft | Qt::AlignVCenter, date);
+  paintGlyph(*p, paymentGlyph(method), QRectF(left + dateW, y + (lineH - 14) / 2.0, 14, 14), c.neutralText);
+  p->drawText(QRect(left + dateW + 18, y, std::max(0, width - dateW - 18), lineH), Qt::AlignLeft | Qt::AlignVCenter,
+              label(method));
+  if (!note.isEmpty()) {
+    y += lineH + 2;
+    p->drawText(QRect(left, y, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(small).elidedText(note, Qt::ElideRight, width));
+  }
+  p->restore();
+}
+
+bool SaleTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+  return buttonEvent(event, receiptRect(option.rect), menuRect(option.rect), index, actions_,
+                     option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport() : nullptr);
+}
+
+bool SaleTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) {
+  if (buttonTip(event, view, receiptRect(option.rect), menuRect(option.rect), index)) return true;
+  return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+}  // namespace zentrova
