@@ -125,6 +125,10 @@ TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
       {"status as text", {200, R"({"status":"1","product":{"product_name":"X"}})"}, fromOpf, 2},
       {"not 200", {503, product(R"("product_name":"X")")}, fromOpf, 2},
       {"not JSON", {200, "<html>"}, fromOpf, 2},
+      {"over a megabyte",
+       {200, product((R"("product_name":"Dev","brands":")" + std::string(1100 * 1024, 'x') + "\"").c_str())},
+       fromOpf,
+       2},
       {"dropped connection", {200, {}, 0, true}, fromOpf, -1},  // the network layer may retry it once
       {"slower than the time-out", {200, product(R"("product_name":"Geç")"), 2500}, fromOpf, 2},
   };

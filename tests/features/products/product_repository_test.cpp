@@ -172,6 +172,10 @@ TEST_F(ProductRepositoryTest, UpdateWritesTheEditAndKeepsWhatItMustKeep) {
   EXPECT_THROW(products.updateProduct("nope", {.name = "X"}), DatabaseException);
   EXPECT_THROW(products.updateProduct(id, {.name = "X", .stock = std::nan("")}), DatabaseException);
   EXPECT_DOUBLE_EQ(read(id).stock, 10.0);
+  // Without a stock the stored one stays: a sale posted while the edit was open survives it.
+  productRef(id).update({{"stock", 7.0}});
+  products.updateProduct(id, {.name = "Siyah Çay", .price = 45});
+  EXPECT_DOUBLE_EQ(read(id).stock, 7.0);
 }
 
 TEST_F(ProductRepositoryTest, BarcodeSearchFindsTrashedProductsButNotEmptyCodes) {

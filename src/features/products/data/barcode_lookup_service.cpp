@@ -115,8 +115,11 @@ void BarcodeLookupService::ask(int index, const QString& code, QObject* context,
     return;
   }
   std::weak_ptr<int> alive = alive_;
+  // An answer is a few kilobytes; anything past the limit is no hit.
+  http::GetLimits limits;
+  limits.maxBodyBytes = kMaxReplyBytes;
   client_.get(
-      url, {{QByteArrayLiteral("User-Agent"), kUserAgent}}, timeoutMs_, context,
+      url, {{QByteArrayLiteral("User-Agent"), kUserAgent}}, timeoutMs_, limits, context,
       [this, alive, index, code, context, tag = tag, done = std::move(done)](const http::Response& reply) mutable {
         if (alive.expired()) return;
         auto info = parseBarcodeProductReply(reply, tag);

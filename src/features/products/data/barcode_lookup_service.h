@@ -35,6 +35,7 @@ struct BarcodeLookupHosts {
 class BarcodeLookupService {
  public:
   static constexpr int kDefaultTimeoutMs = 6000;
+  static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
   static inline const QByteArray kUserAgent = QByteArrayLiteral("Zentrova-TalloraApp/1.0 (Desktop)");
 
   explicit BarcodeLookupService(BarcodeLookupHosts hosts = {}, int timeoutMs = kDefaultTimeoutMs);

@@ -132,17 +132,17 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) 
 
 void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u) const {
   requireBusinessForWrite(businessId_);
-  requireFinite({u.price, u.stock, u.costPrice.value_or(0.0), u.vatRate.value_or(0.0)});
+  requireFinite({u.price, u.stock.value_or(0.0), u.costPrice.value_or(0.0), u.vatRate.value_or(0.0)});
   MapValue fields{
       {"name", u.name},
       {"price", u.price},
-      {"stock", u.stock},
       {"unit", u.unit},
       {"barcode", textOrNull(u.barcode)},
       {"category", textOrNull(u.category)},
       {"isService", u.isService},
       {"supplier", textOrNull(u.supplier)},
   };
+  if (u.stock) fields.set(QStringLiteral("stock"), *u.stock);
   if (u.costPrice) fields.set(QStringLiteral("costPrice"), *u.costPrice);
   if (u.clearExpiryDate)
     fields.set(QStringLiteral("expiryDate"), Value());

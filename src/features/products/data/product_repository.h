@@ -27,12 +27,14 @@ struct NewProduct {
   std::optional<double> vatRate{};
 };
 
-// An edit of a product. The stock is written as the absolute value given. A cost price that is
-// not given keeps the stored one; the expiry date and VAT rate are kept unless given or cleared.
+// An edit of a product. A stock that is given is written as that absolute value; none keeps
+// the stored stock, so a sale posted while the edit was open is not overwritten. A cost price
+// that is not given keeps the stored one; the expiry date and VAT rate are kept unless given
+// or cleared.
 struct ProductUpdate {
   QString name{};
   double price = 0.0;
-  double stock = 0.0;
+  std::optional<double> stock{};
   QString unit = QStringLiteral("adet");
   std::optional<QString> barcode{};
   std::optional<QString> category{};

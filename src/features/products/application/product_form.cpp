@@ -1,0 +1,121 @@
+#include "features/products/application/product_form.h"
+
+#include "core/utils/number_input.h"
+#include "core/utils/quantity_format.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kInvalidPrice = QStringLiteral("Geçersiz fiyat");
+
+std::optional<QString> textOrNone(const QString& text) {
+  const QString t = text.trimmed();
+  return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+// A price: finite, not below 0, and within the amounts every sum stays exact for.
+bool isValidPrice(const std::optional<double>& v) { return v && *v >= 0 && *v <= kMaxAmountInput; }
+
+}  // namespace
+
+const QStringList& productUnits() {
+  static const QStringList units{"adet", "kg", "lt", "paket", "metre", "saat", "iş"};
+  return units;
+}
+
+ProductForm ProductForm::forNew(const std::optional<QString>& initialBarcode) {
+  ProductForm f;
+  f.barcode = initialBarcode.value_or(QString());
+  return f;
+}
+
+ProductForm ProductForm::forExisting(const Product& p, const std::optional<QString>& initialBarcode) {
+  ProductForm f;
+  f.name = p.name;
+  f.price = formatForEditing(p.price);
+  f.stock = formatForEditing(p.stock);
+  f.costPrice = p.costPrice ? formatForEditing(*p.costPrice) : QString();
+  f.barcode = p.barcode ? *p.barcode : initialBarcode.value_or(QString());
+  f.category = p.category.value_or(QString());
+  f.supplier = p.supplier.value_or(QString());
+  f.vatRate = p.vatRate ? formatForEditing(*p.vatRate) : QString();
+  f.unit = p.unit.isEmpty() ? QStringLiteral("adet") : p.unit;
+  f.isService = p.isService;
+  if (p.expiryDate) f.expiryDate = p.expiryDate->toLocalTime().date();
+  return f;
+}
+
+ProductFormErrors validateProductForm(const ProductForm& f) {
+  ProductFormErrors e;
+  if (f.name.trimmed().isEmpty()) e.name = QStringLiteral("Ad gerekli");
+  if (f.price.trimmed().isEmpty()) {
+    if (!f.isService) e.price = QStringLiteral("Fiyat gerekli");
+  } else if (!isValidPrice(parseDecimalInput(f.price))) {
+    e.price = kInvalidPrice;
+  }
+  if (!f.isService) {
+    if (!f.stock.trimmed().isEmpty()) {
+      const auto s = parseDecimalInput(f.stock);
+      if (!s || *s < 0) e.stock = QStringLiteral("Geçersiz stok");
+    }
+    if (!f.costPrice.trimmed().isEmpty() && !isValidPrice(parseDecimalInput(f.costPrice))) e.costPrice = kInvalidPrice;
+  }
+  if (!f.vatRate.trimmed().isEmpty()) {
+    const auto v = parseDecimalInput(f.vatRate);
+    if (!v || *v < 0 || *v > 100) e.vatRate = QStringLiteral("Geçersiz KDV oranı");
+  }
+  return e;
+}
+
+NewProduct newProductFrom(const ProductForm& f) {
+  NewProduct p;
+  p.name = f.name.trimmed();
+  p.price = parseDecimalInput(f.price).value_or(0.0);
+  p.stock = f.isService ? 0.0 : parseDecimalInput(f.stock).value_or(0.0);
+  p.unit = f.unit;
+  p.barcode = textOrNone(f.barcode);
+  p.category = textOrNone(f.category);
+  p.supplier = textOrNone(f.supplier);
+  p.isService = f.isService;
+  if (!f.isService) {
+    p.costPrice = parseDecimalInput(f.costPrice);
+    if (f.expiryDate) p.expiryDate = QDateTime(*f.expiryDate, QTime(0, 0));
+  }
+  p.vatRate = parseDecimalInput(f.vatRate);
+  return p;
+}
+
+ProductUpdate productUpdateFrom(const ProductForm& f, const ProductForm& opened, const Product& existing) {
+  const NewProduct v = newProductFrom(f);
+  ProductUpdate u;
+  u.name = v.name;
+  u.price = v.price;
+  u.unit = v.unit;
+  u.isService = v.isService;
+  u.barcode = v.barcode.value_or(QString());
+  u.category = v.category.value_or(QString());
+  u.supplier = v.supplier.value_or(QString());
+  if (f.isService) {
+    if (!existing.isService) u.stock = 0.0;
+  } else if (f.stock.trimmed() != opened.stock.trimmed()) {
+    u.stock = v.stock;
+  }
+  u.costPrice = v.costPrice;
+  if (v.expiryDate) u.expiryDate = v.expiryDate;
+  else u.clearExpiryDate = true;
+  if (v.vatRate) u.vatRate = v.vatRate;
+  else u.clearVatRate = true;
+  return u;
+}
+
+ProductPrefill prefillFrom(const BarcodeCatalogEntry& entry, const QString& currentName, const QString& currentCategory) {
+  ProductPrefill fill;
+  if (!currentName.trimmed().isEmpty()) return fill;
+  fill.name = entry.name;
+  if (entry.unit && productUnits().contains(*entry.unit)) fill.unit = entry.unit;
+  if (entry.category && !entry.category->isEmpty() && currentCategory.trimmed().isEmpty()) fill.category = entry.category;
+  return fill;
+}
+
+}  // namespace zentrova
