@@ -5,6 +5,7 @@
 #include "app/dashboard_setup.h"
 #include "app/feature_setup.h"
 #include "app/feedback_setup.h"
+#include "app/product_setup.h"
 #include "app/sales_setup.h"
 #include "app/scanner_setup.h"
 #include "core/application/device_settings_providers.h"
@@ -179,6 +180,8 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   const ExpenseScreenServices expenses{context, providers, messenger};
   screens.pages[Screen::ExpenseList] = [expenses](const RouteMatch&) { return new ExpenseListScreen(expenses); };
   shellServices.addActions[shell::AddAction::AddExpense] = [expenses](QWidget* from) { showAddEditExpenseSheet(from, expenses); };
+  const ProductScreenServices products =
+      makeProductScreenServices(context, providers, messenger, ownerLock.services(), routerSlot);
   installDashboard(screens, shellServices,
                    std::make_shared<const DashboardWiring>(DashboardWiring{
                        context, session, providers, messenger, routerSlot, themeSlot,
@@ -186,7 +189,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                        [customerServices](QWidget* from, const QString& customerId, TransactionType type) {
                          showAddTransactionSheet(from, customerServices(), customerId, type);
                        },
-                       [sales](QWidget* from) { showAddSaleSheet(from, sales); }}));
+                       [sales](QWidget* from) { showAddSaleSheet(from, sales); },
+                       std::make_shared<const ProductScreenServices>(products)}));
+  installProducts(screens, shellServices, products);
   installSales(screens, shellServices, sales);
   installFeedback(screens, context, session, providers, messenger);
   // The same reports page for the owner's and the staff member's branch.

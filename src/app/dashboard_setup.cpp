@@ -16,6 +16,8 @@
 #include "features/notifications/presentation/notification_panel.h"
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/presentation/widgets/add_edit_product_sheet.h"
+#include "features/products/presentation/widgets/product_quick_lookup_sheet.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
 #include "features/settings/presentation/business_profile_screen.h"
 #include "features/settings/presentation/help_center_screen.h"
@@ -103,6 +105,14 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   s.hooks.staffManagementScreen = w.staffManagementScreen;
   s.hooks.addTransaction = w.addTransaction;
   s.hooks.addSale = w.addSale;
+  if (auto products = w.products) {
+    s.hooks.productQuickLookup = [products](QWidget* context, const QString& code, const std::optional<Product>& product) {
+      showProductQuickLookupSheet(context, *products, code, product);
+    };
+    s.hooks.addProduct = [products](QWidget* context, const std::optional<QString>& initialBarcode) {
+      showAddEditProductSheet(context, *products, std::nullopt, initialBarcode);
+    };
+  }
   s.hooks.pickCustomer = [providers](QWidget* from, std::function<void(const std::optional<Customer>&)> chosen) {
     showCustomerPickerSheet(from, providers->get<CustomerProviders>().customersStreamProvider(), std::move(chosen));
   };

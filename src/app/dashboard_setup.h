@@ -11,6 +11,7 @@
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/messenger.h"
 #include "features/dashboard/presentation/dashboard_services.h"
+#include "features/products/presentation/product_screen_services.h"
 
 namespace zentrova {
 
@@ -32,6 +33,8 @@ struct DashboardWiring {
   std::function<void(QWidget* context, const QString& customerId, TransactionType type)> addTransaction;
   // The add-sale sheet of the sales screens.
   std::function<void(QWidget* context)> addSale;
+  // The product sheets (the scan action's lookup and the direct creation).
+  std::shared_ptr<const ProductScreenServices> products;
 };
 
 // Fresh services over the providers of the moment (a new session has new providers).

@@ -30,6 +30,8 @@ SheetHeader::SheetHeader(const QString& title, QWidget* trailing, QWidget* paren
 
 QString SheetHeader::title() const { return title_->text(); }
 
+void SheetHeader::setTitle(const QString& title) { title_->setText(title); }
+
 void SheetHeader::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) restyle();

@@ -19,6 +19,8 @@ class SheetHeader : public QWidget {
                        std::optional<QFont> titleFont = std::nullopt);
 
   QString title() const;
+  // A sheet whose kind the user switches renames itself.
+  void setTitle(const QString& title);
   // The title in a colour of its own (a debt's red) instead of the strong text colour.
   void setTitleColor(const QColor& color);
   QWidget* trailing() const { return trailing_; }

@@ -1,0 +1,41 @@
+#include "app/product_setup.h"
+
+#include "app/scanner_setup.h"
+#include "core/application/app_context.h"
+#include "features/products/presentation/widgets/add_edit_product_sheet.h"
+
+namespace zentrova {
+
+ProductScreenServices makeProductScreenServices(AppContext& app, FeatureProviders& providers,
+                                                const MessengerKey& messenger, const OwnerLockServices& ownerLock,
+                                                std::shared_ptr<QPointer<router::Router>> router) {
+  ProductScreenServices s;
+  s.app = &app;
+  s.providers = &providers;
+  s.messenger = messenger;
+  s.ownerLock = ownerLock;
+  AppContext* context = &app;
+  FeatureProviders* feature = &providers;
+  s.scanBarcode = [context, feature](QWidget* from, std::function<void(const std::optional<QString>&)> scanned) {
+    showBarcodeScannerScreen(from, scannerServices(*context, *feature), std::move(scanned));
+  };
+  s.pushPage = [router](QWidget* page) {
+    if (*router)
+      (*router)->pushPage(page);
+    else
+      delete page;
+  };
+  s.pop = [router] {
+    if (*router && (*router)->canPop()) (*router)->pop();
+  };
+  return s;
+}
+
+void installProducts(router::AppScreens&, shell::AppShellServices& shellServices,
+                     const ProductScreenServices& services) {
+  shellServices.addActions[shell::AddAction::AddProduct] = [services](QWidget* from) {
+    showAddEditProductSheet(from, services);
+  };
+}
+
+}  // namespace zentrova

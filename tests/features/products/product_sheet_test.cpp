@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/application/feature_providers.h"
+#include "core/application/session_context.h"
+#include "core/business_fixture.h"
+#include "core/widgets/kit_switch.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/overlay_route.h"
+#include "core/widgets/sheet_header.h"
+#include "core/widgets/widget_test_helpers.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/presentation/widgets/add_edit_product_sheet.h"
+#include "features/products/presentation/widgets/product_quick_lookup_sheet.h"
+#include "local_http_server.h"
+
+namespace zentrova::testing {
+namespace {
+
+// The product screens over a real store, with the public databases served on 127.0.0.1.
+class ProductScreensFixture : public BusinessFixture {
+ protected:
+  static inline const QString kBusiness = QStringLiteral("123456");
+
+  void SetUp() override {
+    host.resize(1280, 800);
+    new QVBoxLayout(&host);
+    host.layout()->setContentsMargins(0, 0, 0, 0);
+    messenger = new Messenger(&host);
+    messengerKey.attach(messenger);
+    session = std::make_unique<SessionContext>(*app);
+    providers = std::make_unique<FeatureProviders>(*app, *session);
+    const BarcodeLookupHosts hosts{server.baseUrl() + "/off", server.baseUrl() + "/opf"};
+    providers->add<ProductProviders>([hosts](const FeatureScope& s) {
+      return std::make_unique<ProductProviders>(s.database, s.businessId, ProductSalesSources{}, hosts);
+    });
+    const QString owner = signUp("sahip@example.com");
+    seedOwnerBusiness(kBusiness, owner);
+    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    host.show();
+  }
+
+  void TearDown() override {
+    closeWindowOverlays(&host);
+    for (QWidget* w : host.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w != messenger) delete w;
+    drainEvents();
+  }
+
+  ProductScreenServices services() {
+    ProductScreenServices s;
+    s.app = app.get();
+    s.providers = providers.get();
+    s.messenger = messengerKey;
+    s.scanBarcode = [this](QWidget*, std::function<void(const std::optional<QString>&)> done) { done(nextScan); };
+    return s;
+  }
+
+  docstore::CollectionReference products() { return db().collection("businesses/" + kBusiness + "/products"); }
+  Product stored(const QString& id) { return Product::fromDocument(products().doc(id).get()); }
+  QString put(const QString& id, const QString& name, double stock, std::optional<QString> barcode = std::nullopt) {
+    docstore::MapValue data{{"name", name}, {"price", 10.0}, {"stock", stock}, {"unit", "adet"}};
+    if (barcode) data.set(QStringLiteral("barcode"), *barcode);
+    products().doc(id).set(data);
+    return id;
+  }
+
+  OverlayRoute* topRoute() {
+    OverlayRoute* route = nullptr;
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    return route;
+  }
+  OverlayRoute* openSheet(std::optional<Product> existing = std::nullopt, std::optional<QString> barcode = std::nullopt) {
+    showAddEditProductSheet(&host, services(), existing, barcode);
+    return topRoute();
+  }
+  // Kit widgets have no meta-object of their own: they are found by name.
+  static QString titleOf(QWidget* root) {
+    auto* header = root ? root->findChild<QWidget*>("productSheetHeader") : nullptr;
+    return header ? static_cast<SheetHeader*>(header)->title() : QString();
+  }
+  static QLineEdit* field(QWidget* root, const char* name) { return root->findChild<QLineEdit*>(name); }
+  static QAbstractButton* button(QWidget* root, const QString& textOrName) {
+    for (auto* b : root->findChildren<QAbstractButton*>())
+      if (b->text() == textOrName || b->objectName() == textOrName) return b;
+    return nullptr;
+  }
+  bool closed(OverlayRoute* route) {
+    QPointer<OverlayRoute> guard(route);
+    return waitUntil([&] { return !guard || !guard->isVisible(); }, 3000);
+  }
+  QStringList productNames() {
+    QStringList names;
+    for (const auto& d : products().get()) names << Product::fromDocument(d).name;
+    return names;
+  }
+
+  LocalHttpServer server;
+  QWidget host;
+  Messenger* messenger = nullptr;
+  MessengerKey messengerKey;
+  std::unique_ptr<SessionContext> session;
+  std::unique_ptr<FeatureProviders> providers;
+  std::optional<QString> nextScan;
+};
+
+QByteArray offProduct(const char* name) {
+  return QByteArray("{\"status\":1,\"product\":{\"product_name\":\"") + name + "\"}}";
+}
+
+TEST_F(ProductScreensFixture, ANewProductIsCheckedThenSavedAndTheTitleFollowsTheKind) {
+  OverlayRoute* sheet = openSheet();
+  EXPECT_EQ(titleOf(sheet), "Yeni Ürün");
+  ASSERT_TRUE(button(sheet, "Ürünü Ekle"));
+  static_cast<QAbstractButton*>(sheet->findChild<QWidget*>("productServiceSwitch"))->click();
+  EXPECT_EQ(titleOf(sheet), "Yeni Hizmet");
+  EXPECT_TRUE(button(sheet, "Hizmeti Ekle"));
+  EXPECT_FALSE(field(sheet, "productStock")->isVisibleTo(sheet));
+  static_cast<QAbstractButton*>(sheet->findChild<QWidget*>("productServiceSwitch"))->click();
+
+  // Bad numbers keep the sheet open with their messages.
+  field(sheet, "productName")->setText("Kalem");
+  field(sheet, "productPrice")->setText("1.234,56");
+  field(sheet, "productVatRate")->setText("100.5");
+  button(sheet, "productSaveButton")->click();
+  EXPECT_EQ(sheet->findChild<QLabel*>("productPriceError")->text(), "Geçersiz fiyat");
+  EXPECT_EQ(sheet->findChild<QLabel*>("productVatRateError")->text(), "Geçersiz KDV oranı");
+  EXPECT_TRUE(sheet->isVisible());
+
+  field(sheet, "productPrice")->setText("12,5");
+  field(sheet, "productVatRate")->clear();
+  field(sheet, "productBarcode")->setText("../x/y");  // no document can be named so: saved, never catalogued
+  button(sheet, "productSaveButton")->click();
+  EXPECT_TRUE(closed(sheet));
+  ASSERT_TRUE(waitUntil([&] { return productNames() == QStringList{"Kalem"}; }));
+  const Product saved = Product::fromDocument(products().get()[0]);
+  EXPECT_DOUBLE_EQ(saved.price, 12.5);
+  EXPECT_DOUBLE_EQ(saved.stock, 0);
+  EXPECT_EQ(saved.unit, "adet");
+  EXPECT_EQ(saved.barcode, "../x/y");
+  EXPECT_FALSE(saved.vatRate);
+  drainEvents();
+  EXPECT_TRUE(db().collection("barcodeCatalog").get().empty());
+}
+
+TEST_F(ProductScreensFixture, AnEditKeepsASaleMadeWhileItWasOpen) {
+  put("p1", "Çay", 10);
+  OverlayRoute* sheet = openSheet(stored("p1"));
+  EXPECT_EQ(titleOf(sheet), "Ürünü Düzenle");
+  EXPECT_EQ(field(sheet, "productStock")->text(), "10.0");
+  products().doc("p1").update({{"stock", 7.0}});  // a sale posted meanwhile
+  field(sheet, "productName")->setText("Siyah Çay");
+  button(sheet, "Kaydet")->click();
+  EXPECT_TRUE(closed(sheet));
+  ASSERT_TRUE(waitUntil([&] { return stored("p1").name == "Siyah Çay"; }));
+  EXPECT_DOUBLE_EQ(stored("p1").stock, 7.0);
+
+  // A changed stock text is written.
+  sheet = openSheet(stored("p1"));
+  field(sheet, "productStock")->setText("20");
+  button(sheet, "Kaydet")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored("p1").stock == 20.0; }));
+}
+
+TEST_F(ProductScreensFixture, ACatalogueEntryFillsTheBlankFields) {
+  db().doc("barcodeCatalog/8690001").set({{"name", "Ayran 1 L"}, {"unit", "lt"}, {"category", "İçecek"}});
+  OverlayRoute* sheet = openSheet(std::nullopt, QString("8690001"));
+  EXPECT_EQ(field(sheet, "productBarcode")->text(), "8690001");
+  ASSERT_TRUE(waitUntil([&] { return field(sheet, "productName")->text() == "Ayran 1 L"; }));
+  EXPECT_EQ(field(sheet, "productCategory")->text(), "İçecek");
+  EXPECT_EQ(sheet->findChild<QComboBox*>("productUnit")->currentText(), "lt");
+  EXPECT_FALSE(sheet->findChild<QLabel*>("productLookupText")->isVisible());
+  EXPECT_TRUE(server.requests().isEmpty());  // the catalogue answered
+}
+
+TEST_F(ProductScreensFixture, ADatabaseHitIsCataloguedEvenAfterTheSheetClosed) {
+  server.on("/off/api/v2/product/8690002.json", {200, offProduct("Gazoz"), 400});
+  OverlayRoute* sheet = openSheet(std::nullopt, QString("8690002"));
+  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("productLookupText")->isVisible(); }));
+  closeSheet(field(sheet, "productName"));
+  EXPECT_TRUE(closed(sheet));
+  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690002").get().exists(); }, 5000));
+  EXPECT_EQ(db().doc("barcodeCatalog/8690002").get().data().find("name")->toString(), "Gazoz");
+  EXPECT_TRUE(products().get().empty());
+}
+
+TEST_F(ProductScreensFixture, ANameTypedFirstWins) {
+  server.on("/off/api/v2/product/8690003.json", {200, offProduct("Gazoz"), 400});
+  OverlayRoute* sheet = openSheet(std::nullopt, QString("8690003"));
+  field(sheet, "productName")->setText("Benim Gazozum");
+  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }, 5000));
+  drainEvents();
+  EXPECT_EQ(field(sheet, "productName")->text(), "Benim Gazozum");
+  EXPECT_FALSE(sheet->findChild<QLabel*>("productLookupText")->isVisible());
+}
+
+TEST_F(ProductScreensFixture, AScannedCodeOfATrashedProductOffersToEditIt) {
+  put("old", "Eski Kalem", 3, QString("8690004"));
+  products().doc("old").update({{"deletedAt", clock->now()}});
+  OverlayRoute* sheet = openSheet();
+  field(sheet, "productName")->setText("Yeni");
+  nextScan = "8690004";
+  button(sheet, "productScanButton")->click();
+  EXPECT_EQ(field(sheet, "productBarcode")->text(), "8690004");
+  OverlayRoute* dialog = topRoute();
+  ASSERT_NE(dialog, sheet);
+  EXPECT_TRUE(button(dialog, "Barkodu Temizle"));
+
+  // Dismissing the dialog empties the barcode field.
+  closeSheet(button(dialog, "Barkodu Temizle"));
+  ASSERT_TRUE(waitUntil([&] { return field(sheet, "productBarcode")->text().isEmpty(); }));
+
+  button(sheet, "productScanButton")->click();
+  dialog = topRoute();
+  button(dialog, "Mevcut Ürünü Düzenle")->click();
+  EXPECT_TRUE(closed(sheet));
+  OverlayRoute* edit = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    edit = OverlayRoute::topOf(&host);
+    return edit && edit != sheet && edit != dialog && titleOf(edit) == "Ürünü Düzenle";
+  }));
+  EXPECT_EQ(field(edit, "productName")->text(), "Eski Kalem");
+}
+
+TEST_F(ProductScreensFixture, TheQuickLookupShowsTheProductOrOffersANewOne) {
+  Product p;
+  p.id = "p1";
+  p.name = "Kalem";
+  p.price = 12.5;
+  p.stock = 2.5;
+  showProductQuickLookupSheet(&host, services(), "8690005", p);
+  OverlayRoute* sheet = topRoute();
+  EXPECT_EQ(sheet->findChild<QLabel*>("lookupName")->text(), "Kalem");
+  EXPECT_EQ(sheet->findChild<QLabel*>("lookupStock")->text(), "2.50 adet stokta");
+  button(sheet, "lookupEdit")->click();
+  EXPECT_TRUE(closed(sheet));
+  OverlayRoute* edit = topRoute();
+  EXPECT_EQ(titleOf(edit), "Ürünü Düzenle");
+  closeSheet(field(edit, "productName"));
+  EXPECT_TRUE(closed(edit));
+
+  showProductQuickLookupSheet(&host, services(), "8690006", std::nullopt);
+  sheet = topRoute();
+  EXPECT_EQ(sheet->findChild<QLabel*>("lookupNotFound")->text(), "Bu barkod kayıtlı değil");
+  button(sheet, "lookupAdd")->click();
+  EXPECT_TRUE(closed(sheet));
+  OverlayRoute* add = topRoute();
+  EXPECT_EQ(titleOf(add), "Yeni Ürün");
+  EXPECT_EQ(field(add, "productBarcode")->text(), "8690006");
+}
+
+}  // namespace
+}  // namespace zentrova::testing
