@@ -180,7 +180,7 @@ TEST_F(ProductScreensFixture, ACatalogueEntryFillsTheBlankFields) {
 }
 
 TEST_F(ProductScreensFixture, ADatabaseHitIsCataloguedEvenAfterTheSheetClosed) {
-  server.on("/off/api/v2/product/8690002.json", {200, offProduct("Gazoz"), 400});
+  server.on("/off/api/v2/product/8690002.json", {200, offProduct("Gazoz"), 1500});
   OverlayRoute* sheet = openSheet(std::nullopt, QString("8690002"));
   ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("productLookupText")->isVisible(); }));
   closeSheet(field(sheet, "productName"));
@@ -191,7 +191,7 @@ TEST_F(ProductScreensFixture, ADatabaseHitIsCataloguedEvenAfterTheSheetClosed) {
 }
 
 TEST_F(ProductScreensFixture, ANameTypedFirstWins) {
-  server.on("/off/api/v2/product/8690003.json", {200, offProduct("Gazoz"), 400});
+  server.on("/off/api/v2/product/8690003.json", {200, offProduct("Gazoz"), 1500});
   OverlayRoute* sheet = openSheet(std::nullopt, QString("8690003"));
   field(sheet, "productName")->setText("Benim Gazozum");
   ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }, 5000));
