@@ -6,6 +6,7 @@
 #include "app/feature_setup.h"
 #include "app/feedback_setup.h"
 #include "app/product_setup.h"
+#include "app/quote_setup.h"
 #include "app/sales_setup.h"
 #include "app/scanner_setup.h"
 #include "core/application/device_settings_providers.h"
@@ -194,6 +195,7 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   installProducts(screens, shellServices, products);
   installSales(screens, shellServices, sales);
   installFeedback(screens, context, session, providers, messenger);
+  installQuotes(screens, context, session, providers, messenger, routerSlot, ownerLock.services());
   // The same reports page for the owner's and the staff member's branch.
   screens.pages[Screen::Reports] = [&context, &providers, messenger, routerSlot](const RouteMatch&) {
     ReportsServices services = reportsServicesFrom(providers, context.privacyMode().amountsMasked(), context.sharedClock());

@@ -25,6 +25,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/segment_button.h"
 #include "core/widgets/outline_box.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
@@ -67,63 +68,6 @@ QLabel* caption(const QString& text, QWidget* parent) {
 }
 
 using kit::OutlineBox;  // the empty cart, the due-date row
-
-// A two-part choice ("Sadece Tutar" | "Ürünlerle Ekle").
-class SegmentButton : public QAbstractButton {
- public:
-  SegmentButton(Glyph glyph, const QString& text, bool left, QWidget* parent)
-      : QAbstractButton(parent), glyph_(glyph), left_(left) {
-    setText(text);
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumHeight(44);
-  }
-  QSize sizeHint() const override { return {180, 44}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
-    QPainterPath path;
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = r.height() / 2;
-    if (left_) {
-      path.moveTo(r.right(), r.top());
-      path.lineTo(r.left() + radius, r.top());
-      path.arcTo(QRectF(r.left(), r.top(), 2 * radius, r.height()), 90, 180);
-      path.lineTo(r.right(), r.bottom());
-      path.closeSubpath();
-    } else {
-      path.moveTo(r.left(), r.top());
-      path.lineTo(r.right() - radius, r.top());
-      path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, r.height()), 90, -180);
-      path.lineTo(r.left(), r.bottom());
-      path.closeSubpath();
-    }
-    if (isChecked()) p.fillPath(path, QColor::fromRgba(c.scheme->secondaryContainer));
-    p.setPen(QPen(c.neutralBorder, 1));
-    p.drawPath(path);
-    const QColor fg = isChecked() ? QColor::fromRgba(c.scheme->onSecondaryContainer) : c.strongText;
-    const QFont f = kit::fontPx(font(), 14, QFont::Medium);
-    const int textWidth = QFontMetrics(f).horizontalAdvance(text());
-    const int total = 18 + 8 + textWidth;
-    const int x = (width() - total) / 2;
-    paintGlyph(p, isChecked() ? Glyph::Check : glyph_, QRectF(x, (height() - 18) / 2.0, 18, 18), fg);
-    p.setFont(f);
-    p.setPen(fg);
-    p.drawText(QRect(x + 26, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (hasFocus()) {
-      p.setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
-      p.drawPath(path);
-    }
-  }
-
- private:
-  Glyph glyph_;
-  bool left_;
-};
 
 class EntrySheetContent : public QWidget {
  public:

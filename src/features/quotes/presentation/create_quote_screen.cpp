@@ -1,0 +1,90 @@
+#include "features/quotes/presentation/create_quote_screen.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/application/feature_providers.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/kit_buttons.h"
+#include "features/quotes/application/quote_providers.h"
+#include "features/quotes/presentation/widgets/quote_editor_form.h"
+#include "platform/docstore/path.h"
+
+namespace zentrova {
+
+CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional<QString> id, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), id_(std::move(id)) {
+  setObjectName(QStringLiteral("createQuoteScreen"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, this);
+  back->setObjectName(QStringLiteral("quoteEditorBack"));
+  back->setOnClick([this] {
+    if (services_.nav.pop) services_.nav.pop();
+  });
+  bar_ = new AppBar(id_ ? QStringLiteral("Teklif") : QStringLiteral("Teklif Oluştur"), back, {}, this, false);
+  column->addWidget(bar_);
+  stack_ = new QStackedWidget(this);
+  auto* loading = new QWidget(stack_);
+  auto* loadingLayout = new QVBoxLayout(loading);
+  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  message_ = new QLabel(stack_);
+  message_->setObjectName(QStringLiteral("quoteEditorMessage"));
+  message_->setAlignment(Qt::AlignCenter);
+  message_->setWordWrap(true);
+  message_->setTextFormat(Qt::PlainText);
+  stack_->addWidget(loading);
+  stack_->addWidget(message_);
+  column->addWidget(stack_, 1);
+
+  if (!id_) {
+    showForm(std::nullopt);
+    return;
+  }
+  if (!docstore::isValidSegment(*id_)) {
+    message_->setText(QStringLiteral("Teklif bulunamadı"));
+    stack_->setCurrentWidget(message_);
+    return;
+  }
+  quote_ = services_.providers->get<QuoteProviders>().quoteStreamProvider(*id_);
+  subscription_ = quote_->subscribe([this](const auto& value) { showQuote(value); });
+  showQuote(quote_->get());
+}
+
+CreateQuoteScreen::~CreateQuoteScreen() = default;
+
+QString CreateQuoteScreen::bodyState() const {
+  if (form_) return QStringLiteral("form");
+  if (stack_->currentWidget() == message_)
+    return message_->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing") : QStringLiteral("error");
+  return QStringLiteral("loading");
+}
+
+void CreateQuoteScreen::showQuote(const state::AsyncValue<std::optional<Quotation>>& value) {
+  if (form_) return;  // an open form is never reset by later changes
+  if (value.hasError()) {
+    message_->setText(QStringLiteral("Bir hata oluştu: ") + value.error());
+    stack_->setCurrentWidget(message_);
+  } else if (!value.hasValue()) {
+    stack_->setCurrentIndex(0);
+  } else if (!value.value()) {
+    message_->setText(QStringLiteral("Teklif bulunamadı"));
+    stack_->setCurrentWidget(message_);
+  } else {
+    showForm(*value.value());
+  }
+}
+
+void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {
+  const bool editing = quote.has_value();
+  bar_->setTitle(editing ? QStringLiteral("Teklifi Düzenle") : QStringLiteral("Teklif Oluştur"));
+  form_ = new QuoteEditorForm(services_, std::move(quote), stack_);
+  stack_->addWidget(form_);
+  stack_->setCurrentWidget(form_);
+  subscription_ = {};
+}
+
+}  // namespace zentrova

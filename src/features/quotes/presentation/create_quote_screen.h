@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "features/quotes/presentation/quote_screen_services.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace zentrova {
+
+class AppBar;
+class QuoteEditorForm;
+
+// The full-page quotation editor: a new quotation without an id, else the stored one, which
+// it follows until it has been read (later changes do not reset an open form). A route id
+// that names no quotation shows "Teklif bulunamadı".
+class CreateQuoteScreen : public QWidget {
+ public:
+  CreateQuoteScreen(QuoteScreenServices services, std::optional<QString> id, QWidget* parent = nullptr);
+  ~CreateQuoteScreen() override;
+
+  // "loading", "error", "missing" or "form".
+  QString bodyState() const;
+  QuoteEditorForm* form() const { return form_; }
+
+ private:
+  void showQuote(const state::AsyncValue<std::optional<Quotation>>& value);
+  void showForm(std::optional<Quotation> quote);
+
+  QuoteScreenServices services_;
+  std::optional<QString> id_;
+  AppBar* bar_;
+  QStackedWidget* stack_;
+  QLabel* message_;
+  QuoteEditorForm* form_ = nullptr;
+  state::LivePtr<state::AsyncValue<std::optional<Quotation>>> quote_;
+  state::Subscription subscription_;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+#include <optional>
+
+#include "core/data/settings/business_profile.h"
+#include "features/products/data/models/product.h"
+#include "features/quotes/application/quote_editor_state.h"
+#include "features/quotes/presentation/quote_screen_services.h"
+#include "platform/state/async_value.h"
+#include "platform/state/live.h"
+
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace zentrova {
+
+class KitButton;
+class QuoteStyleCard;
+class QuoteSwatch;
+class SegmentButton;
+
+// The editor's form: one scrolling column over a QuoteEditorState and the bar with the two
+// save buttons. Every change shows at once, the totals included.
+class QuoteEditorForm : public QWidget {
+ public:
+  QuoteEditorForm(const QuoteScreenServices& services, std::optional<Quotation> existing, QWidget* parent = nullptr);
+  ~QuoteEditorForm() override;
+
+  const QuoteEditorState& state() const { return state_; }
+
+  // The operations behind the form's controls (tests call them too).
+  void pickCustomer();
+  void addItem(bool service);
+  void editItem(int index);
+  void pickDate(bool validUntil);
+  void pickCustomColor();
+  void save(bool preview);
+
+ private:
+  void build();
+  QWidget* section(const QString& title);
+  void refresh();
+  void refreshCustomer();
+  void refreshLines();
+  void refreshVat();
+  void refreshDates();
+  void refreshPdf();
+  void refreshStyles();
+  void refreshTotals();
+  void refreshSaving();
+  void tryApplyDefaults();
+  void openLineDialog(std::optional<int> index, std::optional<QuoteItem> existing, std::optional<Product> product);
+
+  QuoteScreenServices services_;
+  QuoteEditorState state_;
+  bool saving_ = false;
+
+  QVBoxLayout* column_ = nullptr;
+  QWidget* pickCard_ = nullptr;
+  QWidget* chosenCard_ = nullptr;
+  QLabel* chosenName_ = nullptr;
+  QLabel* chosenPhone_ = nullptr;
+  QLineEdit* nameField_ = nullptr;
+  QLineEdit* phoneField_ = nullptr;
+  QLineEdit* titleField_ = nullptr;
+  QVBoxLayout* linesBox_ = nullptr;
+  QLabel* discountLabel_ = nullptr;
+  QLineEdit* discountField_ = nullptr;
+  SegmentButton* amountSegment_ = nullptr;
+  SegmentButton* percentSegment_ = nullptr;
+  QCheckBox* vatSwitch_ = nullptr;
+  QWidget* vatRateBox_ = nullptr;
+  QLineEdit* vatRateField_ = nullptr;
+  QPlainTextEdit* noteField_ = nullptr;
+  KitButton* dateButton_ = nullptr;
+  KitButton* validButton_ = nullptr;
+  QWidget* clearValid_ = nullptr;
+  QWidget* pdfCard_ = nullptr;
+  QVBoxLayout* pdfBox_ = nullptr;
+  // Kept by hand: the painted buttons have no meta-object of their own to find them by.
+  std::vector<QuoteStyleCard*> styleCards_;
+  std::vector<QuoteSwatch*> swatches_;
+  QVBoxLayout* totalsBox_ = nullptr;
+  KitButton* saveButton_ = nullptr;
+  KitButton* previewButton_ = nullptr;
+
+  state::LivePtr<state::AsyncValue<double>> defaultVat_;
+  state::LivePtr<state::AsyncValue<BusinessProfile>> profile_;
+  state::Subscription vatSub_, profileSub_;
+};
+
+}  // namespace zentrova

@@ -1,0 +1,107 @@
+#include "features/quotes/presentation/widgets/quote_line_dialog.h"
+
+#include <QLineEdit>
+#include <memory>
+
+#include "core/utils/number_input.h"
+#include "core/widgets/form_dialog.h"
+#include "core/widgets/kit_buttons.h"
+#include "features/quotes/application/quote_editor_state.h"
+
+namespace zentrova {
+
+QString checkQuoteLineName(const QString& text) {
+  return text.trimmed().isEmpty() ? QStringLiteral("Ad gerekli") : QString();
+}
+
+QString checkQuoteLineQuantity(const QString& text) {
+  const auto v = parseDecimalInput(text);
+  return v && *v > 0.0 ? QString() : QStringLiteral("Geçerli miktar gir");
+}
+
+QString checkQuoteLinePrice(const QString& text) {
+  const auto v = parseDecimalInput(text);
+  return v && *v >= 0.0 ? QString() : QStringLiteral("Geçerli fiyat gir");
+}
+
+QString checkQuoteLineRate(const QString& text) {
+  if (text.trimmed().isEmpty()) return {};
+  const auto v = parseDecimalInput(text);
+  return v && *v >= 0.0 && *v <= 100.0 ? QString() : QStringLiteral("0-100 arası bir oran gir");
+}
+
+OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>& existing,
+                                   const std::optional<Product>& productForNew, double defaultVatRate,
+                                   std::function<void(const QuoteLineAnswer&)> done) {
+  const bool service =
+      existing ? existing->type == QuoteItemType::service : productForNew && productForNew->isService;
+  const QString name = existing ? existing->name : productForNew ? productForNew->name : QString();
+  const QString unit = existing ? existing->unit : productForNew ? productForNew->unit : QStringLiteral("adet");
+  const double quantity = existing ? existing->quantity : 1.0;
+  const double price = existing ? existing->unitPrice : productForNew ? productForNew->price : 0.0;
+  const double discount = existing ? existing->discountPercent : 0.0;
+  const double rate = existing                                     ? existing->vatRate
+                      : productForNew && productForNew->vatRate ? *productForNew->vatRate
+                                                                   : defaultVatRate;
+  QString title;
+  if (existing)
+    title = service ? QStringLiteral("Hizmeti Düzenle") : QStringLiteral("Ürünü Düzenle");
+  else
+    title = service ? QStringLiteral("Hizmet Ekle") : QStringLiteral("Ürün Ekle");
+
+  auto* body = new FormDialogBody(title);
+  body->setObjectName(QStringLiteral("quoteLineDialog"));
+  QLineEdit* nameField = body->addLineField(service ? QStringLiteral("Hizmet / Açıklama") : QStringLiteral("Ürün Adı"),
+                                            name, checkQuoteLineName);
+  nameField->setReadOnly(!service);
+  body->beginRow();
+  body->addLineField(QStringLiteral("Miktar"), formatQuoteNumber(quantity), checkQuoteLineQuantity);
+  QLineEdit* unitField = body->addLineField(QStringLiteral("Birim"), unit);
+  unitField->setReadOnly(!service);
+  body->endRow();
+  body->addLineField(QStringLiteral("Birim Fiyat (₺)"), formatQuoteNumber(price), checkQuoteLinePrice);
+  QLineEdit* discountField = body->addLineField(QStringLiteral("İskonto (opsiyonel)"), formatQuoteNumber(discount),
+                                                checkQuoteLineRate, QStringLiteral("%"));
+  body->setFieldHelp(discountField, QStringLiteral("Bu satıra özel indirim oranı — teklif geneli indirimden ayrı"));
+  QLineEdit* rateField =
+      body->addLineField(QStringLiteral("KDV Oranı"), formatQuoteNumber(rate), checkQuoteLineRate, QStringLiteral("%"));
+  body->setFieldHelp(rateField, QStringLiteral("Ürünün kendi oranı ya da teklif genelinin varsayılanı önceden "
+                                               "dolduruldu — bu satırdan değiştirilebilir"));
+  KitButton* remove = existing ? body->addAction(QStringLiteral("Sil"), false, true) : nullptr;
+
+  auto removeAsked = std::make_shared<bool>(false);
+  const std::optional<QString> productId = existing ? existing->productId
+                                           : productForNew ? std::optional<QString>(productForNew->id)
+                                                           : std::nullopt;
+  OverlayDialog* dialog = openFormDialog(
+      from, body, QStringLiteral("İptal"), QStringLiteral("Kaydet"), false,
+      [done = std::move(done), removeAsked, service, productId](const std::optional<QStringList>& texts) {
+        if (!done) return;
+        QuoteLineAnswer answer;
+        if (texts) {
+          QuoteItem item;
+          item.productId = productId;
+          item.name = texts->value(0).trimmed();
+          item.quantity = parseDecimalInput(texts->value(1)).value_or(0.0);
+          const QString unitText = texts->value(2).trimmed();
+          item.unit = unitText.isEmpty() ? QStringLiteral("adet") : unitText;
+          item.unitPrice = parseDecimalInput(texts->value(3)).value_or(0.0);
+          item.type = service ? QuoteItemType::service : QuoteItemType::product;
+          item.discountPercent = quoteNumberOrZero(texts->value(4));
+          item.vatRate = quoteNumberOrZero(texts->value(5));
+          answer.line = item;
+        } else {
+          answer.remove = *removeAsked;
+        }
+        done(answer);
+      });
+  if (dialog && remove) {
+    remove->setOnClick([dialog, removeAsked] {
+      *removeAsked = true;
+      dialog->pop(false);
+    });
+  }
+  return dialog;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "features/products/data/models/product.h"
+#include "features/quotes/data/models/quote_item.h"
+
+class QWidget;
+
+namespace zentrova {
+
+class OverlayDialog;
+
+// The checks of the line dialog's fields: the message under a field, empty when it is fine.
+QString checkQuoteLineName(const QString& text);      // "Ad gerekli"
+QString checkQuoteLineQuantity(const QString& text);  // above 0, "Geçerli miktar gir"
+QString checkQuoteLinePrice(const QString& text);     // 0 or more, "Geçerli fiyat gir"
+QString checkQuoteLineRate(const QString& text);      // empty, or 0..100, "0-100 arası bir oran gir"
+
+// What the dialog answers: a line, a request to delete the edited one, or nothing.
+struct QuoteLineAnswer {
+  std::optional<QuoteItem> line;
+  bool remove = false;
+};
+
+// The line dialog ("QuoteLineDialog"): for an existing line (`existing`), or for a new one
+// from the chosen catalogue item. A product line's name and unit stay as they are; a
+// service line's can be changed. A new line takes the item's VAT rate, else `defaultVatRate`.
+OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>& existing,
+                                   const std::optional<Product>& productForNew, double defaultVatRate,
+                                   std::function<void(const QuoteLineAnswer&)> done);
+
+}  // namespace zentrova

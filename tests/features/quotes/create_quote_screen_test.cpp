@@ -1,0 +1,292 @@
+#include "features/quotes/presentation/create_quote_screen.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+
+#include "core/widgets/form_dialog.h"
+#include "features/quotes/presentation/widgets/quote_editor_form.h"
+#include "features/quotes/presentation/widgets/quote_editor_widgets.h"
+#include "features/quotes/presentation/widgets/quote_line_dialog.h"
+#include "quote_screen_fixture.h"
+
+namespace zentrova::testing {
+namespace {
+
+class CreateQuoteScreenTest : public QuoteScreenFixture {
+ protected:
+  CreateQuoteScreen* open(std::optional<QString> id = std::nullopt) {
+    auto* screen = show(new CreateQuoteScreen(services(), std::move(id)));
+    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    return screen;
+  }
+  QLineEdit* field(QWidget* root, const QString& name) { return root->findChild<QLineEdit*>(name); }
+  QStringList totalsTexts(QWidget* root) {
+    QStringList out;
+    for (QLabel* l : root->findChild<QWidget*>("quoteTotals")->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) out << l->text();
+    return out;
+  }
+  FormDialogBody* dialogBody(const QString& name) {
+    OverlayDialog* d = topDialogOf(&host);
+    return d ? d->findChild<FormDialogBody*>(name) : nullptr;
+  }
+  QuoteItem line(const QString& name, double quantity, double price, QuoteItemType type = QuoteItemType::product,
+                 double vat = 20) {
+    return QuoteItem{QString("p1"), name, quantity, "adet", price, type, 0, vat};
+  }
+  QString storedQuote(QList<QuoteItem> items, std::optional<QString> customerId = std::nullopt) {
+    QuoteInput in;
+    in.customerId = customerId;
+    in.customerName = "Ayşe Yılmaz";
+    in.customerPhone = "0532 111 22 33";
+    in.date = QDateTime(QDate(2026, 2, 10), QTime(9, 0));
+    in.items = std::move(items);
+    return repository().addQuotation(in);
+  }
+};
+
+TEST_F(CreateQuoteScreenTest, LineChecks) {
+  struct Case {
+    QString (*check)(const QString&);
+    const char* text;
+    const char* message;
+  };
+  const char* rate = "0-100 arası bir oran gir";
+  const Case cases[] = {
+      {checkQuoteLineName, "  ", "Ad gerekli"},      {checkQuoteLineName, "Boya", ""},
+      {checkQuoteLineQuantity, "0", "Geçerli miktar gir"}, {checkQuoteLineQuantity, "abc", "Geçerli miktar gir"},
+      {checkQuoteLineQuantity, "1,5", ""},            {checkQuoteLinePrice, "-1", "Geçerli fiyat gir"},
+      {checkQuoteLinePrice, "0", ""},                 {checkQuoteLinePrice, "", "Geçerli fiyat gir"},
+      {checkQuoteLineRate, "", ""},                   {checkQuoteLineRate, "100", ""},
+      {checkQuoteLineRate, "100.5", rate},            {checkQuoteLineRate, "120", rate},
+      {checkQuoteLineRate, "-1", rate},               {checkQuoteLineRate, "%5", rate},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.check(QString::fromUtf8(c.text)), QString::fromUtf8(c.message)) << c.text;
+}
+
+TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTheDefaultRate) {
+  auto* screen = open();
+  QuoteEditorForm* form = screen->form();
+  ASSERT_NE(form, nullptr);
+  field(form, "vatRateField")->setText("18");
+
+  Product paint;
+  paint.id = "p1";
+  paint.name = "Boya";
+  paint.unit = "lt";
+  paint.price = 250;
+  paint.vatRate = 10;
+  std::optional<QuoteLineAnswer> answer;
+  showQuoteLineDialog(&host, std::nullopt, paint, form->state().vatRate(), [&](const QuoteLineAnswer& a) { answer = a; });
+  FormDialogBody* body = dialogBody("quoteLineDialog");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->titleLabel()->text(), "Ürün Ekle");
+  auto text = [&](int i) { return qobject_cast<QLineEdit*>(body->fields()[static_cast<std::size_t>(i)]); };
+  EXPECT_TRUE(text(0)->isReadOnly());
+  EXPECT_TRUE(text(2)->isReadOnly());
+  EXPECT_EQ(text(2)->text(), "lt");
+  EXPECT_EQ(text(3)->text(), "250");
+  EXPECT_EQ(text(5)->text(), "10") << "the product's own rate";
+  text(4)->setText("100");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value() && topDialogOf(&host) == nullptr; }));
+  ASSERT_TRUE(answer->line);
+  EXPECT_EQ(answer->line->productId, "p1");
+  EXPECT_EQ(answer->line->net(), 0.0) << "a line discount of 100 is accepted";
+
+  Product fitting;
+  fitting.id = "s1";
+  fitting.name = "Montaj";
+  fitting.isService = true;
+  answer.reset();
+  showQuoteLineDialog(&host, std::nullopt, fitting, form->state().vatRate(), [&](const QuoteLineAnswer& a) { answer = a; });
+  body = dialogBody("quoteLineDialog");
+  EXPECT_EQ(body->titleLabel()->text(), "Hizmet Ekle");
+  EXPECT_FALSE(text(0)->isReadOnly());
+  EXPECT_FALSE(text(2)->isReadOnly());
+  EXPECT_EQ(text(5)->text(), "18") << "no own rate: the editor's default";
+  text(0)->setText(" Montaj ve kurulum ");
+  text(2)->setText("  ");
+  text(5)->setText("120");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+  EXPECT_EQ(body->errorOf(body->fields()[5]), "0-100 arası bir oran gir");
+  EXPECT_FALSE(answer.has_value());
+  text(5)->setText("");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value() && topDialogOf(&host) == nullptr; }));
+  ASSERT_TRUE(answer->line);
+  EXPECT_EQ(answer->line->name, "Montaj ve kurulum");
+  EXPECT_EQ(answer->line->unit, "adet");
+  EXPECT_EQ(answer->line->vatRate, 0.0);
+  EXPECT_EQ(answer->line->type, QuoteItemType::service);
+
+  // An existing line offers "Sil".
+  answer.reset();
+  showQuoteLineDialog(&host, std::optional<QuoteItem>(line("Boya", 1, 5)), std::nullopt, 20, [&](const QuoteLineAnswer& a) { answer = a; });
+  EXPECT_EQ(dialogBody("quoteLineDialog")->titleLabel()->text(), "Ürünü Düzenle");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Sil"));
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(answer->remove);
+  EXPECT_FALSE(answer->line.has_value());
+}
+
+TEST_F(CreateQuoteScreenTest, CustomColours) {
+  auto* screen = open();
+  QuoteEditorForm* form = screen->form();
+  struct Case {
+    const char* typed;
+    std::int64_t accent;
+    const char* snack;
+  };
+  const Case cases[] = {
+      {"#d32f2f", 0xFFD32F2F, ""},  // a swatch's colour marks the swatch
+      {"123abc", 0xFF123ABC, ""},
+      {"#FFF", 0xFF123ABC, "Geçersiz renk kodu — 6 haneli olmalı (ör. FF5733)"},
+      {"+1234F", 0xFF123ABC, "Geçersiz renk kodu"},
+      {"0x1234", 0xFF123ABC, "Geçersiz renk kodu"},
+      {"12 345", 0xFF123ABC, "Geçersiz renk kodu"},
+  };
+  for (const Case& c : cases) {
+    messenger->clearSnackBars();
+    form->pickCustomColor();
+    FormDialogBody* body = dialogBody("customColorDialog");
+    ASSERT_NE(body, nullptr);
+    auto* hex = qobject_cast<QLineEdit*>(body->fields()[0]);
+    if (c.accent == 0xFFD32F2F) {
+      EXPECT_EQ(hex->text(), "#1565C0") << "prefilled with the default accent";
+    }
+    hex->setText(QString::fromUtf8(c.typed));
+    ASSERT_TRUE(clickTopDialogAction(&host, "Uygula"));
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(&host) == nullptr; }));
+    drainEvents();
+    EXPECT_EQ(form->state().accentColor, c.accent) << c.typed;
+    EXPECT_EQ(snackBar(), QString::fromUtf8(c.snack)) << c.typed;
+  }
+  form->pickCustomColor();
+  qobject_cast<QLineEdit*>(dialogBody("customColorDialog")->fields()[0])->setText("#d32f2f");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Uygula"));
+  drainEvents();
+  EXPECT_TRUE(form->findChild<QuoteSwatch*>("swatch_D32F2F")->marked());
+  EXPECT_FALSE(form->findChild<QuoteSwatch*>("customColor")->marked()) << "the custom circle is empty again";
+}
+
+TEST_F(CreateQuoteScreenTest, TotalsFollowTheFieldsAndVatOffHidesItsRows) {
+  const QString id = storedQuote({line("Boya", 1, 100, QuoteItemType::product, 20),
+                                  line("Montaj", 1, 100, QuoteItemType::service, 10)});
+  auto* screen = open(id);
+  ASSERT_EQ(screen->bodyState(), "form");
+  QuoteEditorForm* form = screen->form();
+  EXPECT_EQ(totalsTexts(form), (QStringList{"Ara Toplam", "₺200,00", "KDV (%20)", "₺20,00", "KDV (%10)", "₺10,00",
+                                            "Toplam", "₺230,00"}));
+  button(form, "discountPercent")->click();
+  field(form, "discountField")->setText("150");
+  drainEvents();
+  EXPECT_EQ(totalsTexts(form), (QStringList{"Ara Toplam", "₺200,00", "İndirim (%150)", "-₺200,00", "KDV (%20)",
+                                            "₺0,00", "KDV (%10)", "₺0,00", "Toplam", "₺0,00"}))
+      << "the label keeps the typed percentage";
+  form->findChild<QCheckBox*>("vatSwitch")->click();
+  drainEvents();
+  EXPECT_FALSE(field(form, "vatRateField")->isVisibleTo(form));
+  EXPECT_FALSE(totalsTexts(form).join(' ').contains("KDV"));
+  EXPECT_EQ(form->state().items()[1].vatRate, 10) << "the lines keep their rates";
+}
+
+TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
+  db().doc("businesses/" + kBusiness + "/settings/business").set({{"defaultVatRate", 10.0}});
+  auto* screen = open();
+  QuoteEditorForm* form = screen->form();
+  ASSERT_TRUE(waitUntil([&] { return form->state().defaultsApplied(); }));
+  EXPECT_EQ(field(form, "vatRateField")->text(), "10");
+  EXPECT_FALSE(form->state().showLogo) << "no logo in the profile";
+
+  button(form, "saveAndPreview")->click();
+  EXPECT_EQ(snackBar(), "Müşteri adı gerekli");
+  messenger->clearSnackBars();
+  field(form, "customerNameField")->setText("Ayşe");
+  button(form, "saveAndPreview")->click();
+  EXPECT_EQ(snackBar(), "En az bir ürün/hizmet ekle");
+
+  // A product from the catalogue, through its line dialog.
+  db().doc("businesses/" + kBusiness + "/products/p1").set({{"name", "Boya"}, {"price", 50.0}, {"unit", "lt"}});
+  button(form, "addProduct")->click();
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  auto* list = sheet->findChild<QListView*>("catalogPickerList");
+  ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+  Q_EMIT list->clicked(list->model()->index(0, 0));
+  ASSERT_TRUE(waitUntil([&] { return dialogBody("quoteLineDialog") != nullptr; }));
+  qobject_cast<QLineEdit*>(dialogBody("quoteLineDialog")->fields()[1])->setText("2");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+  ASSERT_TRUE(waitUntil([&] { return form->state().items().size() == 1; }));
+  EXPECT_EQ(form->state().items()[0].vatRate, 10) << "the default rate";
+  EXPECT_EQ(form->state().items()[0].unit, "lt");
+
+  // Two quick presses.
+  button(form, "saveAndPreview")->click();
+  button(form, "saveAndPreview")->click();
+  ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
+  drainEvents();
+  ASSERT_EQ(quotes().get().size(), 1u) << "two presses store one quotation";
+  const QString id = (*quotes().get().begin()).id();
+  EXPECT_EQ(pushed, QStringList{"/quotes/" + id});
+  EXPECT_EQ(pops, 0) << "a new quotation's editor stays beneath its preview";
+  EXPECT_EQ(repository().fetchQuote(id)->quoteNumber, "TKF-2026-00001");
+}
+
+TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
+  const QString id = storedQuote({line("Boya", 1, 100)}, QString("c1"));
+  // A staff member signed in on the device.
+  ActiveStaffProfile staff;
+  staff.name = "Ali";
+  staff.phone = "5321112233";
+  staff.businessId = kBusiness;
+  staff.staffUid = "s1";
+  staff.permissions = {{"quotes", true}};
+  db().doc("businesses/" + kBusiness + "/members/s1")
+      .set({{"role", "staff"}, {"status", "active"}, {"name", "Ali"}, {"permissions", docstore::MapValue{{"quotes", true}}}});
+  session->activeStaffProfileController().signIn(staff);
+  ASSERT_TRUE(waitUntil([&] { return session->activeStaffProfile()->get().has_value(); }));
+  waitUntil([&] { return providers->businessId() != kBusiness; }, 500);  // the business is found again
+  ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+
+
+  auto* screen = open(id);
+  QuoteEditorForm* form = screen->form();
+  ASSERT_NE(form, nullptr) << screen->findChild<QLabel*>("quoteEditorMessage")->text().toStdString();
+  ASSERT_TRUE(form->findChild<QWidget*>("chosenCustomer")->isVisibleTo(form));
+  EXPECT_EQ(form->findChild<QLabel*>("chosenCustomerName")->text(), "Ayşe Yılmaz");
+  // Later changes of the document leave the open form alone.
+  quotes().doc(id).update({{"title", "Başkası değiştirdi"}});
+  drainEvents();
+  EXPECT_TRUE(form->state().title.isEmpty());
+  EXPECT_EQ(screen->form(), form);
+
+  field(form, "titleField")->setText("Boya işi");
+  button(form, "saveAndPreview")->click();
+  ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
+  EXPECT_EQ(pops, 1) << "the editor closes first";
+  EXPECT_EQ(pushed, QStringList{"/staff-quotes/" + id});
+  ASSERT_TRUE(repository().fetchQuote(id).has_value());
+  const Quotation stored = *repository().fetchQuote(id);
+  EXPECT_EQ(stored.quoteNumber, "TKF-2026-00001");
+  EXPECT_EQ(stored.title, "Boya işi");
+
+  EXPECT_FALSE(button(form, "saveQuote")->isEnabled()) << "the page is leaving: no second write";
+}
+
+TEST_F(CreateQuoteScreenTest, ARouteIdThatNamesNoQuotationShowsItAndWritesNothing) {
+  for (const QString& id : {QString("yok"), QString(".."), QString("a/b"), QString("")}) {
+    if (id.isEmpty()) continue;
+    auto* screen = open(id);
+    ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "missing"; }))
+        << id.toStdString() << " " << screen->bodyState().toStdString() << " "
+        << screen->findChild<QLabel*>("quoteEditorMessage")->text().toStdString();
+    EXPECT_EQ(screen->findChild<QLabel*>("quoteEditorMessage")->text(), "Teklif bulunamadı");
+    delete screen;
+  }
+  EXPECT_TRUE(quotes().get().empty());
+}
+
+}  // namespace
+}  // namespace zentrova::testing
