@@ -9,6 +9,7 @@
 #include "core/router/placeholder_page.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_drawer.h"
+#include "core/widgets/app_menu_button.h"
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/kit_buttons.h"
 #include "features/auth/presentation/auth_landing_screen.h"
@@ -42,8 +43,19 @@ class BackNavigationTest : public ::testing::Test {
     QApplication::sendEvent(target, &press);
     drainEvents();
   }
-  router::PlaceholderPage* placeholder() {
-    return dynamic_cast<router::PlaceholderPage*>(app->router().currentPage());
+  // The page's own back button and the drawer's menu button, whether the page is built or
+  // still a placeholder.
+  KitIconButton* backButton() {
+    QWidget* page = app->router().currentPage();
+    for (auto* b : page->findChildren<KitIconButton*>())
+      if (b->toolTip() == QStringLiteral("Geri") && b->isVisibleTo(page)) return b;
+    return nullptr;
+  }
+  KitIconButton* menuButton() {
+    QWidget* page = app->router().currentPage();
+    for (auto* w : page->findChildren<QWidget*>())
+      if (auto* m = dynamic_cast<AppMenuButton*>(w); m && m->isVisibleTo(page)) return m;
+    return nullptr;
   }
 
   TempDir dir;
@@ -59,7 +71,7 @@ TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
     std::function<void()> back;
   };
   const std::vector<Way> ways = {
-      {"back button", [&] { placeholder()->backButton()->click(); }},
+      {"back button", [&] { backButton()->click(); }},
       {"Esc", [&] { press(Qt::Key_Escape); }},
       {"Alt+Left", [&] { press(Qt::Key_Left, Qt::AltModifier); }},
   };
@@ -67,16 +79,14 @@ TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
     SCOPED_TRACE(way.name);
     app->router().go("/quotes");
     drainEvents();
-    ASSERT_NE(placeholder(), nullptr);
-    EXPECT_FALSE(placeholder()->backButton()->isVisible()) << "a branch's first page";
-    EXPECT_TRUE(placeholder()->menuButton()->isVisible()) << "the drawer is reachable at 420 px";
+    EXPECT_EQ(backButton(), nullptr) << "a branch's first page";
+    EXPECT_NE(menuButton(), nullptr) << "the drawer is reachable at 420 px";
 
     app->router().push("/quotes/new");
     drainEvents();
     ASSERT_EQ(app->router().location(), "/quotes/new");
-    ASSERT_NE(placeholder(), nullptr);
-    EXPECT_TRUE(placeholder()->backButton()->isVisible());
-    EXPECT_FALSE(placeholder()->menuButton()->isVisible());
+    ASSERT_NE(backButton(), nullptr);
+    EXPECT_EQ(menuButton(), nullptr);
     way.back();
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/quotes"; }));
   }
@@ -96,7 +106,8 @@ TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
   drainEvents();
 
   // The menu button of a branch's first page opens the drawer.
-  placeholder()->menuButton()->click();
+  ASSERT_NE(menuButton(), nullptr);
+  menuButton()->click();
   drainEvents();
   shell::AppShell* shell = nullptr;
   for (auto* w : app->window().findChildren<QWidget*>())
