@@ -2,6 +2,7 @@
 
 #include "app/scanner_setup.h"
 #include "core/shell/app_shell_services.h"
+#include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 
 namespace zentrova {
@@ -16,7 +17,10 @@ SalesScreenServices makeSalesServices(AppContext& app, SessionContext& session, 
   return services;
 }
 
-void installSales(router::AppScreens&, shell::AppShellServices& shellServices, const SalesScreenServices& services) {
+void installSales(router::AppScreens& screens, shell::AppShellServices& shellServices,
+                  const SalesScreenServices& services) {
+  // The same screen for the owner's and the staff member's branch.
+  screens.pages[router::Screen::Sales] = [services](const router::RouteMatch&) { return new SalesScreen(services); };
   shellServices.addActions[shell::AddAction::AddSale] = [services](QWidget* from) { showAddSaleSheet(from, services); };
 }
 

@@ -197,4 +197,26 @@ QString salesCsvFileName(const QDateTime& localNow) {
   return QStringLiteral("satislar_") + csvTimestamp(localNow) + QStringLiteral(".csv");
 }
 
+SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state::AsyncValue<ProductList>& products,
+                           const SalesViewInputs& in, const QDateTime& now) {
+  SalesView v;
+  if (sales.hasError()) {
+    v.state = SalesView::State::error;
+    v.error = sales.error();
+    return v;
+  }
+  if (!sales.hasValue()) return v;
+  v.state = SalesView::State::data;
+  v.all = sales.value();
+  const SalesCatalog catalog = products.hasValue() ? salesCatalog(products.value()) : SalesCatalog{};
+  v.categories = catalog.categories;
+  v.cashiers = saleCashierNames(v.all);
+  v.filtered = filterSales(v.all, in.filter, catalog.categoryOf, in.query, now);
+  v.stats = salesStats(v.all, now);
+  v.summary = salesSummary(v.filtered);
+  v.split = paymentSplit(v.filtered);
+  v.page = salesPage(v.filtered.size(), in.pageSize, in.page);
+  return v;
+}
+
 }  // namespace zentrova

@@ -12,6 +12,7 @@
 #include "features/products/data/models/product.h"
 #include "features/sales/application/sales_filter_state.h"
 #include "features/sales/data/models/sale.h"
+#include "platform/state/async_value.h"
 
 namespace zentrova {
 
@@ -98,5 +99,31 @@ QString saleCashierText(const Sale& sale);
 QByteArray salesCsv(const SaleRows& rows);
 // "satislar_" + the local time stamp + ".csv".
 QString salesCsvFileName(const QDateTime& localNow);
+
+// What the sales screen shows besides its rows' widgets: the filter, search and page it was
+// asked for, and everything computed from them and the two lists.
+struct SalesViewInputs {
+  SalesFilterState filter;
+  QString query;
+  int pageSize = 20;
+  int page = 0;  // as stored; the page shown is clamped
+  friend bool operator==(const SalesViewInputs&, const SalesViewInputs&) = default;
+};
+struct SalesView {
+  enum class State { loading, error, data };
+  State state = State::loading;
+  QString error;
+  SaleList all;
+  SaleRows filtered;
+  SalesStats stats;
+  SalesSummary summary;
+  PaymentSplit split;
+  CustomerPage page;
+  QStringList cashiers;
+  QStringList categories;
+};
+// Products that have not arrived (or failed before their first list) count as none.
+SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state::AsyncValue<ProductList>& products,
+                           const SalesViewInputs& inputs, const QDateTime& now);
 
 }  // namespace zentrova

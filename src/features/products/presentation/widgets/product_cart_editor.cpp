@@ -100,7 +100,10 @@ void ProductCartEditor::change(const std::function<void()>& edit) {
 
 void ProductCartEditor::refresh() {
   while (QLayoutItem* item = linesLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from sight now, deleted on a later turn
+      w->deleteLater();
+    }
     delete item;
   }
   if (cart_.isEmpty()) {

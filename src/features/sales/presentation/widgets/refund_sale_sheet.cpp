@@ -133,6 +133,7 @@ class RefundSaleSheet : public QWidget {
       QWidget* old = tiles_[std::size_t(i)];
       if (old) {
         lineLayout_->replaceWidget(old, tile);
+        old->hide();
         old->deleteLater();
       } else {
         lineLayout_->addWidget(tile);

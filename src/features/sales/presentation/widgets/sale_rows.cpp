@@ -186,30 +186,51 @@ QRect SaleCellDelegate::receiptRect(const QRect& cell) { return QRect(cell.left(
 QRect SaleCellDelegate::menuRect(const QRect& cell) { return QRect(cell.left() + 42, cell.center().y() - 17, 34, 34); }
 
 void SaleCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const int column = index.column();
-  if (column == SaleRowsModel::Date || column == SaleRowsModel::Cashier || column == SaleRowsModel::Lines) {
-    QStyledItemDelegate::paint(p, option, index);
-    return;
-  }
   const kit::KitColors c = kit::colorsOf(option.widget);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   if (option.state & QStyle::State_MouseOver) p->fillRect(option.rect, kit::withAlpha(c.scheme->onSurface, 0.03));
+  p->setPen(QPen(c.divider, 1));
+  p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
   const QRect r = option.rect.adjusted(8, 0, -8, 0);
   const QFont base = option.font;
-  switch (column) {
-    case SaleRowsModel::Number:
-      p->setFont(kit::fontPx(base, 14, QFont::DemiBold));
+  auto plain = [&](qreal px, int weight) {
+    p->setFont(kit::fontPx(base, px, weight));
+    p->setPen(c.strongText);
+    const QFontMetrics fm(p->font());
+    p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(index.data().toString(), Qt::ElideRight, r.width()));
+  };
+  switch (index.column()) {
+    case SaleRowsModel::Number: plain(14, QFont::DemiBold); break;
+    case SaleRowsModel::Date: {
+      // The day over the time, so a narrow column still shows both.
+      const QString when = index.data().toString();
+      const qsizetype cut = when.lastIndexOf(u' ');
+      const QFont day = kit::fontPx(base, 13);
+      const QFont time = kit::fontPx(base, 12);
+      const int h = QFontMetrics(day).height() + QFontMetrics(time).height();
+      const int top = r.center().y() - h / 2;
+      p->setFont(day);
       p->setPen(c.strongText);
-      p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+      p->drawText(QRect(r.left(), top, r.width(), QFontMetrics(day).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                  when.left(cut));
+      p->setFont(time);
+      p->setPen(c.neutralText);
+      p->drawText(QRect(r.left(), top + QFontMetrics(day).height(), r.width(), QFontMetrics(time).height()),
+                  Qt::AlignLeft | Qt::AlignVCenter, when.mid(cut + 1));
       break;
+    }
+    case SaleRowsModel::Cashier:
+    case SaleRowsModel::Lines: plain(13.5, QFont::Normal); break;
     case SaleRowsModel::Amount: paintAmount(*p, r, index, base, Qt::AlignLeft, c); break;
     case SaleRowsModel::Method: {
       const auto method = PaymentMethod(index.data(SaleRowsModel::MethodRole).toInt());
       paintGlyph(*p, paymentGlyph(method), QRectF(r.left(), r.center().y() - 9, 18, 18), c.neutralText);
       p->setFont(kit::fontPx(base, 13.5));
       p->setPen(c.strongText);
-      p->drawText(r.adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+      const QRect label = r.adjusted(26, 0, 0, 0);
+      p->drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                  QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, label.width()));
       break;
     }
     case SaleRowsModel::Status:

@@ -1,0 +1,731 @@
+#include "features/sales/presentation/sales_screen.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFrame>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPieSeries>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/application/app_context.h"
+#include "core/application/business_receipt.h"
+#include "core/application/feature_providers.h"
+#include "core/application/settings_providers.h"
+#include "core/utils/csv_writer.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/off_thread.h"
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/figure_card.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/page_header_bar.h"
+#include "features/products/application/product_providers.h"
+#include "features/sales/application/sale_providers.h"
+#include "features/sales/presentation/widgets/sale_rows.h"
+#include "features/sales/presentation/widgets/sale_sheets.h"
+#include "features/sales/presentation/widgets/sales_filter_panel.h"
+#include "platform/share/share_service.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kSearchHint = QStringLiteral("Satış no veya kasiyer adına göre ara");
+const QColor kAmountBlue(0x19, 0x76, 0xD2);
+
+QColor methodColor(PaymentMethod m) {
+  switch (m) {
+    case PaymentMethod::cash: return QColor(0xFF16A34A);
+    case PaymentMethod::card: return QColor(0xFF2563EB);
+    case PaymentMethod::transfer: return QColor(0xFF9333EA);
+    case PaymentMethod::check: return QColor(0xFFF59E0B);
+  }
+  return {};
+}
+
+QLabel* text(const QString& value, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(value, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+QFrame* card(QWidget* parent, const QString& name) {
+  auto* f = new QFrame(parent);
+  f->setObjectName(name);
+  f->setProperty("card", true);
+  f->setFrameShape(QFrame::StyledPanel);
+  return f;
+}
+
+// The table: Enter gives the current sale's receipt.
+class SaleTable : public QTableView {
+ public:
+  std::function<void(int)> activate;
+  using QTableView::QTableView;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int row = currentIndex().row();
+    if (row >= 0 && activate && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      kit::invokeSafely([&] { activate(row); }, "sale table key");
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+};
+
+}  // namespace
+
+ReceiptData saleReceipt(const Sale& sale) {
+  ReceiptData data;
+  data.title = QStringLiteral("Satış Fişi");
+  data.date = sale.date.toLocalTime();
+  data.amount = sale.amount;
+  for (const TransactionItem& item : sale.items)
+    data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
+  data.note = sale.note;
+  data.amountLabel = QStringLiteral("Satış Tutarı");
+  return data;
+}
+
+// "Satış Dağılımı": a ring of the net amounts by payment method and its legend.
+class PaymentSplitCard : public QFrame {
+ public:
+  explicit PaymentSplitCard(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("paymentSplitCard"));
+    setProperty("card", true);
+    setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(10);
+    column->addWidget(text(QStringLiteral("Satış Dağılımı"), this, 15, QFont::Bold));
+    empty_ = text(QStringLiteral("Seçili aralıkta satış yok"), this, 13);
+    empty_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(empty_);
+    series_ = new QPieSeries;
+    series_->setHoleSize(36.0 / 60.0);
+    series_->setPieSize(52.0 / 60.0);
+    auto* chart = new QChart;
+    chart->addSeries(series_);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chartView_ = new QChartView(chart, this);
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setFixedSize(120, 120);
+    chartView_->setStyleSheet(QStringLiteral("background: transparent"));
+    chartView_->setFrameShape(QFrame::NoFrame);
+    auto* centre = new QVBoxLayout(chartView_);
+    centre->setSpacing(0);
+    centre->addStretch(1);
+    auto* caption = text(QStringLiteral("Toplam"), chartView_, 11);
+    caption->setAlignment(Qt::AlignCenter);
+    centre_ = text(QString(), chartView_, 11.5, QFont::Bold);
+    centre_->setObjectName(QStringLiteral("splitCentre"));
+    centre_->setAlignment(Qt::AlignCenter);
+    for (QLabel* l : {caption, centre_}) {
+      l->setAttribute(Qt::WA_TransparentForMouseEvents);
+      centre->addWidget(l);
+    }
+    centre->addStretch(1);
+    column->addWidget(chartView_, 0, Qt::AlignHCenter);
+    legend_ = new QWidget(this);
+    auto* legend = new QVBoxLayout(legend_);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setSpacing(6);
+    column->addWidget(legend_);
+  }
+
+  void set(const PaymentSplit& split, bool masked) {
+    const bool any = split.total != 0 && !split.shares.empty();
+    empty_->setVisible(!any);
+    chartView_->setVisible(any);
+    legend_->setVisible(any);
+    legendTexts_.clear();
+    series_->clear();
+    auto* layout = static_cast<QVBoxLayout*>(legend_->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+      if (QWidget* w = item->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      delete item;
+    }
+    if (!any) return;
+    const QColor gap = kit::colorsOf(this).surface;
+    for (const PaymentShare& share : split.shares) {
+      QPieSlice* slice = series_->append(label(share.method), share.amount);
+      slice->setColor(methodColor(share.method));
+      slice->setBorderColor(gap);
+      slice->setBorderWidth(2);
+      auto* row = new QWidget(legend_);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      auto* dot = new QLabel(row);
+      dot->setFixedSize(10, 10);
+      dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(methodColor(share.method).name()));
+      const QString amount = maskedCurrency(masked, share.amount);
+      h->addWidget(dot);
+      h->addWidget(text(label(share.method), row, 13), 1);
+      h->addWidget(text(amount, row, 13, QFont::DemiBold));
+      layout->addWidget(row);
+      legendTexts_ << label(share.method) + QStringLiteral(": ") + amount;
+    }
+    // The total fits the ring's hole however many digits it has.
+    const QString total = maskedCurrency(masked, split.total);
+    qreal px = 11.5;
+    while (px > 7 && QFontMetrics(kit::fontPx(font(), px, QFont::Bold)).horizontalAdvance(total) > 66) px -= 0.5;
+    centre_->setFont(kit::fontPx(font(), px, QFont::Bold));
+    centre_->setText(total);
+  }
+
+  QStringList legendTexts() const { return legendTexts_; }
+  QString centreText() const { return centre_->text(); }
+
+ private:
+  QLabel* empty_;
+  QPieSeries* series_;
+  QChartView* chartView_;
+  QLabel* centre_;
+  QWidget* legend_;
+  QStringList legendTexts_;
+};
+
+SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), inputs_(state::Live<SalesViewInputs>::create()) {
+  setObjectName(QStringLiteral("salesScreen"));
+  masked_ = services_.app.privacyMode().amountsMasked();
+  auto sales = services_.providers.get<SaleProviders>().salesStreamProvider();
+  auto products = services_.providers.get<ProductProviders>().productsStreamProvider();
+  auto clock = services_.app.sharedClock();
+  view_ = state::derive(
+      [clock](const state::AsyncValue<SaleList>& s, const state::AsyncValue<ProductList>& p, const SalesViewInputs& in) {
+        return computeSalesView(s, p, in, clock->now().toLocalTime());
+      },
+      sales, products, inputs_);
+  build();
+  QPointer<SalesScreen> guard(this);
+  subscriptions_.push_back(view_->subscribe([guard](const SalesView&) {
+    if (guard) guard->render();
+  }));
+  subscriptions_.push_back(masked_->subscribe([guard](bool) {
+    if (guard) guard->render();
+  }));
+  applyLayout();
+  render();
+}
+
+SalesScreen::~SalesScreen() { subscriptions_.clear(); }
+
+void SalesScreen::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  appBar_ = new AppBar(QStringLiteral("Satışlar"), new AppMenuButton, {}, this);
+  root->addWidget(appBar_);
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 16, 16, 8);
+  column->setSpacing(12);
+  root->addWidget(page, 1);
+
+  auto* exportButton = new KitIconButton(Glyph::Share, QStringLiteral("Dışa Aktar"), false, page);
+  exportButton->setObjectName(QStringLiteral("exportButton"));
+  exportButton->setOnClick([this] { exportCsv(); });
+  header_ = new PageHeaderBar(QStringLiteral("Satışlar"),
+                              QStringLiteral("Satışlarınızı yönetin, iade ve iptalleri takip edin."), {exportButton}, page);
+  column->addWidget(header_);
+
+  statsRow_ = new QWidget(page);
+  auto* stats = new QHBoxLayout(statsRow_);
+  stats->setContentsMargins(0, 0, 0, 0);
+  stats->setSpacing(12);
+  const std::tuple<QString, Glyph, QColor> cards[] = {
+      {QStringLiteral("Toplam Satış (Bugün)"), Glyph::Today, QColor(0x1E, 0x88, 0xE5)},
+      {QStringLiteral("Toplam Satış (Bu Hafta)"), Glyph::DateRange, QColor(0x43, 0xA0, 0x47)},
+      {QStringLiteral("Toplam Satış (Bu Ay)"), Glyph::CalendarMonth, QColor(0xFB, 0x8C, 0x00)},
+      {QStringLiteral("Ortalama Fiş Tutarı"), Glyph::Receipt, QColor(0x8E, 0x24, 0xAA)},
+      {QStringLiteral("En Yüksek Satış"), Glyph::ArrowUpward, QColor(0xE5, 0x39, 0x35)}};
+  int n = 0;
+  for (const auto& [title, glyph, color] : cards) {
+    auto* c = new FigureCard(title, glyph, color, QStringLiteral("statCard%1").arg(n++), statsRow_);
+    stats_.push_back(c);
+    stats->addWidget(c, 1);
+  }
+  column->addWidget(statsRow_);
+
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = [this] { openFilterPanel(); };
+  ops.onSearchToggle = [this] {
+    searchOpen_ = !searchOpen_;
+    mobileBar_->setSearchOpen(searchOpen_);
+  };
+  ops.onQueryChanged = [this](const QString& t) { setQuery(t); };
+  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), page);
+  column->addWidget(mobileBar_);
+
+  body_ = new QStackedWidget(page);
+  column->addWidget(body_, 1);
+  auto* loading = new QWidget(body_);
+  auto* loadingLayout = new QVBoxLayout(loading);
+  loadingLayout->addStretch(1);
+  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  loadingLayout->addStretch(1);
+  body_->addWidget(loading);
+  error_ = text(QString(), body_, 14);
+  error_->setObjectName(QStringLiteral("errorText"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  body_->addWidget(error_);
+
+  auto* content = new QWidget(body_);
+  body_->addWidget(content);
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->setSpacing(10);
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(16);
+  contentColumn->addLayout(columns, 1);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(10);
+  columns->addLayout(left, 1);
+
+  wideSearchRow_ = new QWidget(content);
+  auto* searchRow = new QHBoxLayout(wideSearchRow_);
+  searchRow->setContentsMargins(0, 0, 0, 0);
+  searchRow->setSpacing(8);
+  search_ = new QLineEdit(wideSearchRow_);
+  search_->setObjectName(QStringLiteral("searchField"));
+  search_->setPlaceholderText(kSearchHint);
+  search_->setClearButtonEnabled(true);
+  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setQuery(t); });
+  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, wideSearchRow_);
+  searchRow->addWidget(search_, 1);
+  searchRow->addWidget(filterButton_);
+  left->addWidget(wideSearchRow_);
+
+  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(SalesFilterState::defaults()); }, content);
+  left->addWidget(chips_);
+
+  narrowTotal_ = card(content, QStringLiteral("narrowTotal"));
+  auto* totalRow = new QHBoxLayout(narrowTotal_);
+  totalRow->setContentsMargins(16, 12, 16, 12);
+  narrowTotalCaption_ = text(QString(), narrowTotal_, 14, QFont::Medium);
+  narrowTotalValue_ = text(QString(), narrowTotal_, 20, QFont::Bold);
+  narrowTotalValue_->setObjectName(QStringLiteral("narrowTotalValue"));
+  QPalette bp = narrowTotalValue_->palette();
+  bp.setColor(QPalette::WindowText, kAmountBlue);
+  narrowTotalValue_->setPalette(bp);
+  totalRow->addWidget(narrowTotalCaption_, 1);
+  totalRow->addWidget(narrowTotalValue_);
+  left->addWidget(narrowTotal_);
+
+  auto* divider = new QFrame(content);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFrameShadow(QFrame::Plain);
+  divider->setForegroundRole(QPalette::Mid);
+  left->addWidget(divider);
+
+  lists_ = new QStackedWidget(content);
+  left->addWidget(lists_, 1);
+  QPointer<SalesScreen> guard(this);
+  SaleRowActions tableActions;
+  tableActions.receipt = [guard](int row) {
+    if (guard)
+      if (const Sale* s = guard->tableModel_->saleAt(row)) guard->shareReceipt(*s);
+  };
+  tableActions.menu = [guard](int row, const QPoint& at) {
+    if (guard) guard->openRowMenu(row, at, false);
+  };
+  auto* table = new SaleTable(lists_);
+  table->activate = tableActions.receipt;
+  table_ = table;
+  table_->setObjectName(QStringLiteral("salesTable"));
+  tableModel_ = new SaleRowsModel(table_);
+  table_->setModel(tableModel_);
+  table_->setItemDelegate(new SaleCellDelegate(table_, tableActions));
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(56);
+  table_->setShowGrid(false);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setWordWrap(false);
+  table_->setMouseTracking(true);
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* headerView = table_->horizontalHeader();
+  headerView->setSectionResizeMode(QHeaderView::Stretch);
+  headerView->setSectionResizeMode(SaleRowsModel::Actions, QHeaderView::Fixed);
+  headerView->resizeSection(SaleRowsModel::Actions, 80);
+  headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  headerView->setHighlightSections(false);
+  lists_->addWidget(table_);
+
+  SaleRowActions tileActions;
+  tileActions.receipt = [guard](int row) {
+    if (guard)
+      if (const Sale* s = guard->tileModel_->saleAt(row)) guard->shareReceipt(*s);
+  };
+  tileActions.menu = [guard](int row, const QPoint& at) {
+    if (guard) guard->openRowMenu(row, at, true);
+  };
+  tiles_ = new QListView(lists_);
+  tiles_->setObjectName(QStringLiteral("salesTiles"));
+  tileModel_ = new SaleRowsModel(tiles_);
+  tiles_->setModel(tileModel_);
+  tiles_->setItemDelegate(new SaleTileDelegate(tiles_, tileActions));
+  tiles_->setUniformItemSizes(true);
+  tiles_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  tiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tiles_->setResizeMode(QListView::Adjust);
+  tiles_->setSelectionMode(QAbstractItemView::NoSelection);
+  tiles_->setFrameShape(QFrame::NoFrame);
+  tiles_->setMouseTracking(true);
+  tiles_->viewport()->setAutoFillBackground(false);
+  QObject::connect(tiles_, &QListView::activated, this, [tileActions](const QModelIndex& i) { tileActions.receipt(i.row()); });
+  lists_->addWidget(tiles_);
+
+  empty_ = text(QString(), lists_, 15);
+  empty_->setObjectName(QStringLiteral("emptyText"));
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setForegroundRole(QPalette::PlaceholderText);
+  lists_->addWidget(empty_);
+
+  noSales_ = new QWidget(lists_);
+  auto* none = new QVBoxLayout(noSales_);
+  none->addStretch(1);
+  auto* cart = new QLabel(noSales_);
+  cart->setPixmap(glyphIcon(Glyph::ShoppingCart, QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
+  none->addWidget(cart, 0, Qt::AlignCenter);
+  auto* noneTitle = text(QStringLiteral("Henüz satış kaydı yok"), noSales_, 16, QFont::DemiBold);
+  auto* noneHint = text(QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"), noSales_, 13);
+  noneHint->setForegroundRole(QPalette::PlaceholderText);
+  for (QLabel* l : {noneTitle, noneHint}) {
+    l->setAlignment(Qt::AlignCenter);
+    none->addWidget(l);
+  }
+  none->addStretch(2);
+  lists_->addWidget(noSales_);
+
+  sidePanel_ = buildSidePanel();
+  columns->addWidget(sidePanel_);
+
+  pagination_ = new QWidget(content);
+  pagination_->setObjectName(QStringLiteral("pagination"));
+  auto* pages = new QHBoxLayout(pagination_);
+  pages->setContentsMargins(0, 0, 0, 0);
+  pages->setSpacing(8);
+  pageRange_ = text(QString(), pagination_, 13);
+  pageRange_->setObjectName(QStringLiteral("pageRange"));
+  pages->addWidget(pageRange_);
+  pages->addStretch(1);
+  pages->addWidget(text(QStringLiteral("Sayfa boyutu"), pagination_, 13));
+  pageSize_ = new QComboBox(pagination_);
+  pageSize_->setObjectName(QStringLiteral("pageSize"));
+  for (int size : {10, 20}) pageSize_->addItem(QString::number(size), size);
+  QObject::connect(pageSize_, &QComboBox::activated, this,
+                   [this](int i) { setPageSize(pageSize_->itemData(i).toInt()); });
+  pages->addWidget(pageSize_);
+  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
+  prev_->setOnClick([this] { setPage(view().page.shownPage - 1); });
+  pageNumber_ = text(QString(), pagination_, 13, QFont::DemiBold);
+  pageNumber_->setObjectName(QStringLiteral("pageNumber"));
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
+  next_->setOnClick([this] { setPage(view().page.shownPage + 1); });
+  pages->addWidget(prev_);
+  pages->addWidget(pageNumber_);
+  pages->addWidget(next_);
+  contentColumn->addWidget(pagination_);
+
+  addButton_ = new FloatingAddButton(QStringLiteral("Satış Ekle"), Glyph::Add, [this] { addSale(); }, this);
+  addButton_->attachTo(this);
+}
+
+QWidget* SalesScreen::buildSidePanel() {
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("salesSidePanel"));
+  scroll->setFixedWidth(300);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget(scroll);
+  inner->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(0, 0, 4, 0);
+  column->setSpacing(12);
+  QFrame* summary = card(inner, QStringLiteral("salesSummaryCard"));
+  auto* s = new QVBoxLayout(summary);
+  s->setContentsMargins(16, 14, 16, 14);
+  s->setSpacing(8);
+  s->addWidget(text(QStringLiteral("Satış Özeti"), summary, 15, QFont::Bold));
+  auto* caption = text(QStringLiteral("Seçili filtreye göre"), summary, 12);
+  caption->setForegroundRole(QPalette::PlaceholderText);
+  s->addWidget(caption);
+  for (const QString& title : {QStringLiteral("Toplam Satış"), QStringLiteral("Toplam İade"), QStringLiteral("Net Satış"),
+                               QStringLiteral("Fiş Sayısı"), QStringLiteral("Ortalama Fiş Tutarı")}) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(text(title, summary, 13), 1);
+    QLabel* value = text(QString(), summary, 13.5, QFont::DemiBold);
+    summary_.push_back(value);
+    row->addWidget(value);
+    s->addLayout(row);
+  }
+  column->addWidget(summary);
+  split_ = new PaymentSplitCard(inner);
+  column->addWidget(split_);
+  column->addSpacing(72);  // the add button floats over the panel's foot
+  column->addStretch(1);
+  scroll->setWidget(inner);
+  return scroll;
+}
+
+void SalesScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if ((event->size().width() >= kWideFrom) != wide_) {
+    applyLayout();
+    render();
+  }
+}
+
+void SalesScreen::applyLayout() {
+  wide_ = width() >= kWideFrom;
+  appBar_->setVisible(!wide_);
+  header_->setVisible(wide_);
+  statsRow_->setVisible(wide_);
+  mobileBar_->setVisible(!wide_);
+  wideSearchRow_->setVisible(wide_);
+  narrowTotal_->setVisible(!wide_);
+  sidePanel_->setVisible(wide_);
+  addButton_->setVisible(wide_);
+  if (wide_) addButton_->raise();
+}
+
+void SalesScreen::render() {
+  const SalesView& v = view();
+  const SalesFilterState& filter = inputs().filter;
+  const bool masked = masked_->get();
+  QList<ActiveFilterChip> chips;
+  QPointer<SalesScreen> guard(this);
+  for (const SalesFilterChip& chip : filter.activeChips())
+    chips.append({chip.label, [guard, reset = chip.reset] {
+                    if (guard) guard->setFilter(reset());
+                  }});
+  chips_->setChips(std::move(chips));
+  chips_->setVisible(!filter.isEmpty());
+  filterButton_->setActiveCount(filter.activeCount());
+  mobileBar_->setFilterActive(!filter.isEmpty());
+
+  if (v.state != SalesView::State::data) {
+    error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error);
+    body_->setCurrentIndex(v.state == SalesView::State::error ? 1 : 0);
+    return;
+  }
+  body_->setCurrentIndex(2);
+  auto money = [masked](double amount) { return maskedCurrency(masked, amount); };
+  const SalesStats& st = v.stats;
+  stats_[0]->set(money(st.today), QString::number(st.todayCount) + QStringLiteral(" satış"));
+  stats_[1]->set(money(st.week), QString::number(st.weekCount) + QStringLiteral(" satış"));
+  stats_[2]->set(money(st.month), QString::number(st.monthCount) + QStringLiteral(" satış"));
+  stats_[3]->set(money(st.average), QString::number(st.count) + QStringLiteral(" fiş"));
+  stats_[4]->set(money(st.highest), st.highestDate ? Formatters::dateTime(st.highestDate->toLocalTime())
+                                                   : QStringLiteral("Kayıt yok"));
+  const SalesSummary& sum = v.summary;
+  const QStringList values{money(sum.gross), money(sum.returned), money(sum.net), QString::number(sum.count),
+                           money(sum.average)};
+  for (int i = 0; i < values.size(); ++i) summary_[std::size_t(i)]->setText(values[i]);
+  split_->set(v.split, masked);
+  narrowTotalCaption_->setText(QStringLiteral("Toplam Satış (") + QString::number(v.filtered.size()) + u')');
+  narrowTotalValue_->setText(money(sum.net));
+
+  const CustomerPage& p = v.page;
+  if (wide_) {
+    tableModel_->setRows(v.filtered, p.first, p.count, masked);
+    tileModel_->setRows({}, 0, 0, masked);
+  } else {
+    tileModel_->setRows(v.filtered, 0, v.filtered.size(), masked);
+    tableModel_->setRows({}, 0, 0, masked);
+  }
+  const bool none = v.all.isEmpty();
+  if (v.filtered.isEmpty()) {
+    empty_->setText(none ? QStringLiteral("Henüz satış kaydı yok") : QStringLiteral("Eşleşen satış yok"));
+    lists_->setCurrentWidget(none && !wide_ ? noSales_ : static_cast<QWidget*>(empty_));
+  } else {
+    lists_->setCurrentWidget(wide_ ? static_cast<QWidget*>(table_) : tiles_);
+  }
+  // With no sale at all the narrow page is the empty state alone.
+  const bool bare = none && !wide_;
+  mobileBar_->setVisible(!wide_ && !bare);
+  narrowTotal_->setVisible(!wide_ && !bare);
+  if (bare) chips_->setVisible(false);
+
+  const int size = inputs().pageSize;
+  pageRange_->setText(QString::number(p.first + 1) + u'-' +
+                      QString::number(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
+                      QString::number(v.filtered.size()) + QStringLiteral(" satış"));
+  pageNumber_->setText(QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount));
+  pageSize_->setCurrentIndex(pageSize_->findData(size));
+  prev_->setEnabled(p.shownPage > 0);
+  next_->setEnabled(p.shownPage < p.pageCount - 1);
+  pagination_->setVisible(wide_ && !v.filtered.isEmpty());
+}
+
+void SalesScreen::updateInputs(const std::function<void(SalesViewInputs&)>& change) {
+  SalesViewInputs next = inputs_->get();
+  change(next);
+  inputs_->set(next);
+}
+
+void SalesScreen::setFilter(const SalesFilterState& filter) {
+  updateInputs([&](SalesViewInputs& in) {
+    in.filter = filter;
+    in.page = 0;
+  });
+  render();  // the chips answer at once; the rows follow on the next turn
+}
+
+void SalesScreen::setQuery(const QString& query) {
+  if (search_->text() != query) search_->setText(query);
+  mobileBar_->setQuery(query);
+  updateInputs([&](SalesViewInputs& in) { in.query = query; });
+}
+
+void SalesScreen::setPageSize(int size) {
+  updateInputs([&](SalesViewInputs& in) {
+    in.pageSize = size == 10 ? 10 : 20;
+    in.page = 0;
+  });
+}
+
+void SalesScreen::setPage(int page) {
+  updateInputs([&](SalesViewInputs& in) { in.page = std::max(0, page); });
+}
+
+void SalesScreen::showSnack(const QString& message) const {
+  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(message);
+}
+
+void SalesScreen::openFilterPanel() {
+  QPointer<SalesScreen> guard(this);
+  try {
+    showSalesFilterPanel(this, services_.providers.get<ProductProviders>(), view().cashiers, view().categories,
+                         inputs().filter, [guard](std::optional<SalesFilterState> applied) {
+                           if (guard && applied) guard->setFilter(*applied);
+                         });
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + zentrova::errorText(std::current_exception()));
+  }
+}
+
+void SalesScreen::addSale() { showAddSaleSheet(this, services_); }
+
+void SalesScreen::refund(const Sale& sale) { showRefundSaleSheet(this, services_, sale); }
+
+void SalesScreen::cancel(const Sale& sale) { cancelSaleWithConfirmation(this, services_, sale.id); }
+
+void SalesScreen::openRowMenu(int row, const QPoint& at, bool fromTiles) {
+  const Sale* s = (fromTiles ? tileModel_ : tableModel_)->saleAt(row);
+  if (!s) return;
+  const Sale sale = *s;
+  QMenu menu(this);
+  QAction* refundAction = sale.returnableItems().isEmpty() ? nullptr : menu.addAction(QStringLiteral("İade Al"));
+  QAction* cancelAction = sale.isCancelled() ? nullptr : menu.addAction(QStringLiteral("İptal Et"));
+  if (menu.isEmpty()) return;
+  QPointer<SalesScreen> guard(this);
+  QAction* chosen = menu.exec(at);
+  if (!guard || !chosen) return;
+  if (chosen == refundAction) refund(sale);
+  else if (chosen == cancelAction) cancel(sale);
+}
+
+void SalesScreen::shareReceipt(const Sale& sale) {
+  if (receiptBusy_) return;
+  receiptBusy_ = true;
+  QPointer<SalesScreen> guard(this);
+  shareBusinessReceipt(this, saleReceipt(sale), services_.providers.get<SettingsProviders>(),
+                       services_.app.shareService(), [guard](const ReceiptActionResult& result) {
+                         if (!guard) return;
+                         guard->receiptBusy_ = false;
+                         if (result.outcome == ShareOutcome::failed)
+                           guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + result.error);
+                       });
+}
+
+void SalesScreen::exportCsv() {
+  if (exportBusy_) return;
+  const SaleRows rows = view().filtered;
+  if (rows.isEmpty()) {
+    showSnack(QStringLiteral("Dışa aktarılacak satış yok"));
+    return;
+  }
+  exportBusy_ = true;
+  const QString name = salesCsvFileName(services_.app.clock().now().toLocalTime());
+  QPointer<SalesScreen> guard(this);
+  runOffGuiThread<QByteArray>(
+      this, [rows] { return salesCsv(rows); },
+      [guard, name](std::optional<QByteArray> bytes) {
+        if (!guard) return;
+        guard->exportBusy_ = false;
+        if (!bytes) {
+          guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+          return;
+        }
+        try {
+          if (guard->services_.app.shareService().shareFile(guard, *bytes, name, QStringLiteral("text/csv")) ==
+              ShareOutcome::failed)
+            guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+        } catch (...) {
+          guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + zentrova::errorText(std::current_exception()));
+        }
+      });
+}
+
+QString SalesScreen::bodyState() const {
+  switch (body_->currentIndex()) {
+    case 0: return QStringLiteral("loading");
+    case 1: return QStringLiteral("error");
+    default: break;
+  }
+  QWidget* w = lists_->currentWidget();
+  if (w == table_) return QStringLiteral("table");
+  if (w == tiles_) return QStringLiteral("tiles");
+  if (w == noSales_) return QStringLiteral("none");
+  return QStringLiteral("empty");
+}
+
+QString SalesScreen::errorText() const { return error_->text(); }
+QString SalesScreen::emptyText() const { return empty_->text(); }
+QStringList SalesScreen::summaryValues() const {
+  QStringList out;
+  for (QLabel* l : summary_) out << l->text();
+  return out;
+}
+QStringList SalesScreen::legendTexts() const { return split_->legendTexts(); }
+QString SalesScreen::splitCentreText() const { return split_->centreText(); }
+QString SalesScreen::narrowTotalText() const { return narrowTotalCaption_->text() + u' ' + narrowTotalValue_->text(); }
+QString SalesScreen::pageRangeText() const { return pageRange_->text(); }
+QString SalesScreen::pageNumberText() const { return pageNumber_->text(); }
+
+}  // namespace zentrova

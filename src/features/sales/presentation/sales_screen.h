@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "core/pdf/receipt_pdf_builder.h"
+#include "features/sales/application/sales_list_logic.h"
+#include "features/sales/presentation/sales_screen_services.h"
+#include "platform/state/live.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QTableView;
+
+namespace zentrova {
+
+class ActiveFilterChipsRow;
+class AppBar;
+class FigureCard;
+class FilterButton;
+class FloatingAddButton;
+class KitIconButton;
+class MobileFilterSearchBar;
+class PageHeaderBar;
+class SaleRowsModel;
+class PaymentSplitCard;
+
+// The receipt of a sale as sold: every line and the gross amount, whatever came back later.
+ReceiptData saleReceipt(const Sale& sale);
+
+// "/sales" and "/staff-sales": figures, a summary and the payment split beside a paged table
+// from 900 pixels (with export and its own add button); below, the compact filter bar, the
+// net total and tiles over every match. Everything shown is derived once per event-loop turn
+// from the sales, the products, the filter, the search and the page; masking happens in the
+// models' data().
+class SalesScreen : public QWidget {
+ public:
+  static constexpr int kWideFrom = 900;
+
+  explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
+  ~SalesScreen() override;
+
+  // What the controls do, for the keyboard and for tests.
+  void setFilter(const SalesFilterState& filter);
+  void setQuery(const QString& query);
+  void setPageSize(int size);
+  void setPage(int page);
+  void openFilterPanel();
+  void addSale();
+  void exportCsv();
+  void shareReceipt(const Sale& sale);
+  void refund(const Sale& sale);
+  void cancel(const Sale& sale);
+
+  bool isWide() const { return wide_; }
+  const SalesViewInputs& inputs() const { return inputs_->get(); }
+  const SalesView& view() const { return view_->get(); }
+  // "loading", "error", "table", "tiles", "empty" or "none" (no sale at all, narrow).
+  QString bodyState() const;
+  QString errorText() const;
+  QString emptyText() const;
+  QTableView* table() const { return table_; }
+  QListView* tiles() const { return tiles_; }
+  SaleRowsModel* tableModel() const { return tableModel_; }
+  SaleRowsModel* tileModel() const { return tileModel_; }
+  FigureCard* statCard(int index) const { return stats_[std::size_t(index)]; }
+  // The summary card's values, top to bottom.
+  QStringList summaryValues() const;
+  QStringList legendTexts() const;
+  QString splitCentreText() const;
+  QString narrowTotalText() const;
+  QString pageRangeText() const;
+  QString pageNumberText() const;
+  KitIconButton* previousButton() const { return prev_; }
+  KitIconButton* nextButton() const { return next_; }
+  ActiveFilterChipsRow* chipsRow() const { return chips_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build();
+  void applyLayout();
+  void render();
+  void updateInputs(const std::function<void(SalesViewInputs&)>& change);
+  void openRowMenu(int row, const QPoint& at, bool fromTiles);
+  void showSnack(const QString& text) const;
+  QWidget* buildSidePanel();
+
+  SalesScreenServices services_;
+  state::LivePtr<SalesViewInputs> inputs_;
+  state::LivePtr<SalesView> view_;
+  state::LivePtr<bool> masked_;
+  std::vector<state::Subscription> subscriptions_;
+  bool wide_ = true;
+  bool searchOpen_ = false;
+  bool receiptBusy_ = false;
+  bool exportBusy_ = false;
+
+  AppBar* appBar_ = nullptr;
+  PageHeaderBar* header_ = nullptr;
+  QWidget* statsRow_ = nullptr;
+  std::vector<FigureCard*> stats_;
+  MobileFilterSearchBar* mobileBar_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* error_ = nullptr;
+  QWidget* wideSearchRow_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  FilterButton* filterButton_ = nullptr;
+  ActiveFilterChipsRow* chips_ = nullptr;
+  QWidget* narrowTotal_ = nullptr;
+  QLabel* narrowTotalCaption_ = nullptr;
+  QLabel* narrowTotalValue_ = nullptr;
+  QStackedWidget* lists_ = nullptr;
+  QTableView* table_ = nullptr;
+  QListView* tiles_ = nullptr;
+  SaleRowsModel* tableModel_ = nullptr;
+  SaleRowsModel* tileModel_ = nullptr;
+  QLabel* empty_ = nullptr;
+  QWidget* noSales_ = nullptr;
+  QWidget* sidePanel_ = nullptr;
+  std::vector<QLabel*> summary_;
+  PaymentSplitCard* split_ = nullptr;
+  QWidget* pagination_ = nullptr;
+  QLabel* pageRange_ = nullptr;
+  QComboBox* pageSize_ = nullptr;
+  KitIconButton* prev_ = nullptr;
+  KitIconButton* next_ = nullptr;
+  QLabel* pageNumber_ = nullptr;
+  FloatingAddButton* addButton_ = nullptr;
+};
+
+}  // namespace zentrova

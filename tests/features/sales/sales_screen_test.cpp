@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTableView>
+
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/figure_card.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "features/sales/presentation/sales_screen.h"
+#include "features/sales/presentation/widgets/sale_rows.h"
+#include "features/sales/presentation/widgets/sales_filter_panel.h"
+#include "features/sales/sales_fixture.h"
+
+namespace zentrova::testing {
+namespace {
+
+class SalesScreenTest : public SalesFixture {
+ protected:
+  SalesScreen* open(int width = 1280, int height = 800) {
+    host.resize(width, height);
+    auto* screen = new SalesScreen(services());
+    host.layout()->addWidget(screen);
+    drainEvents();
+    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    return screen;
+  }
+  // Waits for the screen to show `count` filtered sales.
+  static bool settled(SalesScreen* s, int count) {
+    return waitUntil([&] { return s->view().state == SalesView::State::data && s->view().filtered.size() == count; });
+  }
+};
+
+TEST_F(SalesScreenTest, FiguresPagesAndMaskingOverTheStore) {
+  putProduct("a", "Kalem", 10, 1000, std::nullopt, {}, QStringLiteral("Kırtasiye"));
+  for (int i = 0; i < 44; ++i) {
+    addSale({item("a", 1, 10)}, i % 2 ? PaymentMethod::card : PaymentMethod::cash);
+    clock->advanceSecs(60);
+  }
+  const QString returned = addSale({item("a", 10, 10)});
+  sales().refundSaleItems(returned, {item("a", 3, 10)}, std::nullopt);
+  SalesScreen* screen = open();
+  ASSERT_TRUE(settled(screen, 45));
+  EXPECT_TRUE(screen->isWide());
+  EXPECT_EQ(screen->bodyState(), "table");
+  EXPECT_EQ(screen->tableModel()->rowCount(), 20);
+  EXPECT_EQ(screen->summaryValues(), (QStringList{"₺540,00", "₺30,00", "₺510,00", "45", "₺11,33"}));
+  EXPECT_EQ(screen->statCard(0)->caption(), "45 satış");
+  EXPECT_EQ(screen->legendTexts(), (QStringList{"Nakit: ₺290,00", "Kart: ₺220,00"}));
+  // The newest, partly returned sale shows its gross struck over the net.
+  const QModelIndex first = screen->tableModel()->index(0, SaleRowsModel::Amount);
+  EXPECT_EQ(first.data(SaleRowsModel::GrossRole).toString(), "₺100,00");
+  EXPECT_EQ(first.data(SaleRowsModel::NetRole).toString(), "₺70,00");
+  EXPECT_EQ(screen->tableModel()->index(0, SaleRowsModel::Status).data().toString(), "Kısmi İade");
+
+  screen->setPage(2);
+  ASSERT_TRUE(waitUntil([&] { return screen->pageNumberText() == "3 / 3"; }));
+  EXPECT_EQ(screen->pageRangeText(), "41-45 / 45 satış");
+  EXPECT_FALSE(screen->nextButton()->isEnabled());
+  screen->setQuery(QStringLiteral("sat-004"));  // SAT-0040 … SAT-0045
+  ASSERT_TRUE(waitUntil([&] { return screen->pageNumberText() == "1 / 1"; }));
+  EXPECT_EQ(screen->tableModel()->rowCount(), 6);
+  screen->setQuery({});
+  ASSERT_TRUE(waitUntil([&] { return screen->pageNumberText() == "3 / 3"; }));
+  screen->setPageSize(10);
+  ASSERT_TRUE(waitUntil([&] { return screen->pageNumberText() == "1 / 5"; }));
+
+  app->privacyMode().setMasked(true);
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryValues()[0] == "₺ ••••"; }));
+  EXPECT_EQ(screen->summaryValues()[3], "45") << "the count is never masked";
+  EXPECT_EQ(screen->tableModel()->index(0, SaleRowsModel::Amount).data(SaleRowsModel::GrossRole).toString(), "₺ ••••");
+  EXPECT_EQ(screen->splitCentreText(), "₺ ••••");
+  EXPECT_EQ(screen->statCard(2)->value(), "₺ ••••");
+}
+
+TEST_F(SalesScreenTest, FiltersChipsAndTheEmptyStates) {
+  SalesScreen* screen = open();
+  ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "empty"; }));
+  EXPECT_EQ(screen->emptyText(), "Henüz satış kaydı yok");
+  EXPECT_EQ(screen->legendTexts(), QStringList());
+
+  putProduct("a", "Kalem", 10, 100, std::nullopt, {}, QStringLiteral("Kırtasiye"));
+  putProduct("b", "Çay", 5, 100, std::nullopt, {}, QStringLiteral("İçecek"));
+  addSale({item("a", 1, 10)}, PaymentMethod::card, QStringLiteral("Ayşe"));
+  clock->advanceSecs(60);
+  const QString cancelled = addSale({item("b", 2, 5)});
+  sales().cancelSale(cancelled);
+  ASSERT_TRUE(settled(screen, 2));
+  EXPECT_EQ(screen->view().categories, (QStringList{"Kırtasiye", "İçecek"}));
+  EXPECT_EQ(screen->view().cashiers, (QStringList{"Ayşe", "İşletmem"}));
+  // A cancelled sale adds its whole amount to the returns and no menu.
+  EXPECT_EQ(screen->summaryValues()[1], "₺10,00");
+  EXPECT_FALSE(screen->tableModel()->index(0, SaleRowsModel::Actions).data(SaleRowsModel::HasMenuRole).toBool());
+
+  screen->setFilter(SalesFilterState{}.copyWith({.category = QStringLiteral("İçecek")}));
+  ASSERT_TRUE(settled(screen, 1));
+  EXPECT_EQ(screen->chipsRow()->chipCount(), 1);
+  screen->setFilter(SalesFilterState{}.copyWith({.minAmount = 20.0}));
+  ASSERT_TRUE(settled(screen, 0));
+  EXPECT_EQ(screen->bodyState(), "empty");
+  EXPECT_EQ(screen->emptyText(), "Eşleşen satış yok");
+  EXPECT_FALSE(screen->findChild<QWidget*>("pagination")->isVisible());
+
+  // The panel: quick chips, "Temizle" and an amount range that ignores what is not a number.
+  screen->openFilterPanel();
+  OverlayRoute* panel = topRoute();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_NE(panel->findChild<QWidget*>("categoryChips"), nullptr);
+  button(panel, "İadeler")->click();
+  button(panel, "Kart")->click();
+  button(panel, "Kart")->click();
+  auto* min = panel->findChild<QLineEdit*>("minAmountField");
+  auto* max = panel->findChild<QLineEdit*>("maxAmountField");
+  EXPECT_EQ(min->text(), "20");
+  min->setText("1.500,50");
+  max->setText("1500,50");
+  findWidget<FilterPanelChrome>(panel)->applyButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->inputs().filter.statuses == returnStatuses(); }));
+  EXPECT_FALSE(screen->inputs().filter.minAmount.has_value());
+  EXPECT_EQ(screen->inputs().filter.maxAmount, 1500.5);
+  EXPECT_FALSE(screen->inputs().filter.paymentMethod.has_value());
+
+  screen->openFilterPanel();
+  panel = topRoute();
+  findWidget<FilterPanelChrome>(panel)->clearButton()->click();
+  EXPECT_TRUE(panel->findChild<QLineEdit*>("maxAmountField")->text().isEmpty());
+  EXPECT_EQ(OverlayRoute::topOf(&host), panel) << "clearing leaves the panel open";
+  findWidget<FilterPanelChrome>(panel)->applyButton()->click();
+  ASSERT_TRUE(settled(screen, 2));
+  EXPECT_TRUE(screen->inputs().filter.isEmpty());
+
+  // Narrow: tiles over every match and the net total.
+  host.resize(420, 800);
+  ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "tiles"; }));
+  EXPECT_EQ(screen->tileModel()->rowCount(), 2);
+  EXPECT_EQ(screen->narrowTotalText(), "Toplam Satış (2) ₺10,00");
+}
+
+TEST_F(SalesScreenTest, ExportAndReceipt) {
+  putProduct("a", "Kalem", 10, 100);
+  SalesScreen* screen = open();
+  ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "empty"; }));
+  screen->exportCsv();
+  EXPECT_EQ(snackBar(), "Dışa aktarılacak satış yok");
+
+  const QString id = addSale({item("a", 2, 10)});
+  sales().refundSaleItems(id, {item("a", 1, 10)}, std::nullopt);
+  sales().cancelSale(id);
+  ASSERT_TRUE(settled(screen, 1));
+  const ReceiptData receipt = saleReceipt(*sale(id));
+  EXPECT_EQ(receipt.title, "Satış Fişi");
+  EXPECT_EQ(receipt.amount, 20) << "a cancelled sale's receipt keeps the full amount";
+  ASSERT_EQ(receipt.items.size(), 1u);
+  EXPECT_EQ(receipt.items[0].quantity, 2);
+  EXPECT_EQ(receipt.amountLabel, "Satış Tutarı");
+  EXPECT_FALSE(receipt.customerName.has_value());
+}
+
+}  // namespace
+}  // namespace zentrova::testing
