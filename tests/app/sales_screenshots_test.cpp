@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QListView>
-#include <QTableView>
-
-#include "app/application.h"
 #include "app/sales_setup.h"
 #include "core/widgets/shell_overlays.h"
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
-#include "app_test_options.h"
-#include "screenshot_walk.h"
-#include "test_support.h"
+#include "seeded_walk.h"
 
 namespace zentrova::testing {
 namespace {
@@ -24,39 +16,14 @@ namespace {
 class SalesScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(SalesScreenshots, SeededBusiness) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
-
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 700; }, 2000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
-
-  app->router().go("/sales");
-  SalesScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    QWidget* page = app->router().currentPage();
-    screen = page ? (dynamic_cast<SalesScreen*>(page) ? dynamic_cast<SalesScreen*>(page) : page->findChild<SalesScreen*>())
-                  : nullptr;
-    return screen != nullptr;
-  }, 5000));
+  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application* app = &walk.app();
+  auto snap = [&walk](const QString& name) { walk.snap(name); };
+  SalesScreen* screen = walk.go<SalesScreen>("/sales");
+  ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() > 1000; }, 20000));
   snap("1-list");
 
