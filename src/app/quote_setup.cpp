@@ -1,6 +1,7 @@
 #include "app/quote_setup.h"
 
 #include "features/quotes/presentation/create_quote_screen.h"
+#include "features/quotes/presentation/quote_preview_screen.h"
 
 namespace zentrova {
 
@@ -30,6 +31,9 @@ void installQuotes(router::AppScreens& screens, AppContext& context, SessionCont
   screens.pages[Screen::CreateQuote] = [services](const RouteMatch& m) {
     const QString id = m.param(QStringLiteral("id"));
     return new CreateQuoteScreen(services, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+  };
+  screens.pages[Screen::QuotePreview] = [services](const RouteMatch& m) {
+    return new QuotePreviewScreen(services, m.param(QStringLiteral("id")));
   };
 }
 

@@ -64,15 +64,19 @@ LaunchResult open(Launcher& launcher, const AppConfig& config, const QUrl& url) 
 }
 }  // namespace
 
-LaunchResult shareDebtViaWhatsApp(Launcher& launcher, const AppConfig& config, const std::optional<BankInfo>& bank,
-                                  const QString& customerName, const std::optional<QString>& phone,
-                                  const std::optional<QString>& templateText, double amount) {
+LaunchResult openWhatsappMessage(Launcher& launcher, const AppConfig& config, const std::optional<QString>& phone,
+                                 const QString& message) {
   try {
-    return open(launcher, config,
-                whatsappChatUrl(config.whatsAppBaseUrl, phone, reminderMessage(templateText, bank, customerName, amount)));
+    return open(launcher, config, whatsappChatUrl(config.whatsAppBaseUrl, phone, message));
   } catch (...) {
     return LaunchResult::failed;
   }
+}
+
+LaunchResult shareDebtViaWhatsApp(Launcher& launcher, const AppConfig& config, const std::optional<BankInfo>& bank,
+                                  const QString& customerName, const std::optional<QString>& phone,
+                                  const std::optional<QString>& templateText, double amount) {
+  return openWhatsappMessage(launcher, config, phone, reminderMessage(templateText, bank, customerName, amount));
 }
 
 ShareOutcome shareDebtGeneric(ShareService& share, const std::optional<BankInfo>& bank, const QString& customerName,

@@ -45,6 +45,11 @@ LaunchResult shareDebtViaWhatsApp(Launcher& launcher, const AppConfig& config, c
                                   const QString& customerName, const std::optional<QString>& phone,
                                   const std::optional<QString>& templateText, double amount);
 
+// Opens a chat with `message` (with `phone` when it normalises, else the user picks the
+// chat). Never throws; `failed` when nothing opened.
+LaunchResult openWhatsappMessage(Launcher& launcher, const AppConfig& config, const std::optional<QString>& phone,
+                                 const QString& message);
+
 // Hands the reminder to the share service as plain text (the clipboard on a desktop).
 ShareOutcome shareDebtGeneric(ShareService& share, const std::optional<BankInfo>& bank, const QString& customerName,
                               const std::optional<QString>& templateText, double amount);

@@ -56,6 +56,26 @@ void renderOnWorker(BusinessProfile profile, Quotation quote, std::optional<QByt
 
 }  // namespace
 
+void loadQuoteLogo(const BusinessProfile& profile, const Quotation& quote, const LogoSources& sources,
+                   http::Client& client, QObject* context, std::function<void(std::optional<QImage>)> done) {
+  QPointer<QObject> guard(context);
+  const bool hasContext = context != nullptr;
+  if (!quote.showLogo || !profile.hasLogo()) {
+    QTimer::singleShot(0, [guard, hasContext, done = std::move(done)] {
+      if (!hasContext || guard) done(std::nullopt);
+    });
+    return;
+  }
+  fetchLogoBytes(*profile.logoUrl, sources, client, context,
+                 [guard, hasContext, done = std::move(done)](std::optional<QByteArray> bytes) {
+                   if (hasContext && !guard) return;
+                   std::optional<QImage> logo;
+                   if (bytes)
+                     if (const std::optional<QByteArray> png = logoPng(*bytes)) logo = QImage::fromData(*png, "PNG");
+                   done(logo);
+                 });
+}
+
 void buildQuotePdf(const BusinessProfile& profile, const Quotation& quote, const LogoSources& sources,
                    http::Client& client, QObject* context, std::function<void(const QuotePdfResult&)> done) {
   if (!quote.showLogo || !profile.hasLogo()) return renderOnWorker(profile, quote, std::nullopt, context, std::move(done));

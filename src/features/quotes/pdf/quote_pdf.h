@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <optional>
 #include <QString>
 #include <functional>
 
@@ -21,6 +23,12 @@ struct QuotePdfResult {
 
   bool ok() const { return error.isEmpty(); }
 };
+
+// The logo the quotation's PDF shows: loaded only when the quotation shows it and the profile
+// has one, and only from `sources`; none when it cannot be had. `done` runs once on the GUI
+// thread, never inside the call, unless `context` is destroyed first.
+void loadQuoteLogo(const BusinessProfile& profile, const Quotation& quote, const LogoSources& sources,
+                   http::Client& client, QObject* context, std::function<void(std::optional<QImage>)> done);
 
 // Builds the quotation's PDF: loads the logo first (only when the quotation shows it and the
 // profile has one, and only from `sources`; a logo that cannot be had is left out without a
