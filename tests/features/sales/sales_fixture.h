@@ -40,9 +40,11 @@ class SalesFixture : public BusinessFixture {
         [](const FeatureScope& s) { return std::make_unique<SaleProviders>(s.database, s.businessId); });
     providers->add<ProductProviders>(
         [](const FeatureScope& s) { return std::make_unique<ProductProviders>(s.database, s.businessId); });
-    const QString owner = signUp("sahip@example.com");
-    seedOwnerBusiness(kBusiness, owner);
-    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    if (withBusiness) {
+      const QString owner = signUp("sahip@example.com");
+      seedOwnerBusiness(kBusiness, owner);
+      ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    }
     host.show();
   }
 
@@ -56,7 +58,7 @@ class SalesFixture : public BusinessFixture {
   SalesScreenServices services() {
     SalesScreenServices s{*app, *session, *providers, messengerKey, {}};
     s.scanBarcodes = [this](QWidget*, ScanLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done) {
-      std::vector<ScannedCartItem> lines;
+      std::vector<ScannedCartItem> lines = scannedProducts;
       for (const auto& [code, quantity] : scanned)
         if (const std::optional<Product> p = lookup(code)) lines.push_back({*p, quantity});
       done(lines);
@@ -107,6 +109,8 @@ class SalesFixture : public BusinessFixture {
   std::unique_ptr<SessionContext> session;
   std::unique_ptr<FeatureProviders> providers;
   std::vector<std::pair<QString, double>> scanned;  // what the scanner answers: (barcode, quantity)
+  std::vector<ScannedCartItem> scannedProducts;      // answered as they are, before any code
+  bool withBusiness = true;
 };
 
 }  // namespace zentrova::testing

@@ -9,9 +9,11 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "features/sales/presentation/sales_screen.h"
+#include "features/sales/presentation/widgets/sale_sheets.h"
 #include "features/sales/presentation/widgets/sale_rows.h"
 #include "features/sales/presentation/widgets/sales_filter_panel.h"
 #include "features/sales/sales_fixture.h"
+#include "recording_services.h"
 
 namespace zentrova::testing {
 namespace {
@@ -148,6 +150,25 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   sales().refundSaleItems(id, {item("a", 1, 10)}, std::nullopt);
   sales().cancelSale(id);
   ASSERT_TRUE(settled(screen, 1));
+
+  auto& share = static_cast<RecordingShareService&>(app->shareService());
+  screen->exportCsv();
+  ASSERT_TRUE(waitUntil([&] { return share.files.size() == 1; }));
+  EXPECT_EQ(share.fileNames[0], "satislar_20260301_0900.csv") << "the local time of the clock";
+  EXPECT_EQ(share.mimeTypes[0], "text/csv");
+  EXPECT_TRUE(share.files[0].endsWith("1;20.00;10.00;0.00;Nakit;İptal;\n"));
+  share.outcome = ShareOutcome::failed;
+  messenger->clearSnackBars();
+  screen->exportCsv();
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya kaydedilemedi: "); }));
+  EXPECT_EQ(snackBar(), "Dosya kaydedilemedi: satislar_20260301_0900.csv");
+  messenger->clearSnackBars();
+  screen->shareReceipt(*sale(id));
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Fiş oluşturulamadı"); }, 5000));
+  share.outcome = ShareOutcome::shared;
+  screen->shareReceipt(*sale(id));
+  ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 3 && share.fileNames[2] == "Satış Fişi.pdf"; }, 5000));
+  EXPECT_TRUE(share.files[2].startsWith("%PDF"));
   const ReceiptData receipt = saleReceipt(*sale(id));
   EXPECT_EQ(receipt.title, "Satış Fişi");
   EXPECT_EQ(receipt.amount, 20) << "a cancelled sale's receipt keeps the full amount";
@@ -155,6 +176,27 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   EXPECT_EQ(receipt.items[0].quantity, 2);
   EXPECT_EQ(receipt.amountLabel, "Satış Tutarı");
   EXPECT_FALSE(receipt.customerName.has_value());
+}
+
+class NoBusinessSalesTest : public SalesFixture {
+ protected:
+  NoBusinessSalesTest() { withBusiness = false; }
+};
+
+TEST_F(NoBusinessSalesTest, ASaleIsRefusedAndSaysSo) {
+  Product p;
+  p.id = QStringLiteral("a");
+  p.name = QStringLiteral("Kalem");
+  p.price = 10;
+  scannedProducts = {{p, 2}};
+  showAddSaleSheet(&host, services());
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  button(sheet, "scanButton")->click();
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Satış kaydedilemedi: "); }, 3000));
+  EXPECT_GT(snackBar().size(), QStringLiteral("Satış kaydedilemedi: ").size()) << "the refusal is named";
+  EXPECT_TRUE(db().collectionGroup(QStringLiteral("sales")).get().empty());
 }
 
 }  // namespace
