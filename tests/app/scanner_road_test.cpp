@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +12,7 @@
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "barcode_labels.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
@@ -32,29 +30,6 @@ W* findIn(QWidget* root) {
   for (QWidget* child : root->findChildren<QWidget*>())
     if (auto* w = dynamic_cast<W*>(child)) return w;
   return nullptr;
-}
-
-void saveLabel(const QString& path, ZXing::BarcodeFormat format, const std::string& text) {
-  ZXing::MultiFormatWriter writer(format);
-  writer.setMargin(10);
-  const bool square = format == ZXing::BarcodeFormat::QRCode;
-  const ZXing::BitMatrix m = writer.encode(text, square ? 300 : 600, square ? 300 : 200);
-  QImage label(m.width(), m.height(), QImage::Format_Grayscale8);
-  for (int y = 0; y < m.height(); ++y)
-    for (int x = 0; x < m.width(); ++x) label.setPixel(x, y, m.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-  // A label lying on a desk, as a 1280×720 camera would see it.
-  QImage frame(1280, 720, QImage::Format_RGB32);
-  frame.fill(QColor(86, 70, 58));
-  QPainter p(&frame);
-  p.drawImage((1280 - label.width()) / 2, (720 - label.height()) / 2, label);
-  p.end();
-  ASSERT_TRUE(frame.save(path));
-}
-
-void saveBlank(const QString& path) {
-  QImage frame(1280, 720, QImage::Format_RGB32);
-  frame.fill(QColor(86, 70, 58));
-  ASSERT_TRUE(frame.save(path));
 }
 
 void click(QWidget* root, const QString& textOrName) {
@@ -90,13 +65,13 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   const QString labels = dir.file("labels");
   QDir().mkpath(labels);
   if (!road.camera) {
-    saveLabel(labels + "/01.png", ZXing::BarcodeFormat::EAN13, "8690000000012");
-    saveBlank(labels + "/02.png");
-    saveLabel(labels + "/03.png", ZXing::BarcodeFormat::Code128, "SKR-1KG");
-    saveBlank(labels + "/04.png");
-    saveLabel(labels + "/05.png", ZXing::BarcodeFormat::EAN13, "8690000000999");
-    for (int i = 6; i <= 9; ++i) saveBlank(labels + QStringLiteral("/%1.png").arg(i, 2, 10, QLatin1Char('0')));
-    saveLabel(labels + "/10.png", ZXing::BarcodeFormat::EAN13, "8690000000012");
+    ASSERT_TRUE(saveLabel(labels + "/01.png", ZXing::BarcodeFormat::EAN13, "8690000000012"));
+    ASSERT_TRUE(saveBlank(labels + "/02.png"));
+    ASSERT_TRUE(saveLabel(labels + "/03.png", ZXing::BarcodeFormat::Code128, "SKR-1KG"));
+    ASSERT_TRUE(saveBlank(labels + "/04.png"));
+    ASSERT_TRUE(saveLabel(labels + "/05.png", ZXing::BarcodeFormat::EAN13, "8690000000999"));
+    for (int i = 6; i <= 9; ++i) ASSERT_TRUE(saveBlank(labels + QStringLiteral("/%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(saveLabel(labels + "/10.png", ZXing::BarcodeFormat::EAN13, "8690000000012"));
   }
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();
