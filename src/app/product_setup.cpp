@@ -2,6 +2,7 @@
 
 #include "app/scanner_setup.h"
 #include "core/application/app_context.h"
+#include "features/products/presentation/product_list_screen.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 
 namespace zentrova {
@@ -31,8 +32,12 @@ ProductScreenServices makeProductScreenServices(AppContext& app, FeatureProvider
   return s;
 }
 
-void installProducts(router::AppScreens&, shell::AppShellServices& shellServices,
+void installProducts(router::AppScreens& screens, shell::AppShellServices& shellServices,
                      const ProductScreenServices& services) {
+  // The same screen for the owner's and the staff member's branch.
+  screens.pages[router::Screen::ProductList] = [services](const router::RouteMatch&) {
+    return new ProductListScreen(services);
+  };
   shellServices.addActions[shell::AddAction::AddProduct] = [services](QWidget* from) {
     showAddEditProductSheet(from, services);
   };

@@ -1,0 +1,1097 @@
+#include "features/products/presentation/product_list_screen.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/application/settings_providers.h"
+#include "core/data/settings/trash_settings_repository.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/page_header_bar.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/presentation/product_trash_screen.h"
+#include "features/products/presentation/widgets/add_edit_product_sheet.h"
+#include "features/products/presentation/widgets/product_filter_panel.h"
+#include "features/products/presentation/widgets/product_stock_panels.h"
+
+namespace zentrova {
+
+namespace {
+
+const QColor kRed(0xD3, 0x2F, 0x2F);
+const QColor kOrange(0xF5, 0x7C, 0x00);
+const QColor kGreen(0x38, 0x8E, 0x3C);
+const QColor kPurple(0x8E, 0x24, 0xAA);
+const QString kSearchHintWide = QStringLiteral("Ürün/barkod ara");
+const QString kSearchHintNarrow = QStringLiteral("Ürün/hizmet adı veya barkod ara");
+
+enum Roles { IdRole = Qt::UserRole + 1, CodeRole, ServiceRole, TintRole, BadgeRole, SubtitleRole, PriceRole, LowRole };
+
+// Red at or below 0, orange up to 5, otherwise none (goods only).
+QColor stockColor(const Product& p) {
+  if (p.isService) return {};
+  if (p.stock <= 0) return kRed;
+  if (p.stock <= kLowStockLevel) return kOrange;
+  return {};
+}
+
+QColor statusTint(const Product& p, const QColor& primary) {
+  if (p.isService) return kPurple;
+  const QColor c = stockColor(p);
+  return c.isValid() ? c : primary;
+}
+
+std::pair<QString, QColor> badge(const Product& p) {
+  if (p.isService) return {QStringLiteral("Hizmet"), kPurple};
+  if (p.stock <= 0) return {QStringLiteral("Stok yok"), kRed};
+  if (p.stock > kLowStockLevel) return {QStringLiteral("Stokta"), kGreen};
+  return {QStringLiteral("Azaldı"), kOrange};
+}
+
+QString orDash(const std::optional<QString>& text) {
+  return text && !text->isEmpty() ? *text : QStringLiteral("—");
+}
+
+QLabel* label(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+void tint(QLabel* l, const QColor& color) {
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, color);
+  l->setPalette(p);
+}
+
+void paintCircleIcon(QPainter& p, const QRectF& r, bool service, const QColor& color) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(kit::withAlpha(color, 0.12));
+  p.drawEllipse(r);
+  paintGlyph(p, service ? Glyph::Build : Glyph::Inventory, r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4),
+             color);
+}
+
+}  // namespace
+
+// One page of the wide table.
+class ProductTableModel : public QAbstractTableModel {
+ public:
+  enum Column { Check, Name, Category, Barcode, Stock, Unit, Price, Status, Actions, ColumnCount };
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection, const QColor& primary) {
+    beginResetModel();
+    rows_ = rows;
+    first_ = first;
+    count_ = count;
+    selection_ = selection;
+    primary_ = primary;
+    endResetModel();
+  }
+  const Product* at(int row) const { return row >= 0 && row < count_ ? rows_[first_ + row] : nullptr; }
+  bool allSelected() const {
+    for (int i = 0; i < count_; ++i)
+      if (!selection_.contains(at(i)->id)) return false;
+    return count_ > 0;
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList titles{"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""};
+    return titles.value(section);
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == Check) f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const Product* p = at(index.row());
+    if (!p) return {};
+    if (role == IdRole) return p->id;
+    if (role == Qt::BackgroundRole && selection_.contains(p->id)) return kit::withAlpha(primary_, 0.04);
+    switch (index.column()) {
+      case Check:
+        if (role == Qt::CheckStateRole) return selection_.contains(p->id) ? Qt::Checked : Qt::Unchecked;
+        return {};
+      case Name:
+        if (role == Qt::DisplayRole) return p->name;
+        if (role == CodeRole) return p->productCode.value_or(QString());
+        if (role == ServiceRole) return p->isService;
+        if (role == TintRole) return statusTint(*p, primary_);
+        return {};
+      case Category: return role == Qt::DisplayRole ? QVariant(orDash(p->category)) : QVariant();
+      case Barcode: return role == Qt::DisplayRole ? QVariant(orDash(p->barcode)) : QVariant();
+      case Stock:
+        if (role == Qt::DisplayRole) return p->isService ? QStringLiteral("—") : formatQuantity(p->stock, 2);
+        if (role == Qt::ForegroundRole) {
+          const QColor c = stockColor(*p);
+          return c.isValid() ? QVariant(c) : QVariant();
+        }
+        return {};
+      case Unit: return role == Qt::DisplayRole ? QVariant(p->isService ? QStringLiteral("—") : p->unit) : QVariant();
+      case Price:
+        if (role == Qt::DisplayRole) return Formatters::currency(p->price);
+        if (role == Qt::FontRole) {
+          QFont f;
+          f.setBold(true);
+          return f;
+        }
+        return {};
+      case Status:
+        if (role == Qt::DisplayRole) return badge(*p).first;
+        if (role == BadgeRole) return badge(*p).second;
+        return {};
+      default: return {};
+    }
+  }
+
+ private:
+  ProductRows rows_;
+  int first_ = 0;
+  int count_ = 0;
+  QSet<QString> selection_;
+  QColor primary_;
+};
+
+// The rows of the shown page as tiles.
+class ProductTileModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void setRows(const ProductRows& rows, int first, int count, const QColor& primary) {
+    beginResetModel();
+    rows_ = rows;
+    first_ = first;
+    count_ = count;
+    primary_ = primary;
+    endResetModel();
+  }
+  const Product* at(int row) const { return row >= 0 && row < count_ ? rows_[first_ + row] : nullptr; }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const Product* p = at(index.row());
+    if (!p) return {};
+    const bool low = !p->isService && p->stock <= kLowStockLevel;
+    switch (role) {
+      case Qt::DisplayRole: return p->name;
+      case IdRole: return p->id;
+      case ServiceRole: return p->isService;
+      case LowRole: return low;
+      case TintRole: return p->isService ? kPurple : low ? kOrange : primary_;
+      case PriceRole: return Formatters::currency(p->price);
+      case SubtitleRole: {
+        if (p->isService) return p->category && !p->category->isEmpty() ? *p->category : QStringLiteral("Hizmet");
+        QString text = formatQuantity(p->stock, 2) + u' ' + p->unit;
+        if (p->category && !p->category->isEmpty()) text += QStringLiteral(" • ") + *p->category;
+        return text;
+      }
+      default: return {};
+    }
+  }
+
+ private:
+  ProductRows rows_;
+  int first_ = 0;
+  int count_ = 0;
+  QColor primary_;
+};
+
+namespace {
+
+void paintCellBackground(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index,
+                         const QStyledItemDelegate& delegate) {
+  Q_UNUSED(delegate);
+  QStyleOptionViewItem bg = o;
+  bg.text.clear();
+  bg.icon = QIcon();
+  const QVariant back = index.data(Qt::BackgroundRole);
+  if (back.isValid()) p->fillRect(o.rect, back.value<QColor>());
+}
+
+// The product column: the status circle, the name and the code under it.
+class ProductNameDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    paintCellBackground(p, o, index, *this);
+    const kit::KitColors c = kit::colorsOf(o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    paintCircleIcon(*p, QRectF(o.rect.left() + 6, o.rect.center().y() - 16, 32, 32), index.data(ServiceRole).toBool(),
+                    index.data(TintRole).value<QColor>());
+    const QRectF text = QRectF(o.rect).adjusted(46, 0, -4, 0);
+    const QString code = index.data(CodeRole).toString();
+    p->setPen(c.strongText);
+    p->setFont(kit::fontPx(o.font, 14, QFont::DemiBold));
+    const QFontMetricsF fm(p->font());
+    const QString name = fm.elidedText(index.data().toString(), Qt::ElideRight, text.width());
+    if (code.isEmpty()) {
+      p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
+    } else {
+      p->drawText(text.adjusted(0, 0, 0, -text.height() / 2 + 2), Qt::AlignBottom | Qt::AlignLeft, name);
+      p->setPen(c.neutralText);
+      p->setFont(kit::fontPx(o.font, 12));
+      p->drawText(text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignTop | Qt::AlignLeft, code);
+    }
+    p->restore();
+  }
+};
+
+// The status column: a small rounded label on a 10 % tint of its colour.
+class StatusBadgeDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    paintCellBackground(p, o, index, *this);
+    const QColor color = index.data(BadgeRole).value<QColor>();
+    const QString text = index.data().toString();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
+    const qreal w = QFontMetricsF(p->font()).horizontalAdvance(text) + 16;
+    const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 11, w, 22);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(color, 0.10));
+    p->drawRoundedRect(pill, 11, 11);
+    p->setPen(color);
+    p->drawText(pill, Qt::AlignCenter, text);
+    p->restore();
+  }
+};
+
+// The actions column: "Düzenle" and "Diğer".
+class ActionsDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  static QRect editRect(const QRect& cell) { return QRect(cell.left() + 4, cell.center().y() - 16, 32, 32); }
+  static QRect moreRect(const QRect& cell) { return QRect(cell.left() + 40, cell.center().y() - 16, 32, 32); }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    paintCellBackground(p, o, index, *this);
+    const kit::KitColors c = kit::colorsOf(o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    paintGlyph(*p, Glyph::Edit, QRectF(editRect(o.rect)).adjusted(7, 7, -7, -7), QColor::fromRgba(c.scheme->primary));
+    paintGlyph(*p, Glyph::MoreVert, QRectF(moreRect(o.rect)).adjusted(7, 7, -7, -7), c.neutralText);
+    p->restore();
+  }
+};
+
+// The header's tick box: ticked when every row of the page is selected.
+class CheckHeader : public QHeaderView {
+ public:
+  explicit CheckHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+  bool checked = false;
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
+    QHeaderView::paintSection(p, rect, logicalIndex);
+    if (logicalIndex != ProductTableModel::Check) return;
+    QStyleOptionButton box;
+    box.rect = QRect(rect.center().x() - 9, rect.center().y() - 9, 18, 18);
+    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, this);
+  }
+};
+
+// The table: the columns share the width 3:2:2:1:1:2:2 between the tick and the actions;
+// Enter edits the current row, Delete asks to move it to the trash.
+class ProductTable : public QTableView {
+ public:
+  std::function<void(int)> edit;
+  std::function<void(int)> remove;
+
+  explicit ProductTable(QWidget* parent) : QTableView(parent) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QTableView::resizeEvent(event);
+    static constexpr int kWeights[] = {0, 3, 2, 2, 1, 1, 2, 2, 0};
+    const int free = std::max(0, viewport()->width() - 40 - 80);
+    horizontalHeader()->resizeSection(ProductTableModel::Check, 40);
+    horizontalHeader()->resizeSection(ProductTableModel::Actions, 80);
+    for (int c = ProductTableModel::Name; c < ProductTableModel::Actions; ++c)
+      horizontalHeader()->resizeSection(c, free * kWeights[c] / 13);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int row = currentIndex().row();
+    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      if (edit) kit::invokeSafely([&] { edit(row); }, "product table key");
+      return;
+    }
+    if (row >= 0 && event->key() == Qt::Key_Delete) {
+      if (remove) kit::invokeSafely([&] { remove(row); }, "product table key");
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+};
+
+constexpr int kTileHeight = 76;
+constexpr int kTileGap = 8;
+
+}  // namespace
+
+// The tiles: a tap edits, the bin or Delete asks to delete, and a drag to the left reveals a
+// red band; dragged far enough, it asks too.
+class ProductTileView : public QListView {
+ public:
+  std::function<void(int)> edit;
+  std::function<void(int)> remove;
+  std::function<void(int)> swiped;
+
+  explicit ProductTileView(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("productTiles"));
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+  }
+
+  int swipeRow() const { return swipeRow_; }
+  int swipeOffset() const { return swipeDx_; }
+  // A dragged tile stays where it was let go until the answer comes; this puts it back.
+  void resetSwipe() {
+    swipeRow_ = -1;
+    swipeDx_ = 0;
+    viewport()->update();
+  }
+  static QRect binRect(const QRect& card) { return QRect(card.right() - 8 - 36, card.center().y() - 18, 36, 36); }
+  static QRect cardRect(const QRect& row) { return row.adjusted(0, 0, 0, -kTileGap); }
+
+  // A drag of `dx` pixels on `row`, as the mouse makes it; tests call it.
+  void dragRow(int row, int dx) {
+    swipeRow_ = row;
+    swipeDx_ = std::min(0, dx);
+    viewport()->update();
+    if (swipeDx_ < -viewport()->width() * 35 / 100) {
+      if (swiped) kit::invokeSafely([&] { swiped(row); }, "product tile swipe");
+    } else {
+      resetSwipe();
+    }
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    pressRow_ = indexAt(event->position().toPoint()).row();
+    pressX_ = event->position().toPoint().x();
+    dragging_ = false;
+    QListView::mousePressEvent(event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (pressRow_ >= 0 && (event->buttons() & Qt::LeftButton)) {
+      const int dx = event->position().toPoint().x() - pressX_;
+      if (dragging_ || dx < -12) {
+        dragging_ = true;
+        swipeRow_ = pressRow_;
+        swipeDx_ = std::min(0, dx);
+        viewport()->update();
+        return;
+      }
+    }
+    QListView::mouseMoveEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const int row = pressRow_;
+    pressRow_ = -1;
+    if (dragging_) {
+      dragging_ = false;
+      dragRow(row, event->position().toPoint().x() - pressX_);
+      return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.row() == row) {
+      const QRect card = cardRect(visualRect(index));
+      if (binRect(card).contains(event->position().toPoint())) {
+        if (remove) kit::invokeSafely([&] { remove(row); }, "product tile bin");
+      } else if (card.contains(event->position().toPoint()) && edit) {
+        kit::invokeSafely([&] { edit(row); }, "product tile tap");
+      }
+    }
+    QListView::mouseReleaseEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int row = currentIndex().row();
+    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      if (edit) kit::invokeSafely([&] { edit(row); }, "product tile key");
+      return;
+    }
+    if (row >= 0 && event->key() == Qt::Key_Delete) {
+      if (remove) kit::invokeSafely([&] { remove(row); }, "product tile key");
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+
+ private:
+  int pressRow_ = -1;
+  int pressX_ = 0;
+  bool dragging_ = false;
+  int swipeRow_ = -1;
+  int swipeDx_ = 0;
+};
+
+namespace {
+
+class ProductTileDelegate : public QStyledItemDelegate {
+ public:
+  ProductTileDelegate(ProductTileView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {view_->viewport()->width(), kTileHeight + kTileGap};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const kit::KitColors c = kit::colorsOf(view_->parentWidget() ? view_->parentWidget() : view_);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QRect card = ProductTileView::cardRect(o.rect);
+    if (index.row() == view_->swipeRow() && view_->swipeOffset() < 0) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(kRed);
+      p->drawRoundedRect(QRectF(card), 12, 12);
+      paintGlyph(*p, Glyph::DeleteOutline, QRectF(card.right() - 44, card.center().y() - 12, 24, 24), Qt::white);
+      card.translate(view_->swipeOffset(), 0);
+    }
+    const bool focused = (o.state & QStyle::State_HasFocus) != 0;
+    p->setBrush((o.state & QStyle::State_MouseOver) ? kit::withAlpha(c.scheme->onSurface, 0.03) : QColor(c.surface));
+    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
+    if ((o.state & QStyle::State_MouseOver)) p->setBrush(c.surface.darker(c.dark ? 80 : 102));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+    const bool service = index.data(ServiceRole).toBool();
+    const bool low = index.data(LowRole).toBool();
+    paintCircleIcon(*p, QRectF(card.left() + 14, card.center().y() - 20, 40, 40), service,
+                    index.data(TintRole).value<QColor>());
+
+    const QRect bin = ProductTileView::binRect(card);
+    paintGlyph(*p, Glyph::DeleteOutline, QRectF(bin).adjusted(7, 7, -7, -7), kRed);
+    const QFont priceFont = kit::fontPx(o.font, 15, QFont::Bold);
+    const QFont small = kit::fontPx(o.font, 12);
+    const QString price = index.data(PriceRole).toString();
+    const int priceWidth = std::max(QFontMetrics(priceFont).horizontalAdvance(price),
+                                    low ? QFontMetrics(small).horizontalAdvance(QStringLiteral("Stok azaldı")) : 0);
+    const QRect priceRect(bin.left() - 8 - priceWidth, card.top(), priceWidth, card.height());
+    p->setFont(priceFont);
+    p->setPen(c.strongText);
+    if (low) {
+      p->drawText(priceRect.adjusted(0, 0, 0, -card.height() / 2 + 2), Qt::AlignBottom | Qt::AlignRight, price);
+      p->setFont(small);
+      p->setPen(kOrange);
+      p->drawText(priceRect.adjusted(0, card.height() / 2 + 2, 0, 0), Qt::AlignTop | Qt::AlignRight,
+                  QStringLiteral("Stok azaldı"));
+    } else {
+      p->drawText(priceRect, Qt::AlignVCenter | Qt::AlignRight, price);
+    }
+
+    const int left = card.left() + 68;
+    int width = std::max(0, priceRect.left() - 12 - left);
+    const QFont titleFont = kit::fontPx(o.font, 15, QFont::DemiBold);
+    const QFontMetrics tm(titleFont);
+    const QFontMetrics sm(small);
+    const int top = card.center().y() - (tm.height() + 4 + sm.height()) / 2;
+    QString name = index.data().toString().left(400).simplified();
+    int tagWidth = 0;
+    if (service) {
+      tagWidth = sm.horizontalAdvance(QStringLiteral("Hizmet")) + 12;
+      width = std::max(0, width - tagWidth - 6);
+    }
+    name = tm.elidedText(name, Qt::ElideRight, width);
+    p->setFont(titleFont);
+    p->setPen(c.strongText);
+    p->drawText(QRect(left, top, width, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    if (service) {
+      const QRectF tag(left + tm.horizontalAdvance(name) + 6, top + (tm.height() - sm.height() - 4) / 2.0, tagWidth,
+                       sm.height() + 4);
+      p->setPen(Qt::NoPen);
+      p->setBrush(kit::withAlpha(kPurple, 0.12));
+      p->drawRoundedRect(tag, 6, 6);
+      p->setFont(small);
+      p->setPen(kPurple);
+      p->drawText(tag, Qt::AlignCenter, QStringLiteral("Hizmet"));
+    }
+    p->setFont(small);
+    p->setPen(c.neutralText);
+    const QString sub = sm.elidedText(index.data(SubtitleRole).toString().left(400).simplified(), Qt::ElideRight,
+                                      std::max(0, priceRect.left() - 12 - left));
+    p->drawText(QRect(left, top + tm.height() + 4, std::max(0, priceRect.left() - 12 - left), sm.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, sub);
+    p->restore();
+  }
+
+ private:
+  ProductTileView* view_;
+};
+
+}  // namespace
+
+ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), filter_(ProductFilterState::defaults()) {
+  setObjectName(QStringLiteral("productListScreen"));
+  // The wide layout's pieces must not hold a narrow window open before the first resize
+  // switches to the narrow one.
+  setMinimumSize(1, 1);
+  now_ = [app = services_.app] { return app->clock().now().toLocalTime(); };
+  ProductProviders& providers = services_.providers->get<ProductProviders>();
+  products_ = providers.productsStreamProvider();
+  salesStats_ = providers.productSalesStatsProvider();
+  masked_ = services_.app->privacyMode().amountsMasked();
+  build();
+  subscriptions_.push_back(products_->subscribe([this](const auto&) { scheduleRefresh(true); }));
+  subscriptions_.push_back(salesStats_->subscribe([this](const auto&) { scheduleRefresh(false); }));
+  subscriptions_.push_back(masked_->subscribe([this](bool) { scheduleRefresh(true); }));
+  refresh();
+}
+
+ProductListScreen::~ProductListScreen() = default;
+
+QTableView* ProductListScreen::table() const { return table_; }
+QListView* ProductListScreen::tiles() const { return tiles_; }
+
+void ProductListScreen::showSnack(const QString& text) const {
+  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
+}
+
+ProductList ProductListScreen::products() const {
+  const auto& v = products_->get();
+  return v.hasValue() ? v.value() : ProductList();
+}
+
+CustomerPage ProductListScreen::page() const { return customerPage(int(rows_.size()), pageSize_, page_); }
+
+QString ProductListScreen::rangeText() const { return productPageRangeText(page(), int(rows_.size())); }
+
+QString ProductListScreen::pageText() const {
+  const CustomerPage p = page();
+  return QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount);
+}
+
+void ProductListScreen::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+
+  auto trashButton = [this](QWidget* parent) {
+    auto* b = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, parent);
+    b->setObjectName(QStringLiteral("productTrashButton"));
+    b->setOnClick([this] { openTrash(); });
+    return b;
+  };
+  appBar_ = new AppBar(QStringLiteral("Ürünler"), new AppMenuButton, {trashButton(nullptr)}, this);
+  root->addWidget(appBar_);
+
+  auto* pageWidget = new QWidget(this);
+  auto* column = new QVBoxLayout(pageWidget);
+  column->setContentsMargins(16, 12, 16, 0);
+  column->setSpacing(12);
+  root->addWidget(pageWidget, 1);
+
+  header_ = new PageHeaderBar(QStringLiteral("Ürünler"),
+                              QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
+                              {trashButton(nullptr)}, pageWidget);
+  column->addWidget(header_);
+
+  body_ = new QStackedWidget(pageWidget);
+  column->addWidget(body_, 1);
+  auto* loading = new QWidget(body_);
+  auto* lv = new QVBoxLayout(loading);
+  lv->addStretch(1);
+  lv->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  lv->addStretch(1);
+  body_->addWidget(loading);
+  error_ = label(QString(), body_, 14);
+  error_->setObjectName(QStringLiteral("productListError"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  body_->addWidget(error_);
+
+  auto* content = new QWidget(body_);
+  body_->addWidget(content);
+  auto* cv = new QVBoxLayout(content);
+  cv->setContentsMargins(0, 0, 0, 12);
+  cv->setSpacing(12);
+  stats_ = new ProductStatsRow(content);
+  cv->addWidget(stats_);
+
+  auto* mainRow = new QHBoxLayout;
+  mainRow->setSpacing(16);
+  cv->addLayout(mainRow, 1);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(10);
+  mainRow->addLayout(left, 1);
+
+  searchRow_ = new QWidget(content);
+  auto* sh = new QHBoxLayout(searchRow_);
+  sh->setContentsMargins(0, 0, 0, 0);
+  sh->setSpacing(8);
+  search_ = new QLineEdit(searchRow_);
+  search_->setObjectName(QStringLiteral("productSearch"));
+  search_->setFixedWidth(280);
+  search_->setMinimumHeight(40);
+  search_->setPlaceholderText(kSearchHintWide);
+  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  search_->setClearButtonEnabled(true);
+  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setQuery(t); });
+  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, searchRow_);
+  filterButton_->setObjectName(QStringLiteral("productFilterButton"));
+  sh->addWidget(search_);
+  sh->addWidget(filterButton_);
+  sh->addStretch(1);
+  left->addWidget(searchRow_);
+
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = [this] { openFilterPanel(); };
+  ops.onSearchToggle = [this] {
+    searchOpen_ = !searchOpen_;
+    mobileBar_->setSearchOpen(searchOpen_);
+  };
+  ops.onQueryChanged = [this](const QString& text) { setQuery(text); };
+  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHintNarrow, std::move(ops), content);
+  left->addWidget(mobileBar_);
+
+  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(ProductFilterState::defaults()); }, content);
+  left->addWidget(chips_);
+
+  lowStockCard_ = new QFrame(content);
+  lowStockCard_->setObjectName(QStringLiteral("productLowStockCard"));
+  lowStockCard_->setStyleSheet(
+      QStringLiteral("#productLowStockCard { background: rgba(245,124,0,28); border: 1px solid rgba(245,124,0,90); "
+                     "border-radius: 12px; }"));
+  auto* wh = new QHBoxLayout(lowStockCard_);
+  wh->setContentsMargins(12, 10, 12, 10);
+  auto* warn = new QLabel(lowStockCard_);
+  warn->setPixmap(glyphIcon(Glyph::InfoOutline, kOrange).pixmap(20, 20));
+  wh->addWidget(warn);
+  lowStockText_ = label(QString(), lowStockCard_, 13, QFont::Medium);
+  lowStockText_->setObjectName(QStringLiteral("productLowStockText"));
+  tint(lowStockText_, kOrange.darker(115));
+  wh->addWidget(lowStockText_, 1);
+  left->addWidget(lowStockCard_);
+
+  hint_ = label(QStringLiteral("Düzenlemek için dokun, silmek için sağdaki ikona bas"), content, 12);
+  tint(hint_, kit::colorsOf(this).neutralText);
+  left->addWidget(hint_);
+  divider_ = kit::makeDivider(content);
+  left->addWidget(divider_);
+
+  lists_ = new QStackedWidget(content);
+  empty_ = new QWidget(lists_);
+  auto* ev = new QVBoxLayout(empty_);
+  ev->addStretch(1);
+  auto* box = new QLabel(empty_);
+  box->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
+  box->setAlignment(Qt::AlignCenter);
+  ev->addWidget(box);
+  emptyTitle_ = label(QString(), empty_, 16, QFont::DemiBold);
+  emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
+  emptyText_ = label(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
+  tint(emptyText_, kit::colorsOf(this).neutralText);
+  for (QLabel* l : {emptyTitle_, emptyText_}) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    ev->addWidget(l);
+  }
+  ev->addStretch(1);
+  lists_->addWidget(empty_);
+
+  auto* table = new ProductTable(lists_);
+  table_ = table;
+  table_->setObjectName(QStringLiteral("productTable"));
+  auto* header = new CheckHeader(table_);
+  table_->setHorizontalHeader(header);
+  tableModel_ = new ProductTableModel(table_);
+  table_->setModel(tableModel_);
+  table_->setItemDelegateForColumn(ProductTableModel::Name, new ProductNameDelegate(table_));
+  table_->setItemDelegateForColumn(ProductTableModel::Status, new StatusBadgeDelegate(table_));
+  table_->setItemDelegateForColumn(ProductTableModel::Actions, new ActionsDelegate(table_));
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(56);
+  table_->setShowGrid(false);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setWordWrap(false);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table_->horizontalHeader()->setSectionsClickable(true);
+  table_->setStyleSheet(QStringLiteral("QTableView::item { border-bottom: 1px solid rgba(128,128,128,40); }"));
+  QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    if (section == ProductTableModel::Check) toggleAllOnPage();
+  });
+  QObject::connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    const Product* p = tableModel_->at(index.row());
+    if (!p) return;
+    const QString id = p->id;  // the model is rebuilt below
+    if (index.column() == ProductTableModel::Check) return toggleSelected(id);
+    if (index.column() == ProductTableModel::Actions) {
+      const QRect cell = table_->visualRect(index);
+      const QPoint at = table_->viewport()->mapFromGlobal(QCursor::pos());
+      if (ActionsDelegate::moreRect(cell).contains(at)) {
+        QMenu menu(this);
+        QAction* remove = menu.addAction(QStringLiteral("Sil"));
+        QPointer<ProductListScreen> guard(this);
+        if (menu.exec(table_->viewport()->mapToGlobal(ActionsDelegate::moreRect(cell).bottomLeft())) == remove && guard)
+          confirmDelete(id);
+        return;
+      }
+    }
+    editProduct(id);
+  });
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const Product* p = tableModel_->at(table_->indexAt(at).row());
+    if (!p) return;
+    const QString id = p->id;
+    QMenu menu(this);
+    QAction* edit = menu.addAction(QStringLiteral("Düzenle"));
+    QAction* remove = menu.addAction(QStringLiteral("Sil"));
+    QPointer<ProductListScreen> guard(this);
+    QAction* chosen = menu.exec(table_->viewport()->mapToGlobal(at));
+    if (!guard) return;
+    if (chosen == edit) editProduct(id);
+    else if (chosen == remove) confirmDelete(id);
+  });
+  table->edit = [this](int row) {
+    if (const Product* p = tableModel_->at(row)) editProduct(p->id);
+  };
+  table->remove = [this](int row) {
+    if (const Product* p = tableModel_->at(row)) confirmDelete(p->id);
+  };
+  lists_->addWidget(table_);
+
+  tiles_ = new ProductTileView(lists_);
+  tileModel_ = new ProductTileModel(tiles_);
+  tiles_->setModel(tileModel_);
+  tiles_->setItemDelegate(new ProductTileDelegate(tiles_));
+  tiles_->edit = [this](int row) {
+    if (const Product* p = tileModel_->at(row)) editProduct(p->id);
+  };
+  tiles_->remove = [this](int row) {
+    if (const Product* p = tileModel_->at(row)) confirmDelete(p->id);
+  };
+  tiles_->swiped = [this](int row) {
+    if (const Product* p = tileModel_->at(row)) confirmDelete(p->id, true);
+  };
+  tiles_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tiles_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+    const Product* p = tileModel_->at(tiles_->indexAt(at).row());
+    if (!p) return;
+    const QString id = p->id;
+    QMenu menu(this);
+    QAction* remove = menu.addAction(QStringLiteral("Sil"));
+    QPointer<ProductListScreen> guard(this);
+    if (menu.exec(tiles_->viewport()->mapToGlobal(at)) == remove && guard) confirmDelete(id);
+  });
+  lists_->addWidget(tiles_);
+  left->addWidget(lists_, 1);
+
+  auto* scroll = new QScrollArea(content);
+  scroll->setObjectName(QStringLiteral("productSideScroll"));
+  scroll->setFixedWidth(300);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  side_ = new ProductSidePanel(scroll);
+  scroll->setWidget(side_);
+  scroll->viewport()->setAutoFillBackground(false);
+  side_->setAutoFillBackground(false);
+  sideScroll_ = scroll;
+  mainRow->addWidget(scroll);
+
+  pagination_ = new QWidget(content);
+  pagination_->setObjectName(QStringLiteral("productPagination"));
+  auto* ph = new QHBoxLayout(pagination_);
+  ph->setContentsMargins(0, 8, 0, 0);
+  rangeLabel_ = label(QString(), pagination_, 13);
+  rangeLabel_->setObjectName(QStringLiteral("productRange"));
+  tint(rangeLabel_, kit::colorsOf(this).neutralText);
+  ph->addWidget(rangeLabel_);
+  ph->addStretch(1);
+  ph->addWidget(label(QStringLiteral("Sayfa boyutu"), pagination_, 13));
+  pageSizeBox_ = new QComboBox(pagination_);
+  pageSizeBox_->setObjectName(QStringLiteral("productPageSize"));
+  for (int size : {10, 20}) pageSizeBox_->addItem(QString::number(size), size);
+  QObject::connect(pageSizeBox_, &QComboBox::activated, this,
+                   [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
+  ph->addWidget(pageSizeBox_);
+  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
+  prev_->setObjectName(QStringLiteral("productPrevPage"));
+  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
+  ph->addWidget(prev_);
+  pageLabel_ = label(QString(), pagination_, 14, QFont::DemiBold);
+  pageLabel_->setObjectName(QStringLiteral("productPageNumber"));
+  ph->addWidget(pageLabel_);
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
+  next_->setObjectName(QStringLiteral("productNextPage"));
+  next_->setOnClick([this] { setPage(page().shownPage + 1); });
+  ph->addWidget(next_);
+  cv->addWidget(pagination_);
+
+  auto* add = new FloatingAddButton(QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
+    try {
+      showAddEditProductSheet(this, services_);
+    } catch (...) {
+      showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
+    }
+  }, this);
+  add->setObjectName(QStringLiteral("productAddButton"));
+  add->attachTo(this);
+  addButton_ = add;
+  refreshLayout();
+}
+
+void ProductListScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool wide = event->size().width() >= kWideFrom;
+  if (wide != wide_) {
+    wide_ = wide;
+    refreshLayout();
+    refreshRows();
+  }
+}
+
+// One write changes several sources: the screen is rebuilt once for them.
+void ProductListScreen::scheduleRefresh(bool listChanged) {
+  listChanged_ = listChanged_ || listChanged;
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    refreshPending_ = false;
+    refresh();
+  });
+}
+
+void ProductListScreen::refresh() {
+  const auto& v = products_->get();
+  if (!v.hasValue()) {
+    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    return;
+  }
+  body_->setCurrentIndex(2);
+  if (listChanged_) {
+    listChanged_ = false;
+    figures_ = stockFigures(v.value());
+    stats_->setFigures(figures_, masked_->get());
+    side_->setFigures(figures_);
+    const int low = static_cast<int>(figures_.critical.size());
+    lowStockText_->setText(QString::number(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
+  }
+  refreshRows();
+}
+
+void ProductListScreen::refreshRows() {
+  const ProductList list = products();
+  const ProductSalesStats& stats = salesStats_->get();
+  rows_ = filterProducts(list, stats, salesRanking(list, stats), query_, filter_, now_());
+  if (!hidden_.isEmpty())
+    std::erase_if(rows_.rows, [this](const Product* p) { return hidden_.contains(p->id); });
+  sortProducts(rows_, filter_.sortOption, stats);
+  const CustomerPage p = page();
+  const QColor primary = QColor::fromRgba(kit::colorsOf(this).scheme->primary);
+  if (wide_) {
+    tableModel_->setRows(rows_, p.first, p.count, selection_, primary);
+    tileModel_->setRows({}, 0, 0, primary);
+    static_cast<CheckHeader*>(table_->horizontalHeader())->checked = tableModel_->allSelected();
+    table_->horizontalHeader()->viewport()->update();
+  } else {
+    tileModel_->setRows(rows_, p.first, p.count, primary);
+    tableModel_->setRows({}, 0, 0, {}, primary);
+  }
+  const bool any = !rows_.isEmpty();
+  if (!any) {
+    const bool none = list.isEmpty();
+    emptyTitle_->setText(none ? QStringLiteral("Henüz ürün eklenmedi") : QStringLiteral("Aramayla eşleşen ürün yok"));
+    emptyText_->setVisible(none);
+  }
+  lists_->setCurrentWidget(!any ? empty_ : wide_ ? static_cast<QWidget*>(table_) : tiles_);
+  rangeLabel_->setText(rangeText());
+  pageLabel_->setText(pageText());
+  prev_->setEnabled(p.shownPage > 0);
+  next_->setEnabled(p.shownPage < p.pageCount - 1);
+  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
+  pagination_->setVisible(any);
+  hint_->setVisible(!wide_ && any);
+  lowStockCard_->setVisible(!wide_ && !figures_.critical.empty());
+
+  filterButton_->setActiveCount(filter_.activeCount());
+  mobileBar_->setFilterActive(!filter_.isEmpty());
+  mobileBar_->setQuery(query_);
+  QList<ActiveFilterChip> chips;
+  for (const ProductFilterChip& chip : filter_.activeChips())
+    chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
+  chips_->setChips(chips);
+}
+
+void ProductListScreen::refreshLayout() {
+  appBar_->setVisible(!wide_);
+  header_->setVisible(wide_);
+  stats_->setVisible(wide_);
+  sideScroll_->setVisible(wide_);
+  searchRow_->setVisible(wide_);
+  mobileBar_->setVisible(!wide_);
+  divider_->setVisible(wide_);
+  addButton_->setVisible(wide_);
+}
+
+void ProductListScreen::setQuery(const QString& query) {
+  if (query_ == query) return;
+  query_ = query;
+  if (search_->text() != query) search_->setText(query);
+  page_ = 0;
+  refreshRows();
+}
+
+void ProductListScreen::setFilter(const ProductFilterState& filter) {
+  filter_ = filter;
+  page_ = 0;
+  refreshRows();
+}
+
+void ProductListScreen::setPageSize(int size) {
+  pageSize_ = size == 20 ? 20 : 10;
+  page_ = 0;
+  refreshRows();
+}
+
+void ProductListScreen::setPage(int page) {
+  page_ = page;
+  refreshRows();
+}
+
+void ProductListScreen::toggleSelected(const QString& id) {
+  if (!selection_.remove(id)) selection_.insert(id);
+  refreshRows();
+}
+
+void ProductListScreen::toggleAllOnPage() {
+  const CustomerPage p = page();
+  if (p.count == 0) return;
+  const bool all = tableModel_->allSelected();
+  for (int i = 0; i < p.count; ++i) {
+    const QString& id = rows_[p.first + i]->id;
+    if (all) selection_.remove(id);
+    else selection_.insert(id);
+  }
+  refreshRows();
+}
+
+void ProductListScreen::openFilterPanel() {
+  const ProductList list = products();
+  QPointer<ProductListScreen> guard(this);
+  try {
+    showProductFilterPanel(this, distinctSorted(list, &Product::category), filter_,
+                           distinctSorted(list, &Product::supplier), [guard](std::optional<ProductFilterState> f) {
+                             if (guard && f) guard->setFilter(*f);
+                           });
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void ProductListScreen::openTrash() {
+  if (services_.pushPage) services_.pushPage(new ProductTrashScreen(services_));
+}
+
+const Product* ProductListScreen::findShown(const QString& id) const {
+  for (const Product* p : rows_.rows)
+    if (p->id == id) return p;
+  return nullptr;
+}
+
+void ProductListScreen::editProduct(const QString& id) {
+  const Product* p = findShown(id);
+  if (!p) return;
+  try {
+    showAddEditProductSheet(this, services_, *p);
+  } catch (...) {
+    showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void ProductListScreen::confirmDelete(const QString& id, bool swiped) {
+  const Product* shown = findShown(id);
+  if (!shown) return;
+  const Product product = *shown;
+  std::int64_t days = TrashSettingsRepository::kDefaultRetentionDays;
+  try {
+    days = services_.providers->get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
+  } catch (...) {
+    // A retention that cannot be read counts as "no": nothing is asked or moved.
+    if (swiped) tiles_->resetSwipe();
+    return;
+  }
+  QPointer<ProductListScreen> guard(this);
+  openChoiceDialog(
+      this, product.isService ? QStringLiteral("Hizmeti Sil") : QStringLiteral("Ürünü Sil"),
+      product.name + QStringLiteral(" çöp kutusuna taşınsın mı? ") + QString::number(days) +
+          QStringLiteral(" gün içinde geri getirebilirsin."),
+      QStringLiteral("İptal"), QStringLiteral("Sil"), true, [guard, product, swiped](bool yes) {
+        if (!guard) return;
+        if (swiped) guard->tiles_->resetSwipe();
+        if (!yes || !guard->findShown(product.id)) return;
+        const ProductRepository repository =
+            guard->services_.providers->get<ProductProviders>().productRepositoryProvider();
+        // The row leaves at once and comes back when the move fails.
+        guard->hidden_.insert(product.id);
+        guard->refreshRows();
+        const MessengerKey messenger = guard->services_.messenger;
+        BackgroundCallbacks callbacks;
+        callbacks.onSuccess = [guard, messenger, product] {
+          if (guard) guard->hidden_.remove(product.id);
+          if (Messenger* m = messenger.currentState())
+            m->showSnackBar(product.name + QStringLiteral(" çöp kutusuna taşındı"));
+        };
+        callbacks.onFailure = [guard, product](const QString&) {
+          if (!guard) return;
+          guard->hidden_.remove(product.id);
+          guard->refreshRows();
+        };
+        runInBackground(messenger, [repository, id = product.id] { repository.deleteProduct(id); },
+                        QStringLiteral("Ürün çöp kutusuna taşınamadı"), std::move(callbacks));
+      });
+}
+
+}  // namespace zentrova

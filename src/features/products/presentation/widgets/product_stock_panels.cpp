@@ -1,0 +1,251 @@
+#include "features/products/presentation/widgets/product_stock_panels.h"
+
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QVBoxLayout>
+
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/figure_card.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
+
+namespace zentrova {
+
+namespace {
+
+const QColor kRed(0xDC, 0x26, 0x26);
+
+struct Band {
+  QString label;
+  QColor color;
+};
+const Band kBands[] = {{QStringLiteral("Stokta"), QColor(0x16, 0xA3, 0x4A)},
+                       {QStringLiteral("Azalan"), QColor(0xF5, 0x9E, 0x0B)},
+                       {QStringLiteral("Stok Yok"), kRed},
+                       {QStringLiteral("Stok Fazlası"), QColor(0x25, 0x63, 0xEB)}};
+
+QLabel* text(const QString& t, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+void tint(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  label->setPalette(p);
+}
+
+QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QLabel** trailing = nullptr) {
+  auto* frame = new QFrame(parent);
+  frame->setProperty("card", true);
+  auto* v = new QVBoxLayout(frame);
+  v->setContentsMargins(16, 14, 16, 14);
+  v->setSpacing(8);
+  auto* head = new QHBoxLayout;
+  head->addWidget(text(title, frame, 13.5, QFont::Bold), 1);
+  if (trailing) {
+    *trailing = text(QString(), frame, 12, QFont::Bold);
+    tint(*trailing, kRed);
+    head->addWidget(*trailing);
+  }
+  v->addLayout(head);
+  *column = v;
+  return frame;
+}
+
+void clearLayout(QWidget* box) {
+  for (QWidget* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
+}
+
+}  // namespace
+
+ProductStatsRow::ProductStatsRow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("productStatsRow"));
+  auto* h = new QHBoxLayout(this);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(12);
+  const std::tuple<QString, Glyph, QColor, QString> cards[] = {
+      {QStringLiteral("Toplam Ürün"), Glyph::ShoppingBasket, QColor(0x19, 0x76, 0xD2), QStringLiteral("statProducts")},
+      {QStringLiteral("Toplam Stok"), Glyph::Inventory, QColor(0x00, 0x89, 0x7B), QStringLiteral("statStock")},
+      {QStringLiteral("Stok Değeri"), Glyph::Payments, QColor(0x7B, 0x1F, 0xA2), QStringLiteral("statValue")},
+      {QStringLiteral("Stok Azalan"), Glyph::ArrowDownward, QColor(0xD3, 0x2F, 0x2F), QStringLiteral("statLow")},
+      {QStringLiteral("Stokta Yok"), Glyph::Cancel, QColor(0x51, 0x2D, 0xA8), QStringLiteral("statOut")},
+  };
+  for (int i = 0; i < 5; ++i) {
+    const auto& [title, glyph, color, name] = cards[i];
+    cards_[i] = new FigureCard(title, glyph, color, name, this);
+    h->addWidget(cards_[i], 1);
+  }
+}
+
+void ProductStatsRow::setFigures(const StockFigures& f, bool masked) {
+  cards_[0]->set(QString::number(f.productCount), QStringLiteral("Tüm ürünleriniz"));
+  cards_[1]->set(formatQuantity(f.totalStock, 1), QStringLiteral("Tüm depolarda"));
+  cards_[2]->set(maskedCurrency(masked, f.stockValue), QStringLiteral("Alış fiyatı üzerinden"));
+  cards_[3]->set(QString::number(f.lowCount), QStringLiteral("Kritik seviye altı"));
+  cards_[4]->set(QString::number(f.outCount), QStringLiteral("Tükendi"));
+}
+
+// The ring chart: a pie with a hole, the number of goods inside it.
+class ProductSidePanel::Ring : public QWidget {
+ public:
+  explicit Ring(QWidget* parent) : QWidget(parent) {
+    setFixedSize(120, 120);
+    series_ = new QPieSeries;
+    series_->setPieSize(104.0 / 120.0);  // a 16 px ring around a hole of radius 36
+    series_->setHoleSize(72.0 / 120.0);
+    auto* chart = new QChart;
+    chart->addSeries(series_);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    view_ = new QChartView(chart, this);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setGeometry(rect());
+    view_->setStyleSheet(QStringLiteral("background: transparent"));
+    view_->setFrameShape(QFrame::NoFrame);
+    auto* centre = new QWidget(this);
+    centre->setGeometry(rect());
+    centre->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* v = new QVBoxLayout(centre);
+    v->setSpacing(0);
+    v->addStretch(1);
+    auto* total = text(QStringLiteral("Toplam"), centre, 11);
+    tint(total, kit::colorsOf(parent).neutralText);
+    total->setAlignment(Qt::AlignCenter);
+    v->addWidget(total);
+    count_ = text(QString(), centre, 16, QFont::Bold);
+    count_->setObjectName(QStringLiteral("ringCount"));
+    count_->setAlignment(Qt::AlignCenter);
+    v->addWidget(count_);
+    v->addStretch(1);
+  }
+
+  void setCounts(const int counts[4], int goods) {
+    series_->clear();
+    const QColor gap = kit::colorsOf(this).surface;
+    for (int i = 0; i < 4; ++i) {
+      if (counts[i] <= 0) continue;
+      QPieSlice* s = series_->append(kBands[i].label, counts[i]);
+      s->setColor(kBands[i].color);
+      s->setBorderColor(gap);
+      s->setBorderWidth(2);
+    }
+    count_->setText(QString::number(goods));
+  }
+
+ private:
+  QPieSeries* series_;
+  QChartView* view_;
+  QLabel* count_;
+};
+
+ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("productSidePanel"));
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+
+  QVBoxLayout* sc = nullptr;
+  statusCard_ = card(this, QStringLiteral("Stok Durumu"), &sc);
+  ring_ = new Ring(statusCard_);
+  sc->addWidget(ring_, 0, Qt::AlignHCenter);
+  legend_ = new QWidget(statusCard_);
+  legend_->setObjectName(QStringLiteral("stockLegend"));
+  auto* lv = new QVBoxLayout(legend_);
+  lv->setContentsMargins(0, 0, 0, 0);
+  lv->setSpacing(6);
+  sc->addWidget(legend_);
+  noGoods_ = text(QStringLiteral("Henüz ürün yok"), statusCard_, 13);
+  tint(noGoods_, kit::colorsOf(this).neutralText);
+  sc->addWidget(noGoods_);
+  v->addWidget(statusCard_);
+
+  QVBoxLayout* cc = nullptr;
+  criticalCard_ = card(this, QStringLiteral("Kritik Stok Uyarıları"), &cc, &criticalCount_);
+  criticalList_ = new QWidget(criticalCard_);
+  criticalList_->setObjectName(QStringLiteral("criticalList"));
+  auto* cl = new QVBoxLayout(criticalList_);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->setSpacing(8);
+  cc->addWidget(criticalList_);
+  noCritical_ = text(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, 13);
+  tint(noCritical_, kit::colorsOf(this).neutralText);
+  cc->addWidget(noCritical_);
+  v->addWidget(criticalCard_);
+  v->addStretch(1);
+}
+
+void ProductSidePanel::setFigures(const StockFigures& f) {
+  const bool goods = f.goodsCount > 0;
+  ring_->setVisible(goods);
+  legend_->setVisible(goods);
+  noGoods_->setVisible(!goods);
+  const int counts[4] = {f.inStockCount, f.lowCount, f.outCount, f.excessCount};
+  clearLayout(legend_);
+  if (goods) {
+    ring_->setCounts(counts, f.goodsCount);
+    for (int i = 0; i < 4; ++i) {
+      auto* row = new QWidget(legend_);
+      auto* h = new QHBoxLayout(row);
+      h->setContentsMargins(0, 0, 0, 0);
+      auto* dot = new QLabel(row);
+      dot->setFixedSize(8, 8);
+      dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(kBands[i].color.name()));
+      h->addWidget(dot);
+      h->addWidget(text(kBands[i].label, row, 13), 1);
+      h->addWidget(text(stockBandShareText(counts[i], f.goodsCount), row, 13, QFont::DemiBold));
+      legend_->layout()->addWidget(row);
+    }
+  }
+
+  clearLayout(criticalList_);
+  const int critical = static_cast<int>(f.critical.size());
+  criticalCount_->setText(critical > 0 ? QStringLiteral("Tümü (") + QString::number(critical) + u')' : QString());
+  criticalList_->setVisible(critical > 0);
+  noCritical_->setVisible(critical == 0);
+  for (int i = 0; i < std::min(critical, 4); ++i) {
+    const Product& p = *f.critical[static_cast<std::size_t>(i)];
+    auto* row = new QWidget(criticalList_);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(glyphIcon(Glyph::InfoOutline, kRed).pixmap(16, 16));
+    h->addWidget(icon);
+    auto* name = text(p.name, row, 13);
+    name->setMinimumWidth(40);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    h->addWidget(name, 1);
+    auto* stock = text(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
+    tint(stock, kRed);
+    h->addWidget(stock);
+    criticalList_->layout()->addWidget(row);
+  }
+}
+
+QStringList ProductSidePanel::legendTexts() const {
+  QStringList out;
+  for (QLabel* l : legend_->findChildren<QLabel*>())
+    if (!l->text().isEmpty()) out << l->text();
+  return out;
+}
+
+QStringList ProductSidePanel::criticalTexts() const {
+  QStringList out;
+  if (!criticalCount_->text().isEmpty()) out << criticalCount_->text();
+  for (QLabel* l : criticalList_->findChildren<QLabel*>())
+    if (!l->text().isEmpty()) out << l->text();
+  return out;
+}
+
+}  // namespace zentrova

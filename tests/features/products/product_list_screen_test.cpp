@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTableView>
+
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/figure_card.h"
+#include "features/products/presentation/product_list_screen.h"
+#include "features/products/presentation/product_trash_screen.h"
+#include "features/products/presentation/widgets/product_stock_panels.h"
+#include "features/products/product_screens_fixture.h"
+
+namespace zentrova::testing {
+namespace {
+
+class ProductListScreenTest : public ProductScreensFixture {
+ protected:
+  ProductListScreen* openList(int width = 1280, int height = 800) {
+    host.resize(width, height);
+    auto* screen = new ProductListScreen(services());
+    host.layout()->addWidget(screen);
+    waitUntil([&] { return screen->table()->isVisible() || screen->tiles()->isVisible() || !screen->rows().isEmpty(); },
+              2000);
+    drainEvents();
+    return screen;
+  }
+  void putMany(int count) {
+    docstore::WriteBatch batch = db().batch();
+    for (int i = 0; i < count; ++i)
+      batch.set(products().doc(QString("p%1").arg(i, 2, 10, QChar('0'))),
+                {{"name", QString("Ürün %1").arg(i, 2, 10, QChar('0'))}, {"price", 10.0 + i}, {"stock", double(i)}});
+    batch.commit();
+  }
+};
+
+TEST_F(ProductListScreenTest, SearchesPagesAndShowsTheFigures) {
+  putMany(25);
+  products().doc("p03").update({{"costPrice", 2.0}, {"barcode", "8690099"}});
+  ProductListScreen* screen = openList();
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 25; }));
+  EXPECT_TRUE(screen->table()->isVisible());
+  EXPECT_EQ(screen->rangeText(), "1-10 / 25 ürün");
+  screen->setPage(2);
+  EXPECT_EQ(screen->rangeText(), "21-25 / 25 ürün");
+  EXPECT_EQ(screen->pageText(), "3 / 3");
+  EXPECT_FALSE(static_cast<QAbstractButton*>(screen->findChild<QWidget*>("productNextPage"))->isEnabled());
+  screen->setPageSize(20);
+  EXPECT_EQ(screen->pageText(), "1 / 2");
+
+  screen->setQuery("8690099");
+  ASSERT_EQ(screen->rows().size(), 1);
+  EXPECT_EQ(screen->rows()[0]->id, "p03");
+  screen->setQuery("yok böyle");
+  EXPECT_EQ(screen->findChild<QLabel*>("productEmptyTitle")->text(), "Aramayla eşleşen ürün yok");
+  EXPECT_FALSE(screen->findChild<QWidget*>("productPagination")->isVisible());
+  screen->setQuery("");
+
+  // 25 goods: stock 0 (1 out), 1..5 (5 low), 6..24 (19 in stock).
+  EXPECT_EQ(screen->statsRow()->card(0)->value(), "25");
+  EXPECT_EQ(screen->statsRow()->card(3)->value(), "5");
+  EXPECT_EQ(screen->statsRow()->card(4)->value(), "1");
+  const QStringList legend = screen->sidePanel()->legendTexts();
+  EXPECT_TRUE(legend.contains("19 (%76)"));
+  EXPECT_TRUE(legend.contains("1 (%4)"));
+  EXPECT_EQ(screen->sidePanel()->criticalTexts().value(0), "Tümü (6)");
+
+  // Masking hides the stock value alone.
+  const QString value = screen->statsRow()->card(2)->value();
+  EXPECT_NE(value, "₺ ••••");
+  app->privacyMode().setMasked(true);
+  ASSERT_TRUE(waitUntil([&] { return screen->statsRow()->card(2)->value() == "₺ ••••"; }));
+  EXPECT_EQ(screen->statsRow()->card(1)->value(), "300");
+  EXPECT_EQ(screen->statsRow()->card(0)->value(), "25");
+  EXPECT_NE(screen->table()->model()->index(0, 6).data().toString(), "₺ ••••");  // prices stay
+}
+
+TEST_F(ProductListScreenTest, NarrowTilesTrashAfterConfirmationAndTheTrashRestores) {
+  put("p1", "Kalem", 3);
+  put("p2", "Silgi", 40);
+  ProductListScreen* screen = openList(420, 800);
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
+  EXPECT_FALSE(screen->isWide());
+  EXPECT_TRUE(screen->tiles()->isVisible());
+  EXPECT_EQ(screen->findChild<QLabel*>("productLowStockText")->text(), "1 üründe stok azaldı (5 ve altı)");
+
+  // A cancelled confirmation leaves the product.
+  screen->confirmDelete("p1");
+  OverlayRoute* dialog = topRoute();
+  ASSERT_TRUE(button(dialog, "İptal"));
+  button(dialog, "İptal")->click();
+  EXPECT_TRUE(closed(dialog));
+  EXPECT_FALSE(stored("p1").deletedAt);
+
+  screen->confirmDelete("p1");
+  dialog = topRoute();
+  button(dialog, "Sil")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored("p1").deletedAt.has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "Kalem çöp kutusuna taşındı"; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
+
+  screen->openTrash();
+  ASSERT_TRUE(pushed);
+  auto* trash = static_cast<ProductTrashScreen*>(pushed.data());
+  ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts().size() == 1; }));
+  EXPECT_EQ(trash->daysLeftTexts()[0], "7 gün sonra kalıcı silinecek");
+  EXPECT_TRUE(trash->permanentDeleteOffered());
+  trash->restore("p1");
+  ASSERT_TRUE(waitUntil([&] { return !stored("p1").deletedAt.has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts().isEmpty(); }));
+  EXPECT_EQ(trash->emptyText(), "Silinen ürünler burada 7 gün süreyle tutulur");
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
+}
+
+TEST_F(ProductListScreenTest, ADraggedTileComesBackWhenTheAnswerIsNo) {
+  put("p1", "Kalem", 3);
+  ProductListScreen* screen = openList(420, 800);
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
+  auto* tiles = screen->tiles();
+  ASSERT_TRUE(waitUntil([&] { return tiles->isVisible() && tiles->indexAt(QPoint(300, 30)).isValid(); }))
+      << tiles->viewport()->width() << " " << tiles->model()->rowCount();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 30), tiles->viewport()->mapToGlobal(QPointF(300, 30)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tiles->viewport(), &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(60, 30), tiles->viewport()->mapToGlobal(QPointF(60, 30)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tiles->viewport(), &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(60, 30), tiles->viewport()->mapToGlobal(QPointF(60, 30)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(tiles->viewport(), &release);
+  OverlayRoute* dialog = topRoute();
+  ASSERT_TRUE(dialog && button(dialog, "İptal"));
+  button(dialog, "İptal")->click();
+  EXPECT_TRUE(closed(dialog));
+  EXPECT_EQ(screen->rows().size(), 1);
+  EXPECT_FALSE(stored("p1").deletedAt);
+}
+
+TEST_F(ProductListScreenTest, TheTrashPurgesOnOpeningAndHidesPermanentDeletionFromStaff) {
+  put("old", "Eski", 1);
+  put("new", "Yeni", 1);
+  products().doc("old").update({{"deletedAt", clock->now().addDays(-8)}});
+  products().doc("new").update({{"deletedAt", clock->now().addSecs(-12 * 3600)}});
+  staffProfile->set(ActiveStaffProfile{"Ayşe", "5550000000", kBusiness, "staff1", {}});
+  auto* trash = new ProductTrashScreen(services());
+  host.layout()->addWidget(trash);
+  ASSERT_TRUE(waitUntil([&] { return !products().doc("old").get().exists(); }));
+  ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts() == QStringList{"7 gün sonra kalıcı silinecek"}; }));
+  EXPECT_FALSE(trash->permanentDeleteOffered());
+  trash->confirmPermanentDelete("new");
+  ASSERT_TRUE(waitUntil([&] { return messenger->isShowingSnackBar(); }));
+  EXPECT_EQ(messenger->currentText(), "Kalıcı silme yalnızca işletme sahibine açık");
+  EXPECT_TRUE(products().doc("new").get().exists());
+}
+
+TEST_F(ProductListScreenTest, AStoredRetentionOutsideTheRangePurgesNothing) {
+  put("old", "Eski", 1);
+  products().doc("old").update({{"deletedAt", clock->now().addDays(-30)}});
+  db().doc("businesses/" + kBusiness + "/settings/trash").set({{"retentionDays", 0}});
+  auto* trash = new ProductTrashScreen(services());
+  host.layout()->addWidget(trash);
+  ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts().size() == 1; }));
+  drainEvents();
+  EXPECT_TRUE(products().doc("old").get().exists());
+  EXPECT_EQ(trash->daysLeftTexts()[0], "Yakında kalıcı silinecek");
+}
+
+}  // namespace
+}  // namespace zentrova::testing
