@@ -2,6 +2,7 @@
 
 #include "features/quotes/presentation/create_quote_screen.h"
 #include "features/quotes/presentation/quote_preview_screen.h"
+#include "features/quotes/presentation/quotes_list_screen.h"
 
 namespace zentrova {
 
@@ -32,6 +33,7 @@ void installQuotes(router::AppScreens& screens, AppContext& context, SessionCont
     const QString id = m.param(QStringLiteral("id"));
     return new CreateQuoteScreen(services, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
   };
+  screens.pages[Screen::QuotesList] = [services](const RouteMatch&) { return new QuotesListScreen(services); };
   screens.pages[Screen::QuotePreview] = [services](const RouteMatch& m) {
     return new QuotePreviewScreen(services, m.param(QStringLiteral("id")));
   };
