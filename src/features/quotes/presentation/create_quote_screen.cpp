@@ -10,6 +10,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
+#include "features/quotes/presentation/widgets/quote_state_pages.h"
 #include "platform/docstore/path.h"
 
 namespace zentrova {
@@ -27,17 +28,7 @@ CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional
   });
   bar_ = new AppBar(id_ ? QStringLiteral("Teklif") : QStringLiteral("Teklif Oluştur"), back, {}, this, false);
   column->addWidget(bar_);
-  stack_ = new QStackedWidget(this);
-  auto* loading = new QWidget(stack_);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("quoteEditorMessage"));
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  message_->setTextFormat(Qt::PlainText);
-  stack_->addWidget(loading);
-  stack_->addWidget(message_);
+  stack_ = new QuoteStatePages(QStringLiteral("quoteEditorMessage"), this);
   column->addWidget(stack_, 1);
 
   if (!id_) {
@@ -45,8 +36,7 @@ CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional
     return;
   }
   if (!docstore::isValidSegment(*id_)) {
-    message_->setText(QStringLiteral("Teklif bulunamadı"));
-    stack_->setCurrentWidget(message_);
+    stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
     return;
   }
   quote_ = services_.providers->get<QuoteProviders>().quoteStreamProvider(*id_);
@@ -58,24 +48,19 @@ CreateQuoteScreen::~CreateQuoteScreen() = default;
 
 QString CreateQuoteScreen::bodyState() const {
   if (form_) return QStringLiteral("form");
-  if (stack_->currentWidget() == message_)
-    return message_->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing") : QStringLiteral("error");
+  if (stack_->shown() == QLatin1String("message"))
+    return stack_->message()->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing")
+                                                                            : QStringLiteral("error");
   return QStringLiteral("loading");
 }
 
 void CreateQuoteScreen::showQuote(const state::AsyncValue<std::optional<Quotation>>& value) {
   if (form_) return;  // an open form is never reset by later changes
-  if (value.hasError()) {
-    message_->setText(QStringLiteral("Bir hata oluştu: ") + value.error());
-    stack_->setCurrentWidget(message_);
-  } else if (!value.hasValue()) {
-    stack_->setCurrentIndex(0);
-  } else if (!value.value()) {
-    message_->setText(QStringLiteral("Teklif bulunamadı"));
-    stack_->setCurrentWidget(message_);
-  } else {
+  if (!stack_->showStateOf(value)) return;
+  if (!value.value())
+    stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
+  else
     showForm(*value.value());
-  }
 }
 
 void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {

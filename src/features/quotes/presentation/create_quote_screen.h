@@ -15,6 +15,7 @@ namespace zentrova {
 
 class AppBar;
 class QuoteEditorForm;
+class QuoteStatePages;
 
 // The full-page quotation editor: a new quotation without an id, else the stored one, which
 // it follows until it has been read (later changes do not reset an open form). A route id
@@ -35,8 +36,7 @@ class CreateQuoteScreen : public QWidget {
   QuoteScreenServices services_;
   std::optional<QString> id_;
   AppBar* bar_;
-  QStackedWidget* stack_;
-  QLabel* message_;
+  QuoteStatePages* stack_;
   QuoteEditorForm* form_ = nullptr;
   state::LivePtr<state::AsyncValue<std::optional<Quotation>>> quote_;
   state::Subscription subscription_;

@@ -27,6 +27,7 @@
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/pdf/quote_pdf.h"
 #include "features/quotes/pdf/quote_pdf_builder.h"
+#include "features/quotes/presentation/widgets/quote_state_pages.h"
 #include "platform/docstore/path.h"
 #include "platform/http/http_client.h"
 
@@ -87,18 +88,7 @@ QuotePreviewScreen::QuotePreviewScreen(QuoteScreenServices services, QString id,
   remove->setOnClick([this] { confirmDelete(); });
   column->addWidget(new AppBar(QStringLiteral("Teklif Önizleme"), back, {edit, remove}, this, false));
 
-  stack_ = new QStackedWidget(this);
-  auto* loading = new QWidget(stack_);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("quotePreviewMessage"));
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  message_->setTextFormat(Qt::PlainText);
-  stack_->addWidget(loading);
-  stack_->addWidget(message_);
-
+  stack_ = new QuoteStatePages(QStringLiteral("quotePreviewMessage"), this);
   auto* scroll = new QScrollArea(stack_);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -137,7 +127,8 @@ QuotePreviewScreen::QuotePreviewScreen(QuoteScreenServices services, QString id,
   row->addWidget(pdfButton_, 1);
   row->addWidget(shareButton_, 1);
   bar->addLayout(row);
-  whatsappButton_ = new KitButton(QStringLiteral("WhatsApp'a Mesaj Olarak Gönder"), KitButton::Variant::Filled, actions_);
+  whatsappButton_ =
+      new KitButton(QStringLiteral("WhatsApp'a Mesaj Olarak Gönder"), KitButton::Variant::Filled, actions_);
   whatsappButton_->setObjectName(QStringLiteral("whatsappQuote"));
   whatsappButton_->setGlyph(Glyph::Chat);
   whatsappButton_->setFillColor(QColor(0x25, 0xD3, 0x66).darker(115));
@@ -162,15 +153,15 @@ QuotePreviewScreen::QuotePreviewScreen(QuoteScreenServices services, QString id,
 QuotePreviewScreen::~QuotePreviewScreen() = default;
 
 QString QuotePreviewScreen::bodyState() const {
-  if (stack_->currentIndex() == 2) return QStringLiteral("body");
-  if (stack_->currentWidget() == message_)
-    return message_->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing") : QStringLiteral("error");
+  if (stack_->shown() == QLatin1String("page")) return QStringLiteral("body");
+  if (stack_->shown() == QLatin1String("message"))
+    return stack_->message()->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing")
+                                                                            : QStringLiteral("error");
   return QStringLiteral("loading");
 }
 
 void QuotePreviewScreen::showMessage(const QString& value) {
-  message_->setText(value);
-  stack_->setCurrentWidget(message_);
+  stack_->showMessage(value);
 }
 
 std::optional<Quotation> QuotePreviewScreen::current() const {
@@ -187,18 +178,10 @@ std::optional<BusinessProfile> QuotePreviewScreen::profile() const {
 
 void QuotePreviewScreen::refresh() {
   const auto& q = quote_->get();
-  if (q.hasError()) return showMessage(QStringLiteral("Bir hata oluştu: ") + q.error());
-  if (!q.hasValue()) {
-    stack_->setCurrentIndex(0);
-    return;
-  }
+  if (!stack_->showStateOf(q)) return;
   if (!q.value()) return showMessage(QStringLiteral("Teklif bulunamadı"));
   const auto& p = profile_->get();
-  if (p.hasError()) return showMessage(QStringLiteral("Bir hata oluştu: ") + p.error());
-  if (!p.hasValue()) {
-    stack_->setCurrentIndex(0);
-    return;
-  }
+  if (!stack_->showStateOf(p)) return;
   const Quotation& quote = *q.value();
   const BusinessProfile& business = p.value();
   // The summary's logo, from the allowed places only; loaded again when the address changes.
@@ -231,11 +214,11 @@ void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile
   chipRow->setContentsMargins(0, 0, 0, 0);
   chipRow->setSpacing(8);
   const std::pair<QuoteStatus, Glyph> statuses[] = {{QuoteStatus::pending, Glyph::Timer},
-                                                   {QuoteStatus::accepted, Glyph::CheckCircle},
-                                                   {QuoteStatus::rejected, Glyph::Cancel}};
+                                                    {QuoteStatus::accepted, Glyph::CheckCircle},
+                                                    {QuoteStatus::rejected, Glyph::Cancel}};
   for (const auto& [status, glyph] : statuses) {
-    auto* chip = new FilterQuickChip(glyph, label(status), quote.status == status, [this, s = status] { setStatus(s); },
-                                     chips);
+    auto* chip = new FilterQuickChip(
+        glyph, label(status), quote.status == status, [this, s = status] { setStatus(s); }, chips);
     chip->setObjectName(QStringLiteral("status_") + storageName(status));
     chipRow->addWidget(chip);
   }
@@ -245,8 +228,9 @@ void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile
   if (quote.convertedSaleId) {
     auto* box = new QFrame(body_);
     box->setObjectName(QStringLiteral("convertedBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#convertedBox { background: rgba(46,125,50,0.12); border: 1px solid "
-                                      "rgba(46,125,50,0.5); border-radius: 10px; }"));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#convertedBox { background: rgba(46,125,50,0.12); border: 1px solid "
+                       "rgba(46,125,50,0.5); border-radius: 10px; }"));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     auto* icon = new QLabel(box);
@@ -316,7 +300,8 @@ void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile
     left->setSpacing(0);
     left->addWidget(text(item.name, card, 14));
     if (item.discountPercent > 0.0) {
-      QLabel* off = text(QLatin1Char('%') + quotePercentText(item.discountPercent) + QStringLiteral(" iskonto"), card, 12);
+      QLabel* off =
+          text(QLatin1Char('%') + quotePercentText(item.discountPercent) + QStringLiteral(" iskonto"), card, 12);
       QPalette pal = off->palette();
       pal.setColor(QPalette::WindowText, kit::isDark(this) ? kGreen.lighter(160) : kGreen);
       off->setPalette(pal);
@@ -388,26 +373,25 @@ void QuotePreviewScreen::setStatus(QuoteStatus status) {
 void QuotePreviewScreen::convertToSale() {
   if (busy_) return;
   QPointer<QuotePreviewScreen> self(this);
-  openChoiceDialog(this, QStringLiteral("Satışa Çevir"),
-                   QStringLiteral("Bu teklif bir satışa çevrilsin mi? Ürün satırlarının stoğu düşülür ve teklif "
-                                  "toplamı kadar bir satış kaydı oluşturulur. Bu işlem geri alınamaz."),
-                   QStringLiteral("İptal"), QStringLiteral("Satışa Çevir"), false, [self](bool yes) {
-                     if (!yes || !self || self->busy_) return;
-                     self->setBusy(true);
-                     // On the next turn, so the busy state shows and a second press finds it.
-                     QTimer::singleShot(0, self, [self] {
-                       if (!self) return;
-                       try {
-                         self->services_.providers->get<QuoteProviders>().quoteRepositoryProvider().convertToSale(
-                             self->id_);
-                         self->services_.showSnackBar(QStringLiteral("Teklif satışa çevrildi"));
-                       } catch (...) {
-                         self->services_.showSnackBar(QStringLiteral("Satışa çevrilemedi: ") +
-                                                      errorText(std::current_exception()));
-                       }
-                       self->setBusy(false);
-                     });
-                   });
+  openChoiceDialog(
+      this, QStringLiteral("Satışa Çevir"),
+      QStringLiteral("Bu teklif bir satışa çevrilsin mi? Ürün satırlarının stoğu düşülür ve teklif "
+                     "toplamı kadar bir satış kaydı oluşturulur. Bu işlem geri alınamaz."),
+      QStringLiteral("İptal"), QStringLiteral("Satışa Çevir"), false, [self](bool yes) {
+        if (!yes || !self || self->busy_) return;
+        self->setBusy(true);
+        // On the next turn, so the busy state shows and a second press finds it.
+        QTimer::singleShot(0, self, [self] {
+          if (!self) return;
+          try {
+            self->services_.providers->get<QuoteProviders>().quoteRepositoryProvider().convertToSale(self->id_);
+            self->services_.showSnackBar(QStringLiteral("Teklif satışa çevrildi"));
+          } catch (...) {
+            self->services_.showSnackBar(QStringLiteral("Satışa çevrilemedi: ") + errorText(std::current_exception()));
+          }
+          self->setBusy(false);
+        });
+      });
 }
 
 void QuotePreviewScreen::downloadOrPrint() {
@@ -472,19 +456,19 @@ void QuotePreviewScreen::confirmDelete() {
     return;
   }
   QPointer<QuotePreviewScreen> self(this);
-  openChoiceDialog(this, QStringLiteral("Çöp Kutusuna Taşı"),
-                   QStringLiteral("Bu teklif çöp kutusuna taşınsın mı? ") + QString::number(days) +
-                       QStringLiteral(" gün içinde geri getirebilirsin."),
-                   QStringLiteral("İptal"), QStringLiteral("Taşı"), true, [self](bool yes) {
-                     if (!yes || !self) return;
-                     try {
-                       self->services_.providers->get<QuoteProviders>().quoteRepositoryProvider().deleteQuotation(
-                           self->id_);
-                     } catch (...) {
-                       return;  // the quotation stays where it was
-                     }
-                     if (self->services_.nav.pop) self->services_.nav.pop();
-                   });
+  openChoiceDialog(
+      this, QStringLiteral("Çöp Kutusuna Taşı"),
+      QStringLiteral("Bu teklif çöp kutusuna taşınsın mı? ") + QString::number(days) +
+          QStringLiteral(" gün içinde geri getirebilirsin."),
+      QStringLiteral("İptal"), QStringLiteral("Taşı"), true, [self](bool yes) {
+        if (!yes || !self) return;
+        try {
+          self->services_.providers->get<QuoteProviders>().quoteRepositoryProvider().deleteQuotation(self->id_);
+        } catch (...) {
+          return;  // the quotation stays where it was
+        }
+        if (self->services_.nav.pop) self->services_.nav.pop();
+      });
 }
 
 }  // namespace zentrova

@@ -21,6 +21,7 @@ namespace http {
 class Client;
 }
 class KitButton;
+class QuoteStatePages;
 
 // The WhatsApp text of a quotation: the greeting, the title (when there is one), the number and
 // the total, one per line.
@@ -58,8 +59,7 @@ class QuotePreviewScreen : public QWidget {
   QuoteScreenServices services_;
   QString id_;
   bool busy_ = false;
-  QStackedWidget* stack_;
-  QLabel* message_;
+  QuoteStatePages* stack_;
   QWidget* body_ = nullptr;
   QVBoxLayout* bodyColumn_ = nullptr;
   KitButton* pdfButton_ = nullptr;

@@ -8,7 +8,9 @@ bool QuoteScreenServices::staffSignedIn() const {
   return session && session->activeStaffProfile()->get().has_value();
 }
 
-QuotePaths QuoteScreenServices::paths() const { return QuotePaths{staffSignedIn()}; }
+QuotePaths QuoteScreenServices::paths() const {
+  return QuotePaths{staffSignedIn()};
+}
 
 void QuoteScreenServices::showSnackBar(const QString& text) const {
   if (Messenger* m = messenger.currentState()) m->showSnackBar(text);

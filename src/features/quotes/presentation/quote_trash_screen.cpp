@@ -24,6 +24,7 @@
 #include "core/widgets/owner_password_confirm_dialog.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/quotes_list_screen.h"
+#include "features/quotes/presentation/widgets/quote_state_pages.h"
 
 namespace zentrova {
 
@@ -150,41 +151,10 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
     if (services_.nav.pop) services_.nav.pop();
   });
   column->addWidget(new AppBar(QStringLiteral("Teklif Çöp Kutusu"), back, {}, this, false));
-  stack_ = new QStackedWidget(this);
-  auto* loading = new QWidget(stack_);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("quoteTrashMessage"));
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  message_->setTextFormat(Qt::PlainText);
-  empty_ = new QWidget(stack_);
-  {
-    auto* c = new QVBoxLayout(empty_);
-    c->addStretch(1);
-    auto* icon = new QLabel(empty_);
-    icon->setPixmap(glyphIcon(Glyph::DeleteOutline, QColor(0x9E, 0x9E, 0x9E)).pixmap(72, 72));
-    icon->setAlignment(Qt::AlignCenter);
-    c->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Çöp kutusu boş"), empty_);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(kit::fontPx(font(), 17, QFont::DemiBold));
-    c->addWidget(title);
-    emptyHint_ = new QLabel(empty_);
-    emptyHint_->setObjectName(QStringLiteral("quoteTrashEmptyHint"));
-    emptyHint_->setAlignment(Qt::AlignCenter);
-    emptyHint_->setForegroundRole(QPalette::PlaceholderText);
-    c->addWidget(emptyHint_);
-    c->addStretch(1);
-  }
-  list_ = new QListView(stack_);
-  list_->setObjectName(QStringLiteral("quoteTrashList"));
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setUniformItemSizes(true);
-  list_->setMouseTracking(true);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  stack_ = new QuoteStatePages(QStringLiteral("quoteTrashMessage"), this);
+  empty_ = stack_->addEmptyState(Glyph::DeleteOutline, QStringLiteral("Çöp kutusu boş"), QString(), &emptyHint_);
+  emptyHint_->setObjectName(QStringLiteral("quoteTrashEmptyHint"));
+  list_ = stack_->addList(QStringLiteral("quoteTrashList"));
   list_->viewport()->setAutoFillBackground(false);
   model_ = new QuoteListModel(list_);
   list_->setModel(model_);
@@ -194,10 +164,6 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
   actions.retention = [this] { return retentionDays(); };
   actions.now = [this] { return services_.app->clock().now(); };
   list_->setItemDelegate(new TrashCardDelegate(model_, std::move(actions), list_));
-  stack_->addWidget(loading);
-  stack_->addWidget(message_);
-  stack_->addWidget(empty_);
-  stack_->addWidget(list_);
   column->addWidget(stack_, 1);
 
   SettingsProviders& settings = services_.providers->get<SettingsProviders>();
@@ -238,26 +204,16 @@ std::int64_t QuoteTrashScreen::retentionDays() const {
 }
 
 QString QuoteTrashScreen::bodyState() const {
-  QWidget* shown = stack_->currentWidget();
-  if (shown == list_) return QStringLiteral("list");
-  if (shown == empty_) return QStringLiteral("empty");
-  if (shown == message_) return QStringLiteral("error");
-  return QStringLiteral("loading");
+  if (stack_->shown() != QLatin1String("page"))
+    return stack_->shown() == QLatin1String("message") ? QStringLiteral("error") : QStringLiteral("loading");
+  return stack_->currentWidget() == list_ ? QStringLiteral("list") : QStringLiteral("empty");
 }
 
 void QuoteTrashScreen::refresh() {
   emptyHint_->setText(QStringLiteral("Silinen teklifler burada ") + QString::number(retentionDays()) +
                       QStringLiteral(" gün süreyle tutulur"));
   const auto& value = trash_->get();
-  if (value.hasError()) {
-    message_->setText(QStringLiteral("Bir hata oluştu: ") + value.error());
-    stack_->setCurrentWidget(message_);
-    return;
-  }
-  if (!value.hasValue()) {
-    stack_->setCurrentIndex(0);
-    return;
-  }
+  if (!stack_->showStateOf(value)) return;
   model_->setQuotes(value.value());
   stack_->setCurrentWidget(model_->rowCount() == 0 ? empty_ : static_cast<QWidget*>(list_));
   list_->viewport()->update();
@@ -282,21 +238,20 @@ void QuoteTrashScreen::confirmPermanentDelete(int row) {
   const QString id = r->quote->id;
   // Refused while a staff member is signed in on the device (the PIN question says so).
   QPointer<QuoteTrashScreen> self(this);
-  confirmWithOwnerPassword(this, services_.ownerLock,
-                           QLatin1Char('"') + r->quote->quoteNumber +
-                               QStringLiteral("\" kalıcı olarak silinsin mi? Bu işlem geri alınamaz. Devam etmek için "
-                                              "İşletme Şifresi'ni gir."),
-                           [self, id](bool confirmed) {
-                             if (!confirmed || !self) return;
-                             try {
-                               self->services_.providers->get<QuoteProviders>()
-                                   .quoteRepositoryProvider()
-                                   .permanentlyDeleteQuotation(id);
-                             } catch (...) {
-                               return;
-                             }
-                             self->services_.showSnackBar(QStringLiteral("Teklif kalıcı olarak silindi"));
-                           });
+  confirmWithOwnerPassword(
+      this, services_.ownerLock,
+      QLatin1Char('"') + r->quote->quoteNumber +
+          QStringLiteral("\" kalıcı olarak silinsin mi? Bu işlem geri alınamaz. Devam etmek için "
+                         "İşletme Şifresi'ni gir."),
+      [self, id](bool confirmed) {
+        if (!confirmed || !self) return;
+        try {
+          self->services_.providers->get<QuoteProviders>().quoteRepositoryProvider().permanentlyDeleteQuotation(id);
+        } catch (...) {
+          return;
+        }
+        self->services_.showSnackBar(QStringLiteral("Teklif kalıcı olarak silindi"));
+      });
 }
 
 }  // namespace zentrova

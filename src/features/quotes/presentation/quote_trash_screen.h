@@ -15,6 +15,7 @@ class QStackedWidget;
 namespace zentrova {
 
 class QuoteListModel;
+class QuoteStatePages;
 
 // The retention a trash screen purges with: 1 to 365 days; none for anything else (an unread
 // value, 0, 400), which purges nothing.
@@ -38,9 +39,8 @@ class QuoteTrashScreen : public QWidget {
   std::int64_t retentionDays() const;
 
   QuoteScreenServices services_;
-  QStackedWidget* stack_;
-  QLabel* message_;
-  QLabel* emptyHint_;
+  QuoteStatePages* stack_;
+  QLabel* emptyHint_ = nullptr;
   QWidget* empty_;
   QListView* list_;
   QuoteListModel* model_;

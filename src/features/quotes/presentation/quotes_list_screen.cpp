@@ -20,6 +20,7 @@
 #include "core/widgets/kit_style.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/quote_trash_screen.h"
+#include "features/quotes/presentation/widgets/quote_state_pages.h"
 
 namespace zentrova {
 
@@ -165,41 +166,10 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
   bar_ = new AppBar(QStringLiteral("Teklifler"), menu_, {trash}, this);
   column->addWidget(bar_);
 
-  stack_ = new QStackedWidget(this);
-  auto* loading = new QWidget(stack_);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  message_ = new QLabel(stack_);
-  message_->setObjectName(QStringLiteral("quotesMessage"));
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  message_->setTextFormat(Qt::PlainText);
-  empty_ = new QWidget(stack_);
-  {
-    auto* c = new QVBoxLayout(empty_);
-    c->addStretch(1);
-    auto* icon = new QLabel(empty_);
-    icon->setPixmap(glyphIcon(Glyph::Receipt, QColor(0x9E, 0x9E, 0x9E)).pixmap(72, 72));
-    icon->setAlignment(Qt::AlignCenter);
-    c->addWidget(icon);
-    auto* title = new QLabel(QStringLiteral("Henüz teklif oluşturulmadı"), empty_);
-    title->setObjectName(QStringLiteral("quotesEmpty"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(kit::fontPx(font(), 17, QFont::DemiBold));
-    c->addWidget(title);
-    auto* hint = new QLabel(QStringLiteral("Sağ alttaki + butonuyla ilk teklifini oluştur"), empty_);
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setForegroundRole(QPalette::PlaceholderText);
-    c->addWidget(hint);
-    c->addStretch(1);
-  }
-  list_ = new QListView(stack_);
-  list_->setObjectName(QStringLiteral("quotesList"));
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setUniformItemSizes(true);
-  list_->setMouseTracking(true);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  stack_ = new QuoteStatePages(QStringLiteral("quotesMessage"), this);
+  empty_ = stack_->addEmptyState(Glyph::Receipt, QStringLiteral("Henüz teklif oluşturulmadı"),
+                                 QStringLiteral("Sağ alttaki + butonuyla ilk teklifini oluştur"));
+  list_ = stack_->addList(QStringLiteral("quotesList"));
   model_ = new QuoteListModel(list_);
   list_->setModel(model_);
   list_->setItemDelegate(new QuoteTileDelegate(model_, list_));
@@ -209,17 +179,14 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
   };
   connect(list_, &QListView::clicked, this, open);
   connect(list_, &QListView::activated, this, open);
-  stack_->addWidget(loading);
-  stack_->addWidget(message_);
-  stack_->addWidget(empty_);
-  stack_->addWidget(list_);
   column->addWidget(stack_, 1);
 
-  add_ = new FloatingAddButton(QStringLiteral("Teklif Oluştur"), Glyph::Add,
-                               [this] {
-                                 if (services_.nav.push) services_.nav.push(services_.paths().newQuote());
-                               },
-                               this);
+  add_ = new FloatingAddButton(
+      QStringLiteral("Teklif Oluştur"), Glyph::Add,
+      [this] {
+        if (services_.nav.push) services_.nav.push(services_.paths().newQuote());
+      },
+      this);
   add_->setObjectName(QStringLiteral("newQuote"));
   add_->attachTo(this);
 
@@ -234,11 +201,9 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
 QuotesListScreen::~QuotesListScreen() = default;
 
 QString QuotesListScreen::bodyState() const {
-  QWidget* shown = stack_->currentWidget();
-  if (shown == list_) return QStringLiteral("list");
-  if (shown == empty_) return QStringLiteral("empty");
-  if (shown == message_) return QStringLiteral("error");
-  return QStringLiteral("loading");
+  if (stack_->shown() != QLatin1String("page"))
+    return stack_->shown() == QLatin1String("message") ? QStringLiteral("error") : QStringLiteral("loading");
+  return stack_->currentWidget() == list_ ? QStringLiteral("list") : QStringLiteral("empty");
 }
 
 void QuotesListScreen::openTrash() {
@@ -254,15 +219,7 @@ void QuotesListScreen::resizeEvent(QResizeEvent* event) {
 
 void QuotesListScreen::refresh() {
   const auto& value = quotes_->get();
-  if (value.hasError()) {
-    message_->setText(QStringLiteral("Bir hata oluştu: ") + value.error());
-    stack_->setCurrentWidget(message_);
-    return;
-  }
-  if (!value.hasValue()) {
-    stack_->setCurrentIndex(0);
-    return;
-  }
+  if (!stack_->showStateOf(value)) return;
   model_->setQuotes(value.value());
   stack_->setCurrentWidget(model_->rowCount() == 0 ? empty_ : static_cast<QWidget*>(list_));
 }

@@ -17,6 +17,7 @@ namespace zentrova {
 
 class AppBar;
 class FloatingAddButton;
+class QuoteStatePages;
 class KitIconButton;
 
 // A status's colour (the 700 shade): orange, green, red.
@@ -71,8 +72,7 @@ class QuotesListScreen : public QWidget {
   QuoteScreenServices services_;
   AppBar* bar_;
   KitIconButton* menu_;
-  QStackedWidget* stack_;
-  QLabel* message_;
+  QuoteStatePages* stack_;
   QWidget* empty_;
   QListView* list_;
   QuoteListModel* model_;

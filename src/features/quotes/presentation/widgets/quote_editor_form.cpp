@@ -107,7 +107,9 @@ void clearLayout(QLayout* layout) {
 }
 
 // "KDV (%20)": a whole rate without decimals, any other in its shortest form.
-QString vatLabel(double rate) { return QStringLiteral("KDV (%") + formatQuoteNumber(rate) + QLatin1Char(')'); }
+QString vatLabel(double rate) {
+  return QStringLiteral("KDV (%") + formatQuoteNumber(rate) + QLatin1Char(')');
+}
 
 }  // namespace
 
@@ -190,7 +192,8 @@ void QuoteEditorForm::build() {
     c->addWidget(pick);
     c->addWidget(hint(QStringLiteral("veya serbest metin olarak gir:"), pickCard_));
     nameField_ = labelledField(c, pickCard_, QStringLiteral("Müşteri Adı"), QStringLiteral("customerNameField"));
-    phoneField_ = labelledField(c, pickCard_, QStringLiteral("Telefon (opsiyonel)"), QStringLiteral("customerPhoneField"));
+    phoneField_ =
+        labelledField(c, pickCard_, QStringLiteral("Telefon (opsiyonel)"), QStringLiteral("customerPhoneField"));
     phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     nameField_->setText(state_.customerNameText);
     phoneField_->setText(state_.customerPhoneText);
@@ -223,7 +226,8 @@ void QuoteEditorForm::build() {
   }
   column_->addWidget(chosenCard_);
 
-  titleField_ = labelledField(column_, this, QStringLiteral("Teklif Başlığı (opsiyonel)"), QStringLiteral("titleField"));
+  titleField_ =
+      labelledField(column_, this, QStringLiteral("Teklif Başlığı (opsiyonel)"), QStringLiteral("titleField"));
   titleField_->setText(state_.title);
   connect(titleField_, &QLineEdit::textChanged, this, [this](const QString& t) { state_.title = t; });
 
@@ -519,8 +523,9 @@ void QuoteEditorForm::refreshPdf() {
     return;
   }
   const bool hasLogo = value.value().hasLogo();
-  KitSwitch* logo = switchRow(pdfBox_, pdfCard_, QStringLiteral("Logoyu Göster"),
-                              hasLogo ? QString() : QStringLiteral("Ayarlar'dan logo yükleyin"), QStringLiteral("showLogo"));
+  KitSwitch* logo =
+      switchRow(pdfBox_, pdfCard_, QStringLiteral("Logoyu Göster"),
+                hasLogo ? QString() : QStringLiteral("Ayarlar'dan logo yükleyin"), QStringLiteral("showLogo"));
   logo->setChecked(state_.showLogo && hasLogo);
   logo->setEnabled(hasLogo);
   connect(logo, &QCheckBox::toggled, this, [this](bool on) { state_.showLogo = on; });
@@ -530,18 +535,17 @@ void QuoteEditorForm::refreshPdf() {
   name->setChecked(state_.showBusinessName);
   connect(name, &QCheckBox::toggled, this, [this](bool on) { state_.showBusinessName = on; });
   pdfBox_->addWidget(kit::makeDivider(pdfCard_));
-  KitSwitch* footer = switchRow(
-      pdfBox_, pdfCard_, QStringLiteral("İletişim Bilgilerini Alt Bilgide Göster"),
-      QStringLiteral("Açarsan PDF'in altında işletme telefonu/e-postası (Ayarlar'da girildiyse) gösterilir; "
-                     "kapalıyken teklif sade gönderilir."),
-      QStringLiteral("showContactFooter"));
+  KitSwitch* footer =
+      switchRow(pdfBox_, pdfCard_, QStringLiteral("İletişim Bilgilerini Alt Bilgide Göster"),
+                QStringLiteral("Açarsan PDF'in altında işletme telefonu/e-postası (Ayarlar'da girildiyse) gösterilir; "
+                               "kapalıyken teklif sade gönderilir."),
+                QStringLiteral("showContactFooter"));
   footer->setChecked(state_.showContactFooter);
   connect(footer, &QCheckBox::toggled, this, [this](bool on) { state_.showContactFooter = on; });
 }
 
 void QuoteEditorForm::refreshStyles() {
-  for (QuoteStyleCard* card : styleCards_)
-    card->setChosen(card->style() == state_.templateStyle, state_.accentColor);
+  for (QuoteStyleCard* card : styleCards_) card->setChosen(card->style() == state_.templateStyle, state_.accentColor);
   const bool isSwatch = std::find(kQuoteAccentSwatches.begin(), kQuoteAccentSwatches.end(), state_.accentColor) !=
                         kQuoteAccentSwatches.end();
   for (QuoteSwatch* s : swatches_) s->setAccent(state_.accentColor, isSwatch);

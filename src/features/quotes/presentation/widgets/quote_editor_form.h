@@ -2,8 +2,8 @@
 
 #include <QWidget>
 #include <functional>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "core/data/settings/business_profile.h"
 #include "features/products/data/models/product.h"

@@ -13,11 +13,15 @@
 
 namespace zentrova {
 
-QString quoteBadgeNumber(double value) { return formatQuantity(value, 1); }
+QString quoteBadgeNumber(double value) {
+  return formatQuantity(value, 1);
+}
 
 namespace {
 
-QColor argb(std::int64_t value) { return QColor::fromRgba(static_cast<QRgb>(static_cast<quint32>(value))); }
+QColor argb(std::int64_t value) {
+  return QColor::fromRgba(static_cast<QRgb>(static_cast<quint32>(value)));
+}
 
 void drawFocus(QPainter& p, const QAbstractButton* b, const QRectF& r, qreal radius) {
   if (!b->hasFocus()) return;

@@ -33,16 +33,15 @@ QString checkQuoteLineRate(const QString& text) {
 OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>& existing,
                                    const std::optional<Product>& productForNew, double defaultVatRate,
                                    std::function<void(const QuoteLineAnswer&)> done) {
-  const bool service =
-      existing ? existing->type == QuoteItemType::service : productForNew && productForNew->isService;
+  const bool service = existing ? existing->type == QuoteItemType::service : productForNew && productForNew->isService;
   const QString name = existing ? existing->name : productForNew ? productForNew->name : QString();
   const QString unit = existing ? existing->unit : productForNew ? productForNew->unit : QStringLiteral("adet");
   const double quantity = existing ? existing->quantity : 1.0;
   const double price = existing ? existing->unitPrice : productForNew ? productForNew->price : 0.0;
   const double discount = existing ? existing->discountPercent : 0.0;
-  const double rate = existing                                     ? existing->vatRate
+  const double rate = existing                                  ? existing->vatRate
                       : productForNew && productForNew->vatRate ? *productForNew->vatRate
-                                                                   : defaultVatRate;
+                                                                : defaultVatRate;
   QString title;
   if (existing)
     title = service ? QStringLiteral("Hizmeti Düzenle") : QStringLiteral("Ürünü Düzenle");
@@ -70,7 +69,7 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
   KitButton* remove = existing ? body->addAction(QStringLiteral("Sil"), false, true) : nullptr;
 
   auto removeAsked = std::make_shared<bool>(false);
-  const std::optional<QString> productId = existing ? existing->productId
+  const std::optional<QString> productId = existing        ? existing->productId
                                            : productForNew ? std::optional<QString>(productForNew->id)
                                                            : std::nullopt;
   OverlayDialog* dialog = openFormDialog(
