@@ -966,6 +966,8 @@ void ProductListScreen::refreshRows() {
 }
 
 void ProductListScreen::refreshLayout() {
+  // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of it.
+  pagination_->layout()->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   stats_->setVisible(wide_);
