@@ -169,6 +169,10 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   screen->shareReceipt(*sale(id));
   ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 3 && share.fileNames[2] == "Satış Fişi.pdf"; }, 5000));
   EXPECT_TRUE(share.files[2].startsWith("%PDF"));
+  // Enter on a row gives its receipt too.
+  screen->table()->setCurrentIndex(screen->tableModel()->index(0, 0));
+  pressKey(screen->table(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 4; }, 5000));
   const ReceiptData receipt = saleReceipt(*sale(id));
   EXPECT_EQ(receipt.title, "Satış Fişi");
   EXPECT_EQ(receipt.amount, 20) << "a cancelled sale's receipt keeps the full amount";

@@ -78,21 +78,42 @@ QFrame* card(QWidget* parent, const QString& name) {
   return f;
 }
 
-// The table: Enter gives the current sale's receipt.
-class SaleTable : public QTableView {
+// The keys and the context menu of the table and the tiles: Enter gives the current sale's
+// receipt, the menu key, Shift+F10 or a right click opens its "Diğer" menu.
+class SaleRowKeys : public QObject {
  public:
-  std::function<void(int)> activate;
-  using QTableView::QTableView;
+  SaleRowKeys(QAbstractItemView* view, std::function<void(int)> activate, std::function<void(int, QPoint)> menu)
+      : QObject(view), view_(view), activate_(std::move(activate)), menu_(std::move(menu)) {
+    view->installEventFilter(this);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+      const int row = view_->indexAt(at).row();
+      if (row >= 0) kit::invokeSafely([&] { menu_(row, view_->viewport()->mapToGlobal(at)); }, "sale row menu");
+    });
+  }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const int row = currentIndex().row();
-    if (row >= 0 && activate && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      kit::invokeSafely([&] { activate(row); }, "sale table key");
-      return;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != view_ || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int row = view_->currentIndex().row();
+    if (row < 0) return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      kit::invokeSafely([&] { activate_(row); }, "sale row key");
+      return true;
     }
-    QTableView::keyPressEvent(event);
+    if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier))) {
+      const QRect r = view_->visualRect(view_->currentIndex());
+      kit::invokeSafely([&] { menu_(row, view_->viewport()->mapToGlobal(r.center())); }, "sale row key");
+      return true;
+    }
+    return false;
   }
+
+ private:
+  QAbstractItemView* view_;
+  std::function<void(int)> activate_;
+  std::function<void(int, QPoint)> menu_;
 };
 
 }  // namespace
@@ -360,9 +381,8 @@ void SalesScreen::build() {
   tableActions.menu = [guard](int row, const QPoint& at) {
     if (guard) guard->openRowMenu(row, at, false);
   };
-  auto* table = new SaleTable(lists_);
-  table->activate = tableActions.receipt;
-  table_ = table;
+  table_ = new QTableView(lists_);
+  new SaleRowKeys(table_, tableActions.receipt, tableActions.menu);
   table_->setObjectName(QStringLiteral("salesTable"));
   tableModel_ = new SaleRowsModel(table_);
   table_->setModel(tableModel_);
@@ -404,7 +424,7 @@ void SalesScreen::build() {
   tiles_->setFrameShape(QFrame::NoFrame);
   tiles_->setMouseTracking(true);
   tiles_->viewport()->setAutoFillBackground(false);
-  QObject::connect(tiles_, &QListView::activated, this, [tileActions](const QModelIndex& i) { tileActions.receipt(i.row()); });
+  new SaleRowKeys(tiles_, tileActions.receipt, tileActions.menu);
   lists_->addWidget(tiles_);
 
   empty_ = text(QString(), lists_, 15);

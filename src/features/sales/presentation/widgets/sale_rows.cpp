@@ -192,6 +192,11 @@ void SaleCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   if (option.state & QStyle::State_MouseOver) p->fillRect(option.rect, kit::withAlpha(c.scheme->onSurface, 0.03));
   p->setPen(QPen(c.divider, 1));
   p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+  if (option.state & QStyle::State_HasFocus) {
+    p->setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 6, 6);
+  }
   const QRect r = option.rect.adjusted(8, 0, -8, 0);
   const QFont base = option.font;
   auto plain = [&](qreal px, int weight) {
