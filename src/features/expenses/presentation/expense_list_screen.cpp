@@ -20,11 +20,11 @@
 #include "core/utils/privacy_mode.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
@@ -253,51 +253,22 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   cards->addWidget(totalCard_, 1);
   column->addLayout(cards);
 
-  wideSearchRow_ = new QWidget(page);
-  auto* searchRow = new QHBoxLayout(wideSearchRow_);
-  searchRow->setContentsMargins(0, 0, 0, 0);
-  searchRow->setSpacing(8);
-  search_ = new QLineEdit(wideSearchRow_);
-  search_->setObjectName(QStringLiteral("searchField"));
-  search_->setFixedWidth(260);
-  search_->setPlaceholderText(kSearchHint);
-  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
-  search_->setClearButtonEnabled(true);
-  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });
-  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, wideSearchRow_);
-  searchRow->addWidget(search_);
-  searchRow->addWidget(filterButton_);
-  searchRow->addStretch(1);
+  const ListSearchRow searchRow = makeListSearchRow(
+      page, kSearchHint, 260, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
+  wideSearchRow_ = searchRow.row;
+  search_ = searchRow.field;
+  filterButton_ = searchRow.filter;
   column->addWidget(wideSearchRow_);
 
-  MobileFilterSearchBar::Operations ops;
-  ops.onFilterTap = [this] { openFilterPanel(); };
-  ops.onSearchToggle = [this] {
-    searchOpen_ = !searchOpen_;
-    mobileBar_->setSearchOpen(searchOpen_);
-  };
-  ops.onQueryChanged = [this](const QString& text) { setQuery(text); };
-  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), page);
+  mobileBar_ = makeListMobileBar(page, kSearchHint, [this] { openFilterPanel(); },
+                                 [this](const QString& text) { setQuery(text); });
   column->addWidget(mobileBar_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(ExpenseFilterState::defaults()); }, page);
   column->addWidget(chips_);
 
   body_ = new QStackedWidget(page);
-  // 0: loading
-  auto* loading = new QWidget(body_);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addStretch(1);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  loadingLayout->addStretch(1);
-  body_->addWidget(loading);
-  // 1: error
-  error_ = new QLabel(body_);
-  error_->setObjectName(QStringLiteral("errorText"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
-  error_->setTextFormat(Qt::PlainText);
-  body_->addWidget(error_);
+  error_ = addLoadingAndErrorPages(body_);  // 0: loading, 1: error
   // 2: list
   auto* list = new ExpenseTileList(body_);
   list_ = list;

@@ -126,7 +126,6 @@ class ExpenseListScreen : public QWidget {
 
   ExpenseFilterState filter_;
   QString query_;
-  bool searchOpen_ = false;
   bool wide_ = true;
 
   AppBar* appBar_ = nullptr;

@@ -31,11 +31,11 @@
 #include "core/utils/privacy_mode.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
@@ -297,29 +297,13 @@ void SalesScreen::build() {
   }
   column->addWidget(statsRow_);
 
-  MobileFilterSearchBar::Operations ops;
-  ops.onFilterTap = [this] { openFilterPanel(); };
-  ops.onSearchToggle = [this] {
-    searchOpen_ = !searchOpen_;
-    mobileBar_->setSearchOpen(searchOpen_);
-  };
-  ops.onQueryChanged = [this](const QString& t) { setQuery(t); };
-  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), page);
+  mobileBar_ = makeListMobileBar(page, kSearchHint, [this] { openFilterPanel(); },
+                                 [this](const QString& t) { setQuery(t); });
   column->addWidget(mobileBar_);
 
   body_ = new QStackedWidget(page);
   column->addWidget(body_, 1);
-  auto* loading = new QWidget(body_);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addStretch(1);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  loadingLayout->addStretch(1);
-  body_->addWidget(loading);
-  error_ = text(QString(), body_, 14);
-  error_->setObjectName(QStringLiteral("errorText"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
-  body_->addWidget(error_);
+  error_ = addLoadingAndErrorPages(body_);
 
   auto* content = new QWidget(body_);
   body_->addWidget(content);
@@ -333,19 +317,11 @@ void SalesScreen::build() {
   left->setSpacing(10);
   columns->addLayout(left, 1);
 
-  wideSearchRow_ = new QWidget(content);
-  auto* searchRow = new QHBoxLayout(wideSearchRow_);
-  searchRow->setContentsMargins(0, 0, 0, 0);
-  searchRow->setSpacing(8);
-  search_ = new QLineEdit(wideSearchRow_);
-  search_->setObjectName(QStringLiteral("searchField"));
-  search_->setPlaceholderText(kSearchHint);
-  search_->setClearButtonEnabled(true);
-  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
-  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setQuery(t); });
-  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, wideSearchRow_);
-  searchRow->addWidget(search_, 1);
-  searchRow->addWidget(filterButton_);
+  const ListSearchRow searchRow = makeListSearchRow(
+      content, kSearchHint, 0, [this](const QString& t) { setQuery(t); }, [this] { openFilterPanel(); });
+  wideSearchRow_ = searchRow.row;
+  search_ = searchRow.field;
+  filterButton_ = searchRow.filter;
   left->addWidget(wideSearchRow_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(SalesFilterState::defaults()); }, content);

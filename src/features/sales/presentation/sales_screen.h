@@ -96,7 +96,6 @@ class SalesScreen : public QWidget {
   state::LivePtr<bool> masked_;
   std::vector<state::Subscription> subscriptions_;
   bool wide_ = true;
-  bool searchOpen_ = false;
   bool receiptBusy_ = false;
   bool exportBusy_ = false;
 

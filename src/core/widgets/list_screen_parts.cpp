@@ -1,0 +1,67 @@
+#include "core/widgets/list_screen_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/mobile_filter_bar.h"
+
+namespace zentrova {
+
+ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
+                                std::function<void(const QString&)> onQuery, std::function<void()> onFilter) {
+  ListSearchRow parts;
+  parts.row = new QWidget(parent);
+  auto* row = new QHBoxLayout(parts.row);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  parts.field = new QLineEdit(parts.row);
+  parts.field->setObjectName(QStringLiteral("searchField"));
+  if (fieldWidth > 0) parts.field->setFixedWidth(fieldWidth);
+  parts.field->setPlaceholderText(hint);
+  parts.field->addAction(glyphIcon(Glyph::Search, kit::colorsOf(parent).neutralText), QLineEdit::LeadingPosition);
+  parts.field->setClearButtonEnabled(true);
+  QObject::connect(parts.field, &QLineEdit::textChanged, parts.row, std::move(onQuery));
+  parts.filter = new FilterButton(0, std::move(onFilter), parts.row);
+  row->addWidget(parts.field, fieldWidth > 0 ? 0 : 1);
+  row->addWidget(parts.filter);
+  if (fieldWidth > 0) row->addStretch(1);
+  return parts;
+}
+
+MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,
+                                         std::function<void(const QString&)> onQuery) {
+  auto bar = std::make_shared<MobileFilterSearchBar*>(nullptr);
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = std::move(onFilter);
+  ops.onSearchToggle = [bar] {
+    if (*bar) (*bar)->setSearchOpen(!(*bar)->searchOpen());
+  };
+  ops.onQueryChanged = std::move(onQuery);
+  *bar = new MobileFilterSearchBar(false, false, {}, hint, std::move(ops), parent);
+  return *bar;
+}
+
+QLabel* addLoadingAndErrorPages(QStackedWidget* body) {
+  auto* loading = new QWidget(body);
+  auto* column = new QVBoxLayout(loading);
+  column->addStretch(1);
+  column->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  column->addStretch(1);
+  body->addWidget(loading);
+  auto* error = new QLabel(body);
+  error->setObjectName(QStringLiteral("errorText"));
+  error->setAlignment(Qt::AlignCenter);
+  error->setWordWrap(true);
+  error->setTextFormat(Qt::PlainText);
+  body->addWidget(error);
+  return error;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QWidget;
+
+namespace zentrova {
+
+class FilterButton;
+class MobileFilterSearchBar;
+
+// The parts the list screens (sales, expenses) build alike.
+
+// A search field (search icon in front, clear button) beside the FilterButton, for wide
+// windows. A `fieldWidth` of 0 lets the field take the row's width.
+struct ListSearchRow {
+  QWidget* row = nullptr;
+  QLineEdit* field = nullptr;
+  FilterButton* filter = nullptr;
+};
+ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
+                                std::function<void(const QString&)> onQuery, std::function<void()> onFilter);
+
+// The compact filter and search bar of narrow windows; its search button opens and folds its
+// own field.
+MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,
+                                         std::function<void(const QString&)> onQuery);
+
+// Adds page 0, a centred progress indicator, and page 1, a centred plain text that wraps, to
+// `body`; returns that text for the error.
+QLabel* addLoadingAndErrorPages(QStackedWidget* body);
+
+}  // namespace zentrova
