@@ -76,82 +76,76 @@ namespace {
 
 constexpr int kRowHeight = 84;
 
-// A three-line entry: the status avatar, the customer, number and date, the status badge
-// (and "Satışa çevrildi"), the total at the end.
-class QuoteTileDelegate : public QStyledItemDelegate {
- public:
-  QuoteTileDelegate(const QuoteListModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), kRowHeight};
-  }
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QuoteRow* row = model_->rowAt(index.row());
-    if (!row) return;
-    const Quotation& q = *row->quote;
-    const QWidget* view = option.widget;
-    const kit::KitColors c = kit::colorsOf(view->parentWidget() ? view->parentWidget() : view);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect r = option.rect;
-    if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
-      p->fillRect(r, kit::withAlpha(c.scheme->onSurface, c.dark ? 0.08 : 0.05));
-    const QColor status = QColor::fromRgba(quoteStatusColor(q.status));
-    const QColor shown = c.dark ? status.lighter(140) : status;
-    const QRectF avatar(r.left() + 16, r.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(status.rgba(), 0.12));
-    p->drawEllipse(avatar);
-    paintGlyph(*p, Glyph::Receipt, avatar.adjusted(10, 10, -10, -10), shown);
-
-    const QString amount = index.data(QuoteListModel::kAmountRole).toString();
-    const QFont bold = kit::fontPx(view->font(), 15, QFont::Bold);
-    const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
-    const int left = static_cast<int>(avatar.right()) + 16;
-    const int right = r.right() - 16 - amountWidth - 16;
-    const QFont title = kit::fontPx(view->font(), 15, QFont::Medium);
-    const QFont small = kit::fontPx(view->font(), 13);
-    const QFont badge = kit::fontPx(view->font(), 11, QFont::DemiBold);
-    p->setFont(title);
-    p->setPen(c.strongText);
-    p->drawText(QRect(left, r.top() + 10, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(title).elidedText(q.customerName, Qt::ElideRight, right - left));
-    p->setFont(small);
-    p->setPen(c.neutralText);
-    const QString line = q.quoteNumber + QStringLiteral(" • ") + Formatters::dateTime(q.date);
-    p->drawText(QRect(left, r.top() + 32, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(small).elidedText(line, Qt::ElideRight, right - left));
-    p->setFont(badge);
-    const QString statusText = label(q.status);
-    const int bw = QFontMetrics(badge).horizontalAdvance(statusText) + 14;
-    const QRectF box(left, r.top() + 55, bw, 18);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(status.rgba(), c.dark ? 0.25 : 0.12));
-    p->drawRoundedRect(box, 6, 6);
-    p->setPen(shown);
-    p->drawText(box, Qt::AlignCenter, statusText);
-    if (q.convertedSaleId) {
-      const QColor green = c.dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
-      paintGlyph(*p, Glyph::CheckCircle, QRectF(box.right() + 8, box.top() + 2, 14, 14), green);
-      p->setPen(green);
-      p->drawText(QRectF(box.right() + 26, box.top(), 140, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                  QStringLiteral("Satışa çevrildi"));
-    }
-    p->setFont(bold);
-    p->setPen(c.strongText);
-    p->drawText(QRect(r.right() - 16 - amountWidth, r.top(), amountWidth, r.height()),
-                Qt::AlignRight | Qt::AlignVCenter, amount);
-    p->setPen(QPen(c.divider, 1));
-    p->drawLine(QPointF(left, r.bottom() + 0.5), QPointF(r.right(), r.bottom() + 0.5));
-    p->restore();
-  }
-
- private:
-  const QuoteListModel* model_;
-};
-
 }  // namespace
+
+QuoteTileDelegate::QuoteTileDelegate(const QuoteListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model) {}
+
+QSize QuoteTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), kRowHeight};
+}
+
+void QuoteTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QuoteRow* row = model_->rowAt(index.row());
+  if (!row) return;
+  const Quotation& q = *row->quote;
+  const QWidget* view = option.widget;
+  const kit::KitColors c = kit::colorsOf(view->parentWidget() ? view->parentWidget() : view);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const QRect r = option.rect;
+  if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+    p->fillRect(r, kit::withAlpha(c.scheme->onSurface, c.dark ? 0.08 : 0.05));
+  const QColor status = QColor::fromRgba(quoteStatusColor(q.status));
+  const QColor shown = c.dark ? status.lighter(140) : status;
+  const QRectF avatar(r.left() + 16, r.center().y() - 20, 40, 40);
+  p->setPen(Qt::NoPen);
+  p->setBrush(kit::withAlpha(status.rgba(), 0.12));
+  p->drawEllipse(avatar);
+  paintGlyph(*p, Glyph::Receipt, avatar.adjusted(10, 10, -10, -10), shown);
+
+  const QString amount = index.data(QuoteListModel::kAmountRole).toString();
+  const QFont bold = kit::fontPx(view->font(), 15, QFont::Bold);
+  const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
+  const int left = static_cast<int>(avatar.right()) + 16;
+  const int right = r.right() - 16 - amountWidth - 16;
+  const QFont title = kit::fontPx(view->font(), 15, QFont::Medium);
+  const QFont small = kit::fontPx(view->font(), 13);
+  const QFont badge = kit::fontPx(view->font(), 11, QFont::DemiBold);
+  p->setFont(title);
+  p->setPen(c.strongText);
+  p->drawText(QRect(left, r.top() + 10, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
+              QFontMetrics(title).elidedText(q.customerName, Qt::ElideRight, right - left));
+  p->setFont(small);
+  p->setPen(c.neutralText);
+  const QString line = q.quoteNumber + QStringLiteral(" • ") + Formatters::dateTime(q.date);
+  p->drawText(QRect(left, r.top() + 32, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
+              QFontMetrics(small).elidedText(line, Qt::ElideRight, right - left));
+  p->setFont(badge);
+  const QString statusText = label(q.status);
+  const int bw = QFontMetrics(badge).horizontalAdvance(statusText) + 14;
+  const QRectF box(left, r.top() + 55, bw, 18);
+  p->setPen(Qt::NoPen);
+  p->setBrush(kit::withAlpha(status.rgba(), c.dark ? 0.25 : 0.12));
+  p->drawRoundedRect(box, 6, 6);
+  p->setPen(shown);
+  p->drawText(box, Qt::AlignCenter, statusText);
+  if (q.convertedSaleId) {
+    const QColor green = c.dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
+    paintGlyph(*p, Glyph::CheckCircle, QRectF(box.right() + 8, box.top() + 2, 14, 14), green);
+    p->setPen(green);
+    p->drawText(QRectF(box.right() + 26, box.top(), 140, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("Satışa çevrildi"));
+  }
+  p->setFont(bold);
+  p->setPen(c.strongText);
+  p->drawText(QRect(r.right() - 16 - amountWidth, r.top(), amountWidth, r.height()),
+              Qt::AlignRight | Qt::AlignVCenter, amount);
+  p->setPen(QPen(c.divider, 1));
+  p->drawLine(QPointF(left, r.bottom() + 0.5), QPointF(r.right(), r.bottom() + 0.5));
+  p->restore();
+}
+
 
 QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {

@@ -50,6 +50,18 @@ class QuoteListModel : public QAbstractListModel {
   bool masked_ = false;
 };
 
+// A three-line entry: the status avatar, the customer, number and date, the status badge
+// (and "Satışa çevrildi"), the total at the end.
+class QuoteTileDelegate : public QStyledItemDelegate {
+ public:
+  QuoteTileDelegate(const QuoteListModel* model, QObject* parent);
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  const QuoteListModel* model_;
+};
+
 // The quotations not in the trash, newest first, each opening its preview. Wide from 900 px
 // with its own add button; narrow below with the drawer's menu button (the shell's add
 // button adds there).
