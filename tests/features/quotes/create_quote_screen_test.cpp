@@ -272,7 +272,10 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
   EXPECT_EQ(stored.quoteNumber, "TKF-2026-00001");
   EXPECT_EQ(stored.title, "Boya işi");
 
-  EXPECT_FALSE(button(form, "saveQuote")->isEnabled()) << "the page is leaving: no second write";
+  // Pressed again (the page still stands), it updates the same quotation.
+  button(form, "saveQuote")->click();
+  ASSERT_TRUE(waitUntil([&] { return pops == 2; }));
+  EXPECT_EQ(quotes().get().size(), 1u);
 }
 
 TEST_F(CreateQuoteScreenTest, ARouteIdThatNamesNoQuotationShowsItAndWritesNothing) {

@@ -699,7 +699,9 @@ void QuoteEditorForm::save(bool preview) {
       if (!outcome.message.isEmpty()) self->services_.showSnackBar(outcome.message);
       return;
     }
-    // The page goes away now; the buttons stay disabled until it does.
+    // A new quotation's editor stays beneath its preview: saving again updates the same one.
+    self->saving_ = false;
+    self->refreshSaving();
     const QuoteScreenServices services = self->services_;
     const bool editing = self->state_.isEditing();
     if (!preview) {
