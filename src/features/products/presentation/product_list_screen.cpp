@@ -31,11 +31,11 @@
 #include "core/utils/quantity_format.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
@@ -636,17 +636,8 @@ void ProductListScreen::build() {
 
   body_ = new QStackedWidget(pageWidget);
   column->addWidget(body_, 1);
-  auto* loading = new QWidget(body_);
-  auto* lv = new QVBoxLayout(loading);
-  lv->addStretch(1);
-  lv->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  lv->addStretch(1);
-  body_->addWidget(loading);
-  error_ = label(QString(), body_, 14);
+  error_ = addLoadingAndErrorPages(body_);
   error_->setObjectName(QStringLiteral("productListError"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
-  body_->addWidget(error_);
 
   auto* content = new QWidget(body_);
   body_->addWidget(content);
@@ -663,33 +654,16 @@ void ProductListScreen::build() {
   left->setSpacing(10);
   mainRow->addLayout(left, 1);
 
-  searchRow_ = new QWidget(content);
-  auto* sh = new QHBoxLayout(searchRow_);
-  sh->setContentsMargins(0, 0, 0, 0);
-  sh->setSpacing(8);
-  search_ = new QLineEdit(searchRow_);
+  const ListSearchRow searchRow = makeListSearchRow(
+      content, kSearchHintWide, 280, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
+  searchRow_ = searchRow.row;
+  search_ = searchRow.field;
   search_->setObjectName(QStringLiteral("productSearch"));
-  search_->setFixedWidth(280);
   search_->setMinimumHeight(40);
-  search_->setPlaceholderText(kSearchHintWide);
-  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
-  search_->setClearButtonEnabled(true);
-  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setQuery(t); });
-  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, searchRow_);
-  filterButton_->setObjectName(QStringLiteral("productFilterButton"));
-  sh->addWidget(search_);
-  sh->addWidget(filterButton_);
-  sh->addStretch(1);
+  filterButton_ = searchRow.filter;
+  mobileBar_ = makeListMobileBar(content, kSearchHintNarrow, [this] { openFilterPanel(); },
+                                 [this](const QString& text) { setQuery(text); });
   left->addWidget(searchRow_);
-
-  MobileFilterSearchBar::Operations ops;
-  ops.onFilterTap = [this] { openFilterPanel(); };
-  ops.onSearchToggle = [this] {
-    searchOpen_ = !searchOpen_;
-    mobileBar_->setSearchOpen(searchOpen_);
-  };
-  ops.onQueryChanged = [this](const QString& text) { setQuery(text); };
-  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHintNarrow, std::move(ops), content);
   left->addWidget(mobileBar_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(ProductFilterState::defaults()); }, content);

@@ -99,7 +99,6 @@ class ProductListScreen : public QWidget {
   ProductFilterState filter_;
   QSet<QString> selection_;
   QSet<QString> hidden_;  // moved to the trash, not yet gone from the list
-  bool searchOpen_ = false;
   int pageSize_ = 10;
   int page_ = 0;
   bool wide_ = true;

@@ -20,10 +20,10 @@
 #include "core/utils/formatters.h"
 #include "core/utils/trash_days.h"
 #include "core/widgets/app_bar.h"
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/owner_password_confirm_dialog.h"
 #include "features/products/application/product_providers.h"
 
@@ -207,14 +207,7 @@ ProductTrashScreen::ProductTrashScreen(ProductScreenServices services, QWidget* 
 
   body_ = new QStackedWidget(this);
   root->addWidget(body_, 1);
-  auto* loading = new QWidget(body_);
-  auto* lv = new QVBoxLayout(loading);
-  lv->addStretch(1);
-  lv->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  lv->addStretch(1);
-  body_->addWidget(loading);
-  error_ = text(QString(), body_, 14);
-  body_->addWidget(error_);
+  error_ = addLoadingAndErrorPages(body_);
 
   auto* empty = new QWidget(body_);
   auto* ev = new QVBoxLayout(empty);
