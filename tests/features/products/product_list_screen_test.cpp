@@ -8,6 +8,7 @@
 
 #include "core/utils/privacy_mode.h"
 #include "core/widgets/figure_card.h"
+#include "core/widgets/filter_panel_widgets.h"
 #include "features/products/presentation/product_list_screen.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/product_stock_panels.h"
@@ -165,6 +166,49 @@ TEST_F(ProductListScreenTest, AStoredRetentionOutsideTheRangePurgesNothing) {
   drainEvents();
   EXPECT_TRUE(products().doc("old").get().exists());
   EXPECT_EQ(trash->daysLeftTexts()[0], "Yakında kalıcı silinecek");
+}
+
+}  // namespace
+}  // namespace zentrova::testing
+
+namespace zentrova::testing {
+namespace {
+
+TEST_F(ProductListScreenTest, ThePanelEditsACopyThatOnlyApplyHandsOver) {
+  put("p1", "Kalem", 1);
+  ProductListScreen* screen = openList();
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
+  screen->openFilterPanel();
+  OverlayRoute* panel = topRoute();
+  ASSERT_TRUE(panel);
+  button(panel, "Kritik Stok")->click();
+  drainEvents();
+  // Both chips of `critical` show it.
+  auto selectedChips = [&] {
+    QStringList out;
+    for (auto* b : panel->findChildren<QAbstractButton*>())
+      if (auto* chip = dynamic_cast<FilterChipBase*>(b); chip && chip->isVisible() && chip->isSelected())
+        out << b->text();
+    out.removeDuplicates();  // chips replaced by a tap go on the next turn
+    return out;
+  };
+  EXPECT_EQ(selectedChips(), (QStringList{"Kritik Stok", "Kritik Seviyede", "Ada Göre"}));
+  auto* min = panel->findChild<QLineEdit*>("minPrice");
+  min->setText("7,5");
+  Q_EMIT min->textEdited(min->text());
+  drainEvents();
+  EXPECT_EQ(screen->filter(), ProductFilterState::defaults());  // nothing reaches the list yet
+  button(panel, "Filtrele (2)")->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->filter().minPrice == 7.5; }));
+  EXPECT_EQ(screen->filter().stockStatus, StockStatusFilter::critical);
+
+  // "Temizle" then closing leaves the list's filter as it was.
+  screen->openFilterPanel();
+  panel = topRoute();
+  button(panel, "Temizle")->click();
+  closeWindowOverlays(&host);
+  drainEvents();
+  EXPECT_EQ(screen->filter().minPrice, 7.5);
 }
 
 }  // namespace
