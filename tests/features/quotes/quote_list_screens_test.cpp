@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 
@@ -94,7 +96,10 @@ TEST_F(QuoteListScreensTest, RestoreAndAPermanentDeleteBehindThePin) {
   auto* trash = openScreen(new QuoteTrashScreen(services()));
   ASSERT_TRUE(waitUntil([&] { return trash->list()->model()->rowCount() == 2; }));
 
-  trash->restore(1);  // the earlier deleted, Ayşe's
+  // Enter on the current card brings it back: the earlier deleted, Ayşe's.
+  trash->list()->setCurrentIndex(trash->list()->model()->index(1, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(trash->list(), &enter);
   ASSERT_TRUE(waitUntil([&] { return trash->list()->model()->rowCount() == 1; }));
   EXPECT_EQ(snackBar(), "\"TKF-2026-00001\" geri getirildi");
   EXPECT_FALSE(repository().fetchQuote(id)->isTrashed());
@@ -102,7 +107,9 @@ TEST_F(QuoteListScreensTest, RestoreAndAPermanentDeleteBehindThePin) {
   bool saved = false;
   app->ownerAuth().setPassword("2468", nullptr, [&saved](bool ok) { saved = ok; });
   ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
-  trash->confirmPermanentDelete(0);
+  trash->list()->setCurrentIndex(trash->list()->model()->index(0, 0));
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(trash->list(), &del);
   ASSERT_NE(topDialogOf(&host), nullptr);
   ASSERT_TRUE(clickTopDialogAction(&host, "İptal"));
   drainEvents();

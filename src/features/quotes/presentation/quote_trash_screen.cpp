@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -164,6 +165,7 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
   actions.retention = [this] { return retentionDays(); };
   actions.now = [this] { return services_.app->clock().now(); };
   list_->setItemDelegate(new TrashCardDelegate(model_, std::move(actions), list_));
+  list_->installEventFilter(this);
   column->addWidget(stack_, 1);
 
   SettingsProviders& settings = services_.providers->get<SettingsProviders>();
@@ -197,6 +199,23 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
 }
 
 QuoteTrashScreen::~QuoteTrashScreen() = default;
+
+bool QuoteTrashScreen::eventFilter(QObject* watched, QEvent* event) {
+  // From the keyboard: Enter brings the current quotation back, Delete asks to delete it.
+  if (watched == list_ && event->type() == QEvent::KeyPress && list_->currentIndex().isValid()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const int row = list_->currentIndex().row();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      restore(row);
+      return true;
+    }
+    if (key == Qt::Key_Delete) {
+      confirmPermanentDelete(row);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 std::int64_t QuoteTrashScreen::retentionDays() const {
   const auto& v = retention_->get();

@@ -22,7 +22,8 @@ class QuoteStatePages;
 std::optional<int> quoteTrashPurgeDays(std::optional<std::int64_t> retentionDays);
 
 // The trashed quotations, the latest first: each restores or is deleted for good behind the
-// owner's PIN. Opening it purges what has outlived the retention, after the list is shown.
+// owner's PIN (Enter and Delete on the current card do the same). Opening it purges what has
+// outlived the retention, after the list is shown.
 class QuoteTrashScreen : public QWidget {
  public:
   explicit QuoteTrashScreen(QuoteScreenServices services, QWidget* parent = nullptr);
@@ -33,6 +34,9 @@ class QuoteTrashScreen : public QWidget {
   QListView* list() const { return list_; }
   void restore(int row);
   void confirmPermanentDelete(int row);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();

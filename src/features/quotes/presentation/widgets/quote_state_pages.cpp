@@ -4,22 +4,14 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova {
 
 QuoteStatePages::QuoteStatePages(const QString& messageName, QWidget* parent) : QStackedWidget(parent) {
-  auto* loading = new QWidget(this);
-  auto* loadingLayout = new QVBoxLayout(loading);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  message_ = new QLabel(this);
+  message_ = addLoadingAndErrorPages(this);
   message_->setObjectName(messageName);
-  message_->setAlignment(Qt::AlignCenter);
-  message_->setWordWrap(true);
-  message_->setTextFormat(Qt::PlainText);
-  addWidget(loading);
-  addWidget(message_);
 }
 
 void QuoteStatePages::showMessage(const QString& text) {
