@@ -28,6 +28,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/tile_list_view.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 #include "features/expenses/presentation/widgets/expense_category_style.h"
@@ -182,43 +183,6 @@ bool ExpenseTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
   return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
-namespace {
-
-// The list: Enter edits the current expense, Delete asks to delete it.
-class ExpenseTileList : public QListView {
- public:
-  std::function<void(int)> edit;
-  std::function<void(int)> remove;
-
-  explicit ExpenseTileList(QWidget* parent) : QListView(parent) {
-    setObjectName(QStringLiteral("expenseList"));
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-  }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const int row = currentIndex().row();
-    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      if (edit) kit::invokeSafely([&] { edit(row); }, "expense list key");
-      return;
-    }
-    if (row >= 0 && event->key() == Qt::Key_Delete) {
-      if (remove) kit::invokeSafely([&] { remove(row); }, "expense list key");
-      return;
-    }
-    QListView::keyPressEvent(event);
-  }
-};
-
-}  // namespace
-
 // ---- screen ----
 
 ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWidget* parent)
@@ -270,7 +234,7 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   body_ = new QStackedWidget(page);
   error_ = addLoadingAndErrorPages(body_);  // 0: loading, 1: error
   // 2: list
-  auto* list = new ExpenseTileList(body_);
+  auto* list = new TileListView(body_, QStringLiteral("expenseList"));
   list_ = list;
   model_ = new ExpenseListModel(list_);
   list_->setModel(model_);
@@ -282,7 +246,7 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   actions.remove = [guard](int row) {
     if (guard) guard->askDeleteRow(row);
   };
-  list->edit = actions.edit;
+  list->open = actions.edit;
   list->remove = actions.remove;
   list_->setItemDelegate(new ExpenseTileDelegate(list_, actions));
   body_->addWidget(list_);

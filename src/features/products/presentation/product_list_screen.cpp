@@ -39,6 +39,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/tile_list_view.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
@@ -373,23 +374,11 @@ constexpr int kTileGap = 8;
 
 // The tiles: a tap edits, the bin or Delete asks to delete, and a drag to the left reveals a
 // red band; dragged far enough, it asks too.
-class ProductTileView : public QListView {
+class ProductTileView : public TileListView {
  public:
-  std::function<void(int)> edit;
-  std::function<void(int)> remove;
   std::function<void(int)> swiped;
 
-  explicit ProductTileView(QWidget* parent) : QListView(parent) {
-    setObjectName(QStringLiteral("productTiles"));
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-  }
+  explicit ProductTileView(QWidget* parent) : TileListView(parent, QStringLiteral("productTiles")) {}
 
   int swipeRow() const { return swipeRow_; }
   int swipeOffset() const { return swipeDx_; }
@@ -447,23 +436,11 @@ class ProductTileView : public QListView {
       const QRect card = cardRect(visualRect(index));
       if (binRect(card).contains(event->position().toPoint())) {
         if (remove) kit::invokeSafely([&] { remove(row); }, "product tile bin");
-      } else if (card.contains(event->position().toPoint()) && edit) {
-        kit::invokeSafely([&] { edit(row); }, "product tile tap");
+      } else if (card.contains(event->position().toPoint()) && open) {
+        kit::invokeSafely([&] { open(row); }, "product tile tap");
       }
     }
     QListView::mouseReleaseEvent(event);
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    const int row = currentIndex().row();
-    if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      if (edit) kit::invokeSafely([&] { edit(row); }, "product tile key");
-      return;
-    }
-    if (row >= 0 && event->key() == Qt::Key_Delete) {
-      if (remove) kit::invokeSafely([&] { remove(row); }, "product tile key");
-      return;
-    }
-    QListView::keyPressEvent(event);
   }
 
  private:
@@ -779,7 +756,7 @@ void ProductListScreen::build() {
   tileModel_ = new ProductTileModel(tiles_);
   tiles_->setModel(tileModel_);
   tiles_->setItemDelegate(new ProductTileDelegate(tiles_));
-  tiles_->edit = [this](int row) {
+  tiles_->open = [this](int row) {
     if (const Product* p = tileModel_->at(row)) editProduct(p->id);
   };
   tiles_->remove = [this](int row) {

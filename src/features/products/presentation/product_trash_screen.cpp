@@ -25,6 +25,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/list_screen_parts.h"
 #include "core/widgets/owner_password_confirm_dialog.h"
+#include "core/widgets/tile_list_view.h"
 #include "features/products/application/product_providers.h"
 
 namespace zentrova {
@@ -226,16 +227,14 @@ ProductTrashScreen::ProductTrashScreen(ProductScreenServices services, QWidget* 
   ev->addStretch(1);
   body_->addWidget(empty);
 
-  list_ = new QListView(body_);
-  list_->setObjectName(QStringLiteral("productTrashList"));
-  list_->setUniformItemSizes(true);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setResizeMode(QListView::Adjust);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setMouseTracking(true);
-  list_->viewport()->setAutoFillBackground(false);
+  auto* list = new TileListView(body_, QStringLiteral("productTrashList"));
+  list->open = [this](int row) {
+    if (const Product* p = model_->at(row)) restore(p->id);
+  };
+  list->remove = [this](int row) {
+    if (const Product* p = model_->at(row)) confirmPermanentDelete(p->id);
+  };
+  list_ = list;
   model_ = new ProductTrashModel(list_);
   list_->setModel(model_);
   list_->setItemDelegate(new TrashDelegate(list_, !services_.ownerLock.staffSignedIn(),

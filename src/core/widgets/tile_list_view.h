@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QListView>
+#include <functional>
+
+namespace zentrova {
+
+// A list of painted tiles (a delegate draws each row): no selection, no frame, per-pixel
+// scrolling, hover tracking. Enter opens the current row (`open`), Delete asks to remove it
+// (`remove`); what they throw stays inside.
+class TileListView : public QListView {
+ public:
+  std::function<void(int row)> open;
+  std::function<void(int row)> remove;
+
+  explicit TileListView(QWidget* parent = nullptr, const QString& name = {});
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace zentrova
