@@ -25,6 +25,7 @@
 #include "features/customers/presentation/widgets/customer_summary_panel.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/expenses/presentation/expense_list_screen.h"
+#include "features/notifications/presentation/notification_settings_screen.h"
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
@@ -143,7 +144,11 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     }
     return new StaffHomeScreen(std::move(services));
   };
-  screens.pages[Screen::Settings] = [&context, &session, &providers, messenger, staffServices,
+  // The device's notification settings, from the settings hub and the account menu.
+  const PageBuilder notificationSettings = [&notifications, messenger] {
+    return new NotificationSettingsScreen({&notifications.settings(), messenger, {}});
+  };
+  screens.pages[Screen::Settings] = [&context, &session, &providers, messenger, staffServices, notificationSettings,
                                      openPassword = ownerLock.ownerPasswordOpener(),
                                      openPrivacy = ownerLock.privacyModeOpener()](const RouteMatch&) {
     SettingsScreenServices services;
@@ -156,6 +161,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     };
     services.openOwnerPassword = openPassword;
     services.openPrivacyMode = openPrivacy;
+    services.openNotificationSettings = [notificationSettings](QWidget* from) {
+      openDetailScreen(from, notificationSettings);
+    };
     const DataTransferServices transfer{context, providers, messenger, {}};
     services.openDataBackup = [transfer](QWidget* from) {
       openDetailScreen(from, [transfer] { return new DataBackupScreen(transfer); });
@@ -191,7 +199,8 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                          showAddTransactionSheet(from, customerServices(), customerId, type);
                        },
                        [sales](QWidget* from) { showAddSaleSheet(from, sales); },
-                       std::make_shared<const ProductScreenServices>(products)}));
+                       std::make_shared<const ProductScreenServices>(products),
+                       notificationSettings}));
   installProducts(screens, shellServices, products);
   installSales(screens, shellServices, sales);
   installFeedback(screens, context, session, providers, messenger);

@@ -14,10 +14,12 @@
 #include "features/dashboard/presentation/dashboard_sheets.h"
 #include "features/notifications/application/notification_providers.h"
 #include "features/notifications/presentation/notification_panel.h"
+#include "features/notifications/presentation/notification_record_sheets.h"
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 #include "features/products/presentation/widgets/product_quick_lookup_sheet.h"
+#include "features/sales/application/sale_providers.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
 #include "features/settings/presentation/business_profile_screen.h"
 #include "features/settings/presentation/help_center_screen.h"
@@ -100,9 +102,25 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
     p.push = [slot = wiring->router](const QString& location) {
       if (*slot) (*slot)->push(location);
     };
+    NotificationRecordReaders readers;
+    readers.fetchSale = [providers](const QString& id) {
+      return providers->get<SaleProviders>().saleRepositoryProvider().fetchSale(id);
+    };
+    readers.fetchProduct = [providers](const QString& id) {
+      return providers->get<ProductProviders>().productRepositoryProvider().fetchProduct(id);
+    };
+    readers.fetchSalesInRange = [providers](const QDateTime& start, const QDateTime& end) {
+      return providers->get<SaleProviders>().saleRepositoryProvider().fetchSalesInRange(start, end);
+    };
+    p.openSale = [readers](QWidget* from, const QString& id) { showSaleDetailFromNotification(from, readers, id); };
+    p.openProduct = [readers](QWidget* from, const QString& id) { showProductDetailFromNotification(from, readers, id); };
+    p.openReport = [readers](QWidget* from, const QString& label, const QDateTime& start, const QDateTime& end) {
+      showReportDetailFromNotification(from, readers, label, start, end);
+    };
     showNotificationPanel(context, std::move(p));
   };
   s.hooks.staffManagementScreen = w.staffManagementScreen;
+  s.hooks.notificationSettingsScreen = w.notificationSettingsScreen;
   s.hooks.addTransaction = w.addTransaction;
   s.hooks.addSale = w.addSale;
   if (auto products = w.products) {

@@ -35,6 +35,8 @@ struct DashboardWiring {
   std::function<void(QWidget* context)> addSale;
   // The product sheets (the scan action's lookup and the direct creation).
   std::shared_ptr<const ProductScreenServices> products;
+  // The device's notification settings, for the account menu.
+  PageBuilder notificationSettingsScreen;
 };
 
 // Fresh services over the providers of the moment (a new session has new providers).

@@ -80,6 +80,11 @@ enum class Glyph {
   HomeWork,
   LocalShipping,
   Today,
+  // Notification settings.
+  Bedtime,
+  Refresh,
+  Schedule,
+  Warning,
 };
 
 // The glyph's outline in a 24 × 24 box.
