@@ -14,6 +14,7 @@
 #include "core/utils/privacy_mode.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
 #include "features/notifications/application/notification_actions.h"
 
 namespace zentrova {
@@ -62,9 +63,7 @@ class PanelContent : public QWidget {
     });
     header->addWidget(markAll_);
     column->addLayout(header);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    column->addWidget(kit::makeDivider(this));
 
     overdue_ = new KitButton(QString(), KitButton::Variant::Text, this);
     overdue_->setObjectName(QStringLiteral("overdueRow"));

@@ -182,6 +182,8 @@ NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServi
   reset_ = new KitButton(QStringLiteral("Varsayılanlara Dön"), KitButton::Variant::Text, bar);
   reset_->setObjectName(QStringLiteral("resetButton"));
   reset_->setGlyph(Glyph::Refresh);
+  reset_->setToolTip(QStringLiteral("Varsayılanlara Dön"));
+  reset_->setAccessibleName(QStringLiteral("Varsayılanlara Dön"));
   reset_->setOnClick([this] { resetToDefaults(); });
   barRow->addWidget(reset_);
   root->addWidget(bar);
@@ -450,6 +452,8 @@ void NotificationSettingsScreen::resetToDefaults() {
 void NotificationSettingsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   layoutChannels();
+  // Narrow windows keep the title whole: the reset shows as its icon alone.
+  reset_->setText(width() < kSideBySideFrom ? QString() : QStringLiteral("Varsayılanlara Dön"));
 }
 
 void NotificationSettingsScreen::keyPressEvent(QKeyEvent* event) {
