@@ -18,6 +18,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_dialog.h"
 #include "features/notifications/application/notification_record_figures.h"
+#include "features/notifications/presentation/widgets/notification_text.h"
 
 namespace zentrova {
 
@@ -30,11 +31,7 @@ constexpr QRgb kDarkOrange = 0xFFEF6C00;
 constexpr int kLinesMaxHeight = 240;
 
 QLabel* text(const QString& value, QWidget* parent, qreal px = 14, int weight = QFont::Normal, bool grey = false) {
-  auto* l = new QLabel(value, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(l->font(), px, weight));
-  if (grey) l->setForegroundRole(QPalette::PlaceholderText);
-  return l;
+  return notificationText(value, parent, px, weight, grey);
 }
 
 void colour(QLabel* label, QRgb rgb) {

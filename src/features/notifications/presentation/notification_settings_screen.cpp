@@ -17,6 +17,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/kit_switch.h"
 #include "core/widgets/overlay_dialog.h"
+#include "features/notifications/presentation/widgets/notification_text.h"
 
 namespace zentrova {
 
@@ -52,11 +53,8 @@ QString formatMinutes(int m) {
 }
 
 QLabel* text(const QString& value, qreal px, int weight, bool grey, QWidget* parent) {
-  auto* l = new QLabel(value, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = notificationText(value, parent, px, weight, grey);
   l->setWordWrap(true);
-  l->setFont(kit::fontPx(l->font(), px, weight));
-  if (grey) l->setForegroundRole(QPalette::PlaceholderText);
   return l;
 }
 

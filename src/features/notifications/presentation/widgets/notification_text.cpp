@@ -1,0 +1,17 @@
+#include "features/notifications/presentation/widgets/notification_text.h"
+
+#include <QLabel>
+
+#include "core/widgets/kit_style.h"
+
+namespace zentrova {
+
+QLabel* notificationText(const QString& value, QWidget* parent, qreal px, int weight, bool grey) {
+  auto* l = new QLabel(value, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(l->font(), px, weight));
+  if (grey) l->setForegroundRole(QPalette::PlaceholderText);
+  return l;
+}
+
+}  // namespace zentrova
