@@ -70,8 +70,9 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
     ASSERT_TRUE(saveLabel(labels + "/03.png", ZXing::BarcodeFormat::Code128, "SKR-1KG"));
     ASSERT_TRUE(saveBlank(labels + "/04.png"));
     ASSERT_TRUE(saveLabel(labels + "/05.png", ZXing::BarcodeFormat::EAN13, "8690000000999"));
-    for (int i = 6; i <= 9; ++i) ASSERT_TRUE(saveBlank(labels + QStringLiteral("/%1.png").arg(i, 2, 10, QLatin1Char('0'))));
-    ASSERT_TRUE(saveLabel(labels + "/10.png", ZXing::BarcodeFormat::EAN13, "8690000000012"));
+    // The not-found status stands for a while, so that a loaded machine still sees it.
+    for (int i = 6; i <= 13; ++i) ASSERT_TRUE(saveBlank(labels + QStringLiteral("/%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(saveLabel(labels + "/14.png", ZXing::BarcodeFormat::EAN13, "8690000000012"));
   }
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();
@@ -139,7 +140,7 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
     ASSERT_TRUE(waitUntil([&] { return status->text() == "Ürün bulunamadı: 8690000000999"; }, 8000))
         << status->text().toStdString() << " / " << list->model()->rowCount();
     snap("1-not-found");
-    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2 && status->text() == "Çay 1 kg eklendi"; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2 && status->text() == "Çay 1 kg eklendi"; }, 10000));
     EXPECT_EQ(title->text(), "Barkod Okut (2)");
     waitUntil([] { return false; }, 800);  // a code typed during the pause would be dropped
   }
