@@ -142,6 +142,7 @@ TEST_F(SheetTest, ProductDetailRowsAndTheLowStockWarning) {
   EXPECT_FALSE(valueOf(root, "Tedarikçi"));
   EXPECT_EQ(valueOf(root, "Ürün Kodu"), "");  // an empty code still has its row
   EXPECT_NE(root->findChild<QWidget*>("lowStockBox"), nullptr);
+  EXPECT_EQ(texts(root, "sheetTitle"), QStringList{"Toz Şeker"});  // whole; only the painting elides
 
   p.stock = 5.25;
   p.vatRate.reset();

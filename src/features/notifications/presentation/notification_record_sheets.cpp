@@ -328,9 +328,9 @@ ModalSheet* showProductDetailSheet(QWidget* context, const Product& product) {
   auto* root = new QWidget;
   root->setObjectName(QStringLiteral("productDetailSheet"));
   QVBoxLayout* column = sheetColumn(root, 8);
-  QLabel* name = text(product.name, root, 16, QFont::Bold);
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  name->setText(name->fontMetrics().elidedText(product.name, Qt::ElideRight, 520));
+  auto* name = new ElidingLabel(product.name, root);
+  name->setTextFormat(Qt::PlainText);
+  name->setFont(kit::fontPx(name->font(), 16, QFont::Bold));
   name->setToolTip(product.name);
   column->addLayout(headerRow(root, new GlyphCircle(Glyph::Category, kIndigo, 40, 20, root), name, nullptr));
   column->addWidget(kit::makeDivider(root));

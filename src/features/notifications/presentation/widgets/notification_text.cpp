@@ -1,6 +1,6 @@
 #include "features/notifications/presentation/widgets/notification_text.h"
 
-#include <QLabel>
+#include <QPainter>
 
 #include "core/widgets/kit_style.h"
 
@@ -12,6 +12,13 @@ QLabel* notificationText(const QString& value, QWidget* parent, qreal px, int we
   l->setFont(kit::fontPx(l->font(), px, weight));
   if (grey) l->setForegroundRole(QPalette::PlaceholderText);
   return l;
+}
+
+void ElidingLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setPen(palette().color(foregroundRole()));
+  p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter,
+             fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
 }
 
 }  // namespace zentrova
