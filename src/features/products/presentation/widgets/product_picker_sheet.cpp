@@ -194,7 +194,6 @@ class ProductPickerContent : public QWidget {
     if (setup_.create) {
       auto* create = new KitButton(setup_.createLabel, KitButton::Variant::Outlined, this);
       create->setObjectName(name + QStringLiteral("Create"));
-      create->setGlyph(Glyph::Add);
       create->setOnClick([this] { setup_.create(this); });
       column->addWidget(create);
     }
