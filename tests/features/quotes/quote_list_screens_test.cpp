@@ -4,6 +4,7 @@
 #include <QListView>
 
 #include "core/utils/trash_days.h"
+#include "core/widgets/tile_list_view.h"
 #include "core/utils/owner_auth.h"
 #include "core/utils/privacy_mode.h"
 #include "features/quotes/presentation/quote_trash_screen.h"

@@ -23,6 +23,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/owner_password_confirm_dialog.h"
+#include "core/widgets/tile_list_view.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/quotes_list_screen.h"
 #include "features/quotes/presentation/widgets/quote_state_pages.h"
@@ -156,7 +157,6 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
   empty_ = stack_->addEmptyState(Glyph::DeleteOutline, QStringLiteral("Çöp kutusu boş"), QString(), &emptyHint_);
   emptyHint_->setObjectName(QStringLiteral("quoteTrashEmptyHint"));
   list_ = stack_->addList(QStringLiteral("quoteTrashList"));
-  list_->viewport()->setAutoFillBackground(false);
   model_ = new QuoteListModel(list_);
   list_->setModel(model_);
   TrashCardDelegate::Actions actions;
@@ -165,7 +165,9 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
   actions.retention = [this] { return retentionDays(); };
   actions.now = [this] { return services_.app->clock().now(); };
   list_->setItemDelegate(new TrashCardDelegate(model_, std::move(actions), list_));
-  list_->installEventFilter(this);
+  // From the keyboard: Enter brings the current quotation back, Delete asks to delete it.
+  list_->open = [this](int row) { restore(row); };
+  list_->remove = [this](int row) { confirmPermanentDelete(row); };
   column->addWidget(stack_, 1);
 
   SettingsProviders& settings = services_.providers->get<SettingsProviders>();
@@ -199,23 +201,6 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
 }
 
 QuoteTrashScreen::~QuoteTrashScreen() = default;
-
-bool QuoteTrashScreen::eventFilter(QObject* watched, QEvent* event) {
-  // From the keyboard: Enter brings the current quotation back, Delete asks to delete it.
-  if (watched == list_ && event->type() == QEvent::KeyPress && list_->currentIndex().isValid()) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const int row = list_->currentIndex().row();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      restore(row);
-      return true;
-    }
-    if (key == Qt::Key_Delete) {
-      confirmPermanentDelete(row);
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
 
 std::int64_t QuoteTrashScreen::retentionDays() const {
   const auto& v = retention_->get();

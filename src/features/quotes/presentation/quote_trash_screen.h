@@ -16,6 +16,7 @@ namespace zentrova {
 
 class QuoteListModel;
 class QuoteStatePages;
+class TileListView;
 
 // The retention a trash screen purges with: 1 to 365 days; none for anything else (an unread
 // value, 0, 400), which purges nothing.
@@ -31,12 +32,9 @@ class QuoteTrashScreen : public QWidget {
 
   // "loading", "error", "empty" or "list".
   QString bodyState() const;
-  QListView* list() const { return list_; }
+  TileListView* list() const { return list_; }
   void restore(int row);
   void confirmPermanentDelete(int row);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();
@@ -46,7 +44,7 @@ class QuoteTrashScreen : public QWidget {
   QuoteStatePages* stack_;
   QLabel* emptyHint_ = nullptr;
   QWidget* empty_;
-  QListView* list_;
+  TileListView* list_;
   QuoteListModel* model_;
   state::LivePtr<state::AsyncValue<QuotationList>> trash_;
   state::LivePtr<state::AsyncValue<std::int64_t>> retention_;

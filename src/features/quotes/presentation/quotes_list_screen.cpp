@@ -18,6 +18,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/tile_list_view.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/quote_trash_screen.h"
 #include "features/quotes/presentation/widgets/quote_state_pages.h"
@@ -172,7 +173,7 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
       services_.nav.push(services_.paths().preview(row->quote->id));
   };
   connect(list_, &QListView::clicked, this, open);
-  connect(list_, &QListView::activated, this, open);
+  list_->open = [this, open](int row) { open(model_->index(row)); };
   column->addWidget(stack_, 1);
 
   add_ = new FloatingAddButton(

@@ -18,6 +18,7 @@ namespace zentrova {
 class AppBar;
 class FloatingAddButton;
 class QuoteStatePages;
+class TileListView;
 class KitIconButton;
 
 // A status's colour (the 700 shade): orange, green, red.
@@ -72,7 +73,7 @@ class QuotesListScreen : public QWidget {
 
   // "loading", "error", "empty" or "list".
   QString bodyState() const;
-  QListView* list() const { return list_; }
+  TileListView* list() const { return list_; }
   void openTrash();
 
  protected:
@@ -86,7 +87,7 @@ class QuotesListScreen : public QWidget {
   KitIconButton* menu_;
   QuoteStatePages* stack_;
   QWidget* empty_;
-  QListView* list_;
+  TileListView* list_;
   QuoteListModel* model_;
   FloatingAddButton* add_;
   state::LivePtr<state::AsyncValue<QuotationList>> quotes_;

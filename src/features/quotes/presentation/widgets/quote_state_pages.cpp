@@ -1,10 +1,10 @@
 #include "features/quotes/presentation/widgets/quote_state_pages.h"
 
 #include <QLabel>
-#include <QListView>
 #include <QVBoxLayout>
 
 #include "core/widgets/list_screen_parts.h"
+#include "core/widgets/tile_list_view.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova {
@@ -48,14 +48,8 @@ QWidget* QuoteStatePages::addEmptyState(Glyph glyph, const QString& title, const
   return page;
 }
 
-QListView* QuoteStatePages::addList(const QString& objectName) {
-  auto* list = new QListView(this);
-  list->setObjectName(objectName);
-  list->setFrameShape(QFrame::NoFrame);
-  list->setUniformItemSizes(true);
-  list->setMouseTracking(true);
-  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+TileListView* QuoteStatePages::addList(const QString& objectName) {
+  auto* list = new TileListView(this, objectName);
   addWidget(list);
   return list;
 }

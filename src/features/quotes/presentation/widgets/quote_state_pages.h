@@ -6,9 +6,10 @@
 #include "platform/state/async_value.h"
 
 class QLabel;
-class QListView;
 
 namespace zentrova {
+
+class TileListView;
 
 // The body of a quotation screen: a turning ring while its data loads, a centred message, an
 // optional empty state and the screen's own pages.
@@ -24,8 +25,8 @@ class QuoteStatePages : public QStackedWidget {
 
   // A large grey icon, a title and a hint, centred; `hint` receives the hint's label.
   QWidget* addEmptyState(Glyph glyph, const QString& title, const QString& hintText, QLabel** hint = nullptr);
-  // A list of painted rows: no frame, rows of one height, scrolled by pixels.
-  QListView* addList(const QString& objectName);
+  // A list of painted rows (Enter and Delete go to its `open` and `remove`).
+  TileListView* addList(const QString& objectName);
   // The loading ring or "Bir hata oluştu: " and the error; true when the value is there to show.
   template <typename T>
   bool showStateOf(const state::AsyncValue<T>& value) {
