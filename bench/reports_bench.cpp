@@ -1,6 +1,7 @@
 // The reports screen on a business of 10,000 customers, 100,000 ledger entries, 20,000 sales,
-// 5,000 products and a year of expenses: the figures on their own, a period switch from the
-// selection change to the figures on screen, and the full-year PDF and workbook.
+// 5,000 products and a year of expenses: the figures on their own (fresh, and with the screen's
+// cache of the lists), a period switch from the selection change to the figures on screen, and
+// the full-year PDF and workbook.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -120,6 +121,19 @@ void BM_ComputeReportFigures(benchmark::State& state) {
     benchmark::DoNotOptimize(computeReportFigures(d.entries, d.sales, d.expenses, d.products, d.customers, sel, kNow));
 }
 BENCHMARK(BM_ComputeReportFigures)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// The same with the screen's cache of the lists, as a period switch runs it after the first.
+void BM_ComputeReportFiguresCached(benchmark::State& state) {
+  const Data& d = Data::get();
+  const ReportSelection sel = selectionFor(static_cast<int>(state.range(0)));
+  state.SetLabel(nameOf(static_cast<int>(state.range(0))));
+  ReportListCache cache;
+  computeReportFigures(d.entries, d.sales, d.expenses, d.products, d.customers, sel, kNow, &cache);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        computeReportFigures(d.entries, d.sales, d.expenses, d.products, d.customers, sel, kNow, &cache));
+}
+BENCHMARK(BM_ComputeReportFiguresCached)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // From the selection change to the figures laid out in the three tabs.
 void BM_PeriodSwitch(benchmark::State& state) {

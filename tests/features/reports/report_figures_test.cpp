@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
+#include "core/utils/formatters.h"
 #include "features/reports/application/report_figures.h"
 
 using namespace zentrova;
@@ -207,6 +209,90 @@ TEST(ReportFigures, MonthlyNetChangeRunsOverTheDays) {
   EXPECT_EQ(f.monthlyNetChange[9], QPointF(9, 77));
   const auto first = figures(pick(ReportPeriod::all), entries, {}, {}, {}, {}, at(3, 1, 10));
   EXPECT_EQ(first.monthlyNetChange, (QList<QPointF>{QPointF(0, -30)}));
+}
+
+// One cache across period switches and a list that gains a chunk gives what a fresh
+// computation gives, and forgets the chunks the lists no longer hold.
+TEST(ReportFigures, CachedComputationMatchesAFreshOne) {
+  Sale returned = sale(1000, at(3, 5, 9), {item("p1", 10, 100)});
+  returned.returns.append(SaleReturn{{item("p1", 3, 100)}, 300, at(3, 6), std::nullopt});
+  const SaleList sales{sale(50, at(3, 6, 9, 30), {item("p2", 0.5, 100), item("p1", 1, 100)}), returned,
+                       sale(400, at(2, 5, 14), {item("p2", 4, 100)}, true)};
+  const auto first = LedgerTransactionList({
+      entry(TransactionType::debt, 10, at(3, 9), "c1", {item("b", 1, 10), item("a", 2, 5)}),
+      entry(TransactionType::debt, 20, at(3, 8), "", {item("a", 1, 5)}),
+      payment(5, at(3, 7), PaymentMethod::card),
+      entry(TransactionType::debt, 30, at(1, 8), "c2", {item("c", 1, 30)}),
+  });
+  auto chunks = first.chunks();
+  chunks.push_back(std::make_shared<const QList<LedgerTransaction>>(QList<LedgerTransaction>{
+      entry(TransactionType::debt, 40, at(3, 10, 9), "c3", {item("c", 2, 20), item("b", 1, 10)}), debt(7, at(3, 1))}));
+  const auto grown = LedgerTransactionList::fromChunks(chunks);
+  const ExpenseList expenses{expense(25, at(3, 3)), expense(9, at(1, 3))};
+  const ProductList products{product("a", 10, 4.0), product("b", 1, 2.0)};
+
+  ReportListCache cache;
+  for (const auto& entries : {first, grown}) {
+    for (const ReportSelection& sel : {pick(ReportPeriod::week), pick(ReportPeriod::month), pick(ReportPeriod::year),
+                                       pick(ReportPeriod::all), range(QDate(2026, 1, 1), QDate(2026, 3, 8))}) {
+      const ReportFigures cached = computeReportFigures(entries, sales, expenses, products, {}, sel, kNow, &cache);
+      EXPECT_EQ(cached, computeReportFigures(entries, sales, expenses, products, {}, sel, kNow));
+    }
+  }
+  EXPECT_EQ(cache.chunkCount(), 4u);  // two chunks of entries, one of sales, one of expenses
+  computeReportFigures(first, {}, {}, {}, {}, pick(ReportPeriod::all), kNow, &cache);
+  computeReportFigures(first, {}, {}, {}, {}, pick(ReportPeriod::all), kNow, &cache);
+  EXPECT_EQ(cache.chunkCount(), 1u);
+}
+
+QList<QPointF> line(int n, double step = 10) {
+  QList<QPointF> out;
+  for (int i = 0; i < n; ++i) out.append(QPointF(i, i * step));
+  return out;
+}
+
+// y: a fifth of the span beyond each end (100 when flat), four steps; x: days every ⌈n ÷ 5⌉.
+TEST(ReportFigures, NetChangeAxes) {
+  struct Case {
+    QList<QPointF> points;
+    double yMin, yMax;
+    QStringList labels;
+  };
+  const Case cases[] = {
+      {line(2), -2, 12, {"1", "2"}},
+      {line(5), -8, 48, {"1", "2", "3", "4", "5"}},
+      {line(6), -10, 60, {"1", "3", "5"}},
+      {line(10), -18, 108, {"1", "3", "5", "7", "9"}},
+      {line(11), -20, 120, {"1", "4", "7", "10"}},
+      {line(31), -60, 360, {"1", "8", "15", "22", "29"}},
+      {{QPointF(0, 50), QPointF(1, 50.5)}, 30, 70.5, {"1", "2"}},  // a span under 1 counts as 100
+      {{QPointF(0, -40), QPointF(1, -90), QPointF(2, -40)}, -100, -30, {"1", "2", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points.size());
+    const NetChangeAxes axes = netChangeAxes(c.points);
+    EXPECT_DOUBLE_EQ(axes.yMin, c.yMin);
+    EXPECT_DOUBLE_EQ(axes.yMax, c.yMax);
+    EXPECT_EQ(axes.yTickCount, 5);
+    EXPECT_EQ(axes.xMax, c.points.size() - 1);
+    QStringList labels;
+    for (const auto& [at, text] : axes.xLabels) {
+      EXPECT_EQ(text, QString::number(at + 1));
+      labels << text;
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
+TEST(ReportFigures, NetChangeTooltipShowsTheNearestDaysValue) {
+  const QList<QPointF> points{QPointF(0, -30), QPointF(1, 70), QPointF(2, 1234.5)};
+  EXPECT_EQ(netChangeTooltip(points, 0.4), Formatters::currency(-30));
+  EXPECT_EQ(netChangeTooltip(points, 0.6), Formatters::currency(70));
+  EXPECT_EQ(netChangeTooltip(points, 2.2), Formatters::currency(1234.5));
+  EXPECT_EQ(netChangeTooltip(points, -0.6), QString());
+  EXPECT_EQ(netChangeTooltip(points, 2.6), QString());
+  EXPECT_EQ(netChangeTooltip(points, std::nan("")), QString());
+  EXPECT_EQ(netChangeTooltip({}, 0), QString());
 }
 
 }  // namespace

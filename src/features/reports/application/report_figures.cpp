@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/utils/formatters.h"
+
 namespace zentrova {
 
 namespace {
@@ -41,11 +43,14 @@ struct Totals {
   double profit() const { return sales + collection - expense; }
 };
 
-void addItem(std::vector<ReportProductAgg>& aggs, QHash<QString, qsizetype>& byId,
-             const QHash<QString, const Product*>& productsById, const TransactionItem& item) {
-  auto it = byId.constFind(item.productId);
-  qsizetype at;
-  if (it == byId.cend()) {
+// Adds an item to its product's totals; `slots` maps a product's index to its place in `aggs`,
+// so products keep the order in which they were first met.
+void addItem(std::vector<ReportProductAgg>& aggs, std::vector<qsizetype>& slots,
+             const QHash<QString, const Product*>& productsById, const TransactionItem& item, int product) {
+  const auto key = static_cast<std::size_t>(product);
+  if (key >= slots.size()) slots.resize(key + 1, -1);
+  qsizetype at = slots[key];
+  if (at < 0) {
     ReportProductAgg agg;
     agg.productId = item.productId;
     agg.name = item.productName;
@@ -53,9 +58,7 @@ void addItem(std::vector<ReportProductAgg>& aggs, QHash<QString, qsizetype>& byI
     if (const Product* p = productsById.value(item.productId)) agg.category = p->category;
     at = static_cast<qsizetype>(aggs.size());
     aggs.push_back(std::move(agg));
-    byId.insert(item.productId, at);
-  } else {
-    at = *it;
+    slots[key] = at;
   }
   ReportProductAgg& agg = aggs[static_cast<std::size_t>(at)];
   agg.quantity += item.quantity;
@@ -67,7 +70,91 @@ std::optional<MonthlyTrend> trendOf(bool show, double current, double previous) 
   return MonthlyTrend{current, previous};
 }
 
+template <typename Map, typename ChunkPtr, typename Make>
+auto& cached(Map& map, const ChunkPtr& chunk, Make make) {
+  auto [it, fresh] = map.try_emplace(chunk.get());
+  auto& slot = it->second;
+  if (fresh) {
+    slot.chunk = chunk;
+    make(*chunk, slot.value);
+  }
+  slot.used = true;
+  return slot.value;
+}
+
+template <typename Map>
+void sweepMap(Map& map) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (!it->second.used) {
+      it = map.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
 }  // namespace
+
+int ReportListCache::productIndex(const QString& productId) {
+  auto it = products_.constFind(productId);
+  if (it == products_.cend()) it = products_.insert(productId, static_cast<int>(products_.size()));
+  return *it;
+}
+
+int ReportListCache::ItemNumbers::product(ReportListCache& cache, std::size_t row, qsizetype k,
+                                          const TransactionItem& item) {
+  int& n = items[static_cast<std::size_t>(itemStart[row]) + static_cast<std::size_t>(k)];
+  if (n == kUnknown) n = cache.productIndex(item.productId);
+  return n;
+}
+
+int ReportListCache::customerIndex(const QString& customerId) {
+  if (customerId.isEmpty()) return -1;
+  auto it = customers_.constFind(customerId);
+  if (it == customers_.cend()) it = customers_.insert(customerId, static_cast<int>(customers_.size()));
+  return *it;
+}
+
+ReportListCache::EntryChunk& ReportListCache::entries(const LedgerTransactionList::ChunkPtr& chunk) {
+  return cached(entries_, chunk, [](const QList<LedgerTransaction>& list, EntryChunk& out) {
+    out.times.reserve(static_cast<std::size_t>(list.size()));
+    out.itemStart.reserve(static_cast<std::size_t>(list.size()) + 1);
+    for (const LedgerTransaction& t : list) {
+      const QDate d = t.date.date();
+      out.times.push_back({t.date.toMSecsSinceEpoch(), d.year(), d.month(), d.day(), kUnknown});
+      out.itemStart.push_back(static_cast<int>(out.items.size()));
+      out.items.resize(out.items.size() + static_cast<std::size_t>(t.items.size()), kUnknown);
+    }
+    out.itemStart.push_back(static_cast<int>(out.items.size()));
+  });
+}
+
+ReportListCache::SaleChunk& ReportListCache::sales(const SaleList::ChunkPtr& chunk) {
+  return cached(sales_, chunk, [](const QList<Sale>& list, SaleChunk& out) {
+    out.times.reserve(static_cast<std::size_t>(list.size()));
+    out.itemStart.reserve(static_cast<std::size_t>(list.size()) + 1);
+    for (const Sale& s : list) {
+      out.times.push_back({s.date.toMSecsSinceEpoch(), s.date.time().hour()});
+      out.itemStart.push_back(static_cast<int>(out.items.size()));
+      out.items.resize(out.items.size() + static_cast<std::size_t>(s.items.size()), kUnknown);
+    }
+    out.itemStart.push_back(static_cast<int>(out.items.size()));
+  });
+}
+
+const std::vector<qint64>& ReportListCache::expenses(const ExpenseList::ChunkPtr& chunk) {
+  return cached(expenses_, chunk, [](const QList<Expense>& list, std::vector<qint64>& out) {
+    out.reserve(static_cast<std::size_t>(list.size()));
+    for (const Expense& e : list) out.push_back(e.date.toMSecsSinceEpoch());
+  });
+}
+
+void ReportListCache::sweep() {
+  sweepMap(entries_);
+  sweepMap(sales_);
+  sweepMap(expenses_);
+}
 
 QString label(ReportPeriod period) {
   switch (period) {
@@ -97,7 +184,10 @@ std::optional<QDateTime> periodStart(ReportPeriod period, const QDateTime& now) 
 ReportFigures computeReportFigures(const LedgerTransactionList& entries, const SaleList& sales,
                                    const ExpenseList& expenses, const ProductList& products,
                                    const CustomerList& customers, const ReportSelection& selection,
-                                   const QDateTime& nowIn) {
+                                   const QDateTime& nowIn, ReportListCache* cache) {
+  // Without a cache of the caller's, one for this call alone.
+  ReportListCache own;
+  if (!cache) cache = &own;
   const QDateTime now = nowIn.toLocalTime();
   ReportFigures f;
   f.periodLabel = selection.range ? QStringLiteral("Özel Tarih Aralığı") : label(selection.period);
@@ -121,7 +211,7 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
 
   std::array<double, kBuckets> debtS{}, collectionS{}, netS{}, countS{}, salesS{}, expenseS{};
   Totals cur, prev;
-  QHash<QString, qsizetype> aggIndex;
+  std::vector<qsizetype> aggSlots;
   std::vector<ReportProductAgg> aggs;
   std::array<int, 4> methodSlot{-1, -1, -1, -1};
   auto addPayment = [&](PaymentMethod m, double amount) {
@@ -149,78 +239,110 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
   // Ledger entries: totals, series, items of debts, and the day buckets of this month.
   const QDate today = now.date();
   std::array<double, 32> monthDays{};
-  QHash<QString, bool> debtors;
+  std::vector<char> debtors;
+  int debtorCount = 0;
   // Collections join the payment breakdown after the sales.
   std::array<double, 4> collectionsByMethod{};
   std::vector<PaymentMethod> collectionOrder;
-  for (const LedgerTransaction& t : entries) {
-    const qint64 ms = t.date.toMSecsSinceEpoch();
-    const bool debt = t.isDebt();
-    if (b.inPeriod(ms)) {
-      ++cur.count;
-      if (debt) {
-        cur.debt += t.amount;
-        if (!t.customerId.isEmpty()) debtors.insert(t.customerId, true);
-        for (const TransactionItem& item : t.items) addItem(aggs, aggIndex, productsById, item);
-      } else {
-        cur.collection += t.amount;
-        ++f.collectionCount;
-        const PaymentMethod m = t.paymentMethod.value_or(PaymentMethod::cash);
-        double& sum = collectionsByMethod[static_cast<std::size_t>(m)];
-        if (sum == 0.0 && std::find(collectionOrder.begin(), collectionOrder.end(), m) == collectionOrder.end())
-          collectionOrder.push_back(m);
-        sum += t.amount;
-      }
-    } else if (b.inPrevious(ms)) {
-      ++prev.count;
-      (debt ? prev.debt : prev.collection) += t.amount;
-    }
-    if (const int i = buckets.index(ms); i >= 0) {
-      const auto k = static_cast<std::size_t>(i);
-      (debt ? debtS[k] : collectionS[k]) += t.amount;
-      netS[k] += t.signedAmount();
-      countS[k] += 1;
-    }
-    const QDate d = t.date.date();
-    if (d.year() == today.year() && d.month() == today.month()) monthDays[static_cast<std::size_t>(d.day())] += t.signedAmount();
-  }
-  f.debtorCount = static_cast<int>(debtors.size());
-
-  for (const Sale& s : sales) {
-    const qint64 ms = s.date.toMSecsSinceEpoch();
-    const bool cancelled = s.isCancelled();
-    if (b.inPeriod(ms)) {
-      ++cur.count;
-      if (!cancelled) {
-        cur.sales += s.amount;
-        addPayment(s.paymentMethod, s.netAmount());
-        const int hour = s.date.time().hour();
-        if (hour >= 0 && hour < 24) ++f.salesByHour[hour];
-        const QList<TransactionItem> items = s.returns.isEmpty() ? s.items : s.returnableItems();
-        for (const TransactionItem& item : items) {
-          if (s.returns.isEmpty() && item.quantity <= Sale::kQuantityTolerance) continue;
-          addItem(aggs, aggIndex, productsById, item);
+  for (const auto& chunk : entries.chunks()) {
+    ReportListCache::EntryChunk& known = cache->entries(chunk);
+    for (qsizetype r = 0; r < chunk->size(); ++r) {
+      const LedgerTransaction& t = (*chunk)[r];
+      const auto row = static_cast<std::size_t>(r);
+      ReportListCache::EntryTime& when = known.times[row];
+      const qint64 ms = when.ms;
+      const bool debt = t.isDebt();
+      if (b.inPeriod(ms)) {
+        ++cur.count;
+        if (debt) {
+          cur.debt += t.amount;
+          if (when.customer == ReportListCache::kUnknown) when.customer = cache->customerIndex(t.customerId);
+          if (when.customer >= 0) {
+            const auto c = static_cast<std::size_t>(when.customer);
+            if (c >= debtors.size()) debtors.resize(c + 1, 0);
+            if (!debtors[c]) {
+              debtors[c] = 1;
+              ++debtorCount;
+            }
+          }
+          for (qsizetype k = 0; k < t.items.size(); ++k)
+            addItem(aggs, aggSlots, productsById, t.items[k], known.product(*cache, row, k, t.items[k]));
+        } else {
+          cur.collection += t.amount;
+          ++f.collectionCount;
+          const PaymentMethod m = t.paymentMethod.value_or(PaymentMethod::cash);
+          double& sum = collectionsByMethod[static_cast<std::size_t>(m)];
+          if (sum == 0.0 && std::find(collectionOrder.begin(), collectionOrder.end(), m) == collectionOrder.end())
+            collectionOrder.push_back(m);
+          sum += t.amount;
         }
+      } else if (b.inPrevious(ms)) {
+        ++prev.count;
+        (debt ? prev.debt : prev.collection) += t.amount;
       }
-    } else if (b.inPrevious(ms)) {
-      ++prev.count;
-      if (!cancelled) prev.sales += s.amount;
+      if (const int i = buckets.index(ms); i >= 0) {
+        const auto k = static_cast<std::size_t>(i);
+        (debt ? debtS[k] : collectionS[k]) += t.amount;
+        netS[k] += t.signedAmount();
+        countS[k] += 1;
+      }
+      if (when.year == today.year() && when.month == today.month())
+        monthDays[static_cast<std::size_t>(when.day)] += t.signedAmount();
     }
-    if (const int i = buckets.index(ms); i >= 0) {
-      const auto k = static_cast<std::size_t>(i);
-      countS[k] += 1;
-      if (!cancelled) salesS[k] += s.amount;
+  }
+  f.debtorCount = debtorCount;
+
+  for (const auto& chunk : sales.chunks()) {
+    ReportListCache::SaleChunk& known = cache->sales(chunk);
+    for (qsizetype r = 0; r < chunk->size(); ++r) {
+      const Sale& s = (*chunk)[r];
+      const auto row = static_cast<std::size_t>(r);
+      const ReportListCache::SaleTime& when = known.times[row];
+      const qint64 ms = when.ms;
+      const bool cancelled = s.isCancelled();
+      if (b.inPeriod(ms)) {
+        ++cur.count;
+        if (!cancelled) {
+          cur.sales += s.amount;
+          addPayment(s.paymentMethod, s.netAmount());
+          const int hour = when.hour;
+          if (hour >= 0 && hour < 24) ++f.salesByHour[hour];
+          if (s.returns.isEmpty()) {
+            for (qsizetype k = 0; k < s.items.size(); ++k) {
+              const TransactionItem& item = s.items[k];
+              if (item.quantity <= Sale::kQuantityTolerance) continue;
+              addItem(aggs, aggSlots, productsById, item, known.product(*cache, row, k, item));
+            }
+          } else {
+            for (const TransactionItem& item : s.returnableItems())
+              addItem(aggs, aggSlots, productsById, item, cache->productIndex(item.productId));
+          }
+        }
+      } else if (b.inPrevious(ms)) {
+        ++prev.count;
+        if (!cancelled) prev.sales += s.amount;
+      }
+      if (const int i = buckets.index(ms); i >= 0) {
+        const auto k = static_cast<std::size_t>(i);
+        countS[k] += 1;
+        if (!cancelled) salesS[k] += s.amount;
+      }
     }
   }
 
   for (PaymentMethod m : collectionOrder) addPayment(m, collectionsByMethod[static_cast<std::size_t>(m)]);
 
-  for (const Expense& e : expenses) {
-    const qint64 ms = e.date.toMSecsSinceEpoch();
-    if (b.inPeriod(ms)) cur.expense += e.amount;
-    else if (b.inPrevious(ms)) prev.expense += e.amount;
-    if (const int i = buckets.index(ms); i >= 0) expenseS[static_cast<std::size_t>(i)] += e.amount;
+  for (const auto& chunk : expenses.chunks()) {
+    const std::vector<qint64>& times = cache->expenses(chunk);
+    for (qsizetype r = 0; r < chunk->size(); ++r) {
+      const Expense& e = (*chunk)[r];
+      const qint64 ms = times[static_cast<std::size_t>(r)];
+      if (b.inPeriod(ms)) cur.expense += e.amount;
+      else if (b.inPrevious(ms)) prev.expense += e.amount;
+      if (const int i = buckets.index(ms); i >= 0) expenseS[static_cast<std::size_t>(i)] += e.amount;
+    }
   }
+  cache->sweep();
 
   for (const Customer& c : customers)
     if (c.balance > 0) f.totalReceivables += c.balance;
@@ -285,6 +407,33 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
     f.monthlyNetChange.append(QPointF(d, running));
   }
   return f;
+}
+
+NetChangeAxes netChangeAxes(const QList<QPointF>& points) {
+  NetChangeAxes axes;
+  if (points.isEmpty()) return axes;
+  double lo = points.first().y(), hi = lo;
+  for (const QPointF& p : points) {
+    lo = std::min(lo, p.y());
+    hi = std::max(hi, p.y());
+  }
+  double span = hi - lo;
+  if (std::abs(span) < 1) span = 100;
+  const double pad = span * 0.2;
+  axes.yMin = lo - pad;
+  axes.yMax = hi + pad;
+  const int n = static_cast<int>(points.size());
+  axes.xMax = n - 1;
+  const int every = std::max(1, (n + 4) / 5);
+  for (int i = 0; i < n; i += every) axes.xLabels.append({i, QString::number(i + 1)});
+  return axes;
+}
+
+QString netChangeTooltip(const QList<QPointF>& points, double x) {
+  if (points.isEmpty() || !std::isfinite(x)) return {};
+  const double i = std::round(x);
+  if (i < 0 || i >= static_cast<double>(points.size())) return {};
+  return Formatters::currency(points[static_cast<qsizetype>(i)].y());
 }
 
 }  // namespace zentrova

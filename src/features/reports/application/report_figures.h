@@ -2,11 +2,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointF>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "core/utils/payment_method.h"
 #include "features/customers/data/models/customer.h"
@@ -95,6 +99,61 @@ struct ReportFigures {
   friend bool operator==(const ReportFigures&, const ReportFigures&) = default;
 };
 
+// What the figures read from each record that is costly to work out again: the epoch instant
+// and local parts of its date (a local date costs a time-zone lookup) and its customer and
+// product ids as small numbers (so totals are kept in arrays, not string hashes). A shared
+// chunk of a live list is worked out once and kept while the lists still hold it, so a period
+// switch reads integers. Ids are numbered when a figure first needs them and keep their
+// numbers for the cache's life.
+class ReportListCache {
+ public:
+  static constexpr int kUnknown = -2;  // not numbered yet
+
+  struct EntryTime {
+    qint64 ms = 0;
+    int year = 0, month = 0, day = 0;  // local
+    int customer = kUnknown;           // -1 without a customer id
+  };
+  struct SaleTime {
+    qint64 ms = 0;
+    int hour = -1;  // local
+  };
+  // Per record r, its items' product numbers are items[itemStart[r] .. itemStart[r + 1]).
+  struct ItemNumbers {
+    std::vector<int> itemStart, items;
+    // The number of record `row`'s item `k`, numbered now if it is not yet.
+    int product(ReportListCache& cache, std::size_t row, qsizetype k, const TransactionItem& item);
+  };
+  struct EntryChunk : ItemNumbers {
+    std::vector<EntryTime> times;
+  };
+  struct SaleChunk : ItemNumbers {
+    std::vector<SaleTime> times;
+  };
+
+  EntryChunk& entries(const LedgerTransactionList::ChunkPtr& chunk);
+  SaleChunk& sales(const SaleList::ChunkPtr& chunk);
+  const std::vector<qint64>& expenses(const ExpenseList::ChunkPtr& chunk);
+  int productIndex(const QString& productId);
+  int customerIndex(const QString& customerId);  // -1 for an empty id
+  // Forgets the chunks no lookup asked for since the last sweep.
+  void sweep();
+  std::size_t chunkCount() const { return entries_.size() + sales_.size() + expenses_.size(); }
+
+ private:
+  template <typename Value>
+  struct Slot {
+    std::shared_ptr<const void> chunk;  // keeps the address from being reused while cached
+    Value value;
+    bool used = true;
+  };
+
+  std::unordered_map<const void*, Slot<EntryChunk>> entries_;
+  std::unordered_map<const void*, Slot<SaleChunk>> sales_;
+  std::unordered_map<const void*, Slot<std::vector<qint64>>> expenses_;
+  QHash<QString, int> products_, customers_;
+};
+
 // Every figure of the reports screen, from the complete lists, with one pass over each.
 // Durations are exact hours: the end is the last day (or now) plus 24 hours, and the
 // comparison period is the same length just before the start. Lists not yet delivered are
@@ -102,6 +161,20 @@ struct ReportFigures {
 ReportFigures computeReportFigures(const LedgerTransactionList& entries, const SaleList& sales,
                                    const ExpenseList& expenses, const ProductList& products,
                                    const CustomerList& customers, const ReportSelection& selection,
-                                   const QDateTime& now);
+                                   const QDateTime& now, ReportListCache* cache = nullptr);
+
+// The axes of the month's net-change line: y from the lowest value less a fifth of the span to
+// the highest plus a fifth (a span under 1 counts as 100), in four equal steps; x from 0 to
+// n − 1, labelled with the day of the month (x + 1) at every ⌈n ÷ 5⌉-th point from the first.
+struct NetChangeAxes {
+  double yMin = 0.0, yMax = 0.0;
+  int yTickCount = 5;  // four steps
+  double xMax = 0.0;
+  QList<QPair<int, QString>> xLabels;  // point index, label
+  friend bool operator==(const NetChangeAxes&, const NetChangeAxes&) = default;
+};
+NetChangeAxes netChangeAxes(const QList<QPointF>& points);
+// The hover text at chart position x: the nearest point's value as an amount; empty off the line.
+QString netChangeTooltip(const QList<QPointF>& points, double x);
 
 }  // namespace zentrova

@@ -27,6 +27,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QCursor>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <cmath>
@@ -304,12 +306,13 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   // the entries have not arrived.
   auto now = services_.now;
   derived_ = state::derive(
-      [now](const state::AsyncValue<LedgerTransactionList>& entries, const state::AsyncValue<SaleList>& sales,
+      [now, times = times_](const state::AsyncValue<LedgerTransactionList>& entries, const state::AsyncValue<SaleList>& sales,
             const state::AsyncValue<ExpenseList>& expenses, const state::AsyncValue<ProductList>& products,
             const state::AsyncValue<CustomerList>& customers, const ReportSelection& sel) -> std::optional<ReportFigures> {
         if (!entries.hasValue() || entries.hasError()) return std::nullopt;
         auto ok = [](const auto& v) { return v.hasValue() && !v.hasError() ? v.value() : std::decay_t<decltype(v.value())>(); };
-        return computeReportFigures(entries.value(), ok(sales), ok(expenses), ok(products), ok(customers), sel, now());
+        return computeReportFigures(entries.value(), ok(sales), ok(expenses), ok(products), ok(customers), sel, now(),
+                                    times.get());
       },
       services_.entries, services_.sales, services_.expenses, services_.products, services_.customers, selection_);
   subscriptions_.push_back(derived_->subscribe([this](const auto&) { scheduleFill(); }));
@@ -365,7 +368,7 @@ void ReportsScreen::refreshNow() {
   if (e.hasValue() && !e.hasError())
     f = computeReportFigures(e.value(), listOrEmpty(services_.sales), listOrEmpty(services_.expenses),
                              listOrEmpty(services_.products), listOrEmpty(services_.customers), selection_->get(),
-                             services_.now());
+                             services_.now(), times_.get());
   derived_->set(f);
   fillQueued_ = false;
   fill();
@@ -728,19 +731,12 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   } else if (f.monthlyNetChange.size() < 2) {
     mcol->addWidget(centredNote(QStringLiteral("Bu ay için yeterli veri yok"), monthly, 180));
   } else {
-    double lo = f.monthlyNetChange.first().y(), hi = lo;
-    for (const QPointF& p : f.monthlyNetChange) {
-      lo = std::min(lo, p.y());
-      hi = std::max(hi, p.y());
-    }
-    double span = hi - lo;
-    if (std::abs(span) < 1) span = 100;
-    const double pad = span * 0.2;
+    const NetChangeAxes axes = netChangeAxes(f.monthlyNetChange);
     auto* upper = new QLineSeries;
     auto* lower = new QLineSeries;
     for (const QPointF& p : f.monthlyNetChange) {
       upper->append(p);
-      lower->append(p.x(), lo - pad);
+      lower->append(p.x(), axes.yMin);
     }
     auto* area = new QAreaSeries(upper, lower);
     QColor fill = kTeal;
@@ -751,22 +747,29 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
     chart->addSeries(area);
     auto* x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    const int n = static_cast<int>(f.monthlyNetChange.size());
-    const int every = std::max(1, (n + 4) / 5);
-    for (int i2 = 0; i2 < n; i2 += every) x->append(QString::number(i2 + 1), i2);
-    x->setRange(0, n - 1);
+    for (const auto& [at, text] : axes.xLabels) x->append(text, at);
+    x->setRange(0, axes.xMax);
     x->setGridLineVisible(false);
     x->setLineVisible(false);
     auto* y = new QValueAxis;
-    y->setRange(lo - pad, hi + pad);
-    y->setTickCount(5);  // four equal steps
+    y->setRange(axes.yMin, axes.yMax);
+    y->setTickCount(axes.yTickCount);
     y->setLabelsVisible(false);
     y->setLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     area->attachAxis(x);
     area->attachAxis(y);
-    mcol->addWidget(chartView(chart, monthly, 180));
+    QChartView* view = chartView(chart, monthly, 180);
+    view->setObjectName(QStringLiteral("monthlyNetChangeChart"));
+    // Hovering the line shows the value of the nearest day.
+    QObject::connect(area, &QAreaSeries::hovered, view,
+                     [view, points = f.monthlyNetChange](const QPointF& at, bool over) {
+                       const QString text = over ? netChangeTooltip(points, at.x()) : QString();
+                       if (text.isEmpty()) QToolTip::hideText();
+                       else QToolTip::showText(QCursor::pos(), text, view);
+                     });
+    mcol->addWidget(view);
   }
   mcol->addStretch(1);
 

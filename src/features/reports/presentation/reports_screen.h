@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -117,6 +119,8 @@ class ReportsScreen : public QWidget {
   ReportsServices services_;
   state::LivePtr<ReportSelection> selection_;
   state::LivePtr<std::optional<ReportFigures>> derived_;
+  // Each record's instant, kept per chunk of the live lists across period switches.
+  std::shared_ptr<ReportListCache> times_ = std::make_shared<ReportListCache>();
   std::optional<ReportFigures> shownFigures_;
   QVBoxLayout* layout_;
   AppBar* appBar_ = nullptr;
