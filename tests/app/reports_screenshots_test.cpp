@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAreaSeries>
+#include <QChartView>
+#include <QLineSeries>
+#include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,6 +69,28 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
     app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
   };
   snap("1-overview-month", 1200);
+  if (width == 1280 && !dark) {
+    // Hovering the month's line shows the nearest day's value (a tooltip: a window of its own,
+    // so the screen is grabbed).
+    auto* chart = app->window().findChild<QChartView*>("monthlyNetChangeChart");
+    ASSERT_NE(chart, nullptr);
+    for (QWidget* w = chart->parentWidget(); w; w = w->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        break;
+      }
+    drainEvents();
+    auto* area = qobject_cast<QAreaSeries*>(chart->chart()->series().value(0));
+    ASSERT_NE(area, nullptr);
+    const QPointF point = area->upperSeries()->at(area->upperSeries()->count() * 2 / 3);
+    QCursor::setPos(chart->viewport()->mapToGlobal(chart->mapFromScene(chart->chart()->mapToPosition(point))));
+    Q_EMIT area->hovered(point, true);
+    QElapsedTimer settle;
+    settle.start();
+    waitUntil([&] { return settle.elapsed() > 800; }, 2000);
+    QGuiApplication::primaryScreen()->grabWindow(0).copy(app->window().geometry())
+        .save(shots + "/" + tag + "-1b-monthly-hover.png");
+  }
   screen->tabs()->setCurrentIndex(1);
   snap("2-sales");
   screen->tabs()->setCurrentIndex(2);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChartView>
 #include <QPrinter>
+#include <QToolTip>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "core/utils/formatters.h"
 #include "core/widgets/app_bar.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "platform/print/print_service.h"
@@ -120,6 +125,36 @@ TEST(ReportsScreen, WidthsMaskingAndScaling) {
   EXPECT_EQ(screen.statValue("Toplam Veresiye"), "₺ ••••");
   EXPECT_EQ(screen.statValue("İşlem Sayısı"), "1");
   EXPECT_TRUE(screen.visibleTexts().contains("₺ ••••"));
+}
+
+// Hovering the month's line shows the nearest day's value; leaving hides it.
+TEST(ReportsScreen, MonthlyLineShowsTheHoveredValue) {
+  Fixture fx;
+  LedgerTransaction early;
+  early.id = "d0";
+  early.customerId = "c1";
+  early.amount = 120;
+  early.date = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+  fx.services.entries = live(LedgerTransactionList{early});
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new ReportsScreen(fx.services, &window);
+  screen->resize(1280, 800);
+  screen->refreshNow();
+  window.show();
+  auto* view = window.findChild<QChartView*>("monthlyNetChangeChart");
+  ASSERT_NE(view, nullptr);
+  auto* area = qobject_cast<QAreaSeries*>(view->chart()->series().value(0));
+  ASSERT_NE(area, nullptr);
+  auto* days = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->categoriesLabels(), (QStringList{"1", "3", "5", "7", "9"}));  // ten days, every second
+  Q_EMIT area->hovered(QPointF(0.8, 30), true);  // 2 March, after the debt
+  EXPECT_EQ(QToolTip::text(), Formatters::currency(120));
+  Q_EMIT area->hovered(QPointF(0.2, 30), true);
+  EXPECT_EQ(QToolTip::text(), Formatters::currency(0));
+  Q_EMIT area->hovered(QPointF(0.2, 30), false);
+  EXPECT_TRUE(zentrova::testing::waitUntil([] { return !QToolTip::isVisible(); }, 3000));  // it fades out
 }
 
 // Out of line: GCC's inliner otherwise warns about the empty optional inside.

@@ -747,6 +747,8 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
     chart->addSeries(area);
     auto* x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // A category must end after the axis's start value: the first label (at 0) would be dropped.
+    x->setStartValue(-1);
     for (const auto& [at, text] : axes.xLabels) x->append(text, at);
     x->setRange(0, axes.xMax);
     x->setGridLineVisible(false);
