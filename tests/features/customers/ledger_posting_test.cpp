@@ -260,7 +260,7 @@ TEST_F(LedgerPostingTest, TrashAndRestoreRoundTrip) {
   EXPECT_EQ(withoutDeletedAt, posted.data()) << "every stored field is kept";
 
   clock->advanceSecs(3600);
-  repo.restoreTransaction("c1", posted.id());
+  EXPECT_TRUE(repo.restoreTransaction("c1", posted.id()));
   EXPECT_DOUBLE_EQ(balance("c1"), 10.0);
   EXPECT_TRUE(trash("c1").get().empty());
   const DocumentSnapshot restored = onlyEntry("c1");
@@ -268,8 +268,8 @@ TEST_F(LedgerPostingTest, TrashAndRestoreRoundTrip) {
   EXPECT_EQ(restored.data(), posted.data()) << "same date, author, uid; no deletedAt";
   EXPECT_TRUE(notificationsOf(NotificationKind::lowStock).empty());
 
-  // Moving what is no longer there does nothing, and says nothing.
-  EXPECT_NO_THROW(repo.restoreTransaction("c1", posted.id()));
+  // Moving what is no longer there does nothing, and tells that it did nothing.
+  EXPECT_FALSE(repo.restoreTransaction("c1", posted.id()));
   EXPECT_NO_THROW(repo.deleteTransaction("c1", "never-was"));
   EXPECT_DOUBLE_EQ(balance("c1"), 10.0);
 }

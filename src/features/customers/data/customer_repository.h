@@ -132,9 +132,9 @@ class CustomerRepository {
   // Moves an entry to the customer's trash, undoing its balance and stock; a missing entry
   // is left alone.
   void deleteTransaction(const QString& customerId, const QString& transactionId) const;
-  // Brings an entry back from the trash under its id and posting date; a missing trash
-  // document is left alone.
-  void restoreTransaction(const QString& customerId, const QString& transactionId) const;
+  // Brings an entry back from the trash under its id and posting date. False when the trash
+  // no longer holds it (restored or purged meanwhile): nothing is written then.
+  bool restoreTransaction(const QString& customerId, const QString& transactionId) const;
   // Deletes a trash document; its effect was undone when it went to the trash.
   void permanentlyDeleteFromTrash(const QString& customerId, const QString& transactionId) const;
   // Deletes in one batch the customer's entries trashed more than `days` × 24 hours ago. A

@@ -167,12 +167,14 @@ enum class Move { toTrash, fromTrash };
 // Moves an entry between `transactions` and `trash` under the same id, undoing (to the
 // trash) or redoing (from it) its balance and stock. Products that no longer exist, and
 // services, are skipped. No low-stock test: only posting raises that.
-void moveEntry(Database& db, const DocumentReference& customer, const CollectionReference& productsColl,
+bool moveEntry(Database& db, const DocumentReference& customer, const CollectionReference& productsColl,
                const QString& transactionId, Move move) {
   const bool toTrash = move == Move::toTrash;
   const DocumentReference from = customer.collection(toTrash ? kTransactions : kTrash).doc(transactionId);
   const DocumentReference to = customer.collection(toTrash ? kTrash : kTransactions).doc(transactionId);
+  bool moved = false;
   db.runTransaction([&](Transaction& tx) {
+    moved = false;  // the body may run again
     const DocumentSnapshot src = tx.get(from);
     if (!src.exists()) return;
     const LedgerTransaction t = LedgerTransaction::fromDocument(src, db.clock().now(), customer.id());
@@ -195,7 +197,9 @@ void moveEntry(Database& db, const DocumentReference& customer, const Collection
       copy.remove(QStringLiteral("deletedAt"));
     tx.set(to, copy);
     tx.remove(from);
+    moved = true;
   });
+  return moved;
 }
 
 }  // namespace
@@ -205,9 +209,9 @@ void CustomerRepository::deleteTransaction(const QString& customerId, const QStr
   moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::toTrash);
 }
 
-void CustomerRepository::restoreTransaction(const QString& customerId, const QString& transactionId) const {
+bool CustomerRepository::restoreTransaction(const QString& customerId, const QString& transactionId) const {
   requireBusinessForWrite(businessId_);
-  moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::fromTrash);
+  return moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::fromTrash);
 }
 
 void CustomerRepository::permanentlyDeleteFromTrash(const QString& customerId, const QString& transactionId) const {

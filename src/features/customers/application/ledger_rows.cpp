@@ -1,0 +1,94 @@
+#include "features/customers/application/ledger_rows.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace zentrova {
+
+const std::vector<LedgerInstants::Times>& LedgerInstants::of(const LedgerTransactionList::ChunkPtr& chunk) {
+  auto it = chunks_.find(chunk.get());
+  if (it != chunks_.end()) return it->second.times;
+  Cached cached{chunk, {}};
+  cached.times.reserve(static_cast<std::size_t>(chunk->size()));
+  for (const LedgerTransaction& t : *chunk) cached.times.push_back(read(t));
+  return chunks_.emplace(chunk.get(), std::move(cached)).first->second.times;
+}
+
+LedgerInstants::Times LedgerInstants::read(const LedgerTransaction& t) {
+  return {t.date.toMSecsSinceEpoch(), t.dueDate ? t.dueDate->toMSecsSinceEpoch() : kNoDue};
+}
+
+void LedgerInstants::update(const LedgerTransactionList& list) {
+  std::unordered_map<const void*, Cached> next;
+  spans_.clear();
+  for (const auto& c : list.chunks()) {
+    auto it = chunks_.find(c.get());
+    if (it == chunks_.end()) {
+      of(c);
+      it = chunks_.find(c.get());
+    }
+    auto& kept = next.emplace(c.get(), std::move(it->second)).first->second;
+    spans_.push_back({c->constData(), c->constData() + c->size(), &kept.times});
+  }
+  chunks_ = std::move(next);
+  std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return std::less<>()(a.begin, b.begin); });
+}
+
+LedgerInstants::Times LedgerInstants::timesOf(const LedgerTransaction& e) const {
+  const LedgerTransaction* p = &e;
+  auto it = std::upper_bound(spans_.begin(), spans_.end(), p,
+                             [](const LedgerTransaction* x, const Span& s) { return std::less<>()(x, s.begin); });
+  if (it != spans_.begin()) {
+    --it;
+    if (!std::less<>()(p, it->begin) && std::less<>()(p, it->end))
+      return (*it->times)[static_cast<std::size_t>(p - it->begin)];
+  }
+  return read(e);
+}
+
+DayWindows::DayWindows(const QDateTime& now) {
+  const QDateTime local = now.toLocalTime();
+  const QDate today = local.date();
+  const QDateTime midnight = today.startOfDay();
+  todayStart = midnight.toMSecsSinceEpoch();
+  tomorrowStart = todayStart + 86'400'000;
+  weekStart = todayStart - qint64(today.dayOfWeek() - 1) * 86'400'000;
+  const QDate first(today.year(), today.month(), 1);
+  monthStart = first.startOfDay().toMSecsSinceEpoch();
+  nextMonthStart = first.addMonths(1).startOfDay().toMSecsSinceEpoch();
+}
+
+namespace {
+
+template <typename Range>
+QStringList namesOf(const Range& entries) {
+  QSet<QString> names;
+  for (const auto& e : entries) {
+    const LedgerTransaction& t = *e;
+    if (t.createdByName && !t.createdByName->isEmpty()) names.insert(*t.createdByName);
+  }
+  QStringList list(names.begin(), names.end());
+  std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
+  });
+  return list;
+}
+
+struct Deref {
+  const LedgerTransaction* t;
+  const LedgerTransaction& operator*() const { return *t; }
+};
+
+}  // namespace
+
+QStringList performerNames(const LedgerRows& rows) { return namesOf(rows.pointers()); }
+
+QStringList performerNames(const LedgerTransactionList& entries) {
+  std::vector<Deref> all;
+  all.reserve(static_cast<std::size_t>(entries.size()));
+  for (const LedgerTransaction& t : entries) all.push_back({&t});
+  return namesOf(all);
+}
+
+}  // namespace zentrova

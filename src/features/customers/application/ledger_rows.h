@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+#include <QtGlobal>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "features/customers/data/models/ledger_transaction.h"
+
+namespace zentrova {
+
+// An ordered selection of entries of one live list. It holds the list, so the entries it
+// points to live as long as it does; copying it copies no entry.
+class LedgerRows {
+ public:
+  LedgerRows() = default;
+  LedgerRows(LedgerTransactionList source, std::vector<const LedgerTransaction*> rows)
+      : source_(std::move(source)),
+        rows_(std::make_shared<const std::vector<const LedgerTransaction*>>(std::move(rows))) {}
+
+  qsizetype size() const { return rows_ ? static_cast<qsizetype>(rows_->size()) : 0; }
+  bool isEmpty() const { return size() == 0; }
+  const LedgerTransaction& operator[](qsizetype i) const { return *(*rows_)[static_cast<std::size_t>(i)]; }
+  const LedgerTransaction* pointerAt(qsizetype i) const { return (*rows_)[static_cast<std::size_t>(i)]; }
+  const std::vector<const LedgerTransaction*>& pointers() const {
+    static const std::vector<const LedgerTransaction*> none;
+    return rows_ ? *rows_ : none;
+  }
+  const LedgerTransactionList& source() const { return source_; }
+
+ private:
+  LedgerTransactionList source_;
+  std::shared_ptr<const std::vector<const LedgerTransaction*>> rows_;
+};
+
+// The instants (milliseconds since the epoch) of each entry's date and due date. Reading a
+// local date-time's instant is what a walk over 100,000 entries pays most for, so each chunk
+// of the live list is read once and kept while the list holds it: a keystroke reads none.
+class LedgerInstants {
+ public:
+  static constexpr qint64 kNoDue = std::numeric_limits<qint64>::min();
+  struct Times {
+    qint64 date = 0;
+    qint64 due = kNoDue;
+  };
+
+  // The times of one chunk, in its order; read on first use.
+  const std::vector<Times>& of(const LedgerTransactionList::ChunkPtr& chunk);
+  // Reads the chunks of `list` not read yet and forgets those it no longer holds; timesOf
+  // then finds every entry of `list`.
+  void update(const LedgerTransactionList& list);
+  // The times of an entry of the list last updated (its chunk is found by address); read
+  // afresh for any other entry.
+  Times timesOf(const LedgerTransaction& entry) const;
+
+  static Times read(const LedgerTransaction& entry);
+
+ private:
+  struct Cached {
+    LedgerTransactionList::ChunkPtr chunk;
+    std::vector<Times> times;
+  };
+  struct Span {
+    const LedgerTransaction* begin;
+    const LedgerTransaction* end;
+    const std::vector<Times>* times;
+  };
+  std::unordered_map<const void*, Cached> chunks_;
+  std::vector<Span> spans_;  // by address
+};
+
+// Local-time bounds of the date windows the list screens offer, taken once from `now`.
+struct DayWindows {
+  explicit DayWindows(const QDateTime& now);
+  qint64 todayStart;     // today 00:00
+  qint64 tomorrowStart;  // today 00:00 + 24 h
+  qint64 weekStart;      // today 00:00 − (weekday − 1) × 24 h: Monday 00:00
+  qint64 monthStart;     // the 1st of this month, 00:00
+  qint64 nextMonthStart;
+};
+
+// The distinct non-empty author names of `rows`, sorted by code units.
+QStringList performerNames(const LedgerRows& rows);
+QStringList performerNames(const LedgerTransactionList& entries);
+
+}  // namespace zentrova

@@ -1,0 +1,217 @@
+#include "features/customers/application/transactions_feed_logic.h"
+
+#include <QHash>
+#include <algorithm>
+#include <limits>
+
+#include "core/utils/text_fold.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+
+// The date filter as a half-open window of instants.
+std::pair<qint64, qint64> feedWindow(TransactionDateFilter filter, const std::optional<CustomerDayRange>& range,
+                                     const DayWindows& w) {
+  switch (filter) {
+    case TransactionDateFilter::all: return {kMin, kMax};
+    case TransactionDateFilter::today: return {w.todayStart, w.tomorrowStart};
+    case TransactionDateFilter::week: return {w.weekStart, kMax};
+    case TransactionDateFilter::month: return {w.monthStart, w.nextMonthStart};
+    case TransactionDateFilter::custom:
+      if (!range) return {kMin, kMax};
+      // Up to 23:59:59.000 of the last day: a later fraction of that second is outside.
+      return {range->start.startOfDay().toMSecsSinceEpoch(),
+              range->end.startOfDay().toMSecsSinceEpoch() + 86'399'000 + 1};
+  }
+  return {kMin, kMax};
+}
+
+bool dueMatches(qint64 due, TransactionDueStatus status, const DayWindows& w) {
+  if (status == TransactionDueStatus::all) return true;
+  if (due == LedgerInstants::kNoDue) return status == TransactionDueStatus::noDueDate;
+  switch (status) {
+    case TransactionDueStatus::notYetDue: return due >= w.tomorrowStart;
+    case TransactionDueStatus::dueToday: return due >= w.todayStart && due < w.tomorrowStart;
+    case TransactionDueStatus::overdue: return due < w.todayStart;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool matchesFeedDate(const QDateTime& date, TransactionDateFilter filter, const std::optional<CustomerDayRange>& range,
+                     const QDateTime& now) {
+  const auto [lo, hi] = feedWindow(filter, range, DayWindows(now));
+  const qint64 d = date.toMSecsSinceEpoch();
+  return d >= lo && d < hi;
+}
+
+bool matchesDueStatus(const std::optional<QDateTime>& dueDate, TransactionDueStatus status, const QDateTime& now) {
+  return dueMatches(dueDate ? dueDate->toMSecsSinceEpoch() : LedgerInstants::kNoDue, status, DayWindows(now));
+}
+
+LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, const TransactionsFeedFilterState& f,
+                      const QDateTime& now, LedgerInstants* instants) {
+  LedgerInstants local;
+  LedgerInstants& times = instants ? *instants : local;
+  const DayWindows w(now);
+  const auto [lo, hi] = feedWindow(f.dateFilter, f.customDateRange, w);
+  const bool needTimes = lo != kMin || hi != kMax || f.dueStatus != TransactionDueStatus::all;
+  const FoldedQuery search(query);
+  std::vector<const LedgerTransaction*> rows;
+  for (const auto& chunk : all.chunks()) {
+    const std::vector<LedgerInstants::Times>* t = needTimes ? &times.of(chunk) : nullptr;
+    for (qsizetype i = 0; i < chunk->size(); ++i) {
+      const LedgerTransaction& e = (*chunk)[i];
+      if (f.typeFilter == TransactionTypeFilter::debt && !e.isDebt()) continue;
+      if (f.typeFilter == TransactionTypeFilter::payment && e.isDebt()) continue;
+      if (t) {
+        const LedgerInstants::Times& ti = (*t)[static_cast<std::size_t>(i)];
+        if (ti.date < lo || ti.date >= hi) continue;
+        if (!dueMatches(ti.due, f.dueStatus, w)) continue;
+      }
+      if (f.customerId && e.customerId != *f.customerId) continue;
+      if (f.minAmount && e.amount < *f.minAmount) continue;
+      if (f.maxAmount && e.amount > *f.maxAmount) continue;
+      if (f.paymentMethod && e.paymentMethod != f.paymentMethod) continue;
+      if (f.performedBy && e.createdByName != f.performedBy) continue;
+      if (!search.isEmpty() && !search.matches(e.customerName.value_or(QString()))) continue;
+      rows.push_back(&e);
+    }
+  }
+  times.update(all);
+  return LedgerRows(all, std::move(rows));
+}
+
+LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const LedgerInstants* instants) {
+  struct Keyed {
+    qint64 key;
+    double amount;
+    const LedgerTransaction* entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.pointers().size());
+  const bool byAmount = option == TransactionSortOption::amountHigh || option == TransactionSortOption::amountLow;
+  for (const LedgerTransaction* e : rows.pointers()) {
+    qint64 key = 0;
+    if (!byAmount) {
+      const LedgerInstants::Times t = instants ? instants->timesOf(*e) : LedgerInstants::read(*e);
+      key = option == TransactionSortOption::mostOverdue ? (t.due == LedgerInstants::kNoDue ? kMax : t.due) : t.date;
+    }
+    keyed.push_back({key, e->amount, e});
+  }
+  switch (option) {
+    case TransactionSortOption::newest:
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+      break;
+    case TransactionSortOption::oldest:
+    case TransactionSortOption::mostOverdue:
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+      break;
+    case TransactionSortOption::amountHigh:
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.amount > b.amount; });
+      break;
+    case TransactionSortOption::amountLow:
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.amount < b.amount; });
+      break;
+  }
+  std::vector<const LedgerTransaction*> out;
+  out.reserve(keyed.size());
+  for (const Keyed& k : keyed) out.push_back(k.entry);
+  return LedgerRows(rows.source(), std::move(out));
+}
+
+DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
+                      TransactionSortOption sort, const LedgerInstants* instants) {
+  QHash<QString, const Customer*> byId;
+  byId.reserve(customers.size());
+  for (const Customer& c : customers) byId.insert(c.id, &c);
+  struct Seen {
+    const LedgerTransaction* latest;
+    qint64 at;
+  };
+  QHash<QString, int> index;
+  std::vector<Seen> seen;
+  for (const LedgerTransaction* e : shown.pointers()) {
+    if (e->customerId.isEmpty()) continue;
+    const qint64 at = instants ? instants->timesOf(*e).date : LedgerInstants::read(*e).date;
+    const auto it = index.constFind(e->customerId);
+    if (it == index.constEnd()) {
+      index.insert(e->customerId, int(seen.size()));
+      seen.push_back({e, at});
+    } else if (at > seen[std::size_t(*it)].at) {
+      seen[std::size_t(*it)] = {e, at};
+    }
+  }
+  struct Keyed {
+    DebtorRow row;
+    qint64 at;
+    qint64 due;
+  };
+  std::vector<Keyed> rows;
+  rows.reserve(seen.size());
+  for (const Seen& s : seen) {
+    const Customer* c = byId.value(s.latest->customerId);
+    if (!c) continue;
+    const auto due = dueDates.constFind(c->id);
+    rows.push_back({{c, s.latest->date}, s.at, due == dueDates.constEnd() ? kMax : due->toMSecsSinceEpoch()});
+  }
+  switch (sort) {
+    case TransactionSortOption::newest:
+      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.at > b.at; });
+      break;
+    case TransactionSortOption::oldest:
+      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.at < b.at; });
+      break;
+    case TransactionSortOption::amountHigh:
+      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance > b.row->balance; });
+      break;
+    case TransactionSortOption::amountLow:
+      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance < b.row->balance; });
+      break;
+    case TransactionSortOption::mostOverdue:
+      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.due < b.due; });
+      break;
+  }
+  std::vector<DebtorRow> out;
+  out.reserve(rows.size());
+  for (const Keyed& k : rows) out.push_back(k.row);
+  return DebtorRows(customers, std::move(out));
+}
+
+FeedBalanceFigures feedBalanceFigures(const CustomerList& customers) {
+  FeedBalanceFigures f;
+  for (const Customer& c : customers) {
+    if (c.balance > 0) {
+      f.debtTotal += c.balance;
+      ++f.debtors;
+    } else if (c.balance < 0) {
+      f.creditTotal += -c.balance;
+      ++f.creditors;
+    }
+  }
+  return f;
+}
+
+QString DebtSidePanel::upcomingLink() const {
+  return upcomingCount > 0 ? QStringLiteral("Tümü (%1)").arg(upcomingCount) : QString();
+}
+
+DebtSidePanel debtSidePanel(const Debtors& debtors, const UpcomingDueEntries& upcoming) {
+  DebtSidePanel p;
+  for (qsizetype i = 0; i < debtors.size(); ++i) {
+    const Customer* c = debtors[i].customer;
+    p.total += c->balance;
+    if (i < 5) p.distribution.push_back(c);
+    if (i < 3) p.top.push_back(c);
+  }
+  for (qsizetype i = 0; i < upcoming.size() && i < 2; ++i) p.upcoming.push_back(upcoming[i]);
+  p.upcomingCount = int(upcoming.size());
+  return p;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,466 @@
+#include "features/customers/presentation/widgets/ledger_filter_panels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/utils/number_input.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/overlay_route.h"
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
+
+namespace zentrova {
+
+namespace {
+
+const QColor kAccent(0x0F, 0x76, 0x6E);
+
+std::optional<DateRange> toField(const std::optional<CustomerDayRange>& r) {
+  if (!r) return std::nullopt;
+  return DateRange{r->start, r->end};
+}
+
+// The customer box: a person icon and the chosen name ("Tüm Müşteriler" in grey without one),
+// with a small × that clears it. A click (or Enter) opens the picker.
+class CustomerBox : public QFrame {
+ public:
+  CustomerBox(std::function<void()> onPick, std::function<void()> onClear, QWidget* parent)
+      : QFrame(parent), onPick_(std::move(onPick)) {
+    setObjectName(QStringLiteral("customerBox"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(44);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 4, 4, 4);
+    icon_ = new QLabel(this);
+    h->addWidget(icon_);
+    name_ = new QLabel(this);
+    name_->setTextFormat(Qt::PlainText);
+    h->addWidget(name_, 1);
+    clear_ = new KitIconButton(Glyph::Close, QStringLiteral("Temizle"), true, this);
+    clear_->setOnClick(std::move(onClear));
+    h->addWidget(clear_);
+  }
+  void setName(const std::optional<QString>& id, const std::optional<QString>& name) {
+    const kit::KitColors c = kit::colorsOf(this);
+    icon_->setPixmap(glyphIcon(Glyph::Search, c.neutralText).pixmap(18, 18));
+    name_->setText(id ? name.value_or(QStringLiteral("Müşteri")) : QStringLiteral("Tüm Müşteriler"));
+    name_->setForegroundRole(id ? QPalette::WindowText : QPalette::PlaceholderText);
+    clear_->setVisible(id.has_value());
+  }
+  QString text() const { return name_->text(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const kit::KitColors c = kit::colorsOf(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder, hasFocus() ? 2 : 1));
+    p.setBrush(c.neutralFill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onPick_) onPick_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onPick_) onPick_();
+    else QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> onPick_;
+  QLabel* icon_;
+  QLabel* name_;
+  KitIconButton* clear_;
+};
+
+// What both panels share: the sections' boxes, the customer box and the two bound fields.
+// `State` is the panel's filter state; the subclass fills the chip boxes from `draft_`.
+template <typename State>
+class LedgerFilterPanel : public FilterPanelChrome {
+ public:
+  LedgerFilterPanel(State draft, QStringList performers, LiveAsync<CustomerList> customers,
+                    std::shared_ptr<std::optional<State>> result)
+      : FilterPanelChrome(QStringLiteral("Filtrele"), nullptr, draft.activeCount(), {}, {}),
+        draft_(std::move(draft)),
+        performers_(std::move(performers)),
+        customers_(std::move(customers)),
+        result_(std::move(result)) {}
+
+  const State& draft() const { return draft_; }
+
+ protected:
+  using Changes = typename State::Changes;
+
+  QWidget* addFlow() {
+    auto* box = new QWidget(this);
+    new FlowLayout(box);
+    bodyLayout()->addWidget(box);
+    return box;
+  }
+  void label(const QString& text) { bodyLayout()->addWidget(new FilterFieldLabel(text, this)); }
+  void section(const QString& text) { bodyLayout()->addWidget(new FilterSectionLabel(text, this)); }
+
+  void addCustomerBox() {
+    QPointer<LedgerFilterPanel> guard(this);
+    customerBox_ = new CustomerBox(
+        [this, guard] {
+          showCustomerPickerSheet(this, customers_, [guard](const std::optional<Customer>& chosen) {
+            if (!guard || !chosen) return;
+            Changes c;
+            c.customerId = chosen->id;
+            c.customerName = chosen->name;
+            guard->change(c);
+          });
+        },
+        [this] {
+          Changes c;
+          c.clearCustomer = true;
+          change(c);
+        },
+        this);
+    bodyLayout()->addWidget(customerBox_);
+  }
+
+  void addBounds() {
+    auto* bounds = new QWidget(this);
+    auto* h = new QHBoxLayout(bounds);
+    h->setContentsMargins(0, 0, 0, 0);
+    min_ = new QLineEdit(draft_.minAmount ? wholeNumberText(*draft_.minAmount) : QString(), bounds);
+    max_ = new QLineEdit(draft_.maxAmount ? wholeNumberText(*draft_.maxAmount) : QString(), bounds);
+    min_->setObjectName(QStringLiteral("minAmount"));
+    max_->setObjectName(QStringLiteral("maxAmount"));
+    min_->setPlaceholderText(QStringLiteral("Min ₺"));
+    max_->setPlaceholderText(QStringLiteral("Maks ₺"));
+    min_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    max_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    h->addWidget(min_, 1);
+    h->addWidget(new QLabel(QStringLiteral("—"), bounds));
+    h->addWidget(max_, 1);
+    bodyLayout()->addWidget(bounds);
+  }
+
+  template <typename Filter>
+  void addDateField(Filter custom, Filter all) {
+    range_ = new FilterDateRangeField(
+        draft_.dateFilter == custom ? toField(draft_.customDateRange) : std::nullopt,
+        [this, custom, all](std::optional<DateRange> r) {
+          Changes c;
+          if (r) {
+            c.dateFilter = custom;
+            c.customDateRange = CustomerDayRange{r->start, r->end};
+          } else {
+            c.dateFilter = all;
+            c.clearCustomDateRange = true;
+          }
+          change(c);
+        },
+        this);
+    bodyLayout()->addWidget(range_);
+  }
+
+  // One chip per value; `selected` and `tap` decide what a tap means.
+  template <typename Value>
+  void fillChips(QWidget* box, const QList<Value>& values, std::function<QString(Value)> text,
+                 std::function<bool(Value)> selected, std::function<void(Value, Changes&)> tap,
+                 std::function<QColor(Value)> color = {}) {
+    clearBox(box);
+    for (Value v : values)
+      box->layout()->addWidget(new FilterMultiSelectChip(text(v), color ? color(v) : kAccent, selected(v), [this, v, tap] {
+        Changes c;
+        tap(v, c);
+        change(c);
+      }, box));
+  }
+
+  void quickChip(QWidget* box, Glyph g, const QString& text, bool on, std::function<void(Changes&)> set) {
+    box->layout()->addWidget(new FilterQuickChip(g, text, on, [this, set] {
+      Changes c;
+      set(c);
+      change(c);
+    }, box));
+  }
+
+  static void clearBox(QWidget* box) {
+    for (QWidget* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->deleteLater();
+  }
+
+  void change(const Changes& c) {
+    draft_ = draft_.copyWith(c);
+    refresh();
+  }
+
+  void refreshCommon() {
+    setActiveCount(draft_.activeCount());
+    if (customerBox_) customerBox_->setName(draft_.customerId, draft_.customerName);
+    if (range_) range_->setRange(toField(draft_.customDateRange));
+  }
+
+  void connectFooter(std::function<void(State&, std::optional<double>, std::optional<double>)> applyBounds) {
+    clearButton()->setOnClick([this] {
+      draft_ = State::defaults();
+      min_->clear();
+      max_->clear();
+      refresh();
+    });
+    applyButton()->setOnClick([this, applyBounds] {
+      applyBounds(draft_, parseDecimalInput(min_->text()), parseDecimalInput(max_->text()));
+      *result_ = draft_;
+      closeSheet(this, true);
+    });
+  }
+
+  virtual void refresh() = 0;
+
+  State draft_;
+  QStringList performers_;
+  LiveAsync<CustomerList> customers_;
+  std::shared_ptr<std::optional<State>> result_;
+  CustomerBox* customerBox_ = nullptr;
+  FilterDateRangeField* range_ = nullptr;
+  QLineEdit* min_ = nullptr;
+  QLineEdit* max_ = nullptr;
+};
+
+const QList<PaymentMethod> kMethods{PaymentMethod::cash, PaymentMethod::card, PaymentMethod::transfer, PaymentMethod::check};
+
+class CollectionFilterPanelContent : public LedgerFilterPanel<CollectionFilterState> {
+ public:
+  using LedgerFilterPanel::LedgerFilterPanel;
+
+  void build() {
+    setObjectName(QStringLiteral("collectionFilterPanel"));
+    section(QStringLiteral("Hızlı Filtreler"));
+    quick_ = addFlow();
+    section(QStringLiteral("Temel Filtreler"));
+    label(QStringLiteral("Tarih"));
+    dates_ = addFlow();
+    addDateField(CollectionDateFilter::custom, CollectionDateFilter::all);
+    label(QStringLiteral("Ödeme Tipi"));
+    methods_ = addFlow();
+    label(QStringLiteral("Müşteri"));
+    addCustomerBox();
+    label(QStringLiteral("Tutar Aralığı"));
+    addBounds();
+    if (!performers_.isEmpty()) {
+      label(QStringLiteral("Personel"));
+      performerBox_ = addFlow();
+    }
+    label(QStringLiteral("Sıralama"));
+    sorts_ = addFlow();
+    bodyLayout()->addStretch(1);
+    connectFooter([](CollectionFilterState& d, std::optional<double> lo, std::optional<double> hi) {
+      // An emptied field keeps the bound the working copy had; both empty remove both.
+      Changes c;
+      c.minAmount = lo;
+      c.maxAmount = hi;
+      c.clearAmount = !lo && !hi;
+      d = d.copyWith(c);
+    });
+    refresh();
+  }
+
+ protected:
+  void refresh() override {
+    refreshCommon();
+    clearBox(quick_);
+    const std::pair<CollectionDateFilter, Glyph> quick[] = {{CollectionDateFilter::today, Glyph::Today},
+                                                            {CollectionDateFilter::week, Glyph::DateRange},
+                                                            {CollectionDateFilter::month, Glyph::CalendarMonth}};
+    for (const auto& [filter, glyph] : quick) {
+      const bool on = draft_.dateFilter == filter;
+      quickChip(quick_, glyph, zentrova::label(filter), on, [on, f = filter](Changes& c) {
+        c.dateFilter = on ? CollectionDateFilter::all : f;
+        c.clearCustomDateRange = true;
+      });
+    }
+    fillChips<CollectionDateFilter>(
+        dates_, {CollectionDateFilter::all, CollectionDateFilter::today, CollectionDateFilter::week, CollectionDateFilter::month},
+        [](CollectionDateFilter f) { return zentrova::label(f); },
+        [this](CollectionDateFilter f) { return draft_.dateFilter == f; },
+        [this](CollectionDateFilter f, Changes& c) {
+          if (draft_.dateFilter == f) return;
+          c.dateFilter = f;
+          c.clearCustomDateRange = true;
+        });
+    fillChips<PaymentMethod>(
+        methods_, kMethods, [](PaymentMethod m) { return zentrova::label(m); },
+        [this](PaymentMethod m) { return draft_.paymentMethod == m; },
+        [this](PaymentMethod m, Changes& c) {
+          if (draft_.paymentMethod == m) c.clearPaymentMethod = true;
+          else c.paymentMethod = m;
+        });
+    if (performerBox_)
+      fillChips<QString>(
+          performerBox_, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
+          [this](QString n, Changes& c) {
+            if (draft_.performedBy == n) c.clearPerformedBy = true;
+            else c.performedBy = n;
+          });
+    fillChips<CollectionSortOption>(
+        sorts_,
+        {CollectionSortOption::newest, CollectionSortOption::oldest, CollectionSortOption::amountHigh,
+         CollectionSortOption::amountLow},
+        [](CollectionSortOption o) { return zentrova::label(o); },
+        [this](CollectionSortOption o) { return draft_.sortOption == o; },
+        [](CollectionSortOption o, Changes& c) { c.sortOption = o; });
+  }
+
+ private:
+  QWidget* quick_ = nullptr;
+  QWidget* dates_ = nullptr;
+  QWidget* methods_ = nullptr;
+  QWidget* performerBox_ = nullptr;
+  QWidget* sorts_ = nullptr;
+};
+
+class FeedFilterPanelContent : public LedgerFilterPanel<TransactionsFeedFilterState> {
+ public:
+  using LedgerFilterPanel::LedgerFilterPanel;
+
+  void build() {
+    setObjectName(QStringLiteral("feedFilterPanel"));
+    section(QStringLiteral("Hızlı Filtreler"));
+    quick_ = addFlow();
+    section(QStringLiteral("Temel Filtreler"));
+    label(QStringLiteral("Tarih"));
+    dates_ = addFlow();
+    addDateField(TransactionDateFilter::custom, TransactionDateFilter::all);
+    label(QStringLiteral("Vade Durumu"));
+    dues_ = addFlow();
+    label(QStringLiteral("Müşteri"));
+    addCustomerBox();
+    label(QStringLiteral("Tutar Aralığı"));
+    addBounds();
+    label(QStringLiteral("Ödeme Türü"));
+    methods_ = addFlow();
+    if (!performers_.isEmpty()) {
+      label(QStringLiteral("İşlemi Yapan"));
+      performerBox_ = addFlow();
+    }
+    label(QStringLiteral("Sıralama"));
+    sorts_ = addFlow();
+    bodyLayout()->addStretch(1);
+    connectFooter([](TransactionsFeedFilterState& d, std::optional<double> lo, std::optional<double> hi) {
+      // Each field sets its bound, or empties it when it does not read as a number.
+      Changes c;
+      c.minAmount = lo;
+      c.maxAmount = hi;
+      c.clearMinAmount = !lo;
+      c.clearMaxAmount = !hi;
+      d = d.copyWith(c);
+    });
+    refresh();
+  }
+
+ protected:
+  void refresh() override {
+    refreshCommon();
+    clearBox(quick_);
+    const auto type = draft_.typeFilter;
+    const auto due = draft_.dueStatus;
+    quickChip(quick_, Glyph::ArrowUpward, QStringLiteral("Borç"), type == TransactionTypeFilter::debt, [type](Changes& c) {
+      c.typeFilter = type == TransactionTypeFilter::debt ? TransactionTypeFilter::all : TransactionTypeFilter::debt;
+    });
+    quickChip(quick_, Glyph::ArrowDownward, QStringLiteral("Tahsilat"), type == TransactionTypeFilter::payment,
+              [type](Changes& c) {
+                c.typeFilter =
+                    type == TransactionTypeFilter::payment ? TransactionTypeFilter::all : TransactionTypeFilter::payment;
+              });
+    quickChip(quick_, Glyph::Timer, QStringLiteral("Vadesi Geçenler"), due == TransactionDueStatus::overdue,
+              [due](Changes& c) {
+                c.dueStatus = due == TransactionDueStatus::overdue ? TransactionDueStatus::all : TransactionDueStatus::overdue;
+              });
+    quickChip(quick_, Glyph::Today, QStringLiteral("Bugün Vadesi Dolacaklar"), due == TransactionDueStatus::dueToday,
+              [due](Changes& c) {
+                c.dueStatus =
+                    due == TransactionDueStatus::dueToday ? TransactionDueStatus::all : TransactionDueStatus::dueToday;
+              });
+    fillChips<TransactionDateFilter>(
+        dates_,
+        {TransactionDateFilter::all, TransactionDateFilter::today, TransactionDateFilter::week, TransactionDateFilter::month},
+        [](TransactionDateFilter f) { return zentrova::label(f); },
+        [this](TransactionDateFilter f) { return draft_.dateFilter == f; },
+        [](TransactionDateFilter f, Changes& c) {
+          c.dateFilter = f;
+          c.clearCustomDateRange = true;
+        });
+    fillChips<TransactionDueStatus>(
+        dues_,
+        {TransactionDueStatus::all, TransactionDueStatus::notYetDue, TransactionDueStatus::dueToday,
+         TransactionDueStatus::overdue, TransactionDueStatus::noDueDate},
+        [](TransactionDueStatus s) { return zentrova::label(s); },
+        [this](TransactionDueStatus s) { return draft_.dueStatus == s; },
+        [](TransactionDueStatus s, Changes& c) { c.dueStatus = s; });
+    fillChips<PaymentMethod>(
+        methods_, kMethods, [](PaymentMethod m) { return zentrova::label(m); },
+        [this](PaymentMethod m) { return draft_.paymentMethod == m; },
+        [this](PaymentMethod m, Changes& c) {
+          if (draft_.paymentMethod == m) c.clearPaymentMethod = true;
+          else c.paymentMethod = m;
+        });
+    if (performerBox_)
+      fillChips<QString>(
+          performerBox_, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
+          [this](QString n, Changes& c) {
+            if (draft_.performedBy == n) c.clearPerformedBy = true;
+            else c.performedBy = n;
+          });
+    fillChips<TransactionSortOption>(
+        sorts_,
+        {TransactionSortOption::newest, TransactionSortOption::oldest, TransactionSortOption::amountHigh,
+         TransactionSortOption::amountLow, TransactionSortOption::mostOverdue},
+        [](TransactionSortOption o) { return zentrova::label(o); },
+        [this](TransactionSortOption o) { return draft_.sortOption == o; },
+        [](TransactionSortOption o, Changes& c) { c.sortOption = o; });
+  }
+
+ private:
+  QWidget* quick_ = nullptr;
+  QWidget* dates_ = nullptr;
+  QWidget* dues_ = nullptr;
+  QWidget* methods_ = nullptr;
+  QWidget* performerBox_ = nullptr;
+  QWidget* sorts_ = nullptr;
+};
+
+template <typename Content, typename State>
+RightFilterPanel* openPanel(QWidget* context, const State& current, const QStringList& performers,
+                            LiveAsync<CustomerList> customers, std::function<void(std::optional<State>)> onResult) {
+  auto result = std::make_shared<std::optional<State>>();
+  return openRightFilterPanel(
+      context,
+      [current, performers, customers, result] {
+        auto* content = new Content(current, performers, customers, result);
+        content->build();
+        return content;
+      },
+      [result, onResult = std::move(onResult)](const QVariant& v) {
+        if (onResult) onResult(v.isValid() ? *result : std::nullopt);
+      });
+}
+
+}  // namespace
+
+RightFilterPanel* showCollectionFilterPanel(QWidget* context, const CollectionFilterState& current,
+                                            const QStringList& performers, LiveAsync<CustomerList> customers,
+                                            std::function<void(std::optional<CollectionFilterState>)> onResult) {
+  return openPanel<CollectionFilterPanelContent>(context, current, performers, std::move(customers), std::move(onResult));
+}
+
+RightFilterPanel* showTransactionsFeedFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
+                                                  const QStringList& performers, LiveAsync<CustomerList> customers,
+                                                  std::function<void(std::optional<TransactionsFeedFilterState>)> onResult) {
+  return openPanel<FeedFilterPanelContent>(context, current, performers, std::move(customers), std::move(onResult));
+}
+
+}  // namespace zentrova

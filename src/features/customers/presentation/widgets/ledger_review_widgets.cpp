@@ -1,0 +1,318 @@
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/application/active_staff_profile.h"
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/application/session_context.h"
+#include "core/application/settings_providers.h"
+#include "core/pdf/receipt_actions.h"
+#include "core/utils/error_text.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_picker_sheet.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+
+namespace zentrova {
+
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+void setColor(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  label->setPalette(p);
+}
+
+}  // namespace
+
+QColor methodColor(PaymentMethod method) {
+  switch (method) {
+    case PaymentMethod::cash: return QColor(0x16, 0xA3, 0x4A);
+    case PaymentMethod::card: return QColor(0x25, 0x63, 0xEB);
+    case PaymentMethod::transfer: return QColor(0x93, 0x33, 0xEA);
+    case PaymentMethod::check: return QColor(0xF5, 0x9E, 0x0B);
+  }
+  return QColor(0x9E, 0x9E, 0x9E);
+}
+
+// ---- stat card ----
+
+namespace {
+
+// A rounded tile with the glyph in the card's colour.
+class GlyphBadge : public QWidget {
+ public:
+  GlyphBadge(Glyph glyph, const QColor& color, QWidget* parent) : QWidget(parent), glyph_(glyph), color_(color) {
+    setFixedSize(34, 34);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kit::withAlpha(color_, 0.14));
+    p.drawRoundedRect(rect(), 9, 9);
+    paintGlyph(p, glyph_, QRectF(rect()).adjusted(8, 8, -8, -8), color_);
+  }
+
+ private:
+  Glyph glyph_;
+  QColor color_;
+};
+
+}  // namespace
+
+LedgerStatCard::LedgerStatCard(const QString& title, Glyph glyph, const QColor& color, QWidget* parent) : QFrame(parent) {
+  setProperty("card", true);
+  setFrameShape(QFrame::StyledPanel);
+  setObjectName(title);
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(14, 12, 14, 12);
+  v->setSpacing(4);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(8);
+  head->addWidget(new GlyphBadge(glyph, color, this));
+  auto* t = plain(title, this, 13, QFont::Medium);
+  t->setForegroundRole(QPalette::PlaceholderText);
+  head->addWidget(t, 1);
+  v->addLayout(head);
+  value_ = plain(QString(), this, 20, QFont::Bold);
+  value_->setObjectName(QStringLiteral("value"));
+  caption_ = plain(QString(), this, 12);
+  caption_->setForegroundRole(QPalette::PlaceholderText);
+  v->addWidget(value_);
+  v->addWidget(caption_);
+}
+
+void LedgerStatCard::setValue(const QString& value, const QString& caption) {
+  value_->setText(value);
+  caption_->setText(caption);
+}
+QString LedgerStatCard::value() const { return value_->text(); }
+QString LedgerStatCard::caption() const { return caption_->text(); }
+
+// ---- side card ----
+
+SideCard::SideCard(const QString& title, QWidget* parent) : QFrame(parent) {
+  setProperty("card", true);
+  setFrameShape(QFrame::StyledPanel);
+  setObjectName(title);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(14, 12, 14, 12);
+  outer->setSpacing(10);
+  auto* head = new QHBoxLayout;
+  head->addWidget(plain(title, this, 15, QFont::Bold), 1);
+  link_ = new KitButton(QString(), KitButton::Variant::Text, this);
+  link_->hide();
+  head->addWidget(link_);
+  outer->addLayout(head);
+  column_ = new QVBoxLayout;
+  column_->setSpacing(10);
+  outer->addLayout(column_);
+}
+
+void SideCard::setLink(const QString& text, std::function<void()> onTap) {
+  link_->setText(text);
+  link_->setOnClick(std::move(onTap));
+  link_->setVisible(!text.isEmpty());
+}
+
+void SideCard::clear() {
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+}
+
+// ---- ring chart ----
+
+class RingChart::View : public QChartView {
+ public:
+  View(int size, int thickness, int hole, QWidget* parent) : QChartView(parent) {
+    series_ = new QPieSeries;
+    const double outer = hole + thickness;
+    series_->setPieSize(2.0 * outer / size);
+    series_->setHoleSize(2.0 * hole / size);
+    auto* chart = new QChart;
+    chart->addSeries(series_);
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+    setChart(chart);
+    setRenderHint(QPainter::Antialiasing);
+    setFixedSize(size, size);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("background: transparent"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  QPieSeries* series_;
+};
+
+RingChart::RingChart(int size, int thickness, int hole, QWidget* parent)
+    : QWidget(parent), view_(new View(size, thickness, hole, this)) {
+  setFixedSize(size, size);
+  auto* centre = new QWidget(this);
+  centre->setGeometry(0, 0, size, size);
+  centre->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* v = new QVBoxLayout(centre);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  v->addStretch(1);
+  title_ = plain(QString(), centre, 10.5);
+  title_->setForegroundRole(QPalette::PlaceholderText);
+  title_->setAlignment(Qt::AlignCenter);
+  value_ = plain(QString(), centre, size >= 110 ? 12.5 : 11, QFont::Bold);
+  value_->setObjectName(QStringLiteral("ringValue"));
+  value_->setAlignment(Qt::AlignCenter);
+  v->addWidget(title_);
+  v->addWidget(value_);
+  v->addStretch(1);
+}
+
+void RingChart::setSections(const QList<Section>& sections) {
+  QPieSeries* s = view_->series_;
+  s->clear();
+  const QColor gap = palette().color(QPalette::Base);
+  for (const Section& section : sections) {
+    if (!(section.value > 0)) continue;
+    QPieSlice* slice = s->append(QString(), section.value);
+    slice->setColor(section.color);
+    slice->setBorderColor(gap);  // the 2-pixel gap between sections
+    slice->setBorderWidth(2);
+    slice->setLabelVisible(false);
+  }
+}
+
+void RingChart::setCentre(const QString& title, const QString& value) {
+  title_->setText(title);
+  value_->setText(value);
+}
+
+int RingChart::sectionCount() const { return int(view_->series_->count()); }
+QString RingChart::centreValue() const { return value_->text(); }
+
+QWidget* legendLine(const QColor& dot, const QString& label, const QString& value, QWidget* parent,
+                    const QColor& valueColor) {
+  auto* w = new QWidget(parent);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(8);
+  auto* d = new QWidget(w);
+  d->setFixedSize(8, 8);
+  d->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(dot.name()));
+  h->addWidget(d);
+  auto* name = plain(label, w, 13);
+  name->setMinimumWidth(20);
+  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  name->setToolTip(label);
+  h->addWidget(name, 1);
+  auto* v = plain(value, w, 13, QFont::DemiBold);
+  if (valueColor.isValid()) setColor(v, valueColor);
+  h->addWidget(v);
+  return w;
+}
+
+// ---- navigation and flows ----
+
+bool staffOnDevice(const CustomerScreenServices& services) {
+  return services.session.activeStaffProfile()->get().has_value();
+}
+
+void openStatement(const CustomerScreenServices& services, const QString& customerId) {
+  if (customerId.isEmpty() || !services.push) return;
+  services.push(customerDetailPath(staffOnDevice(services), customerId));
+}
+
+void addEntryThroughPicker(QWidget* from, const CustomerScreenServices& services, TransactionType type) {
+  QPointer<QWidget> guard(from);
+  showCustomerPickerSheet(from, services.providers.get<CustomerProviders>().customersStreamProvider(),
+                          [guard, services, type](const std::optional<Customer>& chosen) {
+                            if (chosen && guard && guard->isVisible())
+                              showAddTransactionSheet(guard, services, chosen->id, type);
+                          });
+}
+
+ReceiptData receiptOf(const LedgerTransaction& entry, const QString& customerName) {
+  ReceiptData data;
+  const bool debt = entry.isDebt();
+  data.title = debt ? QStringLiteral("Veresiye Fişi") : QStringLiteral("Tahsilat Fişi");
+  data.date = entry.date.toLocalTime();
+  data.amount = entry.amount;
+  data.customerName = customerName;
+  for (const TransactionItem& item : entry.items)
+    data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
+  data.note = entry.note;
+  data.amountLabel = debt ? QStringLiteral("Borç Tutarı") : QStringLiteral("Tahsilat Tutarı");
+  return data;
+}
+
+void deliverReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data, bool print,
+                    std::function<void(bool, const QString&)> done) {
+  QPointer<QWidget> guard(from);
+  auto finish = [guard, done](bool failed, const QString& error) {
+    if (guard && done) done(failed, error);
+  };
+  auto build = [guard, services, data, print, finish](const BusinessProfile& profile) {
+    if (!guard) return;
+    try {
+      SettingsProviders& s = services.providers.get<SettingsProviders>();
+      auto answer = [finish](const ReceiptActionResult& result) {
+        finish(result.outcome == ShareOutcome::failed, result.error);
+      };
+      if (print)
+        printReceipt(guard, data, profile, s.logoImageLoader(), services.app.printService(), answer);
+      else
+        shareReceiptPdf(guard, data, profile, s.logoImageLoader(), services.app.shareService(), answer);
+    } catch (...) {
+      finish(true, errorText(std::current_exception()));
+    }
+  };
+  auto profileLive = services.providers.get<SettingsProviders>().businessProfileStreamProvider();
+  const auto& pv = profileLive->get();
+  if (pv.hasValue()) {
+    build(pv.value());
+    return;
+  }
+  // The first profile to arrive (an error counts as an empty profile: the receipt still goes).
+  auto waiting = std::make_shared<state::Subscription>();
+  *waiting = profileLive->subscribe([waiting, build, profileLive](const state::AsyncValue<BusinessProfile>& v) {
+    if (!v.hasValue() && !v.hasError()) return;
+    const BusinessProfile profile = v.hasValue() ? v.value() : BusinessProfile{};
+    waiting->reset();
+    build(profile);
+  });
+}
+
+QLabel* emptyListLabel(QWidget* parent) {
+  auto* l = plain(QString(), parent, 14);
+  l->setObjectName(QStringLiteral("emptyText"));
+  l->setAlignment(Qt::AlignCenter);
+  l->setWordWrap(true);
+  setColor(l, QColor(0x9E, 0x9E, 0x9E));
+  return l;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,237 @@
+#include "features/customers/application/transactions_feed_logic.h"
+
+#include <gtest/gtest.h>
+
+namespace zentrova {
+namespace {
+
+// Wednesday 11 March 2026, 15:00.
+const QDateTime kNow(QDate(2026, 3, 11), QTime(15, 0));
+
+QDateTime at(int y, int m, int d, int h = 12, int min = 0, int s = 0, int ms = 0) {
+  return QDateTime(QDate(y, m, d), QTime(h, min, s, ms));
+}
+
+LedgerTransaction entry(const QString& id, TransactionType type, const QDateTime& date, double amount,
+                        const QString& customerId, std::optional<QDateTime> due = std::nullopt,
+                        std::optional<QString> name = std::nullopt) {
+  LedgerTransaction e;
+  e.id = id;
+  e.type = type;
+  e.date = date;
+  e.amount = amount;
+  e.customerId = customerId;
+  e.dueDate = due;
+  e.customerName = name;
+  if (type == TransactionType::payment) e.paymentMethod = PaymentMethod::cash;
+  return e;
+}
+const auto kDebt = TransactionType::debt;
+const auto kPay = TransactionType::payment;
+
+QStringList ids(const LedgerRows& rows) {
+  QStringList out;
+  for (const LedgerTransaction* e : rows.pointers()) out << e->id;
+  return out;
+}
+
+Customer customer(const QString& id, double balance, const QString& name = {}) {
+  Customer c;
+  c.id = id;
+  c.name = name.isEmpty() ? id : name;
+  c.balance = balance;
+  return c;
+}
+
+TEST(TransactionsFeedFilterStateTest, CountsAndChips) {
+  const auto& d = TransactionsFeedFilterState::defaults();
+  EXPECT_TRUE(d.isEmpty());
+  EXPECT_EQ(d.activeCount(), 0);
+  struct Case {
+    const char* what;
+    TransactionsFeedFilterState::Changes c;
+    int count;
+    QStringList chips;
+  };
+  TransactionsFeedFilterState::Changes minOnly;
+  minOnly.minAmount = 99.5;
+  TransactionsFeedFilterState::Changes maxOnly;
+  maxOnly.maxAmount = 500;
+  TransactionsFeedFilterState::Changes oldest;
+  oldest.sortOption = TransactionSortOption::oldest;
+  TransactionsFeedFilterState::Changes every;
+  every.typeFilter = TransactionTypeFilter::payment;
+  every.dateFilter = TransactionDateFilter::custom;
+  every.customDateRange = CustomerDayRange{QDate(2026, 3, 1), QDate(2026, 3, 3)};
+  every.dueStatus = TransactionDueStatus::overdue;
+  every.customerId = "c1";
+  every.customerName = "Ali";
+  every.minAmount = 12.5;
+  every.maxAmount = 20;
+  every.paymentMethod = PaymentMethod::check;
+  every.performedBy = "Ayşe";
+  every.sortOption = TransactionSortOption::mostOverdue;
+  const Case cases[] = {
+      {"minimum alone", minOnly, 1, {"100₺ - "}},
+      {"maximum alone", maxOnly, 1, {" - 500₺"}},
+      {"sort alone", oldest, 1, {"Sıralama: En Eski"}},
+      {"everything", every, 8,
+       {"Tür: Tahsilat", "01.03.2026 - 03.03.2026", "Vade: Vadesi Geçti", "Ali", "13₺ - 20₺", "Ödeme: Çek",
+        "Yapan: Ayşe", "Sıralama: Vadesi En Çok Geçen"}},
+  };
+  for (const Case& c : cases) {
+    const auto s = d.copyWith(c.c);
+    EXPECT_EQ(s.activeCount(), c.count) << c.what;
+    EXPECT_FALSE(s.isEmpty()) << c.what;
+    QStringList labels;
+    for (const auto& chip : s.activeChips()) labels << chip.label;
+    EXPECT_EQ(labels, c.chips) << c.what;
+  }
+  const auto full = d.copyWith(every);
+  const auto chips = full.activeChips();
+  EXPECT_FALSE(chips[1].reset().customDateRange) << "the date chip drops the range";
+  EXPECT_FALSE(chips[3].reset().customerName);
+  EXPECT_FALSE(chips[4].reset().minAmount || chips[4].reset().maxAmount);
+}
+
+TEST(TransactionsFeedLogicTest, DateAndDueTestsOnTheirEdges) {
+  const CustomerDayRange march1to3{QDate(2026, 3, 1), QDate(2026, 3, 3)};
+  struct DateCase {
+    const char* what;
+    QDateTime date;
+    TransactionDateFilter filter;
+    std::optional<CustomerDayRange> range;
+    bool passes;
+  };
+  const DateCase dates[] = {
+      {"today, this morning", at(2026, 3, 11, 0), TransactionDateFilter::today, {}, true},
+      {"today, tomorrow", at(2026, 3, 12, 0), TransactionDateFilter::today, {}, false},
+      {"week, Monday 00:00", at(2026, 3, 9, 0), TransactionDateFilter::week, {}, true},
+      {"week, later", at(2026, 5, 1), TransactionDateFilter::week, {}, true},
+      {"week, Sunday before", at(2026, 3, 8, 23, 59, 59), TransactionDateFilter::week, {}, false},
+      {"month, next month", at(2026, 4, 1, 0), TransactionDateFilter::month, {}, false},
+      {"range end 23:59:59", at(2026, 3, 3, 23, 59, 59), TransactionDateFilter::custom, march1to3, true},
+      {"range end 23:59:59.500", at(2026, 3, 3, 23, 59, 59, 500), TransactionDateFilter::custom, march1to3, false},
+      {"range start", at(2026, 3, 1, 0), TransactionDateFilter::custom, march1to3, true},
+      {"before range", at(2026, 2, 28, 23, 59), TransactionDateFilter::custom, march1to3, false},
+  };
+  for (const DateCase& c : dates) EXPECT_EQ(matchesFeedDate(c.date, c.filter, c.range, kNow), c.passes) << c.what;
+
+  struct DueCase {
+    const char* what;
+    std::optional<QDateTime> due;
+    TransactionDueStatus status;
+    bool passes;
+  };
+  const DueCase dues[] = {
+      {"due today 00:00 is due today", at(2026, 3, 11, 0), TransactionDueStatus::dueToday, true},
+      {"due today 00:00 is not overdue", at(2026, 3, 11, 0), TransactionDueStatus::overdue, false},
+      {"due today 23:00 is due today", at(2026, 3, 11, 23), TransactionDueStatus::dueToday, true},
+      {"due yesterday is overdue", at(2026, 3, 10, 23, 59), TransactionDueStatus::overdue, true},
+      {"due tomorrow not yet", at(2026, 3, 12, 0), TransactionDueStatus::notYetDue, true},
+      {"due tomorrow is not today", at(2026, 3, 12, 0), TransactionDueStatus::dueToday, false},
+      {"none passes noDueDate", std::nullopt, TransactionDueStatus::noDueDate, true},
+      {"none fails overdue", std::nullopt, TransactionDueStatus::overdue, false},
+      {"none passes all", std::nullopt, TransactionDueStatus::all, true},
+      {"a date fails noDueDate", at(2026, 3, 12, 0), TransactionDueStatus::noDueDate, false},
+  };
+  for (const DueCase& c : dues) EXPECT_EQ(matchesDueStatus(c.due, c.status, kNow), c.passes) << c.what;
+}
+
+TEST(TransactionsFeedLogicTest, FilterSortAndDebtorRows) {
+  const LedgerTransactionList all{
+      entry("d1", kDebt, at(2026, 3, 11, 10), 300, "a", at(2026, 3, 20), QStringLiteral("Ali")),
+      entry("p1", kPay, at(2026, 3, 10), 50, "b", std::nullopt, QStringLiteral("Berk")),
+      entry("d2", kDebt, at(2026, 3, 9), 20, "b", at(2026, 3, 1), QStringLiteral("Berk")),
+      entry("d3", kDebt, at(2026, 3, 8), 70, "gone", at(2026, 2, 1), QStringLiteral("Silinen")),
+      entry("d4", kDebt, at(2026, 3, 7), 10, "c", std::nullopt, QStringLiteral("Cem")),
+      entry("d5", kDebt, at(2026, 3, 6), 15, "", std::nullopt, std::nullopt),
+  };
+  auto shown = [&](const QString& q, const TransactionsFeedFilterState::Changes& c) {
+    const auto f = TransactionsFeedFilterState::defaults().copyWith(c);
+    return ids(sortFeed(filterFeed(all, q, f, kNow), f.sortOption));
+  };
+  TransactionsFeedFilterState::Changes none;
+  EXPECT_EQ(shown({}, none), QStringList({"d1", "p1", "d2", "d3", "d4", "d5"}));
+  TransactionsFeedFilterState::Changes payments;
+  payments.typeFilter = TransactionTypeFilter::payment;
+  EXPECT_EQ(shown({}, payments), QStringList({"p1"}));
+  TransactionsFeedFilterState::Changes cash;
+  cash.paymentMethod = PaymentMethod::cash;
+  EXPECT_EQ(shown({}, cash), QStringList({"p1"})) << "no debt has a method";
+  TransactionsFeedFilterState::Changes overdue;
+  overdue.dueStatus = TransactionDueStatus::overdue;
+  EXPECT_EQ(shown({}, overdue), QStringList({"d2", "d3"}));
+  EXPECT_EQ(shown("BERK", none), QStringList({"p1", "d2"}));
+  EXPECT_EQ(shown("0", none), QStringList()) << "amounts are not searched";
+  TransactionsFeedFilterState::Changes bounds;
+  bounds.minAmount = 20;
+  bounds.maxAmount = 70;
+  EXPECT_EQ(shown({}, bounds), QStringList({"p1", "d2", "d3"}));
+  TransactionsFeedFilterState::Changes mostOverdue;
+  mostOverdue.sortOption = TransactionSortOption::mostOverdue;
+  const QStringList byDue = shown({}, mostOverdue);
+  EXPECT_EQ(byDue.mid(0, 3), QStringList({"d3", "d2", "d1"}));
+  EXPECT_EQ(QSet<QString>(byDue.begin() + 3, byDue.end()), QSet<QString>({"p1", "d4", "d5"})) << "no due date last";
+
+  const CustomerList customers{customer("a", 300), customer("b", -30), customer("c", 10)};
+  CustomerDateMap dueDates{{"a", at(2026, 3, 20)}, {"b", at(2026, 3, 1)}};
+  auto rows = [&](TransactionSortOption sort, const LedgerRows& from) {
+    QStringList out;
+    for (const DebtorRow& r : debtorRows(from, customers, dueDates, sort)) out << r->id + "@" + r.lastDate.toString("d");
+    return out;
+  };
+  const LedgerRows everything = filterFeed(all, {}, {}, kNow);
+  EXPECT_EQ(rows(TransactionSortOption::newest, everything), QStringList({"a@11", "b@10", "c@7"}))
+      << "trashed and unknown customers and entries without a customer are skipped";
+  EXPECT_EQ(rows(TransactionSortOption::oldest, everything), QStringList({"c@7", "b@10", "a@11"}));
+  EXPECT_EQ(rows(TransactionSortOption::amountHigh, everything), QStringList({"a@11", "c@7", "b@10"}));
+  EXPECT_EQ(rows(TransactionSortOption::amountLow, everything), QStringList({"b@10", "c@7", "a@11"}));
+  EXPECT_EQ(rows(TransactionSortOption::mostOverdue, everything), QStringList({"b@10", "a@11", "c@7"}));
+  // The latest date is among the shown entries only.
+  TransactionsFeedFilterState debts;
+  debts.typeFilter = TransactionTypeFilter::debt;
+  EXPECT_EQ(rows(TransactionSortOption::newest, filterFeed(all, {}, debts, kNow)), QStringList({"a@11", "b@9", "c@7"}));
+
+  // Kept instants give the same order.
+  LedgerInstants instants;
+  const LedgerRows kept = filterFeed(all, {}, {}, kNow, &instants);
+  EXPECT_EQ(ids(sortFeed(kept, TransactionSortOption::mostOverdue, &instants)).mid(0, 3), QStringList({"d3", "d2", "d1"}));
+}
+
+TEST(TransactionsFeedLogicTest, FiguresAndSidePanel) {
+  EXPECT_EQ(feedBalanceFigures({customer("a", 100), customer("b", -30), customer("c", 0), customer("d", 50)}),
+            (FeedBalanceFigures{150, 2, 30, 1}));
+
+  CustomerList debtors;
+  QList<Customer> list;
+  for (int i = 0; i < 7; ++i) list << customer(QString::number(i), 70 - i * 10);
+  debtors = CustomerList(list);
+  const Debtors top = topDebtors(debtors);
+  CustomerDateMap dues;
+  for (int i = 0; i < 7; ++i) dues.insert(QString::number(i), at(2026, 3, 1 + i));
+  const DebtSidePanel panel = debtSidePanel(top, upcomingDueEntries(debtors, dues));
+  EXPECT_EQ(panel.total, 70 + 60 + 50 + 40 + 30 + 20 + 10);
+  EXPECT_EQ(panel.distribution.size(), 5u);
+  EXPECT_EQ(panel.top.size(), 3u);
+  EXPECT_EQ(panel.top[0]->id, "0");
+  EXPECT_EQ(panel.upcoming.size(), 2u);
+  EXPECT_EQ(panel.upcomingLink(), "Tümü (7)");
+
+  QList<Customer> many;
+  CustomerDateMap manyDues;
+  for (int i = 0; i < 14; ++i) {
+    many << customer("m" + QString::number(i), 5);
+    manyDues.insert("m" + QString::number(i), at(2026, 3, 1));
+  }
+  const CustomerList manyList(many);
+  EXPECT_EQ(debtSidePanel(topDebtors(manyList), upcomingDueEntries(manyList, manyDues)).upcomingLink(), "Tümü (14)");
+
+  const DebtSidePanel empty = debtSidePanel({}, {});
+  EXPECT_EQ(empty.total, 0);
+  EXPECT_TRUE(empty.distribution.empty());
+  EXPECT_TRUE(empty.upcomingLink().isEmpty());
+}
+
+}  // namespace
+}  // namespace zentrova
