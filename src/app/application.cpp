@@ -17,8 +17,10 @@
 #include "core/widgets/shell_overlays.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/otp_verification_screen.h"
+#include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/customers/presentation/transactions_feed_screen.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
@@ -179,6 +181,12 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   };
   screens.pages[Screen::CustomerDetail] = [customerServices](const RouteMatch& m) {
     return buildCustomerDetailScreen(customerServices(), m.param(QStringLiteral("id")));
+  };
+  screens.pages[Screen::Collections] = [customerServices](const RouteMatch&) {
+    return new CollectionsScreen(customerServices());
+  };
+  screens.pages[Screen::TransactionsFeed] = [customerServices](const RouteMatch&) {
+    return new TransactionsFeedScreen(customerServices());
   };
 
   shell::AppShellServices shellServices = shell::appShellServices(context, session);

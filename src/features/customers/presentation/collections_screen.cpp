@@ -1,0 +1,821 @@
+#include "features/customers/presentation/collections_screen.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/application/settings_providers.h"
+#include "core/data/settings/trash_settings_repository.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/utils/text_fold.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/page_header_bar.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/customers/presentation/widgets/ledger_filter_panels.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "platform/share/share_service.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kSearchHint = QStringLiteral("Müşteri, telefon...");
+enum Roles { NameRole = Qt::UserRole + 1, SubtitleRole, NoteRole, AmountRole, MethodRole };
+
+QString customerNameOf(const LedgerTransaction& e) {
+  return e.customerName && !e.customerName->isEmpty() ? *e.customerName : QStringLiteral("Müşteri");
+}
+
+QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+}  // namespace
+
+// One page of the wide table; amounts are masked here.
+class CollectionTableModel : public QAbstractTableModel {
+ public:
+  enum Column { Date, Customer, Method, Note, Amount, Actions, ColumnCount };
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void setRows(LedgerRows rows, int first, int count, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    first_ = first;
+    count_ = count;
+    masked_ = masked;
+    endResetModel();
+  }
+  const LedgerTransaction* at(int row) const { return row >= 0 && row < count_ ? rows_.pointerAt(first_ + row) : nullptr; }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : count_; }
+  int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : ColumnCount; }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList titles{"Tarih", "Müşteri", "Ödeme Tipi", "Açıklama", "Tutar", ""};
+    return titles.value(section);
+  }
+  Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const LedgerTransaction* e = at(index.row());
+    if (!e) return {};
+    switch (index.column()) {
+      case Date: return role == Qt::DisplayRole ? Formatters::dateTime(e->date.toLocalTime()) : QVariant();
+      case Customer: return role == Qt::DisplayRole ? customerNameOf(*e) : QVariant();
+      case Method:
+        if (role == Qt::DisplayRole) return label(shownMethod(*e));
+        if (role == Qt::DecorationRole) return glyphIcon(paymentGlyph(shownMethod(*e)), methodColor(shownMethod(*e)));
+        return {};
+      case Note:
+        if (role == Qt::DisplayRole)
+          return e->note && !e->note->isEmpty() ? *e->note : QStringLiteral("Veresiye tahsilatı");
+        return {};
+      case Amount:
+        if (role == Qt::DisplayRole) return maskedCurrency(masked_, e->amount);
+        if (role == Qt::ForegroundRole) return kCollectionGreen;
+        if (role == Qt::FontRole) {
+          QFont f;
+          f.setBold(true);
+          return f;
+        }
+        return {};
+      default: return {};
+    }
+  }
+
+ private:
+  LedgerRows rows_;
+  int first_ = 0;
+  int count_ = 0;
+  bool masked_ = false;
+};
+
+// Every shown collection as a tile (narrow windows).
+class CollectionTileModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(LedgerRows rows, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    masked_ = masked;
+    endResetModel();
+  }
+  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const LedgerTransaction* e = at(index.row());
+    if (!e) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+      case NameRole: return customerNameOf(*e);
+      case SubtitleRole: return Formatters::dateTime(e->date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(*e));
+      case NoteRole: return e->note.value_or(QString());
+      case AmountRole: return maskedCurrency(masked_, e->amount);
+      case MethodRole: return int(shownMethod(*e));
+      default: return {};
+    }
+  }
+
+ private:
+  LedgerRows rows_;
+  bool masked_ = false;
+};
+
+namespace {
+
+constexpr int kTileHeight = 84;
+
+QRect tileCard(const QRect& row) { return row.adjusted(0, 4, 0, -4); }
+QRect moreRect(const QRect& row) {
+  const QRect card = tileCard(row);
+  return QRect(card.right() - 8 - 32, card.center().y() - 16, 32, 32);
+}
+
+class CollectionTileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kTileHeight}; }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QWidget* view = o.widget;
+    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = tileCard(o.rect);
+    const bool focused = o.state & QStyle::State_HasFocus;
+    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
+    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(c.scheme->onSurface, 0.03) : QBrush(c.surface));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF avatar(card.left() + 12, card.center().y() - 20, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(kCollectionGreen, 0.14));
+    p->drawEllipse(avatar);
+    paintGlyph(*p, Glyph::Savings, avatar.adjusted(10, 10, -10, -10), kCollectionGreen);
+    const QRect more = moreRect(o.rect);
+    paintGlyph(*p, Glyph::MoreVert, QRectF(more).adjusted(6, 6, -6, -6), c.neutralText);
+
+    const QFont base = view ? view->font() : p->font();
+    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
+    const QString amount = index.data(AmountRole).toString();
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+    p->setFont(amountFont);
+    p->setPen(c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen);
+    p->drawText(QRect(more.left() - 6 - amountWidth, card.top(), amountWidth, card.height()), Qt::AlignVCenter | Qt::AlignRight,
+                amount);
+
+    const int left = int(avatar.right()) + 12;
+    const int width = std::max(0, more.left() - 14 - amountWidth - left);
+    const QString note = index.data(NoteRole).toString();
+    const int top = note.isEmpty() ? card.top() + 18 : card.top() + 10;
+    p->setPen(c.strongText);
+    p->setFont(kit::fontPx(base, 15, QFont::DemiBold));
+    p->drawText(QRect(left, top, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data(NameRole).toString(), Qt::ElideRight, width));
+    const int method = index.data(MethodRole).toInt();
+    const auto m = static_cast<PaymentMethod>(method);
+    paintGlyph(*p, paymentGlyph(m), QRectF(left, top + 25, 14, 14), methodColor(m));
+    p->setPen(c.neutralText);
+    p->setFont(kit::fontPx(base, 12.5));
+    p->drawText(QRect(left + 18, top + 22, width - 18, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight, width - 18));
+    if (!note.isEmpty())
+      p->drawText(QRect(left, top + 42, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                  QFontMetrics(p->font()).elidedText(note.simplified(), Qt::ElideRight, width));
+    p->restore();
+  }
+};
+
+// The tiles' list: a click on the menu button opens the menu, anywhere else the statement.
+class CollectionTileList : public QListView {
+ public:
+  using QListView::QListView;
+  std::function<void(int row, const QPoint& global)> onMore;
+  std::function<void(int row)> onOpen;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const QModelIndex index = indexAt(e->pos());
+    QListView::mouseReleaseEvent(e);
+    if (!index.isValid() || e->button() != Qt::LeftButton) return;
+    if (moreRect(visualRect(index)).contains(e->pos())) {
+      if (onMore) onMore(index.row(), viewport()->mapToGlobal(e->pos()));
+    } else if (onOpen) {
+      onOpen(index.row());
+    }
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
+      onOpen(currentIndex().row());
+      return;
+    }
+    if (e->key() == Qt::Key_Menu && currentIndex().isValid() && onMore) {
+      onMore(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+      return;
+    }
+    QListView::keyPressEvent(e);
+  }
+};
+
+// The customer column: a round initial and the name.
+class CustomerCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QStyleOptionViewItem bg = o;
+    initStyleOption(&bg, index);
+    bg.text.clear();
+    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+    const kit::KitColors c = kit::colorsOf(o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QString name = index.data().toString();
+    const QRectF circle(o.rect.left() + 6, o.rect.center().y() - 14, 28, 28);
+    const QColor primary = QColor::fromRgba(c.scheme->primary);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(primary, c.dark ? 0.25 : 0.12));
+    p->drawEllipse(circle);
+    p->setPen(c.dark ? primary.lighter(150) : primary);
+    p->setFont(kit::fontPx(o.font, 12, QFont::Bold));
+    p->drawText(circle, Qt::AlignCenter, initialOf(name == QStringLiteral("Müşteri") ? QString() : name));
+    p->setPen(c.strongText);
+    p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
+    const QRect text = o.rect.adjusted(42, 0, -4, 0);
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(p->font()).elidedText(name, Qt::ElideRight, text.width()));
+    p->restore();
+  }
+};
+
+}  // namespace
+
+CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  setObjectName(QStringLiteral("collectionsScreen"));
+  now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
+  CustomerProviders& providers = services_.providers.get<CustomerProviders>();
+  entries_ = providers.allTransactionsStreamProvider();
+  customers_ = providers.customersStreamProvider();
+  overdueCount_ = providers.overdueCustomerCountProvider();
+  overdueAmount_ = providers.overdueAmountProvider();
+  masked_ = services_.app.privacyMode().amountsMasked();
+  build();
+  QPointer<CollectionsScreen> guard(this);
+  auto later = [guard](const auto&) {
+    if (guard) guard->scheduleRefresh();
+  };
+  subscriptions_.push_back(entries_->subscribe(later));
+  subscriptions_.push_back(customers_->subscribe(later));
+  subscriptions_.push_back(overdueCount_->subscribe(later));
+  subscriptions_.push_back(overdueAmount_->subscribe(later));
+  subscriptions_.push_back(masked_->subscribe(later));
+  applyLayout();
+  refresh();
+}
+
+CollectionsScreen::~CollectionsScreen() = default;
+
+void CollectionsScreen::showSnack(const QString& text) const {
+  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
+}
+
+void CollectionsScreen::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  appBar_ = new AppBar(QStringLiteral("Tahsilatlar"), new AppMenuButton, {}, this);
+  root->addWidget(appBar_);
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 12, 16, 8);
+  column->setSpacing(12);
+  root->addWidget(page, 1);
+  header_ = new PageHeaderBar(QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."), {},
+                              page);
+  column->addWidget(header_);
+
+  body_ = new QStackedWidget(page);
+  column->addWidget(body_, 1);
+  auto* loading = new QWidget(body_);
+  auto* ll = new QVBoxLayout(loading);
+  ll->addStretch(1);
+  ll->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  ll->addStretch(1);
+  body_->addWidget(loading);
+  error_ = plain(QString(), body_, 14);
+  error_->setObjectName(QStringLiteral("errorText"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  body_->addWidget(error_);
+
+  auto* content = new QWidget(body_);
+  body_->addWidget(content);
+  auto* v = new QVBoxLayout(content);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+
+  stats_ = new QWidget(content);
+  auto* sh = new QHBoxLayout(stats_);
+  sh->setContentsMargins(0, 0, 0, 0);
+  sh->setSpacing(12);
+  cards_[0] = new LedgerStatCard(QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen, stats_);
+  cards_[1] = new LedgerStatCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), stats_);
+  cards_[2] = new LedgerStatCard(QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB), stats_);
+  for (auto* card : cards_) sh->addWidget(card, 1);
+  v->addWidget(stats_);
+
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = [this] { openFilterPanel(); };
+  ops.onSearchToggle = [this] {
+    searchOpen_ = !searchOpen_;
+    mobileBar_->setSearchOpen(searchOpen_);
+  };
+  ops.onQueryChanged = [this](const QString& text) { setSearchText(text); };
+  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), content);
+  v->addWidget(mobileBar_);
+  narrowExport_ = new QWidget(content);
+  auto* nh = new QHBoxLayout(narrowExport_);
+  nh->setContentsMargins(0, 0, 0, 0);
+  nh->addStretch(1);
+  auto* narrowExportButton = new KitButton(QStringLiteral("Dışa Aktar"), KitButton::Variant::Outlined, narrowExport_);
+  narrowExportButton->setGlyph(Glyph::Share);
+  narrowExportButton->setOnClick([this] { exportCsv(); });
+  nh->addWidget(narrowExportButton);
+  v->addWidget(narrowExport_);
+
+  auto* main = new QHBoxLayout;
+  main->setSpacing(16);
+  v->addLayout(main, 1);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(8);
+  main->addLayout(left, 1);
+
+  toolbar_ = new QWidget(content);
+  auto* th = new QHBoxLayout(toolbar_);
+  th->setContentsMargins(0, 0, 0, 0);
+  th->setSpacing(8);
+  search_field_ = new QLineEdit(toolbar_);
+  search_field_->setObjectName(QStringLiteral("searchField"));
+  search_field_->setFixedWidth(240);
+  search_field_->setMinimumHeight(40);
+  search_field_->setPlaceholderText(kSearchHint);
+  search_field_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  search_field_->setClearButtonEnabled(true);
+  QObject::connect(search_field_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
+  th->addWidget(search_field_);
+  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, toolbar_);
+  th->addWidget(filterButton_);
+  th->addStretch(1);
+  auto* exportButton = new KitButton(QStringLiteral("Dışa Aktar"), KitButton::Variant::Outlined, toolbar_);
+  exportButton->setObjectName(QStringLiteral("exportButton"));
+  exportButton->setGlyph(Glyph::Share);
+  exportButton->setOnClick([this] { exportCsv(); });
+  th->addWidget(exportButton);
+  left->addWidget(toolbar_);
+
+  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(CollectionFilterState::defaults()); }, content);
+  left->addWidget(chips_);
+  left->addWidget(kit::makeDivider(content));
+
+  lists_ = new QStackedWidget(content);
+  empty_ = emptyListLabel(lists_);
+  lists_->addWidget(empty_);
+  table_ = new QTableView(lists_);
+  table_->setObjectName(QStringLiteral("collectionTable"));
+  tableModel_ = new CollectionTableModel(table_);
+  table_->setModel(tableModel_);
+  table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(52);
+  table_->setShowGrid(false);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setWordWrap(false);
+  table_->setTextElideMode(Qt::ElideRight);
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  lists_->addWidget(table_);
+  auto* tiles = new CollectionTileList(lists_);
+  list_ = tiles;
+  list_->setObjectName(QStringLiteral("collectionList"));
+  tileModel_ = new CollectionTileModel(list_);
+  list_->setModel(tileModel_);
+  list_->setItemDelegate(new CollectionTileDelegate(list_));
+  list_->setUniformItemSizes(true);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setMouseTracking(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  QPointer<CollectionsScreen> guard(this);
+  tiles->onOpen = [guard](int row) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
+  };
+  tiles->onMore = [guard](int row, const QPoint& at) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = guard->tileModel_->at(row)) guard->showMenu(*e, at);
+  };
+  lists_->addWidget(list_);
+  left->addWidget(lists_, 1);
+
+  side_ = buildSidePanel(content);
+  main->addWidget(side_);
+
+  pagination_ = new QWidget(content);
+  auto* ph = new QHBoxLayout(pagination_);
+  ph->setContentsMargins(0, 0, 0, 0);
+  ph->setSpacing(8);
+  rangeLabel_ = plain(QString(), pagination_, 13);
+  rangeLabel_->setObjectName(QStringLiteral("pageRange"));
+  ph->addWidget(rangeLabel_);
+  ph->addStretch(1);
+  ph->addWidget(plain(QStringLiteral("Sayfa boyutu"), pagination_, 13));
+  pageSizeBox_ = new QComboBox(pagination_);
+  pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
+  for (int size : {10, 20}) pageSizeBox_->addItem(QString::number(size), size);
+  QObject::connect(pageSizeBox_, &QComboBox::activated, this, [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
+  ph->addWidget(pageSizeBox_);
+  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
+  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
+  ph->addWidget(prev_);
+  pageLabel_ = plain(QString(), pagination_, 14, QFont::DemiBold);
+  pageLabel_->setObjectName(QStringLiteral("pageNumber"));
+  ph->addWidget(pageLabel_);
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
+  next_->setOnClick([this] { setPage(page().shownPage + 1); });
+  ph->addWidget(next_);
+  v->addWidget(pagination_);
+
+  addButton_ = new FloatingAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, this);
+  addButton_->attachTo(this);
+}
+
+QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(QStringLiteral("collectionsSidePanel"));
+  scroll->setFixedWidth(300);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget(scroll);
+  auto* v = new QVBoxLayout(inner);
+  v->setContentsMargins(0, 0, 4, 0);
+  v->setSpacing(12);
+  summary_ = new SideCard(QStringLiteral("Tahsilat Özeti"), inner);
+  summaryEmpty_ = emptyListLabel(summary_);
+  summaryEmpty_->setText(QStringLiteral("Seçili aralıkta tahsilat yok"));
+  summary_->column()->addWidget(summaryEmpty_);
+  ring_ = new RingChart(120, 16, 36, summary_);
+  summary_->column()->addWidget(ring_, 0, Qt::AlignHCenter);
+  legend_ = new QWidget(summary_);
+  new QVBoxLayout(legend_);
+  legend_->layout()->setContentsMargins(0, 0, 0, 0);
+  summary_->column()->addWidget(legend_);
+  v->addWidget(summary_);
+
+  auto* shortcuts = new SideCard(QStringLiteral("Kısayollar"), inner);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(8);
+  const std::pair<QString, Glyph> items[] = {{QStringLiteral("Tahsilat Ekle"), Glyph::Savings},
+                                             {QStringLiteral("Borç Hareketleri"), Glyph::List},
+                                             {QStringLiteral("Müşteri Listesi"), Glyph::Groups},
+                                             {QStringLiteral("Gün Sonu Raporu"), Glyph::BarChart}};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new QToolButton(shortcuts);
+    b->setText(items[i].first);
+    b->setIcon(glyphIcon(items[i].second, QColor(0x0F, 0x76, 0x6E)));
+    b->setIconSize(QSize(22, 22));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(64);
+    b->setAutoRaise(true);
+    QObject::connect(b, &QToolButton::clicked, this, [this, i] { openShortcut(i); });
+    grid->addWidget(b, i / 2, i % 2);
+  }
+  shortcuts->column()->addLayout(grid);
+  v->addWidget(shortcuts);
+  v->addStretch(1);
+  scroll->setWidget(inner);
+  return scroll;
+}
+
+void CollectionsScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool wide = event->size().width() >= kWideFrom;
+  if (wide != wide_) {
+    applyLayout();
+    refreshRows();
+  }
+  layoutColumns();
+}
+
+void CollectionsScreen::applyLayout() {
+  wide_ = width() >= kWideFrom;
+  appBar_->setVisible(!wide_);
+  header_->setVisible(wide_);
+  stats_->setVisible(wide_);
+  toolbar_->setVisible(wide_);
+  side_->setVisible(wide_);
+  mobileBar_->setVisible(!wide_);
+  narrowExport_->setVisible(!wide_);
+  addButton_->setVisible(wide_);
+  if (wide_) addButton_->raise();
+}
+
+void CollectionsScreen::layoutColumns() {
+  const int available = std::max(0, table_->viewport()->width() - 80);
+  const int parts[] = {2, 3, 2, 3, 2};
+  for (int i = 0; i < 5; ++i) table_->horizontalHeader()->resizeSection(i, available * parts[i] / 12);
+  table_->horizontalHeader()->resizeSection(CollectionTableModel::Actions, 80);
+}
+
+void CollectionsScreen::scheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QPointer<CollectionsScreen> guard(this);
+  QTimer::singleShot(0, this, [guard] {
+    if (!guard) return;
+    guard->refreshPending_ = false;
+    guard->refresh();
+  });
+}
+
+void CollectionsScreen::refresh() {
+  const auto& v = entries_->get();
+  if (!v.hasValue()) {
+    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    return;
+  }
+  body_->setCurrentIndex(2);
+  refreshRows();
+}
+
+void CollectionsScreen::refreshRows() {
+  const LedgerTransactionList& all = dataOrEmpty(entries_->get());
+  const QDateTime now = now_();
+  const LedgerRows previous = shown_;
+  shown_ = filterCollections(all, dataOrEmpty(customers_->get()), search_, filter_, now, &instants_);
+  anyRows_ = false;
+  for (const LedgerTransaction& e : all)
+    if (!e.isDebt()) {
+      anyRows_ = true;
+      break;
+    }
+  // A shorter list that no longer reaches the page goes back to the first page.
+  if (page_ > 0 && page_ > page().pageCount - 1) page_ = 0;
+  const bool masked = masked_->get();
+
+  const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
+  cards_[0]->setValue(maskedCurrency(masked, figures.total), QString::number(figures.count) + QStringLiteral(" tahsilat"));
+  cards_[1]->setValue(QString::number(overdueCount_->get()) + QStringLiteral(" müşteri"),
+                      maskedCurrency(masked, overdueAmount_->get()));
+  cards_[2]->setValue(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
+
+  empty_->setText(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
+  if (wide_) tileModel_->setRows({}, masked);
+  else tileModel_->setRows(shown_, masked);
+  lists_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(empty_) : wide_ ? static_cast<QWidget*>(table_) : list_);
+  refreshPage();
+  refreshSummary();
+
+  QList<ActiveFilterChip> chips;
+  QPointer<CollectionsScreen> guard(this);
+  for (const CollectionFilterChip& chip : filter_.activeChips())
+    chips.append({chip.label, [guard, reset = chip.reset] {
+                    if (guard) guard->setFilter(reset());
+                  }});
+  chips_->setChips(std::move(chips));
+  filterButton_->setActiveCount(filter_.activeCount());
+  mobileBar_->setFilterActive(!filter_.isEmpty());
+}
+
+CustomerPage CollectionsScreen::page() const { return customerPage(int(shown_.size()), pageSize_, page_); }
+
+QString CollectionsScreen::pageRangeText() const { return rangeLabel_->text(); }
+QString CollectionsScreen::pageNumberText() const { return pageLabel_->text(); }
+QString CollectionsScreen::statValue(int card) const { return cards_[card]->value(); }
+QString CollectionsScreen::statCaption(int card) const { return cards_[card]->caption(); }
+QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->text() : QString(); }
+
+void CollectionsScreen::refreshPage() {
+  const CustomerPage p = page();
+  const bool masked = masked_->get();
+  if (wide_) tableModel_->setRows(shown_, p.first, p.count, masked);
+  else tableModel_->setRows({}, 0, 0, masked);
+  QPointer<CollectionsScreen> guard(this);
+  for (int row = 0; row < tableModel_->rowCount(); ++row) {
+    const LedgerTransaction* e = tableModel_->at(row);
+    auto* cell = new QWidget(table_);
+    auto* h = new QHBoxLayout(cell);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto* eye = new KitIconButton(Glyph::Visibility, QStringLiteral("Müşteriyi Aç"), true, cell);
+    eye->setEnabled(!e->customerId.isEmpty());
+    const QString customerId = e->customerId;
+    eye->setOnClick([guard, customerId] {
+      if (guard) openStatement(guard->services_, customerId);
+    });
+    auto* more = new KitIconButton(Glyph::MoreVert, QStringLiteral("Diğer"), true, cell);
+    const LedgerTransaction entry = *e;
+    more->setOnClick([guard, more, entry] {
+      if (guard) guard->showMenu(entry, more->mapToGlobal(QPoint(0, more->height())));
+    });
+    h->addWidget(eye);
+    h->addWidget(more);
+    table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);
+  }
+  layoutColumns();
+  rangeLabel_->setText(collectionsPageRange(p, pageSize_, int(shown_.size())));
+  pageLabel_->setText(QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount));
+  prev_->setEnabled(p.shownPage > 0);
+  next_->setEnabled(p.shownPage < p.pageCount - 1);
+  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
+  pagination_->setVisible(wide_);
+}
+
+void CollectionsScreen::refreshSummary() {
+  if (!wide_) return;
+  const CollectionMethodSums sums = collectionMethodSums(shown_);
+  const bool masked = masked_->get();
+  const bool none = !(sums.total > 0);
+  summaryEmpty_->setVisible(none);
+  ring_->setVisible(!none);
+  legend_->setVisible(!none);
+  if (none) return;
+  QList<RingChart::Section> sections;
+  for (PaymentMethod m : sums.chartOrder()) sections.append({sums.of(m), methodColor(m)});
+  ring_->setSections(sections);
+  ring_->setCentre(QStringLiteral("Toplam"), maskedCurrency(masked, sums.total));
+  QLayout* l = legend_->layout();
+  while (QLayoutItem* item = l->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (PaymentMethod m : kPaymentMethods)
+    l->addWidget(legendLine(methodColor(m), label(m), maskedCurrency(masked, sums.of(m)), legend_));
+}
+
+void CollectionsScreen::setSearchText(const QString& text) {
+  if (search_ == text) return;
+  search_ = text;
+  if (search_field_->text() != text) search_field_->setText(text);
+  mobileBar_->setQuery(text);
+  refreshRows();
+}
+
+void CollectionsScreen::setFilter(const CollectionFilterState& filter) {
+  filter_ = filter;
+  refreshRows();
+}
+
+void CollectionsScreen::setPageSize(int size) {
+  pageSize_ = size == 10 ? 10 : 20;
+  page_ = 0;
+  refreshPage();
+}
+
+void CollectionsScreen::setPage(int page) {
+  page_ = std::clamp(page, 0, this->page().pageCount - 1);
+  refreshPage();
+}
+
+void CollectionsScreen::openFilterPanel() {
+  QPointer<CollectionsScreen> guard(this);
+  try {
+    showCollectionFilterPanel(this, filter_, performerNames(collectionRows(dataOrEmpty(entries_->get()))), customers_,
+                              [guard](std::optional<CollectionFilterState> f) {
+                                if (guard && f) guard->setFilter(*f);
+                              });
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void CollectionsScreen::exportCsv() {
+  if (shown_.isEmpty()) {
+    showSnack(QStringLiteral("Dışa aktarılacak tahsilat yok"));
+    return;
+  }
+  try {
+    const QString name = collectionsCsvFileName(now_());
+    const ShareOutcome outcome =
+        services_.app.shareService().shareFile(this, collectionsCsv(shown_), name, QStringLiteral("text/csv"));
+    if (outcome == ShareOutcome::failed) showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+  } catch (...) {
+    showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));
+  }
+}
+
+void CollectionsScreen::printReceipt(const LedgerTransaction& entry) {
+  if (receiptBusy_) return;
+  receiptBusy_ = true;
+  QPointer<CollectionsScreen> guard(this);
+  deliverReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())), true,
+                 [guard](bool failed, const QString& error) {
+                   if (!guard) return;
+                   guard->receiptBusy_ = false;
+                   if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
+                 });
+}
+
+void CollectionsScreen::deleteCollection(const LedgerTransaction& entry) {
+  if (entry.customerId.isEmpty()) return;
+  std::int64_t days = 7;
+  try {
+    days = services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
+  } catch (...) {
+    return;  // no answer about the retention counts as "no"
+  }
+  const QString text =
+      QStringLiteral("Bu tahsilat çöp kutusuna taşınsın mı? Müşteri bakiyesi bu tahsilatın etkisi geri alınacak şekilde "
+                     "güncellenecek. ") +
+      QString::number(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
+  QPointer<CollectionsScreen> guard(this);
+  const QString customerId = entry.customerId;
+  const QString id = entry.id;
+  openChoiceDialog(this, QStringLiteral("Tahsilatı Sil"), text, QStringLiteral("Vazgeç"), QStringLiteral("Sil"), true,
+                   [guard, customerId, id](bool yes) {
+                     if (!yes || !guard) return;
+                     try {
+                       const CustomerRepository repository =
+                           guard->services_.providers.get<CustomerProviders>().customerRepositoryProvider();
+                       const MessengerKey messenger = guard->services_.messenger;
+                       BackgroundCallbacks callbacks;
+                       callbacks.onSuccess = [messenger] {
+                         if (Messenger* m = messenger.currentState())
+                           m->showSnackBar(QStringLiteral("Tahsilat çöp kutusuna taşındı"));
+                       };
+                       runInBackground(
+                           messenger, [repository, customerId, id] { repository.deleteTransaction(customerId, id); },
+                           QStringLiteral("Tahsilat çöp kutusuna taşınamadı"), callbacks);
+                     } catch (...) {
+                       guard->showSnack(QStringLiteral("Tahsilat çöp kutusuna taşınamadı: ") +
+                                        errorText(std::current_exception()));
+                     }
+                   });
+}
+
+void CollectionsScreen::addCollection() {
+  try {
+    addEntryThroughPicker(this, services_, TransactionType::payment);
+  } catch (...) {
+    showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void CollectionsScreen::openShortcut(int index) {
+  if (index == 0) return addCollection();
+  if (!services_.push) return;
+  const bool staff = staffOnDevice(services_);
+  static const QString owner[] = {{}, QStringLiteral("/transactions"), QStringLiteral("/customers"), QStringLiteral("/reports")};
+  static const QString staffPaths[] = {
+      {}, QStringLiteral("/staff-debts"), QStringLiteral("/staff-customers"), QStringLiteral("/staff-reports")};
+  if (index > 0 && index < 4) services_.push(staff ? staffPaths[index] : owner[index]);
+}
+
+void CollectionsScreen::showMenu(const LedgerTransaction& entry, const QPoint& globalPos) {
+  QMenu menu(this);
+  QAction* receipt = menu.addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"));
+  QAction* remove = menu.addAction(glyphIcon(Glyph::DeleteOutline, QColor(0xD3, 0x2F, 0x2F)), QStringLiteral("Sil"));
+  const LedgerTransaction copy = entry;  // the models may change while the menu is open
+  QPointer<CollectionsScreen> guard(this);
+  QAction* chosen = menu.exec(globalPos);
+  if (!guard) return;
+  if (chosen == receipt) printReceipt(copy);
+  else if (chosen == remove) deleteCollection(copy);
+}
+
+}  // namespace zentrova

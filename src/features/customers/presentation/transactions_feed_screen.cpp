@@ -1,0 +1,896 @@
+#include "features/customers/presentation/transactions_feed_screen.h"
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/utils/text_fold.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/page_header_bar.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/customers/presentation/widgets/ledger_filter_panels.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kSearchHint = QStringLiteral("Müşteri adına göre ara");
+const QColor kGrey(0x9E, 0x9E, 0x9E);
+enum Roles { DebtRole = Qt::UserRole + 1, SubtitleRole, ItemsRole, AmountRole, MethodRole, PhoneRole, TagRole, TagColorRole };
+
+QColor balanceColor(double balance) { return balance > 0 ? kDebtRed : balance < 0 ? kCollectionGreen : kGrey; }
+
+QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+void paintInitial(QPainter& p, const QRectF& r, const QString& name, const kit::KitColors& c, qreal px) {
+  const QColor primary = QColor::fromRgba(c.scheme->primary);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kit::withAlpha(primary, c.dark ? 0.25 : 0.12));
+  p.drawEllipse(r);
+  p.setPen(c.dark ? primary.lighter(150) : primary);
+  QFont f = p.font();
+  f.setPixelSize(int(px));
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(r, Qt::AlignCenter, initialOf(name));
+}
+
+}  // namespace
+
+// Every shown entry as a tile; amounts are masked here.
+class FeedTileModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(LedgerRows rows, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    masked_ = masked;
+    endResetModel();
+  }
+  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const LedgerTransaction* e = at(index.row());
+    if (!e) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+        return e->customerName && !e->customerName->isEmpty() ? *e->customerName : QStringLiteral("Müşteri");
+      case DebtRole: return e->isDebt();
+      case SubtitleRole: return e->isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
+      case ItemsRole: return int(e->items.size());
+      case MethodRole: return e->isDebt() ? -1 : int(e->paymentMethod.value_or(PaymentMethod::cash));
+      case Qt::ToolTipRole: return Formatters::dateTime(e->date.toLocalTime());
+      case AmountRole:
+        return masked_ ? maskedCurrency(true, e->amount)
+                       : (e->isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e->amount);
+      default: return {};
+    }
+  }
+
+ private:
+  LedgerRows rows_;
+  bool masked_ = false;
+};
+
+// One row per customer of the wide table.
+class DebtorTableModel : public QAbstractTableModel {
+ public:
+  enum Column { Customer, Last, Count, Balance, Actions, ColumnCount };
+  using QAbstractTableModel::QAbstractTableModel;
+  void setRows(DebtorRows rows, QHash<QString, int> counts, CustomerDateMap dues, QDateTime now, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    counts_ = std::move(counts);
+    dues_ = std::move(dues);
+    now_ = std::move(now);
+    masked_ = masked;
+    endResetModel();
+  }
+  const zentrova::Customer* at(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].customer : nullptr; }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
+  int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : ColumnCount; }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QStringList titles{"Müşteri", "Son İşlem", "Toplam İşlem", "Toplam Borç", ""};
+    return titles.value(section);
+  }
+  Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled | Qt::ItemIsSelectable; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (index.row() < 0 || index.row() >= rows_.size()) return {};
+    const DebtorRow& r = rows_[index.row()];
+    const zentrova::Customer& c = *r;
+    switch (index.column()) {
+      case Customer:
+        if (role == Qt::DisplayRole) return c.name;
+        if (role == PhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
+        return {};
+      case Last: return role == Qt::DisplayRole ? Formatters::dateTime(r.lastDate.toLocalTime()) : QVariant();
+      case Count: return role == Qt::DisplayRole ? QString::number(counts_.value(c.id)) : QVariant();
+      case Balance: {
+        if (role == Qt::DisplayRole) return maskedCurrency(masked_, c.balance);
+        if (role == Qt::ForegroundRole) return balanceColor(c.balance);
+        if (!(c.balance > 0)) return {};
+        const auto due = dues_.constFind(c.id);
+        const bool overdue = due != dues_.constEnd() && *due < now_;
+        if (role == TagRole) return overdue ? QStringLiteral("Vadesi Geçmiş") : QStringLiteral("Vadesi Gelmedi");
+        if (role == TagColorRole) return overdue ? kDebtRed : kCollectionGreen;
+        return {};
+      }
+      default: return {};
+    }
+  }
+
+ private:
+  DebtorRows rows_;
+  QHash<QString, int> counts_;
+  CustomerDateMap dues_;
+  QDateTime now_;
+  bool masked_ = false;
+};
+
+namespace {
+
+constexpr int kTileHeight = 92;
+constexpr int kActionWidth = 132;
+
+QRect feedCard(const QRect& row) { return row.adjusted(0, 4, 0, -4); }
+QRect receiptRect(const QRect& row) {
+  const QRect card = feedCard(row);
+  return QRect(card.right() - 8 - 34, card.center().y() - 17, 34, 34);
+}
+
+class FeedTileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kTileHeight}; }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QWidget* view = o.widget;
+    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+    const bool debt = index.data(DebtRole).toBool();
+    const QColor kind = debt ? kDebtRed : kCollectionGreen;
+    const QColor kindText = c.dark ? kind.lighter(150) : kind;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = feedCard(o.rect);
+    const bool focused = o.state & QStyle::State_HasFocus;
+    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : kit::withAlpha(kind, 0.35), focused ? 2 : 1));
+    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(kind, 0.04) : QBrush(c.surface));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF badge(card.left() + 12, card.center().y() - 20, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(kind, 0.14));
+    p->drawEllipse(badge);
+    paintGlyph(*p, debt ? Glyph::ArrowUpward : Glyph::ArrowDownward, badge.adjusted(10, 10, -10, -10), kind);
+    const QRect receipt = receiptRect(o.rect);
+    paintGlyph(*p, Glyph::Receipt, QRectF(receipt).adjusted(7, 7, -7, -7), c.neutralText);
+
+    const QFont base = view ? view->font() : p->font();
+    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
+    const QString amount = index.data(AmountRole).toString();
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+    p->setFont(amountFont);
+    p->setPen(kindText);
+    p->drawText(QRect(receipt.left() - 6 - amountWidth, card.top(), amountWidth, card.height()),
+                Qt::AlignVCenter | Qt::AlignRight, amount);
+
+    const int left = int(badge.right()) + 12;
+    const int width = std::max(0, receipt.left() - 14 - amountWidth - left);
+    const int top = card.top() + 10;
+    p->setPen(c.strongText);
+    p->setFont(kit::fontPx(base, 15, QFont::DemiBold));
+    p->drawText(QRect(left, top, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, width));
+    p->setFont(kit::fontPx(base, 12.5));
+    p->setPen(kindText);
+    const QString kindText1 = index.data(SubtitleRole).toString();
+    p->drawText(QRect(left, top + 22, width, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText1);
+    const int items = index.data(ItemsRole).toInt();
+    if (items > 0) {
+      const int x = left + QFontMetrics(p->font()).horizontalAdvance(kindText1) + 8;
+      const QString tag = QString::number(items) + QStringLiteral(" ürün");
+      p->setFont(kit::fontPx(base, 11));
+      const QRect tagRect(x, top + 25, QFontMetrics(p->font()).horizontalAdvance(tag) + 12, 16);
+      p->setPen(Qt::NoPen);
+      p->setBrush(c.neutralFill);
+      p->drawRoundedRect(tagRect, 8, 8);
+      p->setPen(c.neutralText);
+      p->drawText(tagRect, Qt::AlignCenter, tag);
+      p->setFont(kit::fontPx(base, 12.5));
+    }
+    p->setPen(c.neutralText);
+    const QString date = index.data(Qt::ToolTipRole).toString();
+    p->drawText(QRect(left, top + 44, width, 20), Qt::AlignLeft | Qt::AlignVCenter, date);
+    const int method = index.data(MethodRole).toInt();
+    if (method >= 0) {
+      const auto m = static_cast<PaymentMethod>(method);
+      const int x = left + QFontMetrics(p->font()).horizontalAdvance(date) + 10;
+      paintGlyph(*p, paymentGlyph(m), QRectF(x, top + 47, 14, 14), methodColor(m));
+      p->drawText(QRect(x + 18, top + 44, std::max(0, width - (x + 18 - left)), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                  label(m));
+    }
+    p->restore();
+  }
+  bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
+    if (receiptRect(o.rect).contains(e->pos())) {
+      QToolTip::showText(e->globalPos(), QStringLiteral("Fiş Al"), view);
+      return true;
+    }
+    return QStyledItemDelegate::helpEvent(e, view, o, index);
+  }
+};
+
+class FeedTileList : public QListView {
+ public:
+  using QListView::QListView;
+  std::function<void(int)> onOpen;
+  std::function<void(int)> onReceipt;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const QModelIndex index = indexAt(e->pos());
+    QListView::mouseReleaseEvent(e);
+    if (!index.isValid() || e->button() != Qt::LeftButton) return;
+    if (receiptRect(visualRect(index)).contains(e->pos())) {
+      if (onReceipt) onReceipt(index.row());
+    } else if (onOpen) {
+      onOpen(index.row());
+    }
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
+      onOpen(currentIndex().row());
+      return;
+    }
+    QListView::keyPressEvent(e);
+  }
+};
+
+// The three action icons of a debtor row, right-aligned in the action column.
+QRect actionRect(const QRect& cell, int i) {
+  return QRect(cell.right() - (3 - i) * 40 - 4, cell.center().y() - 18, 36, 36);
+}
+const Glyph kActionGlyphs[] = {Glyph::Savings, Glyph::Receipt, Glyph::MoreVert};
+const QString kActionTips[] = {QStringLiteral("Tahsilat Yap"), QStringLiteral("Hareketler"), QStringLiteral("Diğer")};
+
+class DebtorCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QStyleOptionViewItem bg = o;
+    initStyleOption(&bg, index);
+    bg.text.clear();
+    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+    const kit::KitColors c = kit::colorsOf(o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect r = o.rect;
+    switch (index.column()) {
+      case DebtorTableModel::Customer: {
+        const QString name = index.data().toString();
+        paintInitial(*p, QRectF(r.left() + 6, r.center().y() - 16, 32, 32), name, c, 13);
+        const QString phone = index.data(PhoneRole).toString();
+        const QRect text = r.adjusted(46, 0, -4, 0);
+        p->setPen(c.strongText);
+        p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
+        const QRect nameRect = phone.isEmpty() ? text : text.adjusted(0, 6, 0, -text.height() / 2);
+        p->drawText(nameRect, (phone.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom) | Qt::AlignLeft,
+                    QFontMetrics(p->font()).elidedText(name, Qt::ElideRight, text.width()));
+        if (!phone.isEmpty()) {
+          p->setPen(c.neutralText);
+          p->setFont(kit::fontPx(o.font, 12));
+          p->drawText(text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignTop | Qt::AlignLeft, phone);
+        }
+        break;
+      }
+      case DebtorTableModel::Balance: {
+        const QString tag = index.data(TagRole).toString();
+        p->setFont(kit::fontPx(o.font, 14, QFont::Bold));
+        QColor color = index.data(Qt::ForegroundRole).value<QColor>();
+        if (c.dark) color = color.lighter(140);
+        p->setPen(color);
+        const QRect text = r.adjusted(4, 0, -4, 0);
+        p->drawText(tag.isEmpty() ? text : text.adjusted(0, 6, 0, -text.height() / 2),
+                    (tag.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom) | Qt::AlignLeft, index.data().toString());
+        if (!tag.isEmpty()) {
+          const QColor tagColor = index.data(TagColorRole).value<QColor>();
+          p->setFont(kit::fontPx(o.font, 11, QFont::Medium));
+          const QRect tagRect(text.left(), text.center().y() + 4, QFontMetrics(p->font()).horizontalAdvance(tag) + 12, 18);
+          p->setPen(Qt::NoPen);
+          p->setBrush(kit::withAlpha(tagColor, 0.14));
+          p->drawRoundedRect(tagRect, 9, 9);
+          p->setPen(c.dark ? tagColor.lighter(150) : tagColor);
+          p->drawText(tagRect, Qt::AlignCenter, tag);
+        }
+        break;
+      }
+      case DebtorTableModel::Actions:
+        for (int i = 0; i < 3; ++i)
+          paintGlyph(*p, kActionGlyphs[i], QRectF(actionRect(r, i)).adjusted(8, 8, -8, -8),
+                     i == 0 ? kCollectionGreen : c.neutralText);
+        break;
+      default: break;
+    }
+    p->restore();
+  }
+  bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
+    if (index.column() == DebtorTableModel::Actions)
+      for (int i = 0; i < 3; ++i)
+        if (actionRect(o.rect, i).contains(e->pos())) {
+          QToolTip::showText(e->globalPos(), kActionTips[i], view);
+          return true;
+        }
+    return QStyledItemDelegate::helpEvent(e, view, o, index);
+  }
+};
+
+// A line of a side card that opens something when clicked.
+class ClickLine : public QFrame {
+ public:
+  ClickLine(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap_) onTap_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) onTap_();
+    else QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+// A round badge: the rank in its colour, or a calendar in red.
+class RoundBadge : public QWidget {
+ public:
+  RoundBadge(int size, const QColor& color, const QString& text, QWidget* parent)
+      : QWidget(parent), color_(color), text_(text) {
+    setFixedSize(size, size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kit::withAlpha(color_, 0.15));
+    p.drawEllipse(rect());
+    if (text_.isEmpty()) {
+      paintGlyph(p, Glyph::CalendarMonth, QRectF(rect()).adjusted(7, 7, -7, -7), color_);
+      return;
+    }
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(color_);
+    p.drawText(rect(), Qt::AlignCenter, text_);
+  }
+
+ private:
+  QColor color_;
+  QString text_;
+};
+
+const QColor kDistribution[] = {QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26), QColor(0x16, 0xA3, 0x4A),
+                                QColor(0xD9, 0x46, 0xEF), QColor(0xF5, 0x9E, 0x0B)};
+const QColor kRanks[] = {QColor(0xF5, 0x9E, 0x0B), QColor(0x9C, 0xA3, 0xAF), QColor(0xEA, 0x58, 0x0C)};
+
+}  // namespace
+
+TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  setObjectName(QStringLiteral("transactionsFeedScreen"));
+  now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
+  CustomerProviders& p = services_.providers.get<CustomerProviders>();
+  entries_ = p.allTransactionsStreamProvider();
+  customers_ = p.customersStreamProvider();
+  dueDates_ = p.customerDueDatesProvider();
+  counts_ = p.customerTransactionCountsProvider();
+  overdueAmount_ = p.overdueAmountProvider();
+  overdueCount_ = p.overdueCustomerCountProvider();
+  today_ = p.todayTransactionsSummaryProvider();
+  topDebtors_ = p.topDebtorsProvider();
+  upcomingDues_ = p.upcomingDueEntriesProvider();
+  masked_ = services_.app.privacyMode().amountsMasked();
+  build();
+  QPointer<TransactionsFeedScreen> guard(this);
+  auto later = [guard](const auto&) {
+    if (guard) guard->scheduleRefresh();
+  };
+  subscriptions_.push_back(entries_->subscribe(later));
+  subscriptions_.push_back(customers_->subscribe(later));
+  subscriptions_.push_back(dueDates_->subscribe(later));
+  subscriptions_.push_back(counts_->subscribe(later));
+  subscriptions_.push_back(overdueAmount_->subscribe(later));
+  subscriptions_.push_back(overdueCount_->subscribe(later));
+  subscriptions_.push_back(today_->subscribe(later));
+  subscriptions_.push_back(topDebtors_->subscribe(later));
+  subscriptions_.push_back(upcomingDues_->subscribe(later));
+  subscriptions_.push_back(masked_->subscribe(later));
+  applyLayout();
+  refresh();
+}
+
+TransactionsFeedScreen::~TransactionsFeedScreen() = default;
+
+void TransactionsFeedScreen::showSnack(const QString& text) const {
+  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
+}
+
+void TransactionsFeedScreen::build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  appBar_ = new AppBar(QStringLiteral("Veresiyeler"), new AppMenuButton, {}, this);
+  root->addWidget(appBar_);
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 12, 16, 8);
+  column->setSpacing(12);
+  root->addWidget(page, 1);
+  header_ = new PageHeaderBar(QStringLiteral("Veresiyeler"),
+                              QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."), {}, page);
+  column->addWidget(header_);
+
+  body_ = new QStackedWidget(page);
+  column->addWidget(body_, 1);
+  auto* loading = new QWidget(body_);
+  auto* ll = new QVBoxLayout(loading);
+  ll->addStretch(1);
+  ll->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  ll->addStretch(1);
+  body_->addWidget(loading);
+  auto* errorBox = new QWidget(body_);
+  auto* el = new QVBoxLayout(errorBox);
+  el->setContentsMargins(24, 24, 24, 24);
+  error_ = plain(QString(), errorBox, 14);
+  error_->setObjectName(QStringLiteral("errorText"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  el->addWidget(error_);
+  body_->addWidget(errorBox);
+
+  auto* content = new QWidget(body_);
+  body_->addWidget(content);
+  auto* v = new QVBoxLayout(content);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(12);
+
+  stats_ = new QWidget(content);
+  auto* sh = new QHBoxLayout(stats_);
+  sh->setContentsMargins(0, 0, 0, 0);
+  sh->setSpacing(12);
+  cards_[0] = new LedgerStatCard(QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed, stats_);
+  cards_[1] = new LedgerStatCard(QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen, stats_);
+  cards_[2] = new LedgerStatCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), stats_);
+  cards_[3] = new LedgerStatCard(QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB), stats_);
+  for (auto* card : cards_) sh->addWidget(card, 1);
+  v->addWidget(stats_);
+
+  searchRow_ = new QWidget(content);
+  auto* sr = new QHBoxLayout(searchRow_);
+  sr->setContentsMargins(0, 0, 0, 0);
+  sr->setSpacing(8);
+  search_ = new QLineEdit(searchRow_);
+  search_->setObjectName(QStringLiteral("searchField"));
+  search_->setMinimumHeight(40);
+  search_->setPlaceholderText(kSearchHint);
+  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  search_->setClearButtonEnabled(true);
+  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
+  sr->addWidget(search_, 1);
+  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, searchRow_);
+  sr->addWidget(filterButton_);
+  v->addWidget(searchRow_);
+
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = [this] { openFilterPanel(); };
+  ops.onSearchToggle = [this] {
+    searchOpen_ = !searchOpen_;
+    mobileBar_->setSearchOpen(searchOpen_);
+  };
+  ops.onQueryChanged = [this](const QString& text) { setSearchText(text); };
+  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), content);
+  v->addWidget(mobileBar_);
+
+  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(TransactionsFeedFilterState::defaults()); }, content);
+  v->addWidget(chips_);
+  v->addWidget(kit::makeDivider(content));
+
+  QPointer<TransactionsFeedScreen> guard(this);
+  lists_ = new QStackedWidget(content);
+  narrowStack_ = new QStackedWidget(lists_);
+  narrowEmpty_ = emptyListLabel(narrowStack_);
+  narrowStack_->addWidget(narrowEmpty_);
+  auto* tiles = new FeedTileList(narrowStack_);
+  list_ = tiles;
+  list_->setObjectName(QStringLiteral("feedList"));
+  tileModel_ = new FeedTileModel(list_);
+  list_->setModel(tileModel_);
+  list_->setItemDelegate(new FeedTileDelegate(list_));
+  list_->setUniformItemSizes(true);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setMouseTracking(true);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  tiles->onOpen = [guard](int row) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
+  };
+  tiles->onReceipt = [guard](int row) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = guard->tileModel_->at(row)) guard->printReceipt(*e);
+  };
+  narrowStack_->addWidget(list_);
+  lists_->addWidget(narrowStack_);
+
+  wideBody_ = new QWidget(lists_);
+  auto* wh = new QHBoxLayout(wideBody_);
+  wh->setContentsMargins(0, 0, 0, 0);
+  wh->setSpacing(16);
+  wideStack_ = new QStackedWidget(wideBody_);
+  wideEmpty_ = emptyListLabel(wideStack_);
+  wideStack_->addWidget(wideEmpty_);
+  table_ = new QTableView(wideStack_);
+  table_->setObjectName(QStringLiteral("debtorTable"));
+  tableModel_ = new DebtorTableModel(table_);
+  table_->setModel(tableModel_);
+  table_->setItemDelegate(new DebtorCellDelegate(table_));
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(60);
+  table_->setShowGrid(false);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setMouseTracking(true);
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
+    if (!guard) return;
+    const Customer* c = guard->tableModel_->at(index.row());
+    if (!c) return;
+    const Customer customer = *c;
+    if (index.column() != DebtorTableModel::Actions) return openStatement(guard->services_, customer.id);
+    const QPoint at = guard->table_->viewport()->mapFromGlobal(QCursor::pos());
+    const QRect cell = guard->table_->visualRect(index);
+    if (actionRect(cell, 0).contains(at)) {
+      showAddTransactionSheet(guard, guard->services_, customer.id, TransactionType::payment);
+    } else if (actionRect(cell, 1).contains(at)) {
+      openStatement(guard->services_, customer.id);
+    } else if (actionRect(cell, 2).contains(at)) {
+      QMenu menu(guard);
+      QAction* open = menu.addAction(QStringLiteral("Müşteriyi Aç"));
+      open->setData(QStringLiteral("open"));
+      if (menu.exec(QCursor::pos()) == open && guard) openStatement(guard->services_, customer.id);
+    } else {
+      openStatement(guard->services_, customer.id);
+    }
+  });
+  QObject::connect(table_, &QTableView::activated, this, [guard](const QModelIndex& index) {
+    if (!guard) return;
+    if (const Customer* c = guard->tableModel_->at(index.row())) openStatement(guard->services_, c->id);
+  });
+  wideStack_->addWidget(table_);
+  wh->addWidget(wideStack_, 1);
+  side_ = buildSidePanel(wideBody_);
+  wh->addWidget(side_);
+  lists_->addWidget(wideBody_);
+  v->addWidget(lists_, 1);
+
+  addButton_ = new FloatingAddButton(QStringLiteral("Veresiye Ekle"), Glyph::Wallet, [this] { addDebt(); }, this);
+  addButton_->attachTo(this);
+}
+
+QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(QStringLiteral("feedSidePanel"));
+  scroll->setFixedWidth(300);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget(scroll);
+  auto* v = new QVBoxLayout(inner);
+  v->setContentsMargins(0, 0, 4, 0);
+  v->setSpacing(12);
+  distribution_ = new SideCard(QStringLiteral("Borç Dağılımı"), inner);
+  top_ = new SideCard(QStringLiteral("En Çok Borçlu Müşteriler"), inner);
+  upcoming_ = new SideCard(QStringLiteral("Yaklaşan Vade"), inner);
+  v->addWidget(distribution_);
+  v->addWidget(top_);
+  v->addWidget(upcoming_);
+  v->addStretch(1);
+  scroll->setWidget(inner);
+  return scroll;
+}
+
+void TransactionsFeedScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool wide = event->size().width() >= kWideFrom;
+  if (wide != wide_) {
+    applyLayout();
+    refresh();
+  }
+  layoutColumns();
+}
+
+void TransactionsFeedScreen::applyLayout() {
+  wide_ = width() >= kWideFrom;
+  appBar_->setVisible(!wide_);
+  header_->setVisible(wide_);
+  stats_->setVisible(wide_);
+  searchRow_->setVisible(wide_);
+  mobileBar_->setVisible(!wide_);
+  addButton_->setVisible(wide_);
+  lists_->setCurrentWidget(wide_ ? wideBody_ : static_cast<QWidget*>(narrowStack_));
+  if (wide_) addButton_->raise();
+}
+
+void TransactionsFeedScreen::layoutColumns() {
+  const int available = std::max(0, table_->viewport()->width() - kActionWidth);
+  const int parts[] = {3, 2, 1, 2};
+  for (int i = 0; i < 4; ++i) table_->horizontalHeader()->resizeSection(i, available * parts[i] / 8);
+  table_->horizontalHeader()->resizeSection(DebtorTableModel::Actions, kActionWidth);
+}
+
+void TransactionsFeedScreen::scheduleRefresh() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  QPointer<TransactionsFeedScreen> guard(this);
+  QTimer::singleShot(0, this, [guard] {
+    if (!guard) return;
+    guard->refreshPending_ = false;
+    guard->refresh();
+  });
+}
+
+void TransactionsFeedScreen::refresh() {
+  const auto& v = entries_->get();
+  if (v.hasError() && !reportedError_) {
+    reportedError_ = true;
+    qWarning().noquote() << "--- Veresiyeler sorgu hatası ---";
+    qWarning().noquote() << v.error();
+    qWarning().noquote() << "--- /Veresiyeler sorgu hatası ---";
+  }
+  if (!v.hasError()) reportedError_ = false;
+  if (!v.hasValue() || v.hasError()) {
+    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    return;
+  }
+  body_->setCurrentIndex(2);
+  refreshRows();
+  if (wide_) {
+    refreshFigures();
+    refreshSidePanel();
+  }
+}
+
+void TransactionsFeedScreen::refreshRows() {
+  const LedgerTransactionList& all = dataOrEmpty(entries_->get());
+  const QDateTime now = now_();
+  shown_ = sortFeed(filterFeed(all, query_, filter_, now, &instants_), filter_.sortOption, &instants_);
+  const bool masked = masked_->get();
+  const QString none = all.isEmpty() ? QStringLiteral("Henüz hiç hareket yok") : QStringLiteral("Eşleşen hareket bulunamadı");
+  if (wide_) {
+    debtors_ = debtorRows(shown_, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption, &instants_);
+    tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
+    tileModel_->setRows({}, masked);
+    wideEmpty_->setText(none);
+    wideStack_->setCurrentWidget(debtors_.isEmpty() ? static_cast<QWidget*>(wideEmpty_) : table_);
+    layoutColumns();
+  } else {
+    debtors_ = {};
+    tableModel_->setRows({}, {}, {}, now, masked);
+    tileModel_->setRows(shown_, masked);
+    narrowEmpty_->setText(none);
+    narrowStack_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(narrowEmpty_) : list_);
+  }
+  QList<ActiveFilterChip> chips;
+  QPointer<TransactionsFeedScreen> guard(this);
+  for (const TransactionsFeedFilterChip& chip : filter_.activeChips())
+    chips.append({chip.label, [guard, reset = chip.reset] {
+                    if (guard) guard->setFilter(reset());
+                  }});
+  chips_->setChips(std::move(chips));
+  filterButton_->setActiveCount(filter_.activeCount());
+  mobileBar_->setFilterActive(!filter_.isEmpty());
+}
+
+void TransactionsFeedScreen::refreshFigures() {
+  const bool masked = masked_->get();
+  const FeedBalanceFigures f = feedBalanceFigures(dataOrEmpty(customers_->get()));
+  cards_[0]->setValue(maskedCurrency(masked, f.debtTotal), QString::number(f.debtors) + QStringLiteral(" müşteriden"));
+  cards_[1]->setValue(maskedCurrency(masked, f.creditTotal), QString::number(f.creditors) + QStringLiteral(" müşteriden"));
+  cards_[2]->setValue(maskedCurrency(masked, overdueAmount_->get()),
+                      QString::number(overdueCount_->get()) + QStringLiteral(" müşteriden"));
+  const TodayTransactionsSummary today = today_->get();
+  cards_[3]->setValue(maskedCurrency(masked, today.total), QString::number(today.count) + QStringLiteral(" işlem"));
+}
+
+void TransactionsFeedScreen::refreshSidePanel() {
+  const bool masked = masked_->get();
+  const DebtSidePanel panel = debtSidePanel(topDebtors_->get(), upcomingDues_->get());
+  QPointer<TransactionsFeedScreen> guard(this);
+  auto opener = [guard](const QString& id) {
+    return [guard, id] {
+      if (guard) openStatement(guard->services_, id);
+    };
+  };
+  auto grey = [](const QString& text, QWidget* parent) {
+    QLabel* l = emptyListLabel(parent);
+    l->setText(text);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+  };
+
+  distribution_->clear();
+  ring_ = nullptr;
+  if (panel.distribution.empty()) {
+    distribution_->column()->addWidget(grey(QStringLiteral("Henüz borçlu müşteri yok"), distribution_));
+  } else {
+    auto* row = new QWidget(distribution_);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    ring_ = new RingChart(96, 14, 30, row);
+    QList<RingChart::Section> sections;
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(6);
+    for (std::size_t i = 0; i < panel.distribution.size(); ++i) {
+      const Customer* c = panel.distribution[i];
+      sections.append({c->balance, kDistribution[i]});
+      legend->addWidget(legendLine(kDistribution[i], c->name, maskedCurrency(masked, c->balance), row));
+    }
+    ring_->setSections(sections);
+    ring_->setCentre(QStringLiteral("Toplam"), maskedCurrency(masked, panel.total));
+    h->addWidget(ring_);
+    h->addLayout(legend, 1);
+    distribution_->column()->addWidget(row);
+  }
+
+  top_->clear();
+  if (panel.top.empty()) top_->column()->addWidget(grey(QStringLiteral("Borçlu müşteri yok"), top_));
+  for (std::size_t i = 0; i < panel.top.size(); ++i) {
+    const Customer* c = panel.top[i];
+    auto* line = new ClickLine(opener(c->id), top_);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new RoundBadge(22, kRanks[i], QString::number(i + 1), line));
+    auto* name = plain(c->name, line, 13.5, QFont::DemiBold);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    h->addWidget(name, 1);
+    auto* amount = plain(maskedCurrency(masked, c->balance), line, 13.5, QFont::Bold);
+    amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
+    h->addWidget(amount);
+    top_->column()->addWidget(line);
+  }
+
+  upcoming_->clear();
+  upcoming_->setLink(panel.upcomingLink(), [this] { openAllDues(); });
+  if (panel.upcoming.empty()) upcoming_->column()->addWidget(grey(QStringLiteral("Yaklaşan vade yok"), upcoming_));
+  for (const UpcomingDueEntry& due : panel.upcoming) {
+    auto* line = new ClickLine(opener(due.customer->id), upcoming_);
+    auto* h = new QHBoxLayout(line);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(new RoundBadge(30, kDebtRed, QString(), line));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = plain(due.customer->name, line, 13.5, QFont::DemiBold);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(name);
+    auto* date = plain(Formatters::dateOnly(due.dueDate.toLocalTime()), line, 12);
+    date->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(date);
+    h->addLayout(texts, 1);
+    auto* amount = plain(maskedCurrency(masked, due.customer->balance), line, 13.5, QFont::Bold);
+    amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
+    h->addWidget(amount);
+    upcoming_->column()->addWidget(line);
+  }
+}
+
+QString TransactionsFeedScreen::statValue(int card) const { return cards_[card]->value(); }
+QString TransactionsFeedScreen::statCaption(int card) const { return cards_[card]->caption(); }
+QString TransactionsFeedScreen::errorText() const { return body_->currentIndex() == 1 ? error_->text() : QString(); }
+QString TransactionsFeedScreen::emptyText() const {
+  if (wide_) return wideStack_->currentWidget() == wideEmpty_ ? wideEmpty_->text() : QString();
+  return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->text() : QString();
+}
+
+void TransactionsFeedScreen::setSearchText(const QString& text) {
+  if (query_ == text) return;
+  query_ = text;
+  if (search_->text() != text) search_->setText(text);
+  mobileBar_->setQuery(text);
+  refreshRows();
+}
+
+void TransactionsFeedScreen::setFilter(const TransactionsFeedFilterState& filter) {
+  filter_ = filter;
+  refreshRows();
+}
+
+void TransactionsFeedScreen::openFilterPanel() {
+  QPointer<TransactionsFeedScreen> guard(this);
+  try {
+    showTransactionsFeedFilterPanel(this, filter_, performerNames(dataOrEmpty(entries_->get())), customers_,
+                                    [guard](std::optional<TransactionsFeedFilterState> f) {
+                                      if (guard && f) guard->setFilter(*f);
+                                    });
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + zentrova::errorText(std::current_exception()));
+  }
+}
+
+void TransactionsFeedScreen::addDebt() {
+  try {
+    addEntryThroughPicker(this, services_, TransactionType::debt);
+  } catch (...) {
+    showSnack(QStringLiteral("Açılamadı: ") + zentrova::errorText(std::current_exception()));
+  }
+}
+
+void TransactionsFeedScreen::printReceipt(const LedgerTransaction& entry) {
+  if (receiptBusy_) return;
+  receiptBusy_ = true;
+  QPointer<TransactionsFeedScreen> guard(this);
+  deliverReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())), true,
+                 [guard](bool failed, const QString& error) {
+                   if (!guard) return;
+                   guard->receiptBusy_ = false;
+                   if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
+                 });
+}
+
+void TransactionsFeedScreen::openAllDues() {
+  if (services_.push)
+    services_.push(staffOnDevice(services_) ? QStringLiteral("/staff-collections") : QStringLiteral("/collections"));
+}
+
+}  // namespace zentrova

@@ -1,0 +1,103 @@
+#include "features/customers/presentation/transactions_feed_screen.h"
+
+#include <QListView>
+#include <QTableView>
+
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "ledger_review_fixture.h"
+#include "recording_services.h"
+
+using namespace zentrova;
+using namespace zentrova::testing;
+
+namespace {
+
+class TransactionsFeedScreenTest : public LedgerReviewFixture {
+ protected:
+  TransactionsFeedScreen* open(int width, qsizetype entries) {
+    EXPECT_TRUE(entriesLoaded(entries));
+    host.resize(width, 800);
+    auto* screen = show(new TransactionsFeedScreen(services()));
+    drainEvents();
+    return screen;
+  }
+  QDateTime day(int m, int d, int h = 10) const { return QDateTime(QDate(2026, m, d), QTime(h, 0)); }
+};
+
+TEST_F(TransactionsFeedScreenTest, WideTableFiguresAndSidePanel) {
+  auto* empty = open(1280, 0);
+  EXPECT_EQ(empty->emptyText(), "Henüz hiç hareket yok");
+  delete empty;
+
+  for (int i = 0; i < 7; ++i) putCustomer(QStringLiteral("c%1").arg(i), QStringLiteral("Borçlu %1").arg(i), 100.0 * (i + 1));
+  putCustomer("k", "Alacaklı", -50);
+  customerRef("gone").set(docstore::MapValue{{"name", "Silinen"}, {"balance", 10.0}, {"deletedAt", docstore::Timestamp{1}}});
+  std::vector<Entry> list;
+  for (int i = 0; i < 7; ++i)
+    list.push_back({QStringLiteral("d%1").arg(i), QStringLiteral("c%1").arg(i), "debt", 100.0 * (i + 1), day(2, 1 + i),
+                    std::nullopt, QStringLiteral("Borçlu %1").arg(i), std::nullopt, day(2, 10 + i)});
+  list.push_back({"p1", "k", "payment", 50, day(2, 20), QString("card"), QString("Alacaklı")});
+  list.push_back({"g1", "gone", "debt", 10, day(2, 21), std::nullopt, QString("Silinen")});
+  putEntries(list);
+  auto* screen = open(1280, 9);
+  ASSERT_TRUE(screen->isWide());
+  ASSERT_TRUE(waitUntil([&] { return screen->debtors().size() == 8; }));
+  for (const DebtorRow& r : screen->debtors()) EXPECT_NE(r->id, "gone") << "a trashed customer gets no row";
+  EXPECT_EQ(screen->statValue(0), Formatters::currency(2800));
+  EXPECT_EQ(screen->statCaption(0), "7 müşteriden");
+  EXPECT_EQ(screen->statValue(1), Formatters::currency(50));
+  ASSERT_TRUE(screen->distributionRing());
+  EXPECT_EQ(screen->distributionRing()->sectionCount(), 5);
+  EXPECT_EQ(screen->distributionRing()->centreValue(), Formatters::currency(2800));
+  EXPECT_EQ(screen->upcomingCard()->link()->text(), "Tümü (7)");
+  screen->openAllDues();
+  EXPECT_EQ(pushed.back(), "/collections");
+
+  // "Vadesi Geçenler": dues before today (1 March) are every debt's here.
+  TransactionsFeedFilterState overdue;
+  overdue.dueStatus = TransactionDueStatus::overdue;
+  screen->setFilter(overdue);
+  EXPECT_EQ(screen->shown().size(), 8);
+  screen->setSearchText("borçlu 3");
+  EXPECT_EQ(screen->shown().size(), 1);
+  EXPECT_EQ(screen->debtors().size(), 1);
+  screen->setSearchText("yok böyle");
+  EXPECT_EQ(screen->emptyText(), "Eşleşen hareket bulunamadı");
+  screen->setSearchText({});
+
+  app->privacyMode().setMasked(true);
+  ASSERT_TRUE(waitUntil([&] { return screen->statValue(0) == "₺ ••••"; }));
+  ASSERT_TRUE(screen->distributionRing());
+  EXPECT_EQ(screen->distributionRing()->centreValue(), "₺ ••••");
+  EXPECT_EQ(screen->table()->model()->index(0, 3).data().toString(), "₺ ••••");
+  app->privacyMode().setMasked(false);
+}
+
+TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
+  putEntries({{"d1", "c1", "debt", 40, day(2, 27), std::nullopt, QString("Ali")},
+              {"p1", "", "payment", 5, day(2, 26), QString("check"), std::nullopt}});
+  auto* screen = open(600, 2);
+  ASSERT_FALSE(screen->isWide());
+  EXPECT_EQ(screen->list()->model()->rowCount(), 2);
+  EXPECT_EQ(screen->list()->model()->index(0, 0).data(Qt::UserRole + 4).toString(), "+₺40,00");
+  EXPECT_EQ(screen->list()->model()->index(1, 0).data(Qt::UserRole + 4).toString(), "-₺5,00");
+  screen->printReceipt(screen->shown()[0]);
+  auto& printer = dynamic_cast<RecordingPrintService&>(app->printService());
+  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }, 5000));
+  EXPECT_EQ(printer.documentNames[0], "Veresiye Fişi.pdf");
+
+  // Resizing keeps the query and the filter.
+  screen->setSearchText("ali");
+  host.resize(1280, 800);
+  drainEvents();
+  EXPECT_TRUE(screen->isWide());
+  EXPECT_EQ(screen->shown().size(), 1);
+
+  // An entry that does not read fails the stream: the error replaces the content.
+  entries("c1").doc("bad").set(docstore::MapValue{{"type", "debt"}, {"amount", "bozuk"}, {"uid", kBusiness},
+                                                  {"date", docstore::Timestamp{0}}});
+  ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }, 5000));
+  EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: "));
+}
+
+}  // namespace
