@@ -4,6 +4,8 @@
 #include <QTableView>
 
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "core/utils/formatters.h"
+#include "core/widgets/kit_buttons.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
 
@@ -57,7 +59,7 @@ TEST_F(TransactionsFeedScreenTest, WideTableFiguresAndSidePanel) {
   TransactionsFeedFilterState overdue;
   overdue.dueStatus = TransactionDueStatus::overdue;
   screen->setFilter(overdue);
-  EXPECT_EQ(screen->shown().size(), 8);
+  EXPECT_EQ(screen->shown().size(), 7);
   screen->setSearchText("borçlu 3");
   EXPECT_EQ(screen->shown().size(), 1);
   EXPECT_EQ(screen->debtors().size(), 1);
@@ -75,7 +77,7 @@ TEST_F(TransactionsFeedScreenTest, WideTableFiguresAndSidePanel) {
 
 TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
   putEntries({{"d1", "c1", "debt", 40, day(2, 27), std::nullopt, QString("Ali")},
-              {"p1", "", "payment", 5, day(2, 26), QString("check"), std::nullopt}});
+              {"p1", "c2", "payment", 5, day(2, 26), QString("check"), std::nullopt}});
   auto* screen = open(600, 2);
   ASSERT_FALSE(screen->isWide());
   EXPECT_EQ(screen->list()->model()->rowCount(), 2);

@@ -468,13 +468,13 @@ void CollectionsScreen::build() {
   QObject::connect(pageSizeBox_, &QComboBox::activated, this, [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
   ph->addWidget(pageSizeBox_);
   prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
-  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
+  prev_->setOnClick([this] { setPage(this->page().shownPage - 1); });
   ph->addWidget(prev_);
   pageLabel_ = plain(QString(), pagination_, 14, QFont::DemiBold);
   pageLabel_->setObjectName(QStringLiteral("pageNumber"));
   ph->addWidget(pageLabel_);
   next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
-  next_->setOnClick([this] { setPage(page().shownPage + 1); });
+  next_->setOnClick([this] { setPage(this->page().shownPage + 1); });
   ph->addWidget(next_);
   v->addWidget(pagination_);
 
