@@ -41,6 +41,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/ledger_filter_panels.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
@@ -217,37 +218,6 @@ class CollectionTileDelegate : public QStyledItemDelegate {
   }
 };
 
-// The tiles' list: a click on the menu button opens the menu, anywhere else the statement.
-class CollectionTileList : public QListView {
- public:
-  using QListView::QListView;
-  std::function<void(int row, const QPoint& global)> onMore;
-  std::function<void(int row)> onOpen;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const QModelIndex index = indexAt(e->pos());
-    QListView::mouseReleaseEvent(e);
-    if (!index.isValid() || e->button() != Qt::LeftButton) return;
-    if (moreRect(visualRect(index)).contains(e->pos())) {
-      if (onMore) onMore(index.row(), viewport()->mapToGlobal(e->pos()));
-    } else if (onOpen) {
-      onOpen(index.row());
-    }
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
-      onOpen(currentIndex().row());
-      return;
-    }
-    if (e->key() == Qt::Key_Menu && currentIndex().isValid() && onMore) {
-      onMore(currentIndex().row(), viewport()->mapToGlobal(visualRect(currentIndex()).center()));
-      return;
-    }
-    QListView::keyPressEvent(e);
-  }
-};
-
 // The customer column: a round initial and the name.
 class CustomerCellDelegate : public QStyledItemDelegate {
  public:
@@ -261,14 +231,9 @@ class CustomerCellDelegate : public QStyledItemDelegate {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QString name = index.data().toString();
-    const QRectF circle(o.rect.left() + 6, o.rect.center().y() - 14, 28, 28);
-    const QColor primary = QColor::fromRgba(c.scheme->primary);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(primary, c.dark ? 0.25 : 0.12));
-    p->drawEllipse(circle);
-    p->setPen(c.dark ? primary.lighter(150) : primary);
-    p->setFont(kit::fontPx(o.font, 12, QFont::Bold));
-    p->drawText(circle, Qt::AlignCenter, initialOf(name == QStringLiteral("Müşteri") ? QString() : name));
+    p->setFont(kit::fontPx(o.font, 12));
+    customercards::paintAvatar(*p, QRectF(o.rect.left() + 6, o.rect.center().y() - 14, 28, 28),
+                               name == QStringLiteral("Müşteri") ? QString() : name, QColor(), c);
     p->setPen(c.strongText);
     p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
     const QRect text = o.rect.adjusted(42, 0, -4, 0);
@@ -310,40 +275,14 @@ void CollectionsScreen::showSnack(const QString& text) const {
 }
 
 void CollectionsScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AppBar(QStringLiteral("Tahsilatlar"), new AppMenuButton, {}, this);
-  root->addWidget(appBar_);
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(16, 12, 16, 8);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
-  header_ = new PageHeaderBar(QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."), {},
-                              page);
-  column->addWidget(header_);
-
-  body_ = new QStackedWidget(page);
-  column->addWidget(body_, 1);
-  auto* loading = new QWidget(body_);
-  auto* ll = new QVBoxLayout(loading);
-  ll->addStretch(1);
-  ll->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  ll->addStretch(1);
-  body_->addWidget(loading);
-  error_ = plain(QString(), body_, 14);
-  error_->setObjectName(QStringLiteral("errorText"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
-  error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  body_->addWidget(error_);
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* v = new QVBoxLayout(content);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
+  const ListScreenFrame frame =
+      buildListScreenFrame(this, QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."));
+  appBar_ = frame.appBar;
+  header_ = frame.header;
+  body_ = frame.body;
+  error_ = frame.error;
+  QWidget* content = frame.content;
+  QVBoxLayout* v = frame.column;
 
   stats_ = new QWidget(content);
   auto* sh = new QHBoxLayout(stats_);
@@ -355,14 +294,8 @@ void CollectionsScreen::build() {
   for (auto* card : cards_) sh->addWidget(card, 1);
   v->addWidget(stats_);
 
-  MobileFilterSearchBar::Operations ops;
-  ops.onFilterTap = [this] { openFilterPanel(); };
-  ops.onSearchToggle = [this] {
-    searchOpen_ = !searchOpen_;
-    mobileBar_->setSearchOpen(searchOpen_);
-  };
-  ops.onQueryChanged = [this](const QString& text) { setSearchText(text); };
-  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), content);
+  mobileBar_ = buildMobileBar(content, kSearchHint, &searchOpen_, [this] { openFilterPanel(); },
+                              [this](const QString& text) { setSearchText(text); });
   v->addWidget(mobileBar_);
   narrowExport_ = new QWidget(content);
   auto* nh = new QHBoxLayout(narrowExport_);
@@ -416,34 +349,20 @@ void CollectionsScreen::build() {
   tableModel_ = new CollectionTableModel(table_);
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setDefaultSectionSize(52);
-  table_->setShowGrid(false);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setWordWrap(false);
-  table_->setTextElideMode(Qt::ElideRight);
-  table_->setFrameShape(QFrame::NoFrame);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setUpLedgerTable(table_, 52);
   lists_->addWidget(table_);
-  auto* tiles = new CollectionTileList(lists_);
+  auto* tiles = new TileListView(&moreRect, lists_);
   list_ = tiles;
   list_->setObjectName(QStringLiteral("collectionList"));
   tileModel_ = new CollectionTileModel(list_);
   list_->setModel(tileModel_);
   list_->setItemDelegate(new CollectionTileDelegate(list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setMouseTracking(true);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   QPointer<CollectionsScreen> guard(this);
   tiles->onOpen = [guard](int row) {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
   };
-  tiles->onMore = [guard](int row, const QPoint& at) {
+  tiles->onAction = [guard](int row, const QPoint& at) {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tileModel_->at(row)) guard->showMenu(*e, at);
   };
@@ -611,13 +530,7 @@ void CollectionsScreen::refreshRows() {
   refreshPage();
   refreshSummary();
 
-  QList<ActiveFilterChip> chips;
-  QPointer<CollectionsScreen> guard(this);
-  for (const CollectionFilterChip& chip : filter_.activeChips())
-    chips.append({chip.label, [guard, reset = chip.reset] {
-                    if (guard) guard->setFilter(reset());
-                  }});
-  chips_->setChips(std::move(chips));
+  chips_->setChips(filterChipsOf<CollectionFilterState>(filter_, this, [this](const auto& f) { setFilter(f); }));
   filterButton_->setActiveCount(filter_.activeCount());
   mobileBar_->setFilterActive(!filter_.isEmpty());
 }

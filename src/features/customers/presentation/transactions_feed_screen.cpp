@@ -38,6 +38,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/ledger_filter_panels.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
@@ -47,29 +48,14 @@ namespace zentrova {
 namespace {
 
 const QString kSearchHint = QStringLiteral("Müşteri adına göre ara");
-const QColor kGrey(0x9E, 0x9E, 0x9E);
 enum Roles { DebtRole = Qt::UserRole + 1, SubtitleRole, ItemsRole, AmountRole, MethodRole, PhoneRole, TagRole, TagColorRole };
 
-QColor balanceColor(double balance) { return balance > 0 ? kDebtRed : balance < 0 ? kCollectionGreen : kGrey; }
 
 QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
   l->setFont(kit::fontPx(parent->font(), px, weight));
   return l;
-}
-
-void paintInitial(QPainter& p, const QRectF& r, const QString& name, const kit::KitColors& c, qreal px) {
-  const QColor primary = QColor::fromRgba(c.scheme->primary);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kit::withAlpha(primary, c.dark ? 0.25 : 0.12));
-  p.drawEllipse(r);
-  p.setPen(c.dark ? primary.lighter(150) : primary);
-  QFont f = p.font();
-  f.setPixelSize(int(px));
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(r, Qt::AlignCenter, initialOf(name));
 }
 
 }  // namespace
@@ -145,7 +131,7 @@ class DebtorTableModel : public QAbstractTableModel {
       case Count: return role == Qt::DisplayRole ? QString::number(counts_.value(c.id)) : QVariant();
       case Balance: {
         if (role == Qt::DisplayRole) return maskedCurrency(masked_, c.balance);
-        if (role == Qt::ForegroundRole) return balanceColor(c.balance);
+        if (role == Qt::ForegroundRole) return customercards::balanceColor(c.balance);
         if (!(c.balance > 0)) return {};
         const auto due = dues_.constFind(c.id);
         const bool overdue = due != dues_.constEnd() && *due < now_;
@@ -256,32 +242,6 @@ class FeedTileDelegate : public QStyledItemDelegate {
   }
 };
 
-class FeedTileList : public QListView {
- public:
-  using QListView::QListView;
-  std::function<void(int)> onOpen;
-  std::function<void(int)> onReceipt;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    const QModelIndex index = indexAt(e->pos());
-    QListView::mouseReleaseEvent(e);
-    if (!index.isValid() || e->button() != Qt::LeftButton) return;
-    if (receiptRect(visualRect(index)).contains(e->pos())) {
-      if (onReceipt) onReceipt(index.row());
-    } else if (onOpen) {
-      onOpen(index.row());
-    }
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && currentIndex().isValid() && onOpen) {
-      onOpen(currentIndex().row());
-      return;
-    }
-    QListView::keyPressEvent(e);
-  }
-};
-
 // The three action icons of a debtor row, right-aligned in the action column.
 QRect actionRect(const QRect& cell, int i) {
   return QRect(cell.right() - (3 - i) * 40 - 4, cell.center().y() - 18, 36, 36);
@@ -304,7 +264,8 @@ class DebtorCellDelegate : public QStyledItemDelegate {
     switch (index.column()) {
       case DebtorTableModel::Customer: {
         const QString name = index.data().toString();
-        paintInitial(*p, QRectF(r.left() + 6, r.center().y() - 16, 32, 32), name, c, 13);
+        p->setFont(kit::fontPx(o.font, 13));
+        customercards::paintAvatar(*p, QRectF(r.left() + 6, r.center().y() - 16, 32, 32), name, QColor(), c);
         const QString phone = index.data(PhoneRole).toString();
         const QRect text = r.adjusted(46, 0, -4, 0);
         p->setPen(c.strongText);
@@ -460,44 +421,14 @@ void TransactionsFeedScreen::showSnack(const QString& text) const {
 }
 
 void TransactionsFeedScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AppBar(QStringLiteral("Veresiyeler"), new AppMenuButton, {}, this);
-  root->addWidget(appBar_);
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(16, 12, 16, 8);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
-  header_ = new PageHeaderBar(QStringLiteral("Veresiyeler"),
-                              QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."), {}, page);
-  column->addWidget(header_);
-
-  body_ = new QStackedWidget(page);
-  column->addWidget(body_, 1);
-  auto* loading = new QWidget(body_);
-  auto* ll = new QVBoxLayout(loading);
-  ll->addStretch(1);
-  ll->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  ll->addStretch(1);
-  body_->addWidget(loading);
-  auto* errorBox = new QWidget(body_);
-  auto* el = new QVBoxLayout(errorBox);
-  el->setContentsMargins(24, 24, 24, 24);
-  error_ = plain(QString(), errorBox, 14);
-  error_->setObjectName(QStringLiteral("errorText"));
-  error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
-  error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  el->addWidget(error_);
-  body_->addWidget(errorBox);
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* v = new QVBoxLayout(content);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(12);
+  const ListScreenFrame frame = buildListScreenFrame(
+      this, QStringLiteral("Veresiyeler"), QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."));
+  appBar_ = frame.appBar;
+  header_ = frame.header;
+  body_ = frame.body;
+  error_ = frame.error;
+  QWidget* content = frame.content;
+  QVBoxLayout* v = frame.column;
 
   stats_ = new QWidget(content);
   auto* sh = new QHBoxLayout(stats_);
@@ -526,14 +457,8 @@ void TransactionsFeedScreen::build() {
   sr->addWidget(filterButton_);
   v->addWidget(searchRow_);
 
-  MobileFilterSearchBar::Operations ops;
-  ops.onFilterTap = [this] { openFilterPanel(); };
-  ops.onSearchToggle = [this] {
-    searchOpen_ = !searchOpen_;
-    mobileBar_->setSearchOpen(searchOpen_);
-  };
-  ops.onQueryChanged = [this](const QString& text) { setSearchText(text); };
-  mobileBar_ = new MobileFilterSearchBar(false, false, {}, kSearchHint, std::move(ops), content);
+  mobileBar_ = buildMobileBar(content, kSearchHint, &searchOpen_, [this] { openFilterPanel(); },
+                              [this](const QString& text) { setSearchText(text); });
   v->addWidget(mobileBar_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(TransactionsFeedFilterState::defaults()); }, content);
@@ -545,22 +470,17 @@ void TransactionsFeedScreen::build() {
   narrowStack_ = new QStackedWidget(lists_);
   narrowEmpty_ = emptyListLabel(narrowStack_);
   narrowStack_->addWidget(narrowEmpty_);
-  auto* tiles = new FeedTileList(narrowStack_);
+  auto* tiles = new TileListView(&receiptRect, narrowStack_);
   list_ = tiles;
   list_->setObjectName(QStringLiteral("feedList"));
   tileModel_ = new FeedTileModel(list_);
   list_->setModel(tileModel_);
   list_->setItemDelegate(new FeedTileDelegate(list_));
-  list_->setUniformItemSizes(true);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setMouseTracking(true);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tiles->onOpen = [guard](int row) {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
   };
-  tiles->onReceipt = [guard](int row) {
+  tiles->onAction = [guard](int row, const QPoint&) {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tileModel_->at(row)) guard->printReceipt(*e);
   };
@@ -579,16 +499,7 @@ void TransactionsFeedScreen::build() {
   tableModel_ = new DebtorTableModel(table_);
   table_->setModel(tableModel_);
   table_->setItemDelegate(new DebtorCellDelegate(table_));
-  table_->verticalHeader()->hide();
-  table_->verticalHeader()->setDefaultSectionSize(60);
-  table_->setShowGrid(false);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setMouseTracking(true);
-  table_->setFrameShape(QFrame::NoFrame);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  setUpLedgerTable(table_, 60);
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
     if (!guard) return;
     const Customer* c = guard->tableModel_->at(index.row());
@@ -729,13 +640,8 @@ void TransactionsFeedScreen::refreshRows() {
     narrowEmpty_->setText(none);
     narrowStack_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(narrowEmpty_) : list_);
   }
-  QList<ActiveFilterChip> chips;
-  QPointer<TransactionsFeedScreen> guard(this);
-  for (const TransactionsFeedFilterChip& chip : filter_.activeChips())
-    chips.append({chip.label, [guard, reset = chip.reset] {
-                    if (guard) guard->setFilter(reset());
-                  }});
-  chips_->setChips(std::move(chips));
+  chips_->setChips(
+      filterChipsOf<TransactionsFeedFilterState>(filter_, this, [this](const auto& f) { setFilter(f); }));
   filterButton_->setActiveCount(filter_.activeCount());
   mobileBar_->setFilterActive(!filter_.isEmpty());
 }

@@ -190,6 +190,24 @@ class LedgerFilterPanel : public FilterPanelChrome {
     }, box));
   }
 
+  // The method chips (a second tap clears) and, when there is a box for them, the authors.
+  void fillMethodsAndPerformers(QWidget* methods, QWidget* performers) {
+    fillChips<PaymentMethod>(
+        methods, {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::transfer, PaymentMethod::check},
+        [](PaymentMethod m) { return zentrova::label(m); }, [this](PaymentMethod m) { return draft_.paymentMethod == m; },
+        [this](PaymentMethod m, Changes& c) {
+          if (draft_.paymentMethod == m) c.clearPaymentMethod = true;
+          else c.paymentMethod = m;
+        });
+    if (performers)
+      fillChips<QString>(
+          performers, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
+          [this](QString n, Changes& c) {
+            if (draft_.performedBy == n) c.clearPerformedBy = true;
+            else c.performedBy = n;
+          });
+  }
+
   static void clearBox(QWidget* box) {
     for (QWidget* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->deleteLater();
   }
@@ -230,8 +248,6 @@ class LedgerFilterPanel : public FilterPanelChrome {
   QLineEdit* min_ = nullptr;
   QLineEdit* max_ = nullptr;
 };
-
-const QList<PaymentMethod> kMethods{PaymentMethod::cash, PaymentMethod::card, PaymentMethod::transfer, PaymentMethod::check};
 
 class CollectionFilterPanelContent : public LedgerFilterPanel<CollectionFilterState> {
  public:
@@ -292,20 +308,7 @@ class CollectionFilterPanelContent : public LedgerFilterPanel<CollectionFilterSt
           c.dateFilter = f;
           c.clearCustomDateRange = true;
         });
-    fillChips<PaymentMethod>(
-        methods_, kMethods, [](PaymentMethod m) { return zentrova::label(m); },
-        [this](PaymentMethod m) { return draft_.paymentMethod == m; },
-        [this](PaymentMethod m, Changes& c) {
-          if (draft_.paymentMethod == m) c.clearPaymentMethod = true;
-          else c.paymentMethod = m;
-        });
-    if (performerBox_)
-      fillChips<QString>(
-          performerBox_, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
-          [this](QString n, Changes& c) {
-            if (draft_.performedBy == n) c.clearPerformedBy = true;
-            else c.performedBy = n;
-          });
+    fillMethodsAndPerformers(methods_, performerBox_);
     fillChips<CollectionSortOption>(
         sorts_,
         {CollectionSortOption::newest, CollectionSortOption::oldest, CollectionSortOption::amountHigh,
@@ -401,20 +404,7 @@ class FeedFilterPanelContent : public LedgerFilterPanel<TransactionsFeedFilterSt
         [](TransactionDueStatus s) { return zentrova::label(s); },
         [this](TransactionDueStatus s) { return draft_.dueStatus == s; },
         [](TransactionDueStatus s, Changes& c) { c.dueStatus = s; });
-    fillChips<PaymentMethod>(
-        methods_, kMethods, [](PaymentMethod m) { return zentrova::label(m); },
-        [this](PaymentMethod m) { return draft_.paymentMethod == m; },
-        [this](PaymentMethod m, Changes& c) {
-          if (draft_.paymentMethod == m) c.clearPaymentMethod = true;
-          else c.paymentMethod = m;
-        });
-    if (performerBox_)
-      fillChips<QString>(
-          performerBox_, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
-          [this](QString n, Changes& c) {
-            if (draft_.performedBy == n) c.clearPerformedBy = true;
-            else c.performedBy = n;
-          });
+    fillMethodsAndPerformers(methods_, performerBox_);
     fillChips<TransactionSortOption>(
         sorts_,
         {TransactionSortOption::newest, TransactionSortOption::oldest, TransactionSortOption::amountHigh,

@@ -4,7 +4,12 @@
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
@@ -18,6 +23,10 @@
 #include "core/application/settings_providers.h"
 #include "core/pdf/receipt_actions.h"
 #include "core/utils/error_text.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
+#include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/page_header_bar.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "features/customers/application/customer_providers.h"
@@ -313,6 +322,109 @@ QLabel* emptyListLabel(QWidget* parent) {
   l->setWordWrap(true);
   setColor(l, QColor(0x9E, 0x9E, 0x9E));
   return l;
+}
+
+ListScreenFrame buildListScreenFrame(QWidget* screen, const QString& title, const QString& subtitle) {
+  ListScreenFrame f;
+  auto* root = new QVBoxLayout(screen);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  f.appBar = new AppBar(title, new AppMenuButton, {}, screen);
+  root->addWidget(f.appBar);
+  auto* page = new QWidget(screen);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(16, 12, 16, 8);
+  column->setSpacing(12);
+  root->addWidget(page, 1);
+  f.header = new PageHeaderBar(title, subtitle, {}, page);
+  column->addWidget(f.header);
+  f.body = new QStackedWidget(page);
+  column->addWidget(f.body, 1);
+  auto* loading = new QWidget(f.body);
+  auto* ll = new QVBoxLayout(loading);
+  ll->addStretch(1);
+  ll->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
+  ll->addStretch(1);
+  f.body->addWidget(loading);
+  auto* errorBox = new QWidget(f.body);
+  auto* el = new QVBoxLayout(errorBox);
+  el->setContentsMargins(24, 24, 24, 24);
+  f.error = plain(QString(), errorBox, 14);
+  f.error->setObjectName(QStringLiteral("errorText"));
+  f.error->setAlignment(Qt::AlignCenter);
+  f.error->setWordWrap(true);
+  f.error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  el->addWidget(f.error);
+  f.body->addWidget(errorBox);
+  f.content = new QWidget(f.body);
+  f.body->addWidget(f.content);
+  f.column = new QVBoxLayout(f.content);
+  f.column->setContentsMargins(0, 0, 0, 0);
+  f.column->setSpacing(12);
+  return f;
+}
+
+MobileFilterSearchBar* buildMobileBar(QWidget* parent, const QString& hint, bool* open, std::function<void()> onFilter,
+                                      std::function<void(const QString&)> onQuery) {
+  // The toggle needs the bar, which takes its operations when it is made.
+  auto bar = std::make_shared<QPointer<MobileFilterSearchBar>>();
+  MobileFilterSearchBar::Operations ops;
+  ops.onFilterTap = std::move(onFilter);
+  ops.onQueryChanged = std::move(onQuery);
+  ops.onSearchToggle = [bar, open] {
+    if (!*bar) return;
+    *open = !*open;
+    (*bar)->setSearchOpen(*open);
+  };
+  *bar = new MobileFilterSearchBar(false, false, {}, hint, std::move(ops), parent);
+  return *bar;
+}
+
+TileListView::TileListView(std::function<QRect(const QRect&)> actionRect, QWidget* parent)
+    : QListView(parent), actionRect_(std::move(actionRect)) {
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::NoFrame);
+  setMouseTracking(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void TileListView::mouseReleaseEvent(QMouseEvent* e) {
+  const QModelIndex index = indexAt(e->pos());
+  QListView::mouseReleaseEvent(e);
+  if (!index.isValid() || e->button() != Qt::LeftButton) return;
+  if (actionRect_(visualRect(index)).contains(e->pos())) {
+    if (onAction) onAction(index.row(), viewport()->mapToGlobal(e->pos()));
+  } else if (onOpen) {
+    onOpen(index.row());
+  }
+}
+
+void TileListView::keyPressEvent(QKeyEvent* e) {
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onOpen) {
+    onOpen(current.row());
+    return;
+  }
+  if (current.isValid() && e->key() == Qt::Key_Menu && onAction) {
+    onAction(current.row(), viewport()->mapToGlobal(visualRect(current).center()));
+    return;
+  }
+  QListView::keyPressEvent(e);
+}
+
+void setUpLedgerTable(QTableView* table, int rowHeight) {
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setDefaultSectionSize(rowHeight);
+  table->setShowGrid(false);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setWordWrap(false);
+  table->setMouseTracking(true);
+  table->setFrameShape(QFrame::NoFrame);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 }  // namespace zentrova

@@ -3,8 +3,12 @@
 #include <QColor>
 #include <QFrame>
 #include <QList>
+#include <QListView>
+#include <QPointer>
 #include <QString>
 #include <functional>
+
+#include "core/widgets/mobile_filter_bar.h"
 
 #include "core/pdf/receipt_pdf_builder.h"
 #include "core/utils/payment_method.h"
@@ -13,11 +17,15 @@
 #include "features/customers/presentation/customer_screen_services.h"
 
 class QLabel;
+class QStackedWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace zentrova {
 
+class AppBar;
 class KitButton;
+class PageHeaderBar;
 
 // Pieces shared by the collections screen, the credit feed and the trash screens.
 
@@ -96,5 +104,53 @@ void deliverReceipt(QWidget* from, const CustomerScreenServices& services, const
 
 // A centred grey text of an empty list.
 QLabel* emptyListLabel(QWidget* parent);
+
+// The frame of a list screen: the narrow app bar (menu button), the wide page header, and a
+// body whose pages are 0 a progress ring, 1 the error text (selectable, 24 px around it) and
+// 2 `content`, laid out by `column`.
+struct ListScreenFrame {
+  AppBar* appBar = nullptr;
+  PageHeaderBar* header = nullptr;
+  QStackedWidget* body = nullptr;
+  QLabel* error = nullptr;
+  QWidget* content = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+ListScreenFrame buildListScreenFrame(QWidget* screen, const QString& title, const QString& subtitle);
+// The narrow filter and search bar wired to the screen's operations; the toggle flips `open`.
+MobileFilterSearchBar* buildMobileBar(QWidget* parent, const QString& hint, bool* open, std::function<void()> onFilter,
+                                      std::function<void(const QString&)> onQuery);
+
+// The chips of a filter state; removing one hands the state without it to `apply` while
+// `screen` lives.
+template <typename State>
+QList<ActiveFilterChip> filterChipsOf(const State& filter, QWidget* screen, std::function<void(const State&)> apply) {
+  QList<ActiveFilterChip> chips;
+  QPointer<QWidget> guard(screen);
+  for (const auto& chip : filter.activeChips())
+    chips.append({chip.label, [guard, apply, reset = chip.reset] {
+                    if (guard) apply(reset());
+                  }});
+  return chips;
+}
+
+// A list of painted tiles: a click inside the tile's action rectangle runs `onAction`, anywhere
+// else `onOpen`; Enter opens the current tile, the menu key runs its action.
+class TileListView : public QListView {
+ public:
+  explicit TileListView(std::function<QRect(const QRect& item)> actionRect, QWidget* parent = nullptr);
+  std::function<void(int row)> onOpen;
+  std::function<void(int row, const QPoint& global)> onAction;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::function<QRect(const QRect&)> actionRect_;
+};
+
+// The look every ledger table shares: no grid, no row header, fixed columns, rows of `rowHeight`.
+void setUpLedgerTable(QTableView* table, int rowHeight);
 
 }  // namespace zentrova
