@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "core/application/settings_providers.h"
@@ -9,14 +10,18 @@
 
 namespace zentrova {
 
-void shareBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, ShareService& share,
-                          ReceiptActionCallback done) {
+namespace {
+
+// Runs `deliver` with the business profile once it has arrived (a failed read counts as an
+// empty profile), while `parent` lives; a throw reaches `done` as a failure.
+void withBusinessProfile(QWidget* parent, SettingsProviders& settings, ReceiptActionCallback done,
+                         std::function<void(QWidget*, const BusinessProfile&, LogoImageLoader&)> deliver) {
   QPointer<QWidget> guard(parent);
   LogoImageLoader* loader = &settings.logoImageLoader();
-  auto build = [guard, data, loader, &share, done](const BusinessProfile& profile) {
+  auto build = [guard, loader, done, deliver](const BusinessProfile& profile) {
     if (!guard) return;
     try {
-      shareReceiptPdf(guard, data, profile, *loader, share, done);
+      deliver(guard, profile, *loader);
     } catch (...) {
       if (done) done({ShareOutcome::failed, errorText(std::current_exception())});
     }
@@ -34,6 +39,24 @@ void shareBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProv
     waiting->reset();
     build(profile);
   });
+}
+
+}  // namespace
+
+void shareBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, ShareService& share,
+                          ReceiptActionCallback done) {
+  withBusinessProfile(parent, settings, done,
+                      [data, &share, done](QWidget* from, const BusinessProfile& profile, LogoImageLoader& loader) {
+                        shareReceiptPdf(from, data, profile, loader, share, done);
+                      });
+}
+
+void printBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, PrintService& printer,
+                          ReceiptActionCallback done) {
+  withBusinessProfile(parent, settings, done,
+                      [data, &printer, done](QWidget* from, const BusinessProfile& profile, LogoImageLoader& loader) {
+                        printReceipt(from, data, profile, loader, printer, done);
+                      });
 }
 
 }  // namespace zentrova

@@ -14,5 +14,8 @@ class SettingsProviders;
 // `parent` is gone first.
 void shareBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, ShareService& share,
                           ReceiptActionCallback done);
+// The same through the print dialog of `printer`.
+void printBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, PrintService& printer,
+                          ReceiptActionCallback done);
 
 }  // namespace zentrova

@@ -33,6 +33,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -288,9 +289,9 @@ void CollectionsScreen::build() {
   auto* sh = new QHBoxLayout(stats_);
   sh->setContentsMargins(0, 0, 0, 0);
   sh->setSpacing(12);
-  cards_[0] = new LedgerStatCard(QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen, stats_);
-  cards_[1] = new LedgerStatCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), stats_);
-  cards_[2] = new LedgerStatCard(QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB), stats_);
+  cards_[0] = new FigureCard(QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen, QStringLiteral("Toplam Tahsilat"), stats_);
+  cards_[1] = new FigureCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), QStringLiteral("Vadesi Geçen"), stats_);
+  cards_[2] = new FigureCard(QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB), QStringLiteral("Ortalama Tahsilat"), stats_);
   for (auto* card : cards_) sh->addWidget(card, 1);
   v->addWidget(stats_);
 
@@ -518,10 +519,10 @@ void CollectionsScreen::refreshRows() {
   const bool masked = masked_->get();
 
   const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
-  cards_[0]->setValue(maskedCurrency(masked, figures.total), QString::number(figures.count) + QStringLiteral(" tahsilat"));
-  cards_[1]->setValue(QString::number(overdueCount_->get()) + QStringLiteral(" müşteri"),
+  cards_[0]->set(maskedCurrency(masked, figures.total), QString::number(figures.count) + QStringLiteral(" tahsilat"));
+  cards_[1]->set(QString::number(overdueCount_->get()) + QStringLiteral(" müşteri"),
                       maskedCurrency(masked, overdueAmount_->get()));
-  cards_[2]->setValue(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
+  cards_[2]->set(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
 
   empty_->setText(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
   if (wide_) tileModel_->setRows({}, masked);
@@ -656,7 +657,7 @@ void CollectionsScreen::printReceipt(const LedgerTransaction& entry) {
   if (receiptBusy_) return;
   receiptBusy_ = true;
   QPointer<CollectionsScreen> guard(this);
-  deliverReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())), true,
+  printEntryReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())),
                  [guard](bool failed, const QString& error) {
                    if (!guard) return;
                    guard->receiptBusy_ = false;

@@ -25,7 +25,7 @@ class FilterButton;
 class FloatingAddButton;
 class KitButton;
 class KitIconButton;
-class LedgerStatCard;
+class FigureCard;
 class MobileFilterSearchBar;
 class PageHeaderBar;
 class RingChart;
@@ -114,7 +114,7 @@ class CollectionsScreen : public QWidget {
   QStackedWidget* body_ = nullptr;
   QLabel* error_ = nullptr;
   QWidget* stats_ = nullptr;
-  LedgerStatCard* cards_[3] = {};
+  FigureCard* cards_[3] = {};
   MobileFilterSearchBar* mobileBar_ = nullptr;
   QWidget* narrowExport_ = nullptr;
   QWidget* toolbar_ = nullptr;

@@ -21,6 +21,7 @@
 #include "core/application/settings_providers.h"
 #include "core/data/settings/bank_account_repository.h"
 #include "core/pdf/receipt_actions.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "core/router/router.h"
 #include "core/shell/shell_add_actions.h"
 #include "core/utils/error_text.h"
@@ -884,16 +885,8 @@ void CustomerDetailScreen::requestDelete(const LedgerTransaction& entry, std::fu
 void CustomerDetailScreen::printReceipt(const LedgerTransaction& entry) {
   if (receiptBusy_) return;
   const auto& cv = customer_->get();
-  ReceiptData data;
-  const bool debt = entry.isDebt();
-  data.title = debt ? QStringLiteral("Veresiye Fişi") : QStringLiteral("Tahsilat Fişi");
-  data.date = entry.date.toLocalTime();
-  data.amount = entry.amount;
-  data.customerName = (cv.hasValue() && cv.value()) ? cv.value()->name : entry.customerName.value_or(QString());
-  for (const TransactionItem& item : entry.items)
-    data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
-  data.note = entry.note;
-  data.amountLabel = debt ? QStringLiteral("Borç Tutarı") : QStringLiteral("Tahsilat Tutarı");
+  const ReceiptData data =
+      receiptOf(entry, (cv.hasValue() && cv.value()) ? cv.value()->name : entry.customerName.value_or(QString()));
 
   QPointer<CustomerDetailScreen> guard(this);
   receiptBusy_ = true;

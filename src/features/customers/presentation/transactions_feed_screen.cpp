@@ -31,6 +31,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -434,10 +435,10 @@ void TransactionsFeedScreen::build() {
   auto* sh = new QHBoxLayout(stats_);
   sh->setContentsMargins(0, 0, 0, 0);
   sh->setSpacing(12);
-  cards_[0] = new LedgerStatCard(QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed, stats_);
-  cards_[1] = new LedgerStatCard(QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen, stats_);
-  cards_[2] = new LedgerStatCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), stats_);
-  cards_[3] = new LedgerStatCard(QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB), stats_);
+  cards_[0] = new FigureCard(QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed, QStringLiteral("Toplam Borç"), stats_);
+  cards_[1] = new FigureCard(QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen, QStringLiteral("Toplam Alacak"), stats_);
+  cards_[2] = new FigureCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), QStringLiteral("Vadesi Geçen"), stats_);
+  cards_[3] = new FigureCard(QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB), QStringLiteral("Bugünkü İşlem"), stats_);
   for (auto* card : cards_) sh->addWidget(card, 1);
   v->addWidget(stats_);
 
@@ -649,12 +650,12 @@ void TransactionsFeedScreen::refreshRows() {
 void TransactionsFeedScreen::refreshFigures() {
   const bool masked = masked_->get();
   const FeedBalanceFigures f = feedBalanceFigures(dataOrEmpty(customers_->get()));
-  cards_[0]->setValue(maskedCurrency(masked, f.debtTotal), QString::number(f.debtors) + QStringLiteral(" müşteriden"));
-  cards_[1]->setValue(maskedCurrency(masked, f.creditTotal), QString::number(f.creditors) + QStringLiteral(" müşteriden"));
-  cards_[2]->setValue(maskedCurrency(masked, overdueAmount_->get()),
+  cards_[0]->set(maskedCurrency(masked, f.debtTotal), QString::number(f.debtors) + QStringLiteral(" müşteriden"));
+  cards_[1]->set(maskedCurrency(masked, f.creditTotal), QString::number(f.creditors) + QStringLiteral(" müşteriden"));
+  cards_[2]->set(maskedCurrency(masked, overdueAmount_->get()),
                       QString::number(overdueCount_->get()) + QStringLiteral(" müşteriden"));
   const TodayTransactionsSummary today = today_->get();
-  cards_[3]->setValue(maskedCurrency(masked, today.total), QString::number(today.count) + QStringLiteral(" işlem"));
+  cards_[3]->set(maskedCurrency(masked, today.total), QString::number(today.count) + QStringLiteral(" işlem"));
 }
 
 void TransactionsFeedScreen::refreshSidePanel() {
@@ -786,7 +787,7 @@ void TransactionsFeedScreen::printReceipt(const LedgerTransaction& entry) {
   if (receiptBusy_) return;
   receiptBusy_ = true;
   QPointer<TransactionsFeedScreen> guard(this);
-  deliverReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())), true,
+  printEntryReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())),
                  [guard](bool failed, const QString& error) {
                    if (!guard) return;
                    guard->receiptBusy_ = false;

@@ -22,7 +22,7 @@ class ActiveFilterChipsRow;
 class AppBar;
 class FilterButton;
 class FloatingAddButton;
-class LedgerStatCard;
+class FigureCard;
 class MobileFilterSearchBar;
 class PageHeaderBar;
 class RingChart;
@@ -109,7 +109,7 @@ class TransactionsFeedScreen : public QWidget {
   QStackedWidget* body_ = nullptr;
   QLabel* error_ = nullptr;
   QWidget* stats_ = nullptr;
-  LedgerStatCard* cards_[4] = {};
+  FigureCard* cards_[4] = {};
   QWidget* searchRow_ = nullptr;
   QLineEdit* search_ = nullptr;
   FilterButton* filterButton_ = nullptr;

@@ -21,6 +21,7 @@
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
+#include "core/application/business_receipt.h"
 #include "core/pdf/receipt_actions.h"
 #include "core/utils/error_text.h"
 #include "core/widgets/app_bar.h"
@@ -61,63 +62,6 @@ QColor methodColor(PaymentMethod method) {
   }
   return QColor(0x9E, 0x9E, 0x9E);
 }
-
-// ---- stat card ----
-
-namespace {
-
-// A rounded tile with the glyph in the card's colour.
-class GlyphBadge : public QWidget {
- public:
-  GlyphBadge(Glyph glyph, const QColor& color, QWidget* parent) : QWidget(parent), glyph_(glyph), color_(color) {
-    setFixedSize(34, 34);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kit::withAlpha(color_, 0.14));
-    p.drawRoundedRect(rect(), 9, 9);
-    paintGlyph(p, glyph_, QRectF(rect()).adjusted(8, 8, -8, -8), color_);
-  }
-
- private:
-  Glyph glyph_;
-  QColor color_;
-};
-
-}  // namespace
-
-LedgerStatCard::LedgerStatCard(const QString& title, Glyph glyph, const QColor& color, QWidget* parent) : QFrame(parent) {
-  setProperty("card", true);
-  setFrameShape(QFrame::StyledPanel);
-  setObjectName(title);
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(14, 12, 14, 12);
-  v->setSpacing(4);
-  auto* head = new QHBoxLayout;
-  head->setSpacing(8);
-  head->addWidget(new GlyphBadge(glyph, color, this));
-  auto* t = plain(title, this, 13, QFont::Medium);
-  t->setForegroundRole(QPalette::PlaceholderText);
-  head->addWidget(t, 1);
-  v->addLayout(head);
-  value_ = plain(QString(), this, 20, QFont::Bold);
-  value_->setObjectName(QStringLiteral("value"));
-  caption_ = plain(QString(), this, 12);
-  caption_->setForegroundRole(QPalette::PlaceholderText);
-  v->addWidget(value_);
-  v->addWidget(caption_);
-}
-
-void LedgerStatCard::setValue(const QString& value, const QString& caption) {
-  value_->setText(value);
-  caption_->setText(caption);
-}
-QString LedgerStatCard::value() const { return value_->text(); }
-QString LedgerStatCard::caption() const { return caption_->text(); }
 
 // ---- side card ----
 
@@ -278,41 +222,12 @@ ReceiptData receiptOf(const LedgerTransaction& entry, const QString& customerNam
   return data;
 }
 
-void deliverReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data, bool print,
-                    std::function<void(bool, const QString&)> done) {
-  QPointer<QWidget> guard(from);
-  auto finish = [guard, done](bool failed, const QString& error) {
-    if (guard && done) done(failed, error);
-  };
-  auto build = [guard, services, data, print, finish](const BusinessProfile& profile) {
-    if (!guard) return;
-    try {
-      SettingsProviders& s = services.providers.get<SettingsProviders>();
-      auto answer = [finish](const ReceiptActionResult& result) {
-        finish(result.outcome == ShareOutcome::failed, result.error);
-      };
-      if (print)
-        printReceipt(guard, data, profile, s.logoImageLoader(), services.app.printService(), answer);
-      else
-        shareReceiptPdf(guard, data, profile, s.logoImageLoader(), services.app.shareService(), answer);
-    } catch (...) {
-      finish(true, errorText(std::current_exception()));
-    }
-  };
-  auto profileLive = services.providers.get<SettingsProviders>().businessProfileStreamProvider();
-  const auto& pv = profileLive->get();
-  if (pv.hasValue()) {
-    build(pv.value());
-    return;
-  }
-  // The first profile to arrive (an error counts as an empty profile: the receipt still goes).
-  auto waiting = std::make_shared<state::Subscription>();
-  *waiting = profileLive->subscribe([waiting, build, profileLive](const state::AsyncValue<BusinessProfile>& v) {
-    if (!v.hasValue() && !v.hasError()) return;
-    const BusinessProfile profile = v.hasValue() ? v.value() : BusinessProfile{};
-    waiting->reset();
-    build(profile);
-  });
+void printEntryReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data,
+                       std::function<void(bool, const QString&)> done) {
+  printBusinessReceipt(from, data, services.providers.get<SettingsProviders>(), services.app.printService(),
+                       [done](const ReceiptActionResult& result) {
+                         if (done) done(result.outcome == ShareOutcome::failed, result.error);
+                       });
 }
 
 QLabel* emptyListLabel(QWidget* parent) {

@@ -32,19 +32,6 @@ class PageHeaderBar;
 // The chart colour of a method: green, blue, purple, amber.
 QColor methodColor(PaymentMethod method);
 
-// A card of a statistics row: an icon badge and the title, the value, a grey caption.
-class LedgerStatCard : public QFrame {
- public:
-  LedgerStatCard(const QString& title, Glyph glyph, const QColor& color, QWidget* parent = nullptr);
-  void setValue(const QString& value, const QString& caption);
-  QString value() const;
-  QString caption() const;
-
- private:
-  QLabel* value_;
-  QLabel* caption_;
-};
-
 // A card of a side panel: a bold title with an optional link at its end, then `column`.
 class SideCard : public QFrame {
  public:
@@ -97,10 +84,9 @@ void addEntryThroughPicker(QWidget* from, const CustomerScreenServices& services
 
 // The receipt of one entry: "Veresiye Fişi" / "Tahsilat Fişi" with its amount label.
 ReceiptData receiptOf(const LedgerTransaction& entry, const QString& customerName);
-// Waits for the business profile, then prints (`print`) or saves (otherwise) the receipt.
-// `done` hears whether it failed and why, only while `from` lives (a cancel is no failure).
-void deliverReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data, bool print,
-                    std::function<void(bool failed, const QString& error)> done);
+// Prints the receipt through the print dialog; `done(failed, error)` while `from` lives.
+void printEntryReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data,
+                       std::function<void(bool failed, const QString& error)> done);
 
 // A centred grey text of an empty list.
 QLabel* emptyListLabel(QWidget* parent);
