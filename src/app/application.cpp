@@ -21,6 +21,7 @@
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/transactions_feed_screen.h"
+#include "features/customers/presentation/trash_screens.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
@@ -82,8 +83,8 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   };
 
   // A customer's statement, for the owner's and the staff member's path alike.
-  auto customerServices = [&context, &session, &providers, messenger, routerSlot] {
-    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}};
+  auto customerServices = [&context, &session, &providers, messenger, routerSlot, &ownerLock] {
+    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}, {}};
     services.push = [routerSlot](const QString& location) {
       if (*routerSlot) (*routerSlot)->push(location);
     };
@@ -96,6 +97,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     };
     services.editCustomer = [base = services](QWidget* from, const Customer& customer) {
       showAddCustomerSheet(from, base, customer);
+    };
+    services.openCustomerTrash = [base = services, routerSlot, lock = ownerLock.services()](QWidget*) {
+      if (*routerSlot) (*routerSlot)->pushPage(new CustomerTrashScreen(base, lock));
     };
     services.sendWhatsappReminder = [&context, &providers, messenger](QWidget* from, const Customer& customer,
                                                                       const std::optional<BankInfo>& bank) {
@@ -187,6 +191,9 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   };
   screens.pages[Screen::TransactionsFeed] = [customerServices](const RouteMatch&) {
     return new TransactionsFeedScreen(customerServices());
+  };
+  screens.pages[Screen::CustomerTrash] = [customerServices, lock = ownerLock.services()](const RouteMatch& m) {
+    return new TrashScreen(customerServices(), lock, m.param(QStringLiteral("id")));
   };
 
   shell::AppShellServices shellServices = shell::appShellServices(context, session);

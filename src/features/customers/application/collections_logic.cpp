@@ -75,14 +75,16 @@ LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerLis
     for (const Customer& c : customers)
       if (c.phone && !c.phone->isEmpty()) phones.insert(c.id, &*c.phone);
   }
+  // The list comes newest first: the date orders keep it or turn it round, without reading
+  // a date.
   const bool byDate = f.sortOption == CollectionSortOption::newest || f.sortOption == CollectionSortOption::oldest;
   struct Keyed {
     double key;
     const LedgerTransaction* entry;
   };
   std::vector<Keyed> shown;
-  forEachCollectionInWindow(all, dateWindow(f.dateFilter, f.customDateRange, now), byDate, instants,
-                            [&](const LedgerTransaction& e, qint64 date) {
+  forEachCollectionInWindow(all, dateWindow(f.dateFilter, f.customDateRange, now), false, instants,
+                            [&](const LedgerTransaction& e, qint64) {
     if (f.paymentMethod && e.paymentMethod != f.paymentMethod) return;
     if (f.customerId && e.customerId != *f.customerId) return;
     if (f.minAmount && e.amount < *f.minAmount) return;
@@ -94,14 +96,14 @@ LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerLis
           !(phone && search.matches(*phone)))
         return;
     }
-    shown.push_back({byDate ? double(date) : e.amount, &e});
+    shown.push_back({byDate ? 0.0 : e.amount, &e});
   });
   switch (f.sortOption) {
-    case CollectionSortOption::newest:
+    case CollectionSortOption::newest: break;
+    case CollectionSortOption::oldest: std::reverse(shown.begin(), shown.end()); break;
     case CollectionSortOption::amountHigh:
       std::sort(shown.begin(), shown.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
       break;
-    case CollectionSortOption::oldest:
     case CollectionSortOption::amountLow:
       std::sort(shown.begin(), shown.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
       break;

@@ -24,7 +24,7 @@ LedgerRows collectionRows(const LedgerTransactionList& all);
 bool matchesCollectionDate(const QDateTime& date, CollectionDateFilter filter,
                            const std::optional<CustomerDayRange>& range, const QDateTime& now);
 
-// The collections of `all` shown: the date, method (an entry without a stored method has none), customer,
+// The collections of `all` (the live list, newest first) shown: the date, method (an entry without a stored method has none), customer,
 // amount (bounds inclusive), author and search tests, then the filter's order. The search
 // (as typed, lower-cased without Turkish rules) looks in the customer name, the note and the
 // phone of the entry's customer among the active `customers`. `instants` keeps the entries'

@@ -23,10 +23,7 @@ void LedgerInstants::update(const LedgerTransactionList& list) {
   spans_.clear();
   for (const auto& c : list.chunks()) {
     auto it = chunks_.find(c.get());
-    if (it == chunks_.end()) {
-      of(c);
-      it = chunks_.find(c.get());
-    }
+    if (it == chunks_.end()) continue;  // not needed so far: read when first asked for
     auto& kept = next.emplace(c.get(), std::move(it->second)).first->second;
     spans_.push_back({c->constData(), c->constData() + c->size(), &kept.times});
   }

@@ -49,11 +49,10 @@ class LedgerInstants {
 
   // The times of one chunk, in its order; read on first use.
   const std::vector<Times>& of(const LedgerTransactionList::ChunkPtr& chunk);
-  // Reads the chunks of `list` not read yet and forgets those it no longer holds; timesOf
-  // then finds every entry of `list`.
+  // Forgets the chunks `list` no longer holds and indexes the ones read so far by address.
   void update(const LedgerTransactionList& list);
-  // The times of an entry of the list last updated (its chunk is found by address); read
-  // afresh for any other entry.
+  // The times of an entry of a chunk read so far (found by its address); read afresh for any
+  // other entry.
   Times timesOf(const LedgerTransaction& entry) const;
 
   static Times read(const LedgerTransaction& entry);

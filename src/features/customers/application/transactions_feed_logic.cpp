@@ -1,8 +1,10 @@
 #include "features/customers/application/transactions_feed_logic.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "core/utils/text_fold.h"
 
@@ -60,7 +62,9 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
   LedgerInstants& times = instants ? *instants : local;
   const DayWindows w(now);
   const auto [lo, hi] = feedWindow(f.dateFilter, f.customDateRange, w);
-  const bool needTimes = lo != kMin || hi != kMax || f.dueStatus != TransactionDueStatus::all;
+  // Dates are read (once per chunk, kept) only when a window, a due state or the due order needs them.
+  const bool needTimes = lo != kMin || hi != kMax || f.dueStatus != TransactionDueStatus::all ||
+                         f.sortOption == TransactionSortOption::mostOverdue;
   const FoldedQuery search(query);
   std::vector<const LedgerTransaction*> rows;
   for (const auto& chunk : all.chunks()) {
@@ -95,6 +99,12 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
   };
   std::vector<Keyed> keyed;
   keyed.reserve(rows.pointers().size());
+  // Rows keep the live list's order, newest first: the date orders need no date read.
+  if (option == TransactionSortOption::newest) return rows;
+  if (option == TransactionSortOption::oldest) {
+    std::vector<const LedgerTransaction*> out(rows.pointers().rbegin(), rows.pointers().rend());
+    return LedgerRows(rows.source(), std::move(out));
+  }
   const bool byAmount = option == TransactionSortOption::amountHigh || option == TransactionSortOption::amountLow;
   for (const LedgerTransaction* e : rows.pointers()) {
     qint64 key = 0;
@@ -106,8 +116,6 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
   }
   switch (option) {
     case TransactionSortOption::newest:
-      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
-      break;
     case TransactionSortOption::oldest:
     case TransactionSortOption::mostOverdue:
       std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
@@ -126,47 +134,31 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
 }
 
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
-                      TransactionSortOption sort, const LedgerInstants* instants) {
+                      TransactionSortOption sort) {
   QHash<QString, const Customer*> byId;
   byId.reserve(customers.size());
   for (const Customer& c : customers) byId.insert(c.id, &c);
-  struct Seen {
-    const LedgerTransaction* latest;
-    qint64 at;
-  };
-  QHash<QString, int> index;
-  std::vector<Seen> seen;
-  for (const LedgerTransaction* e : shown.pointers()) {
-    if (e->customerId.isEmpty()) continue;
-    const qint64 at = instants ? instants->timesOf(*e).date : LedgerInstants::read(*e).date;
-    const auto it = index.constFind(e->customerId);
-    if (it == index.constEnd()) {
-      index.insert(e->customerId, int(seen.size()));
-      seen.push_back({e, at});
-    } else if (at > seen[std::size_t(*it)].at) {
-      seen[std::size_t(*it)] = {e, at};
-    }
-  }
+  // The live list comes newest first, so a customer's first shown entry in it is its latest:
+  // no date is read.
+  std::unordered_set<const LedgerTransaction*> isShown(shown.pointers().begin(), shown.pointers().end());
+  QSet<QString> seen;
   struct Keyed {
     DebtorRow row;
-    qint64 at;
     qint64 due;
   };
   std::vector<Keyed> rows;
-  rows.reserve(seen.size());
-  for (const Seen& s : seen) {
-    const Customer* c = byId.value(s.latest->customerId);
+  for (const LedgerTransaction& e : shown.source()) {
+    if (e.customerId.isEmpty() || !isShown.count(&e) || seen.contains(e.customerId)) continue;
+    seen.insert(e.customerId);
+    const Customer* c = byId.value(e.customerId);
     if (!c) continue;
     const auto due = dueDates.constFind(c->id);
-    rows.push_back({{c, s.latest->date}, s.at, due == dueDates.constEnd() ? kMax : due->toMSecsSinceEpoch()});
+    rows.push_back({{c, e.date}, due == dueDates.constEnd() ? kMax : due->toMSecsSinceEpoch()});
+    if (rows.size() == std::size_t(byId.size())) break;  // every customer has its row
   }
   switch (sort) {
-    case TransactionSortOption::newest:
-      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.at > b.at; });
-      break;
-    case TransactionSortOption::oldest:
-      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.at < b.at; });
-      break;
+    case TransactionSortOption::newest: break;
+    case TransactionSortOption::oldest: std::reverse(rows.begin(), rows.end()); break;
     case TransactionSortOption::amountHigh:
       std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance > b.row->balance; });
       break;

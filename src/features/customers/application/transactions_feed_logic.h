@@ -25,7 +25,8 @@ bool matchesDueStatus(const std::optional<QDateTime>& dueDate, TransactionDueSta
 // without Turkish rules), in the list's order.
 LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, const TransactionsFeedFilterState& filter,
                       const QDateTime& now, LedgerInstants* instants = nullptr);
-// The rows in the order asked; `mostOverdue` puts entries without a due date last.
+// The rows (in the live list's order, newest first, as filterFeed gives them) in the order
+// asked; `mostOverdue` puts entries without a due date last.
 LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const LedgerInstants* instants = nullptr);
 
 // One customer of the wide table and the latest date among its shown entries.
@@ -42,9 +43,10 @@ using DebtorRows = CustomerSelection<DebtorRow>;
 
 // One row per active customer with a shown entry (entries of trashed or unknown customers
 // are left out), ordered by the feed's option with per-customer keys: the latest shown date,
-// the balance, or the customer's earliest due date (none last).
+// the balance, or the customer's earliest due date (none last). `shown` points into the live
+// list, which comes newest first.
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
-                      TransactionSortOption sort, const LedgerInstants* instants = nullptr);
+                      TransactionSortOption sort);
 
 // The wide figures that come from the balances.
 struct FeedBalanceFigures {

@@ -46,6 +46,7 @@
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/ledger_filter_panels.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "features/customers/presentation/widgets/ledger_tiles.h"
 #include "platform/share/share_service.h"
 
 namespace zentrova {
@@ -53,12 +54,6 @@ namespace zentrova {
 namespace {
 
 const QString kSearchHint = QStringLiteral("Müşteri, telefon...");
-enum Roles { NameRole = Qt::UserRole + 1, SubtitleRole, NoteRole, AmountRole, MethodRole };
-
-QString customerNameOf(const LedgerTransaction& e) {
-  return e.customerName && !e.customerName->isEmpty() ? *e.customerName : QStringLiteral("Müşteri");
-}
-
 QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
@@ -96,7 +91,7 @@ class CollectionTableModel : public QAbstractTableModel {
     if (!e) return {};
     switch (index.column()) {
       case Date: return role == Qt::DisplayRole ? Formatters::dateTime(e->date.toLocalTime()) : QVariant();
-      case Customer: return role == Qt::DisplayRole ? customerNameOf(*e) : QVariant();
+      case Customer: return role == Qt::DisplayRole ? collectionCustomerName(*e) : QVariant();
       case Method:
         if (role == Qt::DisplayRole) return label(shownMethod(*e));
         if (role == Qt::DecorationRole) return glyphIcon(paymentGlyph(shownMethod(*e)), methodColor(shownMethod(*e)));
@@ -125,99 +120,7 @@ class CollectionTableModel : public QAbstractTableModel {
   bool masked_ = false;
 };
 
-// Every shown collection as a tile (narrow windows).
-class CollectionTileModel : public QAbstractListModel {
- public:
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(LedgerRows rows, bool masked) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    masked_ = masked;
-    endResetModel();
-  }
-  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
-  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const LedgerTransaction* e = at(index.row());
-    if (!e) return {};
-    switch (role) {
-      case Qt::DisplayRole:
-      case NameRole: return customerNameOf(*e);
-      case SubtitleRole: return Formatters::dateTime(e->date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(*e));
-      case NoteRole: return e->note.value_or(QString());
-      case AmountRole: return maskedCurrency(masked_, e->amount);
-      case MethodRole: return int(shownMethod(*e));
-      default: return {};
-    }
-  }
-
- private:
-  LedgerRows rows_;
-  bool masked_ = false;
-};
-
 namespace {
-
-constexpr int kTileHeight = 84;
-
-QRect tileCard(const QRect& row) { return row.adjusted(0, 4, 0, -4); }
-QRect moreRect(const QRect& row) {
-  const QRect card = tileCard(row);
-  return QRect(card.right() - 8 - 32, card.center().y() - 16, 32, 32);
-}
-
-class CollectionTileDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kTileHeight}; }
-  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const QWidget* view = o.widget;
-    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect card = tileCard(o.rect);
-    const bool focused = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
-    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(c.scheme->onSurface, 0.03) : QBrush(c.surface));
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRectF avatar(card.left() + 12, card.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(kCollectionGreen, 0.14));
-    p->drawEllipse(avatar);
-    paintGlyph(*p, Glyph::Savings, avatar.adjusted(10, 10, -10, -10), kCollectionGreen);
-    const QRect more = moreRect(o.rect);
-    paintGlyph(*p, Glyph::MoreVert, QRectF(more).adjusted(6, 6, -6, -6), c.neutralText);
-
-    const QFont base = view ? view->font() : p->font();
-    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
-    const QString amount = index.data(AmountRole).toString();
-    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
-    p->setFont(amountFont);
-    p->setPen(c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen);
-    p->drawText(QRect(more.left() - 6 - amountWidth, card.top(), amountWidth, card.height()), Qt::AlignVCenter | Qt::AlignRight,
-                amount);
-
-    const int left = int(avatar.right()) + 12;
-    const int width = std::max(0, more.left() - 14 - amountWidth - left);
-    const QString note = index.data(NoteRole).toString();
-    const int top = note.isEmpty() ? card.top() + 18 : card.top() + 10;
-    p->setPen(c.strongText);
-    p->setFont(kit::fontPx(base, 15, QFont::DemiBold));
-    p->drawText(QRect(left, top, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(index.data(NameRole).toString(), Qt::ElideRight, width));
-    const int method = index.data(MethodRole).toInt();
-    const auto m = static_cast<PaymentMethod>(method);
-    paintGlyph(*p, paymentGlyph(m), QRectF(left, top + 25, 14, 14), methodColor(m));
-    p->setPen(c.neutralText);
-    p->setFont(kit::fontPx(base, 12.5));
-    p->drawText(QRect(left + 18, top + 22, width - 18, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(index.data(SubtitleRole).toString(), Qt::ElideRight, width - 18));
-    if (!note.isEmpty())
-      p->drawText(QRect(left, top + 42, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                  QFontMetrics(p->font()).elidedText(note.simplified(), Qt::ElideRight, width));
-    p->restore();
-  }
-};
 
 // The customer column: a round initial and the name.
 class CustomerCellDelegate : public QStyledItemDelegate {
@@ -352,7 +255,7 @@ void CollectionsScreen::build() {
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
   setUpLedgerTable(table_, 52);
   lists_->addWidget(table_);
-  auto* tiles = new TileListView(&moreRect, lists_);
+  auto* tiles = new TileListView(&collectionMoreRect, lists_);
   list_ = tiles;
   list_->setObjectName(QStringLiteral("collectionList"));
   tileModel_ = new CollectionTileModel(list_);
@@ -447,6 +350,7 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
   shortcuts->column()->addLayout(grid);
   v->addWidget(shortcuts);
   v->addStretch(1);
+  v->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
   scroll->setWidget(inner);
   return scroll;
 }

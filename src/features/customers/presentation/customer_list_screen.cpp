@@ -664,7 +664,10 @@ void CustomerListScreen::clearFocus() {
   refreshRows();
 }
 
-void CustomerListScreen::openTrash() { shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Çöp Kutusu")); }
+void CustomerListScreen::openTrash() {
+  if (services_.openCustomerTrash) services_.openCustomerTrash(this);
+  else shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Çöp Kutusu"));
+}
 
 void CustomerListScreen::openRowMenu(const Customer& customer, const QPoint& globalPos) {
   const Customer copy = customer;

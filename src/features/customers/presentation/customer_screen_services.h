@@ -41,6 +41,8 @@ struct CustomerScreenServices {
   // The continuous scanner: `done` hears the scanned lines (empty when closed without any).
   std::function<void(QWidget* from, BarcodeLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done)>
       scanBarcodes;
+  // Pushes the customer trash over the page that holds `from`.
+  std::function<void(QWidget* from)> openCustomerTrash;
 };
 
 }  // namespace zentrova

@@ -43,13 +43,14 @@
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/ledger_filter_panels.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "features/customers/presentation/widgets/ledger_tiles.h"
 
 namespace zentrova {
 
 namespace {
 
 const QString kSearchHint = QStringLiteral("Müşteri adına göre ara");
-enum Roles { DebtRole = Qt::UserRole + 1, SubtitleRole, ItemsRole, AmountRole, MethodRole, PhoneRole, TagRole, TagColorRole };
+enum Roles { PhoneRole = Qt::UserRole + 20, TagRole, TagColorRole };
 
 
 QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
@@ -60,41 +61,6 @@ QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont
 }
 
 }  // namespace
-
-// Every shown entry as a tile; amounts are masked here.
-class FeedTileModel : public QAbstractListModel {
- public:
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(LedgerRows rows, bool masked) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    masked_ = masked;
-    endResetModel();
-  }
-  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
-  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const LedgerTransaction* e = at(index.row());
-    if (!e) return {};
-    switch (role) {
-      case Qt::DisplayRole:
-        return e->customerName && !e->customerName->isEmpty() ? *e->customerName : QStringLiteral("Müşteri");
-      case DebtRole: return e->isDebt();
-      case SubtitleRole: return e->isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
-      case ItemsRole: return int(e->items.size());
-      case MethodRole: return e->isDebt() ? -1 : int(e->paymentMethod.value_or(PaymentMethod::cash));
-      case Qt::ToolTipRole: return Formatters::dateTime(e->date.toLocalTime());
-      case AmountRole:
-        return masked_ ? maskedCurrency(true, e->amount)
-                       : (e->isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e->amount);
-      default: return {};
-    }
-  }
-
- private:
-  LedgerRows rows_;
-  bool masked_ = false;
-};
 
 // One row per customer of the wide table.
 class DebtorTableModel : public QAbstractTableModel {
@@ -154,94 +120,7 @@ class DebtorTableModel : public QAbstractTableModel {
 
 namespace {
 
-constexpr int kTileHeight = 92;
 constexpr int kActionWidth = 132;
-
-QRect feedCard(const QRect& row) { return row.adjusted(0, 4, 0, -4); }
-QRect receiptRect(const QRect& row) {
-  const QRect card = feedCard(row);
-  return QRect(card.right() - 8 - 34, card.center().y() - 17, 34, 34);
-}
-
-class FeedTileDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kTileHeight}; }
-  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const QWidget* view = o.widget;
-    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
-    const bool debt = index.data(DebtRole).toBool();
-    const QColor kind = debt ? kDebtRed : kCollectionGreen;
-    const QColor kindText = c.dark ? kind.lighter(150) : kind;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect card = feedCard(o.rect);
-    const bool focused = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : kit::withAlpha(kind, 0.35), focused ? 2 : 1));
-    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(kind, 0.04) : QBrush(c.surface));
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRectF badge(card.left() + 12, card.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(kind, 0.14));
-    p->drawEllipse(badge);
-    paintGlyph(*p, debt ? Glyph::ArrowUpward : Glyph::ArrowDownward, badge.adjusted(10, 10, -10, -10), kind);
-    const QRect receipt = receiptRect(o.rect);
-    paintGlyph(*p, Glyph::Receipt, QRectF(receipt).adjusted(7, 7, -7, -7), c.neutralText);
-
-    const QFont base = view ? view->font() : p->font();
-    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
-    const QString amount = index.data(AmountRole).toString();
-    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
-    p->setFont(amountFont);
-    p->setPen(kindText);
-    p->drawText(QRect(receipt.left() - 6 - amountWidth, card.top(), amountWidth, card.height()),
-                Qt::AlignVCenter | Qt::AlignRight, amount);
-
-    const int left = int(badge.right()) + 12;
-    const int width = std::max(0, receipt.left() - 14 - amountWidth - left);
-    const int top = card.top() + 10;
-    p->setPen(c.strongText);
-    p->setFont(kit::fontPx(base, 15, QFont::DemiBold));
-    p->drawText(QRect(left, top, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, width));
-    p->setFont(kit::fontPx(base, 12.5));
-    p->setPen(kindText);
-    const QString kindText1 = index.data(SubtitleRole).toString();
-    p->drawText(QRect(left, top + 22, width, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText1);
-    const int items = index.data(ItemsRole).toInt();
-    if (items > 0) {
-      const int x = left + QFontMetrics(p->font()).horizontalAdvance(kindText1) + 8;
-      const QString tag = QString::number(items) + QStringLiteral(" ürün");
-      p->setFont(kit::fontPx(base, 11));
-      const QRect tagRect(x, top + 25, QFontMetrics(p->font()).horizontalAdvance(tag) + 12, 16);
-      p->setPen(Qt::NoPen);
-      p->setBrush(c.neutralFill);
-      p->drawRoundedRect(tagRect, 8, 8);
-      p->setPen(c.neutralText);
-      p->drawText(tagRect, Qt::AlignCenter, tag);
-      p->setFont(kit::fontPx(base, 12.5));
-    }
-    p->setPen(c.neutralText);
-    const QString date = index.data(Qt::ToolTipRole).toString();
-    p->drawText(QRect(left, top + 44, width, 20), Qt::AlignLeft | Qt::AlignVCenter, date);
-    const int method = index.data(MethodRole).toInt();
-    if (method >= 0) {
-      const auto m = static_cast<PaymentMethod>(method);
-      const int x = left + QFontMetrics(p->font()).horizontalAdvance(date) + 10;
-      paintGlyph(*p, paymentGlyph(m), QRectF(x, top + 47, 14, 14), methodColor(m));
-      p->drawText(QRect(x + 18, top + 44, std::max(0, width - (x + 18 - left)), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                  label(m));
-    }
-    p->restore();
-  }
-  bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
-    if (receiptRect(o.rect).contains(e->pos())) {
-      QToolTip::showText(e->globalPos(), QStringLiteral("Fiş Al"), view);
-      return true;
-    }
-    return QStyledItemDelegate::helpEvent(e, view, o, index);
-  }
-};
 
 // The three action icons of a debtor row, right-aligned in the action column.
 QRect actionRect(const QRect& cell, int i) {
@@ -254,6 +133,8 @@ class DebtorCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    if (index.column() == DebtorTableModel::Last || index.column() == DebtorTableModel::Count)
+      return QStyledItemDelegate::paint(p, o, index);
     QStyleOptionViewItem bg = o;
     initStyleOption(&bg, index);
     bg.text.clear();
@@ -471,7 +352,7 @@ void TransactionsFeedScreen::build() {
   narrowStack_ = new QStackedWidget(lists_);
   narrowEmpty_ = emptyListLabel(narrowStack_);
   narrowStack_->addWidget(narrowEmpty_);
-  auto* tiles = new TileListView(&receiptRect, narrowStack_);
+  auto* tiles = new TileListView(&feedReceiptRect, narrowStack_);
   list_ = tiles;
   list_->setObjectName(QStringLiteral("feedList"));
   tileModel_ = new FeedTileModel(list_);
@@ -555,6 +436,7 @@ QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
   v->addWidget(top_);
   v->addWidget(upcoming_);
   v->addStretch(1);
+  v->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
   scroll->setWidget(inner);
   return scroll;
 }
@@ -584,7 +466,15 @@ void TransactionsFeedScreen::applyLayout() {
 void TransactionsFeedScreen::layoutColumns() {
   const int available = std::max(0, table_->viewport()->width() - kActionWidth);
   const int parts[] = {3, 2, 1, 2};
-  for (int i = 0; i < 4; ++i) table_->horizontalHeader()->resizeSection(i, available * parts[i] / 8);
+  int widths[4];
+  for (int i = 0; i < 4; ++i) widths[i] = available * parts[i] / 8;
+  // The count's caption stays whole: what it needs comes from the customer column.
+  const int countNeeds = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Toplam İşlem")) + 16;
+  if (widths[2] < countNeeds) {
+    widths[0] -= countNeeds - widths[2];
+    widths[2] = countNeeds;
+  }
+  for (int i = 0; i < 4; ++i) table_->horizontalHeader()->resizeSection(i, std::max(0, widths[i]));
   table_->horizontalHeader()->resizeSection(DebtorTableModel::Actions, kActionWidth);
 }
 
@@ -628,7 +518,7 @@ void TransactionsFeedScreen::refreshRows() {
   const bool masked = masked_->get();
   const QString none = all.isEmpty() ? QStringLiteral("Henüz hiç hareket yok") : QStringLiteral("Eşleşen hareket bulunamadı");
   if (wide_) {
-    debtors_ = debtorRows(shown_, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption, &instants_);
+    debtors_ = debtorRows(shown_, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption);
     tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
     tileModel_->setRows({}, masked);
     wideEmpty_->setText(none);

@@ -125,7 +125,7 @@ class RingChart::View : public QChartView {
 };
 
 RingChart::RingChart(int size, int thickness, int hole, QWidget* parent)
-    : QWidget(parent), view_(new View(size, thickness, hole, this)) {
+    : QWidget(parent), view_(new View(size, thickness, hole, this)), hole_(hole), maxValuePx_(size >= 110 ? 12.5 : 11) {
   setFixedSize(size, size);
   auto* centre = new QWidget(this);
   centre->setGeometry(0, 0, size, size);
@@ -137,7 +137,7 @@ RingChart::RingChart(int size, int thickness, int hole, QWidget* parent)
   title_ = plain(QString(), centre, 10.5);
   title_->setForegroundRole(QPalette::PlaceholderText);
   title_->setAlignment(Qt::AlignCenter);
-  value_ = plain(QString(), centre, size >= 110 ? 12.5 : 11, QFont::Bold);
+  value_ = plain(QString(), centre, maxValuePx_, QFont::Bold);
   value_->setObjectName(QStringLiteral("ringValue"));
   value_->setAlignment(Qt::AlignCenter);
   v->addWidget(title_);
@@ -162,6 +162,12 @@ void RingChart::setSections(const QList<Section>& sections) {
 void RingChart::setCentre(const QString& title, const QString& value) {
   title_->setText(title);
   value_->setText(value);
+  // The value fits inside the hole: a long total takes a smaller type.
+  const int room = hole_ * 2 - 6;
+  for (qreal px = maxValuePx_; px >= 7; px -= 0.5) {
+    value_->setFont(kit::fontPx(font(), px, QFont::Bold));
+    if (QFontMetrics(value_->font()).horizontalAdvance(value) <= room) break;
+  }
 }
 
 int RingChart::sectionCount() const { return int(view_->series_->count()); }

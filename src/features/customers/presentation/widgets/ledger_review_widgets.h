@@ -66,6 +66,8 @@ class RingChart : public QWidget {
  private:
   class View;
   View* view_;
+  int hole_;
+  qreal maxValuePx_;
   QLabel* title_;
   QLabel* value_;
 };

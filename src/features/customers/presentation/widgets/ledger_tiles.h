@@ -1,0 +1,252 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QAbstractListModel>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include "core/utils/formatters.h"
+#include "core/utils/privacy_mode.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
+#include "features/customers/application/collections_logic.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
+
+namespace zentrova {
+
+// The painted tiles of the narrow collections list and credit feed: models over pointers
+// into the live list (amounts masked in data()) and their delegates.
+
+namespace collectiontiles {
+enum Role { NameRole = Qt::UserRole + 1, SubtitleRole, NoteRole, AmountRole, MethodRole };
+}
+namespace feedtiles {
+enum Role { DebtRole = Qt::UserRole + 1, SubtitleRole, ItemsRole, AmountRole, MethodRole };
+}
+
+// The customer name of an entry, "Müşteri" when it has none.
+inline QString collectionCustomerName(const LedgerTransaction& e) {
+  return e.customerName && !e.customerName->isEmpty() ? *e.customerName : QStringLiteral("Müşteri");
+}
+
+constexpr int kCollectionTileHeight = 84;
+
+inline QRect collectionTileCard(const QRect& row) { return row.adjusted(0, 4, 0, -4); }
+// The "Diğer" button of a collection tile.
+inline QRect collectionMoreRect(const QRect& row) {
+  const QRect card = collectionTileCard(row);
+  return QRect(card.right() - 8 - 32, card.center().y() - 16, 32, 32);
+}
+
+constexpr int kFeedTileHeight = 92;
+
+inline QRect feedTileCard(const QRect& row) { return row.adjusted(0, 4, 0, -4); }
+// The "Fiş Al" button of a feed tile.
+inline QRect feedReceiptRect(const QRect& row) {
+  const QRect card = feedTileCard(row);
+  return QRect(card.right() - 8 - 34, card.center().y() - 17, 34, 34);
+}
+
+// Every shown collection as a tile (narrow windows).
+class CollectionTileModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(LedgerRows rows, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    masked_ = masked;
+    endResetModel();
+  }
+  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const LedgerTransaction* e = at(index.row());
+    if (!e) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+      case collectiontiles::NameRole: return collectionCustomerName(*e);
+      case collectiontiles::SubtitleRole: return Formatters::dateTime(e->date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(*e));
+      case collectiontiles::NoteRole: return e->note.value_or(QString());
+      case collectiontiles::AmountRole: return maskedCurrency(masked_, e->amount);
+      case collectiontiles::MethodRole: return int(shownMethod(*e));
+      default: return {};
+    }
+  }
+
+ private:
+  LedgerRows rows_;
+  bool masked_ = false;
+};
+
+class CollectionTileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kCollectionTileHeight}; }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QWidget* view = o.widget;
+    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = collectionTileCard(o.rect);
+    const bool focused = o.state & QStyle::State_HasFocus;
+    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
+    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(c.scheme->onSurface, 0.03) : QBrush(c.surface));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF avatar(card.left() + 12, card.center().y() - 20, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(kCollectionGreen, 0.14));
+    p->drawEllipse(avatar);
+    paintGlyph(*p, Glyph::Savings, avatar.adjusted(10, 10, -10, -10), kCollectionGreen);
+    const QRect more = collectionMoreRect(o.rect);
+    paintGlyph(*p, Glyph::MoreVert, QRectF(more).adjusted(6, 6, -6, -6), c.neutralText);
+
+    const QFont base = view ? view->font() : p->font();
+    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
+    const QString amount = index.data(collectiontiles::AmountRole).toString();
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+    p->setFont(amountFont);
+    p->setPen(c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen);
+    p->drawText(QRect(more.left() - 6 - amountWidth, card.top(), amountWidth, card.height()), Qt::AlignVCenter | Qt::AlignRight,
+                amount);
+
+    const int left = int(avatar.right()) + 12;
+    const int width = std::max(0, more.left() - 14 - amountWidth - left);
+    const QString note = index.data(collectiontiles::NoteRole).toString();
+    const int top = note.isEmpty() ? card.top() + 18 : card.top() + 10;
+    p->setPen(c.strongText);
+    p->setFont(kit::fontPx(base, 15, QFont::DemiBold));
+    p->drawText(QRect(left, top, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data(collectiontiles::NameRole).toString(), Qt::ElideRight, width));
+    const int method = index.data(collectiontiles::MethodRole).toInt();
+    const auto m = static_cast<PaymentMethod>(method);
+    paintGlyph(*p, paymentGlyph(m), QRectF(left, top + 25, 14, 14), methodColor(m));
+    p->setPen(c.neutralText);
+    p->setFont(kit::fontPx(base, 12.5));
+    p->drawText(QRect(left + 18, top + 22, width - 18, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data(collectiontiles::SubtitleRole).toString(), Qt::ElideRight, width - 18));
+    if (!note.isEmpty())
+      p->drawText(QRect(left, top + 42, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                  QFontMetrics(p->font()).elidedText(note.simplified(), Qt::ElideRight, width));
+    p->restore();
+  }
+};
+
+// Every shown entry as a tile; amounts are masked here.
+class FeedTileModel : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(LedgerRows rows, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    masked_ = masked;
+    endResetModel();
+  }
+  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    const LedgerTransaction* e = at(index.row());
+    if (!e) return {};
+    switch (role) {
+      case Qt::DisplayRole:
+        return e->customerName && !e->customerName->isEmpty() ? *e->customerName : QStringLiteral("Müşteri");
+      case feedtiles::DebtRole: return e->isDebt();
+      case feedtiles::SubtitleRole: return e->isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
+      case feedtiles::ItemsRole: return int(e->items.size());
+      case feedtiles::MethodRole: return e->isDebt() ? -1 : int(e->paymentMethod.value_or(PaymentMethod::cash));
+      case Qt::ToolTipRole: return Formatters::dateTime(e->date.toLocalTime());
+      case feedtiles::AmountRole:
+        return masked_ ? maskedCurrency(true, e->amount)
+                       : (e->isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e->amount);
+      default: return {};
+    }
+  }
+
+ private:
+  LedgerRows rows_;
+  bool masked_ = false;
+};
+
+class FeedTileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kFeedTileHeight}; }
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QWidget* view = o.widget;
+    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+    const bool debt = index.data(feedtiles::DebtRole).toBool();
+    const QColor kind = debt ? kDebtRed : kCollectionGreen;
+    const QColor kindText = c.dark ? kind.lighter(150) : kind;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect card = feedTileCard(o.rect);
+    const bool focused = o.state & QStyle::State_HasFocus;
+    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : kit::withAlpha(kind, 0.35), focused ? 2 : 1));
+    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(kind, 0.04) : QBrush(c.surface));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF badge(card.left() + 12, card.center().y() - 20, 40, 40);
+    p->setPen(Qt::NoPen);
+    p->setBrush(kit::withAlpha(kind, 0.14));
+    p->drawEllipse(badge);
+    paintGlyph(*p, debt ? Glyph::ArrowUpward : Glyph::ArrowDownward, badge.adjusted(10, 10, -10, -10), kind);
+    const QRect receipt = feedReceiptRect(o.rect);
+    paintGlyph(*p, Glyph::Receipt, QRectF(receipt).adjusted(7, 7, -7, -7), c.neutralText);
+
+    const QFont base = view ? view->font() : p->font();
+    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
+    const QString amount = index.data(feedtiles::AmountRole).toString();
+    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+    p->setFont(amountFont);
+    p->setPen(kindText);
+    p->drawText(QRect(receipt.left() - 6 - amountWidth, card.top(), amountWidth, card.height()),
+                Qt::AlignVCenter | Qt::AlignRight, amount);
+
+    const int left = int(badge.right()) + 12;
+    const int width = std::max(0, receipt.left() - 14 - amountWidth - left);
+    const int top = card.top() + 10;
+    p->setPen(c.strongText);
+    p->setFont(kit::fontPx(base, 15, QFont::DemiBold));
+    p->drawText(QRect(left, top, width, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, width));
+    p->setFont(kit::fontPx(base, 12.5));
+    p->setPen(kindText);
+    const QString kindText1 = index.data(feedtiles::SubtitleRole).toString();
+    p->drawText(QRect(left, top + 22, width, 20), Qt::AlignLeft | Qt::AlignVCenter, kindText1);
+    const int items = index.data(feedtiles::ItemsRole).toInt();
+    if (items > 0) {
+      const int x = left + QFontMetrics(p->font()).horizontalAdvance(kindText1) + 8;
+      const QString tag = QString::number(items) + QStringLiteral(" ürün");
+      p->setFont(kit::fontPx(base, 11));
+      const QRect tagRect(x, top + 25, QFontMetrics(p->font()).horizontalAdvance(tag) + 12, 16);
+      p->setPen(Qt::NoPen);
+      p->setBrush(c.neutralFill);
+      p->drawRoundedRect(tagRect, 8, 8);
+      p->setPen(c.neutralText);
+      p->drawText(tagRect, Qt::AlignCenter, tag);
+      p->setFont(kit::fontPx(base, 12.5));
+    }
+    p->setPen(c.neutralText);
+    const QString date = index.data(Qt::ToolTipRole).toString();
+    p->drawText(QRect(left, top + 44, width, 20), Qt::AlignLeft | Qt::AlignVCenter, date);
+    const int method = index.data(feedtiles::MethodRole).toInt();
+    if (method >= 0) {
+      const auto m = static_cast<PaymentMethod>(method);
+      const int x = left + QFontMetrics(p->font()).horizontalAdvance(date) + 10;
+      paintGlyph(*p, paymentGlyph(m), QRectF(x, top + 47, 14, 14), methodColor(m));
+      p->drawText(QRect(x + 18, top + 44, std::max(0, width - (x + 18 - left)), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                  label(m));
+    }
+    p->restore();
+  }
+  bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
+    if (feedReceiptRect(o.rect).contains(e->pos())) {
+      QToolTip::showText(e->globalPos(), QStringLiteral("Fiş Al"), view);
+      return true;
+    }
+    return QStyledItemDelegate::helpEvent(e, view, o, index);
+  }
+};
+
+}  // namespace zentrova
