@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPixmap>
-
-#include "app/application.h"
 #include "core/widgets/shell_overlays.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/application/transactions_feed_logic.h"
 #include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/transactions_feed_screen.h"
 #include "features/customers/presentation/trash_screens.h"
-#include "app_test_options.h"
-#include "screenshot_walk.h"
-#include "test_support.h"
+#include "seeded_walk.h"
 
 namespace zentrova::testing {
 namespace {
@@ -25,45 +18,15 @@ namespace {
 // (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
 class LedgerReviewScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
-template <typename W>
-W* waitForPage(Application& app) {
-  W* screen = nullptr;
-  waitUntil([&] {
-    QWidget* page = app.router().currentPage();
-    screen = page ? findIn<W>(page) : nullptr;
-    return screen != nullptr;
-  }, 5000);
-  return screen;
-}
-
 TEST_P(LedgerReviewScreenshots, SeededBusiness) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application* app = &walk.app();
+  auto snap = [&walk](const QString& name) { walk.snap(name); };
 
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 700; }, 2000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
-
-  app->router().go("/collections");
-  auto* collections = waitForPage<CollectionsScreen>(*app);
+  auto* collections = walk.go<CollectionsScreen>("/collections");
   ASSERT_NE(collections, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !collections->shown().isEmpty(); }, 20000));
   snap("1-collections");
@@ -81,8 +44,7 @@ TEST_P(LedgerReviewScreenshots, SeededBusiness) {
   snap("4-collections-masked");
   app->context().privacyMode().setMasked(false);
 
-  app->router().go("/transactions");
-  auto* feed = waitForPage<TransactionsFeedScreen>(*app);
+  auto* feed = walk.go<TransactionsFeedScreen>("/transactions");
   ASSERT_NE(feed, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !feed->shown().isEmpty(); }, 20000));
   snap("5-feed");
@@ -108,8 +70,7 @@ TEST_P(LedgerReviewScreenshots, SeededBusiness) {
       customers.customerRepositoryProvider().deleteTransaction(someone, e->id);
       ++moved;
     }
-  app->router().go("/customers/" + someone + "/trash");
-  ASSERT_NE(waitForPage<TrashScreen>(*app), nullptr);
+  ASSERT_NE(walk.go<TrashScreen>("/customers/" + someone + "/trash"), nullptr);
   snap("8-entry-trash");
   for (int i = 0; i < 3; ++i) customers.customerRepositoryProvider().deleteCustomer(list[i + 1].id);
   app->router().go("/customers");

@@ -159,15 +159,8 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
   overdueAmount_ = providers.overdueAmountProvider();
   masked_ = services_.app.privacyMode().amountsMasked();
   build();
-  QPointer<CollectionsScreen> guard(this);
-  auto later = [guard](const auto&) {
-    if (guard) guard->scheduleRefresh();
-  };
-  subscriptions_.push_back(entries_->subscribe(later));
-  subscriptions_.push_back(customers_->subscribe(later));
-  subscriptions_.push_back(overdueCount_->subscribe(later));
-  subscriptions_.push_back(overdueAmount_->subscribe(later));
-  subscriptions_.push_back(masked_->subscribe(later));
+  onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, overdueCount_, overdueAmount_,
+              masked_);
   applyLayout();
   refresh();
 }

@@ -278,20 +278,8 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   upcomingDues_ = p.upcomingDueEntriesProvider();
   masked_ = services_.app.privacyMode().amountsMasked();
   build();
-  QPointer<TransactionsFeedScreen> guard(this);
-  auto later = [guard](const auto&) {
-    if (guard) guard->scheduleRefresh();
-  };
-  subscriptions_.push_back(entries_->subscribe(later));
-  subscriptions_.push_back(customers_->subscribe(later));
-  subscriptions_.push_back(dueDates_->subscribe(later));
-  subscriptions_.push_back(counts_->subscribe(later));
-  subscriptions_.push_back(overdueAmount_->subscribe(later));
-  subscriptions_.push_back(overdueCount_->subscribe(later));
-  subscriptions_.push_back(today_->subscribe(later));
-  subscriptions_.push_back(topDebtors_->subscribe(later));
-  subscriptions_.push_back(upcomingDues_->subscribe(later));
-  subscriptions_.push_back(masked_->subscribe(later));
+  onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, dueDates_, counts_,
+              overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_, masked_);
   applyLayout();
   refresh();
 }

@@ -9,6 +9,7 @@
 #include "core/utils/privacy_mode.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "features/customers/presentation/widgets/trash_page.h"
 #include "platform/docstore/path.h"
 
@@ -46,12 +47,7 @@ TrashScreen::TrashScreen(CustomerScreenServices services, OwnerLockServices owne
   l->addWidget(page_);
   masked_ = services_.app.privacyMode().amountsMasked();
   entries_ = services_.providers.get<CustomerProviders>().trashStreamProvider(customerId_);
-  QPointer<TrashScreen> guard(this);
-  auto again = [guard](const auto&) {
-    if (guard) guard->refresh();
-  };
-  subscriptions_.push_back(entries_->subscribe(again));
-  subscriptions_.push_back(masked_->subscribe(again));
+  onAnyChange(subscriptions_, this, [this] { refresh(); }, entries_, masked_);
   refresh();
   if (validId) page_->purgeOnOpen();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/widgets/mobile_filter_bar.h"
+#include "platform/state/live.h"
 
 #include "core/pdf/receipt_pdf_builder.h"
 #include "core/utils/payment_method.h"
@@ -120,6 +121,17 @@ QList<ActiveFilterChip> filterChipsOf(const State& filter, QWidget* screen, std:
                     if (guard) apply(reset());
                   }});
   return chips;
+}
+
+// Runs `run` after a change of any of `lives`, while `guard` lives.
+template <typename... Lives>
+void onAnyChange(std::vector<state::Subscription>& subscriptions, QObject* guard, const std::function<void()>& run,
+                 const Lives&... lives) {
+  QPointer<QObject> g(guard);
+  (subscriptions.push_back(lives->subscribe([g, run](const auto&) {
+     if (g) run();
+   })),
+   ...);
 }
 
 // A list of painted tiles: a click inside the tile's action rectangle runs `onAction`, anywhere
