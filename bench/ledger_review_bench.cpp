@@ -170,7 +170,7 @@ void narrowOpen(benchmark::State& state, bool collections) {
   const Data& d = data();
   for (auto _ : state) {
     LedgerInstants instants;
-    TileListView view([](const QRect&) { return QRect(); });
+    LedgerTileList view([](const QRect&) { return QRect(); });
     auto* model = new Model(&view);
     view.setModel(model);
     view.setItemDelegate(new Delegate(&view));

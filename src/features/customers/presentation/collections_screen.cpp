@@ -248,14 +248,14 @@ void CollectionsScreen::build() {
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
   setUpLedgerTable(table_, 52);
   lists_->addWidget(table_);
-  auto* tiles = new TileListView(&collectionMoreRect, lists_);
+  auto* tiles = new LedgerTileList(&collectionMoreRect, lists_);
   list_ = tiles;
   list_->setObjectName(QStringLiteral("collectionList"));
   tileModel_ = new CollectionTileModel(list_);
   list_->setModel(tileModel_);
   list_->setItemDelegate(new CollectionTileDelegate(list_));
   QPointer<CollectionsScreen> guard(this);
-  tiles->onOpen = [guard](int row) {
+  tiles->open = [guard](int row) {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
   };

@@ -340,13 +340,13 @@ void TransactionsFeedScreen::build() {
   narrowStack_ = new QStackedWidget(lists_);
   narrowEmpty_ = emptyListLabel(narrowStack_);
   narrowStack_->addWidget(narrowEmpty_);
-  auto* tiles = new TileListView(&feedReceiptRect, narrowStack_);
+  auto* tiles = new LedgerTileList(&feedReceiptRect, narrowStack_);
   list_ = tiles;
   list_->setObjectName(QStringLiteral("feedList"));
   tileModel_ = new FeedTileModel(list_);
   list_->setModel(tileModel_);
   list_->setItemDelegate(new FeedTileDelegate(list_));
-  tiles->onOpen = [guard](int row) {
+  tiles->open = [guard](int row) {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
   };

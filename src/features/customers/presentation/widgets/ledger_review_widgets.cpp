@@ -301,37 +301,27 @@ MobileFilterSearchBar* buildMobileBar(QWidget* parent, const QString& hint, bool
   return *bar;
 }
 
-TileListView::TileListView(std::function<QRect(const QRect&)> actionRect, QWidget* parent)
-    : QListView(parent), actionRect_(std::move(actionRect)) {
-  setUniformItemSizes(true);
-  setFrameShape(QFrame::NoFrame);
-  setMouseTracking(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-}
+LedgerTileList::LedgerTileList(std::function<QRect(const QRect&)> actionRect, QWidget* parent)
+    : TileListView(parent), actionRect_(std::move(actionRect)) {}
 
-void TileListView::mouseReleaseEvent(QMouseEvent* e) {
+void LedgerTileList::mouseReleaseEvent(QMouseEvent* e) {
   const QModelIndex index = indexAt(e->pos());
   QListView::mouseReleaseEvent(e);
   if (!index.isValid() || e->button() != Qt::LeftButton) return;
   if (actionRect_(visualRect(index)).contains(e->pos())) {
     if (onAction) onAction(index.row(), viewport()->mapToGlobal(e->pos()));
-  } else if (onOpen) {
-    onOpen(index.row());
+  } else if (open) {
+    open(index.row());
   }
 }
 
-void TileListView::keyPressEvent(QKeyEvent* e) {
+void LedgerTileList::keyPressEvent(QKeyEvent* e) {
   const QModelIndex current = currentIndex();
-  if (current.isValid() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onOpen) {
-    onOpen(current.row());
-    return;
-  }
   if (current.isValid() && e->key() == Qt::Key_Menu && onAction) {
     onAction(current.row(), viewport()->mapToGlobal(visualRect(current).center()));
     return;
   }
-  QListView::keyPressEvent(e);
+  TileListView::keyPressEvent(e);
 }
 
 void setUpLedgerTable(QTableView* table, int rowHeight) {

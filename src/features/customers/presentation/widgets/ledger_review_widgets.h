@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/tile_list_view.h"
 #include "platform/state/live.h"
 
 #include "core/pdf/receipt_pdf_builder.h"
@@ -134,12 +135,12 @@ void onAnyChange(std::vector<state::Subscription>& subscriptions, QObject* guard
    ...);
 }
 
-// A list of painted tiles: a click inside the tile's action rectangle runs `onAction`, anywhere
-// else `onOpen`; Enter opens the current tile, the menu key runs its action.
-class TileListView : public QListView {
+// A tile list whose tiles carry one painted button: a click inside `actionRect` of a tile
+// runs `onAction`, anywhere else `open`; Enter opens the current tile, the menu key runs its
+// action.
+class LedgerTileList : public TileListView {
  public:
-  explicit TileListView(std::function<QRect(const QRect& item)> actionRect, QWidget* parent = nullptr);
-  std::function<void(int row)> onOpen;
+  explicit LedgerTileList(std::function<QRect(const QRect& item)> actionRect, QWidget* parent = nullptr);
   std::function<void(int row, const QPoint& global)> onAction;
 
  protected:
