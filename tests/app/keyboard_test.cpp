@@ -2,11 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
@@ -110,16 +110,18 @@ TEST_F(KeyboardTest, TheFocusRingIsVisibleInTheLightAndDarkThemes) {
   signUpOwner();
   for (theme::ThemeMode mode : {theme::ThemeMode::Light, theme::ThemeMode::Dark}) {
     app->window().themeMode().setThemeMode(mode);
-    // The cross-fade lays a fading snapshot of the old look over the window; wait for it to go.
+    // The theme is applied on a later turn and then cross-fades: a snapshot of the old look
+    // fades out over the window. Wait for the new palette, then for every fade to have stopped.
+    const bool dark = mode == theme::ThemeMode::Dark;
     ASSERT_TRUE(waitUntil(
         [&] {
+          if ((app->window().palette().color(QPalette::Window).lightness() < 128) != dark) return false;
           for (QLabel* snapshot : app->window().findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(snapshot->graphicsEffect());
-                fade && fade->opacity() > 0.0)
-              return false;
+            for (auto* fade : snapshot->findChildren<QPropertyAnimation*>())
+              if (fade->state() != QAbstractAnimation::Stopped) return false;
           return true;
         },
-        10000));
+        20000));
     drainEvents();
     for (const QString label : {"Ana Sayfa", "Ayarlar"}) {
       SCOPED_TRACE(label.toStdString());
