@@ -96,11 +96,26 @@ TEST_F(SettingsScreenTest, ModulesSwitchOffAndOnKeepingOtherKeys) {
   ASSERT_TRUE(waitUntil([&] { return screen->moduleSwitch("satis")->isVisible(); }));
   EXPECT_TRUE(screen->moduleSwitch("satis")->isChecked());
   EXPECT_FALSE(screen->moduleSwitch("gider")->isChecked());
-  screen->moduleSwitch("satis")->click();
+  KitSwitch* satis = screen->moduleSwitch("satis");
+  satis->click();
+  EXPECT_FALSE(satis->isChecked()) << "the switch shows the choice before the write arrives";
   ASSERT_TRUE(waitUntil([&] { return settingsDoc(db()).getStringList("disabledModules").contains("satis"); }));
-  screen->moduleSwitch("satis")->click();
+  // The write is stored, its stream delivery may still be on its way: the next click still
+  // turns the module back on.
+  satis->click();
+  EXPECT_TRUE(satis->isChecked());
   ASSERT_TRUE(waitUntil([&] { return settingsDoc(db()).getStringList("disabledModules") == QStringList{"gider"}; }));
-  ASSERT_TRUE(waitUntil([&] { return screen->moduleSwitch("satis")->isChecked(); }));
+  drainEvents();
+  EXPECT_TRUE(satis->isChecked());
+
+  // Three quick clicks with no turn of the event loop in between end switched off.
+  for (int i = 0; i < 3; ++i) satis->click();
+  EXPECT_FALSE(satis->isChecked());
+  ASSERT_TRUE(waitUntil([&] { return settingsDoc(db()).getStringList("disabledModules").contains("satis"); }));
+  ASSERT_TRUE(waitUntil([&] { return !screen->moduleSwitch("gider")->isChecked() && !satis->isChecked(); }));
+  drainEvents();
+  EXPECT_FALSE(satis->isChecked());
+  EXPECT_FALSE(screen->moduleSwitch("gider")->isChecked()) << "other keys are kept";
 }
 
 TEST_F(SettingsScreenTest, TrashRetentionPresetsAndCustomDays) {

@@ -79,11 +79,16 @@ ModuleVisibilityScreen::ModuleVisibilityScreen(SettingsScreenServices services, 
     SessionContext* session = services_.session;
     QPointer<ModuleVisibilityScreen> self(this);
     connect(sw, &KitSwitch::clicked, this, [self, session, key](bool on) {
-      if (!session) return;
-      // Takes the repository of this moment; the switch follows the stream.
+      if (!session || !self) return;
+      // Takes the repository of this moment; the switch shows the choice until the stream has it.
       const ModuleVisibilityRepository repo = session->moduleVisibilityRepository();
-      writeWithoutWaiting([repo, key, on] { repo.setModuleEnabled(key, on); }, "Module switch");
-      if (self) self->render();
+      self->pending_.insert(key, on);
+      writeWithoutWaiting([repo, key, on] { repo.setModuleEnabled(key, on); }, "Module switch", [self, key, on] {
+        if (!self || self->pending_.value(key, !on) != on) return;
+        self->pending_.remove(key);
+        self->render();
+      });
+      self->render();
     });
     rowsColumn->addWidget(row);
     switches_.emplace_back(key, sw);
@@ -116,8 +121,12 @@ void ModuleVisibilityScreen::render() {
   rows_->setVisible(value.hasData());
   if (!value.hasData()) return;
   for (const auto& [key, sw] : switches_) {
+    const bool stored = !value.value().contains(key);
+    const auto pending = pending_.constFind(key);
+    const bool shown = pending == pending_.constEnd() ? stored : *pending;
+    if (pending != pending_.constEnd() && *pending == stored) pending_.erase(pending);
     const QSignalBlocker block(sw);
-    sw->setChecked(!value.value().contains(key));
+    sw->setChecked(shown);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 
 #include "features/settings/presentation/settings_screen_services.h"
@@ -29,6 +30,9 @@ class ModuleVisibilityScreen : public SettingsPage {
   QLabel* cardState_ = nullptr;
   QWidget* spinner_ = nullptr;
   std::vector<std::pair<QString, KitSwitch*>> switches_;
+  // Switched here and not yet seen in the stream: key → on. A quick second switch must act on
+  // what the user sees, not on the state before the first write arrived.
+  QHash<QString, bool> pending_;
 };
 
 }  // namespace zentrova

@@ -12,12 +12,13 @@ void showSettingsSnackBar(const SettingsScreenServices& services, const QString&
   if (Messenger* messenger = services.messenger.currentState()) messenger->showSnackBar(SnackBar(text));
 }
 
-void writeWithoutWaiting(std::function<void()> write, const char* what) {
-  QTimer::singleShot(0, QCoreApplication::instance(), [write = std::move(write), what] {
+void writeWithoutWaiting(std::function<void()> write, const char* what, std::function<void()> failed) {
+  QTimer::singleShot(0, QCoreApplication::instance(), [write = std::move(write), what, failed = std::move(failed)] {
     try {
       write();
     } catch (...) {
       qWarning("%s failed: %s", what, qPrintable(errorText(std::current_exception())));
+      if (failed) failed();
     }
   });
 }

@@ -35,7 +35,7 @@ struct SettingsScreenServices {
 void showSettingsSnackBar(const SettingsScreenServices& services, const QString& text);
 
 // Runs a write on the next turn, whether or not the page is still there; a failure ends in a
-// log line only.
-void writeWithoutWaiting(std::function<void()> write, const char* what);
+// log line and a call of `failed` (when given).
+void writeWithoutWaiting(std::function<void()> write, const char* what, std::function<void()> failed = {});
 
 }  // namespace zentrova
