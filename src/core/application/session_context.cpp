@@ -6,6 +6,7 @@
 #include "core/application/business_scoped.h"
 #include "core/data/business_scope.h"
 #include "core/utils/error_text.h"
+#include "core/utils/staff_credentials.h"
 
 namespace zentrova {
 
@@ -146,8 +147,7 @@ QString SessionContext::staffAccountRefusedMessage() {
 }
 
 bool SessionContext::isStaffAccount(const auth::AuthUser& user) {
-  const QString domain = app_.config().staffEmailDomain.trimmed().toLower();
-  if (!domain.isEmpty() && user.email().trimmed().toLower().endsWith(QLatin1Char('@') + domain)) return true;
+  if (isStaffEmail(user.email(), app_.config().staffEmailDomain)) return true;
   return businessRepository_->hasNonOwnerMembership(user.uid());
 }
 

@@ -22,6 +22,11 @@ QString staffEmailForBusinessAndPhone(const QString& businessId, const QString& 
          domain;
 }
 
+bool isStaffEmail(const QString& email, const QString& domain) {
+  const QString d = domain.trimmed();
+  return !d.isEmpty() && email.trimmed().endsWith(QLatin1Char('@') + d, Qt::CaseInsensitive);
+}
+
 bool isValidBusinessId(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.size() != 6) return false;

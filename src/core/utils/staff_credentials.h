@@ -13,6 +13,10 @@ QString normalizePhone(const QString& text);
 QString staffEmailForBusinessAndPhone(const QString& businessId, const QString& phone,
                                       const QString& domain);
 
+// True when the trimmed address ends in "@" and the staff domain (letter case ignored): such an
+// address belongs to staff sign-in, whatever comes before the "@". False for an empty domain.
+bool isStaffEmail(const QString& email, const QString& domain);
+
 // True when the trimmed text is exactly six ASCII digits.
 bool isValidBusinessId(const QString& text);
 

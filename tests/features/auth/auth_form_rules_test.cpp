@@ -38,6 +38,24 @@ TEST(AuthFormRulesTest, EmailIsRequiredAndMustBeOneAddress) {
   EXPECT_EQ(validateEmail(QStringLiteral("a@b.c\nx@y.z")), QStringLiteral("Geçerli bir e-posta gir"));
 }
 
+TEST(AuthFormRulesTest, SignUpRefusesTheStaffDomain) {
+  const char* staff = "Bu adres personel girişine ayrılmış; başka bir e-posta adresi kullan";
+  const Case cases[] = {
+      {"123456_5551234567@staff.zentrova.local", staff},
+      {"  sahip@STAFF.zentrova.LOCAL ", staff},          // any letter case, trimmed
+      {"sahip@x.staff.zentrova.local", nullptr},         // another domain below it
+      {"sahip@staff.zentrova.local.com", nullptr},
+      {"sahip@staff-zentrova.local", nullptr},
+      {"sahip@staff", "Geçerli bir e-posta gir"},  // the general rule first
+      {"", "E-posta gerekli"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(validateSignUpEmail(QString::fromUtf8(c.text), QStringLiteral("staff.zentrova.local")), expected(c))
+        << c.text;
+  // No staff domain configured: nothing more is refused.
+  EXPECT_EQ(validateSignUpEmail(QStringLiteral("a@staff.zentrova.local"), QString()), std::nullopt);
+}
+
 TEST(AuthFormRulesTest, PasswordRulesCountCharactersAsTyped) {
   const Case signIn[] = {{"", "Şifre gerekli"}, {"x", nullptr}, {" ", nullptr}};
   for (const Case& c : signIn) EXPECT_EQ(validateSignInPassword(QString::fromUtf8(c.text)), expected(c)) << c.text;

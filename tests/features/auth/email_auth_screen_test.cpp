@@ -61,6 +61,9 @@ TEST_F(EmailAuthScreenTest, SignUpValidationShowsEachFieldsMessage) {
       {{"Ayşe", "Dükkan", "sahip@dukkan", "      ", "      "}, {"", "", "Geçerli bir e-posta gir", "", ""}},
       {{"Ayşe", "Dükkan", "sahip@dukkan.com", "      ", "     "}, {"", "", "", "", "Şifreler eşleşmiyor"}},
       {{"Ayşe", "Dükkan", "sahip@dukkan.com", "gizli-123", "Gizli-123"}, {"", "", "", "", "Şifreler eşleşmiyor"}},
+      // Staff sign-in owns the addresses of its domain: no owner account is made there.
+      {{"Ayşe", "Dükkan", " 123456_5551234567@Staff.Zentrova.Local ", "gizli-123", "gizli-123"},
+       {"", "", "Bu adres personel girişine ayrılmış; başka bir e-posta adresi kullan", "", ""}},
   };
   for (const Case& c : cases) {
     fill(c.form);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/utils/staff_credentials.h"
+
 namespace zentrova::auth_form {
 
 std::optional<QString> validateEmail(const QString& text) {
@@ -13,6 +15,13 @@ std::optional<QString> validateEmail(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return QStringLiteral("E-posta gerekli");
   if (!pattern.match(trimmed).hasMatch()) return QStringLiteral("Geçerli bir e-posta gir");
+  return std::nullopt;
+}
+
+std::optional<QString> validateSignUpEmail(const QString& text, const QString& staffEmailDomain) {
+  if (auto error = validateEmail(text)) return error;
+  if (isStaffEmail(text, staffEmailDomain))
+    return QStringLiteral("Bu adres personel girişine ayrılmış; başka bir e-posta adresi kullan");
   return std::nullopt;
 }
 

@@ -10,6 +10,9 @@ namespace zentrova::auth_form {
 // Trimmed: "E-posta gerekli" when empty, "Geçerli bir e-posta gir" unless it is one run of
 // characters that are neither "@" nor blank, "@", such a run, ".", and such a run.
 std::optional<QString> validateEmail(const QString& text);
+// validateEmail, and then for a new owner account: an address of the staff domain is refused
+// (staff sign-in owns those addresses; an owner account there would block a staff account).
+std::optional<QString> validateSignUpEmail(const QString& text, const QString& staffEmailDomain);
 // The sign-in password: only required, any length ("Şifre gerekli").
 std::optional<QString> validateSignInPassword(const QString& text);
 // The sign-up password, as typed (blanks count): at least 6 characters.

@@ -144,7 +144,8 @@ bool EmailAuthScreen::validate() {
   check(fullName_, signUp_ ? validateRequired(fullName_->text(), QStringLiteral("Ad Soyad gerekli")) : std::nullopt);
   check(businessName_,
         signUp_ ? validateRequired(businessName_->text(), QStringLiteral("İşletme adı gerekli")) : std::nullopt);
-  check(email_, validateEmail(email_->text()));
+  check(email_, signUp_ ? validateSignUpEmail(email_->text(), services_.app.config().staffEmailDomain)
+                        : validateEmail(email_->text()));
   check(password_, validateNewPassword(password_->text()));
   check(repeat_, signUp_ ? validatePasswordRepeat(repeat_->text(), password_->text()) : std::nullopt);
   return ok;
