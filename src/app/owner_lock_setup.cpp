@@ -100,7 +100,7 @@ void OwnerLockSetup::addScreens(router::AppScreens& screens) const {
     return state::liveDocument<shell::BusinessCard>(businessSettingsDocument(*db, businessIdOrAnonymous(id)),
                                                     &shell::businessCardFrom);
   });
-  auto logos = std::make_shared<LogoImageLoader>(app_.dataDir());
+  auto logos = std::make_shared<LogoImageLoader>(app_.dataDir(), app_.config().fileServiceBaseUrl);
   base.loadLogo = [logos](const QString& url, QObject* context, std::function<void(const QByteArray&)> done) {
     logos->load(url, context, std::move(done));
   };

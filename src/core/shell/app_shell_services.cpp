@@ -23,7 +23,7 @@ AppShellServices appShellServices(AppContext& app, SessionContext& session) {
     return state::liveDocument<BusinessCard>(businessSettingsDocument(*db, businessIdOrAnonymous(id)),
                                              &businessCardFrom);
   });
-  auto logos = std::make_shared<LogoImageLoader>(app.dataDir());
+  auto logos = std::make_shared<LogoImageLoader>(app.dataDir(), app.config().fileServiceBaseUrl);
   services.loadLogo = [logos](const QString& url, QObject* context, std::function<void(const QByteArray&)> done) {
     logos->load(url, context, std::move(done));
   };

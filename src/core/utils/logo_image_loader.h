@@ -6,19 +6,21 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
+#include "core/utils/logo_source.h"
 #include "platform/http/http_client.h"
 
 namespace zentrova {
 
-// Loads business logos for screens and PDFs: http(s) addresses, or files of this data
-// directory's logo store (see LocalFileService); any other address, a failure, a time-out or
-// bytes that are not an image give no image (empty bytes). Successful loads are kept in
-// memory per address. GUI thread; answers always come on a later event-loop turn.
+// Loads business logos for screens and receipts by the same rule as documents (logo_source.h):
+// only from the local logo store or under the configured file service, at most kLogoMaxBytes,
+// a raster image within the pixel budget. Anything else, a failure or a time-out gives no image
+// (empty bytes). Successful loads are kept in memory per address. GUI thread; answers always
+// come on a later event-loop turn.
 class LogoImageLoader {
  public:
-  static constexpr int kTimeoutMs = 5'000;
-  static constexpr qint64 kMaxBytes = 10 * 1024 * 1024;
+  static constexpr int kTimeoutMs = kLogoTimeoutMs;
 
   // `fileServiceBaseUrl`: the configured file service, empty for the local one.
   explicit LogoImageLoader(QString dataDir, QString fileServiceBaseUrl = {});
@@ -30,7 +32,8 @@ class LogoImageLoader {
   bool isAllowedFeedbackImage(const QUrl& url) const;
   static bool isAllowedFeedbackImage(const QString& dataDir, const QString& fileServiceBaseUrl, const QUrl& url);
 
-  // A screenshot by the rule above; otherwise no image, and nothing is requested.
+  // A screenshot by the rule above, with the same size and image checks as a logo (the
+  // feedback store's own size limit); otherwise no image, and nothing is requested.
   void loadFeedbackImage(const QString& url, QObject* context, std::function<void(const QByteArray&)> done,
                          int timeoutMs = kTimeoutMs);
 
@@ -39,13 +42,15 @@ class LogoImageLoader {
             int timeoutMs = kTimeoutMs);
 
  private:
-  void fetch(const QString& address, const QUrl& url, bool allowed, QObject* context,
-             std::function<void(const QByteArray&)> done, int timeoutMs);
+  using Cache = QHash<QString, QByteArray>;
+  // Answers from memory when it can; otherwise `fetch` and keeps what is an image.
+  void loadVia(const QString& address, QObject* context, std::function<void(const QByteArray&)> done,
+               const std::function<void(std::function<void(std::optional<QByteArray>)>)>& fetch);
 
-  QString dataDir_;
-  QString fileServiceBaseUrl_;
+  LogoSources sources_;
   http::Client client_;
-  QHash<QString, QByteArray> cache_;
+  // Shared with answers still on their way, which may arrive after the loader is gone.
+  std::shared_ptr<Cache> cache_ = std::make_shared<Cache>();
 };
 
 }  // namespace zentrova

@@ -55,25 +55,28 @@ class ReceiptActionsTest : public ::testing::Test {
   }
 
   TempDir dir;
-  LogoImageLoader loader{dir.path()};
   LocalHttpServer server;
+  LocalHttpServer other;
+  // The file service answers under "/files".
+  LogoImageLoader loader{dir.path(), server.baseUrl() + "/files"};
 };
 
-TEST_F(ReceiptActionsTest, LogoLoaderTakesHttpAndOurOwnStoreOnly) {
-  server.respond = [](const LocalHttpServer::Request& r) {
-    if (r.path == "/logo.png") return LocalHttpServer::Reply{200, png(), "image/png"};
-    if (r.path == "/hang") return LocalHttpServer::Reply{200, {}, {}, true};
+TEST_F(ReceiptActionsTest, LogoLoaderTakesTheFileServiceAndOurOwnStoreOnly) {
+  server.respond = [this](const LocalHttpServer::Request& r) {
+    if (r.path == "/files/logo.png" || r.path == "/other/logo.png") return LocalHttpServer::Reply{200, png(), "image/png"};
+    if (r.path == "/files/hang") return LocalHttpServer::Reply{200, {}, {}, true};
+    if (r.path == "/files/big") return LocalHttpServer::Reply{200, png() + QByteArray(kLogoMaxBytes, '\0'), "image/png"};
+    if (r.path == "/files/vector")
+      return LocalHttpServer::Reply{
+          200, R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10"/></svg>)",
+          "image/svg+xml"};
+    if (r.path == "/files/redirect-out")
+      return LocalHttpServer::Reply{302, {}, "text/plain", false, {{"Location", other.url("/logo.png").toString().toUtf8()}}};
+    if (r.path == "/files/redirect-in")
+      return LocalHttpServer::Reply{302, {}, "text/plain", false, {{"Location", "/files/logo.png"}}};
     return LocalHttpServer::Reply{200, "<html>not an image</html>", "text/html"};
   };
-  EXPECT_EQ(load(server.url("/logo.png").toString()), png());
-  EXPECT_EQ(load(server.url("/logo.png").toString()), png());
-  EXPECT_EQ(server.requests.size(), 1) << "the second load comes from memory";
-  EXPECT_EQ(load(server.url("/page").toString()), QByteArray());
-
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_EQ(load(server.url("/hang").toString(), 300), QByteArray());
-  EXPECT_LT(timer.elapsed(), 3000);
+  other.respond = [](const LocalHttpServer::Request&) { return LocalHttpServer::Reply{200, png(), "image/png"}; };
 
   const QString store = LocalFileService::logoStoreDir(dir.path());
   ASSERT_TRUE(QDir().mkpath(store + "/123456"));
@@ -85,21 +88,55 @@ TEST_F(ReceiptActionsTest, LogoLoaderTakesHttpAndOurOwnStoreOnly) {
   ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
   outside.write(png());
   outside.close();
+  QFile::link(outside.fileName(), store + "/123456/link.png");
 
+  const struct {
+    const char* name;
+    QString url;
+    bool allowed;  // by address alone
+    bool loads;
+  } cases[] = {
+      {"the file service", server.url("/files/logo.png").toString(), true, true},
+      {"a redirect under the file service", server.url("/files/redirect-in").toString(), true, true},
+      {"the local store", QUrl::fromLocalFile(own.fileName()).toString(), true, true},
+      {"another path of the same host", server.url("/other/logo.png").toString(), false, false},
+      {"another server", other.url("/logo.png").toString(), false, false},
+      {"a redirect to another server", server.url("/files/redirect-out").toString(), true, false},
+      {"a page that is no image", server.url("/files/page").toString(), true, false},
+      {"a vector image", server.url("/files/vector").toString(), true, false},
+      {"more than the size limit", server.url("/files/big").toString(), true, false},
+      {"a step out of the prefix", server.url("/files/../other/logo.png").toString(), false, false},
+      {"a file outside the store", QUrl::fromLocalFile(outside.fileName()).toString(), false, false},
+      {"a file reached with ..", QUrl::fromLocalFile(store + "/123456/../../other.png").toString(), false, false},
+      {"a link out of the store", QUrl::fromLocalFile(store + "/123456/link.png").toString(), false, false},
+      {"a plain path", own.fileName(), false, false},
+      {"ftp", "ftp://127.0.0.1/logo.png", false, false},
+      {"javascript", "javascript:1", false, false},
+      {"nothing", QString(), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(c.url), c.loads ? png() : QByteArray());
+    EXPECT_EQ(loader.isAllowed(QUrl(c.url)), c.allowed);
+  }
+  EXPECT_TRUE(other.requests.isEmpty()) << "nothing is ever asked of another server";
+
+  // A second load comes from memory.
   const int before = server.requests.size();
-  EXPECT_EQ(load(QUrl::fromLocalFile(own.fileName()).toString()), png());
-  for (const QString& refused : {QUrl::fromLocalFile(outside.fileName()).toString(),
-                                 QUrl::fromLocalFile(store + "/123456/../../other.png").toString(),
-                                 QString("ftp://127.0.0.1/logo.png"), QString("javascript:1"), QString()})
-    EXPECT_EQ(load(refused), QByteArray()) << refused.toStdString();
+  EXPECT_EQ(load(server.url("/files/logo.png").toString()), png());
   EXPECT_EQ(server.requests.size(), before);
+
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(load(server.url("/files/hang").toString(), 300), QByteArray());
+  EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST_F(ReceiptActionsTest, ShareBuildsOnAWorkerAndSavesUnderASafeName) {
   server.respond = [](const LocalHttpServer::Request&) { return LocalHttpServer::Reply{200, png(), "image/png"}; };
   BusinessProfile profile;
   profile.businessName = QStringLiteral("Dükkan");
-  profile.logoUrl = server.url("/logo.png").toString();
+  profile.logoUrl = server.url("/files/logo.png").toString();
   RecordingShareService share;
   std::optional<ReceiptActionResult> result;
   ReceiptData data = debt();
@@ -124,7 +161,7 @@ TEST_F(ReceiptActionsTest, ShareBuildsOnAWorkerAndSavesUnderASafeName) {
 TEST_F(ReceiptActionsTest, ALogoThatDoesNotArriveInTimeIsLeftOut) {
   server.respond = [](const LocalHttpServer::Request&) { return LocalHttpServer::Reply{200, {}, {}, true}; };
   BusinessProfile profile;
-  profile.logoUrl = server.url("/slow.png").toString();
+  profile.logoUrl = server.url("/files/slow.png").toString();
   ReceiptOptions options;
   options.logoTimeoutMs = 300;
   RecordingShareService share;

@@ -31,7 +31,7 @@ namespace zentrova {
 namespace {
 
 const QString kXlsxMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-constexpr int kLogoTimeoutMs = 10'000;
+constexpr int kBackupLogoTimeoutMs = 10'000;
 
 QFrame* card(QWidget* parent) {
   auto* f = new QFrame(parent);
@@ -216,7 +216,7 @@ void DataBackupScreen::loadData(std::function<void(std::shared_ptr<Data>)> done,
             data->logo = bytes;
             done(data);
           },
-          kLogoTimeoutMs);
+          kBackupLogoTimeoutMs);
     });
   };
   auto step4 = [self, data, full, sales, fail, step5]() {

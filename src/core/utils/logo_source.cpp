@@ -1,4 +1,4 @@
-#include "features/quotes/pdf/quote_logo.h"
+#include "core/utils/logo_source.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -21,14 +21,6 @@ constexpr qint64 kMaxSourcePixels = 16LL * 1024 * 1024;
 
 QUrl parsed(const QString& text) { return QUrl(text, QUrl::StrictMode); }
 
-std::optional<QByteArray> readStoredFile(const QString& canonicalPath) {
-  QFile file(canonicalPath);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kLogoMaxBytes) return std::nullopt;
-  QByteArray bytes = file.read(kLogoMaxBytes + 1);
-  if (bytes.size() > kLogoMaxBytes || bytes.isEmpty()) return std::nullopt;
-  return bytes;
-}
-
 void answerLater(QObject* context, std::function<void(std::optional<QByteArray>)> done, std::optional<QByteArray> bytes) {
   QPointer<QObject> guard(context);
   const bool hasContext = context != nullptr;
@@ -39,6 +31,16 @@ void answerLater(QObject* context, std::function<void(std::optional<QByteArray>)
 }
 
 }  // namespace
+
+std::optional<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes) {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (canonical.isEmpty() || !QFileInfo(canonical).isFile()) return std::nullopt;
+  QFile file(canonical);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes) return std::nullopt;
+  QByteArray bytes = file.read(maxBytes + 1);
+  if (bytes.size() > maxBytes || bytes.isEmpty()) return std::nullopt;
+  return bytes;
+}
 
 LogoSources logoSources(const AppContext& app) { return {app.dataDir(), app.config().fileServiceBaseUrl}; }
 
@@ -71,13 +73,13 @@ LogoOrigin logoOrigin(const QString& url, const LogoSources& sources) {
 }
 
 void fetchLogoBytes(const QString& url, const LogoSources& sources, http::Client& client, QObject* context,
-                    std::function<void(std::optional<QByteArray>)> done) {
+                    std::function<void(std::optional<QByteArray>)> done, int timeoutMs) {
   switch (logoOrigin(url, sources)) {
     case LogoOrigin::refused: return answerLater(context, std::move(done), std::nullopt);
     case LogoOrigin::localStore: {
       // The resolved path that was checked, not the address again.
       const QString path = QFileInfo(parsed(url.trimmed()).toLocalFile()).canonicalFilePath();
-      return answerLater(context, std::move(done), QFileInfo(path).isFile() ? readStoredFile(path) : std::nullopt);
+      return answerLater(context, std::move(done), readBoundedFile(path, kLogoMaxBytes));
     }
     case LogoOrigin::fileService: break;
   }
@@ -86,7 +88,7 @@ void fetchLogoBytes(const QString& url, const LogoSources& sources, http::Client
   limits.allowRedirect = [base = parsed(sources.fileServiceBaseUrl)](const QUrl& target) {
     return isUnderBaseUrl(target, base);
   };
-  client.get(parsed(url.trimmed()), {}, kLogoTimeoutMs, limits, context, [done = std::move(done)](const http::Response& r) {
+  client.get(parsed(url.trimmed()), {}, timeoutMs, limits, context, [done = std::move(done)](const http::Response& r) {
     if (r.ok() && r.status == 200 && !r.body.isEmpty() && r.body.size() <= kLogoMaxBytes)
       done(r.body);
     else
@@ -94,27 +96,32 @@ void fetchLogoBytes(const QString& url, const LogoSources& sources, http::Client
   });
 }
 
-std::optional<QByteArray> logoPng(const QByteArray& bytes) {
+std::optional<QImage> logoFrame(const QByteArray& bytes, int maxSide) {
   if (bytes.isEmpty()) return std::nullopt;
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
-  // Raster formats only: a vector image may name other files to draw.
   static const QList<QByteArray> kRaster{"png", "jpeg", "jpg", "gif", "bmp", "webp"};
   if (!kRaster.contains(reader.format().toLower())) return std::nullopt;
   const QSize size = reader.size();
   if (!size.isValid() || size.isEmpty() || static_cast<qint64>(size.width()) * size.height() > kMaxSourcePixels)
     return std::nullopt;
-  if (std::max(size.width(), size.height()) > kLogoMaxSide)
-    reader.setScaledSize(size.scaled(kLogoMaxSide, kLogoMaxSide, Qt::KeepAspectRatio));
-  const QImage frame = reader.read();  // the first frame
+  if (maxSide > 0 && std::max(size.width(), size.height()) > maxSide)
+    reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+  QImage frame = reader.read();  // the first frame
   if (frame.isNull()) return std::nullopt;
+  return frame;
+}
+
+std::optional<QByteArray> logoPng(const QByteArray& bytes) {
+  const std::optional<QImage> frame = logoFrame(bytes, kLogoMaxSide);
+  if (!frame) return std::nullopt;
   QByteArray png;
   QBuffer out(&png);
   out.open(QIODevice::WriteOnly);
-  if (!frame.save(&out, "PNG")) return std::nullopt;
+  if (!frame->save(&out, "PNG")) return std::nullopt;
   return png;
 }
 
