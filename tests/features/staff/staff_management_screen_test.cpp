@@ -1,6 +1,7 @@
 #include "features/staff/presentation/staff_management_screen.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/widgets/sheet_visibility.h"
@@ -27,20 +28,29 @@ class StaffManagementScreenTest : public StaffScreenTest {
 
   StaffManagementScreen* open() { return show(new StaffManagementScreen(services())); }
 
+  // Outside an event loop a deleteLater waits for an explicit turn.
+  static bool waitUntilDeleted(const QPointer<QWidget>& widget) {
+    return waitUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return widget.isNull();
+    }, 3000);
+  }
+
   void waitForRows(StaffManagementScreen* screen, int n) {
     ASSERT_TRUE(waitUntil([&] { return screen->rowSubtitles().size() == n; }, 3000))
         << screen->rowSubtitles().join(" | ").toStdString();
   }
 
   // The widgets have no meta-object of their own, so findChild cannot tell them apart.
+  // `except` is a guarded pointer: a new widget may be built at the address of a deleted one.
   template <typename T>
-  T* child(const QWidget* except = nullptr) {
+  T* child(const QPointer<QWidget>& except = {}) {
     for (QWidget* w : host.findChildren<QWidget*>())
-      if (auto* t = dynamic_cast<T*>(w); t && t != except) return t;
+      if (auto* t = dynamic_cast<T*>(w); t && t != except.data()) return t;
     return nullptr;
   }
   template <typename T>
-  T* waitForChild(const QWidget* except = nullptr) {
+  T* waitForChild(const QPointer<QWidget>& except = {}) {
     T* found = nullptr;
     EXPECT_TRUE(waitUntil([&] { return (found = child<T>(except)) != nullptr; }));
     return found;
@@ -132,15 +142,36 @@ TEST_F(StaffManagementScreenTest, AddingThroughTheSheetCreatesTheMemberAndNamesT
   EXPECT_TRUE(isGranted(member.permissions, "sales"));
 }
 
+TEST_F(StaffManagementScreenTest, ClosingTheScreenWhileAMemberIsBeingAddedLeavesNothingBehindToCrash) {
+  QPointer<StaffManagementScreen> screen = open();
+  waitForRows(screen, 0);
+  screen->addStaff();
+  QPointer<AddStaffSheet> sheet = waitForChild<AddStaffSheet>();
+  ASSERT_TRUE(sheet);
+  sheet->nameField()->setText("Ayşe");
+  sheet->phoneField()->setText("0555 111 22 33");
+  sheet->passwordField()->setText("parola1");
+  sheet->submit();
+  ASSERT_TRUE(sheet->isBusy());
+  delete screen.data();  // the password work is still on its worker
+  ASSERT_TRUE(waitUntil([&] { return session->staffAccessList()->get().value().size() == 1; }, 5000));
+  drainEvents();
+  EXPECT_EQ(snackBar(), "") << "no answer reaches the closed screen";
+  ASSERT_TRUE(sheet);
+  closeStaffSheet(sheet);
+  EXPECT_TRUE(waitUntilDeleted(sheet.data()));
+}
+
 TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBroughtBack) {
   const QString uid = addStaff("Ayşe", {{"sales", true}}, "05551112233", "eski-sifre");
   auto* screen = open();
   waitForRows(screen, 1);
 
-  AddStaffSheet* previous = nullptr;
-  const auto submit = [&](const QString& name, const QString& password) {
+  QPointer<QWidget> previous;
+  const auto submit = [&](const QString& name, const QString& password) -> AddStaffSheet* {
     screen->addStaff();
     AddStaffSheet* sheet = waitForChild<AddStaffSheet>(previous);
+    if (!sheet) return nullptr;
     previous = sheet;
     sheet->nameField()->setText(name);
     sheet->phoneField()->setText("0555 111 22 33");
@@ -152,16 +183,20 @@ TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBr
 
   // Still listed and active: nothing written, the sheet says who has the number.
   AddStaffSheet* sheet = submit("Ayşe 2", "yeni-sifre");
+  ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->problemText().startsWith("Bu telefon numarasıyla zaten bir personel hesabı var"))
       << sheet->problemText().toStdString();
   EXPECT_TRUE(sheet->problemAction()->isHidden());
   sheetVisibilityController().closeAll();
+  // Gone before the next one opens, so the next may well reuse its memory.
+  ASSERT_TRUE(waitUntilDeleted(previous));
 
   // Removed earlier: the sheet offers to bring the same account back with the new details.
   answerDialog("Kaldır");
   screen->removeStaff(session->staffAccessList()->get().value().at(0));
   waitForRows(screen, 0);
   sheet = submit("Ayşe Yılmaz", "yeni-sifre");
+  ASSERT_TRUE(sheet);
   EXPECT_TRUE(sheet->problemText().contains("daha önce kaldırılmış")) << sheet->problemText().toStdString();
   ASSERT_FALSE(sheet->problemAction()->isHidden());
   EXPECT_EQ(sheet->problemAction()->text(), "Yeniden Etkinleştir");
