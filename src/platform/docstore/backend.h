@@ -53,6 +53,10 @@ class Backend {
                                                            const std::vector<ReadVersion>& reads,
                                                            std::int64_t commitMicros) = 0;
 
+  // Ends a transaction whose last commit came back stale when no retry follows (the body
+  // failed, or the attempts ran out). A backend may keep what it needs for the retry until then.
+  virtual void abandonTransaction() {}
+
   virtual void setEvents(BackendEvents events) { (void)events; }
   // False while a server cannot be reached: cached reads still work, writes fail.
   virtual bool isOnline() const { return true; }

@@ -221,14 +221,24 @@ void Database::commitWrites(const std::vector<Write>& writes) {
 }
 
 bool Database::commitTransaction(Transaction& tx, int attempt) {
-  if (beforeCommitHook_) beforeCommitHook_(attempt);
-  if (tx.writes_.empty() && tx.reads_.empty()) return true;
+  if (beforeCommitHook_) {
+    // The hook writes in between, perhaps through another handle: it must not wait for a
+    // lock the backend keeps for this retry.
+    backend_->abandonTransaction();
+    beforeCommitHook_(attempt);
+  }
+  if (tx.writes_.empty() && tx.reads_.empty()) {
+    backend_->abandonTransaction();
+    return true;
+  }
   auto changes = backend_->commit(tx.writes_, tx.reads_, serverNow().micros);
   if (!changes) {
-    if (attempt >= kMaxTransactionAttempts)
+    if (attempt >= kMaxTransactionAttempts) {
+      backend_->abandonTransaction();
       throw DatabaseException(ErrorCode::Aborted,
                               QStringLiteral("İşlem %1 denemede tamamlanamadı; veriler değişmeye devam etti")
                                   .arg(kMaxTransactionAttempts));
+    }
     return false;
   }
   hub_->onChanges(*changes);

@@ -180,11 +180,19 @@ class Database {
     using R = std::invoke_result_t<F&, Transaction&>;
     for (int attempt = 1;; ++attempt) {
       Transaction tx(this);
+      auto run = [&]() -> R {
+        try {
+          return body(tx);
+        } catch (...) {
+          backend_->abandonTransaction();
+          throw;
+        }
+      };
       if constexpr (std::is_void_v<R>) {
-        body(tx);
+        run();
         if (commitTransaction(tx, attempt)) return;
       } else {
-        R result = body(tx);
+        R result = run();
         if (commitTransaction(tx, attempt)) return result;
       }
     }

@@ -154,10 +154,11 @@ const PreparedSql kStatements[] = {
     {"coll", "SELECT id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL", {kBytea}},
     {"group", "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL", {kBytea}},
     {"since", "SELECT coll_id, parent, id, data, version FROM docs WHERE version > $1 ORDER BY version", {kInt8}},
-    // Serialises commits and numbers them; the commit time never goes backwards.
+    // Serialises commits and numbers them. The commit time is in whole milliseconds, as the
+    // embedded store's, and never goes backwards.
     {"lock",
      "UPDATE docstore_head SET seq = seq + 1, "
-     "micros = GREATEST(micros + 1, floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint) "
+     "micros = GREATEST(micros / 1000 * 1000, floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint * 1000) "
      "RETURNING seq, micros",
      {}},
     {"put",
@@ -311,6 +312,7 @@ void PostgresBackend::goOffline() {
   }
   PQfinish(conn_);
   conn_ = nullptr;
+  held_.reset();
   reconnectDelayMs_ = options_.reconnectFirstMs;
   scheduleReconnect();
   QMetaObject::invokeMethod(
@@ -459,7 +461,10 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
   return results;
 }
 
+void PostgresBackend::abandonTransaction() { rollbackQuietly(); }
+
 void PostgresBackend::rollbackQuietly() {
+  held_.reset();
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
   if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return;
   PQclear(PQexecPrepared(conn_, "rollback", 0, nullptr, nullptr, nullptr, 1));
@@ -686,34 +691,41 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
   for (const auto& r : reads) note(ResourcePath::parse(r.path));
   for (const auto& w : writes) note(w.path);
 
+  // A retry after a stale read already holds the lock (see held_).
+  const bool locked = held_.has_value();
   std::vector<Statement> first;
   first.reserve(paths.size() + 3);
-  first.emplace_back("begin");
-  first.emplace_back("lock");
+  if (!locked) {
+    first.emplace_back("begin");
+    first.emplace_back("lock");
+  }
   first.push_back(Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_))));
   for (const auto& p : paths) first.push_back(Statement("get").add(keyHash(p.toString())));
   auto results = pipeline(first);
-  constexpr std::size_t kGets = 3;
+  const std::size_t kSince = locked ? 0 : 2, kGets = kSince + 1;
 
   try {
-    const PGresult* lock = results[1].get();
-    if (PQntuples(lock) != 1) unavailable(QStringLiteral("Sunucudaki depo bozuk: sayaç satırı yok."));
-    const auto seq = static_cast<std::uint64_t>(readInt8(lock, 0, 0));
-    const std::int64_t micros = readInt8(lock, 0, 1);
-    serverMicros_ = micros;
-    sinceServerTime_.start();
+    if (!locked) {
+      const PGresult* lock = results[1].get();
+      if (PQntuples(lock) != 1) unavailable(QStringLiteral("Sunucudaki depo bozuk: sayaç satırı yok."));
+      held_ = Held{static_cast<std::uint64_t>(readInt8(lock, 0, 0)), readInt8(lock, 0, 1)};
+      serverMicros_ = held_->micros;
+      sinceServerTime_.start();
+    }
+    const std::uint64_t seq = held_->seq;
+    const std::int64_t micros = held_->micros;
 
     // Everything committed before this one, so the cache is exact before our changes land.
     std::vector<DocumentChange> changes;
     changes.swap(outbox_);
-    applyFeed(results[2].get(), changes);
+    applyFeed(results[kSince].get(), changes);
 
     for (const auto& r : reads) {
       const PGresult* row = results[kGets + index.value(r.path)].get();
       const bool exists = PQntuples(row) == 1 && !PQgetisnull(row, 0, 0);
       const bool fresh = r.exists ? exists && static_cast<std::uint64_t>(readInt8(row, 0, 1)) == r.version : !exists;
       if (!fresh) {
-        rollbackQuietly();
+        // Keep the transaction and its lock: nothing can change before the retry commits.
         outbox_ = std::move(changes);
         deliverLater();
         return std::nullopt;
@@ -776,6 +788,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     second.push_back(Statement("notify").add(QByteArray::number(static_cast<qulonglong>(seq))));
     second.emplace_back("commit");
     try {
+      held_.reset();
       pipeline(second);
     } catch (const DatabaseException&) {
       outbox_ = std::move(changes);

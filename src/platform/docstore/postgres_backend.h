@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,7 @@ class PostgresBackend final : public Backend {
   std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                    const std::vector<ReadVersion>& reads,
                                                    std::int64_t commitMicros) override;
+  void abandonTransaction() override;
   void setEvents(BackendEvents events) override;
   bool isOnline() const override { return conn_ != nullptr; }
   std::optional<std::int64_t> serverNowMicros() const override;
@@ -127,6 +129,14 @@ class PostgresBackend final : public Backend {
   QSet<QString> completeGroups_;
   std::uint64_t lastSeq_ = 0;
   std::vector<DocumentChange> outbox_;
+  // A commit that found a stale read keeps its server transaction, and with it the commit
+  // lock, for the retry: the cache is then exactly the server's, so the retry cannot lose
+  // again to a device that was waiting for the lock.
+  struct Held {
+    std::uint64_t seq = 0;
+    std::int64_t micros = 0;
+  };
+  std::optional<Held> held_;
 };
 
 }  // namespace zentrova::docstore

@@ -195,9 +195,7 @@ class MultiDeviceTest : public ::testing::Test {
   QString database, conninfo;
 };
 
-// Off until a device's transaction that gives up after five attempts across the restart is
-// understood (seen once under heavy machine load): lost race or a stale read kept between retries.
-TEST_F(MultiDeviceTest, DISABLED_TwoDevicesPostingThroughARestartKeepTheBooksExact) {
+TEST_F(MultiDeviceTest, TwoDevicesPostingThroughARestartKeepTheBooksExact) {
   QObject owner;
   QProcess* a = startChild(&owner, "DISABLED_Device", conninfo, "device-a", 200);
   QProcess* b = startChild(&owner, "DISABLED_Device", conninfo, "device-b", 200);

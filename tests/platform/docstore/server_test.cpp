@@ -2,8 +2,11 @@
 // version checks, connection loss, configuration and schema creation.
 #include <QDateTime>
 #include <QFile>
+#include <libpq-fe.h>
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 #include "docstore_fixture.h"
 
@@ -140,6 +143,60 @@ TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
   EXPECT_EQ(counterB.get().getInt("next"), 122);
 }
 
+// Another device that commits changes to one document as fast as the server lets it: each
+// commit bumps the document's version under the commit lock, as a device's commit would.
+class BusyDevice {
+ public:
+  BusyDevice(const QString& conninfo, const QString& path) {
+    thread_ = std::thread([this, conninfo, path] {
+      PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
+      const QByteArray sql =
+          "WITH head AS (UPDATE docstore_head SET seq = seq + 1 RETURNING seq) UPDATE docs SET version = head.seq "
+          "FROM head WHERE h = sha256(convert_to('" + path.toUtf8() + "', 'UTF8'))";
+      while (!stop_ && PQstatus(conn) == CONNECTION_OK) {
+        PGresult* r = PQexec(conn, sql.constData());
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) ++commits_;
+        PQclear(r);
+      }
+      PQfinish(conn);
+    });
+  }
+  ~BusyDevice() {
+    stop_ = true;
+    thread_.join();
+  }
+  int commits() const { return commits_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> commits_{0};
+  std::thread thread_;
+};
+
+TEST_F(TwoDevicesTest, ATransactionThatLostOnceWinsItsRetryAgainstABusyDevice) {
+  auto counter = a->doc("shops/1/counters/sale");
+  counter.set(MapValue{{"next", 1}});
+  BusyDevice busy(server().conninfo(database), "shops/1/counters/sale");
+  ASSERT_TRUE(waitUntil([&] { return busy.commits() > 0; }));
+  // Whoever waits for the commit lock while a stale attempt holds it must not get in
+  // before the retry: the retry runs on what the server has, under the same lock.
+  int most = 0;
+  for (int i = 0; i < 30; ++i) {
+    int runs = 0;
+    const auto n = a->runTransaction([&](Transaction& tx) {
+      ++runs;
+      const auto next = tx.get(counter).getInt("next");
+      tx.update(counter, MapValue{{"next", next + 1}});
+      return next;
+    });
+    EXPECT_EQ(n, i + 1);
+    most = std::max(most, runs);
+  }
+  EXPECT_LE(most, 2);
+  EXPECT_GT(busy.commits(), 0);
+  EXPECT_EQ(b->doc("shops/1/counters/sale").get().getInt("next"), 31);
+}
+
 TEST_F(TwoDevicesTest, IncrementsFromBothDevicesAddUpWithoutReadingFirst) {
   a->doc("shops/1/customers/c").set(MapValue{{"balance", 0.0}});
   ASSERT_TRUE(b->doc("shops/1/customers/c").get().exists());
@@ -169,11 +226,20 @@ TEST_F(TwoDevicesTest, CommitTimesComeFromTheServersClockInCommitOrder) {
     // The test server runs on this machine: its clock is this machine's.
     EXPECT_GE(at->micros, before - 1'000'000);
     EXPECT_LE(at->micros, after + 1'000'000);
-    EXPECT_GT(at->micros, last);
+    // Whole milliseconds, as the embedded store keeps them and serverNow() tells them.
+    EXPECT_EQ(at->micros % 1000, 0);
+    EXPECT_GE(at->micros, last);
     last = at->micros;
   }
   // Each device knows the server's time, whatever its own clock says.
-  for (Database* db : {a.get(), b.get()}) EXPECT_NEAR(db->serverNow().micros, realMicros(), 2'000'000);
+  for (Database* db : {a.get(), b.get()}) {
+    EXPECT_NEAR(db->serverNow().micros, realMicros(), 2'000'000);
+    EXPECT_EQ(db->serverNow().micros % 1000, 0);
+  }
+  // A device's time after a commit is never before that commit's stamp.
+  const auto stamp = a->doc("shops/1/entries/last");
+  stamp.set(MapValue{{"at", FieldValue::serverTimestamp()}});
+  EXPECT_LE(stamp.get().getTimestamp("at")->micros, a->serverNow().micros);
 }
 
 TEST_F(TwoDevicesTest, ACutConnectionGoesOfflineKeepsTheCacheReconnectsAndCatchesUp) {
