@@ -14,6 +14,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "features/customers/data/customer_repository.h"
@@ -58,8 +59,7 @@ std::map<QString, QString> contents(Database& db) {
   return out;
 }
 
-// One device's work: `ops` postings, sales and new customers in random order. A write the
-// server could not take (it was restarting) is tried again once the device is back.
+// One device's work: `ops` postings, sales and new customers in random order.
 int runDevice(const QString& conninfo, int ops, const QString& name) {
   QElapsedTimer deadline;
   deadline.start();
@@ -75,7 +75,24 @@ int runDevice(const QString& conninfo, int ops, const QString& name) {
       QThread::msleep(100);
     }
   }
-  db->doc("businesses/" + kBusiness + "/started/" + name).set(MapValue{{"started", true}});
+  // Anything may meet the server restarting: a write it could not take is tried again once
+  // the device is back. False when that does not happen within the minute.
+  auto retrying = [&](const std::function<void()>& work) {
+    for (;;) {
+      try {
+        work();
+        return true;
+      } catch (const DatabaseException& e) {
+        if (e.code() != ErrorCode::Unavailable || deadline.elapsed() > 60000) {
+          qWarning("%s: %s", qPrintable(name), e.what());
+          return false;
+        }
+        waitUntil([&] { return db->isOnline(); }, 200);
+      }
+    }
+  };
+  if (!retrying([&] { db->doc("businesses/" + kBusiness + "/started/" + name).set(MapValue{{"started", true}}); }))
+    return 2;
   CustomerRepository customers(*db, kBusiness);
   ProductRepository products(*db, kBusiness);
   SaleRepository sales(*db, kBusiness);
@@ -85,7 +102,10 @@ int runDevice(const QString& conninfo, int ops, const QString& name) {
     return ids;
   };
   QStringList productIds;
-  for (const auto& d : products.productsCollection().get()) productIds << d.id();
+  if (!retrying([&] {
+        for (const auto& d : products.productsCollection().get()) productIds << d.id();
+      }))
+    return 2;
   auto* rng = QRandomGenerator::global();
   auto line = [&] {
     const QString id = productIds[static_cast<int>(rng->bounded(productIds.size()))];
@@ -93,41 +113,34 @@ int runDevice(const QString& conninfo, int ops, const QString& name) {
   };
   for (int i = 0; i < ops; ++i) {
     const int kind = static_cast<int>(rng->bounded(10));
-    for (;;) {
-      try {
-        if (kind == 0) {
-          NewCustomer c;
-          c.name = name + QStringLiteral(" müşteri %1").arg(i);
-          customers.addCustomer(c);
-        } else if (kind < 5) {
-          const QStringList ids = customerIds();
-          NewLedgerEntry e;
-          e.customerId = ids[static_cast<int>(rng->bounded(ids.size()))];
-          e.type = kind == 4 ? TransactionType::payment : TransactionType::debt;
-          if (kind == 4)
-            e.amount = 3.0;
-          else
-            e.items = {line(), line()};
-          customers.addTransaction(e);
-        } else {
-          NewSale s;
-          s.cashierName = name;
-          s.items = {line(), line(), line()};
-          sales.addSale(s);
-        }
-        break;
-      } catch (const DatabaseException& e) {
-        if (e.code() != ErrorCode::Unavailable || deadline.elapsed() > 60000) {
-          qWarning("%s: %s", qPrintable(name), e.what());
-          return 2;
-        }
-        waitUntil([&] { return db->isOnline(); }, 200);
+    const bool done = retrying([&] {
+      if (kind == 0) {
+        NewCustomer c;
+        c.name = name + QStringLiteral(" müşteri %1").arg(i);
+        customers.addCustomer(c);
+      } else if (kind < 5) {
+        const QStringList ids = customerIds();
+        NewLedgerEntry e;
+        e.customerId = ids[static_cast<int>(rng->bounded(ids.size()))];
+        e.type = kind == 4 ? TransactionType::payment : TransactionType::debt;
+        if (kind == 4)
+          e.amount = 3.0;
+        else
+          e.items = {line(), line()};
+        customers.addTransaction(e);
+      } else {
+        NewSale s;
+        s.cashierName = name;
+        s.items = {line(), line(), line()};
+        sales.addSale(s);
       }
-    }
+    });
+    if (!done) return 2;
     QCoreApplication::processEvents();
   }
   // Tell the others we are done, then wait until every device is and our cache has settled.
-  db->doc("businesses/" + kBusiness + "/devices/" + name).set(MapValue{{"done", true}});
+  if (!retrying([&] { db->doc("businesses/" + kBusiness + "/devices/" + name).set(MapValue{{"done", true}}); }))
+    return 2;
   const bool settled = waitUntil(
       [&] {
         try {
