@@ -33,6 +33,8 @@ struct ReadVersion {
 struct BackendEvents {
   std::function<void(const std::vector<DocumentChange>&)> changed;
   std::function<void(bool online)> connection;
+  // The backend dropped what it had cached (it could not tell what changed): read everything again.
+  std::function<void()> reset;
 };
 
 // Where documents live. Database sits on top and owns transactions, batches and listeners;

@@ -175,6 +175,7 @@ Database::Database(std::unique_ptr<Backend> backend, std::shared_ptr<const Clock
     if (online) hub_->refreshAll();
     if (connectionListener_) connectionListener_(online);
   };
+  events.reset = [this] { hub_->refreshAll(); };
   backend_->setEvents(std::move(events));
 }
 

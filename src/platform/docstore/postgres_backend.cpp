@@ -25,6 +25,12 @@ constexpr auto kFormat = "zentrova-docstore-server-1";
 // socket buffer fills while the other waits.
 constexpr std::size_t kPipelineChunk = 256;
 constexpr Oid kBytea = 17, kInt8 = 20, kText = 25;
+// Which store a device talks to: a database restored from a dump is a new database (or new
+// tables), and an in-place restore is marked by a new epoch (markRestored).
+#define kStoreIdentity                                                                                 \
+  "coalesce((SELECT value FROM docstore_meta WHERE key = 'epoch'), '') || '/' || "                     \
+  "coalesce(to_regclass('docs')::oid::text, '') || '/' || "                                            \
+  "(SELECT oid FROM pg_database WHERE datname = current_database())::text"
 
 const QString kOffline = QStringLiteral("Sunucuya bağlanılamıyor. Bağlantı yeniden kurulunca tekrar deneyin.");
 const QString kCommitLost = QStringLiteral(
@@ -154,6 +160,16 @@ const PreparedSql kStatements[] = {
     {"coll", "SELECT id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL", {kBytea}},
     {"group", "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL", {kBytea}},
     {"since", "SELECT coll_id, parent, id, data, version FROM docs WHERE version > $1 ORDER BY version", {kInt8}},
+    // Read after "since": the newest deletion the feed no longer holds, which store this is
+    // (a restored one is another) and its last commit number.
+    {"state", "SELECT (SELECT value::bigint FROM docstore_meta WHERE key = 'pruned'), " kStoreIdentity ", "
+              "(SELECT seq FROM docstore_head)", {}},
+    // Deletions older than $1 leave the feed; a device behind the newest of them reloads.
+    {"prune",
+     "WITH gone AS (DELETE FROM docs WHERE data IS NULL AND version <= $1 RETURNING version) "
+     "INSERT INTO docstore_meta(key, value) SELECT 'pruned', max(version)::text FROM gone HAVING count(*) > 0 "
+     "ON CONFLICT (key) DO UPDATE SET value = GREATEST(docstore_meta.value::bigint, EXCLUDED.value::bigint)::text",
+     {kInt8}},
     // Serialises commits and numbers them. The commit time is in whole milliseconds, as the
     // embedded store's, and never goes backwards.
     {"lock",
@@ -166,7 +182,8 @@ const PreparedSql kStatements[] = {
      "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data, version = EXCLUDED.version",
      {kBytea, kBytea, kBytea, kBytea, kBytea, kBytea, kInt8}},
     {"notify", "SELECT pg_notify('zentrova_docstore', $1)", {kText}},
-    {"now", "SELECT floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint, (SELECT seq FROM docstore_head)", {}},
+    {"now", "SELECT floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint, (SELECT seq FROM docstore_head), "
+            kStoreIdentity, {}},
     {"begin", "BEGIN", {}},
     {"commit", "COMMIT", {}},
     {"rollback", "ROLLBACK", {}},
@@ -295,8 +312,12 @@ void PostgresBackend::adopt(PGconn* conn) {
     }
     serverMicros_ = readInt8(r.get(), 0, 0) + roundTrip.nsecsElapsed() / 2000;
     sinceServerTime_.start();
-    // A fresh device has nothing cached: it starts at the server's head.
-    if (!reconnected) lastSeq_ = static_cast<std::uint64_t>(readInt8(r.get(), 0, 1));
+    // A fresh device has nothing cached: it starts at the server's head. A device that comes
+    // back checks the store on its first catch-up.
+    if (!reconnected) {
+      lastSeq_ = static_cast<std::uint64_t>(readInt8(r.get(), 0, 1));
+      storeIdentity_ = readText(r.get(), 0, 2);
+    }
   }
   notifier_ = new QSocketNotifier(PQsocket(conn_), QSocketNotifier::Read, context_);
   QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { onSocketReadable(); });
@@ -588,19 +609,52 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
   }
 }
 
+void PostgresBackend::appendFeed(std::vector<Statement>& statements) const {
+  statements.push_back(Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_))));
+  statements.emplace_back("state");
+}
+
+bool PostgresBackend::checkState(const PGresult* state, std::optional<std::uint64_t> head) {
+  const std::uint64_t pruned = PQgetisnull(state, 0, 0) ? 0 : static_cast<std::uint64_t>(readInt8(state, 0, 0));
+  const QString identity = readText(state, 0, 1);
+  if (!head) head = static_cast<std::uint64_t>(readInt8(state, 0, 2));
+  // The feed still holds every change after lastSeq_, in this same store: nothing to do.
+  if (pruned <= lastSeq_ && identity == storeIdentity_ && *head >= lastSeq_) return false;
+  storeIdentity_ = identity;
+  lastSeq_ = *head;
+  // Forget everything (the objects stay: callers may hold them); what is read again comes
+  // fresh, and every listener reads again.
+  for (const auto& c : std::as_const(collections_)) {
+    c->docs.clear();
+    c->complete = false;
+  }
+  completeGroups_.clear();
+  outbox_.clear();
+  resetPending_ = true;
+  deliverLater();
+  return true;
+}
+
 void PostgresBackend::catchUp() {
-  auto r = exec(Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_))));
-  applyFeed(r.get(), outbox_);
+  std::vector<Statement> statements;
+  appendFeed(statements);
+  auto results = pipeline(statements);
+  if (checkState(results[1].get())) return;
+  applyFeed(results[0].get(), outbox_);
 }
 
 void PostgresBackend::deliverLater() {
-  if (outbox_.empty() || deliveryScheduled_) return;
+  if ((outbox_.empty() && !resetPending_) || deliveryScheduled_) return;
   deliveryScheduled_ = true;
   QMetaObject::invokeMethod(context_, [this] { deliverOutbox(); }, Qt::QueuedConnection);
 }
 
 void PostgresBackend::deliverOutbox() {
   deliveryScheduled_ = false;
+  if (resetPending_) {
+    resetPending_ = false;
+    if (events_.reset) events_.reset();
+  }
   if (outbox_.empty()) return;
   std::vector<DocumentChange> changes;
   changes.swap(outbox_);
@@ -615,8 +669,11 @@ DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
   const QString& id = path.last();
   if (auto it = c.docs.find(id); it != c.docs.end()) return DocumentSnapshot(it->second);
   if (!c.complete) {
-    auto results = pipeline({Statement("get").add(keyHash(path.toString())),
-                             Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
+    std::vector<Statement> statements{Statement("get").add(keyHash(path.toString()))};
+    appendFeed(statements);
+    auto results = pipeline(statements);
+    // The cache was dropped: read again, into the fresh one.
+    if (checkState(results[2].get())) return getDocument(path);
     if (PQntuples(results[0].get()) == 1) mergeLoaded(c, id, results[0].get(), 0, 0, 1);
     if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
     applyFeed(results[1].get(), outbox_);
@@ -634,8 +691,10 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
   };
   if (query.collectionGroup) {
     if (!completeGroups_.contains(query.target)) {
-      auto results = pipeline({Statement("group").add(query.target.toUtf8()),
-                               Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
+      std::vector<Statement> statements{Statement("group").add(query.target.toUtf8())};
+      appendFeed(statements);
+      auto results = pipeline(statements);
+      if (checkState(results[2].get())) return runQuery(query);
       const PGresult* r = results[0].get();
       Collection* c = nullptr;
       QByteArray parent;
@@ -660,8 +719,10 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
     const ResourcePath p = ResourcePath::parse(query.target);
     Collection& c = collectionFor(p.toString(), p.last());
     if (!c.complete) {
-      auto results = pipeline({Statement("coll").add(keyHash(c.path)),
-                               Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_)))});
+      std::vector<Statement> statements{Statement("coll").add(keyHash(c.path))};
+      appendFeed(statements);
+      auto results = pipeline(statements);
+      if (checkState(results[2].get())) return runQuery(query);
       const PGresult* r = results[0].get();
       for (int row = 0, rows = PQntuples(r); row < rows; ++row) mergeLoaded(c, readText(r, row, 0), r, row, 1, 2);
       c.complete = true;
@@ -699,10 +760,10 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     first.emplace_back("begin");
     first.emplace_back("lock");
   }
-  first.push_back(Statement("since").add(int8(static_cast<std::int64_t>(lastSeq_))));
+  appendFeed(first);
   for (const auto& p : paths) first.push_back(Statement("get").add(keyHash(p.toString())));
   auto results = pipeline(first);
-  const std::size_t kSince = locked ? 0 : 2, kGets = kSince + 1;
+  const std::size_t kSince = locked ? 0 : 2, kGets = kSince + 2;
 
   try {
     if (!locked) {
@@ -716,6 +777,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     const std::int64_t micros = held_->micros;
 
     // Everything committed before this one, so the cache is exact before our changes land.
+    // Under the lock the head is ours, less one.
+    checkState(results[kSince + 1].get(), seq - 1);
     std::vector<DocumentChange> changes;
     changes.swap(outbox_);
     applyFeed(results[kSince].get(), changes);
@@ -785,6 +848,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       lastSeq_ = std::max(lastSeq_, seq - 1);
       return changes;
     }
+    if (options_.pruneEvery > 0 && seq % options_.pruneEvery == 0 && seq > options_.keepDeletions)
+      second.push_back(Statement("prune").add(int8(static_cast<std::int64_t>(seq - options_.keepDeletions))));
     second.push_back(Statement("notify").add(QByteArray::number(static_cast<qulonglong>(seq))));
     second.emplace_back("commit");
     try {
@@ -847,7 +912,11 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
     const QString ours = readText(r.get(), 0, 0), all = readText(r.get(), 0, 1);
     if (ours != QLatin1String("0")) {
       Result f = admin.run("SELECT value FROM docstore_meta WHERE key = 'format'");
-      if (PQntuples(f.get()) == 1 && readText(f.get(), 0, 0) == QLatin1String(kFormat)) return false;
+      if (PQntuples(f.get()) == 1 && readText(f.get(), 0, 0) == QLatin1String(kFormat)) {
+        // Stores made before deletions were pruned lack the index that finds them.
+        admin.run("CREATE INDEX IF NOT EXISTS docs_deleted ON docs(version) WHERE data IS NULL");
+        return false;
+      }
       unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));
     }
     if (all != QLatin1String("0"))
@@ -865,9 +934,20 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
       "CREATE INDEX docs_coll ON docs(coll);"
       "CREATE INDEX docs_coll_id ON docs(coll_id);"
       "CREATE INDEX docs_version ON docs(version);"
+      "CREATE INDEX docs_deleted ON docs(version) WHERE data IS NULL;"
       "INSERT INTO docstore_meta VALUES ('format', 'zentrova-docstore-server-1');"
       "COMMIT;");
   return true;
+}
+
+void PostgresBackend::markRestored(const ServerOptions& options) {
+  AdminConnection admin(options);
+  admin.run(
+      "BEGIN;"
+      "INSERT INTO docstore_meta VALUES ('epoch', gen_random_uuid()::text) "
+      "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;"
+      "SELECT pg_notify('zentrova_docstore', 'restored');"
+      "COMMIT;");
 }
 
 }  // namespace zentrova::docstore

@@ -29,6 +29,10 @@ struct ServerOptions {
   // Waits between reconnection attempts: doubling from the first to the last.
   int reconnectFirstMs = 500;
   int reconnectMaxMs = 15000;
+  // Deletions stay in the change feed for this many commits; every `pruneEvery`th commit
+  // drops older ones. A device further behind reads everything again.
+  std::uint64_t keepDeletions = 100'000;
+  std::uint64_t pruneEvery = 1'000;
 };
 
 // The shared backend: documents on a PostgreSQL server, several devices at once.
@@ -64,6 +68,10 @@ class PostgresBackend final : public Backend {
   // Creates the store's tables in an empty database. Returns false when the store is already
   // there; throws unavailable when the database cannot be reached or holds other tables.
   static bool initializeSchema(const ServerOptions& options);
+
+  // After a backup was restored into the store's tables in place: every device drops its
+  // cache and reads again. (A dump restored into a new database is noticed without this.)
+  static void markRestored(const ServerOptions& options);
 
   // Checks a connection string for use in the configuration; returns the Turkish reason it
   // cannot be used, or an empty string.
@@ -106,6 +114,12 @@ class PostgresBackend final : public Backend {
   void mergeLoaded(Collection& c, const QString& id, const pg_result* r, int row, int dataCol, int versionCol);
   // Applies rows of the change feed (coll_id, parent, id, data, version).
   void applyFeed(const pg_result* r, std::vector<DocumentChange>& changes);
+  // The feed after lastSeq_ and then the store's state ("since", "state").
+  void appendFeed(std::vector<Statement>& statements) const;
+  // Drops the whole cache (and has every listener read again) when the feed cannot bring
+  // this device up to date: deletions it missed were pruned, or the store was restored.
+  // Returns true when it did. `head`: the last commit, when the caller knows it.
+  bool checkState(const pg_result* state, std::optional<std::uint64_t> head = std::nullopt);
   void catchUp();
   void deliverLater();
   void deliverOutbox();
@@ -128,6 +142,8 @@ class PostgresBackend final : public Backend {
   QHash<QString, std::vector<Collection*>> groups_;
   QSet<QString> completeGroups_;
   std::uint64_t lastSeq_ = 0;
+  QString storeIdentity_;
+  bool resetPending_ = false;
   std::vector<DocumentChange> outbox_;
   // A commit that found a stale read keeps its server transaction, and with it the commit
   // lock, for the retry: the cache is then exactly the server's, so the retry cannot lose

@@ -20,10 +20,12 @@ void print(FILE* to, const QString& text) {
 }
 
 const char* const kUsage =
-    "Kullanım: zentrova-server-init [--config DOSYA]\n"
+    "Kullanım: zentrova-server-init [--config DOSYA] [--restored]\n"
     "\n"
     "Yapılandırmadaki \"server\" bölümünün gösterdiği boş PostgreSQL veritabanında Zentrova\n"
     "deposunun tablolarını oluşturur. Depo zaten varsa hiçbir şeyi değiştirmez.\n"
+    "--restored: deponun tablolarına bir yedek geri yüklendikten sonra çalıştırın; bağlı her\n"
+    "cihaz önbelleğini bırakıp tüm veriyi sunucudan yeniden okur.\n"
     "\n"
     "Yapılandırma: --config, yoksa $ZENTROVA_CONFIG. Örnek:\n"
     "  { \"server\": { \"postgres\": \"host=kasa.local dbname=dukkan user=zentrova\",\n"
@@ -37,10 +39,13 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QString configFile = qEnvironmentVariable("ZENTROVA_CONFIG");
+  bool restored = false;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
     if (a == QLatin1String("--config") && !args.isEmpty()) {
       configFile = args.takeFirst();
+    } else if (a == QLatin1String("--restored")) {
+      restored = true;
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       std::fputs(kUsage, stdout);
       return kExitOk;
@@ -64,6 +69,11 @@ int main(int argc, char** argv) {
     zentrova::docstore::ServerOptions options;
     options.conninfo = config.server.postgres;
     options.passwordFile = config.server.passwordFile;
+    if (restored) {
+      zentrova::docstore::PostgresBackend::markRestored(options);
+      print(stdout, QStringLiteral("Geri yükleme işaretlendi: cihazlar tüm veriyi yeniden okuyacak."));
+      return kExitOk;
+    }
     if (zentrova::docstore::PostgresBackend::initializeSchema(options))
       print(stdout, QStringLiteral("Zentrova deposu oluşturuldu."));
     else

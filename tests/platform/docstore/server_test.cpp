@@ -283,6 +283,121 @@ TEST_F(TwoDevicesTest, ACutConnectionGoesOfflineKeepsTheCacheReconnectsAndCatche
   EXPECT_TRUE(waitUntil([&] { return a->doc("shops/1/customers/c").get().getDouble("balance") == 16.0; }));
 }
 
+// "x=1, y=2" from a list of documents with an integer field "n".
+std::string namesAndNumbers(const QuerySnapshot& s) {
+  std::string out;
+  for (const auto& d : s) out += (out.empty() ? "" : ", ") + d.id().toStdString() + "=" + std::to_string(d.getInt("n"));
+  return out;
+}
+
+TEST_F(TwoDevicesTest, PrunedDeletionsMakeADeviceThatWasAwayTooLongReadEverythingAgain) {
+  // Deletions stay in the feed for three commits only, pruned at every commit.
+  ServerOptions o = options("device-a");
+  o.keepDeletions = 3;
+  o.pruneEvery = 1;
+  a = Database::openServer(o, clockA);
+  a->doc("shops/1/customers/gone").set(MapValue{{"n", 1}});
+  a->doc("shops/1/customers/stays").set(MapValue{{"n", 2}});
+  std::string listB;
+  bool goneExists = true;
+  auto listReg = b->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+    listB = namesAndNumbers(s);
+  });
+  auto docReg = b->doc("shops/1/customers/gone").addSnapshotListener([&](const DocumentSnapshot& s) {
+    goneExists = s.exists();
+  });
+  ASSERT_TRUE(waitUntil([&] { return listB == "gone=1, stays=2"; }));
+
+  // b is away while a deletes one and goes on long enough for that deletion to leave the feed.
+  cutConnection("device-b");
+  a->doc("shops/1/customers/gone").remove();
+  for (int i = 0; i < 5; ++i) a->doc(QStringLiteral("shops/1/other/o%1").arg(i)).set(MapValue{{"n", i}});
+  a->doc("shops/1/customers/new").set(MapValue{{"n", 3}});
+  server().execute(database, QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM docs WHERE data IS NULL) THEN "
+                                            "RAISE 'a deletion was kept'; END IF; END $$"));
+
+  EXPECT_TRUE(waitUntil([&] { return b->isOnline() && listB == "new=3, stays=2" && !goneExists; }, 5000)) << listB;
+  EXPECT_EQ(namesAndNumbers(b->collection("shops/1/customers").get()), "new=3, stays=2");
+  EXPECT_FALSE(b->doc("shops/1/customers/gone").get().exists());
+  // Back on the feed: later changes arrive one by one again.
+  a->doc("shops/1/customers/stays").update(MapValue{{"n", 20}});
+  EXPECT_TRUE(waitUntil([&] { return listB == "new=3, stays=20"; })) << listB;
+}
+
+TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {
+  const QString backup = database + "_backup";
+  auto closeBoth = [&] {
+    cutConnection("device-a");
+    cutConnection("device-b");
+  };
+  // Writes on a, once it is back from whatever the operator did.
+  auto writeOnA = [&](const std::function<void()>& write) {
+    return waitUntil(
+        [&] {
+          try {
+            write();
+            return true;
+          } catch (const DatabaseException& e) {
+            if (e.code() != ErrorCode::Unavailable) throw;
+            return false;
+          }
+        },
+        5000);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> takeBackup, restore;
+  };
+  const Case cases[] = {
+      {"a dump restored into a new database of the same name",
+       [&] {
+         closeBoth();  // a database is copied only while nobody uses it
+         server().execute("postgres", QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(backup, database));
+       },
+       [&] {
+         closeBoth();
+         server().execute("postgres", QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database));
+         server().execute("postgres", QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(backup, database));
+       }},
+      {"the rows put back in place, the commit counter left where it was, and the store marked",
+       [&] {
+         server().execute(database, "CREATE TABLE docs_backup AS SELECT * FROM docs");
+       },
+       [&] {
+         server().execute(database, "BEGIN; DELETE FROM docs; INSERT INTO docs SELECT * FROM docs_backup; "
+                                    "DROP TABLE docs_backup; COMMIT");
+         PostgresBackend::markRestored(options("operator"));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database = server().createDatabase();
+    a = open("device-a", clockA);
+    b = open("device-b", clockB);
+    a->doc("shops/1/customers/x").set(MapValue{{"n", 1}});
+    std::string listA, listB;
+    auto regA = a->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+      listA = namesAndNumbers(s);
+    });
+    auto regB = b->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+      listB = namesAndNumbers(s);
+    });
+    ASSERT_TRUE(waitUntil([&] { return listB == "x=1"; }));
+    c.takeBackup();
+    for (int i = 0; i < 5; ++i)
+      ASSERT_TRUE(writeOnA([&] { a->doc("shops/1/customers/x").update(MapValue{{"n", FieldValue::increment(1)}}); }));
+    a->doc("shops/1/customers/y").set(MapValue{{"n", 7}});
+    ASSERT_TRUE(waitUntil([&] { return listA == "x=6, y=7" && listB == "x=6, y=7"; }, 5000)) << listB;
+
+    c.restore();
+    EXPECT_TRUE(waitUntil([&] { return listA == "x=1" && listB == "x=1"; }, 5000)) << listA << " / " << listB;
+    // The restored store's commits reach both, whatever numbers the devices had seen before.
+    ASSERT_TRUE(writeOnA([&] { a->doc("shops/1/customers/z").set(MapValue{{"n", 9}}); }));
+    EXPECT_TRUE(waitUntil([&] { return listB == "x=1, z=9"; }, 5000)) << listB;
+    EXPECT_EQ(namesAndNumbers(b->collection("shops/1/customers").get()), "x=1, z=9");
+  }
+}
+
 // Its own server, so that restarting it disturbs no other test.
 class ServerRestartTest : public TwoDevicesTest {
  protected:
