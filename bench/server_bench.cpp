@@ -83,18 +83,27 @@ void BM_ServerChangeReachesAnotherProcess(benchmark::State& state) {
   listener.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--listener"), conninfo});
   listener.waitForStarted();
   auto db = open(conninfo);
-  int n = 0;
+  // One ping before timing: the other process has to start and connect first.
+  auto ping = [&](const QString& id) {
+    db->doc(QStringLiteral("pings/") + id).set(MapValue{{"sentAt", steadyNanos()}});
+    std::int64_t delay = -1;
+    auto reg = db->doc(QStringLiteral("acks/") + id).addSnapshotListener([&](const DocumentSnapshot& s) {
+      if (s.exists()) delay = s.getInt(QStringLiteral("delayNanos"));
+    });
+    const auto deadline = steadyNanos() + 30'000'000'000LL;
+    while (delay < 0 && steadyNanos() < deadline) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return delay;
+  };
+  // Ids new in every repetition: an old ping's ack must not answer a new one.
+  static int n = 0;
+  if (ping(QStringLiteral("warm-up-%1").arg(++n)) < 0) {
+    state.SkipWithError("the other process did not start");
+    return;
+  }
   for (auto _ : state) {
     const QString id = QString::number(++n);
     // Timed from before the commit: the commit itself counts too.
-    db->doc(QStringLiteral("pings/") + id).set(MapValue{{"sentAt", steadyNanos()}});
-    const auto ack = db->doc(QStringLiteral("acks/") + id);
-    std::int64_t delay = -1;
-    auto reg = ack.addSnapshotListener([&](const DocumentSnapshot& s) {
-      if (s.exists()) delay = s.getInt(QStringLiteral("delayNanos"));
-    });
-    const auto deadline = steadyNanos() + 10'000'000'000LL;
-    while (delay < 0 && steadyNanos() < deadline) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const std::int64_t delay = ping(id);
     if (delay < 0) {
       state.SkipWithError("the other process did not answer");
       break;
