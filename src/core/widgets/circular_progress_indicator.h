@@ -11,6 +11,8 @@ namespace zentrova {
 // An indeterminate circular progress ring in the palette's highlight (primary) colour,
 // animating only while shown.
 class CircularProgressIndicator : public QWidget {
+  Q_OBJECT
+
  public:
   explicit CircularProgressIndicator(int size = 36, qreal strokeWidth = 4, QWidget* parent = nullptr);
 

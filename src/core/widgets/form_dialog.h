@@ -21,6 +21,8 @@ using FieldValidator = std::function<QString(const QString& text)>;
 
 // A dialog body with labelled fields, each with its message line underneath.
 class FormDialogBody : public DialogBody {
+  Q_OBJECT
+
  public:
   explicit FormDialogBody(const QString& title, const QString& text = {}, QWidget* parent = nullptr);
 

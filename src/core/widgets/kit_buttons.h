@@ -12,6 +12,8 @@ namespace zentrova {
 // The kit's painted buttons: compact, in the Material 3 look, independent of the application
 // stylesheet so that sheets and panels look the same wherever they open.
 class KitButton : public QAbstractButton {
+  Q_OBJECT
+
  public:
   enum class Variant { Filled, Outlined, Text };
 
@@ -41,6 +43,8 @@ class KitButton : public QAbstractButton {
 
 // A round icon button with a tooltip: 40 px, or 32 px when compact.
 class KitIconButton : public QAbstractButton {
+  Q_OBJECT
+
  public:
   KitIconButton(Glyph glyph, const QString& toolTip, bool compact = false, QWidget* parent = nullptr);
 

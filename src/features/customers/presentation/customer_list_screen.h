@@ -37,6 +37,8 @@ class CustomerCardModel;
 // px) or cards over every match. Rows are models over pointers into the live list. Wide, the
 // summary of one focused customer stands in a 360 px panel beside the table.
 class CustomerListScreen : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kWideFrom = 900;
 

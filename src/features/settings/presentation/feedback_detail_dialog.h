@@ -47,6 +47,8 @@ class FeedbackDetailDialog : public QDialog {
 // The screenshot over the window with 16 pixels to spare, to pan (drag) and zoom (wheel,
 // + and -). A click outside it or Esc closes it. An image that cannot be shown shows nothing.
 class FeedbackImageViewer : public QDialog {
+  Q_OBJECT
+
  public:
   FeedbackImageViewer(const QByteArray& bytes, QWidget* parent);
 

@@ -79,6 +79,8 @@ class InitialAvatar : public QWidget {
 // A clickable row or tile that holds ordinary widgets: hover and press tint, Enter and Space
 // activate it, and it draws its own keyboard focus.
 class ClickableRow : public QAbstractButton {
+  Q_OBJECT
+
  public:
   explicit ClickableRow(QWidget* parent = nullptr, int radius = 10);
   void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }

@@ -45,6 +45,8 @@ class QuoteStyleCard : public QAbstractButton {
 // A round colour swatch: a fixed colour with a white check when it is the accent, or the
 // custom circle (empty with a picker icon, or filled with an accent no swatch has).
 class QuoteSwatch : public QAbstractButton {
+  Q_OBJECT
+
  public:
   // `color` none: the custom circle.
   QuoteSwatch(std::optional<std::int64_t> color, QWidget* parent = nullptr);
