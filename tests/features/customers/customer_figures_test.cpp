@@ -227,3 +227,26 @@ TEST(CustomerFigures, CalculatorFollowsChangesAndTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A payment changes counts and last dates only: the due dates stay the
+// very map of the last result, so whoever compares them does so at no cost.
+TEST(CustomerFigures, CalculatorKeepsTheMapsAChangeDidNotTouch) {
+  const QDateTime now(QDate(2026, 1, 30), QTime(12, 0));
+  std::vector<LedgerTransactionList::ChunkPtr> chunks{std::make_shared<const QList<LedgerTransaction>>(QList<LedgerTransaction>{
+      entry("a", TransactionType::debt, 10, now.addDays(-1), QDateTime(QDate(2026, 2, 5), QTime(0, 0))),
+      entry("b", TransactionType::debt, 20, now.addDays(-2))})};
+  LedgerFiguresCalculator calculator;
+  const LedgerFigures first = calculator.compute(LedgerTransactionList::fromChunks(chunks), now);
+  chunks.push_back(std::make_shared<const QList<LedgerTransaction>>(
+      QList<LedgerTransaction>{entry("b", TransactionType::payment, 5, now.addSecs(-60))}));
+  const auto list = LedgerTransactionList::fromChunks(chunks);
+  const LedgerFigures second = calculator.compute(list, now);
+  expectSameFigures(second, ledgerFigures(list, now), "after a payment");
+  EXPECT_TRUE(second.customerDueDates.isSharedWith(first.customerDueDates));
+  EXPECT_FALSE(second.customerTransactionCounts.isSharedWith(first.customerTransactionCounts));
+  EXPECT_EQ(first.customerTransactionCounts.value("b"), 1) << "the last result is left as it was";
+}
+
+}  // namespace

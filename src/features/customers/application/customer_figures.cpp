@@ -146,7 +146,10 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
     parts.push_back(std::move(rows));
   }
   chunks_ = std::move(next);
-  if (!exact) return ledgerFigures(all, now);
+  if (!exact) {
+    last_.reset();
+    return ledgerFigures(all, now);
+  }
 
   // The walk of ledgerFigures over the rows; the dates themselves are read from the chunks
   // only for the winners.
@@ -194,18 +197,60 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
       }
     }
   }
-  const auto n = static_cast<qsizetype>(seen.size());
-  f.customerLastTransactionDates.reserve(n);
-  f.customerDueDates.reserve(n);
-  f.customerTransactionCounts.reserve(n);
+  if (!last_) {
+    const auto n = static_cast<qsizetype>(seen.size());
+    f.customerLastTransactionDates.reserve(n);
+    f.customerDueDates.reserve(n);
+    f.customerTransactionCounts.reserve(n);
+    for (const int s : seen) {
+      const PerCustomer& pc = per[static_cast<std::size_t>(s)];
+      const QString& id = ids_[static_cast<std::size_t>(s)];
+      f.customerLastTransactionDates.insert(id, pc.last->date);
+      f.customerTransactionCounts.insert(id, pc.count);
+      if (pc.due) f.customerDueDates.insert(id, *pc.due->dueDate);
+      if (pc.bought && !id.isEmpty()) f.customersBoughtThisMonth.insert(id);
+    }
+  } else {
+    // The last maps, shared until a customer's figure differs.
+    f.customerLastTransactionDates = last_->customerLastTransactionDates;
+    f.customerDueDates = last_->customerDueDates;
+    f.customerTransactionCounts = last_->customerTransactionCounts;
+    f.customersBoughtThisMonth = last_->customersBoughtThisMonth;
+    previous_.resize(ids_.size());
+    for (std::size_t s = 0; s < per.size(); ++s) {
+      const PerCustomer& pc = per[s];
+      const Slot& was = previous_[s];
+      const QString& id = ids_[s];
+      if (pc.count != was.count) {
+        if (pc.count == 0) {
+          f.customerTransactionCounts.remove(id);
+          f.customerLastTransactionDates.remove(id);
+        } else {
+          f.customerTransactionCounts.insert(id, pc.count);
+        }
+      }
+      if (pc.count > 0 && (was.count == 0 || pc.lastMs != was.lastMs))
+        f.customerLastTransactionDates.insert(id, pc.last->date);
+      if (pc.due ? !was.hasDue || pc.dueMs != was.dueMs : was.hasDue) {
+        if (pc.due)
+          f.customerDueDates.insert(id, *pc.due->dueDate);
+        else
+          f.customerDueDates.remove(id);
+      }
+      if (pc.bought != was.bought && !id.isEmpty()) {
+        if (pc.bought)
+          f.customersBoughtThisMonth.insert(id);
+        else
+          f.customersBoughtThisMonth.remove(id);
+      }
+    }
+  }
+  previous_.assign(per.size(), Slot{});
   for (const int s : seen) {
     const PerCustomer& pc = per[static_cast<std::size_t>(s)];
-    const QString& id = ids_[static_cast<std::size_t>(s)];
-    f.customerLastTransactionDates.insert(id, pc.last->date);
-    f.customerTransactionCounts.insert(id, pc.count);
-    if (pc.due) f.customerDueDates.insert(id, *pc.due->dueDate);
-    if (pc.bought && !id.isEmpty()) f.customersBoughtThisMonth.insert(id);
+    previous_[static_cast<std::size_t>(s)] = {pc.count, pc.lastMs, pc.dueMs, pc.due != nullptr, pc.bought};
   }
+  last_ = f;
   return f;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -118,6 +119,19 @@ class LedgerFiguresCalculator {
     std::shared_ptr<const Rows> rows;
   };
   std::shared_ptr<const Rows> read(const QList<LedgerTransaction>& chunk);
+
+  // What the last result held per customer slot, so the next one patches only the customers
+  // whose figures changed into the last result's maps: an unchanged map stays the same shared
+  // copy (compared in constant time by the providers), a changed one is copied, not rebuilt.
+  struct Slot {
+    int count = 0;
+    qint64 lastMs = 0;
+    qint64 dueMs = 0;
+    bool hasDue = false;
+    bool bought = false;
+  };
+  std::vector<Slot> previous_;
+  std::optional<LedgerFigures> last_;
 
   QHash<QString, int> index_;
   std::vector<QString> ids_;
