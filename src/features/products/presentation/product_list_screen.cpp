@@ -793,8 +793,12 @@ void ProductListScreen::build() {
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("productPagination"));
-  auto* ph = new QHBoxLayout(pagination_);
-  ph->setContentsMargins(0, 8, 0, 0);
+  auto* pv = new QVBoxLayout(pagination_);
+  pv->setContentsMargins(0, 8, 0, 0);
+  pv->setSpacing(4);
+  auto* ph = new QHBoxLayout;
+  ph->setContentsMargins(0, 0, 0, 0);
+  pv->addLayout(ph);
   rangeLabel_ = label(QString(), pagination_, 13);
   rangeLabel_->setObjectName(QStringLiteral("productRange"));
   tint(rangeLabel_, kit::colorsOf(this).neutralText);
@@ -917,8 +921,15 @@ void ProductListScreen::refreshRows() {
 }
 
 void ProductListScreen::refreshLayout() {
-  // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of it.
-  pagination_->layout()->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
+  // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
+  // it, and the range takes a line of its own above the controls.
+  auto* pv = static_cast<QVBoxLayout*>(pagination_->layout());
+  auto* ph = static_cast<QHBoxLayout*>(pv->itemAt(pv->count() - 1)->layout());
+  pv->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
+  pv->removeWidget(rangeLabel_);
+  ph->removeWidget(rangeLabel_);
+  if (wide_) ph->insertWidget(0, rangeLabel_);
+  else pv->insertWidget(0, rangeLabel_);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   stats_->setVisible(wide_);
