@@ -108,7 +108,8 @@ AuthService::AuthService(const QString& dataDir, AuthOptions options, std::share
     : store_(std::make_shared<AccountStore>(dataDir, options, std::move(clock), AccountStore::Open::CreateIfMissing)),
       sessionFile_(QDir(dataDir).filePath(sessionFileName())),
       listeners_(std::make_shared<AuthListenerRegistry>()),
-      dispatcher_(std::make_unique<QObject>()) {
+      dispatcher_(std::make_unique<QObject>()),
+      passwordWorkers_(std::make_unique<QThreadPool>()) {
   guardStorage([&] {
     store_->purgeStaleTransientSessions();
     resumeSavedSession();
@@ -119,7 +120,8 @@ AuthService::AuthService(std::shared_ptr<AccountStore> store, QString name)
     : store_(std::move(store)),
       name_(std::move(name)),
       listeners_(std::make_shared<AuthListenerRegistry>()),
-      dispatcher_(std::make_unique<QObject>()) {}
+      dispatcher_(std::make_unique<QObject>()),
+      passwordWorkers_(std::make_unique<QThreadPool>()) {}
 
 AuthService::~AuthService() {
   try {
@@ -196,7 +198,7 @@ void AuthService::runPasswordWork(std::function<QByteArray()> work,
   QPointer<QObject> caller(context);
   const bool hasCaller = context != nullptr;
   auto store = store_;  // the worker keeps the store, never the service
-  QThreadPool::globalInstance()->start([store, work = std::move(work), finish = std::move(finish), service, caller,
+  passwordWorkers_->start([store, work = std::move(work), finish = std::move(finish), service, caller,
                                         hasCaller, done = std::move(done)]() mutable {
     QByteArray result;
     std::exception_ptr error;

@@ -12,6 +12,7 @@
 #include "platform/clock/clock.h"
 
 class QObject;
+class QThreadPool;
 
 namespace zentrova::auth {
 
@@ -117,6 +118,9 @@ class AuthService {
   // How many password hashes and verifications the account store has computed: a refusal
   // must cost the same work whether or not the address has an account.
   std::uint64_t passwordWork() const;
+  // The threads the argon2 work runs on: this service's own, so that a hash never waits behind
+  // (or holds up) the shared pool that painting and loading use.
+  QThreadPool& passwordWorkers() { return *passwordWorkers_; }
 
   // A separate service over the same accounts, created on first use, whose sign-in is never
   // saved and does not touch this instance's. The reference is valid until deleteInstance.
@@ -145,6 +149,8 @@ class AuthService {
   std::shared_ptr<AuthListenerRegistry> listeners_;
   std::unique_ptr<QObject> dispatcher_;
   std::map<QString, std::unique_ptr<AuthService>> instances_;
+  // Last: destroyed first, it waits for a running hash, whose answer then finds no dispatcher.
+  std::unique_ptr<QThreadPool> passwordWorkers_;
 };
 
 }  // namespace zentrova::auth

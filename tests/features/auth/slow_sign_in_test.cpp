@@ -2,7 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 #include "core/application/app_context.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -16,6 +20,31 @@
 
 namespace zentrova::testing {
 namespace {
+
+// Keeps the only thread of the password workers busy until opened: password work queued
+// behind it cannot finish while the test looks at the waiting window, however loaded the
+// machine is.
+class WorkerGate {
+ public:
+  explicit WorkerGate(QThreadPool& pool) : pool_(pool), previousMax_(pool.maxThreadCount()) {
+    pool_.setMaxThreadCount(1);
+    pool_.start([release = release_] { release->acquire(); });
+  }
+  ~WorkerGate() {
+    open();
+    pool_.setMaxThreadCount(previousMax_);
+  }
+  void open() {
+    if (std::exchange(opened_, true)) return;
+    release_->release();
+  }
+
+ private:
+  QThreadPool& pool_;
+  std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
+  int previousMax_;
+  bool opened_ = false;
+};
 
 // With a password cost that takes a noticeable time, the window keeps running while the
 // password is checked: the busy ring shows and turns, a second submit is ignored, and the
@@ -43,15 +72,15 @@ class SlowSignInTest : public ::testing::Test {
     return state.hasData() && state.value().has_value();
   }
 
-  // Runs the event loop until `done`, counting how often a 10 ms timer got through meanwhile.
-  int ticksUntil(const std::function<bool()>& done) {
+  // Runs the event loop until a 10 ms timer got through five times; the work held by `gate`
+  // cannot end meanwhile, so this shows the window running while it waits for the answer.
+  static void expectEventLoopRuns() {
     int ticks = 0;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start();
-    EXPECT_TRUE(waitUntil(done, 20000));
-    return ticks;
+    EXPECT_TRUE(waitUntil([&] { return ticks >= 5; }, 20000)) << "the event loop kept running during the hash";
   }
 
   TempDir dir_;
@@ -70,11 +99,20 @@ TEST_F(SlowSignInTest, SignUpAndSignInShowTheTurningRingAndIgnoreASecondSubmit) 
   signUp.businessNameField()->setText("Yılmaz Hırdavat");
   signUp.passwordField()->setText("gizli-123");
   signUp.passwordRepeatField()->setText("gizli-123");
-  signUp.submit();
-  EXPECT_TRUE(signUp.submitButton()->isBusy());
-  signUp.submit();  // ignored while busy: no second account attempt
-  const int ticks = ticksUntil([&] { return signedIn(); });
-  EXPECT_GE(ticks, 5) << "the event loop kept running during the hash";
+  const std::uint64_t signUpWorkBefore = context_.authService().passwordWork();
+  {
+    WorkerGate gate(context_.authService().passwordWorkers());
+    signUp.submit();
+    EXPECT_TRUE(signUp.submitButton()->isBusy());
+    signUp.submit();  // ignored while busy: no second account attempt
+    expectEventLoopRuns();
+    EXPECT_FALSE(signedIn());
+    EXPECT_EQ(context_.authService().passwordWork(), signUpWorkBefore) << "no hashing on the window's thread";
+    EXPECT_TRUE(signUp.submitButton()->isBusy());
+  }
+  ASSERT_TRUE(waitUntil([&] { return signedIn(); }, 20000));
+  drainEvents();
+  EXPECT_EQ(context_.authService().passwordWork(), signUpWorkBefore + 1) << "one account attempt, not two";
   EXPECT_EQ(messenger_->currentText(), "") << "no 'already in use' from a second attempt";
   context_.authRepository().signOut();
   ASSERT_TRUE(waitUntil([&] { return !signedIn(); }));
@@ -87,6 +125,7 @@ TEST_F(SlowSignInTest, SignUpAndSignInShowTheTurningRingAndIgnoreASecondSubmit) 
   const std::uint64_t workBefore = context_.authService().passwordWork();
   landing.activateWindow();
   landing.signInButton()->setFocus();
+  WorkerGate gate(context_.authService().passwordWorkers());
   landing.submit();
   ASSERT_TRUE(landing.isBusy());
   // The disabled button's focus is not handed to a link, where a second Enter would act.
@@ -98,7 +137,12 @@ TEST_F(SlowSignInTest, SignUpAndSignInShowTheTurningRingAndIgnoreASecondSubmit) 
   drainEvents();
   EXPECT_TRUE(ring->isVisible()) << "the ring shows while the password is checked";
   landing.submit();
-  EXPECT_GE(ticksUntil([&] { return signedIn() && !landing.isBusy(); }), 5);
+  expectEventLoopRuns();
+  EXPECT_TRUE(ring->isVisible());
+  EXPECT_FALSE(signedIn());
+  EXPECT_EQ(context_.authService().passwordWork(), workBefore);
+  gate.open();
+  ASSERT_TRUE(waitUntil([&] { return signedIn() && !landing.isBusy(); }, 20000));
   EXPECT_EQ(context_.authService().passwordWork(), workBefore + 1) << "one check, not two";
 }
 
