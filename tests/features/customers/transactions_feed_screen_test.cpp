@@ -1,8 +1,12 @@
 #include "features/customers/presentation/transactions_feed_screen.h"
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QListView>
+#include <QStackedWidget>
 #include <QTableView>
 
+#include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/kit_buttons.h"
@@ -100,6 +104,41 @@ TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
                                                   {"date", docstore::Timestamp{0}}});
   ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }, 5000));
   EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: "));
+}
+
+
+// Screens are built on a page the shell has not shown yet; their tables only get their width when
+// the page comes up, after the screen's own resize, and the columns must still fill it.
+TEST_F(TransactionsFeedScreenTest, TableColumnsFillTheTableOnceThePageIsShown) {
+  putCustomer("c1", "İsmail Korkmazoğlu", 100);
+  putEntries({{"d1", "c1", "debt", 150, day(2, 1), std::nullopt}, {"p1", "c1", "payment", 50, day(2, 2)}});
+  ASSERT_TRUE(entriesLoaded(2));
+  auto check = [this](QWidget* screen, QTableView* table) {
+    auto* stack = show(new QStackedWidget);
+    stack->addWidget(new QWidget);
+    stack->addWidget(screen);
+    drainEvents();
+    stack->setCurrentWidget(screen);
+    drainEvents();
+    int sum = 0;
+    for (int c = 0; c < table->model()->columnCount(); ++c) sum += table->horizontalHeader()->sectionSize(c);
+    EXPECT_GT(table->viewport()->width(), 600) << screen->metaObject()->className();
+    EXPECT_GE(sum, table->viewport()->width() - 16) << screen->metaObject()->className();
+    EXPECT_GT(table->horizontalHeader()->sectionSize(0), 100) << screen->metaObject()->className();
+  };
+  auto* feed = new TransactionsFeedScreen(services());
+  check(feed, feed->table());
+  // The debt distribution's legend shows the whole name beside the ring's card.
+  ASSERT_TRUE(waitUntil([&] { return feed->distributionRing() != nullptr; }));
+  QLabel* name = nullptr;
+  for (QLabel* l : feed->distributionRing()->parentWidget()->findChildren<QLabel*>())
+    if (l->text() == "İsmail Korkmazoğlu") name = l;
+  ASSERT_NE(name, nullptr);
+  EXPECT_GE(name->width(), name->sizeHint().width());
+  delete feed->parentWidget();
+  auto* collections = new CollectionsScreen(services());
+  check(collections, collections->table());
+  delete collections->parentWidget();
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ void CollectionsScreen::build() {
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
   setUpLedgerTable(table_, 52);
+  onViewportResize(table_, [this] { layoutColumns(); });
   lists_->addWidget(table_);
   auto* tiles = new LedgerTileList(&collectionMoreRect, lists_);
   list_ = tiles;

@@ -370,6 +370,7 @@ void TransactionsFeedScreen::build() {
   table_->setModel(tableModel_);
   table_->setItemDelegate(new DebtorCellDelegate(table_));
   setUpLedgerTable(table_, 60);
+  onViewportResize(table_, [this] { layoutColumns(); });
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
     if (!guard) return;
     const Customer* c = guard->tableModel_->at(index.row());
@@ -557,10 +558,11 @@ void TransactionsFeedScreen::refreshSidePanel() {
   if (panel.distribution.empty()) {
     distribution_->column()->addWidget(grey(QStringLiteral("Henüz borçlu müşteri yok"), distribution_));
   } else {
+    // The ring above its legend, as on the collections' summary: the names get the card's width.
     auto* row = new QWidget(distribution_);
-    auto* h = new QHBoxLayout(row);
+    auto* h = new QVBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
+    h->setSpacing(12);
     ring_ = new RingChart(96, 14, 30, row);
     QList<RingChart::Section> sections;
     auto* legend = new QVBoxLayout;
@@ -572,8 +574,8 @@ void TransactionsFeedScreen::refreshSidePanel() {
     }
     ring_->setSections(sections);
     ring_->setCentre(QStringLiteral("Toplam"), maskedCurrency(masked, panel.total));
-    h->addWidget(ring_);
-    h->addLayout(legend, 1);
+    h->addWidget(ring_, 0, Qt::AlignHCenter);
+    h->addLayout(legend);
     distribution_->column()->addWidget(row);
   }
 
