@@ -138,6 +138,10 @@ TEST_F(TransactionsFeedScreenTest, TableColumnsFillTheTableOnceThePageIsShown) {
   delete feed->parentWidget();
   auto* collections = new CollectionsScreen(services());
   check(collections, collections->table());
+  const QString date = collections->table()->model()->index(0, 0).data().toString();
+  EXPECT_GE(collections->table()->horizontalHeader()->sectionSize(0),
+            collections->table()->fontMetrics().horizontalAdvance(date))
+      << "the date keeps its time";
   delete collections->parentWidget();
 }
 

@@ -375,7 +375,16 @@ void CollectionsScreen::applyLayout() {
 void CollectionsScreen::layoutColumns() {
   const int available = std::max(0, table_->viewport()->width() - 80);
   const int parts[] = {2, 3, 2, 3, 2};
-  for (int i = 0; i < 5; ++i) table_->horizontalHeader()->resizeSection(i, available * parts[i] / 12);
+  int widths[5];
+  for (int i = 0; i < 5; ++i) widths[i] = available * parts[i] / 12;
+  // The date and its time stay whole: what they need comes from the note column.
+  const int dateNeeds = table_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16;
+  if (widths[0] < dateNeeds) {
+    const int taken = std::min(dateNeeds - widths[0], std::max(0, widths[3] - 60));
+    widths[0] += taken;
+    widths[3] -= taken;
+  }
+  for (int i = 0; i < 5; ++i) table_->horizontalHeader()->resizeSection(i, widths[i]);
   table_->horizontalHeader()->resizeSection(CollectionTableModel::Actions, 80);
 }
 
