@@ -104,6 +104,26 @@ TEST_F(DashboardHeaderTest, AMissingNameShowsIsletmemAndTheMenuFollowsTheAccount
   EXPECT_EQ(went, std::vector<QString>{"/settings"});
 }
 
+TEST_F(DashboardHeaderTest, TheAccountMenuOpensInsideTheWindowWithWholeTexts) {
+  auto screen = screenAt(1280);
+  ProfileChip* chip = screen->header()->chip();
+  std::unique_ptr<QMenu> menu(chip->buildAccountMenu());
+  const QSize size = menu->sizeHint();
+  const QPoint origin = chip->accountMenuOrigin(size);
+  EXPECT_EQ(origin.x() + size.width(), chip->mapToGlobal(QPoint(chip->width(), 0)).x()) << "right-aligned with the chip";
+  EXPECT_GT(origin.y(), chip->mapToGlobal(QPoint(0, chip->height())).y());
+
+  menu->show();
+  drainEvents();
+  int checked = 0;
+  for (QLabel* l : menu->findChildren<QLabel*>())
+    if (l->text().startsWith("Hesabınızdan") || l->text().startsWith("Bildirim tercih")) {
+      EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+      ++checked;
+    }
+  EXPECT_EQ(checked, 2);
+}
+
 TEST_F(DashboardHeaderTest, SignOutAsksFirstAndAFailureIsShown) {
   auto screen = screenAt(1280);
   Messenger messenger(screen.get());

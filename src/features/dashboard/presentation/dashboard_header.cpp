@@ -352,8 +352,9 @@ QWidgetAction* menuEntry(QMenu* menu, AnyIcon icon, const QString& title, const 
 QMenu* ProfileChip::buildAccountMenu() {
   auto* menu = new QMenu(this);
   menu->setToolTip(QStringLiteral("Hesap"));
-  menu->setMinimumWidth(300);
-  menu->setMaximumWidth(340);
+  // Wide enough for the longest description ("Hesabınızdan güvenli şekilde çıkış yapın").
+  menu->setMinimumWidth(350);
+  menu->setMaximumWidth(380);
   const auth::AuthState user = services_.currentUser ? services_.currentUser() : auth::AuthState();
 
   // The identity block.
@@ -469,7 +470,13 @@ QMenu* ProfileChip::buildAccountMenu() {
 void ProfileChip::openAccountMenu() {
   QMenu* menu = buildAccountMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(mapToGlobal(QPoint(0, height() + 8)));
+  menu->popup(accountMenuOrigin(menu->sizeHint()));
+}
+
+QPoint ProfileChip::accountMenuOrigin(const QSize& menuSize) const {
+  // Right-aligned under the chip: the chip sits at the window's right edge, and a menu opening
+  // rightwards would hang outside the window.
+  return mapToGlobal(QPoint(width() - menuSize.width(), height() + 8));
 }
 
 void ProfileChip::choose(const QString& value) {

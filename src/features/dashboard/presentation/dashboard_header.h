@@ -82,6 +82,8 @@ class ProfileChip : public ClickableRow {
   // Builds the account menu as it opens now (the caller owns it).
   QMenu* buildAccountMenu();
   void openAccountMenu();
+  // Where a menu of `menuSize` opens: its right edge under the chip's.
+  QPoint accountMenuOrigin(const QSize& menuSize) const;
   // What an entry of the menu does: "business", "staff", "notifications", "settings", "help",
   // "feedback", "admin_feedback", "signout".
   void choose(const QString& value);
