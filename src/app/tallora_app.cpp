@@ -1,10 +1,12 @@
 #include "app/tallora_app.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "core/application/app_context.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/overlay_route.h"
 
 namespace zentrova {
 
@@ -28,9 +30,24 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
   messenger_ = new Messenger(this);
   MessengerKey key = rootMessengerKey;
   key.attach(messenger_);
+  qApp->installEventFilter(this);
 }
 
-TalloraApp::~TalloraApp() = default;
+TalloraApp::~TalloraApp() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool TalloraApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool altLeft = key->key() == Qt::Key_Left && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
+    // An open sheet or dialog keeps its own keys; pages under it stay where they are.
+    if (altLeft && static_cast<QWidget*>(watched)->window() == this && !OverlayRoute::topOf(this) &&
+        router().goBack())
+      return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
 
 void TalloraApp::keyPressEvent(QKeyEvent* event) {
   if (router::Router::isBackKey(event) && router().goBack()) {

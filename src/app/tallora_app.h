@@ -31,6 +31,8 @@ class TalloraApp : public QMainWindow {
  protected:
   // Esc and Alt+Left with nothing focused reach the window: they go back too.
   void keyPressEvent(QKeyEvent* event) override;
+  // Alt+Left before the focused widget: buttons take Left as a focus move even with Alt held.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   theme::ThemeModeNotifier& themeMode_;

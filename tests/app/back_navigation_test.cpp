@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,6 +136,22 @@ TEST_F(BackNavigationTest, TheSignUpPageAndAWideDetailScreenGoBackWithEsc) {
   openDetailScreen(app->router().currentPage(), [] { return new QLabel("Ayarlar"); });
   drainEvents();
   ASSERT_TRUE(detailPaneController().isOpen());
+  press(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_FALSE(detailPaneController().isOpen());
+  EXPECT_EQ(app->router().location(), "/home");
+
+  // A focused button (a sidebar entry after a click) takes Left as a focus move; Alt+Left
+  // still goes back.
+  openDetailScreen(app->router().currentPage(), [] { return new QLabel("Ayarlar"); });
+  drainEvents();
+  ASSERT_TRUE(detailPaneController().isOpen());
+  QAbstractButton* focused = nullptr;
+  for (auto* b : app->window().findChildren<QAbstractButton*>())
+    if (!focused && b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) focused = b;
+  ASSERT_NE(focused, nullptr);
+  focused->setFocus();
+  drainEvents();
+  ASSERT_EQ(QApplication::focusWidget(), focused);
   press(Qt::Key_Left, Qt::AltModifier);
   EXPECT_FALSE(detailPaneController().isOpen());
   EXPECT_EQ(app->router().location(), "/home");
