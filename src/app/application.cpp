@@ -28,6 +28,9 @@
 #include "features/customers/presentation/widgets/customer_summary_panel.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/expenses/presentation/expense_list_screen.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/presentation/widgets/barcode_scanner_screens.h"
+#include "features/products/presentation/widgets/product_quick_lookup_sheet.h"
 #include "features/notifications/presentation/notification_settings_screen.h"
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 #include "features/reports/presentation/reports_screen.h"
@@ -49,6 +52,24 @@ namespace {
 
 // The router exists only once the root is built; screens reach it through this slot.
 using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
+
+// The single scanner, then what the code is: the product found or "Yeni Ürün Ekle" for it.
+void scanThenLookUp(QWidget* from, AppContext& context, FeatureProviders& providers,
+                    const ProductScreenServices& products) {
+  QPointer<QWidget> guard(from);
+  showBarcodeScannerScreen(from, scannerServices(context, providers),
+                           [guard, &providers, products](const std::optional<QString>& code) {
+                             if (!code || code->isEmpty() || !guard || !guard->isVisible()) return;
+                             std::optional<Product> product;
+                             try {
+                               product = providers.get<ProductProviders>().productRepositoryProvider().findByBarcode(*code);
+                             } catch (...) {
+                               // A failed lookup shows the not-found form; the product can still be added there.
+                               product.reset();
+                             }
+                             showProductQuickLookupSheet(guard, products, *code, product);
+                           });
+}
 
 router::AppScreens appScreens(AppContext& context, SessionContext& session, FeatureProviders& providers,
                               const MessengerKey& messenger, const RouterSlot& routerSlot,
@@ -135,9 +156,15 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
     return new StaffLoginScreen(staffServices());
   };
   const SalesScreenServices sales = makeSalesServices(context, session, providers, messenger);
-  screens.pages[Screen::StaffHome] = [staffServices, customerServices, sales, &providers](const RouteMatch&) {
+  const ProductScreenServices products =
+      makeProductScreenServices(context, providers, messenger, ownerLock.services(), routerSlot);
+  screens.pages[Screen::StaffHome] = [staffServices, customerServices, sales, products, &context,
+                                      &providers](const RouteMatch&) {
     StaffScreenServices services = staffServices();
     services.homeActions[StaffHomeAction::MakeSale] = [sales](QWidget* from) { showAddSaleSheet(from, sales); };
+    services.homeActions[StaffHomeAction::ScanBarcode] = [products, &context, &providers](QWidget* from) {
+      scanThenLookUp(from, context, providers, products);
+    };
     for (const auto& [action, type] : {std::pair{StaffHomeAction::AddDebt, TransactionType::debt},
                                        std::pair{StaffHomeAction::TakePayment, TransactionType::payment}}) {
       services.homeActions[action] = [customerServices, &providers, type = type](QWidget* from) {
@@ -204,8 +231,6 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
   const ExpenseScreenServices expenses{context, providers, messenger};
   screens.pages[Screen::ExpenseList] = [expenses](const RouteMatch&) { return new ExpenseListScreen(expenses); };
   shellServices.addActions[shell::AddAction::AddExpense] = [expenses](QWidget* from) { showAddEditExpenseSheet(from, expenses); };
-  const ProductScreenServices products =
-      makeProductScreenServices(context, providers, messenger, ownerLock.services(), routerSlot);
   installDashboard(screens, shellServices,
                    std::make_shared<const DashboardWiring>(DashboardWiring{
                        context, session, providers, messenger, routerSlot, themeSlot,

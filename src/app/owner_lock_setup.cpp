@@ -73,7 +73,7 @@ OwnerLockScreenServices OwnerLockSetup::screenServices() const {
     else
       delete page;
   };
-  // The help centre is not built yet: its placeholder stands in.
+  // A window without a feedback screen (some tests) shows its placeholder.
   auto pushPlaceholder = [slot](const QString& title) {
     if (!*slot) return;
     (*slot)->pushPage(router::buildPlaceholderPage(title));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -281,6 +282,19 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   home->showSoundSettings();
   shoot(*app, "14-sound-sheet");
   sheetVisibilityController().closeAll();
+  drainEvents();
+
+  // "Barkod Okut" opens the scanner, not a page still being prepared.
+  home->runAction(StaffHomeAction::ScanBarcode);
+  QWidget* scanner = nullptr;
+  EXPECT_TRUE(waitUntil([&] { return (scanner = app->window().findChild<QWidget*>("barcodeScannerPage")) != nullptr; }));
+  for (auto* label : app->window().findChildren<QLabel*>())
+    if (label->isVisible()) EXPECT_NE(label->text(), "Bu bölüm hazırlanıyor.");
+  if (scanner) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(scanner, &esc);
+    drainEvents();
+  }
 }
 
 // The router shows the splash while a staff sign-in runs and then the sign-in page: the refusal
