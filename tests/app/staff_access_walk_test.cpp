@@ -288,11 +288,14 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   home->runAction(StaffHomeAction::ScanBarcode);
   QWidget* scanner = nullptr;
   EXPECT_TRUE(waitUntil([&] { return (scanner = app->window().findChild<QWidget*>("barcodeScannerPage")) != nullptr; }));
-  for (auto* label : app->window().findChildren<QLabel*>())
-    if (label->isVisible()) EXPECT_NE(label->text(), "Bu bölüm hazırlanıyor.");
+  for (auto* label : app->window().findChildren<QLabel*>()) {
+    if (label->isVisible()) {
+      EXPECT_NE(label->text(), "Bu bölüm hazırlanıyor.");
+    }
+  }
   if (scanner) {
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(scanner, &esc);
+    QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(scanner, &leave);
     drainEvents();
   }
 }
