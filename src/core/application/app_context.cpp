@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "platform/auth/server_auth_service.h"
 #include "platform/docstore/postgres_backend.h"
 #include "platform/state/deferred.h"
 
@@ -28,8 +29,18 @@ AppContext::AppContext(Options options)
     if (auto live = weakOnline.lock()) live->set(online);
   });
   preferences_ = std::make_unique<Preferences>(QDir(dataDir_).filePath(QStringLiteral("preferences.ini")));
-  auth_ = std::make_unique<auth::AuthService>(
-      dataDir_, auth::AuthOptions{config_.passwordHash.opsLimit, config_.passwordHash.memLimit}, clock_);
+  if (config_.server.postgres.isEmpty()) {
+    auth_ = std::make_unique<auth::AuthService>(
+        dataDir_, auth::AuthOptions{config_.passwordHash.opsLimit, config_.passwordHash.memLimit}, clock_);
+  } else {
+    // Accounts are the server's logins: the store connects as whoever is signed in.
+    docstore::ServerOptions server;
+    server.conninfo = config_.server.postgres;
+    server.passwordFile = config_.server.passwordFile;
+    docstore::Database* db = database_.get();
+    auth_ = std::make_unique<auth::ServerAuthService>(
+        server, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); });
+  }
   authRepository_ = std::make_unique<AuthRepository>(*auth_);
 
   authState_ = state::Live<state::AsyncValue<auth::AuthState>>::create();

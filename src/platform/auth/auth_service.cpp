@@ -123,7 +123,18 @@ AuthService::AuthService(std::shared_ptr<AccountStore> store, QString name)
       dispatcher_(std::make_unique<QObject>()),
       passwordWorkers_(std::make_unique<QThreadPool>()) {}
 
+AuthService::AuthService(QString name)
+    : name_(std::move(name)),
+      listeners_(std::make_shared<AuthListenerRegistry>()),
+      dispatcher_(std::make_unique<QObject>()) {}
+
+void AuthService::setCurrentUser(AuthState user) {
+  current_ = std::move(user);
+  notify();
+}
+
 AuthService::~AuthService() {
+  if (!store_) return;
   try {
     endTransientSessions();
   } catch (...) {

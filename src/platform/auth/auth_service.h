@@ -44,6 +44,9 @@ class AuthStateSubscription {
   std::uint64_t id_ = 0;
 };
 
+// Sign-in and accounts. This class keeps them on this computer (below); ServerAuthService
+// keeps them on the shop's server, where each account is a login of its own.
+//
 // E-mail/password accounts kept on this computer, in the auth_* tables of the data
 // directory's zentrova.db. The default instance keeps its sign-in across restarts through a
 // session token in a file of the data directory (owner-only); named instances (see instance())
@@ -52,7 +55,7 @@ class AuthService {
  public:
   // Opens (creating when needed) the account store in `dataDir` and resumes a saved sign-in.
   AuthService(const QString& dataDir, AuthOptions options, std::shared_ptr<const Clock> clock);
-  ~AuthService();
+  virtual ~AuthService();
   AuthService(const AuthService&) = delete;
   AuthService& operator=(const AuthService&) = delete;
 
@@ -65,41 +68,41 @@ class AuthService {
 
   // Both trim and lower-case the address. Sign-in refuses an unknown address and a wrong
   // password alike with "invalid-credential".
-  UserCredential signInWithEmailAndPassword(const QString& email, const QString& password);
+  virtual UserCredential signInWithEmailAndPassword(const QString& email, const QString& password);
   // Creates the account and signs it in.
-  UserCredential createUserWithEmailAndPassword(const QString& email, const QString& password);
+  virtual UserCredential createUserWithEmailAndPassword(const QString& email, const QString& password);
 
   // The same two with the password's argon2 work on a worker thread, so the caller's window
   // keeps painting. `done` hears the credential or the failure (an AuthException) on this
   // thread, always on a later turn, and not at all once `context` is gone; the sign-in itself
   // completes either way. Nothing about the account changes before the work is done.
   using CredentialDone = std::function<void(std::optional<UserCredential> credential, std::exception_ptr error)>;
-  void signInWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+  virtual void signInWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
                                        CredentialDone done);
-  void createUserWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+  virtual void createUserWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
                                            CredentialDone done);
-  void signOut();
+  virtual void signOut();
   // Whether this instance's sign-in still stands in the account store. When something else
   // ended it (the operator reset the password, disabled or removed the account), this
   // instance is signed out here too, listeners told, and the answer is false. A store that
   // cannot be read changes nothing.
-  bool checkSession();
+  virtual bool checkSession();
 
   // Removes the account that is signed in on this instance, ending every session of it;
   // this instance is then signed out. "no-current-user" when nobody is signed in here.
-  void deleteCurrentUser();
+  virtual void deleteCurrentUser();
   // Disables another account and ends all its sessions; it cannot sign in again until
   // re-enabled. Who may do this is the caller's decision: this only insists on a signed-in
   // user here ("no-current-user") who is not the account itself ("invalid-argument").
   // "user-not-found" for an unknown id.
-  void disableAccount(const QString& uid);
+  virtual void disableAccount(const QString& uid);
   // Gives a disabled account back its use with a new password and returns its id. The same
   // caller rules as disableAccount; "email-already-in-use" when the account is not disabled,
   // "user-not-found" when there is none.
-  QString reenableAccount(const QString& email, const QString& password);
+  virtual QString reenableAccount(const QString& email, const QString& password);
   // The same with the password's argon2 work on a worker; the credential names the account
   // and opens no session.
-  void reenableAccountAsync(const QString& email, const QString& password, QObject* context, CredentialDone done);
+  virtual void reenableAccountAsync(const QString& email, const QString& password, QObject* context, CredentialDone done);
 
   // There is no mail transport: always throws "operation-not-supported".
   void sendPasswordResetEmail(const QString& email);
@@ -107,9 +110,9 @@ class AuthService {
   UserCredential signInWithPhoneCode(const QString& verificationId, const QString& smsCode);
 
   // The account of a live sign-in's identity token, of any instance; none otherwise.
-  std::optional<QString> verifyIdToken(const QString& idToken) const;
+  virtual std::optional<QString> verifyIdToken(const QString& idToken) const;
   // The stored (normalised) e-mail address of account `uid`; none for an unknown one.
-  std::optional<QString> accountEmail(const QString& uid) const;
+  virtual std::optional<QString> accountEmail(const QString& uid) const;
 
   // `callback` gets the current state and then every sign-in and sign-out, each on a later
   // turn of the event loop, never inside the call that caused it.
@@ -117,16 +120,24 @@ class AuthService {
 
   // How many password hashes and verifications the account store has computed: a refusal
   // must cost the same work whether or not the address has an account.
-  std::uint64_t passwordWork() const;
+  virtual std::uint64_t passwordWork() const;
   // The threads the argon2 work runs on: this service's own, so that a hash never waits behind
   // (or holds up) the shared pool that painting and loading use.
   QThreadPool& passwordWorkers() { return *passwordWorkers_; }
 
   // A separate service over the same accounts, created on first use, whose sign-in is never
   // saved and does not touch this instance's. The reference is valid until deleteInstance.
-  AuthService& instance(const QString& name);
+  virtual AuthService& instance(const QString& name);
   // Ends the named instance's sign-in and destroys it; false when there is none of that name.
-  bool deleteInstance(const QString& name);
+  virtual bool deleteInstance(const QString& name);
+
+ protected:
+  // For implementations that keep accounts elsewhere (no account store here).
+  explicit AuthService(QString name);
+  // Sets the signed-in user and tells the listeners (on a later turn).
+  void setCurrentUser(AuthState user);
+  void answerLater(QObject* context, CredentialDone done, std::exception_ptr error);
+  QObject* dispatcher() const { return dispatcher_.get(); }
 
  private:
   AuthService(std::shared_ptr<AccountStore> store, QString name);
@@ -136,7 +147,6 @@ class AuthService {
   // Runs `work` on a worker, then `finish` here; `finish`'s credential or throw goes to `done`.
   void runPasswordWork(std::function<QByteArray()> work, std::function<UserCredential(const QByteArray&)> finish,
                        QObject* context, CredentialDone done);
-  void answerLater(QObject* context, CredentialDone done, std::exception_ptr error);
   void endTransientSessions();
   void notify();
   void deliver(std::uint64_t listenerId, const AuthState& state);

@@ -64,6 +64,11 @@ class Backend {
   virtual bool isOnline() const { return true; }
   // The time of the clock that stamps commits, when that is not this device's clock.
   virtual std::optional<std::int64_t> serverNowMicros() const { return std::nullopt; }
+  // Server backends: connect as another login from now on. The embedded store has none.
+  virtual void switchLogin(const QString& user, const QByteArray& password) {
+    (void)user;
+    (void)password;
+  }
 };
 
 }  // namespace zentrova::docstore

@@ -193,6 +193,10 @@ std::unique_ptr<Database> Database::openServer(const ServerOptions& options, std
   return std::make_unique<Database>(std::make_unique<PostgresBackend>(options), std::move(clock));
 }
 
+void Database::switchServerLogin(const QString& user, const QByteArray& password) {
+  backend_->switchLogin(user, password);
+}
+
 CollectionReference Database::collection(const QString& path) { return CollectionReference(this, ResourcePath::parse(path)); }
 
 DocumentReference Database::doc(const QString& path) {

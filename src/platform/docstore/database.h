@@ -166,6 +166,9 @@ class Database {
   // The shared store on a PostgreSQL server; throws unavailable when it cannot be reached
   // or holds no store.
   static std::unique_ptr<Database> openServer(const ServerOptions& options, std::shared_ptr<const Clock> clock);
+  // A server store connects as this login from now on (empty user: the configured one) and
+  // reads everything again; the embedded store ignores it.
+  void switchServerLogin(const QString& user, const QByteArray& password);
 
   CollectionReference collection(const QString& path);
   DocumentReference doc(const QString& path);

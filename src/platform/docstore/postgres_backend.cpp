@@ -70,7 +70,7 @@ struct ConnectParams {
   std::vector<std::string> keywords, values;
 };
 
-ConnectParams connectParams(const ServerOptions& options) {
+ConnectParams connectParams(const ServerOptions& options, const ServerLogin& login = {}) {
   if (const QString problem = PostgresBackend::conninfoProblem(options.conninfo); !problem.isEmpty())
     unavailable(problem);
   char* error = nullptr;
@@ -98,7 +98,17 @@ ConnectParams connectParams(const ServerOptions& options) {
   setDefault("keepalives_idle", "10");
   setDefault("keepalives_interval", "5");
   setDefault("keepalives_count", "3");
-  if (!options.passwordFile.isEmpty()) {
+  if (!login.user.isEmpty()) {
+    const auto user = std::find(p.keywords.begin(), p.keywords.end(), std::string("user"));
+    if (user != p.keywords.end()) {
+      p.values[static_cast<std::size_t>(user - p.keywords.begin())] = login.user.toStdString();
+    } else {
+      p.keywords.emplace_back("user");
+      p.values.emplace_back(login.user.toStdString());
+    }
+    p.keywords.emplace_back("password");
+    p.values.emplace_back(login.password.constData(), static_cast<std::size_t>(login.password.size()));
+  } else if (!options.passwordFile.isEmpty()) {
     QFile f(options.passwordFile);
     if (!f.open(QIODevice::ReadOnly))
       unavailable(QStringLiteral("Sunucu parola dosyası okunamadı: %1").arg(options.passwordFile));
@@ -120,6 +130,14 @@ PGconn* connectBlocking(const ConnectParams& p) {
   values.push_back(nullptr);
   return PQconnectdbParams(keys.data(), values.data(), 0);
 }
+
+}  // namespace
+
+PGconn* connectToServer(const ServerOptions& options, const ServerLogin& login) {
+  return connectBlocking(connectParams(options, login));
+}
+
+namespace {
 
 struct ResultDeleter {
   void operator()(PGresult* r) const { PQclear(r); }
@@ -238,7 +256,7 @@ PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(opt
   reconnectTimer_->setSingleShot(true);
   QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [this] { pollConnector(); });
 
-  PGconn* conn = connectBlocking(connectParams(options_));
+  PGconn* conn = connectBlocking(connectParams(options_, login_));
   if (PQstatus(conn) != CONNECTION_OK) {
     const QString error = errorText(conn);
     PQfinish(conn);
@@ -344,6 +362,55 @@ void PostgresBackend::goOffline() {
       Qt::QueuedConnection);
 }
 
+void PostgresBackend::switchLogin(const QString& user, const QByteArray& password) {
+  login_ = ServerLogin{user, password};
+  if (connector_) {
+    std::lock_guard lock(connector_->mutex);
+    if (connector_->done && connector_->result) PQfinish(connector_->result);
+    connector_->abandoned = true;
+  }
+  connector_.reset();
+  reconnectTimer_->stop();
+  if (conn_) {
+    if (notifier_) {
+      notifier_->setEnabled(false);
+      notifier_->deleteLater();
+      notifier_ = nullptr;
+    }
+    PQfinish(conn_);
+    conn_ = nullptr;
+  }
+  collections_.clear();
+  groups_.clear();
+  completeGroups_.clear();
+  outbox_.clear();
+  lastSeq_ = 0;
+  bool adopted = false;
+  try {
+    PGconn* conn = connectBlocking(connectParams(options_, login_));
+    if (PQstatus(conn) == CONNECTION_OK) {
+      try {
+        adopt(conn);
+        adopted = true;
+      } catch (const DatabaseException&) {
+        conn_ = nullptr;
+      }
+    }
+    if (!adopted) PQfinish(conn);
+  } catch (const DatabaseException&) {
+  }
+  if (!adopted) {
+    reconnectDelayMs_ = options_.reconnectFirstMs;
+    scheduleReconnect();
+  }
+  QMetaObject::invokeMethod(
+      context_,
+      [this, adopted] {
+        if (events_.connection) events_.connection(adopted && conn_ != nullptr);
+      },
+      Qt::QueuedConnection);
+}
+
 void PostgresBackend::scheduleReconnect() { reconnectTimer_->start(reconnectDelayMs_); }
 
 void PostgresBackend::pollConnector() {
@@ -351,7 +418,7 @@ void PostgresBackend::pollConnector() {
   if (!connector_) {
     ConnectParams params;
     try {
-      params = connectParams(options_);
+      params = connectParams(options_, login_);
     } catch (const DatabaseException&) {
       // The password file may come back (a remounted disk): keep trying.
       reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
@@ -420,6 +487,13 @@ void PostgresBackend::failed(const PGresult* result, const QString& what) {
   const QByteArray sqlstate = state ? QByteArray(state) : QByteArray();
   if (sqlstate == "55P03" || sqlstate == "57014")
     unavailable(QStringLiteral("Sunucu şu an meşgul; birazdan tekrar deneyin."));
+  // Refused by the server's access rules: this account may not read or write that.
+  if (sqlstate == "42501") {
+    const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    throw DatabaseException(ErrorCode::PermissionDenied,
+                            detail ? QString::fromUtf8(detail)
+                                   : QStringLiteral("Bu işlem için yetkiniz yok; sunucu isteği reddetti."));
+  }
   const QString detail = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : errorText(conn_);
   unavailable(QStringLiteral("Sunucu hatası (%1): %2").arg(what, detail));
 }

@@ -35,6 +35,17 @@ struct ServerOptions {
   std::uint64_t pruneEvery = 1'000;
 };
 
+// A signed-in account's login: when `user` is set it replaces the connection string's user,
+// and `password` replaces the password file. Kept in memory only.
+struct ServerLogin {
+  QString user;
+  QByteArray password;
+};
+
+// A blocking connection with these options, for one-off work (accounts, administration); the
+// caller checks PQstatus and finishes it. Throws unavailable when the options cannot be used.
+pg_conn* connectToServer(const ServerOptions& options, const ServerLogin& login = {});
+
 // The shared backend: documents on a PostgreSQL server, several devices at once.
 //
 // Every commit takes the one row of `docstore_head` for update, so commits are serialised and
@@ -61,6 +72,10 @@ class PostgresBackend final : public Backend {
   void setEvents(BackendEvents events) override;
   bool isOnline() const override { return conn_ != nullptr; }
   std::optional<std::int64_t> serverNowMicros() const override;
+  // Connects again as `user` (empty: the configured login), forgetting everything cached:
+  // what one login may read is not what another may. Offline (and retrying) when the server
+  // refuses; listeners read again either way.
+  void switchLogin(const QString& user, const QByteArray& password) override;
 
   // The number of the last commit this device has applied.
   std::uint64_t appliedSequence() const { return lastSeq_; }
@@ -125,6 +140,7 @@ class PostgresBackend final : public Backend {
   void deliverOutbox();
 
   ServerOptions options_;
+  ServerLogin login_;
   BackendEvents events_;
   pg_conn* conn_ = nullptr;
   QObject* context_ = nullptr;

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <cstdio>
 
+#include <QFile>
+
+#include "platform/auth/server_access.h"
 #include "platform/config/app_config.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/postgres_backend.h"
@@ -20,10 +23,13 @@ void print(FILE* to, const QString& text) {
 }
 
 const char* const kUsage =
-    "Kullanım: zentrova-server-init [--config DOSYA] [--restored]\n"
+    "Kullanım: zentrova-server-init [--config DOSYA] [--device-password-file DOSYA] [--restored]\n"
     "\n"
     "Yapılandırmadaki \"server\" bölümünün gösterdiği boş PostgreSQL veritabanında Zentrova\n"
-    "deposunun tablolarını oluşturur. Depo zaten varsa hiçbir şeyi değiştirmez.\n"
+    "deposunun tablolarını, hesaplarını ve erişim kurallarını oluşturur. Zaten varsa hiçbir şeyi\n"
+    "değiştirmez. Bağlanan kullanıcı rol oluşturabilmeli (CREATEROLE).\n"
+    "--device-password-file: cihazların giriş öncesi bağlandığı \"zentrova_device\" kullanıcısının\n"
+    "parolası bu dosyanın ilk satırı olur (sunucuya yalnızca SCRAM doğrulayıcısı gider).\n"
     "--restored: deponun tablolarına bir yedek geri yüklendikten sonra çalıştırın; bağlı her\n"
     "cihaz önbelleğini bırakıp tüm veriyi sunucudan yeniden okur.\n"
     "\n"
@@ -40,12 +46,15 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments().mid(1);
   QString configFile = qEnvironmentVariable("ZENTROVA_CONFIG");
   bool restored = false;
+  QString devicePasswordFile;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
     if (a == QLatin1String("--config") && !args.isEmpty()) {
       configFile = args.takeFirst();
     } else if (a == QLatin1String("--restored")) {
       restored = true;
+    } else if (a == QLatin1String("--device-password-file") && !args.isEmpty()) {
+      devicePasswordFile = args.takeFirst();
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
       std::fputs(kUsage, stdout);
       return kExitOk;
@@ -78,6 +87,23 @@ int main(int argc, char** argv) {
       print(stdout, QStringLiteral("Zentrova deposu oluşturuldu."));
     else
       print(stdout, QStringLiteral("Zentrova deposu zaten hazır; hiçbir şey değişmedi."));
+    if (zentrova::auth::installServerAccess(options))
+      print(stdout, QStringLiteral("Hesaplar ve erişim kuralları kuruldu."));
+    if (!devicePasswordFile.isEmpty()) {
+      QFile f(devicePasswordFile);
+      if (!f.open(QIODevice::ReadOnly)) {
+        print(stderr, QStringLiteral("Hata: parola dosyası okunamadı: %1").arg(devicePasswordFile));
+        return kExitUsage;
+      }
+      QByteArray password = f.readLine();
+      while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
+      if (password.isEmpty()) {
+        print(stderr, QStringLiteral("Hata: parola dosyası boş: %1").arg(devicePasswordFile));
+        return kExitUsage;
+      }
+      zentrova::auth::setDeviceLoginPassword(options, password);
+      print(stdout, QStringLiteral("Cihaz girişinin parolası ayarlandı."));
+    }
     return kExitOk;
   } catch (const zentrova::AppConfigError& e) {
     print(stderr, e.message());

@@ -1,0 +1,86 @@
+#include "platform/auth/server_access.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+#include "platform/docstore/error.h"
+
+namespace zentrova::auth {
+
+namespace {
+
+[[noreturn]] void unavailable(const QString& message) {
+  throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);
+}
+
+struct Connection {
+  explicit Connection(const docstore::ServerOptions& options) : conn(docstore::connectToServer(options)) {
+    if (PQstatus(conn) != CONNECTION_OK) {
+      const QString error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+      PQfinish(conn);
+      unavailable(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(error));
+    }
+  }
+  ~Connection() { PQfinish(conn); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::unique_ptr<PGresult, void (*)(PGresult*)> run(const char* sql, const std::vector<QByteArray>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.constData());
+    // Without parameters a script of several commands may run.
+    std::unique_ptr<PGresult, void (*)(PGresult*)> r(
+        params.empty() ? PQexec(conn, sql)
+                       : PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                      nullptr, 0),
+        PQclear);
+    const auto status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      unavailable(QStringLiteral("Sunucu hatası: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    return r;
+  }
+  PGconn* conn;
+};
+
+}  // namespace
+
+QByteArray scramVerifier(PGconn* conn, const QByteArray& password) {
+  char* verifier = PQencryptPasswordConn(conn, password.constData(), "", "scram-sha-256");
+  if (!verifier) unavailable(QStringLiteral("Parola doğrulayıcısı hazırlanamadı."));
+  const QByteArray result(verifier);
+  PQfreemem(verifier);
+  return result;
+}
+
+bool installServerAccess(const docstore::ServerOptions& admin) {
+  Connection c(admin);
+  {
+    auto r = c.run("SELECT value FROM docstore_meta WHERE key = 'access'");
+    if (PQntuples(r.get()) == 1) return false;
+  }
+  auto role = c.run("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user");
+  if (PQntuples(role.get()) != 1 || QByteArray(PQgetvalue(role.get(), 0, 0)) != "t")
+    unavailable(QStringLiteral("Hesapları kurmak için bağlanılan kullanıcının rol oluşturabilmesi (CREATEROLE) gerekir."));
+  c.run("BEGIN");
+  c.run(serverAccessSql());
+  c.run("COMMIT");
+  // Ending a suspended member's connections needs this; a superuser has it anyway.
+  PQclear(PQexec(c.conn,
+                 "DO $$ BEGIN IF NOT pg_has_role(current_user, 'pg_signal_backend', 'MEMBER') THEN "
+                 "GRANT pg_signal_backend TO CURRENT_USER; END IF; END $$"));
+  return true;
+}
+
+void setDeviceLoginPassword(const docstore::ServerOptions& admin, const QByteArray& password) {
+  Connection c(admin);
+  const QByteArray verifier = scramVerifier(c.conn, password);
+  // The role name and the verifier are quoted by the server (format), never spliced here.
+  c.run("SELECT set_config('zentrova.device_verifier', $1, false)", {verifier});
+  c.run(
+      "DO $$ BEGIN EXECUTE format('ALTER ROLE zentrova_device LOGIN PASSWORD %L', "
+      "current_setting('zentrova.device_verifier')); END $$");
+  c.run("SELECT set_config('zentrova.device_verifier', '', false)");
+}
+
+}  // namespace zentrova::auth

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "platform/docstore/postgres_backend.h"
+
+namespace zentrova::auth {
+
+// The SQL of the shared store's accounts and access rules (roles, tables, row policies and
+// the SECURITY DEFINER functions accounts are managed through).
+const char* serverAccessSql();
+
+// Installs the accounts and access rules into a store's database (whose tables must exist),
+// connecting with `admin`, a login that may create roles. False when they are already there.
+// Throws docstore's unavailable (in Turkish) when that cannot be done.
+bool installServerAccess(const docstore::ServerOptions& admin);
+
+// Lets devices connect before a sign-in as "zentrova_device" with `password`; the server gets
+// only its SCRAM verifier.
+void setDeviceLoginPassword(const docstore::ServerOptions& admin, const QByteArray& password);
+
+// The SCRAM-SHA-256 verifier of `password`, made here, so the clear password never reaches
+// the server's statements or logs.
+QByteArray scramVerifier(pg_conn* conn, const QByteArray& password);
+
+}  // namespace zentrova::auth

@@ -1,0 +1,399 @@
+#include "platform/auth/server_auth_service.h"
+
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QThreadPool>
+#include <vector>
+
+#include "platform/auth/email_address.h"
+#include "platform/auth/server_access.h"
+#include "platform/docstore/error.h"
+
+namespace zentrova::auth {
+
+namespace {
+
+constexpr int kMinPasswordLength = 6;
+
+using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+AuthException networkFailure() {
+  return AuthException(QStringLiteral("network-request-failed"),
+                       QStringLiteral("Hesap sunucusuna ulaşılamadı. Bağlantını kontrol edip tekrar dene."));
+}
+
+QString resultText(const PGresult* r, int row, int col) {
+  return QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+}
+
+// The server's refusal as the code and text the screens know.
+AuthException refusal(const PGresult* r) {
+  const QString code = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+  const QString detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+  if (code == AuthErrorCode::TooManyRequests)
+    return AuthException(code, QStringLiteral("Çok fazla başarısız deneme yapıldı. 15 dakika sonra tekrar dene."));
+  if (code == AuthErrorCode::EmailAlreadyInUse)
+    return AuthException(code, QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
+  if (code == AuthErrorCode::InvalidEmail) return AuthException(code, QStringLiteral("Geçersiz e-posta adresi."));
+  if (code == AuthErrorCode::UserNotFound) return AuthException(code, QStringLiteral("Hesap bulunamadı."));
+  if (code == QLatin1String("permission-denied") || code == QLatin1String("invalid-argument") ||
+      code == QLatin1String("failed-precondition"))
+    return AuthException(code, detail.isEmpty() ? QStringLiteral("Sunucu bu işlemi reddetti.") : detail);
+  return AuthException(AuthErrorCode::Unavailable,
+                       QStringLiteral("Hesap sunucusu hatası: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)).trimmed()));
+}
+
+QString checkedEmail(const QString& email) {
+  const QString normalized = normalizeEmail(email);
+  if (!isPlausibleEmail(normalized))
+    throw AuthException(AuthErrorCode::InvalidEmail, QStringLiteral("Geçersiz e-posta adresi."));
+  return normalized;
+}
+
+void checkPasswordLength(const QString& password) {
+  if (password.toUcs4().size() < kMinPasswordLength)
+    throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
+}
+
+QString randomToken() {
+  QByteArray bytes(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 8);
+  return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+PGconn* connectAs(const docstore::ServerOptions& options, const QString& role, const QByteArray& password) {
+  try {
+    return docstore::connectToServer(options, docstore::ServerLogin{role, password});
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Unavailable, e.message());
+  }
+}
+
+}  // namespace
+
+// One connection to the server and the calls made on it.
+struct ServerAuthService::Link {
+  explicit Link(PGconn* c) : conn(c) {}
+  ~Link() { PQfinish(conn); }
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  bool alive() const { return PQstatus(conn) == CONNECTION_OK; }
+
+  // Parameters are sent apart from the statement. Throws the server's refusal, or the
+  // network failure when the connection broke.
+  Result call(const char* sql, const std::vector<QByteArray>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.constData());
+    Result r(PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+             PQclear);
+    const auto status = PQresultStatus(r.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
+    if (!alive()) throw networkFailure();
+    throw refusal(r.get());
+  }
+
+  PGconn* conn;
+};
+
+ServerAuthService::ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged)
+    : AuthService(QString()), device_(std::move(device)), loginChanged_(std::move(loginChanged)) {}
+
+ServerAuthService::ServerAuthService(ServerAuthService* parent, QString name)
+    : AuthService(std::move(name)), parent_(parent), device_(parent->device_) {}
+
+ServerAuthService::~ServerAuthService() = default;
+
+ServerAuthService::Link& ServerAuthService::deviceLink() {
+  if (parent_) return parent_->deviceLink();
+  if (!device_link_ || !device_link_->alive()) {
+    device_link_.reset();
+    PGconn* conn = nullptr;
+    try {
+      conn = docstore::connectToServer(device_);
+    } catch (const docstore::DatabaseException& e) {
+      throw AuthException(AuthErrorCode::Unavailable, e.message());
+    }
+    device_link_ = std::make_unique<Link>(conn);
+    if (!device_link_->alive()) {
+      device_link_.reset();
+      throw networkFailure();
+    }
+  }
+  return *device_link_;
+}
+
+ServerAuthService::Link& ServerAuthService::callLink() {
+  if (session_ && session_->alive()) return *session_;
+  if (session_ && currentUser()) {
+    // The server may have restarted: one attempt to come back as the same account.
+    auto again = std::make_unique<Link>(connectAs(device_, currentUser()->uid(), password_));
+    if (again->alive()) {
+      session_ = std::move(again);
+      return *session_;
+    }
+    throw networkFailure();
+  }
+  if (parent_) return parent_->callLink();
+  return deviceLink();
+}
+
+QString ServerAuthService::loginName(const QString& email) {
+  const Result r = callLink().call("SELECT zentrova_login_name($1)", {email.toUtf8()});
+  return resultText(r.get(), 0, 0);
+}
+
+QString ServerAuthService::checkedSignInAddress(const QString& email) {
+  const QString address = checkedEmail(email);
+  deviceLink().call("SELECT zentrova_sign_in_check($1)", {address.toUtf8()});
+  return address;
+}
+
+void ServerAuthService::refuseSignIn(const QString& email, PGconn* conn) {
+  const QString why = QString::fromUtf8(PQerrorMessage(conn));
+  PQfinish(conn);
+  // The server says so only after the password was right, so it reveals nothing.
+  if (why.contains(QLatin1String("not permitted to log in")))
+    throw AuthException(AuthErrorCode::UserDisabled, QStringLiteral("Bu hesap devre dışı bırakılmış."));
+  // Counted on the server; that it answers also tells a wrong password from a lost network.
+  deviceLink().call("SELECT zentrova_sign_in_failed($1)", {email.toUtf8()});
+  throw AuthException(AuthErrorCode::InvalidCredential, QStringLiteral("E-posta veya şifre hatalı."));
+}
+
+UserCredential ServerAuthService::finishSignIn(const QString& email, const QString& role, const QByteArray& password,
+                                               PGconn* conn) {
+  if (PQstatus(conn) != CONNECTION_OK) refuseSignIn(email, conn);
+  auto link = std::make_unique<Link>(conn);
+  const Result r = link->call("SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in()");
+  const QString stored = resultText(r.get(), 0, 0);
+  const QDateTime at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
+  session_ = std::move(link);
+  password_ = password;
+  device_link_.reset();  // not needed while signed in; the server's connections are few
+  if (!parent_ && loginChanged_) loginChanged_(role, password);
+  setCurrentUser(AuthUser(role, stored, at, randomToken()));
+  return UserCredential{*currentUser()};
+}
+
+UserCredential ServerAuthService::signInWithEmailAndPassword(const QString& email, const QString& password) {
+  const QString address = checkedSignInAddress(email);
+  const QString role = loginName(address);
+  const QByteArray secret = password.toUtf8();
+  return finishSignIn(address, role, secret, connectAs(device_, role, secret));
+}
+
+void ServerAuthService::signInWithEmailAndPasswordAsync(const QString& email, const QString& password,
+                                                        QObject* context, CredentialDone done) {
+  QString address, role;
+  try {
+    address = checkedSignInAddress(email);
+    role = loginName(address);
+  } catch (...) {
+    answerLater(context, std::move(done), std::current_exception());
+    return;
+  }
+  // Connecting (the SCRAM exchange and the network) happens on a worker; the result is
+  // taken on this thread.
+  const QByteArray secret = password.toUtf8();
+  QPointer<QObject> service(dispatcher());
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  docstore::ServerOptions options = device_;
+  QThreadPool::globalInstance()->start([this, options, address, role, secret, service, caller, hasCaller,
+                                        done = std::move(done)]() mutable {
+    PGconn* conn = nullptr;
+    std::exception_ptr error;
+    try {
+      conn = connectAs(options, role, secret);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, conn, error, address, role, secret, service, caller, hasCaller, done = std::move(done)]() mutable {
+          if (!service) {
+            if (conn) PQfinish(conn);
+            return;
+          }
+          std::optional<UserCredential> credential;
+          if (!error) {
+            try {
+              credential = finishSignIn(address, role, secret, conn);
+            } catch (...) {
+              error = std::current_exception();
+            }
+          }
+          if (!done || (hasCaller && !caller)) return;
+          try {
+            done(std::move(credential), error);
+          } catch (...) {
+            qWarning("Oturum açma sonucunu işleyen kod hata verdi.");
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+UserCredential ServerAuthService::createUserWithEmailAndPassword(const QString& email, const QString& password) {
+  const QString address = checkedEmail(email);
+  checkPasswordLength(password);
+  Link& link = callLink();
+  const QByteArray secret = password.toUtf8();
+  QByteArray verifier;
+  try {
+    verifier = scramVerifier(link.conn, secret);
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Internal, e.message());
+  }
+  const Result r = link.call("SELECT zentrova_create_account($1, $2)", {address.toUtf8(), verifier});
+  const QString uid = resultText(r.get(), 0, 0);
+  if (parent_) {
+    // A named instance opens accounts for others (staff): it names the account and holds no
+    // connection of it (a staff account opens for sign-in only once it is a member).
+    setCurrentUser(AuthUser(uid, address, {}, {}));
+    return UserCredential{*currentUser()};
+  }
+  return finishSignIn(address, uid, secret, connectAs(device_, uid, secret));
+}
+
+void ServerAuthService::createUserWithEmailAndPasswordAsync(const QString& email, const QString& password,
+                                                           QObject* context, CredentialDone done) {
+  std::optional<UserCredential> credential;
+  std::exception_ptr error;
+  try {
+    credential = createUserWithEmailAndPassword(email, password);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  QMetaObject::invokeMethod(
+      dispatcher(),
+      [credential, error, caller, hasCaller, done = std::move(done)] {
+        if (!done || (hasCaller && !caller)) return;
+        done(credential, error);
+      },
+      Qt::QueuedConnection);
+}
+
+void ServerAuthService::dropSession() {
+  session_.reset();
+  password_.fill('\0');
+  password_.clear();
+}
+
+void ServerAuthService::signOut() {
+  if (!currentUser()) return;
+  dropSession();
+  if (!parent_ && loginChanged_) loginChanged_(QString(), QByteArray());
+  setCurrentUser(std::nullopt);
+}
+
+bool ServerAuthService::checkSession() {
+  if (!currentUser() || parent_) return true;
+  const QByteArray uid = currentUser()->uid().toUtf8();
+  bool allowed = true;
+  try {
+    const Result r = callLink().call("SELECT zentrova_login_allowed(session_user)");
+    allowed = resultText(r.get(), 0, 0) == QLatin1String("t");
+  } catch (const AuthException&) {
+    // No connection as the account: ask as the device whether it still exists and may sign in.
+    try {
+      const Result r = deviceLink().call("SELECT zentrova_login_allowed($1)", {uid});
+      allowed = resultText(r.get(), 0, 0) == QLatin1String("t");
+    } catch (const AuthException&) {
+      return true;  // the server cannot be reached: nothing is known
+    }
+  }
+  if (allowed) return true;
+  signOut();
+  return false;
+}
+
+void ServerAuthService::deleteCurrentUser() {
+  if (!currentUser())
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  if (!parent_)
+    throw AuthException(AuthErrorCode::OperationNotSupported,
+                        QStringLiteral("Sunucudaki hesap bu cihazdan silinemez; dükkânın sunucusunu yöneten kişiye başvur."));
+  parent_->callLink().call("SELECT zentrova_delete_account($1)", {currentUser()->uid().toUtf8()});
+  dropSession();
+  setCurrentUser(std::nullopt);
+}
+
+void ServerAuthService::disableAccount(const QString& uid) {
+  if (!currentUser())
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  if (uid == currentUser()->uid())
+    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını devre dışı bırakamazsın."));
+  callLink().call("SELECT zentrova_disable_account($1)", {uid.toUtf8()});
+}
+
+QString ServerAuthService::reenableAccount(const QString& email, const QString& password) {
+  if (!currentUser())
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  const QString address = checkedEmail(email);
+  checkPasswordLength(password);
+  Link& link = callLink();
+  QByteArray verifier;
+  try {
+    verifier = scramVerifier(link.conn, password.toUtf8());
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Internal, e.message());
+  }
+  const Result r = link.call("SELECT zentrova_reenable_account($1, $2)", {address.toUtf8(), verifier});
+  return resultText(r.get(), 0, 0);
+}
+
+void ServerAuthService::reenableAccountAsync(const QString& email, const QString& password, QObject* context,
+                                             CredentialDone done) {
+  std::optional<UserCredential> credential;
+  std::exception_ptr error;
+  try {
+    const QString uid = reenableAccount(email, password);
+    credential = UserCredential{AuthUser(uid, normalizeEmail(email), {}, {})};
+  } catch (...) {
+    error = std::current_exception();
+  }
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  QMetaObject::invokeMethod(
+      dispatcher(),
+      [credential, error, caller, hasCaller, done = std::move(done)] {
+        if (!done || (hasCaller && !caller)) return;
+        done(credential, error);
+      },
+      Qt::QueuedConnection);
+}
+
+std::optional<QString> ServerAuthService::verifyIdToken(const QString& idToken) const {
+  if (idToken.isEmpty()) return std::nullopt;
+  if (currentUser() && currentUser()->idToken() == idToken) return currentUser()->uid();
+  for (const auto& [name, instance] : instances_)
+    if (auto uid = instance->verifyIdToken(idToken)) return uid;
+  return std::nullopt;
+}
+
+std::optional<QString> ServerAuthService::accountEmail(const QString& uid) const {
+  if (currentUser() && currentUser()->uid() == uid) return currentUser()->email();
+  auto* self = const_cast<ServerAuthService*>(this);
+  const Result r = self->callLink().call("SELECT zentrova_account_email($1)", {uid.toUtf8()});
+  if (PQgetisnull(r.get(), 0, 0)) return std::nullopt;
+  return resultText(r.get(), 0, 0);
+}
+
+AuthService& ServerAuthService::instance(const QString& name) {
+  if (name.isEmpty())
+    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Hesap hizmeti örneğinin adı boş olamaz."));
+  auto it = instances_.find(name);
+  if (it == instances_.end())
+    it = instances_.emplace(name, std::unique_ptr<ServerAuthService>(new ServerAuthService(this, name))).first;
+  return *it->second;
+}
+
+bool ServerAuthService::deleteInstance(const QString& name) { return instances_.erase(name) > 0; }
+
+}  // namespace zentrova::auth

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/auth/auth_service.h"
+#include "platform/docstore/postgres_backend.h"
+
+namespace zentrova::auth {
+
+// Accounts on the shop's PostgreSQL server: every account is a login role with a SCRAM
+// password, and signing in is connecting as it. Before a sign-in the service talks to the
+// server as the device's login (the configuration's); it opens accounts, counts failed
+// sign-ins and manages staff accounts only through the server's own functions, which check
+// the caller. The password of the signed-in account stays in memory (the store reconnects
+// with it) and is never written anywhere, so a sign-in does not outlive the process.
+class ServerAuthService final : public AuthService {
+ public:
+  // Tells the store which login to use: the account's, or none (user empty: the device's).
+  using LoginChanged = std::function<void(const QString& user, const QByteArray& password)>;
+
+  ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged);
+  ~ServerAuthService() override;
+
+  UserCredential signInWithEmailAndPassword(const QString& email, const QString& password) override;
+  UserCredential createUserWithEmailAndPassword(const QString& email, const QString& password) override;
+  void signInWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+                                       CredentialDone done) override;
+  void createUserWithEmailAndPasswordAsync(const QString& email, const QString& password, QObject* context,
+                                           CredentialDone done) override;
+  void signOut() override;
+  // Asks the server whether this account may still sign in; a removed or suspended member
+  // (whose connection the server ended) is signed out here. An unreachable server changes nothing.
+  bool checkSession() override;
+  // Only for an account a named instance opened (an undone staff creation).
+  void deleteCurrentUser() override;
+  void disableAccount(const QString& uid) override;
+  QString reenableAccount(const QString& email, const QString& password) override;
+  void reenableAccountAsync(const QString& email, const QString& password, QObject* context,
+                            CredentialDone done) override;
+  std::optional<QString> verifyIdToken(const QString& idToken) const override;
+  std::optional<QString> accountEmail(const QString& uid) const override;
+  std::uint64_t passwordWork() const override { return 0; }
+  AuthService& instance(const QString& name) override;
+  bool deleteInstance(const QString& name) override;
+
+  // The login role of an address (what sign-in connects as).
+  QString loginName(const QString& email);
+
+ private:
+  struct Link;
+  ServerAuthService(ServerAuthService* parent, QString name);
+  // The connection server functions are called on: the signed-in account's, else the
+  // parent's (for named instances), else the device's.
+  Link& callLink();
+  Link& deviceLink();
+  QString checkedSignInAddress(const QString& email);
+  UserCredential finishSignIn(const QString& email, const QString& role, const QByteArray& password, pg_conn* conn);
+  void refuseSignIn(const QString& email, pg_conn* conn);
+  void dropSession();
+
+  ServerAuthService* parent_ = nullptr;
+  docstore::ServerOptions device_;
+  LoginChanged loginChanged_;
+  std::unique_ptr<Link> device_link_;
+  std::unique_ptr<Link> session_;
+  QByteArray password_;
+  std::map<QString, std::unique_ptr<ServerAuthService>> instances_;
+};
+
+}  // namespace zentrova::auth
