@@ -99,6 +99,19 @@ struct ServerAuthService::Link {
   PGconn* conn;
 };
 
+void ServerAuthService::answerSoon(QObject* context, CredentialDone done, std::optional<UserCredential> credential,
+                                   std::exception_ptr error) {
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  QMetaObject::invokeMethod(
+      dispatcher(),
+      [credential = std::move(credential), error, caller, hasCaller, done = std::move(done)] {
+        if (!done || (hasCaller && !caller)) return;
+        done(credential, error);
+      },
+      Qt::QueuedConnection);
+}
+
 ServerAuthService::ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged)
     : AuthService(QString()), device_(std::move(device)), loginChanged_(std::move(loginChanged)) {}
 
@@ -268,15 +281,7 @@ void ServerAuthService::createUserWithEmailAndPasswordAsync(const QString& email
   } catch (...) {
     error = std::current_exception();
   }
-  QPointer<QObject> caller(context);
-  const bool hasCaller = context != nullptr;
-  QMetaObject::invokeMethod(
-      dispatcher(),
-      [credential, error, caller, hasCaller, done = std::move(done)] {
-        if (!done || (hasCaller && !caller)) return;
-        done(credential, error);
-      },
-      Qt::QueuedConnection);
+  answerSoon(context, std::move(done), std::move(credential), error);
 }
 
 void ServerAuthService::dropSession() {
@@ -358,15 +363,7 @@ void ServerAuthService::reenableAccountAsync(const QString& email, const QString
   } catch (...) {
     error = std::current_exception();
   }
-  QPointer<QObject> caller(context);
-  const bool hasCaller = context != nullptr;
-  QMetaObject::invokeMethod(
-      dispatcher(),
-      [credential, error, caller, hasCaller, done = std::move(done)] {
-        if (!done || (hasCaller && !caller)) return;
-        done(credential, error);
-      },
-      Qt::QueuedConnection);
+  answerSoon(context, std::move(done), std::move(credential), error);
 }
 
 std::optional<QString> ServerAuthService::verifyIdToken(const QString& idToken) const {

@@ -60,6 +60,9 @@ class ServerAuthService final : public AuthService {
   UserCredential finishSignIn(const QString& email, const QString& role, const QByteArray& password, pg_conn* conn);
   void refuseSignIn(const QString& email, pg_conn* conn);
   void dropSession();
+  // Hands an answer computed now to `done` on a later turn, unless `context` has gone.
+  void answerSoon(QObject* context, CredentialDone done, std::optional<UserCredential> credential,
+                  std::exception_ptr error);
 
   ServerAuthService* parent_ = nullptr;
   docstore::ServerOptions device_;

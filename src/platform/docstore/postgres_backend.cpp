@@ -342,8 +342,7 @@ void PostgresBackend::adopt(PGconn* conn) {
   reconnectDelayMs_ = 0;
 }
 
-void PostgresBackend::goOffline() {
-  if (!conn_) return;
+void PostgresBackend::closeConnection() {
   if (notifier_) {
     notifier_->setEnabled(false);
     notifier_->deleteLater();
@@ -352,6 +351,11 @@ void PostgresBackend::goOffline() {
   PQfinish(conn_);
   conn_ = nullptr;
   held_.reset();
+}
+
+void PostgresBackend::goOffline() {
+  if (!conn_) return;
+  closeConnection();
   reconnectDelayMs_ = options_.reconnectFirstMs;
   scheduleReconnect();
   QMetaObject::invokeMethod(
@@ -371,15 +375,7 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   }
   connector_.reset();
   reconnectTimer_->stop();
-  if (conn_) {
-    if (notifier_) {
-      notifier_->setEnabled(false);
-      notifier_->deleteLater();
-      notifier_ = nullptr;
-    }
-    PQfinish(conn_);
-    conn_ = nullptr;
-  }
+  if (conn_) closeConnection();
   collections_.clear();
   groups_.clear();
   completeGroups_.clear();

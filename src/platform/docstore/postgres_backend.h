@@ -110,6 +110,7 @@ class PostgresBackend final : public Backend {
   // Connection.
   void adopt(pg_conn* conn);
   void goOffline();
+  void closeConnection();
   void scheduleReconnect();
   void pollConnector();
   void requireOnline() const;
