@@ -175,7 +175,16 @@ ALTER TABLE docs ENABLE ROW LEVEL SECURITY;
 GRANT SELECT ON docstore_meta TO zentrova_member, zentrova_device;
 GRANT SELECT ON docstore_head TO zentrova_member, zentrova_device;
 GRANT UPDATE ON docstore_head TO zentrova_member;
-GRANT SELECT, INSERT, UPDATE ON docs TO zentrova_member;
+GRANT SELECT, INSERT, UPDATE, DELETE ON docs TO zentrova_member;
+-- Any device's commit may prune old deletion rows and note how far it pruned; nothing else of
+-- the store's own records is a member's to change.
+ALTER TABLE docstore_meta ENABLE ROW LEVEL SECURITY;
+GRANT INSERT, UPDATE ON docstore_meta TO zentrova_member;
+CREATE POLICY meta_read ON docstore_meta FOR SELECT USING (true);
+CREATE POLICY meta_pruned_insert ON docstore_meta FOR INSERT TO zentrova_member WITH CHECK (key = 'pruned');
+CREATE POLICY meta_pruned_update ON docstore_meta FOR UPDATE TO zentrova_member
+  USING (key = 'pruned') WITH CHECK (key = 'pruned');
+CREATE POLICY docs_member_prune ON docs FOR DELETE TO zentrova_member USING (data IS NULL);
 GRANT SELECT ON docs TO zentrova_device;
 
 CREATE POLICY docs_device_read ON docs FOR SELECT TO zentrova_device

@@ -335,3 +335,28 @@ TEST_F(ServerAccessTest, TheChangeFeedCarriesOnlyWhatTheDeviceMayRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerAccessTest, AStaffDevicesCommitsPruneOldDeletionsUnderTheRules) {
+  ServerDevice owner = device();
+  ownerWithBusiness(owner, "sahip@dukkan.test", kShop);
+  staffRepository(owner).addStaffAccount(kShop, "Ayşe", QString::fromLatin1(kPassword), only({"customers"}), "5551111");
+  docstore::ServerOptions o = deviceOptions();
+  o.pruneEvery = 1;
+  o.keepDeletions = 1;
+  auto db = docstore::Database::openServer(o, clock_);
+  auth::ServerAuthService auth(o, [&](const QString& user, const QByteArray& password) {
+    db->switchServerLogin(user, password);
+  });
+  auth.signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  const QString entry = "businesses/" + kShop + "/customers/c1/transactions/t";
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NO_THROW(db->doc(entry + QString::number(i)).set(MapValue{{"amount", i}}));
+    EXPECT_NO_THROW(db->doc(entry + QString::number(i)).remove());
+  }
+  EXPECT_NO_THROW(db->doc("businesses/" + kShop + "/customers/c1").set(MapValue{{"name", "Ali"}}));
+  EXPECT_TRUE(onServer("businesses/" + kShop + "/customers/c1").exists());
+}
+
+}  // namespace
