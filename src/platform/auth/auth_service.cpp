@@ -126,7 +126,8 @@ AuthService::AuthService(std::shared_ptr<AccountStore> store, QString name)
 AuthService::AuthService(QString name)
     : name_(std::move(name)),
       listeners_(std::make_shared<AuthListenerRegistry>()),
-      dispatcher_(std::make_unique<QObject>()) {}
+      dispatcher_(std::make_unique<QObject>()),
+      passwordWorkers_(std::make_unique<QThreadPool>()) {}
 
 void AuthService::setCurrentUser(AuthState user) {
   current_ = std::move(user);
