@@ -17,6 +17,7 @@
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "app_test_options.h"
 #include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -29,30 +30,12 @@ namespace {
 class CustomerListScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(CustomerListScreenshots, SeededBusiness) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
+  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
-
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 600; }, 2000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application* app = &walk.app();
+  auto snap = [&](const QString& name) { walk.snap(name, 600); };
 
   app->router().go("/customers");
   CustomerListScreen* screen = nullptr;
@@ -74,8 +57,10 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
   if (screen->isWide()) {
     screen->setPageSize(25);
     screen->toggleAllOnPage();
-    screen->setPage(1);
-    screen->toggleSelected(screen->filtered()[25]->id);
+    if (screen->filtered().size() > 25) {  // a small seed may fill only one page
+      screen->setPage(1);
+      screen->toggleSelected(screen->filtered()[25]->id);
+    }
   }
   snap("2-search-filter-selection");
   if (screen->isWide()) {
@@ -87,7 +72,7 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
     QElapsedTimer settle;
     settle.start();
     waitUntil([&] { return settle.elapsed() > 400; }, 1000);
-    tags.grab().save(shots + "/" + tag + "-2b-tag-dialog.png");
+    tags.grab().save(walk.shotPath("2b-tag-dialog"));
     tags.close();
     screen->clearSelection();
   }

@@ -20,6 +20,7 @@
 #include "core/widgets/shell_overlays.h"
 #include "app_test_options.h"
 #include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -32,29 +33,12 @@ namespace {
 class PickerSummaryScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
+  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 700; }, 2000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application* app = &walk.app();
+  auto snap = [&](const QString& name) { walk.snap(name, 700); };
 
   auto customers = app->providers().get<CustomerProviders>().customersStreamProvider();
   ASSERT_TRUE(waitUntil([&] { return customers->get().hasValue() && !customers->get().value().isEmpty(); }, 10000));

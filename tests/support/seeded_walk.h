@@ -56,8 +56,11 @@ class SeededWalk {
     QElapsedTimer settle;
     settle.start();
     waitUntil([&] { return settle.elapsed() > settleMs; }, settleMs + 1500);
-    app_->window().grab().save(shots_ + "/" + tag_ + "-" + name + ".png");
+    app_->window().grab().save(shotPath(name));
   }
+
+  // Where a picture called `name` of this size and theme goes.
+  QString shotPath(const QString& name) const { return shots_ + "/" + tag_ + "-" + name + ".png"; }
 
  private:
   TempDir dir_;
