@@ -1,5 +1,7 @@
 #include "postgres_server.h"
 
+#include <string_view>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -116,7 +118,17 @@ PostgresServer::PostgresServer(Options options) : options_(options), binDir_(fin
     throw std::runtime_error("initdb failed:\n" + log);
   }
   try {
-    start();
+    // The free port is only free when asked: a server started by a parallel test can take it
+    // before ours binds, so a first start that loses the port tries another one.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        start();
+        break;
+      } catch (const std::runtime_error& e) {
+        if (attempt == 5 || std::string_view(e.what()).find("Address already in use") == std::string_view::npos) throw;
+        port_ = freePort();
+      }
+    }
   } catch (...) {
     std::filesystem::remove_all(dir_);
     throw;
