@@ -100,7 +100,10 @@ TEST_F(StaffLiveTest, AStaffDeviceSeesTheOwnersChangesLiveAndTheOwnerSeesItsDebt
 
   EXPECT_TRUE(waitUntil([&] { return holdsNote(ownerFeed, QStringLiteral("personelden")); }, 30000))
       << (output + child.readAllStandardOutput()).constData();
-  ASSERT_TRUE(child.waitForFinished(30000));
+  // The owner's window keeps its event loop turning while the staff device finishes, as a real
+  // one does; blocking here could hold back work the other device waits for.
+  ASSERT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 30000))
+      << (output + child.readAllStandardOutput()).constData();
   EXPECT_EQ(child.exitCode(), 0) << (output + child.readAllStandardOutput()).constData();
 }
 
