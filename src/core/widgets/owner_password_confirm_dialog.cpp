@@ -48,9 +48,12 @@ OwnerPinDialogBody::OwnerPinDialogBody(OwnerLockServices services, const QString
   confirm_->setOnClick([this] { submit(); });
   QObject::connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
   QObject::connect(field_, &QLineEdit::textEdited, this, [this] {
-    if (!busy_ && !services_.ownerAuth->checkLockStatus()) setError({});
+    if (!busy_ && !lockedUntil_) setError({});
   });
+  countdown_.setInterval(1000);
+  QObject::connect(&countdown_, &QTimer::timeout, this, [this] { tickCountdown(); });
   field_->setFocus();
+  refreshLockStatus();
 }
 
 QString OwnerPinDialogBody::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
@@ -64,9 +67,32 @@ void OwnerPinDialogBody::setError(const QString& error) {
   if (auto* dialog = dynamic_cast<OverlayDialog*>(OverlayRoute::of(this))) dialog->relayout();
 }
 
+void OwnerPinDialogBody::refreshLockStatus() {
+  lockedUntil_ = services_.ownerAuth->checkLockStatus();
+  countdown_.stop();
+  if (lockedUntil_) countdown_.start();
+  showLockout();
+}
+
+void OwnerPinDialogBody::tickCountdown() {
+  if (!lockedUntil_) return;
+  if (services_.ownerAuth->clock().nowMicros() > lockedUntil_->toMSecsSinceEpoch() * 1000) {
+    countdown_.stop();
+    lockedUntil_.reset();
+    setError({});
+  }
+  showLockout();
+}
+
+void OwnerPinDialogBody::showLockout() {
+  // The message counts down in place; the confirm action waits for the end.
+  if (lockedUntil_) setError(lockoutMessage(*lockedUntil_, services_.ownerAuth->clock().nowMicros()));
+  confirm_->setEnabled(!busy_ && !lockedUntil_);
+}
+
 void OwnerPinDialogBody::setBusy(bool busy) {
   busy_ = busy;
-  confirm_->setEnabled(!busy);
+  confirm_->setEnabled(!busy && !lockedUntil_);
   confirm_->setText(busy ? QString() : confirmLabel_);
   ring_->move((confirm_->width() - ring_->width()) / 2, (confirm_->height() - ring_->height()) / 2);
   ring_->setVisible(busy);
@@ -75,11 +101,8 @@ void OwnerPinDialogBody::setBusy(bool busy) {
 void OwnerPinDialogBody::submit() {
   if (busy_) return;
   OwnerAuthController* auth = services_.ownerAuth;
-  const std::int64_t now = auth->clock().nowMicros();
-  if (const auto until = auth->checkLockStatus()) {
-    setError(lockoutMessage(*until, now));
-    return;
-  }
+  refreshLockStatus();
+  if (lockedUntil_) return;
   const QString pin = field_->text();
   if (pin.isEmpty()) {
     setError(QStringLiteral("Şifre gerekli"));
@@ -97,7 +120,7 @@ void OwnerPinDialogBody::submit() {
     // Guessing here counts like guessing on the lock screen.
     auth->recordFailedAttempt();
     services_.showSnackBar(QStringLiteral("Şifre yanlış"));
-    if (const auto until = auth->checkLockStatus()) setError(lockoutMessage(*until, auth->clock().nowMicros()));
+    refreshLockStatus();
     field_->setFocus();
   });
 }

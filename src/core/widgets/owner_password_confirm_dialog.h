@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/owner_lock_services.h"
@@ -15,7 +18,7 @@ class CircularProgressIndicator;
 // The owner PIN dialog: one hidden, digits-only field "İşletme Şifresi", "İptal" and the
 // confirm action. A right PIN closes it with true. A wrong one counts towards the lock
 // screen's lockout, shows "Şifre yanlış" and keeps the dialog open; while a lockout runs
-// nothing is checked.
+// nothing is checked: the message counts down every second and the confirm action is off.
 class OwnerPinDialogBody : public DialogBody {
  public:
   OwnerPinDialogBody(OwnerLockServices services, const QString& title, const QString& question,
@@ -29,8 +32,13 @@ class OwnerPinDialogBody : public DialogBody {
   QString errorText() const;
 
   void submit();
+  // One second of the lockout countdown (run by a timer; tests call it after moving the clock).
+  void tickCountdown();
+  std::optional<QDateTime> lockedUntil() const { return lockedUntil_; }
 
  private:
+  void refreshLockStatus();
+  void showLockout();
   void setBusy(bool busy);
   void setError(const QString& error);
 
@@ -42,6 +50,8 @@ class OwnerPinDialogBody : public DialogBody {
   KitButton* cancel_;
   CircularProgressIndicator* ring_;
   bool busy_ = false;
+  std::optional<QDateTime> lockedUntil_;
+  QTimer countdown_;
 };
 
 // Opens the PIN dialog over `from`'s window; `done` hears true only after the right PIN.

@@ -108,7 +108,8 @@ TEST_F(OwnerLockButtonsTest, ConfirmationAnswersTrueOnlyForTheRightPin) {
   EXPECT_EQ(answer, false);
 }
 
-// Guessing in the dialog counts like guessing on the lock screen and stops during a lockout.
+// Guessing in the dialog counts like guessing on the lock screen and stops during a lockout,
+// which counts down in the dialog with its confirm action off.
 TEST_F(OwnerLockButtonsTest, WrongPinsInTheConfirmationCountAndALockoutRefusesIt) {
   setPin("2468");
   ASSERT_TRUE(auth.setMaxFailedAttempts(3));
@@ -123,6 +124,7 @@ TEST_F(OwnerLockButtonsTest, WrongPinsInTheConfirmationCountAndALockoutRefusesIt
   }
   ASSERT_TRUE(auth.checkLockStatus());
   EXPECT_EQ(body->errorText(), "Çok fazla hatalı deneme. 1 dk 0 sn sonra tekrar dene.");
+  EXPECT_FALSE(body->confirmButton()->isEnabled());
   EXPECT_EQ(auth.getFailedAttemptLog().size(), 3);
 
   typePin(body, "2468");
@@ -131,7 +133,31 @@ TEST_F(OwnerLockButtonsTest, WrongPinsInTheConfirmationCountAndALockoutRefusesIt
   EXPECT_FALSE(answer.has_value());
   EXPECT_EQ(auth.failedStreak(), 3);
 
-  clock->advanceSecs(61);
+  // The message counts down and typing does not clear it.
+  clock->advanceSecs(1);
+  body->tickCountdown();
+  EXPECT_EQ(body->errorText(), "Çok fazla hatalı deneme. 59 sn sonra tekrar dene.");
+  body->field()->setText("24");
+  Q_EMIT body->field()->textEdited("24");
+  clock->advanceSecs(50);
+  body->tickCountdown();
+  EXPECT_EQ(body->errorText(), "Çok fazla hatalı deneme. 9 sn sonra tekrar dene.");
+  EXPECT_FALSE(body->confirmButton()->isEnabled());
+
+  // A second dialog opened meanwhile shows the running lockout at once.
+  confirmWithOwnerPassword(window.get(), services, "Bu kayıt kalıcı olarak silinsin mi?", [](bool) {});
+  auto* second = pinBody(topDialog());
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, body);
+  EXPECT_EQ(second->errorText(), "Çok fazla hatalı deneme. 9 sn sonra tekrar dene.");
+  EXPECT_FALSE(second->confirmButton()->isEnabled());
+  ASSERT_TRUE(clickDialogAction("İptal"));
+
+  clock->advanceSecs(10);
+  body->tickCountdown();
+  EXPECT_EQ(body->errorText(), "") << "the end clears the message";
+  EXPECT_TRUE(body->confirmButton()->isEnabled());
+  EXPECT_FALSE(body->lockedUntil().has_value());
   typePin(body, "2468");
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10000));
   EXPECT_EQ(answer, true);

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/owner_login_screen.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QLabel>
 #include <QPixmap>
@@ -38,6 +39,8 @@ class OwnerLoginScreenTest : public OwnerLockScreenFixture {
 TEST_F(OwnerLoginScreenTest, TheKeyboardAloneUnlocks) {
   OwnerLoginScreen* screen = open();
   EXPECT_TRUE(screen->pinField()->input()->hasFocus());
+  EXPECT_EQ(screen->signInButton()->leadingGlyph(), Glyph::Login);
+  EXPECT_FALSE(screen->signInButton()->icon().isNull());
   pressKey(screen->pinField()->input(), Qt::Key_Return);
   EXPECT_EQ(screen->pinField()->errorText(), "Şifre gerekli");
   EXPECT_EQ(auth.failedStreak(), 0);
@@ -51,10 +54,12 @@ TEST_F(OwnerLoginScreenTest, TheKeyboardAloneUnlocks) {
   EXPECT_EQ(screen->pinField()->errorText(), "Şifre yanlış");
   EXPECT_EQ(screen->pinField()->text(), "1357") << "the digits stay";
   EXPECT_EQ(auth.failedStreak(), 1);
+  EXPECT_TRUE(screen->pinField()->leadingIconTinted()) << "the lock icon turns red";
   screen->pinField()->input()->setFocus();
   pressKey(screen->pinField()->input(), Qt::Key_End);
   pressKey(screen->pinField()->input(), Qt::Key_Backspace);
   EXPECT_FALSE(screen->wrongPin());
+  EXPECT_FALSE(screen->pinField()->leadingIconTinted());
 
   screen->pinField()->input()->setText("2468");
   pressKey(screen->pinField()->input(), Qt::Key_Tab);
@@ -63,11 +68,24 @@ TEST_F(OwnerLoginScreenTest, TheKeyboardAloneUnlocks) {
   EXPECT_TRUE(screen->rememberBox()->isChecked());
   pressKey(screen->pinField()->input(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return screen->succeeded(); }, 10000));
+  EXPECT_EQ(screen->signInButton()->leadingGlyph(), Glyph::Check);
   EXPECT_FALSE(auth.isOpen()) << "not before the window is covered";
   ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }, 5000));
   EXPECT_TRUE(prefs.getBool("owner_remember_me"));
   EXPECT_EQ(auth.failedStreak(), 0);
   ASSERT_TRUE(waitUntil([&] { return noOverlay(); }, 3000));
+}
+
+// The eye shows the state of the digits: crossed out while they are hidden.
+TEST_F(OwnerLoginScreenTest, TheEyeShowsWhetherTheDigitsAreHidden) {
+  OwnerLoginScreen* screen = open();
+  AuthTextField* field = screen->pinField();
+  ASSERT_NE(field->revealAction(), nullptr);
+  for (const bool hidden : {true, false, true}) {
+    EXPECT_EQ(field->isObscured(), hidden);
+    EXPECT_EQ(field->revealCrossed(), hidden);
+    field->revealAction()->trigger();
+  }
 }
 
 TEST_F(OwnerLoginScreenTest, ALockoutAtStartDisablesTheFormUntilItRunsOut) {

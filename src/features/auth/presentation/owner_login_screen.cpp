@@ -247,6 +247,8 @@ void OwnerLoginScreen::build() {
   holderRow->setContentsMargins(kShakeMargin, 0, kShakeMargin, 0);
   pin_ = new AuthTextField(QStringLiteral("Şifre"), AuthIcon::Lock, pinHolder_);
   makePinInput(pin_);
+  pin_->setRevealShowsState(true);
+  pin_->setErrorTintsIcon(true);
   pin_->addRevealButton([this] {
     pinHidden_ = !pinHidden_;
     pin_->setObscured(pinHidden_);
@@ -258,7 +260,7 @@ void OwnerLoginScreen::build() {
   remember_ = new AuthCheckBox(QStringLiteral("Beni Hatırla"), card_);
   form->addWidget(remember_, 0, Qt::AlignLeft);
   signIn_ = new BusyButton(QStringLiteral("Giriş Yap"), card_);
-  signIn_->setIcon(glyphIcon(Glyph::Login, Qt::white));
+  signIn_->setLeadingGlyph(Glyph::Login);
   form->addWidget(signIn_);
   form->addWidget(new NoteBox(Glyph::Shield, QStringLiteral("Bu şifre yalnızca bu cihazda saklanır ve sunucuya gönderilmez."),
                               NoteTone::Brand, card_));
@@ -418,7 +420,7 @@ void OwnerLoginScreen::showLockout() {
 
 void OwnerLoginScreen::updateButton() {
   signIn_->setBusy(busy_);
-  signIn_->setLabel(success_ ? QStringLiteral("✓  Giriş Yap") : QStringLiteral("Giriş Yap"));
+  signIn_->setLeadingGlyph(success_ ? Glyph::Check : Glyph::Login);
   signIn_->setEnabled(!busy_ && !success_ && !lockedUntil_);
 }
 

@@ -49,6 +49,7 @@ void AuthTextField::setError(const std::optional<QString>& error) {
   error_->setVisible(error.has_value());
   if (input_->property("error").toBool() == error.has_value()) return;
   input_->setProperty("error", error.has_value());
+  refreshIcons();
   // The stylesheet picks the red outline up only on a fresh polish.
   input_->style()->unpolish(input_);
   input_->style()->polish(input_);
@@ -71,6 +72,20 @@ void AuthTextField::setObscured(bool obscured) {
   refreshIcons();
 }
 
+void AuthTextField::setRevealShowsState(bool state) {
+  revealShowsState_ = state;
+  refreshIcons();
+}
+
+bool AuthTextField::revealCrossed() const { return revealShowsState_ ? isObscured() : !isObscured(); }
+
+void AuthTextField::setErrorTintsIcon(bool tint) {
+  errorTintsIcon_ = tint;
+  refreshIcons();
+}
+
+bool AuthTextField::leadingIconTinted() const { return errorTintsIcon_ && input_->property("error").toBool(); }
+
 bool AuthTextField::isObscured() const { return input_->echoMode() == QLineEdit::Password; }
 
 void AuthTextField::changeEvent(QEvent* event) {
@@ -80,10 +95,11 @@ void AuthTextField::changeEvent(QEvent* event) {
 
 void AuthTextField::refreshIcons() {
   const QColor tone = palette().color(QPalette::PlaceholderText);
-  if (leading_ && leadingIcon_) leading_->setIcon(authIconSet(*leadingIcon_, tone, 20));
+  if (leading_ && leadingIcon_)
+    leading_->setIcon(authIconSet(*leadingIcon_, leadingIconTinted() ? palette().color(QPalette::BrightText) : tone, 20));
   if (reveal_) {
     const bool hidden = isObscured();
-    reveal_->setIcon(authIconSet(hidden ? AuthIcon::Eye : AuthIcon::EyeOff, tone, 20));
+    reveal_->setIcon(authIconSet(revealCrossed() ? AuthIcon::EyeOff : AuthIcon::Eye, tone, 20));
     reveal_->setToolTip(hidden ? QStringLiteral("Şifreyi göster") : QStringLiteral("Şifreyi gizle"));
   }
 }

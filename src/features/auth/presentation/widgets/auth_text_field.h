@@ -33,10 +33,18 @@ class AuthTextField : public QWidget {
   // Adds an eye button at the field's end that calls `onPress`.
   void addRevealButton(std::function<void()> onPress);
   QAction* revealAction() const { return reveal_; }
-  // Dots instead of the text. The eye shows open while the text is hidden, crossed out while
-  // it shows.
+  // Dots instead of the text. By default the eye shows open while the text is hidden (what a
+  // press does), crossed out while it shows.
   void setObscured(bool obscured);
   bool isObscured() const;
+  // The lock screen's convention: the crossed-out eye while the digits are hidden (the
+  // button's state), the open eye while they show.
+  void setRevealShowsState(bool state);
+  // Whether the eye button shows the crossed-out eye.
+  bool revealCrossed() const;
+  // The leading icon turns the error colour while the field shows an error.
+  void setErrorTintsIcon(bool tint);
+  bool leadingIconTinted() const;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -50,6 +58,8 @@ class AuthTextField : public QWidget {
   std::optional<AuthIcon> leadingIcon_;
   QAction* leading_ = nullptr;
   QAction* reveal_ = nullptr;
+  bool revealShowsState_ = false;
+  bool errorTintsIcon_ = false;
 };
 
 }  // namespace zentrova

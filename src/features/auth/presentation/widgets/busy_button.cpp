@@ -21,6 +21,11 @@ void BusyButton::setTrailingIcon(AuthIcon icon) {
   refresh();
 }
 
+void BusyButton::setLeadingGlyph(std::optional<Glyph> glyph) {
+  leading_ = glyph;
+  refresh();
+}
+
 void BusyButton::setLabel(const QString& text) {
   label_ = text;
   refresh();
@@ -57,7 +62,14 @@ void BusyButton::refresh() {
   refreshing_ = true;
   setText(busy_ ? QString() : label_);
   const QColor onPrimary = palette().color(QPalette::Active, QPalette::HighlightedText);
-  setIcon(busy_ || !trailing_ ? QIcon() : authIconSet(*trailing_, onPrimary, 18));
+  if (busy_)
+    setIcon(QIcon());
+  else if (trailing_)
+    setIcon(authIconSet(*trailing_, onPrimary, 18));
+  else if (leading_)
+    setIcon(glyphIcon(*leading_, onPrimary));
+  else
+    setIcon(QIcon());
   // A disabled filled button turns grey; while busy it keeps the primary colour so that the
   // white ring stays readable.
   if (busy_) {

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <optional>
 
+#include "core/widgets/icons.h"
 #include "features/auth/presentation/widgets/auth_icons.h"
 
 namespace zentrova {
@@ -18,6 +19,9 @@ class BusyButton : public QPushButton {
 
   // An icon after the label ("Giriş Yap →").
   void setTrailingIcon(AuthIcon icon);
+  // A glyph before the label, in the on-primary colour ("⎆ Giriş Yap").
+  void setLeadingGlyph(std::optional<Glyph> glyph);
+  std::optional<Glyph> leadingGlyph() const { return leading_; }
   void setLabel(const QString& text);
   QString label() const { return label_; }
 
@@ -33,6 +37,7 @@ class BusyButton : public QPushButton {
 
   QString label_;
   std::optional<AuthIcon> trailing_;
+  std::optional<Glyph> leading_;
   CircularProgressIndicator* ring_;
   bool busy_ = false;
   bool refreshing_ = false;
