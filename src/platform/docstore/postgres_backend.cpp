@@ -951,6 +951,26 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
   }
 }
 
+ServerTls serverTlsOf(const QString& conninfo) {
+  QByteArray mode = qgetenv("PGSSLMODE");
+  char* error = nullptr;
+  if (PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error)) {
+    for (PQconninfoOption* o = parsed; o->keyword; ++o) {
+      if (!o->val) continue;
+      if (qstrcmp(o->keyword, "sslmode") == 0) mode = QByteArray(o->val);
+      // The old spelling of "sslmode=require", honoured when no sslmode is given.
+      if (qstrcmp(o->keyword, "requiressl") == 0 && qstrcmp(o->val, "1") == 0 && mode.isEmpty()) mode = "require";
+    }
+    PQconninfoFree(parsed);
+  } else {
+    PQfreemem(error);
+  }
+  mode = mode.trimmed().toLower();
+  if (mode == "require" || mode == "verify-ca" || mode == "verify-full") return ServerTls::Required;
+  if (mode == "disable") return ServerTls::Off;
+  return ServerTls::IfServerOffers;
+}
+
 // --- administration ---
 
 QString PostgresBackend::conninfoProblem(const QString& conninfo) {

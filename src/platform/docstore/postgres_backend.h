@@ -42,6 +42,12 @@ struct ServerLogin {
   QByteArray password;
 };
 
+// Whether a connection string's connections are encrypted: libpq's "sslmode" (or PGSSLMODE
+// when the string names none). Required: "require" and the "verify-…" modes, which refuse a
+// server without TLS; Off: "disable"; otherwise only when the server offers TLS.
+enum class ServerTls { Required, IfServerOffers, Off };
+ServerTls serverTlsOf(const QString& conninfo);
+
 // A blocking connection with these options, for one-off work (accounts, administration); the
 // caller checks PQstatus and finishes it. Throws unavailable when the options cannot be used.
 pg_conn* connectToServer(const ServerOptions& options, const ServerLogin& login = {});

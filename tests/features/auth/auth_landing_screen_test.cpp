@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -107,10 +108,59 @@ TEST_F(AuthLandingScreenTest, EnterInTheEmailFieldMovesOnWithoutValidating) {
 
 TEST_F(AuthLandingScreenTest, PasswordEyeTogglesTheDots) {
   ASSERT_TRUE(screen_->passwordField()->isObscured());
+  EXPECT_FALSE(screen_->passwordField()->revealCrossed()) << "the open eye while hidden";
   screen_->passwordField()->revealAction()->trigger();
   EXPECT_FALSE(screen_->passwordField()->isObscured());
+  EXPECT_TRUE(screen_->passwordField()->revealCrossed());
   screen_->passwordField()->revealAction()->trigger();
   EXPECT_TRUE(screen_->passwordField()->isObscured());
+}
+
+// The strip promises only what holds: no cloud and no encryption that the installation lacks.
+TEST_F(AuthLandingScreenTest, TheFeatureStripTellsWhereTheDataLivesAndHowItTravels) {
+  QStringList shown;
+  for (QLabel* label : screen_->featureStrip()->findChildren<QLabel*>()) shown << label->text();
+  const QString strip = shown.join('\n');
+  EXPECT_TRUE(strip.contains("Verileriniz bu bilgisayarda kalır")) << strip.toStdString();
+  EXPECT_TRUE(strip.contains("Yedekleri işletme sahibi")) << strip.toStdString();
+
+  struct Case {
+    QString conninfo;
+    QByteArray envMode;
+    QString expected;
+  };
+  const QString required = "Sunucuyla bağlantı TLS ile şifrelenir.";
+  const QString maybe = "Sunucuyla bağlantı yalnızca sunucu TLS kullanıyorsa şifrelenir.";
+  const QString off = "Sunucuyla bağlantı şifrelenmez (TLS kapalı).";
+  const QByteArray savedEnv = qgetenv("PGSSLMODE");
+  for (const Case& c : {Case{"", "", "Verileriniz bu bilgisayarda kalır, hiçbir sunucuya gönderilmez."},
+                        Case{"host=10.0.0.5 dbname=dukkan", "", maybe},
+                        Case{"host=10.0.0.5 dbname=dukkan sslmode=prefer", "", maybe},
+                        Case{"host=10.0.0.5 sslmode=require", "", required},
+                        Case{"postgresql://kasa@10.0.0.5/dukkan?sslmode=verify-full", "", required},
+                        Case{"host=10.0.0.5 sslmode=verify-ca", "disable", required},
+                        Case{"host=10.0.0.5 sslmode=disable", "", off},
+                        Case{"host=10.0.0.5 sslmode=allow", "", maybe},
+                        Case{"host=10.0.0.5", "require", required},
+                        Case{"host=10.0.0.5", "disable", off}}) {
+    if (c.envMode.isEmpty())
+      qunsetenv("PGSSLMODE");
+    else
+      qputenv("PGSSLMODE", c.envMode);
+    const std::vector<LandingFeature> tiles = landingFeatures(c.conninfo);
+    ASSERT_EQ(tiles.size(), 3u) << c.conninfo.toStdString();
+    QStringList texts;
+    for (const LandingFeature& tile : tiles) texts << tile.title + ": " + tile.description;
+    const QString all = texts.join('\n');
+    EXPECT_EQ(tiles[0].description, c.expected) << c.conninfo.toStdString() << " " << c.envMode.toStdString();
+    EXPECT_FALSE(all.contains("Bulut") || all.contains("256-bit") || all.contains("her yerden")) << all.toStdString();
+    EXPECT_EQ(all.contains("sunucusunda, dükkândaki bilgisayarlar arasında ortaktır"), !c.conninfo.isEmpty())
+        << all.toStdString();
+  }
+  if (savedEnv.isEmpty())
+    qunsetenv("PGSSLMODE");
+  else
+    qputenv("PGSSLMODE", savedEnv);
 }
 
 TEST_F(AuthLandingScreenTest, WideLayoutFromSevenHundredPixels) {

@@ -9,10 +9,12 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/utils/error_text.h"
 #include "core/widgets/app_logo.h"
 #include "features/auth/presentation/auth_form_rules.h"
+#include "platform/docstore/postgres_backend.h"
 #include "features/auth/presentation/email_auth_screen.h"
 #include "features/auth/presentation/password_reset.h"
 #include "features/auth/presentation/widgets/auth_card.h"
@@ -96,6 +98,35 @@ void paintDotField(QPainter& p, const QPointF& origin, const QColor& color) {
 }
 
 }  // namespace
+
+std::vector<LandingFeature> landingFeatures(const QString& serverConninfo) {
+  std::vector<LandingFeature> out;
+  if (serverConninfo.isEmpty()) {
+    out.push_back({AuthIcon::Shield, QStringLiteral("Güvenli"),
+                   QStringLiteral("Verileriniz bu bilgisayarda kalır, hiçbir sunucuya gönderilmez.")});
+    out.push_back({AuthIcon::Computer, QStringLiteral("Bu Bilgisayarda"),
+                   QStringLiteral("Yedekleri işletme sahibi Ayarlar'daki Veri Yedekleme'den alır.")});
+  } else {
+    switch (docstore::serverTlsOf(serverConninfo)) {
+      case docstore::ServerTls::Required:
+        out.push_back({AuthIcon::Shield, QStringLiteral("Güvenli"),
+                       QStringLiteral("Sunucuyla bağlantı TLS ile şifrelenir.")});
+        break;
+      case docstore::ServerTls::IfServerOffers:
+        out.push_back({AuthIcon::Shield, QStringLiteral("Bağlantı"),
+                       QStringLiteral("Sunucuyla bağlantı yalnızca sunucu TLS kullanıyorsa şifrelenir.")});
+        break;
+      case docstore::ServerTls::Off:
+        out.push_back({AuthIcon::Shield, QStringLiteral("Bağlantı"),
+                       QStringLiteral("Sunucuyla bağlantı şifrelenmez (TLS kapalı).")});
+        break;
+    }
+    out.push_back({AuthIcon::Store, QStringLiteral("Ortak Kayıt"),
+                   QStringLiteral("Veriler işletmenin sunucusunda, dükkândaki bilgisayarlar arasında ortaktır.")});
+  }
+  out.push_back({AuthIcon::Bolt, QStringLiteral("Hızlı & Kolay"), QStringLiteral("Zaman kazandıran pratik çözümler.")});
+  return out;
+}
 
 AuthLandingScreen::AuthLandingScreen(AuthScreenServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
@@ -215,12 +246,8 @@ void AuthLandingScreen::build() {
   auto* tilesRow = new QHBoxLayout(tiles);
   tilesRow->setContentsMargins(0, 0, 0, 0);
   tilesRow->setSpacing(12);
-  tilesRow->addWidget(featureTile(AuthIcon::Shield, QStringLiteral("Güvenli"),
-                                  QStringLiteral("256-bit SSL ile verileriniz koruma altında."), tiles), 1);
-  tilesRow->addWidget(featureTile(AuthIcon::Cloud, QStringLiteral("Bulut Tabanlı"),
-                                  QStringLiteral("Verilerinize her yerden erişebilirsiniz."), tiles), 1);
-  tilesRow->addWidget(featureTile(AuthIcon::Bolt, QStringLiteral("Hızlı & Kolay"),
-                                  QStringLiteral("Zaman kazandıran pratik çözümler."), tiles), 1);
+  for (const LandingFeature& feature : landingFeatures(services_.app.config().server.postgres))
+    tilesRow->addWidget(featureTile(feature.icon, feature.title, feature.description, tiles), 1);
   stripRow->addWidget(tiles, 100);
   stripRow->addStretch(1);
   root->addWidget(featureStrip_);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 #include "features/auth/presentation/auth_screen_services.h"
+#include "features/auth/presentation/widgets/auth_icons.h"
 
 class QCheckBox;
 class QPushButton;
@@ -14,6 +16,18 @@ class AuthCard;
 class AuthTextField;
 class BusyButton;
 class PasswordResetDialog;
+
+// A tile of the landing's feature strip.
+struct LandingFeature {
+  AuthIcon icon;
+  QString title;
+  QString description;
+};
+
+// The strip's tiles, true of this installation: the embedded store keeps the data on this
+// computer (the owner takes the backups); a shop server (`serverConninfo`) shares it, and the
+// connection is described as encrypted only as far as its TLS mode makes it so.
+std::vector<LandingFeature> landingFeatures(const QString& serverConninfo);
 
 // The owner's sign-in at "/login": e-mail and password, the forgotten-password dialog, and
 // the ways on to the sign-up form and the staff sign-in. A successful sign-in changes the

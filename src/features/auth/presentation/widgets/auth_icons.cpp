@@ -88,6 +88,12 @@ void drawIcon(QPainter& p, AuthIcon icon, const QColor& color) {
       p.drawPath(a.united(b).united(c).united(base).simplified());
       break;
     }
+    case AuthIcon::Computer: {
+      p.drawRoundedRect(QRectF(3, 4.5, 18, 12), 1.8, 1.8);
+      p.drawLine(QPointF(12, 16.5), QPointF(12, 20));
+      p.drawLine(QPointF(8, 20), QPointF(16, 20));
+      break;
+    }
     case AuthIcon::Bolt: {
       const QPointF bolt[] = {{13.6, 2.5}, {5, 13.6}, {11.2, 13.6}, {10.2, 21.5}, {19, 10.2}, {12.8, 10.2}};
       p.setBrush(color);
