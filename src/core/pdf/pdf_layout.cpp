@@ -446,6 +446,50 @@ class ColumnBlock final : public Block {
   double gap_;
 };
 
+class HeadedBlock final : public Block {
+ public:
+  HeadedBlock(BlockPtr head, BlockPtr body, BlockPtr continued)
+      : head_(std::move(head)), body_(std::move(body)), continued_(std::move(continued)) {}
+
+  double height(const LayoutContext& ctx, double width) const override {
+    return head_->height(ctx, width) + body_->height(ctx, width);
+  }
+  double naturalWidth(const LayoutContext& ctx, double maxWidth) const override {
+    return std::max(head_->naturalWidth(ctx, maxWidth), body_->naturalWidth(ctx, maxWidth));
+  }
+  void paint(QPainter& painter, const LayoutContext& ctx, const QRectF& rect) const override {
+    const double h = head_->height(ctx, rect.width());
+    head_->paint(painter, ctx, QRectF(rect.left(), rect.top(), rect.width(), h));
+    body_->paint(painter, ctx, QRectF(rect.left(), rect.top() + h, rect.width(), rect.height() - h));
+  }
+  std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const override {
+    return splitAt(ctx, width, available, false);
+  }
+  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const override {
+    return splitAt(ctx, width, available, true);
+  }
+
+ private:
+  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available, bool anywhere) const {
+    const double h = head_->height(ctx, width);
+    if (h + body_->height(ctx, width) <= available + kEpsilon) return {shared_from_this(), nullptr};
+    const double room = available - h;
+    if (room > kEpsilon) {
+      auto [first, rest] = anywhere ? body_->splitAnywhere(ctx, width, room) : body_->split(ctx, width, room);
+      if (first) {
+        BlockPtr top = std::make_shared<HeadedBlock>(head_, first, nullptr);
+        if (!rest) return {top, nullptr};
+        return {top, continued_ ? std::make_shared<HeadedBlock>(continued_, rest, continued_) : rest};
+      }
+    }
+    if (!anywhere) return {nullptr, shared_from_this()};
+    // Not even the heading with a first piece fits on an empty page: give up keeping them.
+    return std::make_shared<ColumnBlock>(std::vector<BlockPtr>{head_, body_}, 0.0)->splitAnywhere(ctx, width, available);
+  }
+
+  BlockPtr head_, body_, continued_;
+};
+
 // ---------------------------------------------------------------- image
 
 class ImageBlock final : public Block {
@@ -750,6 +794,11 @@ BlockPtr row(std::vector<RowItem> items, double gap, VAlign valign) {
 }
 BlockPtr column(std::vector<BlockPtr> children, double gap) {
   return std::make_shared<ColumnBlock>(std::move(children), gap);
+}
+BlockPtr headed(BlockPtr head, BlockPtr body, BlockPtr continuedHead) {
+  if (!head) return body;
+  if (!body) return head;
+  return std::make_shared<HeadedBlock>(std::move(head), std::move(body), std::move(continuedHead));
 }
 BlockPtr image(QImage img, double width, double height, ImageFit fit, double cornerRadius) {
   return std::make_shared<ImageBlock>(std::move(img), width, height, fit, cornerRadius);

@@ -145,6 +145,11 @@ BlockPtr row(std::vector<RowItem> items, double gap = 0.0, VAlign valign = VAlig
 // Children one below the other; splits between (and inside) children.
 BlockPtr column(std::vector<BlockPtr> children, double gap = 0.0);
 
+// A heading kept with its body: it never ends a page without at least the start of the body
+// below it (a table's header with one row, a text's first line). Where the body goes on over
+// another page, `continuedHead` (when given) stands above the rest, kept with it the same way.
+BlockPtr headed(BlockPtr head, BlockPtr body, BlockPtr continuedHead = nullptr);
+
 enum class ImageFit { cover, contain };
 // The image drawn in a w × h box; a null image draws nothing. With `cornerRadius` above 0 the
 // box is a rounded rectangle that clips the image (half the side or more gives a circle).

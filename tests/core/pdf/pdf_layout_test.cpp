@@ -132,6 +132,59 @@ TEST_F(PdfLayoutTest, ABlockTallerThanAPageStandsAloneAndTheRestFollows) {
   EXPECT_EQ(words(PdfText(doc.toPdf(fonts)).text(3)), QStringLiteral("Sonra"));
 }
 
+// A heading never ends a page without the start of its table; where the table goes on, the
+// continuation heading stands above the rest on every further page.
+TEST_F(PdfLayoutTest, AHeadingStaysWithItsTableAndItsContinuationHeadsEveryFurtherPage) {
+  const double content = 841.89 - 64;
+  std::vector<std::vector<QString>> rows;
+  for (int i = 0; i < 90; ++i) rows.push_back({QStringLiteral("satır%1").arg(i, 2, 10, QLatin1Char('0'))});
+  const struct {
+    const char* name;
+    double room;              // what the filler leaves on the first page
+    bool headingOnFirstPage;  // the heading with at least one row fits there
+  } cases[] = {
+      {"room for the heading alone", 24, false},
+      {"room for the heading and the table header", 44, false},
+      {"room for the heading and a row", 80, true},
+      {"a whole page", content, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    if (c.room < content) doc.add(spacer(content - c.room));
+    doc.add(headed(text(QStringLiteral("BAŞLIK"), TextStyle{12, true}),
+                   table({{QStringLiteral("Sütun"), Width::flex()}}, rows),
+                   text(QStringLiteral("BAŞLIK (devamı)"), TextStyle{12, true})));
+    const PdfText pdf(doc.toPdf(fonts));
+    const int pages = pdf.pageCount();
+    ASSERT_GE(pages, 3);
+    int seen = 0;
+    for (int p = 1; p <= pages; ++p) {
+      QStringList lines;
+      for (const QString& line : pdf.text(p).split(QLatin1Char('\n')))
+        if (!line.simplified().isEmpty()) lines << line;
+      if (lines.isEmpty()) {
+        EXPECT_EQ(p, 1) << "only a filled first page may be bare";
+        EXPECT_FALSE(c.headingOnFirstPage);
+        continue;
+      }
+      const QString first = lines.first().trimmed();
+      const bool opens = seen == 0;
+      EXPECT_EQ(first, opens ? QStringLiteral("BAŞLIK") : QStringLiteral("BAŞLIK (devamı)")) << "page " << p;
+      if (opens) {
+        EXPECT_EQ(p == 1, c.headingOnFirstPage);
+      }
+      ASSERT_GE(lines.size(), 3) << "the heading never stands without a row, page " << p;
+      EXPECT_EQ(lines[1].trimmed(), QStringLiteral("Sütun")) << "page " << p;
+      for (const QString& line : lines.mid(2)) {
+        EXPECT_EQ(line.trimmed(), QStringLiteral("satır%1").arg(seen, 2, 10, QLatin1Char('0'))) << "page " << p;
+        ++seen;
+      }
+    }
+    EXPECT_EQ(seen, 90) << "every row once, in order";
+  }
+}
+
 TEST_F(PdfLayoutTest, ATableRowTallerThanAPageIsCutBetweenItsLinesAndTheRowsAfterItFollow) {
   QStringList many;
   for (int i = 0; i < 3000; ++i) many << QStringLiteral("k%1").arg(i);

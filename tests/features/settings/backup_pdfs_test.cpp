@@ -96,3 +96,64 @@ TEST(BackupPdfs, DetailedStatementSplitsItemsAndNotesCustomersWithoutEntries) {
   EXPECT_TRUE(all.contains("Bu müşteriye ait hareket yok."));
   EXPECT_FALSE(all.contains("Başkası"));
 }
+
+// A long statement printed on paper: no page ends with a customer's heading whose table starts
+// overleaf, a table that goes on carries the customer's name on the next page, and every page
+// is numbered.
+TEST(BackupPdfs, DetailedStatementKeepsHeadingsWithTablesNamesContinuationsAndNumbersPages) {
+  QList<Customer> customers;
+  QList<LedgerTransaction> entries;
+  for (int i = 0; i < 40; ++i) {
+    Customer c;
+    c.id = QStringLiteral("c%1").arg(i);
+    c.name = QStringLiteral("Müşteri %1").arg(i, 2, 10, QLatin1Char('0'));
+    c.balance = i;
+    customers << c;
+    // From none to a table of several pages, so headings fall at every height of a page.
+    const int count = i == 7 ? 130 : (i * 7) % 23;
+    for (int k = 0; k < count; ++k) {
+      LedgerTransaction t;
+      t.customerId = c.id;
+      t.customerName = c.name;
+      t.date = QDateTime(QDate(2026, 1, 1).addDays(k), QTime(9, 0));
+      t.amount = 10;
+      if (k % 3 == 0) t.items = {TransactionItem{"p", "Kumaş", 2, "m", 5, 10}, TransactionItem{"q", "İp", 1, "m", 1, 1}};
+      entries << t;
+    }
+  }
+  const PdfText pdf(buildDetailedCustomerPdf(CustomerList(customers), LedgerTransactionList(entries), context()));
+  const int pages = pdf.pageCount();
+  ASSERT_GE(pages, 8);
+  int headings = 0;
+  int continuations = 0;
+  QString lastHeading;  // the customer whose table the previous page ended in
+  for (int p = 1; p <= pages; ++p) {
+    QStringList lines;
+    for (const QString& line : pdf.text(p, true).split(QLatin1Char('\n')))
+      if (!line.simplified().isEmpty()) lines << line.simplified();
+    ASSERT_GE(lines.size(), 2) << "page " << p;
+    EXPECT_EQ(lines.last(), QStringLiteral("Sayfa %1 / %2").arg(p).arg(pages));
+    lines.removeLast();
+    const QString first = lines.first();
+    if (p > 1 && !first.contains(QStringLiteral("Bakiye: "))) {
+      EXPECT_EQ(first, lastHeading + QStringLiteral(" (devamı)")) << "page " << p;
+      ++continuations;
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+      if (!lines[i].contains(QStringLiteral("Bakiye: ")) && !lines[i].endsWith(QStringLiteral(" (devamı)"))) continue;
+      if (lines[i].contains(QStringLiteral("Bakiye: "))) {
+        ++headings;
+        lastHeading = lines[i].section(QStringLiteral(" Bakiye: "), 0, 0);
+      }
+      ASSERT_LT(i + 1, lines.size()) << "a heading ends page " << p << ": " << lines[i].toStdString();
+      EXPECT_TRUE(lines[i + 1].startsWith(QStringLiteral("Tarih Tür Ürün")) ||
+                  lines[i + 1] == QStringLiteral("Bu müşteriye ait hareket yok."))
+          << "page " << p << ": " << lines[i + 1].toStdString();
+      if (lines[i + 1].startsWith(QStringLiteral("Tarih"))) {
+        ASSERT_LT(i + 2, lines.size()) << "a table header ends page " << p;
+      }
+    }
+  }
+  EXPECT_EQ(headings, 40) << "each customer's heading once";
+  EXPECT_GE(continuations, 3);
+}

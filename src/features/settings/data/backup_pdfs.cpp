@@ -35,6 +35,9 @@ BlockPtr reportHeader(const BackupPdfContext& ctx, const QString& title) {
   return column({row(std::move(items), 0, VAlign::top), spacer(8), divider(1.2, kTeal)});
 }
 
+// Page numbers at the foot: a long backup is printed and leafed through.
+FooterFn footer() { return pageNumberFooter(TextStyle{8, false, kGrey}); }
+
 BlockPtr sectionTitle(const QString& title, qsizetype count) {
   return column({spacer(20),
                  text(title + QString::number(count) + QStringLiteral(")"), TextStyle{14, true, kTeal}),
@@ -56,22 +59,24 @@ TableStyle tableStyle() {
   return st;
 }
 
-void addTable(Document& doc, std::vector<TableColumn> columns, std::vector<std::vector<QString>> rows,
-              const QString& empty) {
+// A heading and its table (or its empty note), kept together; `continued` heads the rest of
+// the table on each further page.
+void addTable(Document& doc, BlockPtr heading, std::vector<TableColumn> columns,
+              std::vector<std::vector<QString>> rows, const QString& empty, BlockPtr continued = nullptr) {
   if (rows.empty()) {
-    doc.add(emptyNote(empty));
+    doc.add(headed(std::move(heading), emptyNote(empty)));
     return;
   }
-  doc.add(table(std::move(columns), std::move(rows), tableStyle()));
+  doc.add(headed(std::move(heading), table(std::move(columns), std::move(rows), tableStyle()), std::move(continued)));
 }
 
 void addCustomersSection(Document& doc, const CustomerList& customers) {
-  doc.add(sectionTitle(QStringLiteral("Müşteriler ("), customers.size()));
+  BlockPtr heading = sectionTitle(QStringLiteral("Müşteriler ("), customers.size());
   std::vector<std::vector<QString>> rows;
   rows.reserve(static_cast<size_t>(customers.size()));
   for (const Customer& c : customers)
     rows.push_back({c.name, c.phone.value_or(QString()), c.note.value_or(QString()), money(c.balance)});
-  addTable(doc,
+  addTable(doc, heading,
            {{QStringLiteral("Ad"), Width::flex(3)},
             {QStringLiteral("Telefon"), Width::flex(2)},
             {QStringLiteral("Not"), Width::flex(3)},
@@ -80,12 +85,12 @@ void addCustomersSection(Document& doc, const CustomerList& customers) {
 }
 
 void addEntriesSection(Document& doc, const LedgerTransactionList& entries) {
-  doc.add(sectionTitle(QStringLiteral("Veresiye / Tahsilat Hareketleri ("), entries.size()));
+  BlockPtr heading = sectionTitle(QStringLiteral("Veresiye / Tahsilat Hareketleri ("), entries.size());
   std::vector<std::vector<QString>> rows;
   rows.reserve(static_cast<size_t>(entries.size()));
   for (const LedgerTransaction* t : entriesNewestFirst(entries))
     rows.push_back({dateText(t->date), t->customerName.value_or(QString()), entryTypeText(t->type), money(t->amount)});
-  addTable(doc,
+  addTable(doc, heading,
            {{QStringLiteral("Tarih"), Width::flex(2)},
             {QStringLiteral("Müşteri"), Width::flex(3)},
             {QStringLiteral("Tür"), Width::flex(1)},
@@ -94,13 +99,13 @@ void addEntriesSection(Document& doc, const LedgerTransactionList& entries) {
 }
 
 void addProductsSection(Document& doc, const ProductList& products) {
-  doc.add(sectionTitle(QStringLiteral("Ürünler ("), products.size()));
+  BlockPtr heading = sectionTitle(QStringLiteral("Ürünler ("), products.size());
   std::vector<std::vector<QString>> rows;
   rows.reserve(static_cast<size_t>(products.size()));
   for (const Product& p : products)
     rows.push_back({p.name, money(p.price), p.isService ? QStringLiteral("—") : formatQuantity(p.stock),
                     p.category.value_or(QString())});
-  addTable(doc,
+  addTable(doc, heading,
            {{QStringLiteral("Ad"), Width::flex(3)},
             {QStringLiteral("Fiyat"), Width::flex(2), Align::right},
             {QStringLiteral("Stok"), Width::flex(1), Align::right},
@@ -109,12 +114,12 @@ void addProductsSection(Document& doc, const ProductList& products) {
 }
 
 void addSalesSection(Document& doc, const SaleList& sales) {
-  doc.add(sectionTitle(QStringLiteral("Satışlar ("), sales.size()));
+  BlockPtr heading = sectionTitle(QStringLiteral("Satışlar ("), sales.size());
   std::vector<std::vector<QString>> rows;
   rows.reserve(static_cast<size_t>(sales.size()));
   for (const Sale* s : salesNewestFirst(sales))
     rows.push_back({dateText(s->date), money(s->amount), QString::number(s->items.size())});
-  addTable(doc,
+  addTable(doc, heading,
            {{QStringLiteral("Tarih"), Width::flex(2)},
             {QStringLiteral("Tutar"), Width::flex(2), Align::right},
             {QStringLiteral("Ürün Sayısı"), Width::flex(1), Align::right}},
@@ -122,12 +127,17 @@ void addSalesSection(Document& doc, const SaleList& sales) {
 }
 
 void addCustomerDetail(Document& doc, const Customer& c, const std::vector<const LedgerTransaction*>& entries) {
-  doc.add(column({spacer(18),
-                  row({{text(c.name, TextStyle{12, true, kBlack}), Width::flex()},
-                       {text(QStringLiteral("Bakiye: ") + money(c.balance), TextStyle{10, false, kTeal}, Align::right),
-                        Width::content()}},
-                      8, VAlign::center),
-                  spacer(4)}));
+  BlockPtr heading = column({spacer(18),
+                             row({{text(c.name, TextStyle{12, true, kBlack}), Width::flex()},
+                                  {text(QStringLiteral("Bakiye: ") + money(c.balance), TextStyle{10, false, kTeal},
+                                        Align::right),
+                                   Width::content()}},
+                                 8, VAlign::center),
+                             spacer(4)});
+  // At the top of a further page: whose entries these are.
+  BlockPtr continued = column({text(std::vector<TextRun>{{c.name, TextStyle{12, true, kBlack}},
+                                                         {QStringLiteral(" (devamı)"), TextStyle{10, false, kGrey}}}),
+                               spacer(4)});
   std::vector<std::vector<QString>> rows;
   for (const LedgerTransaction* t : entries) {
     const QString date = dateText(t->date);
@@ -136,14 +146,14 @@ void addCustomerDetail(Document& doc, const Customer& c, const std::vector<const
     for (const TransactionItem& i : t->items)
       rows.push_back({date, type, i.productName, formatQuantity(i.quantity), money(i.unitPrice), money(i.total())});
   }
-  addTable(doc,
+  addTable(doc, heading,
            {{QStringLiteral("Tarih"), Width::flex(2)},
             {QStringLiteral("Tür"), Width::flex(1)},
             {QStringLiteral("Ürün"), Width::flex(3)},
             {QStringLiteral("Adet"), Width::flex(1), Align::right},
             {QStringLiteral("Birim Fiyat"), Width::flex(2), Align::right},
             {QStringLiteral("Tutar"), Width::flex(2), Align::right}},
-           std::move(rows), QStringLiteral("Bu müşteriye ait hareket yok."));
+           std::move(rows), QStringLiteral("Bu müşteriye ait hareket yok."), continued);
 }
 
 QByteArray finish(Document& doc, const BackupPdfContext& ctx, const ExportProgress& progress) {
@@ -160,6 +170,7 @@ QByteArray buildBackupPdf(const CustomerList& customers, const ProductList& prod
                           const LedgerTransactionList& transactions, const BackupPdfContext& context,
                           const ExportProgress& progress) {
   Document doc;
+  doc.setFooter(footer());
   doc.setTitle(QStringLiteral("Veri Yedeği"));
   doc.add(reportHeader(context, QStringLiteral("Veri Yedeği")));
   addCustomersSection(doc, customers);
@@ -172,6 +183,7 @@ QByteArray buildBackupPdf(const CustomerList& customers, const ProductList& prod
 QByteArray buildCustomerListPdf(const CustomerList& customers, const BackupPdfContext& context,
                                 const ExportProgress& progress) {
   Document doc;
+  doc.setFooter(footer());
   doc.setTitle(QStringLiteral("Müşteri Listesi"));
   doc.add(reportHeader(context, QStringLiteral("Müşteri Listesi")));
   addCustomersSection(doc, customers);
@@ -181,6 +193,7 @@ QByteArray buildCustomerListPdf(const CustomerList& customers, const BackupPdfCo
 QByteArray buildDetailedCustomerPdf(const CustomerList& customers, const LedgerTransactionList& transactions,
                                     const BackupPdfContext& context, const ExportProgress& progress) {
   Document doc;
+  doc.setFooter(footer());
   doc.setTitle(QStringLiteral("Detaylı Müşteri Dökümü"));
   doc.add(reportHeader(context, QStringLiteral("Detaylı Müşteri Dökümü")));
   QHash<QString, std::vector<const LedgerTransaction*>> groups;
