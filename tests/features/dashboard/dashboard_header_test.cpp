@@ -84,7 +84,13 @@ TEST_F(DashboardHeaderTest, AMissingNameShowsIsletmemAndTheMenuFollowsTheAccount
   const QDateTime signedIn = user->lastSignInTime().toLocalTime();
   auto* last = menu->findChild<QLabel*>("lastSignIn");
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->text(), "● Son giriş: " + signedIn.toString("HH:mm") + " • " + signedIn.toString("dd.MM.yyyy"));
+  EXPECT_EQ(last->text(), "Son giriş: " + signedIn.toString("HH:mm") + " • " + signedIn.toString("dd.MM.yyyy"));
+  auto* dot = menu->findChild<QLabel*>("lastSignInDot");
+  ASSERT_NE(dot, nullptr);
+  const QImage dotImage = dot->pixmap().toImage();
+  const QColor dotColor = dotImage.pixelColor(dotImage.width() / 2, dotImage.height() / 2);
+  EXPECT_GT(dotColor.green(), 2 * dotColor.red()) << "a green dot, not a grey one";
+  EXPECT_GT(dotColor.green(), 2 * dotColor.blue());
   // The moon stores dark.
   auto* moon = menu->findChild<ClickableRow*>("moon");
   ASSERT_NE(moon, nullptr);

@@ -2,7 +2,10 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "core/widgets/kit_buttons.h"
 #include "features/notifications/application/notification_actions.h"
@@ -64,6 +67,17 @@ TEST(NotificationActionTest, EachKindOpensItsRecordAndBadIdsOpenNothing) {
   EXPECT_EQ(entry.secondId, "t1");
 }
 
+TEST(NotificationKindTest, EachKindHasItsIcon) {
+  const std::pair<NotificationKind, Glyph> cases[] = {
+      {NotificationKind::sale, Glyph::ShoppingCart},     {NotificationKind::payment, Glyph::Payments},
+      {NotificationKind::lowStock, Glyph::Inventory},    {NotificationKind::newCustomer, Glyph::PersonAdd},
+      {NotificationKind::debt, Glyph::Receipt},          {NotificationKind::product, Glyph::Category},
+      {NotificationKind::overdueCustomer, Glyph::Warning}, {NotificationKind::report, Glyph::BarChart},
+      {NotificationKind::other, Glyph::InfoOutline},
+  };
+  for (const auto& [kind, glyph] : cases) EXPECT_EQ(notificationKindGlyph(kind), glyph) << static_cast<int>(kind);
+}
+
 class PanelTest : public ::testing::Test {
  protected:
   QMainWindow window;
@@ -73,6 +87,7 @@ class PanelTest : public ::testing::Test {
   state::LivePtr<bool> masked = state::Live<bool>::create(false);
   QStringList marked;
   QStringList pushed;
+  int overdueOpened = 0;
 
   void SetUp() override {
     window.resize(600, 900);
@@ -87,6 +102,7 @@ class PanelTest : public ::testing::Test {
     s.markAsRead = [this](const QString& id) { marked << id; };
     s.markAllAsRead = [this](const QStringList& ids) { marked << ids; };
     s.push = [this](const QString& l) { pushed << l; };
+    s.openOverdueCustomers = [this](QWidget*) { ++overdueOpened; };
     ModalSheet* sheet = showNotificationPanel(window.centralWidget(), s);
     zentrova::testing::drainEvents();
     return sheet;
@@ -101,13 +117,16 @@ TEST_F(PanelTest, EmptyOverdueAndMarkAllStates) {
   ModalSheet* sheet = open();
   EXPECT_TRUE(find<QLabel>(sheet, "emptyText")->isVisible());
   EXPECT_FALSE(find<KitButton>(sheet, "markAllRead")->isVisible());
-  EXPECT_FALSE(find<KitButton>(sheet, "overdueRow")->isVisible());
+  EXPECT_FALSE(find<QAbstractButton>(sheet, "overdueRow")->isVisible());
   EXPECT_NEAR(sheet->currentHeightFraction(), 0.75, 0.01);
 
   overdue->set(3);
   zentrova::testing::drainEvents();
   EXPECT_FALSE(find<QLabel>(sheet, "emptyText")->isVisible());
-  EXPECT_TRUE(find<KitButton>(sheet, "overdueRow")->text().contains("3 müşterinin ödeme vadesi geçti"));
+  auto* overdueRow = find<QAbstractButton>(sheet, "overdueRow");
+  ASSERT_TRUE(overdueRow->isVisible());
+  EXPECT_EQ(overdueRow->text(), "Vadesi Geçen Müşteriler");
+  EXPECT_EQ(overdueRow->accessibleDescription(), "3 müşterinin ödeme vadesi geçti");
 
   list->set(state::AsyncValue<NotificationList>::data(
       {note(NotificationKind::sale, QString("s1"), true, "a"), note(NotificationKind::payment, {}, true, "b")}));
@@ -138,6 +157,21 @@ TEST_F(PanelTest, TappingAnUnreadNewCustomerMarksItAndOpensTheCustomer) {
   zentrova::testing::drainEvents();
   EXPECT_EQ(marked, QStringList{"n7"});
   EXPECT_EQ(pushed, QStringList{"/customers/c9"});
+}
+
+TEST_F(PanelTest, TheOverdueRowClosesThePanelAndOpensTheOverdueCustomers) {
+  overdue->set(2);
+  QPointer<ModalSheet> sheet = open();
+  auto* row = find<QAbstractButton>(sheet, "overdueRow");
+  ASSERT_TRUE(row->isVisible());
+  EXPECT_EQ(row->accessibleDescription(), "2 müşterinin ödeme vadesi geçti");
+  // The keyboard reaches it as any button.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(row, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(row, &release);
+  EXPECT_EQ(overdueOpened, 1);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !sheet || !sheet->isVisible(); }, 5000));
 }
 
 }  // namespace

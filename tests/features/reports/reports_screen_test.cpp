@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QLabel>
 #include <QPrinter>
 #include <QToolTip>
 #include <QTabWidget>
@@ -149,12 +150,79 @@ TEST(ReportsScreen, MonthlyLineShowsTheHoveredValue) {
   auto* days = qobject_cast<QCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
   ASSERT_NE(days, nullptr);
   EXPECT_EQ(days->categoriesLabels(), (QStringList{"1", "3", "5", "7", "9"}));  // ten days, every second
+  EXPECT_LT(days->min(), 0) << "the 1st stands inside the axis, not on its edge where it is not drawn";
   Q_EMIT area->hovered(QPointF(0.8, 30), true);  // 2 March, after the debt
   EXPECT_EQ(QToolTip::text(), Formatters::currency(120));
   Q_EMIT area->hovered(QPointF(0.2, 30), true);
   EXPECT_EQ(QToolTip::text(), Formatters::currency(0));
   Q_EMIT area->hovered(QPointF(0.2, 30), false);
   EXPECT_TRUE(zentrova::testing::waitUntil([] { return !QToolTip::isVisible(); }, 3000));  // it fades out
+}
+
+// The hour axis reads 0, 3, … 21 at every width, each label under its bar and none on
+// another; the stock tiles carry one tint, not a second box behind their labels.
+TEST(ReportsScreen, HourLabelsAreReadableAndStockTilesHaveOneTint) {
+  Fixture fx;
+  QList<Sale> sales;
+  for (int hour : {0, 9, 9, 13, 21, 23}) {
+    Sale sale;
+    sale.id = QStringLiteral("s%1").arg(sales.size());
+    sale.amount = 10;
+    sale.date = QDateTime(QDate(2026, 3, 9), QTime(hour, 15));
+    sales.append(sale);
+  }
+  fx.services.sales = live(SaleList(std::move(sales)));
+  for (int width : {1280, 600, 360}) {
+    SCOPED_TRACE(width);
+    QWidget window;
+    window.resize(width, 800);
+    auto* screen = new ReportsScreen(fx.services, &window);
+    screen->resize(width, 800);
+    screen->refreshNow();
+    window.show();
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return window.findChild<QWidget*>("hourlySalesChart") != nullptr; }));
+    auto* chart = dynamic_cast<HourlySalesChart*>(window.findChild<QWidget*>("hourlySalesChart"));
+    ASSERT_NE(chart, nullptr);
+    chart->resize(std::max(200, width / 2), chart->height());
+    const auto labels = chart->hourLabels();
+    QStringList texts;
+    for (const auto& [label, rect] : labels) texts << label;
+    EXPECT_EQ(texts, (QStringList{"0", "3", "6", "9", "12", "15", "18", "21"}));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+      const QRectF& r = labels[i].second;
+      EXPECT_GE(r.left(), 0) << labels[i].first.toStdString();
+      EXPECT_LE(r.right(), chart->width()) << labels[i].first.toStdString();
+      EXPECT_LE(r.bottom(), chart->height()) << labels[i].first.toStdString();
+      if (i > 0) {
+        EXPECT_LT(labels[i - 1].second.right(), r.left()) << labels[i].first.toStdString();
+      }
+    }
+
+    auto* tabs = window.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(tabs->count() - 1);
+    zentrova::testing::drainEvents();
+    QList<QFrame*> tiles;
+    for (QFrame* tile : window.findChildren<QFrame*>("stockTile"))
+      if (tile->isVisible()) tiles << tile;
+    ASSERT_EQ(tiles.size(), 4);
+    for (QFrame* tile : tiles) {
+      const QImage image = tile->grab().toImage();
+      const qreal dpr = image.devicePixelRatio();
+      auto at = [&](QPointF p) { return image.pixelColor((p * dpr).toPoint()); };
+      const QColor plain = at(QPointF(tile->width() / 2.0, 3));
+      int counts = 0;
+      for (QLabel* label : tile->findChildren<QLabel*>()) {
+        bool number = false;
+        label->text().toInt(&number);
+        if (!number) continue;  // the count: short, so its right end is bare background
+        ++counts;
+        const QPointF inside = label->mapTo(tile, QPointF(label->width() - 3, label->height() / 2.0));
+        EXPECT_EQ(at(inside), plain) << label->text().toStdString();
+      }
+      EXPECT_EQ(counts, 1);
+    }
+  }
 }
 
 // Out of line: GCC's inliner otherwise warns about the empty optional inside.

@@ -383,9 +383,29 @@ QMenu* ProfileChip::buildAccountMenu() {
   nameRow->addStretch();
   texts->addLayout(nameRow);
   if (user && user->lastSignInTime().isValid()) {
-    QLabel* last = greyLabel(QStringLiteral("● Son giriş: ") + formatLastSignIn(user->lastSignInTime()), 11.5, block);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->setSpacing(5);
+    // A green dot: the account is the one signed in now.
+    const qreal dpr = block->devicePixelRatioF();
+    QPixmap dotPicture(QSize(8, 8) * dpr);
+    dotPicture.setDevicePixelRatio(dpr);
+    dotPicture.fill(Qt::transparent);
+    {
+      QPainter p(&dotPicture);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0x43, 0xA0, 0x47));
+      p.drawEllipse(QRectF(0, 0, 8, 8));
+    }
+    auto* dot = new QLabel(block);
+    dot->setObjectName(QStringLiteral("lastSignInDot"));
+    dot->setPixmap(dotPicture);
+    dot->setFixedSize(8, 8);
+    lastRow->addWidget(dot, 0, Qt::AlignVCenter);
+    QLabel* last = greyLabel(QStringLiteral("Son giriş: ") + formatLastSignIn(user->lastSignInTime()), 11.5, block);
     last->setObjectName(QStringLiteral("lastSignIn"));
-    texts->addWidget(last);
+    lastRow->addWidget(last, 1);
+    texts->addLayout(lastRow);
   }
   row->addLayout(texts, 1);
   identity->setDefaultWidget(block);

@@ -1,5 +1,6 @@
 #include "features/notifications/presentation/notification_panel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,24 +22,73 @@ namespace zentrova {
 
 namespace {
 
-Glyph kindGlyph(NotificationKind kind) {
-  switch (kind) {
-    case NotificationKind::sale: return Glyph::ShoppingCart;
-    case NotificationKind::payment: return Glyph::Payments;
-    case NotificationKind::lowStock: return Glyph::Inventory;
-    case NotificationKind::newCustomer: return Glyph::PersonAdd;
-    case NotificationKind::debt: return Glyph::Receipt;
-    case NotificationKind::product: return Glyph::ShoppingBasket;
-    case NotificationKind::overdueCustomer: return Glyph::Flag;
-    case NotificationKind::report: return Glyph::BarChart;
-    case NotificationKind::other: break;
-  }
-  return Glyph::InfoOutline;
-}
 
 void snack(const MessengerKey& key, const QString& text) {
   if (Messenger* m = key.currentState()) m->showSnackBar(text);
 }
+
+// The warning row above the list: a red warning sign on a pale red circle, the title, the
+// count line under it and a chevron. The whole row is one button.
+class OverdueRow : public QAbstractButton {
+ public:
+  explicit OverdueRow(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("overdueRow"));
+    setText(QStringLiteral("Vadesi Geçen Müşteriler"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+  void setCount(int count) {
+    subtitle_ = QString::number(count) + QStringLiteral(" müşterinin ödeme vadesi geçti");
+    setAccessibleDescription(subtitle_);
+    update();
+  }
+  QString subtitle() const { return subtitle_; }
+
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return QSize(320, std::max(64, 2 * fm.height() + 28));
+  }
+  QSize minimumSizeHint() const override { return QSize(160, sizeHint().height()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = kit::colorsOf(this);
+    const QColor red(0xF4, 0x43, 0x36);
+    if (underMouse() || hasFocus()) p.fillRect(rect(), kit::withAlpha(red, hasFocus() ? 0.10 : 0.05));
+    const QRectF circle(16, (height() - 40) / 2.0, 40, 40);
+    p.setPen(Qt::NoPen);
+    // The pale red disc of the light theme would glare on a dark surface.
+    p.setBrush(c.dark ? kit::withAlpha(red, 0.22) : QColor(0xFF, 0xEB, 0xEE));
+    p.drawEllipse(circle);
+    paintGlyph(p, Glyph::Warning, QRectF(circle.center().x() - 11, circle.center().y() - 11, 22, 22), red);
+
+    const int chevron = 20;
+    const int textLeft = static_cast<int>(circle.right()) + 16;
+    const int textRight = width() - 16 - chevron - 8;
+    const QFont titleFont = kit::fontPx(font(), 15, QFont::Bold);
+    const QFont subFont = kit::fontPx(font(), 13);
+    const QFontMetrics tm(titleFont), sm(subFont);
+    const int top = (height() - tm.height() - sm.height() - 2) / 2;
+    p.setFont(titleFont);
+    p.setPen(c.strongText);
+    p.drawText(QRect(textLeft, top, textRight - textLeft, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(text(), Qt::ElideRight, textRight - textLeft));
+    p.setFont(subFont);
+    p.setPen(c.neutralText);
+    p.drawText(QRect(textLeft, top + tm.height() + 2, textRight - textLeft, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               sm.elidedText(subtitle_, Qt::ElideRight, textRight - textLeft));
+    paintGlyph(p, Glyph::ChevronRight, QRectF(width() - 16 - chevron, (height() - chevron) / 2.0, chevron, chevron),
+               c.neutralText);
+  }
+
+ private:
+  QString subtitle_;
+};
 
 class PanelContent : public QWidget {
  public:
@@ -65,15 +115,15 @@ class PanelContent : public QWidget {
     column->addLayout(header);
     column->addWidget(kit::makeDivider(this));
 
-    overdue_ = new KitButton(QString(), KitButton::Variant::Text, this);
-    overdue_->setObjectName(QStringLiteral("overdueRow"));
-    overdue_->setGlyph(Glyph::Flag);
-    overdue_->setOnClick([this] {
+    overdue_ = new OverdueRow(this);
+    QObject::connect(overdue_, &QAbstractButton::clicked, this, [this] {
       QWidget* from = window();
       closePanel();
       if (services_.openOverdueCustomers) services_.openOverdueCustomers(from);
     });
     column->addWidget(overdue_);
+    overdueDivider_ = kit::makeDivider(this);
+    column->addWidget(overdueDivider_);
 
     empty_ = new QLabel(QStringLiteral("Henüz bildirim yok"), this);
     empty_->setObjectName(QStringLiteral("emptyText"));
@@ -125,8 +175,8 @@ class PanelContent : public QWidget {
     model_->setNotifications(std::move(list), services_.amountsMasked && services_.amountsMasked->get());
     markAll_->setVisible(!unreadIds().isEmpty());
     overdue_->setVisible(overdue > 0);
-    overdue_->setText(QStringLiteral("Vadesi Geçen Müşteriler — ") + QString::number(overdue) +
-                      QStringLiteral(" müşterinin ödeme vadesi geçti"));
+    overdueDivider_->setVisible(overdue > 0);
+    overdue_->setCount(overdue);
     empty_->setVisible(model_->rowCount() == 0 && overdue == 0);
     list_->setVisible(model_->rowCount() > 0);
   }
@@ -198,7 +248,8 @@ class PanelContent : public QWidget {
 
   NotificationPanelServices services_;
   KitButton* markAll_;
-  KitButton* overdue_;
+  OverdueRow* overdue_;
+  QWidget* overdueDivider_;
   QLabel* empty_;
   NotificationListModel* model_;
   QListView* list_;
@@ -206,6 +257,21 @@ class PanelContent : public QWidget {
 };
 
 }  // namespace
+
+Glyph notificationKindGlyph(NotificationKind kind) {
+  switch (kind) {
+    case NotificationKind::sale: return Glyph::ShoppingCart;
+    case NotificationKind::payment: return Glyph::Payments;
+    case NotificationKind::lowStock: return Glyph::Inventory;
+    case NotificationKind::newCustomer: return Glyph::PersonAdd;
+    case NotificationKind::debt: return Glyph::Receipt;
+    case NotificationKind::product: return Glyph::Category;
+    case NotificationKind::overdueCustomer: return Glyph::Warning;
+    case NotificationKind::report: return Glyph::BarChart;
+    case NotificationKind::other: break;
+  }
+  return Glyph::InfoOutline;
+}
 
 QColor notificationKindColor(NotificationKind kind) {
   switch (kind) {
@@ -275,7 +341,7 @@ void NotificationTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
   p->setPen(Qt::NoPen);
   p->setBrush(tint);
   p->drawEllipse(circle);
-  paintGlyph(*p, kindGlyph(kind), QRectF(circle.center().x() - 10, circle.center().y() - 10, 20, 20), color);
+  paintGlyph(*p, notificationKindGlyph(kind), QRectF(circle.center().x() - 10, circle.center().y() - 10, 20, 20), color);
 
   const int textLeft = circle.right() + 12;
   const int textRight = r.right() - 28;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/widgets/icons.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
 #include "features/customers/data/models/ledger_transaction.h"
@@ -58,6 +59,7 @@ class NotificationTileDelegate : public QStyledItemDelegate {
 
 // The kind's colour of the tiles.
 QColor notificationKindColor(NotificationKind kind);
+Glyph notificationKindGlyph(NotificationKind kind);
 
 // Opens the panel from `context` as a draggable sheet (0.75 of the height, 0.4–0.95) and
 // returns at once; it closes with its shell.

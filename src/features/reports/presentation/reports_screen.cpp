@@ -1,8 +1,5 @@
 #include "features/reports/presentation/reports_screen.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -17,6 +14,7 @@
 #include <QLineSeries>
 #include <QAreaSeries>
 #include <QMenu>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QProgressBar>
@@ -31,6 +29,7 @@
 #include <QCursor>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/application/feature_providers.h"
@@ -750,7 +749,8 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
     // A category must end after the axis's start value: the first label (at 0) would be dropped.
     x->setStartValue(-1);
     for (const auto& [at, text] : axes.xLabels) x->append(text, at);
-    x->setRange(0, axes.xMax);
+    // Half a day of room on the left: a label on the very edge (the 1st) is not drawn.
+    x->setRange(-0.5, axes.xMax);
     x->setGridLineVisible(false);
     x->setLineVisible(false);
     auto* y = new QValueAxis;
@@ -901,31 +901,7 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
   if (maxCount == 0) {
     hcol->addWidget(centredNote(QStringLiteral("Bu dönemde satış kaydı yok"), hourly, 180));
   } else {
-    auto* set = new QBarSet(QStringLiteral("Satış"));
-    QStringList hours;
-    for (int h = 0; h < 24; ++h) {
-      *set << f.salesByHour.value(h);
-      hours << (h % 3 == 0 ? QString::number(h) : QString(h, QLatin1Char(' ')));
-    }
-    set->setColor(palette().color(QPalette::Highlight));
-    set->setBorderColor(palette().color(QPalette::Highlight));
-    auto* series = new QBarSeries;
-    series->append(set);
-    series->setBarWidth(0.6);
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(hours);
-    x->setGridLineVisible(false);
-    x->setLineVisible(false);
-    auto* y = new QValueAxis;
-    y->setRange(0, maxCount * 1.2);
-    y->setVisible(false);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    hcol->addWidget(chartView(chart, hourly, 180));
+    hcol->addWidget(new HourlySalesChart(f.salesByHour, hourly));
   }
   if (wide_) {
     auto* row = new QHBoxLayout;
@@ -963,7 +939,9 @@ QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
   int i = 0;
   for (const Tile& t : defs) {
     auto* tile = new QFrame(stock);
-    tile->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 10px }")
+    // By name: a bare QFrame rule would tint every label inside too (labels are frames).
+    tile->setObjectName(QStringLiteral("stockTile"));
+    tile->setStyleSheet(QStringLiteral("QFrame#stockTile { background: %1; border-radius: 10px }")
                             .arg(QColor(t.color.red(), t.color.green(), t.color.blue(), 30).name(QColor::HexArgb)));
     auto* tl = new QVBoxLayout(tile);
     tl->addWidget(new IconBadge(t.glyph, t.color, 24, IconBadge::Shape::Plain, tile));
@@ -1076,6 +1054,61 @@ void ReportsScreen::exportExcel() {
         },
         Qt::QueuedConnection);
   });
+}
+
+HourlySalesChart::HourlySalesChart(QList<int> counts, QWidget* parent) : QWidget(parent), counts_(std::move(counts)) {
+  setObjectName(QStringLiteral("hourlySalesChart"));
+  counts_.resize(24);
+  for (int c : counts_) max_ = std::max(max_, c);
+  setFixedHeight(180);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize HourlySalesChart::sizeHint() const { return QSize(360, 180); }
+
+QRectF HourlySalesChart::plotRect() const {
+  const QFontMetricsF fm(kit::fontPx(font(), 11));
+  return QRectF(0, 4, width(), height() - 4 - fm.height() - 6);
+}
+
+QRectF HourlySalesChart::barRect(int hour) const {
+  const QRectF plot = plotRect();
+  const double slot = plot.width() / 24.0;
+  const double barWidth = slot * 0.6;
+  // The tallest bar reaches five sixths of the height: the axis runs to 1.2 times it.
+  const double h = max_ > 0 ? plot.height() * counts_.value(hour) / (max_ * 1.2) : 0.0;
+  return QRectF(plot.left() + slot * hour + (slot - barWidth) / 2.0, plot.bottom() - h, barWidth, h);
+}
+
+QList<QPair<QString, QRectF>> HourlySalesChart::hourLabels() const {
+  const QFont f = kit::fontPx(font(), 11);
+  const QFontMetricsF fm(f);
+  const QRectF plot = plotRect();
+  QList<QPair<QString, QRectF>> out;
+  for (int h = 0; h < 24; h += 3) {
+    const QString label = QString::number(h);
+    const double w = fm.horizontalAdvance(label) + 2;
+    const QRectF bar = barRect(h);
+    double left = bar.center().x() - w / 2.0;
+    left = std::clamp(left, 0.0, std::max(0.0, width() - w));
+    out.append({label, QRectF(left, plot.bottom() + 6, w, fm.height())});
+  }
+  return out;
+}
+
+void HourlySalesChart::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor bar = palette().color(QPalette::Highlight);
+  p.setPen(Qt::NoPen);
+  p.setBrush(bar);
+  for (int h = 0; h < 24; ++h) {
+    const QRectF r = barRect(h);
+    if (r.height() > 0) p.drawRoundedRect(r, 2, 2);
+  }
+  p.setFont(kit::fontPx(font(), 11));
+  p.setPen(kit::colorsOf(this).neutralText);
+  for (const auto& [label, rect] : hourLabels()) p.drawText(rect, Qt::AlignCenter, label);
 }
 
 }  // namespace zentrova

@@ -54,6 +54,26 @@ struct ReportsServices {
 ReportsServices reportsServicesFrom(FeatureProviders& providers, state::LivePtr<bool> amountsMasked,
                                     std::shared_ptr<const class Clock> clock);
 
+// The hourly sales chart: 24 bars in the primary colour over the hours 0, 3, … 21.
+class HourlySalesChart : public QWidget {
+ public:
+  HourlySalesChart(QList<int> counts, QWidget* parent = nullptr);
+
+  // Each hour label and where it is drawn, for the current size.
+  QList<QPair<QString, QRectF>> hourLabels() const;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRectF plotRect() const;
+  QRectF barRect(int hour) const;
+
+  QList<int> counts_;
+  int max_ = 0;
+};
+
 // "/reports" and "/staff-reports": the period's figures against the period before, in three
 // tabs, with PDF and workbook export.
 class ReportsScreen : public QWidget {
