@@ -2,10 +2,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <set>
 
 #include "core/widgets/kit_switch.h"
 #include "features/settings/presentation/bank_info_screen.h"
@@ -202,6 +204,17 @@ TEST_F(SettingsScreenTest, ProfileRowsTaxVerificationAddressAndDeletion) {
   EXPECT_FALSE(screen->verifiedChip()->isVisible());
   EXPECT_EQ(screen->previewName()->text(), "İşletme Adı");
   EXPECT_TRUE(screen->documentSwitch("showLogoOnQuotes")->isChecked());
+  // Every row's caption shows whole, the longest too, and they share one column.
+  std::set<int> captionWidths;
+  for (const char* caption : {"İşletme Adı", "Yetkili Ad Soyad", "Telefon", "E-posta", "Vergi Kimlik No", "Faaliyet Alanı"}) {
+    QLabel* label = nullptr;
+    for (QLabel* l : screen->findChildren<QLabel*>())
+      if (l->text() == QString::fromUtf8(caption) && l->minimumWidth() == l->maximumWidth()) label = l;
+    ASSERT_NE(label, nullptr) << caption;
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << caption;
+    captionWidths.insert(label->width());
+  }
+  EXPECT_EQ(captionWidths.size(), 1u);
 
   screen->editRow("İşletme Adı");
   drainEvents();

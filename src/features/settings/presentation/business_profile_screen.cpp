@@ -124,7 +124,7 @@ QWidget* BusinessProfileScreen::infoRow(Glyph glyph, const QString& label, std::
   auto* pencil = new KitIconButton(Glyph::Tune, QStringLiteral("Düzenle"), true, row);
   pencil->setOnClick(edit);
   h->addWidget(pencil);
-  rows_.push_back({label, value, std::move(edit)});
+  rows_.push_back({label, caption, value, std::move(edit)});
   return row;
 }
 
@@ -351,6 +351,12 @@ void BusinessProfileScreen::build() {
                 1);
   column()->addWidget(note);
   column()->addStretch(1);
+
+  // One caption column for every row, wide enough for the longest label ("Yetkili Ad Soyad").
+  int captionWidth = 92;
+  for (const Row& r : rows_)
+    captionWidth = std::max(captionWidth, r.caption->fontMetrics().horizontalAdvance(r.label) + 2);
+  for (const Row& r : rows_) r.caption->setFixedWidth(captionWidth);
 }
 
 BusinessProfile BusinessProfileScreen::current() const {

@@ -60,6 +60,7 @@ class BusinessProfileScreen : public SettingsPage {
  private:
   struct Row {
     QString label;
+    QLabel* caption;
     ElidedLabel* value;
     std::function<void()> edit;
   };

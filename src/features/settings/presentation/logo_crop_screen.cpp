@@ -139,7 +139,10 @@ LogoCropScreen::LogoCropScreen(QImage picture, Result done, QWidget* parent)
   column()->addWidget(hint);
   frame_ = new Frame(this);
   frame_->setParent(columnWidget());
+  // The frame stands in the middle of the height the hint and the controls leave.
+  column()->addStretch(1);
   column()->addWidget(frame_, 0, Qt::AlignCenter);
+  column()->addStretch(1);
 
   auto* zoomRow = new QHBoxLayout;
   zoomRow->setContentsMargins(24, 0, 24, 0);
@@ -177,7 +180,6 @@ LogoCropScreen::LogoCropScreen(QImage picture, Result done, QWidget* parent)
     if (self) self->confirm();
   });
   column()->addLayout(buttons);
-  column()->addStretch(1);
 }
 
 LogoCropScreen::~LogoCropScreen() {
