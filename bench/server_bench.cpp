@@ -1,6 +1,7 @@
-// The shared store on a loopback PostgreSQL server (started here, durable settings): a debt
-// posting with five lines, a change reaching another process's listener, and a fresh device
-// loading 100,000 ledger entries.
+// The shared store on a loopback PostgreSQL server (started here, durable settings), with its
+// accounts and access rules: a debt posting with five lines, a change reaching another
+// process's listener, and a fresh device loading 100,000 ledger entries, each as the accounts
+// a shop uses (through the row policies) and, for the load, as the administrator beside them.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,7 +11,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/data/business_repository.h"
+#include "core/data/staff_access.h"
+#include "core/data/staff_repository.h"
 #include "features/customers/data/customer_repository.h"
+#include "platform/auth/server_access.h"
+#include "platform/auth/server_auth_service.h"
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/postgres_backend.h"
 #include "support/postgres_server.h"
@@ -21,28 +30,84 @@ using namespace zentrova::docstore;
 namespace {
 
 const QString kBusiness = QStringLiteral("482913");
+const QString kPings = QStringLiteral("businesses/482913/notifications");
+const QString kAcks = QStringLiteral("businesses/482913/notifications/ack-");
 constexpr int kEntries = 100'000;
 constexpr int kCustomers = 1'000;
+constexpr auto kPassword = "gizli-parola-1";
+constexpr auto kStaffDomain = "staff.test";
 
 std::int64_t steadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::unique_ptr<Database> open(const QString& conninfo) {
-  return Database::openServer(ServerOptions{conninfo, {}}, std::make_shared<SystemClock>());
-}
+// Who a device connects as: the administrator (past every rule), or a signed-in owner or
+// staff member, whose reads and writes go through the server's row policies.
+enum Who { kAdministrator, kOwner, kStaff };
+const char* const kWhoNames[] = {"administrator", "owner", "staff"};
 
+// A shop's server with accounts: one owner with the business, one staff member with the
+// ledger's permissions, each a login with a password in a file, over TCP like a device.
 struct Shop {
   static Shop& get() {
     static Shop s;
     return s;
   }
+  Shop() {
+    const QString database = server.createDatabase();
+    admin = server.conninfo(database);
+    docstore::ServerOptions adminOptions{admin, {}};
+    auth::installServerAccess(adminOptions);
+    auth::setDeviceLoginPassword(adminOptions, "cihaz-parolasi");
+    const QString devicePassword = writeFile("device", "cihaz-parolasi");
+    passwordFile = writeFile("account", kPassword);
+    docstore::ServerOptions device{tcp(database, QStringLiteral("zentrova_device")), devicePassword};
+    auto db = Database::openServer(device, clock);
+    Database* raw = db.get();
+    auth::ServerAuthService service(device, [raw](const QString& user, const QByteArray& password) {
+      raw->switchServerLogin(user, password);
+    });
+    owner = service.createUserWithEmailAndPassword(QStringLiteral("sahip@dukkan.test"), QString::fromLatin1(kPassword))
+                .user.uid();
+    BusinessRepository(*db, [] { return kBusiness; }).ensureBusiness(QStringLiteral("Dükkan"), QStringLiteral("Sahip"), owner);
+    PermissionMap permissions;
+    for (const auto& key : staffPermissionKeys())
+      permissions.insert(key, key == QLatin1String("customers") || key == QLatin1String("debts"));
+    staff = StaffRepository(*db, service, QString::fromLatin1(kStaffDomain), clock)
+                .addStaffAccount(kBusiness, QStringLiteral("Ayşe"), QString::fromLatin1(kPassword), permissions,
+                                 QStringLiteral("5551111"));
+    databaseName = database;
+  }
+  QString writeFile(const QString& name, const QByteArray& content) {
+    QFile f(dir.path() + u'/' + name);
+    f.open(QIODevice::WriteOnly);
+    f.write(content + "\n");
+    return f.fileName();
+  }
+  QString tcp(const QString& database, const QString& user) const {
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3").arg(server.port()).arg(database, user);
+  }
+  // A device's options for `who` on `database` (the shop's own by default).
+  docstore::ServerOptions as(Who who, QString database = {}) const {
+    if (database.isEmpty()) database = databaseName;
+    if (who == kAdministrator) return {server.conninfo(database), {}};
+    return {tcp(database, who == kOwner ? owner : staff), passwordFile};
+  }
+
   zentrova::testing::PostgresServer server{zentrova::testing::PostgresServer::Options{true}};
-  QString conninfo = server.conninfo(server.createDatabase());
+  QTemporaryDir dir;
+  std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+  QString admin, databaseName, passwordFile, owner, staff;
 };
 
+std::unique_ptr<Database> open(const docstore::ServerOptions& options) {
+  return Database::openServer(options, std::make_shared<SystemClock>());
+}
+
 void BM_ServerDebtPostingWithFiveLines(benchmark::State& state) {
-  auto db = open(Shop::get().conninfo);
+  const Who who = static_cast<Who>(state.range(0));
+  state.SetLabel(kWhoNames[who]);
+  auto db = open(Shop::get().as(who));
   CustomerRepository repo(*db, kBusiness);
   const QString customer = repo.addCustomer(NewCustomer{QStringLiteral("Ayşe Yılmaz")});
   QList<TransactionItem> items;
@@ -56,38 +121,41 @@ void BM_ServerDebtPostingWithFiveLines(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
 }
-BENCHMARK(BM_ServerDebtPostingWithFiveLines)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerDebtPostingWithFiveLines)->Arg(kOwner)->Arg(kStaff)->Unit(benchmark::kMillisecond)
+    ->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The other process (this program, started with --listener): it hears of each ping through a
 // listener and writes back how long after the ping's commit that was.
-int runListener(const QString& conninfo) {
-  auto db = open(conninfo);
+int runListener(const QString& conninfo, const QString& passwordFile) {
+  auto db = open({conninfo, passwordFile});
   QSet<QString> heard;
-  auto reg = db->collection(QStringLiteral("pings")).addSnapshotListener([&](const QuerySnapshot& s) {
+  auto reg = db->collection(kPings).addSnapshotListener([&](const QuerySnapshot& s) {
     const std::int64_t now = steadyNanos();
     for (const auto& d : s) {
-      if (heard.contains(d.id())) continue;
+      if (d.id().startsWith(QLatin1String("ack-")) || heard.contains(d.id())) continue;
       heard.insert(d.id());
       const std::int64_t delay = now - d.getInt(QStringLiteral("sentAt"));
-      db->doc(QStringLiteral("acks/") + d.id()).set(MapValue{{"delayNanos", delay}});
+      db->doc(kAcks + d.id()).set(MapValue{{"delayNanos", delay}});
     }
   });
   return QCoreApplication::exec();
 }
 
+// The owner writes, the staff member's device hears (notifications reach every member).
 void BM_ServerChangeReachesAnotherProcess(benchmark::State& state) {
-  const QString conninfo = Shop::get().conninfo;
+  const Shop& shop = Shop::get();
+  const auto staff = shop.as(kStaff);
   QProcess listener;
   listener.setProcessChannelMode(QProcess::ForwardedChannels);
-  listener.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--listener"), conninfo});
+  listener.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--listener"), staff.conninfo, staff.passwordFile});
   listener.waitForStarted();
-  auto db = open(conninfo);
+  auto db = open(shop.as(kOwner));
   // One ping before timing: the other process has to start and connect first.
   auto ping = [&](const QString& id) {
-    db->doc(QStringLiteral("pings/") + id).set(MapValue{{"sentAt", steadyNanos()}});
+    db->doc(kPings + u'/' + id).set(MapValue{{"sentAt", steadyNanos()}});
     std::int64_t delay = -1;
-    auto reg = db->doc(QStringLiteral("acks/") + id).addSnapshotListener([&](const DocumentSnapshot& s) {
+    auto reg = db->doc(kAcks + id).addSnapshotListener([&](const DocumentSnapshot& s) {
       if (s.exists()) delay = s.getInt(QStringLiteral("delayNanos"));
     });
     const auto deadline = steadyNanos() + 30'000'000'000LL;
@@ -116,11 +184,16 @@ void BM_ServerChangeReachesAnotherProcess(benchmark::State& state) {
 BENCHMARK(BM_ServerChangeReachesAnotherProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)
     ->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Loaded as the administrator, the owner and the staff member: the row policies' cost is the
+// difference.
 void BM_ServerFreshDeviceLoads100kEntries(benchmark::State& state) {
+  const Who who = static_cast<Who>(state.range(0));
+  state.SetLabel(kWhoNames[who]);
   auto& shop = Shop::get();
-  const QString conninfo = shop.server.conninfo(shop.server.createDatabase());
-  {
-    auto db = open(conninfo);
+  static bool written = false;
+  if (!written) {
+    written = true;
+    auto db = open(shop.as(kOwner));
     for (int start = 0; start < kEntries; start += 5000) {
       WriteBatch batch = db->batch();
       for (int i = start; i < start + 5000; ++i)
@@ -135,7 +208,7 @@ void BM_ServerFreshDeviceLoads100kEntries(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    auto db = open(conninfo);
+    auto db = open(shop.as(who));
     // The query the credit feed keeps: every entry of the business, newest first.
     const auto all = db->collectionGroup(QStringLiteral("transactions"))
                          .whereEqualTo(QStringLiteral("uid"), kBusiness)
@@ -144,15 +217,15 @@ void BM_ServerFreshDeviceLoads100kEntries(benchmark::State& state) {
     if (all.size() != static_cast<std::size_t>(kEntries)) state.SkipWithError("wrong count");
   }
 }
-BENCHMARK(BM_ServerFreshDeviceLoads100kEntries)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerFreshDeviceLoads100kEntries)->Arg(kAdministrator)->Arg(kOwner)->Arg(kStaff)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--listener") == 0) {
+  if (argc == 4 && std::strcmp(argv[1], "--listener") == 0) {
     QCoreApplication app(argc, argv);
-    return runListener(QString::fromLocal8Bit(argv[2]));
+    return runListener(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -151,7 +151,7 @@ std::string PostgresServer::bin(const char* name) const { return binDir_ + "/" +
 void PostgresServer::start() {
   if (pid_ > 0) return;
   const std::vector<std::string> args = {
-      bin("postgres"), "-D", dataDir_, "-c", "listen_addresses=127.0.0.1", "-c", "port=" + std::to_string(port_),
+      bin("postgres"), "-D", dataDir_, "-c", "listen_addresses=127.0.0.1,::1", "-c", "port=" + std::to_string(port_),
       "-c", "unix_socket_directories=" + dir_, "-c", std::string("fsync=") + (options_.durable ? "on" : "off"),
       "-c", std::string("full_page_writes=") + (options_.durable ? "on" : "off"), "-c", "max_connections=40",
       "-c", "shared_buffers=32MB", "-c", "log_min_messages=warning"};

@@ -8,7 +8,7 @@
 namespace zentrova::testing {
 
 // A throwaway PostgreSQL server: initdb into a temporary directory and a postmaster that
-// listens on a Unix socket there and on 127.0.0.1 (a free port) only. Run as root, it runs
+// listens on a Unix socket there and on 127.0.0.1 and ::1 (a free port) only. Run as root, it runs
 // as "nobody" (the server refuses root). The postmaster is our child and dies with us even
 // when we crash; the destructor stops it and removes the directory.
 class PostgresServer {

@@ -10,6 +10,8 @@ namespace zentrova::auth {
 
 namespace {
 
+constexpr const char* kAccessVersion = "zentrova-access-2";
+
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);
 }
@@ -57,13 +59,15 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
   Connection c(admin);
   {
     auto r = c.run("SELECT value FROM docstore_meta WHERE key = 'access'");
-    if (PQntuples(r.get()) == 1) return false;
+    // The current installation: nothing to do. An older one is made again in place.
+    if (PQntuples(r.get()) == 1 && QByteArray(PQgetvalue(r.get(), 0, 0)) == kAccessVersion) return false;
   }
   auto role = c.run("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user");
   if (PQntuples(role.get()) != 1 || QByteArray(PQgetvalue(role.get(), 0, 0)) != "t")
     unavailable(QStringLiteral("Hesapları kurmak için bağlanılan kullanıcının rol oluşturabilmesi (CREATEROLE) gerekir."));
+  const QByteArray schema = docstore::PostgresBackend::storeSchema(c.conn);
   c.run("BEGIN");
-  c.run(serverAccessSql());
+  c.run(QByteArray(serverAccessSql()).replace("@S", schema).constData());
   c.run("COMMIT");
   // Ending a suspended member's connections needs this; a superuser has it anyway.
   PQclear(PQexec(c.conn,

@@ -2,25 +2,56 @@
 
 namespace zentrova::auth {
 
-// Accounts and access control of the shared store, installed next to the store's tables.
+// Accounts and access control of the shared store, installed next to the store's tables
+// (`@S` stands for their schema) and made again over an older installation.
 //
 // Every account is a login role (its uid is the role's name) in `zentrova_member`; before a
 // sign-in a device connects as `zentrova_device`, which may only read the business directory
 // and call the sign-in functions. Ownership and staff permissions are kept in tables that
-// only the SECURITY DEFINER functions below write; the row policies of `docs` read them once
-// per statement (the grant lists are init plans), never per row.
+// only the SECURITY DEFINER functions below write; every function pins its search path with
+// pg_temp last and names our objects with their schema. The row policies of `docs` compare
+// columns the server fills with lists read once per statement (init plans), never per row.
 const char* serverAccessSql() {
   return R"SQL(
+SET LOCAL client_min_messages = warning;
 DO $$ BEGIN
-  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zentrova_member') THEN
+  IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'zentrova_member') THEN
     CREATE ROLE zentrova_member NOLOGIN;
   END IF;
-  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'zentrova_device') THEN
+  IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'zentrova_device') THEN
     CREATE ROLE zentrova_device NOLOGIN;
   END IF;
 END $$;
 
-CREATE TABLE zentrova_account(
+-- Nobody but the administrator makes objects here or temporary tables anywhere in this
+-- database: a caller's object must never stand in for one of ours.
+DO $$ BEGIN
+  EXECUTE pg_catalog.format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC', pg_catalog.current_database());
+  EXECUTE pg_catalog.format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', pg_catalog.current_schema());
+  IF pg_catalog.has_database_privilege('zentrova_member', pg_catalog.current_database(), 'TEMPORARY')
+     OR pg_catalog.has_database_privilege('zentrova_device', pg_catalog.current_database(), 'TEMPORARY')
+     OR pg_catalog.has_schema_privilege('zentrova_member', pg_catalog.current_schema(), 'CREATE')
+     OR pg_catalog.has_schema_privilege('zentrova_device', pg_catalog.current_schema(), 'CREATE') THEN
+    RAISE EXCEPTION 'Veritabanının ve şemasının sahibi olmayan bir kullanıcı, herkesin geçici tablo ve nesne oluşturma hakkını kaldıramaz: kurulumu veritabanının sahibiyle yapın.';
+  END IF;
+END $$;
+
+-- An older installation's functions go, and with them the triggers and policies that used
+-- them; everything below is made anew.
+DO $$ DECLARE f regprocedure; BEGIN
+  FOR f IN SELECT p.oid::regprocedure FROM pg_catalog.pg_proc p
+            WHERE p.pronamespace = (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema())
+              AND p.proname LIKE 'zentrova\_%' LOOP
+    EXECUTE 'DROP FUNCTION ' || f || ' CASCADE';
+  END LOOP;
+END $$;
+DROP POLICY IF EXISTS meta_read ON @S.docstore_meta;
+DROP POLICY IF EXISTS meta_pruned_insert ON @S.docstore_meta;
+DROP POLICY IF EXISTS meta_pruned_update ON @S.docstore_meta;
+DROP POLICY IF EXISTS docs_member_prune ON @S.docs;
+DROP POLICY IF EXISTS docs_device_read ON @S.docs;
+
+CREATE TABLE IF NOT EXISTS @S.zentrova_account(
   uid text PRIMARY KEY,
   email text NOT NULL UNIQUE,
   -- The business a staff account was made for (its address names it); null for owners.
@@ -28,29 +59,41 @@ CREATE TABLE zentrova_account(
   disabled boolean NOT NULL DEFAULT false,
   created_at timestamptz NOT NULL DEFAULT now(),
   last_sign_in timestamptz);
-CREATE TABLE zentrova_business(
+CREATE TABLE IF NOT EXISTS @S.zentrova_business(
   id text PRIMARY KEY,
-  owner text NOT NULL REFERENCES zentrova_account(uid) ON DELETE CASCADE);
-CREATE INDEX zentrova_business_owner ON zentrova_business(owner);
-CREATE TABLE zentrova_member(
-  business text NOT NULL REFERENCES zentrova_business(id) ON DELETE CASCADE,
-  uid text NOT NULL REFERENCES zentrova_account(uid) ON DELETE CASCADE,
+  owner text NOT NULL REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE);
+CREATE INDEX IF NOT EXISTS zentrova_business_owner ON @S.zentrova_business(owner);
+CREATE TABLE IF NOT EXISTS @S.zentrova_member(
+  business text NOT NULL REFERENCES @S.zentrova_business(id) ON DELETE CASCADE,
+  uid text NOT NULL REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE,
   active boolean NOT NULL,
   permissions text[] NOT NULL,
   PRIMARY KEY (business, uid));
-CREATE INDEX zentrova_member_uid ON zentrova_member(uid);
-CREATE TABLE zentrova_sign_in_failure(email text NOT NULL, at timestamptz NOT NULL);
-CREATE INDEX zentrova_sign_in_failure_email ON zentrova_sign_in_failure(email, at);
-CREATE TABLE zentrova_sign_in_lock(email text PRIMARY KEY, until timestamptz NOT NULL);
+CREATE INDEX IF NOT EXISTS zentrova_member_uid ON @S.zentrova_member(uid);
+-- Failed sign-ins count per address and per the network address they came from: a stranger
+-- who types someone's address locks only their own computer out.
+DROP TABLE IF EXISTS @S.zentrova_sign_in_failure, @S.zentrova_sign_in_lock;
+CREATE TABLE @S.zentrova_sign_in_failure(email text NOT NULL, address text NOT NULL, at timestamptz NOT NULL);
+CREATE INDEX zentrova_sign_in_failure_key ON @S.zentrova_sign_in_failure(email, address, at);
+CREATE TABLE @S.zentrova_sign_in_lock(email text NOT NULL, address text NOT NULL, until timestamptz NOT NULL,
+                                      PRIMARY KEY (email, address));
 -- Accounts that read the maker's feedback inbox (filled by the operator).
-CREATE TABLE zentrova_admin(uid text PRIMARY KEY REFERENCES zentrova_account(uid) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS @S.zentrova_admin(
+  uid text PRIMARY KEY REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE);
+-- The key login names are derived with; only the administrator reads it.
+CREATE TABLE IF NOT EXISTS @S.zentrova_secret(name text PRIMARY KEY, value bytea NOT NULL);
+INSERT INTO @S.zentrova_secret
+  SELECT 'login', pg_catalog.sha256(pg_catalog.convert_to(gen_random_uuid()::text || gen_random_uuid()::text
+                                                          || gen_random_uuid()::text, 'UTF8'))
+  ON CONFLICT (name) DO NOTHING;
 
 -- What each staff permission opens, per branch of a business ("*": every active member).
-CREATE TABLE zentrova_grant(
+CREATE TABLE IF NOT EXISTS @S.zentrova_grant(
   permission text NOT NULL, branch text NOT NULL,
   can_read boolean NOT NULL, can_write boolean NOT NULL, can_delete boolean NOT NULL,
   PRIMARY KEY (permission, branch));
-INSERT INTO zentrova_grant VALUES
+DELETE FROM @S.zentrova_grant;
+INSERT INTO @S.zentrova_grant VALUES
   ('*', 'settings/business', true, false, false),
   ('*', 'settings/trash', true, false, false),
   ('*', 'settings/counters', true, false, false),
@@ -99,124 +142,162 @@ INSERT INTO zentrova_grant VALUES
   ('dashboard', 'expenses', true, false, false),
   ('dashboard', 'quotes', true, false, false);
 
+REVOKE ALL ON @S.zentrova_account, @S.zentrova_business, @S.zentrova_member, @S.zentrova_sign_in_failure,
+  @S.zentrova_sign_in_lock, @S.zentrova_admin, @S.zentrova_secret, @S.zentrova_grant FROM PUBLIC;
+
 -- Paths. `parent` is the collection path of a row, `id` its document id.
-CREATE FUNCTION zentrova_path_parts(parent bytea) RETURNS text[] LANGUAGE sql IMMUTABLE AS
+CREATE FUNCTION @S.zentrova_path_parts(parent bytea) RETURNS text[] LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS
 $$ SELECT string_to_array(convert_from(parent, 'UTF8'), '/') $$;
 
 -- The business a document belongs to: its own under businesses/{id}, the directory entry's
 -- and a membership's id.
-CREATE FUNCTION zentrova_doc_business(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_doc_business(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT CASE
     WHEN parent = '\x627573696e6573736573'::bytea THEN convert_from(id, 'UTF8')
-    WHEN substring(parent FROM 1 FOR 11) = '\x627573696e65737365732f'::bytea THEN (zentrova_path_parts(parent))[2]
+    WHEN substring(parent FROM 1 FOR 11) = '\x627573696e65737365732f'::bytea THEN (@S.zentrova_path_parts(parent))[2]
     WHEN parent = convert_to('businessDirectory', 'UTF8') THEN convert_from(id, 'UTF8')
-    WHEN (zentrova_path_parts(parent))[1] = 'userBusinesses' AND (zentrova_path_parts(parent))[3] = 'memberships'
-         AND cardinality(zentrova_path_parts(parent)) = 3 THEN convert_from(id, 'UTF8')
+    WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' AND (@S.zentrova_path_parts(parent))[3] = 'memberships'
+         AND cardinality(@S.zentrova_path_parts(parent)) = 3 THEN convert_from(id, 'UTF8')
   END $$;
 
 -- "business|branch" of a document under businesses/{id}: the collection ids below the
 -- business ("customers/transactions"), and for settings, counters and members the document id
 -- too ("settings/counters", "members/{uid}").
-CREATE FUNCTION zentrova_doc_key(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_doc_key(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT CASE
-    WHEN (zentrova_path_parts(parent))[1] <> 'businesses' OR cardinality(zentrova_path_parts(parent)) < 3 THEN NULL
-    WHEN cardinality(zentrova_path_parts(parent)) = 3
-         AND (zentrova_path_parts(parent))[3] IN ('settings', 'counters', 'members')
-      THEN (zentrova_path_parts(parent))[2] || '|' || (zentrova_path_parts(parent))[3] || '/' || convert_from(id, 'UTF8')
-    WHEN cardinality(zentrova_path_parts(parent)) = 3
-      THEN (zentrova_path_parts(parent))[2] || '|' || (zentrova_path_parts(parent))[3]
-    WHEN cardinality(zentrova_path_parts(parent)) = 5
-      THEN (zentrova_path_parts(parent))[2] || '|' || (zentrova_path_parts(parent))[3] || '/' || (zentrova_path_parts(parent))[5]
-  END $$;
+    WHEN p[1] <> 'businesses' OR cardinality(p) < 3 THEN NULL
+    WHEN cardinality(p) = 3 AND p[3] IN ('settings', 'counters', 'members') THEN p[2] || '|' || p[3] || '/' || convert_from(id, 'UTF8')
+    WHEN cardinality(p) = 3 THEN p[2] || '|' || p[3]
+    WHEN cardinality(p) = 5 THEN p[2] || '|' || p[3] || '/' || p[5]
+  END FROM (SELECT @S.zentrova_path_parts(parent) AS p) parts $$;
 
 -- The account whose own folder a document is in (userBusinesses/{uid}/…).
-CREATE FUNCTION zentrova_doc_user(parent bytea) RETURNS text LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN (zentrova_path_parts(parent))[1] = 'userBusinesses' THEN (zentrova_path_parts(parent))[2] END $$;
+CREATE FUNCTION @S.zentrova_doc_user(parent bytea) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT CASE WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' THEN (@S.zentrova_path_parts(parent))[2] END $$;
 
--- Root collections shared by every account.
-CREATE FUNCTION zentrova_doc_shared(parent bytea, op text) RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE convert_from(parent, 'UTF8')
-    WHEN 'businessDirectory' THEN op = 'read'
-    WHEN 'barcodeCatalog' THEN op IN ('read', 'write')
-    WHEN 'account_deletion_requests' THEN op = 'write'
-    ELSE false
-  END $$;
+-- The business a row is filed under. A membership (userBusinesses/{uid}/memberships/{id})
+-- counts only when the account is that business's owner or one of its staff: nobody can
+-- plant one in a stranger's folder.
+CREATE FUNCTION @S.zentrova_row_business(parent bytea, id bytea) RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE b text := @S.zentrova_doc_business(parent, id); u text := @S.zentrova_doc_user(parent);
+BEGIN
+  IF b IS NULL OR u IS NULL THEN RETURN b; END IF;
+  IF EXISTS (SELECT FROM @S.zentrova_business x WHERE x.id = b AND x.owner = u)
+     OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = u AND a.staff_business = b) THEN
+    RETURN b;
+  END IF;
+  RETURN NULL;
+END $$;
+
+-- What the access rules compare, filled in by the server from the row's path.
+CREATE FUNCTION @S.zentrova_fill_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  NEW.business := @S.zentrova_row_business(NEW.parent, NEW.id);
+  NEW.bkey := @S.zentrova_doc_key(NEW.parent, NEW.id);
+  NEW.buser := @S.zentrova_doc_user(NEW.parent);
+  RETURN NEW;
+END $$;
 
 -- What the caller may reach. SECURITY DEFINER: the tables behind them are not the caller's.
 -- Volatile: it must see the claim the trigger made earlier in the same statement.
-CREATE FUNCTION zentrova_owned_businesses() RETURNS text[] LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-  SELECT coalesce(array_agg(id), '{}') FROM zentrova_business WHERE owner = session_user $$;
+CREATE FUNCTION @S.zentrova_owned_businesses() RETURNS text[] LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT coalesce(array_agg(b.id), '{}') FROM @S.zentrova_business b WHERE b.owner = session_user $$;
 
-CREATE FUNCTION zentrova_staff_keys(op text) RETURNS text[] LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
+CREATE FUNCTION @S.zentrova_staff_keys(op text) RETURNS text[] LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT coalesce(array_agg(DISTINCT k), '{}') FROM (
     SELECT m.business || '|' || g.branch AS k
-      FROM zentrova_member m JOIN zentrova_account a ON a.uid = m.uid AND NOT a.disabled
-      JOIN zentrova_grant g ON g.permission = '*' OR g.permission = ANY (m.permissions)
+      FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
+      JOIN @S.zentrova_grant g ON g.permission = '*' OR g.permission = ANY (m.permissions)
      WHERE m.uid = session_user AND m.active
        AND CASE op WHEN 'read' THEN g.can_read WHEN 'write' THEN g.can_write ELSE g.can_delete END
     UNION ALL
     SELECT m.business || '|members/' || m.uid
-      FROM zentrova_member m JOIN zentrova_account a ON a.uid = m.uid AND NOT a.disabled
+      FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
      WHERE m.uid = session_user AND m.active AND op IN ('read', 'write')) keys $$;
 
 -- Per row and volatile, for business roots only: a claim made by the trigger a moment ago in
 -- this very statement is seen.
-CREATE FUNCTION zentrova_owns_now(business text) RETURNS boolean LANGUAGE sql VOLATILE SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-  SELECT EXISTS (SELECT FROM zentrova_business WHERE id = business AND owner = session_user) $$;
+CREATE FUNCTION @S.zentrova_owns_now(business text) RETURNS boolean LANGUAGE sql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = business AND b.owner = session_user) $$;
 
-CREATE FUNCTION zentrova_is_admin() RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-  SELECT EXISTS (SELECT FROM zentrova_admin WHERE uid = session_user) $$;
+CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT EXISTS (SELECT FROM @S.zentrova_admin a WHERE a.uid = session_user) $$;
 
-ALTER TABLE docs ENABLE ROW LEVEL SECURITY;
-GRANT SELECT ON docstore_meta TO zentrova_member, zentrova_device;
-GRANT SELECT ON docstore_head TO zentrova_member, zentrova_device;
-GRANT UPDATE ON docstore_head TO zentrova_member;
-GRANT SELECT, INSERT, UPDATE, DELETE ON docs TO zentrova_member;
--- Any device's commit may prune old deletion rows and note how far it pruned; nothing else of
--- the store's own records is a member's to change.
-ALTER TABLE docstore_meta ENABLE ROW LEVEL SECURITY;
-GRANT INSERT, UPDATE ON docstore_meta TO zentrova_member;
-CREATE POLICY meta_read ON docstore_meta FOR SELECT USING (true);
-CREATE POLICY meta_pruned_insert ON docstore_meta FOR INSERT TO zentrova_member WITH CHECK (key = 'pruned');
-CREATE POLICY meta_pruned_update ON docstore_meta FOR UPDATE TO zentrova_member
-  USING (key = 'pruned') WITH CHECK (key = 'pruned');
-CREATE POLICY docs_member_prune ON docs FOR DELETE TO zentrova_member USING (data IS NULL);
-GRANT SELECT ON docs TO zentrova_device;
+-- The store's rows carry what the rules compare, in indexed columns the server fills; the
+-- rules are plain comparisons with per-statement lists (init plans), never per-row calls.
+ALTER TABLE @S.docs ADD COLUMN IF NOT EXISTS business text, ADD COLUMN IF NOT EXISTS bkey text,
+  ADD COLUMN IF NOT EXISTS buser text;
+CREATE INDEX IF NOT EXISTS docs_business ON @S.docs(business);
+CREATE INDEX IF NOT EXISTS docs_bkey ON @S.docs(bkey);
+CREATE INDEX IF NOT EXISTS docs_buser ON @S.docs(buser);
+ALTER TABLE @S.docs DISABLE TRIGGER docs_fill;
+UPDATE @S.docs SET business = @S.zentrova_row_business(parent, id), bkey = @S.zentrova_doc_key(parent, id),
+                   buser = @S.zentrova_doc_user(parent)
+ WHERE (business, bkey, buser) IS DISTINCT FROM
+       (@S.zentrova_row_business(parent, id), @S.zentrova_doc_key(parent, id), @S.zentrova_doc_user(parent));
+-- Memberships planted in a stranger's folder before this check existed are withdrawn, as a
+-- commit of their own so that every device hears of it.
+WITH planted AS (
+  SELECT h FROM @S.docs
+   WHERE data IS NOT NULL AND buser IS NOT NULL AND business IS NULL
+     AND @S.zentrova_doc_business(parent, id) IS NOT NULL),
+head AS (
+  UPDATE @S.docstore_head SET seq = seq + 1 WHERE EXISTS (SELECT FROM planted) RETURNING seq)
+UPDATE @S.docs d SET data = NULL, version = head.seq FROM head WHERE d.h IN (SELECT h FROM planted);
+ALTER TABLE @S.docs ENABLE TRIGGER docs_fill;
+CREATE TRIGGER docs_access BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_fill_access();
 
-CREATE POLICY docs_device_read ON docs FOR SELECT TO zentrova_device
-  USING (zentrova_doc_shared(parent, 'read'));
-CREATE POLICY docs_member_read ON docs FOR SELECT TO zentrova_member USING (
-  zentrova_doc_business(parent, id) = ANY ((SELECT zentrova_owned_businesses())::text[])
-  OR zentrova_doc_key(parent, id) = ANY ((SELECT zentrova_staff_keys('read'))::text[])
-  OR zentrova_doc_user(parent) = session_user
-  OR zentrova_doc_shared(parent, 'read')
-  OR (parent = convert_to('platform_feedback', 'UTF8') AND (SELECT zentrova_is_admin()))
-  OR (parent = '\x627573696e6573736573'::bytea AND zentrova_owns_now(convert_from(id, 'UTF8'))));
-CREATE POLICY docs_member_insert ON docs FOR INSERT TO zentrova_member WITH CHECK (
+ALTER TABLE @S.docs ENABLE ROW LEVEL SECURITY;
+ALTER TABLE @S.docstore_meta ENABLE ROW LEVEL SECURITY;
+REVOKE ALL ON @S.docs, @S.docstore_meta, @S.docstore_head FROM zentrova_member, zentrova_device;
+-- The store's bookkeeping (the commit counter, the pruning mark, deletion rows) changes only
+-- through the store's functions. Members write documents' paths and contents; the server
+-- fills in the rest.
+GRANT SELECT ON @S.docstore_meta, @S.docstore_head, @S.docs TO zentrova_member, zentrova_device;
+GRANT INSERT (parent, id, data), UPDATE (data) ON @S.docs TO zentrova_member;
+GRANT EXECUTE ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_landed(uuid) TO zentrova_member;
+CREATE POLICY meta_read ON @S.docstore_meta FOR SELECT USING (true);
+
+CREATE POLICY docs_device_read ON @S.docs FOR SELECT TO zentrova_device
+  USING (parent IN ('businessDirectory'::bytea, 'barcodeCatalog'::bytea));
+CREATE POLICY docs_member_read ON @S.docs FOR SELECT TO zentrova_member USING (
+  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR bkey = ANY ((SELECT @S.zentrova_staff_keys('read'))::text[])
+  OR buser = session_user
+  OR parent IN ('businessDirectory'::bytea, 'barcodeCatalog'::bytea)
+  OR (parent = 'platform_feedback'::bytea AND (SELECT @S.zentrova_is_admin()))
+  OR (parent = 'businesses'::bytea AND @S.zentrova_owns_now(business)));
+CREATE POLICY docs_member_insert ON @S.docs FOR INSERT TO zentrova_member WITH CHECK (
   -- A business root or directory entry: the claim trigger has made sure it is the writer's.
-  (parent IN ('\x627573696e6573736573'::bytea, convert_to('businessDirectory', 'UTF8')) AND data IS NOT NULL) OR
-  zentrova_doc_business(parent, id) = ANY ((SELECT zentrova_owned_businesses())::text[])
-  OR (data IS NOT NULL AND zentrova_doc_key(parent, id) = ANY ((SELECT zentrova_staff_keys('write'))::text[]))
+  (parent IN ('businesses'::bytea, 'businessDirectory'::bytea) AND data IS NOT NULL)
+  OR business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
   -- A deletion is an upsert too: its proposed row is checked here first.
-  OR (data IS NULL AND zentrova_doc_key(parent, id) = ANY ((SELECT zentrova_staff_keys('delete'))::text[]))
-  OR (data IS NOT NULL AND zentrova_doc_shared(parent, 'write')));
-CREATE POLICY docs_member_update ON docs FOR UPDATE TO zentrova_member USING (
-  zentrova_doc_business(parent, id) = ANY ((SELECT zentrova_owned_businesses())::text[])
-  OR zentrova_doc_key(parent, id) = ANY ((SELECT zentrova_staff_keys('write'))::text[])
-  OR zentrova_doc_shared(parent, 'write'))
+  OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
+  OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
+CREATE POLICY docs_member_update ON @S.docs FOR UPDATE TO zentrova_member USING (
+  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[])
+  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea))
 WITH CHECK (
-  zentrova_doc_business(parent, id) = ANY ((SELECT zentrova_owned_businesses())::text[])
-  OR (data IS NOT NULL AND zentrova_doc_key(parent, id) = ANY ((SELECT zentrova_staff_keys('write'))::text[]))
-  OR (data IS NULL AND zentrova_doc_key(parent, id) = ANY ((SELECT zentrova_staff_keys('delete'))::text[]))
-  OR (data IS NOT NULL AND zentrova_doc_shared(parent, 'write')));
+  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
+  OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
+  OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
 
 -- Reading the stored form of a document (see the store's codec): a format byte, then a map
 -- of (name, value) pairs; values are tagged, strings and bytes carry a varint length.
-CREATE FUNCTION zentrova_varint(d bytea, pos int, OUT val bigint, OUT next int) LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_varint(d bytea, pos int, OUT val bigint, OUT next int) LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE b int; shift int := 0;
 BEGIN
   val := 0; next := pos;
@@ -229,25 +310,25 @@ BEGIN
   END LOOP;
 END $$;
 
-CREATE FUNCTION zentrova_skip_value(d bytea, pos int) RETURNS int LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_skip_value(d bytea, pos int) RETURNS int LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE t int; v record; p int;
 BEGIN
   t := get_byte(d, pos); p := pos + 1;
   IF t <= 2 THEN RETURN p; END IF;
   IF t <= 5 THEN RETURN p + 8; END IF;
-  IF t IN (6, 7) THEN v := zentrova_varint(d, p); RETURN v.next + v.val::int; END IF;
+  IF t IN (6, 7) THEN v := @S.zentrova_varint(d, p); RETURN v.next + v.val::int; END IF;
   IF t = 8 THEN
-    v := zentrova_varint(d, p); p := v.next;
-    FOR i IN 1..v.val LOOP p := zentrova_skip_value(d, p); END LOOP;
+    v := @S.zentrova_varint(d, p); p := v.next;
+    FOR i IN 1..v.val LOOP p := @S.zentrova_skip_value(d, p); END LOOP;
     RETURN p;
   END IF;
   IF t = 9 THEN
     DECLARE n bigint; k record;
     BEGIN
-      v := zentrova_varint(d, p); p := v.next; n := v.val;
+      v := @S.zentrova_varint(d, p); p := v.next; n := v.val;
       FOR i IN 1..n LOOP
-        k := zentrova_varint(d, p); p := k.next + k.val::int;
-        p := zentrova_skip_value(d, p);
+        k := @S.zentrova_varint(d, p); p := k.next + k.val::int;
+        p := @S.zentrova_skip_value(d, p);
       END LOOP;
     END;
     RETURN p;
@@ -256,17 +337,17 @@ BEGIN
 END $$;
 
 -- Each top-level field as "name=" and the hex of its stored value.
-CREATE FUNCTION zentrova_doc_fields(d bytea) RETURNS text[] LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_doc_fields(d bytea) RETURNS text[] LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE v record; p int; n bigint; name text; stop int; fields text[] := '{}';
 BEGIN
   IF d IS NULL THEN RETURN NULL; END IF;
   IF get_byte(d, 0) <> 1 THEN RAISE EXCEPTION 'bad document'; END IF;
-  v := zentrova_varint(d, 1); p := v.next; n := v.val;
+  v := @S.zentrova_varint(d, 1); p := v.next; n := v.val;
   FOR i IN 1..n LOOP
-    v := zentrova_varint(d, p);
+    v := @S.zentrova_varint(d, p);
     name := convert_from(substring(d FROM v.next + 1 FOR v.val::int), 'UTF8');
     p := v.next + v.val::int;
-    stop := zentrova_skip_value(d, p);
+    stop := @S.zentrova_skip_value(d, p);
     fields := fields || (name || '=' || encode(substring(d FROM p + 1 FOR stop - p), 'hex'));
     p := stop;
   END LOOP;
@@ -274,14 +355,14 @@ BEGIN
 END $$;
 
 -- The text of top-level string field `field`; null when absent or not a string.
-CREATE FUNCTION zentrova_doc_string(d bytea, field text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_doc_string(d bytea, field text) RETURNS text LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE f text; raw bytea; v record;
 BEGIN
-  FOREACH f IN ARRAY coalesce(zentrova_doc_fields(d), '{}') LOOP
+  FOREACH f IN ARRAY coalesce(@S.zentrova_doc_fields(d), '{}') LOOP
     IF split_part(f, '=', 1) = field THEN
       raw := decode(substring(f FROM length(field) + 2), 'hex');
       IF get_byte(raw, 0) <> 6 THEN RETURN NULL; END IF;
-      v := zentrova_varint(raw, 1);
+      v := @S.zentrova_varint(raw, 1);
       RETURN convert_from(substring(raw FROM v.next + 1 FOR v.val::int), 'UTF8');
     END IF;
   END LOOP;
@@ -289,101 +370,124 @@ BEGIN
 END $$;
 
 -- The keys of map field `field` whose value is exactly true.
-CREATE FUNCTION zentrova_doc_true_keys(d bytea, field text) RETURNS text[] LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_doc_true_keys(d bytea, field text) RETURNS text[] LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE f text; raw bytea; v record; p int; n bigint; name text; keys text[] := '{}';
 BEGIN
-  FOREACH f IN ARRAY coalesce(zentrova_doc_fields(d), '{}') LOOP
+  FOREACH f IN ARRAY coalesce(@S.zentrova_doc_fields(d), '{}') LOOP
     IF split_part(f, '=', 1) = field THEN
       raw := decode(substring(f FROM length(field) + 2), 'hex');
       IF get_byte(raw, 0) <> 9 THEN RETURN keys; END IF;
-      v := zentrova_varint(raw, 1); p := v.next; n := v.val;
+      v := @S.zentrova_varint(raw, 1); p := v.next; n := v.val;
       FOR i IN 1..n LOOP
-        v := zentrova_varint(raw, p);
+        v := @S.zentrova_varint(raw, p);
         name := convert_from(substring(raw FROM v.next + 1 FOR v.val::int), 'UTF8');
         p := v.next + v.val::int;
         IF get_byte(raw, p) = 2 THEN keys := keys || name; END IF;
-        p := zentrova_skip_value(raw, p);
+        p := @S.zentrova_skip_value(raw, p);
       END LOOP;
     END IF;
   END LOOP;
   RETURN keys;
 END $$;
 
--- Whether an account may sign in now; a member who may not loses their connections.
-CREATE FUNCTION zentrova_sync_login(account text) RETURNS boolean LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE a zentrova_account; member_ok boolean; locked boolean; can boolean;
+-- Whether an account may sign in now; a member who may not loses their connections. (A
+-- run of failed sign-ins is kept apart: it never closes the login itself.)
+CREATE FUNCTION @S.zentrova_sync_login(account text) RETURNS boolean LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE a @S.zentrova_account; member_ok boolean; can boolean;
 BEGIN
-  SELECT * INTO a FROM zentrova_account WHERE uid = account;
+  SELECT * INTO a FROM @S.zentrova_account x WHERE x.uid = account;
   IF NOT FOUND THEN RETURN false; END IF;
   member_ok := NOT a.disabled AND (a.staff_business IS NULL OR EXISTS (
-    SELECT FROM zentrova_member WHERE business = a.staff_business AND uid = account AND active));
-  locked := EXISTS (SELECT FROM zentrova_sign_in_lock WHERE email = a.email AND until > now());
-  SELECT rolcanlogin INTO can FROM pg_roles WHERE rolname = account;
-  IF can IS DISTINCT FROM (member_ok AND NOT locked) THEN
-    EXECUTE format('ALTER ROLE %I %s', account, CASE WHEN member_ok AND NOT locked THEN 'LOGIN' ELSE 'NOLOGIN' END);
+    SELECT FROM @S.zentrova_member m WHERE m.business = a.staff_business AND m.uid = account AND m.active));
+  SELECT r.rolcanlogin INTO can FROM pg_catalog.pg_roles r WHERE r.rolname = account;
+  IF can IS DISTINCT FROM member_ok THEN
+    EXECUTE pg_catalog.format('ALTER ROLE %I %s', account, CASE WHEN member_ok THEN 'LOGIN' ELSE 'NOLOGIN' END);
   END IF;
   IF NOT member_ok THEN
-    PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = account AND pid <> pg_backend_pid();
+    PERFORM pg_catalog.pg_terminate_backend(s.pid) FROM pg_catalog.pg_stat_activity s
+     WHERE s.usename = account AND s.pid <> pg_catalog.pg_backend_pid();
   END IF;
-  RETURN member_ok AND NOT locked;
+  RETURN member_ok;
 END $$;
 
 -- Writes the store makes that the access tables follow: a business root or directory entry
--- written by an account claims the business for it (when nobody has; else it is refused); a member document written by the
--- owner sets the member's permissions and status, and its deletion removes the member; a
--- member may stamp only `lastLoginAt` on their own document.
-CREATE FUNCTION zentrova_follow_doc() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE parts text[]; b text; who text := session_user; target text; owner_uid text; a zentrova_account;
+-- written by an account claims the business for it (when nobody has; else it is refused); a
+-- member document written by the owner sets the member's permissions and status, and its
+-- deletion removes the member; a member may stamp only `lastLoginAt` on their own document.
+CREATE FUNCTION @S.zentrova_follow_doc() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE parts text[]; b text; who text := session_user; target text; owner_uid text; a @S.zentrova_account;
 BEGIN
-  IF NOT EXISTS (SELECT FROM zentrova_account WHERE uid = who) THEN RETURN NEW; END IF;
+  IF NOT EXISTS (SELECT FROM @S.zentrova_account x WHERE x.uid = who) THEN RETURN NEW; END IF;
   IF TG_WHEN = 'BEFORE' THEN
     IF NEW.parent IN ('\x627573696e6573736573'::bytea, convert_to('businessDirectory', 'UTF8')) THEN
-      INSERT INTO zentrova_business(id, owner) VALUES (convert_from(NEW.id, 'UTF8'), who) ON CONFLICT DO NOTHING;
-      IF (SELECT owner FROM zentrova_business WHERE id = convert_from(NEW.id, 'UTF8')) <> who THEN
+      INSERT INTO @S.zentrova_business(id, owner) VALUES (convert_from(NEW.id, 'UTF8'), who) ON CONFLICT DO NOTHING;
+      IF (SELECT x.owner FROM @S.zentrova_business x WHERE x.id = convert_from(NEW.id, 'UTF8')) <> who THEN
         RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Bu işletme başka bir hesabın.';
       END IF;
+      NEW.business := convert_from(NEW.id, 'UTF8');
     END IF;
     RETURN NEW;
   END IF;
-  parts := zentrova_path_parts(NEW.parent);
+  parts := @S.zentrova_path_parts(NEW.parent);
   IF cardinality(parts) <> 3 OR parts[1] <> 'businesses' OR parts[3] <> 'members' THEN RETURN NEW; END IF;
   b := parts[2];
   target := convert_from(NEW.id, 'UTF8');
-  SELECT owner INTO owner_uid FROM zentrova_business WHERE id = b;
+  SELECT x.owner INTO owner_uid FROM @S.zentrova_business x WHERE x.id = b;
   IF owner_uid IS DISTINCT FROM who THEN
     -- Only a member's own sign-in stamp gets here past the policies.
     IF TG_OP = 'INSERT' OR target <> who OR NEW.data IS NULL
-       OR array(SELECT f FROM unnest(zentrova_doc_fields(OLD.data)) f WHERE f NOT LIKE 'lastLoginAt=%' ORDER BY f)
+       OR array(SELECT f FROM unnest(@S.zentrova_doc_fields(OLD.data)) f WHERE f NOT LIKE 'lastLoginAt=%' ORDER BY f)
           IS DISTINCT FROM
-          array(SELECT f FROM unnest(zentrova_doc_fields(NEW.data)) f WHERE f NOT LIKE 'lastLoginAt=%' ORDER BY f) THEN
+          array(SELECT f FROM unnest(@S.zentrova_doc_fields(NEW.data)) f WHERE f NOT LIKE 'lastLoginAt=%' ORDER BY f) THEN
       RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
         DETAIL = 'Personel bilgisini yalnızca işletme sahibi değiştirebilir.';
     END IF;
     RETURN NEW;
   END IF;
-  SELECT * INTO a FROM zentrova_account WHERE uid = target;
+  SELECT * INTO a FROM @S.zentrova_account x WHERE x.uid = target;
   IF NOT FOUND OR a.staff_business IS DISTINCT FROM b THEN RETURN NEW; END IF;
   IF NEW.data IS NULL THEN
-    DELETE FROM zentrova_member WHERE business = b AND uid = target;
+    DELETE FROM @S.zentrova_member m WHERE m.business = b AND m.uid = target;
   ELSE
-    INSERT INTO zentrova_member(business, uid, active, permissions)
-    VALUES (b, target, coalesce(zentrova_doc_string(NEW.data, 'status'), 'active') = 'active',
-            zentrova_doc_true_keys(NEW.data, 'permissions'))
+    INSERT INTO @S.zentrova_member(business, uid, active, permissions)
+    VALUES (b, target, coalesce(@S.zentrova_doc_string(NEW.data, 'status'), 'active') = 'active',
+            @S.zentrova_doc_true_keys(NEW.data, 'permissions'))
     ON CONFLICT (business, uid) DO UPDATE SET active = EXCLUDED.active, permissions = EXCLUDED.permissions;
   END IF;
-  PERFORM zentrova_sync_login(target);
+  PERFORM @S.zentrova_sync_login(target);
   RETURN NEW;
 END $$;
-CREATE TRIGGER docs_claim BEFORE INSERT ON docs FOR EACH ROW EXECUTE FUNCTION zentrova_follow_doc();
-CREATE TRIGGER docs_members AFTER INSERT OR UPDATE ON docs FOR EACH ROW EXECUTE FUNCTION zentrova_follow_doc();
+CREATE TRIGGER docs_claim BEFORE INSERT ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_doc();
+CREATE TRIGGER docs_members AFTER INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_doc();
 
--- The login role of an address in this store.
-CREATE FUNCTION zentrova_login_name(email text) RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT 'zentrova_u_' || left(encode(sha256(convert_to(current_database() || '/' || email, 'UTF8')), 'hex'), 32) $$;
+-- HMAC-SHA-256, made of the server's own sha256.
+CREATE FUNCTION @S.zentrova_hmac(key bytea, message bytea) RETURNS bytea LANGUAGE plpgsql IMMUTABLE STRICT
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE k bytea := key; inner_pad bytea; outer_pad bytea;
+BEGIN
+  IF length(k) > 64 THEN k := sha256(k); END IF;
+  k := k || decode(repeat('00', 64 - length(k)), 'hex');
+  inner_pad := k; outer_pad := k;
+  FOR i IN 0..63 LOOP
+    inner_pad := set_byte(inner_pad, i, get_byte(k, i) # 54);
+    outer_pad := set_byte(outer_pad, i, get_byte(k, i) # 92);
+  END LOOP;
+  RETURN sha256(outer_pad || sha256(inner_pad || message));
+END $$;
 
-CREATE FUNCTION zentrova_require_verifier(verifier text) RETURNS void LANGUAGE plpgsql IMMUTABLE AS $$
+-- The login role of an address in this store: a keyed hash, so that nobody holding only the
+-- list of roles can tell whose they are. An account opened before keeps its name.
+CREATE FUNCTION @S.zentrova_login_name(email text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT coalesce(
+    (SELECT a.uid FROM @S.zentrova_account a WHERE a.email = zentrova_login_name.email),
+    'zentrova_u_' || left(encode(@S.zentrova_hmac((SELECT s.value FROM @S.zentrova_secret s WHERE s.name = 'login'),
+                                                  convert_to(current_database() || '/' || email, 'UTF8')), 'hex'), 32)) $$;
+
+CREATE FUNCTION @S.zentrova_require_verifier(verifier text) RETURNS void LANGUAGE plpgsql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
 BEGIN
   IF verifier IS NULL OR verifier NOT LIKE 'SCRAM-SHA-256$%' THEN
     RAISE EXCEPTION 'invalid-argument' USING DETAIL = 'Parola doğrulayıcısı SCRAM-SHA-256 olmalı.';
@@ -391,43 +495,45 @@ BEGIN
 END $$;
 
 -- The business a staff address ("<6 digits>_<digits>@…") belongs to; null for others.
-CREATE FUNCTION zentrova_staff_business_of(email text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+CREATE FUNCTION @S.zentrova_staff_business_of(email text) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT CASE WHEN email ~ '^[0-9]{6}_[0-9]+@' THEN left(email, 6) END $$;
 
 -- Opens an account. Owners sign up themselves (from a device's connection); a staff address
 -- only the owner of its business may open. The password arrives as a SCRAM verifier.
-CREATE FUNCTION zentrova_create_account(email text, verifier text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE account text := zentrova_login_name(email); staff text := zentrova_staff_business_of(email);
+CREATE FUNCTION @S.zentrova_create_account(email text, verifier text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE account text := @S.zentrova_login_name(email); staff text := @S.zentrova_staff_business_of(email);
 BEGIN
   IF email IS NULL OR email <> lower(btrim(email)) OR position('@' IN email) < 2 THEN
     RAISE EXCEPTION 'invalid-email';
   END IF;
-  PERFORM zentrova_require_verifier(verifier);
-  IF staff IS NOT NULL AND NOT EXISTS (SELECT FROM zentrova_business WHERE id = staff AND owner = session_user) THEN
+  PERFORM @S.zentrova_require_verifier(verifier);
+  IF staff IS NOT NULL AND NOT EXISTS (
+      SELECT FROM @S.zentrova_business b WHERE b.id = staff AND b.owner = session_user) THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Personel hesabını yalnızca işletme sahibi açabilir.';
   END IF;
-  IF EXISTS (SELECT FROM zentrova_account a WHERE a.email = zentrova_create_account.email)
-     OR EXISTS (SELECT FROM pg_roles WHERE rolname = account) THEN
+  IF EXISTS (SELECT FROM @S.zentrova_account a WHERE a.email = zentrova_create_account.email)
+     OR EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account) THEN
     RAISE EXCEPTION 'email-already-in-use';
   END IF;
-  INSERT INTO zentrova_account(uid, email, staff_business) VALUES (account, email, staff);
+  INSERT INTO @S.zentrova_account(uid, email, staff_business) VALUES (account, email, staff);
   -- A staff account opens for sign-in once its member document says so.
-  EXECUTE format('CREATE ROLE %I %s PASSWORD %L IN ROLE zentrova_member', account,
-                 CASE WHEN staff IS NULL THEN 'LOGIN' ELSE 'NOLOGIN' END, verifier);
+  EXECUTE pg_catalog.format('CREATE ROLE %I %s PASSWORD %L IN ROLE zentrova_member', account,
+                            CASE WHEN staff IS NULL THEN 'LOGIN' ELSE 'NOLOGIN' END, verifier);
   RETURN account;
 END $$;
 
 -- The owner's checks over one of their business's staff accounts.
-CREATE FUNCTION zentrova_owned_staff(account text) RETURNS zentrova_account LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE a zentrova_account;
+CREATE FUNCTION @S.zentrova_owned_staff(account text) RETURNS @S.zentrova_account LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE a @S.zentrova_account;
 BEGIN
-  SELECT * INTO a FROM zentrova_account WHERE uid = account;
+  SELECT * INTO a FROM @S.zentrova_account x WHERE x.uid = account;
   IF NOT FOUND THEN RAISE EXCEPTION 'user-not-found'; END IF;
   IF a.staff_business IS NULL OR NOT EXISTS (
-      SELECT FROM zentrova_business WHERE id = a.staff_business AND owner = session_user) THEN
+      SELECT FROM @S.zentrova_business b WHERE b.id = a.staff_business AND b.owner = session_user) THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Bu hesap üzerinde yalnızca işletmenin sahibi işlem yapabilir.';
   END IF;
@@ -436,106 +542,119 @@ END $$;
 
 -- Removes a staff account of the caller's business that never became a member (an undone
 -- creation).
-CREATE FUNCTION zentrova_delete_account(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE a zentrova_account := zentrova_owned_staff(account);
+CREATE FUNCTION @S.zentrova_delete_account(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE a @S.zentrova_account := @S.zentrova_owned_staff(account);
 BEGIN
-  IF EXISTS (SELECT FROM zentrova_member WHERE uid = account) THEN
+  IF EXISTS (SELECT FROM @S.zentrova_member m WHERE m.uid = account) THEN
     RAISE EXCEPTION 'failed-precondition' USING DETAIL = 'Hesabın personel kaydı hâlâ duruyor.';
   END IF;
-  PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = account;
-  DELETE FROM zentrova_account WHERE uid = account;
-  EXECUTE format('DROP ROLE %I', account);
+  PERFORM pg_catalog.pg_terminate_backend(s.pid) FROM pg_catalog.pg_stat_activity s WHERE s.usename = account;
+  DELETE FROM @S.zentrova_account x WHERE x.uid = account;
+  EXECUTE pg_catalog.format('DROP ROLE %I', account);
 END $$;
 
 -- Suspends a staff account of the caller's business: it can no longer sign in, and its open
 -- connections end. Its member document, if any, is the owner's to remove.
-CREATE FUNCTION zentrova_disable_account(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE a zentrova_account := zentrova_owned_staff(account);
+CREATE FUNCTION @S.zentrova_disable_account(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE a @S.zentrova_account := @S.zentrova_owned_staff(account);
 BEGIN
-  UPDATE zentrova_account SET disabled = true WHERE uid = account;
-  PERFORM zentrova_sync_login(account);
+  UPDATE @S.zentrova_account x SET disabled = true WHERE x.uid = account;
+  PERFORM @S.zentrova_sync_login(account);
 END $$;
 
 -- Gives a disabled staff account of the caller's business a new password and its use back.
-CREATE FUNCTION zentrova_reenable_account(email text, verifier text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE a zentrova_account;
+CREATE FUNCTION @S.zentrova_reenable_account(email text, verifier text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE a @S.zentrova_account;
 BEGIN
-  PERFORM zentrova_require_verifier(verifier);
-  SELECT * INTO a FROM zentrova_account x WHERE x.email = zentrova_reenable_account.email;
+  PERFORM @S.zentrova_require_verifier(verifier);
+  SELECT * INTO a FROM @S.zentrova_account x WHERE x.email = zentrova_reenable_account.email;
   IF NOT FOUND THEN RAISE EXCEPTION 'user-not-found'; END IF;
-  PERFORM zentrova_owned_staff(a.uid);
+  PERFORM @S.zentrova_owned_staff(a.uid);
   IF NOT a.disabled THEN RAISE EXCEPTION 'email-already-in-use'; END IF;
-  EXECUTE format('ALTER ROLE %I PASSWORD %L', a.uid, verifier);
-  UPDATE zentrova_account SET disabled = false WHERE uid = a.uid;
-  DELETE FROM zentrova_sign_in_failure f WHERE f.email = a.email;
-  DELETE FROM zentrova_sign_in_lock l WHERE l.email = a.email;
-  PERFORM zentrova_sync_login(a.uid);
+  EXECUTE pg_catalog.format('ALTER ROLE %I PASSWORD %L', a.uid, verifier);
+  UPDATE @S.zentrova_account x SET disabled = false WHERE x.uid = a.uid;
+  DELETE FROM @S.zentrova_sign_in_failure f WHERE f.email = a.email;
+  DELETE FROM @S.zentrova_sign_in_lock l WHERE l.email = a.email;
+  PERFORM @S.zentrova_sync_login(a.uid);
   RETURN a.uid;
 END $$;
 
--- Failed sign-ins per address, kept here so that every device counts the same: five within
--- 15 minutes lock the address for 15 minutes (its role cannot log in meanwhile).
-CREATE FUNCTION zentrova_sign_in_check(email text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-DECLARE until_at timestamptz;
+-- Where the caller's connection comes from ("local" over the server's own socket).
+CREATE FUNCTION @S.zentrova_client_address() RETURNS text LANGUAGE sql STABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT coalesce(host(inet_client_addr()), 'local') $$;
+
+-- Failed sign-ins per address and network address, kept here so that every device counts
+-- the same: five within 15 minutes lock that address from there for 15 minutes. A lock
+-- that ran out is forgotten by the next attempt.
+CREATE FUNCTION @S.zentrova_sign_in_check(email text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE here text := @S.zentrova_client_address(); until_at timestamptz;
 BEGIN
-  SELECT until INTO until_at FROM zentrova_sign_in_lock l WHERE l.email = zentrova_sign_in_check.email;
+  DELETE FROM @S.zentrova_sign_in_lock l WHERE l.until <= now();
+  SELECT l.until INTO until_at FROM @S.zentrova_sign_in_lock l
+   WHERE l.email = zentrova_sign_in_check.email AND l.address = here;
   IF until_at > now() THEN RAISE EXCEPTION 'too-many-requests'; END IF;
-  IF until_at IS NOT NULL THEN
-    DELETE FROM zentrova_sign_in_lock l WHERE l.email = zentrova_sign_in_check.email;
-    PERFORM zentrova_sync_login(uid) FROM zentrova_account a WHERE a.email = zentrova_sign_in_check.email;
-  END IF;
 END $$;
 
-CREATE FUNCTION zentrova_sign_in_failed(email text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
+CREATE FUNCTION @S.zentrova_sign_in_failed(email text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE here text := @S.zentrova_client_address();
 BEGIN
-  DELETE FROM zentrova_sign_in_failure f
-   WHERE f.email = zentrova_sign_in_failed.email AND f.at <= now() - interval '15 minutes';
-  INSERT INTO zentrova_sign_in_failure VALUES (email, now());
-  IF (SELECT count(*) FROM zentrova_sign_in_failure f WHERE f.email = zentrova_sign_in_failed.email) >= 5 THEN
-    DELETE FROM zentrova_sign_in_failure f WHERE f.email = zentrova_sign_in_failed.email;
-    INSERT INTO zentrova_sign_in_lock VALUES (email, now() + interval '15 minutes')
+  DELETE FROM @S.zentrova_sign_in_failure f WHERE f.at <= now() - interval '15 minutes';
+  INSERT INTO @S.zentrova_sign_in_failure VALUES (email, here, now());
+  IF (SELECT count(*) FROM @S.zentrova_sign_in_failure f
+       WHERE f.email = zentrova_sign_in_failed.email AND f.address = here) >= 5 THEN
+    DELETE FROM @S.zentrova_sign_in_failure f WHERE f.email = zentrova_sign_in_failed.email AND f.address = here;
+    INSERT INTO @S.zentrova_sign_in_lock VALUES (email, here, now() + interval '15 minutes')
       ON CONFLICT ON CONSTRAINT zentrova_sign_in_lock_pkey DO UPDATE SET until = EXCLUDED.until;
-    PERFORM zentrova_sync_login(uid) FROM zentrova_account a WHERE a.email = zentrova_sign_in_failed.email;
   END IF;
 END $$;
 
--- Called on the account's own connection right after it opened: clears its failures and
--- stamps the sign-in. Returns the address and the sign-in time.
-CREATE FUNCTION zentrova_signed_in(OUT email text, OUT signed_in timestamptz) LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
+-- Called on the account's own connection right after it opened: clears its failures from
+-- there and stamps the sign-in. Returns the address and the sign-in time.
+CREATE FUNCTION @S.zentrova_signed_in(OUT email text, OUT signed_in timestamptz) LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
 BEGIN
-  UPDATE zentrova_account a SET last_sign_in = now() WHERE a.uid = session_user RETURNING a.email INTO email;
+  UPDATE @S.zentrova_account a SET last_sign_in = now() WHERE a.uid = session_user RETURNING a.email INTO email;
   IF email IS NULL THEN RAISE EXCEPTION 'user-not-found'; END IF;
-  DELETE FROM zentrova_sign_in_failure f WHERE f.email = zentrova_signed_in.email;
+  DELETE FROM @S.zentrova_sign_in_failure f
+   WHERE f.email = zentrova_signed_in.email AND f.address = @S.zentrova_client_address();
   signed_in := now();
 END $$;
 
 -- Whether account `account` may still sign in (exists, not suspended or removed).
-CREATE FUNCTION zentrova_login_allowed(account text) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-  SELECT EXISTS (SELECT FROM zentrova_account a WHERE a.uid = account AND NOT a.disabled AND (a.staff_business IS NULL
-    OR EXISTS (SELECT FROM zentrova_member m WHERE m.business = a.staff_business AND m.uid = account AND m.active))) $$;
+CREATE FUNCTION @S.zentrova_login_allowed(account text) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = account AND NOT a.disabled AND (a.staff_business IS NULL
+    OR EXISTS (SELECT FROM @S.zentrova_member m WHERE m.business = a.staff_business AND m.uid = account AND m.active))) $$;
 
-CREATE FUNCTION zentrova_account_email(account text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, public AS $$
-  SELECT email FROM zentrova_account WHERE uid = account AND (uid = session_user OR EXISTS (
-    SELECT FROM zentrova_business b WHERE b.id = staff_business AND b.owner = session_user)) $$;
+CREATE FUNCTION @S.zentrova_account_email(account text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT a.email FROM @S.zentrova_account a WHERE a.uid = account AND (a.uid = session_user OR EXISTS (
+    SELECT FROM @S.zentrova_business b WHERE b.id = a.staff_business AND b.owner = session_user)) $$;
 
-REVOKE ALL ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION zentrova_path_parts(bytea), zentrova_doc_business(bytea, bytea), zentrova_doc_key(bytea, bytea),
-  zentrova_doc_user(bytea), zentrova_doc_shared(bytea, text), zentrova_owned_businesses(), zentrova_staff_keys(text), zentrova_owns_now(text),
-  zentrova_is_admin() TO zentrova_member, zentrova_device;
-GRANT EXECUTE ON FUNCTION zentrova_login_name(text), zentrova_create_account(text, text),
-  zentrova_sign_in_check(text), zentrova_sign_in_failed(text), zentrova_login_allowed(text),
-  zentrova_require_verifier(text), zentrova_staff_business_of(text) TO zentrova_member, zentrova_device;
-GRANT EXECUTE ON FUNCTION zentrova_signed_in(), zentrova_delete_account(text), zentrova_disable_account(text),
-  zentrova_reenable_account(text, text), zentrova_account_email(text) TO zentrova_member;
-INSERT INTO docstore_meta VALUES ('access', 'zentrova-access-1');
+-- Logins closed by a lock of an older installation open again.
+SELECT @S.zentrova_sync_login(a.uid) FROM @S.zentrova_account a;
+
+DO $$ DECLARE f regprocedure; BEGIN
+  FOR f IN SELECT p.oid::regprocedure FROM pg_catalog.pg_proc p
+            WHERE p.pronamespace = (SELECT n.oid FROM pg_catalog.pg_namespace n WHERE n.nspname = pg_catalog.current_schema())
+              AND p.proname LIKE 'zentrova\_%' LOOP
+    EXECUTE 'REVOKE ALL ON FUNCTION ' || f || ' FROM PUBLIC';
+  END LOOP;
+END $$;
+GRANT EXECUTE ON FUNCTION @S.zentrova_owned_businesses(), @S.zentrova_staff_keys(text), @S.zentrova_owns_now(text),
+  @S.zentrova_is_admin() TO zentrova_member, zentrova_device;
+GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text), @S.zentrova_create_account(text, text),
+  @S.zentrova_sign_in_check(text), @S.zentrova_sign_in_failed(text), @S.zentrova_login_allowed(text)
+  TO zentrova_member, zentrova_device;
+GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(), @S.zentrova_delete_account(text), @S.zentrova_disable_account(text),
+  @S.zentrova_reenable_account(text, text), @S.zentrova_account_email(text) TO zentrova_member;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-2') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

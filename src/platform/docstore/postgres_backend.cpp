@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUuid>
 #include <QtEndian>
 #include <algorithm>
 #include <mutex>
@@ -20,7 +21,7 @@ namespace zentrova::docstore {
 
 namespace {
 
-constexpr auto kFormat = "zentrova-docstore-server-1";
+constexpr auto kFormat = "zentrova-docstore-server-2";
 // Statements per pipeline sync: enough to hide round trips, few enough that neither side's
 // socket buffer fills while the other waits.
 constexpr std::size_t kPipelineChunk = 256;
@@ -33,6 +34,11 @@ constexpr Oid kBytea = 17, kInt8 = 20, kText = 25;
   "(SELECT oid FROM pg_database WHERE datname = current_database())::text"
 
 const QString kOffline = QStringLiteral("Sunucuya bağlanılamıyor. Bağlantı yeniden kurulunca tekrar deneyin.");
+const QString kInconsistent = QStringLiteral(
+    "Sunucudaki veri tutarsız: deponun kayıt sayacı ile silme kayıtları birbirini tutmuyor. Sunucuyu yöneten kişiye "
+    "başvurun.");
+// Reads that found the cache dropped under them try again this many times, then give up.
+constexpr int kReadAttempts = 3;
 const QString kCommitLost = QStringLiteral(
     "Sunucuyla bağlantı kayıt sırasında koptu; son değişiklik kaydedilmemiş olabilir. Bağlantı geri gelince "
     "kontrol edip gerekirse tekrar deneyin.");
@@ -61,6 +67,47 @@ QString errorText(const PGconn* conn) {
   return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
 }
 
+// Equal values, sentinels compared by what they do (each call makes a new one).
+bool sameValue(const Value& a, const Value& b);
+
+bool sameMap(const MapValue& a, const MapValue& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a.key(i) != b.key(i) || !sameValue(a.valueAt(i), b.valueAt(i))) return false;
+  return true;
+}
+
+bool sameValue(const Value& a, const Value& b) {
+  if (a.isSentinel() != b.isSentinel()) return false;
+  if (!a.isSentinel()) {
+    if (a.type() == Value::Type::Map && b.type() == Value::Type::Map) return sameMap(a.toMap(), b.toMap());
+    return a == b;
+  }
+  const Sentinel &x = *a.sentinel(), &y = *b.sentinel();
+  if (x.kind != y.kind || bool(x.operand) != bool(y.operand) || bool(x.elements) != bool(y.elements)) return false;
+  if (x.operand && !sameValue(*x.operand, *y.operand)) return false;
+  if (x.elements) {
+    if (x.elements->size() != y.elements->size()) return false;
+    for (std::size_t i = 0; i < x.elements->size(); ++i)
+      if (!sameValue((*x.elements)[i], (*y.elements)[i])) return false;
+  }
+  return true;
+}
+
+bool sameWrites(const std::vector<Write>& a, const std::vector<Write>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Write &x = a[i], &y = b[i];
+    if (x.kind != y.kind || !(x.path == y.path) || !sameMap(x.data, y.data) || x.fields.size() != y.fields.size())
+      return false;
+    for (std::size_t f = 0; f < x.fields.size(); ++f)
+      if (x.fields[f].first.segments() != y.fields[f].first.segments() ||
+          !sameValue(x.fields[f].second, y.fields[f].second))
+        return false;
+  }
+  return true;
+}
+
 StoredDocumentPtr missingDocument(const QString& parent, const QString& id, std::uint64_t version) {
   return std::make_shared<const StoredDocument>(parent, id, version);
 }
@@ -69,6 +116,24 @@ StoredDocumentPtr missingDocument(const QString& parent, const QString& id, std:
 struct ConnectParams {
   std::vector<std::string> keywords, values;
 };
+
+// Whether every host the parameters name is this computer (a Unix socket or loopback).
+bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<std::string>& values) {
+  QStringList hosts;
+  for (std::size_t i = 0; i < keywords.size(); ++i)
+    if (keywords[i] == "host" || keywords[i] == "hostaddr")
+      hosts += QString::fromStdString(values[i]).split(u',', Qt::SkipEmptyParts);
+  // No host at all: PGHOST, or else libpq's default, the local socket.
+  if (hosts.isEmpty()) hosts = qEnvironmentVariable("PGHOST").split(u',', Qt::SkipEmptyParts);
+  for (QString host : std::as_const(hosts)) {
+    host = host.trimmed();
+    if (host.startsWith(u'/') || host.startsWith(u'@') || host == QLatin1String("localhost") ||
+        host == QLatin1String("::1") || host.startsWith(QLatin1String("127.")))
+      continue;
+    return false;
+  }
+  return true;
+}
 
 ConnectParams connectParams(const ServerOptions& options, const ServerLogin& login = {}) {
   if (const QString problem = PostgresBackend::conninfoProblem(options.conninfo); !problem.isEmpty())
@@ -92,6 +157,10 @@ ConnectParams connectParams(const ServerOptions& options, const ServerLogin& log
     p.values.emplace_back(value);
   };
   setDefault("application_name", "zentrova");
+  // Passwords and records cross the shop's network only encrypted: a server that is not on
+  // this computer is refused without TLS, unless the configuration names an sslmode itself.
+  if (qEnvironmentVariableIsEmpty("PGSSLMODE"))
+    setDefault("sslmode", onThisComputer(p.keywords, p.values) ? "prefer" : "require");
   setDefault("connect_timeout", "5");
   // A server that vanished without closing the connection is noticed within half a minute.
   setDefault("keepalives", "1");
@@ -182,23 +251,14 @@ const PreparedSql kStatements[] = {
     // (a restored one is another) and its last commit number.
     {"state", "SELECT (SELECT value::bigint FROM docstore_meta WHERE key = 'pruned'), " kStoreIdentity ", "
               "(SELECT seq FROM docstore_head)", {}},
-    // Deletions older than $1 leave the feed; a device behind the newest of them reloads.
-    {"prune",
-     "WITH gone AS (DELETE FROM docs WHERE data IS NULL AND version <= $1 RETURNING version) "
-     "INSERT INTO docstore_meta(key, value) SELECT 'pruned', max(version)::text FROM gone HAVING count(*) > 0 "
-     "ON CONFLICT (key) DO UPDATE SET value = GREATEST(docstore_meta.value::bigint, EXCLUDED.value::bigint)::text",
-     {kInt8}},
-    // Serialises commits and numbers them. The commit time is in whole milliseconds, as the
-    // embedded store's, and never goes backwards.
-    {"lock",
-     "UPDATE docstore_head SET seq = seq + 1, "
-     "micros = GREATEST(micros / 1000 * 1000, floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint * 1000) "
-     "RETURNING seq, micros",
-     {}},
-    {"put",
-     "INSERT INTO docs(h, coll, coll_id, parent, id, data, version) VALUES($1, $2, $3, $4, $5, $6, $7) "
-     "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data, version = EXCLUDED.version",
-     {kBytea, kBytea, kBytea, kBytea, kBytea, kBytea, kInt8}},
+    // Serialises commits and numbers them, on the server (see the store's functions); the
+    // commit time is in whole milliseconds, as the embedded store's, and never goes backwards.
+    // A commit id seen before is not begun again: that commit landed.
+    {"lock", "SELECT seq, micros, landed FROM docstore_commit_begin($1::uuid)", {kText}},
+    {"landed", "SELECT docstore_commit_landed($1::uuid)", {kText}},
+    // The row's keys and version are filled in by the server.
+    {"put", "INSERT INTO docs(parent, id, data) VALUES($1, $2, $3) ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data",
+     {kBytea, kBytea, kBytea}},
     {"notify", "SELECT pg_notify('zentrova_docstore', $1)", {kText}},
     {"now", "SELECT floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint, (SELECT seq FROM docstore_head), "
             kStoreIdentity, {}},
@@ -307,6 +367,8 @@ void PostgresBackend::adopt(PGconn* conn) {
       fail(QStringLiteral("Sunucudaki veritabanında Zentrova deposu yok; önce scripts/server-init ile hazırlayın (%1).")
                .arg(errorText(conn)));
     const QString format = PQntuples(r.get()) == 1 ? readText(r.get(), 0, 0) : QString();
+    if (format == QLatin1String("zentrova-docstore-server-1"))
+      fail(QStringLiteral("Sunucudaki depo bu sürümden eski; önce sunucuda scripts/server-init çalıştırılarak güncellenmeli."));
     if (format != QLatin1String(kFormat))
       fail(QStringLiteral("Sunucudaki veritabanı tanınmayan bir biçimde: \"%1\"").arg(format));
   }
@@ -337,6 +399,7 @@ void PostgresBackend::adopt(PGconn* conn) {
       storeIdentity_ = readText(r.get(), 0, 2);
     }
   }
+  connectionProblem_.clear();
   notifier_ = new QSocketNotifier(PQsocket(conn_), QSocketNotifier::Read, context_);
   QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { onSocketReadable(); });
   reconnectDelayMs_ = 0;
@@ -446,6 +509,20 @@ void PostgresBackend::pollConnector() {
   }
   connector_.reset();
   bool adopted = false;
+  // A signed-in account the server no longer lets in is not "out of reach": say which.
+  QString problem;
+  if (PQstatus(conn) != CONNECTION_OK && !login_.user.isEmpty()) {
+    const QString why = errorText(conn);
+    if (why.contains(QLatin1String("not permitted to log in")))
+      problem = QStringLiteral("Bu hesap kapatıldı: sunucu bu hesapla bağlanılmasına izin vermiyor. İşletme sahibine ya da "
+                               "sunucuyu yöneten kişiye başvurun.");
+    else if (why.contains(QLatin1String("password authentication failed")))
+      problem = QStringLiteral("Bu hesabın şifresi değişti ya da hesap kaldırıldı: yeniden giriş yapın.");
+  }
+  if (problem != connectionProblem_) {
+    connectionProblem_ = problem;
+    if (events_.connection) events_.connection(false);
+  }
   if (PQstatus(conn) == CONNECTION_OK) {
     try {
       adopt(conn);
@@ -688,6 +765,8 @@ bool PostgresBackend::checkState(const PGresult* state, std::optional<std::uint6
   const std::uint64_t pruned = PQgetisnull(state, 0, 0) ? 0 : static_cast<std::uint64_t>(readInt8(state, 0, 0));
   const QString identity = readText(state, 0, 1);
   if (!head) head = static_cast<std::uint64_t>(readInt8(state, 0, 2));
+  // Deletions pruned past the last commit cannot happen; re-reading would find the same.
+  if (pruned > *head) throw DatabaseException(ErrorCode::DataLoss, kInconsistent);
   // The feed still holds every change after lastSeq_, in this same store: nothing to do.
   if (pruned <= lastSeq_ && identity == storeIdentity_ && *head >= lastSeq_) return false;
   storeIdentity_ = identity;
@@ -737,24 +816,30 @@ DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
   const ResourcePath parent = path.parent();
   Collection& c = collectionFor(parent.toString(), parent.last());
   const QString& id = path.last();
-  if (auto it = c.docs.find(id); it != c.docs.end()) return DocumentSnapshot(it->second);
-  if (!c.complete) {
+  for (int attempt = 0; !c.docs.contains(id) && !c.complete; ++attempt) {
+    if (attempt == kReadAttempts) throw DatabaseException(ErrorCode::DataLoss, kInconsistent);
     std::vector<Statement> statements{Statement("get").add(keyHash(path.toString()))};
     appendFeed(statements);
     auto results = pipeline(statements);
     // The cache was dropped: read again, into the fresh one.
-    if (checkState(results[2].get())) return getDocument(path);
+    if (checkState(results[2].get())) continue;
     if (PQntuples(results[0].get()) == 1) mergeLoaded(c, id, results[0].get(), 0, 0, 1);
     if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
     applyFeed(results[1].get(), outbox_);
     deliverLater();
-  } else {
-    c.docs.emplace(id, missingDocument(c.path, id, 0));
   }
+  if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
   return DocumentSnapshot(c.docs.at(id));
 }
 
 std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {
+  for (int attempt = 1;; ++attempt) {
+    if (auto found = tryQuery(query)) return std::move(*found);
+    if (attempt == kReadAttempts) throw DatabaseException(ErrorCode::DataLoss, kInconsistent);
+  }
+}
+
+std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const QuerySpec& query) {
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
     for (const auto& entry : c.docs) candidates.push_back(&entry.second);
@@ -764,7 +849,7 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
       std::vector<Statement> statements{Statement("group").add(query.target.toUtf8())};
       appendFeed(statements);
       auto results = pipeline(statements);
-      if (checkState(results[2].get())) return runQuery(query);
+      if (checkState(results[2].get())) return std::nullopt;
       const PGresult* r = results[0].get();
       Collection* c = nullptr;
       QByteArray parent;
@@ -792,7 +877,7 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
       std::vector<Statement> statements{Statement("coll").add(keyHash(c.path))};
       appendFeed(statements);
       auto results = pipeline(statements);
-      if (checkState(results[2].get())) return runQuery(query);
+      if (checkState(results[2].get())) return std::nullopt;
       const PGresult* r = results[0].get();
       for (int row = 0, rows = PQntuples(r); row < rows; ++row) mergeLoaded(c, readText(r, row, 0), r, row, 1, 2);
       c.complete = true;
@@ -822,13 +907,19 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
   for (const auto& r : reads) note(ResourcePath::parse(r.path));
   for (const auto& w : writes) note(w.path);
 
-  // A retry after a stale read already holds the lock (see held_).
+  // A retry after a stale read already holds the lock (see held_). The same writes after a
+  // commit whose outcome was lost go out under that commit's id: the server knows whether
+  // it landed.
   const bool locked = held_.has_value();
+  QByteArray commitId;
   std::vector<Statement> first;
   first.reserve(paths.size() + 3);
   if (!locked) {
+    commitId = lostCommit_ && sameWrites(lostCommit_->writes, writes)
+                   ? lostCommit_->id
+                   : QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
     first.emplace_back("begin");
-    first.emplace_back("lock");
+    first.push_back(Statement("lock").add(commitId));
   }
   appendFeed(first);
   for (const auto& p : paths) first.push_back(Statement("get").add(keyHash(p.toString())));
@@ -839,7 +930,16 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     if (!locked) {
       const PGresult* lock = results[1].get();
       if (PQntuples(lock) != 1) unavailable(QStringLiteral("Sunucudaki depo bozuk: sayaç satırı yok."));
-      held_ = Held{static_cast<std::uint64_t>(readInt8(lock, 0, 0)), readInt8(lock, 0, 1)};
+      lostCommit_.reset();
+      if (PQgetvalue(lock, 0, 2)[0] != 0) {
+        // The lost commit did land: nothing is written again, the feed brings it here.
+        rollbackQuietly();
+        if (!checkState(results[kSince + 1].get())) applyFeed(results[kSince].get(), outbox_);
+        std::vector<DocumentChange> changes;
+        changes.swap(outbox_);
+        return changes;
+      }
+      held_ = Held{static_cast<std::uint64_t>(readInt8(lock, 0, 0)), readInt8(lock, 0, 1), commitId};
       serverMicros_ = held_->micros;
       sinceServerTime_.start();
     }
@@ -901,16 +1001,11 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       if (!p.touched || (!p.existed && !p.after)) continue;
       const ResourcePath parent = paths[i].parent();
       Statement put("put");
-      put.add(keyHash(paths[i].toString()))
-          .add(keyHash(parent.toString()))
-          .add(parent.last().toUtf8())
-          .add(parent.toString().toUtf8())
-          .add(paths[i].last().toUtf8());
+      put.add(parent.toString().toUtf8()).add(paths[i].last().toUtf8());
       if (p.after)
         put.add(encodeDocument(*p.after));
       else
         put.addNull();
-      put.add(int8(static_cast<std::int64_t>(seq)));
       second.push_back(std::move(put));
     }
     if (second.empty()) {
@@ -918,18 +1013,21 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       lastSeq_ = std::max(lastSeq_, seq - 1);
       return changes;
     }
-    if (options_.pruneEvery > 0 && seq % options_.pruneEvery == 0 && seq > options_.keepDeletions)
-      second.push_back(Statement("prune").add(int8(static_cast<std::int64_t>(seq - options_.keepDeletions))));
     second.push_back(Statement("notify").add(QByteArray::number(static_cast<qulonglong>(seq))));
     second.emplace_back("commit");
+    const QByteArray sentId = held_->commitId;
     try {
       held_.reset();
       pipeline(second);
     } catch (const DatabaseException&) {
       outbox_ = std::move(changes);
       deliverLater();
-      // Whether the server kept it is unknown until we are back: say so.
-      if (!conn_) unavailable(kCommitLost);
+      // Whether the server kept it is unknown until we are back: say so, and know it again
+      // when the same writes come back.
+      if (!conn_) {
+        lostCommit_ = LostCommit{sentId, writes};
+        unavailable(kCommitLost);
+      }
       throw;
     }
 
@@ -993,8 +1091,158 @@ QString PostgresBackend::conninfoProblem(const QString& conninfo) {
   return {};
 }
 
+namespace {
+
+// The store's own functions, created with the tables and again on an upgrade. `@S` is the
+// schema the tables live in; every function pins its search path with pg_temp last, so no
+// caller's temporary table can stand in for ours.
+//
+// Commits are numbered and timed here, never by a device: docstore_commit_begin takes the
+// one row of docstore_head (after which this transaction's commit is the only one in flight),
+// records the device's commit id, and the row trigger gives every written row that commit's
+// number, its key hashes and its collection. A transaction that sits on the lock longer than
+// an honest commit ever does is ended, so nobody can hold every other device's writes.
+const char* const kStoreFunctions = R"SQL(
+CREATE OR REPLACE FUNCTION @S.docstore_commit_begin(commit_id uuid, OUT seq bigint, OUT micros bigint,
+                                                    OUT landed boolean)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE tries int := 0; keep bigint; every bigint; upto bigint;
+BEGIN
+  SELECT c.seq, c.micros INTO seq, micros FROM @S.docstore_commit c WHERE c.id = commit_id;
+  IF FOUND THEN
+    landed := true;
+    RETURN;
+  END IF;
+  landed := false;
+  PERFORM pg_catalog.set_config('lock_timeout', '2s', true);
+  LOOP
+    BEGIN
+      UPDATE @S.docstore_head h SET seq = h.seq + 1,
+        micros = GREATEST(h.micros / 1000 * 1000,
+                          floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint * 1000)
+      RETURNING h.seq, h.micros INTO seq, micros;
+      EXIT;
+    EXCEPTION WHEN lock_not_available THEN
+      tries := tries + 1;
+      -- Whoever holds it took it here, in a transaction that still holds the table's write lock.
+      PERFORM pg_catalog.pg_terminate_backend(a.pid)
+        FROM pg_catalog.pg_stat_activity a
+        JOIN pg_catalog.pg_locks l ON l.pid = a.pid AND l.locktype = 'relation' AND l.granted
+                                   AND l.mode = 'RowExclusiveLock'
+       WHERE l.relation = '@S.docstore_head'::regclass AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d
+                                                                           WHERE d.datname = current_database())
+         AND a.pid <> pg_catalog.pg_backend_pid()
+         AND ((a.state LIKE 'idle in transaction%' AND a.state_change < clock_timestamp() - interval '2 seconds')
+              OR a.xact_start < clock_timestamp() - interval '30 seconds');
+      IF tries >= 3 THEN RAISE; END IF;
+    END;
+  END LOOP;
+  INSERT INTO @S.docstore_commit(seq, id, micros, txid) VALUES (seq, commit_id, micros, pg_catalog.txid_current());
+  -- Old deletions leave the feed every so many commits; a device behind them reads afresh.
+  SELECT coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'keep_deletions'), 100000),
+         coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'prune_every'), 1000)
+    INTO keep, every;
+  IF every > 0 AND seq % every = 0 AND seq > keep THEN
+    upto := seq - keep;
+    WITH gone AS (DELETE FROM @S.docs d WHERE d.data IS NULL AND d.version <= upto RETURNING d.version)
+    INSERT INTO @S.docstore_meta(key, value) SELECT 'pruned', max(version)::text FROM gone HAVING count(*) > 0
+    ON CONFLICT (key) DO UPDATE SET value = GREATEST(@S.docstore_meta.value::bigint, EXCLUDED.value::bigint)::text;
+    DELETE FROM @S.docstore_commit c WHERE c.seq <= docstore_commit_begin.seq - GREATEST(keep, 10000);
+  END IF;
+END $$;
+
+-- Whether a commit a device lost sight of reached the store.
+CREATE OR REPLACE FUNCTION @S.docstore_commit_landed(commit_id uuid) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT EXISTS (SELECT FROM @S.docstore_commit c WHERE c.id = commit_id) $$;
+
+-- What a row's place and version are is the server's to say: from its path and the commit
+-- this transaction began.
+CREATE OR REPLACE FUNCTION @S.docstore_fill() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE v bigint;
+BEGIN
+  IF TG_OP = 'UPDATE' AND (NEW.parent IS DISTINCT FROM OLD.parent OR NEW.id IS DISTINCT FROM OLD.id) THEN
+    RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Bir belgenin yeri değiştirilemez.';
+  END IF;
+  SELECT c.seq INTO v FROM @S.docstore_commit c WHERE c.txid = pg_catalog.txid_current();
+  IF v IS NULL THEN
+    -- The administrator restoring rows as they were (a dump, or rows put back in place before
+    -- server-init --restored) writes them unchanged.
+    IF pg_catalog.pg_has_role(session_user, (SELECT t.relowner FROM pg_catalog.pg_class t WHERE t.oid = TG_RELID),
+                              'USAGE') THEN
+      RETURN NEW;
+    END IF;
+    RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
+      DETAIL = 'Belgeler yalnızca bir kayıt işlemi içinde yazılabilir.';
+  END IF;
+  NEW.version := v;
+  NEW.h := pg_catalog.sha256(NEW.parent || '\x2f'::bytea || NEW.id);
+  NEW.coll := pg_catalog.sha256(NEW.parent);
+  NEW.coll_id := pg_catalog.convert_to(
+      pg_catalog.regexp_replace(pg_catalog.convert_from(NEW.parent, 'UTF8'), '^.*/', ''), 'UTF8');
+  RETURN NEW;
+END $$;
+
+REVOKE ALL ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_landed(uuid), @S.docstore_fill()
+  FROM PUBLIC;
+)SQL";
+
+// The store's tables, created once, and what a format-1 store lacks of them.
+const char* const kStoreTables = R"SQL(
+CREATE TABLE @S.docstore_meta(key text PRIMARY KEY, value text NOT NULL);
+CREATE TABLE @S.docstore_head(one boolean PRIMARY KEY DEFAULT true CHECK (one), seq bigint NOT NULL,
+                              micros bigint NOT NULL);
+INSERT INTO @S.docstore_head VALUES (true, 0, 0);
+CREATE TABLE @S.docs(h bytea PRIMARY KEY, coll bytea NOT NULL, coll_id bytea NOT NULL, parent bytea NOT NULL,
+                     id bytea NOT NULL, data bytea, version bigint NOT NULL);
+CREATE INDEX docs_coll ON @S.docs(coll);
+CREATE INDEX docs_coll_id ON @S.docs(coll_id);
+CREATE INDEX docs_version ON @S.docs(version);
+CREATE INDEX docs_deleted ON @S.docs(version) WHERE data IS NULL;
+INSERT INTO @S.docstore_meta VALUES ('format', 'zentrova-docstore-server-1');
+)SQL";
+
+const char* const kStoreUpgrade = R"SQL(
+CREATE INDEX IF NOT EXISTS docs_deleted ON @S.docs(version) WHERE data IS NULL;
+CREATE TABLE IF NOT EXISTS @S.docstore_commit(seq bigint PRIMARY KEY, id uuid NOT NULL UNIQUE, micros bigint NOT NULL,
+                                              txid bigint NOT NULL);
+CREATE INDEX IF NOT EXISTS docstore_commit_txid ON @S.docstore_commit(txid);
+REVOKE ALL ON @S.docstore_commit FROM PUBLIC;
+-- Rows written before the server kept the keys: a key that does not match its path was
+-- planted over another's; the row that truly lives there wins.
+DELETE FROM @S.docs d WHERE d.h <> sha256(d.parent || '\x2f'::bytea || d.id)
+  AND EXISTS (SELECT FROM @S.docs o WHERE o.h = sha256(d.parent || '\x2f'::bytea || d.id));
+UPDATE @S.docs SET h = sha256(parent || '\x2f'::bytea || id), coll = sha256(parent),
+       coll_id = convert_to(regexp_replace(convert_from(parent, 'UTF8'), '^.*/', ''), 'UTF8')
+ WHERE h <> sha256(parent || '\x2f'::bytea || id) OR coll <> sha256(parent)
+    OR coll_id <> convert_to(regexp_replace(convert_from(parent, 'UTF8'), '^.*/', ''), 'UTF8');
+)SQL";
+
+const char* const kStoreTrigger = R"SQL(
+DROP TRIGGER IF EXISTS docs_fill ON @S.docs;
+CREATE TRIGGER docs_fill BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.docstore_fill();
+UPDATE @S.docstore_meta SET value = 'zentrova-docstore-server-2' WHERE key = 'format';
+)SQL";
+
+// `sql` with `@S` as the quoted schema name.
+QByteArray inSchema(const char* sql, const QByteArray& schema) {
+  return QByteArray(sql).replace("@S", schema);
+}
+
+}  // namespace
+
+QByteArray PostgresBackend::storeSchema(pg_conn* conn) {
+  Result r(PQexec(conn, "SELECT quote_ident(current_schema())"));
+  if (!ok(r.get()) || PQntuples(r.get()) != 1 || PQgetisnull(r.get(), 0, 0))
+    unavailable(QStringLiteral("Veritabanında kullanılabilir bir şema yok (search_path)."));
+  return QByteArray(PQgetvalue(r.get(), 0, 0));
+}
+
 bool PostgresBackend::initializeSchema(const ServerOptions& options) {
   AdminConnection admin(options);
+  const QByteArray schema = storeSchema(admin.conn);
+  bool created = false;
   {
     Result r = admin.run(
         "SELECT count(*) FILTER (WHERE tablename = 'docstore_meta'), count(*) FROM pg_catalog.pg_tables "
@@ -1002,32 +1250,27 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
     const QString ours = readText(r.get(), 0, 0), all = readText(r.get(), 0, 1);
     if (ours != QLatin1String("0")) {
       Result f = admin.run("SELECT value FROM docstore_meta WHERE key = 'format'");
-      if (PQntuples(f.get()) == 1 && readText(f.get(), 0, 0) == QLatin1String(kFormat)) {
-        // Stores made before deletions were pruned lack the index that finds them.
-        admin.run("CREATE INDEX IF NOT EXISTS docs_deleted ON docs(version) WHERE data IS NULL");
-        return false;
-      }
-      unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));
-    }
-    if (all != QLatin1String("0"))
+      const QString format = PQntuples(f.get()) == 1 ? readText(f.get(), 0, 0) : QString();
+      if (format == QLatin1String(kFormat)) return false;
+      if (format != QLatin1String("zentrova-docstore-server-1"))
+        unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));
+    } else if (all != QLatin1String("0")) {
       unavailable(QStringLiteral("Veritabanı boş değil: Zentrova deposu yalnızca boş bir veritabanında kurulur."));
+    } else {
+      created = true;
+    }
   }
-  // Keys are hashed: a path may be longer than an index entry may be.
-  admin.run(
-      "BEGIN;"
-      "CREATE TABLE docstore_meta(key text PRIMARY KEY, value text NOT NULL);"
-      "CREATE TABLE docstore_head(one boolean PRIMARY KEY DEFAULT true CHECK (one), seq bigint NOT NULL,"
-      "                           micros bigint NOT NULL);"
-      "INSERT INTO docstore_head VALUES (true, 0, 0);"
-      "CREATE TABLE docs(h bytea PRIMARY KEY, coll bytea NOT NULL, coll_id bytea NOT NULL, parent bytea NOT NULL,"
-      "                  id bytea NOT NULL, data bytea, version bigint NOT NULL);"
-      "CREATE INDEX docs_coll ON docs(coll);"
-      "CREATE INDEX docs_coll_id ON docs(coll_id);"
-      "CREATE INDEX docs_version ON docs(version);"
-      "CREATE INDEX docs_deleted ON docs(version) WHERE data IS NULL;"
-      "INSERT INTO docstore_meta VALUES ('format', 'zentrova-docstore-server-1');"
-      "COMMIT;");
-  return true;
+  // Keys are hashed: a path may be longer than an index entry may be. An older store is
+  // brought up to date in the same transaction, with no device writing meanwhile.
+  admin.run("BEGIN; SET LOCAL client_min_messages = warning");
+  if (created) admin.run(inSchema(kStoreTables, schema).constData());
+  admin.run(inSchema("LOCK TABLE @S.docstore_head IN EXCLUSIVE MODE", schema).constData());
+  admin.run(inSchema("DROP TRIGGER IF EXISTS docs_fill ON @S.docs", schema).constData());
+  admin.run(inSchema(kStoreUpgrade, schema).constData());
+  admin.run(inSchema(kStoreFunctions, schema).constData());
+  admin.run(inSchema(kStoreTrigger, schema).constData());
+  admin.run("COMMIT");
+  return created;
 }
 
 void PostgresBackend::markRestored(const ServerOptions& options) {

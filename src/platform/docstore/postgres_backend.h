@@ -29,10 +29,6 @@ struct ServerOptions {
   // Waits between reconnection attempts: doubling from the first to the last.
   int reconnectFirstMs = 500;
   int reconnectMaxMs = 15000;
-  // Deletions stay in the change feed for this many commits; every `pruneEvery`th commit
-  // drops older ones. A device further behind reads everything again.
-  std::uint64_t keepDeletions = 100'000;
-  std::uint64_t pruneEvery = 1'000;
 };
 
 // A signed-in account's login: when `user` is set it replaces the connection string's user,
@@ -54,7 +50,8 @@ pg_conn* connectToServer(const ServerOptions& options, const ServerLogin& login 
 
 // The shared backend: documents on a PostgreSQL server, several devices at once.
 //
-// Every commit takes the one row of `docstore_head` for update, so commits are serialised and
+// Every commit takes the one row of `docstore_head` for update (through the server's
+// docstore_commit_begin, which also stamps the time), so commits are serialised and
 // numbered without gaps; each document row carries the number of the commit that last wrote
 // it (a deletion leaves a row without data), and that number is its version. A device keeps
 // the highest number it has applied: everything after it is one indexed range read, so a
@@ -77,6 +74,7 @@ class PostgresBackend final : public Backend {
   void abandonTransaction() override;
   void setEvents(BackendEvents events) override;
   bool isOnline() const override { return conn_ != nullptr; }
+  QString connectionProblem() const override { return connectionProblem_; }
   std::optional<std::int64_t> serverNowMicros() const override;
   // Connects again as `user` (empty: the configured login), forgetting everything cached:
   // what one login may read is not what another may. Offline (and retrying) when the server
@@ -88,7 +86,11 @@ class PostgresBackend final : public Backend {
 
   // Creates the store's tables in an empty database. Returns false when the store is already
   // there; throws unavailable when the database cannot be reached or holds other tables.
+  // A store made by an older version is brought up to date (and false returned).
   static bool initializeSchema(const ServerOptions& options);
+
+  // The quoted name of the schema the store's tables are in (the connection's current one).
+  static QByteArray storeSchema(pg_conn* conn);
 
   // After a backup was restored into the store's tables in place: every device drops its
   // cache and reads again. (A dump restored into a new database is noticed without this.)
@@ -122,6 +124,7 @@ class PostgresBackend final : public Backend {
   void requireOnline() const;
   [[noreturn]] void failed(const pg_result* result, const QString& what);
   ResultPtr exec(const Statement& st);
+  std::optional<std::vector<DocumentSnapshot>> tryQuery(const QuerySpec& query);
   std::vector<ResultPtr> pipeline(const std::vector<Statement>& statements);
   void rollbackQuietly();
   void onSocketReadable();
@@ -155,6 +158,7 @@ class PostgresBackend final : public Backend {
   QTimer* reconnectTimer_ = nullptr;
   std::shared_ptr<Connector> connector_;
   int reconnectDelayMs_ = 0;
+  QString connectionProblem_;
   bool catchUpScheduled_ = false;
   bool deliveryScheduled_ = false;
   // The server's time at the last exchange, and a steady clock since.
@@ -174,8 +178,15 @@ class PostgresBackend final : public Backend {
   struct Held {
     std::uint64_t seq = 0;
     std::int64_t micros = 0;
+    QByteArray commitId;
   };
   std::optional<Held> held_;
+  // The last commit whose connection broke before the server answered: its id and writes.
+  struct LostCommit {
+    QByteArray id;
+    std::vector<Write> writes;
+  };
+  std::optional<LostCommit> lostCommit_;
 };
 
 }  // namespace zentrova::docstore

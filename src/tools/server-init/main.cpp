@@ -1,12 +1,21 @@
-// zentrova-server-init: prepares an empty PostgreSQL database as a shop's shared store.
+// zentrova-server-init: prepares an empty PostgreSQL database as a shop's shared store, and
+// the administrator's commands over the accounts kept there.
+
+#include <termios.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QStringList>
-#include <cstdio>
-
 #include <QFile>
+#include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
 
+#include "platform/auth/auth_types.h"
 #include "platform/auth/server_access.h"
+#include "platform/auth/server_account_admin.h"
 #include "platform/config/app_config.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/postgres_backend.h"
@@ -14,6 +23,7 @@
 namespace {
 
 constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitUnavailable = 3;
 
@@ -23,7 +33,8 @@ void print(FILE* to, const QString& text) {
 }
 
 const char* const kUsage =
-    "Kullanım: zentrova-server-init [--config DOSYA] [--device-password-file DOSYA] [--restored]\n"
+    "Kullanım: zentrova-server-init [--config DOSYA] [--device-password-file DOSYA] [--restored] [-h|--help]\n"
+    "          zentrova-server-init [--config DOSYA] [--] KOMUT [E-POSTA]\n"
     "\n"
     "Yapılandırmadaki \"server\" bölümünün gösterdiği boş PostgreSQL veritabanında Zentrova\n"
     "deposunun tablolarını, hesaplarını ve erişim kurallarını oluşturur. Zaten varsa hiçbir şeyi\n"
@@ -33,11 +44,132 @@ const char* const kUsage =
     "--restored: deponun tablolarına bir yedek geri yüklendikten sonra çalıştırın; bağlı her\n"
     "cihaz önbelleğini bırakıp tüm veriyi sunucudan yeniden okur.\n"
     "\n"
+    "\n"
+    "Sunucudaki hesaplar için komutlar (yönetici olarak):\n"
+    "  list                     hesapları listeler\n"
+    "  unlock E-POSTA           başarısız girişlerin koyduğu kilidi kaldırır\n"
+    "  reset-password E-POSTA   yeni şifre belirler ve hesabın bağlantılarını kapatır; şifre\n"
+    "                           terminalden gizli olarak ya da bir borudan (ilk satır) okunur\n"
+    "  disable E-POSTA          hesabı kapatır ve bağlantılarını sonlandırır\n"
+    "  enable E-POSTA           hesabı yeniden açar\n"
+    "\n"
     "Yapılandırma: --config, yoksa $ZENTROVA_CONFIG. Örnek:\n"
     "  { \"server\": { \"postgres\": \"host=kasa.local dbname=dukkan user=zentrova\",\n"
     "                \"passwordFile\": \"/etc/zentrova/parola\" } }\n"
     "Parola bağlantı dizesine yazılmaz: \"passwordFile\", PGPASSWORD ya da ~/.pgpass.\n"
-    "Çıkış kodları: 0 hazır, 2 hatalı kullanım, 3 sunucuya ulaşılamadı ya da veritabanı uygun değil.\n";
+    "Çıkış kodları: 0 hazır, 1 işlem reddedildi, 2 hatalı kullanım, 3 sunucuya ulaşılamadı ya da\n"
+    "veritabanı uygun değil.\n";
+
+// Echo must come back even when the operator interrupts the prompt.
+termios savedTerminal;
+volatile std::sig_atomic_t echoOff = 0;
+
+extern "C" void restoreTerminalAndDie(int sig) {
+  if (echoOff) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+std::optional<std::string> readLine() {
+  std::string line;
+  if (!std::getline(std::cin, line) && line.empty()) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> readHidden(const char* prompt) {
+  std::fputs(prompt, stderr);
+  std::fflush(stderr);
+  const bool canHide = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
+  if (canHide) {
+    termios hidden = savedTerminal;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    std::signal(SIGINT, restoreTerminalAndDie);
+    std::signal(SIGTERM, restoreTerminalAndDie);
+    std::signal(SIGHUP, restoreTerminalAndDie);
+    echoOff = 1;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+  }
+  auto line = readLine();
+  if (canHide) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
+    echoOff = 0;
+  }
+  std::fputc('\n', stderr);
+  return line;
+}
+
+// From a terminal: asked twice without echo. From a pipe: its first line. Never from argv.
+std::optional<QString> readNewPassword(QString& error) {
+  if (isatty(STDIN_FILENO)) {
+    auto first = readHidden("Yeni şifre: ");
+    auto second = first ? readHidden("Yeni şifre (tekrar): ") : std::nullopt;
+    if (!first || !second || *second != *first) {
+      error = QStringLiteral("Şifreler okunamadı ya da aynı değil; hiçbir şey değiştirilmedi.");
+      return std::nullopt;
+    }
+    return QString::fromStdString(*first);
+  }
+  auto line = readLine();
+  if (!line) {
+    error = QStringLiteral("Standart girdiden şifre okunamadı.");
+    return std::nullopt;
+  }
+  return QString::fromStdString(*line);
+}
+
+QString formatTime(const QDateTime& utc) {
+  return utc.isValid() ? utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("-");
+}
+
+int runCommand(const zentrova::docstore::ServerOptions& options, const QString& command, const QString& email) {
+  zentrova::auth::ServerAccountAdmin admin(options);
+  if (command == QLatin1String("list")) {
+    const auto accounts = admin.accounts();
+    if (accounts.empty()) {
+      print(stdout, QStringLiteral("Sunucuda hesap yok."));
+      return kExitOk;
+    }
+    qsizetype width = QStringLiteral("E-POSTA").size();
+    for (const auto& a : accounts) width = std::max(width, a.email.size());
+    print(stdout, QStringLiteral("%1  %2  %3  %4  %5")
+                      .arg(QStringLiteral("E-POSTA"), -int(width))
+                      .arg(QStringLiteral("DURUM"), -12)
+                      .arg(QStringLiteral("İŞLETME"), -8)
+                      .arg(QStringLiteral("OLUŞTURULMA"), -16)
+                      .arg(QStringLiteral("SON GİRİŞ")));
+    for (const auto& a : accounts) {
+      const QString state = a.disabled ? QStringLiteral("kapalı") : a.locked ? QStringLiteral("kilitli") : QStringLiteral("etkin");
+      print(stdout, QStringLiteral("%1  %2  %3  %4  %5")
+                        .arg(a.email, -int(width))
+                        .arg(state, -12)
+                        .arg(a.staffBusiness.isEmpty() ? QStringLiteral("sahip") : a.staffBusiness, -8)
+                        .arg(formatTime(a.createdAt), -16)
+                        .arg(formatTime(a.lastSignIn)));
+    }
+    return kExitOk;
+  }
+  if (command == QLatin1String("unlock")) {
+    const int lifted = admin.unlock(email);
+    print(stdout, QStringLiteral("Kilit kaldırıldı: %1 (%2 kilit).").arg(email).arg(lifted));
+  } else if (command == QLatin1String("reset-password")) {
+    QString error;
+    const auto password = readNewPassword(error);
+    if (!password) {
+      print(stderr, QStringLiteral("Hata: ") + error);
+      return kExitRefused;
+    }
+    const int ended = admin.resetPassword(email, *password);
+    print(stdout, QStringLiteral("Şifre değiştirildi: %1 (%2 bağlantı kapatıldı).").arg(email).arg(ended));
+  } else if (command == QLatin1String("disable")) {
+    const int ended = admin.setDisabled(email, true);
+    print(stdout, QStringLiteral("Hesap kapatıldı: %1 (%2 bağlantı kapatıldı).").arg(email).arg(ended));
+  } else {
+    admin.setDisabled(email, false);
+    print(stdout, QStringLiteral("Hesap yeniden açıldı: %1").arg(email));
+  }
+  return kExitOk;
+}
 
 }  // namespace
 
@@ -47,9 +179,15 @@ int main(int argc, char** argv) {
   QString configFile = qEnvironmentVariable("ZENTROVA_CONFIG");
   bool restored = false;
   QString devicePasswordFile;
+  QStringList positional;
+  bool optionsEnded = false;
   while (!args.isEmpty()) {
     const QString a = args.takeFirst();
-    if (a == QLatin1String("--config") && !args.isEmpty()) {
+    if (optionsEnded || (!a.startsWith(u'-') && !a.isEmpty())) {
+      positional << a;
+    } else if (a == QLatin1String("--")) {
+      optionsEnded = true;
+    } else if (a == QLatin1String("--config") && !args.isEmpty()) {
       configFile = args.takeFirst();
     } else if (a == QLatin1String("--restored")) {
       restored = true;
@@ -63,6 +201,24 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stderr);
       return kExitUsage;
     }
+  }
+  QString command, email;
+  if (!positional.isEmpty()) {
+    command = positional.takeFirst();
+    const bool needsEmail = command == QLatin1String("unlock") || command == QLatin1String("reset-password") ||
+                            command == QLatin1String("disable") || command == QLatin1String("enable");
+    if (!needsEmail && command != QLatin1String("list")) {
+      print(stderr, QStringLiteral("Hata: bilinmeyen komut: %1").arg(command));
+      std::fputs(kUsage, stderr);
+      return kExitUsage;
+    }
+    if (positional.size() != (needsEmail ? 1 : 0) || restored || !devicePasswordFile.isEmpty()) {
+      print(stderr, needsEmail ? QStringLiteral("Hata: %1 yalnızca tek bir e-posta adresi alır.").arg(command)
+                               : QStringLiteral("Hata: %1 başka bir değer almaz.").arg(command));
+      std::fputs(kUsage, stderr);
+      return kExitUsage;
+    }
+    if (needsEmail) email = positional.front().trimmed().toLower();
   }
   if (configFile.isEmpty()) {
     print(stderr, QStringLiteral("Hata: yapılandırma dosyası verilmedi (--config ya da ZENTROVA_CONFIG)."));
@@ -78,6 +234,22 @@ int main(int argc, char** argv) {
     zentrova::docstore::ServerOptions options;
     options.conninfo = config.server.postgres;
     options.passwordFile = config.server.passwordFile;
+    if (!command.isEmpty()) return runCommand(options, command, email);
+    // The device password is read before anything is made, so a wrong file changes nothing.
+    QByteArray devicePassword;
+    if (!devicePasswordFile.isEmpty()) {
+      QFile f(devicePasswordFile);
+      if (!f.open(QIODevice::ReadOnly)) {
+        print(stderr, QStringLiteral("Hata: parola dosyası okunamadı: %1").arg(devicePasswordFile));
+        return kExitUsage;
+      }
+      devicePassword = f.readLine();
+      while (devicePassword.endsWith('\n') || devicePassword.endsWith('\r')) devicePassword.chop(1);
+      if (devicePassword.isEmpty()) {
+        print(stderr, QStringLiteral("Hata: parola dosyası boş: %1").arg(devicePasswordFile));
+        return kExitUsage;
+      }
+    }
     if (restored) {
       zentrova::docstore::PostgresBackend::markRestored(options);
       print(stdout, QStringLiteral("Geri yükleme işaretlendi: cihazlar tüm veriyi yeniden okuyacak."));
@@ -86,22 +258,11 @@ int main(int argc, char** argv) {
     if (zentrova::docstore::PostgresBackend::initializeSchema(options))
       print(stdout, QStringLiteral("Zentrova deposu oluşturuldu."));
     else
-      print(stdout, QStringLiteral("Zentrova deposu zaten hazır; hiçbir şey değişmedi."));
+      print(stdout, QStringLiteral("Zentrova deposu zaten vardı (eski bir sürümdense bu sürüme getirildi)."));
     if (zentrova::auth::installServerAccess(options))
-      print(stdout, QStringLiteral("Hesaplar ve erişim kuralları kuruldu."));
-    if (!devicePasswordFile.isEmpty()) {
-      QFile f(devicePasswordFile);
-      if (!f.open(QIODevice::ReadOnly)) {
-        print(stderr, QStringLiteral("Hata: parola dosyası okunamadı: %1").arg(devicePasswordFile));
-        return kExitUsage;
-      }
-      QByteArray password = f.readLine();
-      while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
-      if (password.isEmpty()) {
-        print(stderr, QStringLiteral("Hata: parola dosyası boş: %1").arg(devicePasswordFile));
-        return kExitUsage;
-      }
-      zentrova::auth::setDeviceLoginPassword(options, password);
+      print(stdout, QStringLiteral("Hesaplar ve erişim kuralları kuruldu (ya da eski kurulumdan güncellendi)."));
+    if (!devicePassword.isEmpty()) {
+      zentrova::auth::setDeviceLoginPassword(options, devicePassword);
       print(stdout, QStringLiteral("Cihaz girişinin parolası ayarlandı."));
     }
     return kExitOk;
@@ -111,5 +272,8 @@ int main(int argc, char** argv) {
   } catch (const zentrova::docstore::DatabaseException& e) {
     print(stderr, e.message());
     return kExitUnavailable;
+  } catch (const zentrova::auth::AuthException& e) {
+    print(stderr, QStringLiteral("Hata: ") + e.message());
+    return e.code() == zentrova::auth::AuthErrorCode::Unavailable ? kExitUnavailable : kExitRefused;
   }
 }

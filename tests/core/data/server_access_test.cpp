@@ -261,7 +261,7 @@ TEST_F(ServerAccessTest, FiveFailedSignInsLockTheAddressOnTheServerForFifteenMin
       EXPECT_EQ(e.code(), auth::AuthErrorCode::InvalidCredential);
     }
   }
-  // Locked for every device, right password or not, and for direct connections too.
+  // Locked for every device at that network address, right password or not.
   for (ServerDevice* d : {&attacker, &owner}) {
     try {
       d->auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
@@ -270,8 +270,10 @@ TEST_F(ServerAccessTest, FiveFailedSignInsLockTheAddressOnTheServerForFifteenMin
       EXPECT_EQ(e.code(), auth::AuthErrorCode::TooManyRequests);
     }
   }
+  // The lock is on signing in from here, never on the login itself: a device already signed
+  // in stays connected, and nobody can close someone else's login by failing on purpose.
   PGconn* conn = docstore::connectToServer(deviceOptions(), {uid, kPassword});
-  EXPECT_NE(PQstatus(conn), CONNECTION_OK);
+  EXPECT_EQ(PQstatus(conn), CONNECTION_OK);
   PQfinish(conn);
   // An unknown address is counted (and locked) the same way, so accounts cannot be probed.
   for (int i = 0; i < 5; ++i) EXPECT_THROW(attacker.auth->signInWithEmailAndPassword("yok@dukkan.test", "x-123456"), auth::AuthException);
@@ -342,9 +344,9 @@ TEST_F(ServerAccessTest, AStaffDevicesCommitsPruneOldDeletionsUnderTheRules) {
   ServerDevice owner = device();
   ownerWithBusiness(owner, "sahip@dukkan.test", kShop);
   staffRepository(owner).addStaffAccount(kShop, "Ayşe", QString::fromLatin1(kPassword), only({"customers"}), "5551111");
+  PostgresServer::shared().execute(
+      database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('keep_deletions', '1'), ('prune_every', '1')"));
   docstore::ServerOptions o = deviceOptions();
-  o.pruneEvery = 1;
-  o.keepDeletions = 1;
   auto db = docstore::Database::openServer(o, clock_);
   auth::ServerAuthService auth(o, [&](const QString& user, const QByteArray& password) {
     db->switchServerLogin(user, password);

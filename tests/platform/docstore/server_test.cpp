@@ -151,8 +151,8 @@ class BusyDevice {
     thread_ = std::thread([this, conninfo, path] {
       PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
       const QByteArray sql =
-          "WITH head AS (UPDATE docstore_head SET seq = seq + 1 RETURNING seq) UPDATE docs SET version = head.seq "
-          "FROM head WHERE h = sha256(convert_to('" + path.toUtf8() + "', 'UTF8'))";
+          "BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); UPDATE docs SET data = data "
+          "WHERE h = sha256(convert_to('" + path.toUtf8() + "', 'UTF8')); COMMIT";
       while (!stop_ && PQstatus(conn) == CONNECTION_OK) {
         PGresult* r = PQexec(conn, sql.constData());
         if (PQresultStatus(r) == PGRES_COMMAND_OK) ++commits_;
@@ -292,10 +292,7 @@ std::string namesAndNumbers(const QuerySnapshot& s) {
 
 TEST_F(TwoDevicesTest, PrunedDeletionsMakeADeviceThatWasAwayTooLongReadEverythingAgain) {
   // Deletions stay in the feed for three commits only, pruned at every commit.
-  ServerOptions o = options("device-a");
-  o.keepDeletions = 3;
-  o.pruneEvery = 1;
-  a = Database::openServer(o, clockA);
+  server().execute(database, QStringLiteral("INSERT INTO docstore_meta VALUES ('keep_deletions', '3'), ('prune_every', '1')"));
   a->doc("shops/1/customers/gone").set(MapValue{{"n", 1}});
   a->doc("shops/1/customers/stays").set(MapValue{{"n", 2}});
   std::string listB;
@@ -322,6 +319,65 @@ TEST_F(TwoDevicesTest, PrunedDeletionsMakeADeviceThatWasAwayTooLongReadEverythin
   // Back on the feed: later changes arrive one by one again.
   a->doc("shops/1/customers/stays").update(MapValue{{"n", 20}});
   EXPECT_TRUE(waitUntil([&] { return listB == "new=3, stays=20"; })) << listB;
+}
+
+// A store whose records cannot be true (deletions pruned past its last commit): every read
+// that would need them is refused in Turkish, at once, and reads work again once mended.
+TEST_F(TwoDevicesTest, AnImpossibleStoreStateIsReportedNotReadWithoutEnd) {
+  a->doc("shops/1/customers/c").set(MapValue{{"n", 1}});
+  server().execute(database, QStringLiteral("INSERT INTO docstore_meta VALUES ('pruned', '999999')"));
+  const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+      {"document", [&] { (void)b->doc("shops/1/customers/c").get(); }},
+      {"collection", [&] { (void)b->collection("shops/1/customers").get(); }},
+      {"group", [&] { (void)b->collectionGroup("customers").get(); }},
+      {"commit", [&] { b->doc("shops/1/customers/d").set(MapValue{{"n", 2}}); }},
+  };
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    try {
+      read();
+      ADD_FAILURE() << "read an impossible store";
+    } catch (const DatabaseException& e) {
+      EXPECT_EQ(e.code(), ErrorCode::DataLoss);
+      EXPECT_TRUE(e.message().contains(QStringLiteral("Sunucudaki veri tutarsız"))) << e.message().toStdString();
+    }
+  }
+  server().execute(database, QStringLiteral("DELETE FROM docstore_meta WHERE key = 'pruned'"));
+  EXPECT_EQ(b->doc("shops/1/customers/c").get().getInt("n"), 1);
+  EXPECT_FALSE(b->doc("shops/1/customers/d").get().exists());
+}
+
+// The server numbers, times and keys every commit: a commit id it has seen is not begun
+// again, and rows written outside a commit, or with keys of the writer's choosing, are not.
+TEST_F(TwoDevicesTest, CommitsAreNumberedOnceByTheServer) {
+  PGconn* conn = PQconnectdb(server().conninfo(database).toUtf8().constData());
+  ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
+  auto one = [&](const char* sql) {
+    PGresult* r = PQexec(conn, sql);
+    const bool good = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string v = good && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : (good ? "" : "error");
+    PQclear(r);
+    if (PQtransactionStatus(conn) == PQTRANS_INERROR) PQclear(PQexec(conn, "ROLLBACK"));
+    return v;
+  };
+  const char* kId = "'6f0c2a52-3f0e-4d4b-9c55-0d2f7f1c9a01'";
+  struct Step {
+    std::string sql, expected;
+  };
+  const std::vector<Step> steps = {
+      {"INSERT INTO docs(parent, id, data) VALUES ('shops/1/x', 'a', '\\x0100') RETURNING 1", "error"},
+      {std::string("BEGIN; SELECT landed FROM docstore_commit_begin(") + kId + ")", "f"},
+      {"INSERT INTO docs(h, parent, id, data) VALUES ('\\x00', 'shops/1/x', 'a', '\\x0100') "
+       "RETURNING h = sha256('shops/1/x/a') AND version = (SELECT seq FROM docstore_head)",
+       "t"},
+      {"COMMIT", ""},
+      {std::string("SELECT landed FROM docstore_commit_begin(") + kId + ")", "t"},
+      {std::string("SELECT docstore_commit_landed(") + kId + ")", "t"},
+      {"SELECT docstore_commit_landed(gen_random_uuid())", "f"},
+  };
+  for (const Step& step : steps) EXPECT_EQ(one(step.sql.c_str()), step.expected) << step.sql;
+  PQfinish(conn);
+  EXPECT_TRUE(waitUntil([&] { return b->doc("shops/1/x/a").get().exists(); }));
 }
 
 TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {

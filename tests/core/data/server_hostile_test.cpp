@@ -1,0 +1,285 @@
+// A member of the shop's server who skips the application and types SQL: the device login,
+// the owner of another business and a staff member with only "sales", each connected with
+// libpq as that role. Every attack must fail and leave the store as it was.
+#include <libpq-fe.h>
+
+#include <QCryptographicHash>
+#include <QStringList>
+#include <memory>
+
+#include "server_accounts_fixture.h"
+
+using namespace zentrova;
+using namespace zentrova::testing;
+using docstore::MapValue;
+
+namespace {
+
+const QString kShop = QStringLiteral("111111");
+const QString kOtherShop = QStringLiteral("222222");
+
+struct PgDeleter {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Conn = std::unique_ptr<PGconn, PgDeleter>;
+
+// Runs one statement; its error text, empty when it went through.
+std::string run(PGconn* conn, const QString& sql) {
+  PGresult* r = PQexec(conn, sql.toUtf8().constData());
+  const auto status = PQresultStatus(r);
+  std::string error;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) error = PQerrorMessage(conn);
+  PQclear(r);
+  return error.empty() && PQstatus(conn) != CONNECTION_OK ? "connection lost" : error;
+}
+
+std::string value(PGconn* conn, const QString& sql) {
+  PGresult* r = PQexec(conn, sql.toUtf8().constData());
+  std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : "<error>";
+  PQclear(r);
+  return v;
+}
+
+class ServerHostileTest : public ServerAccountsFixture {
+ protected:
+  void SetUp() override {
+    ServerAccountsFixture::SetUp();
+    owner_ = std::make_unique<ServerDevice>(device());
+    ownerUid_ = ownerWithBusiness(*owner_, "sahip@dukkan.test", kShop);
+    owner_->db->doc("businesses/" + kShop + "/customers/c1").set(MapValue{{"name", "Ali"}});
+    owner_->db->doc("businesses/" + kShop + "/customers/c1/transactions/t1").set(MapValue{{"amount", 5}});
+    owner_->db->doc("businesses/" + kShop + "/customers/c1/transactions/t1").remove();  // a deletion row
+    staffUid_ = staffRepository(*owner_).addStaffAccount(kShop, "Ayşe", QString::fromLatin1(kPassword),
+                                                         only({"sales"}), "5551111");
+    other_ = std::make_unique<ServerDevice>(device());
+    otherUid_ = ownerWithBusiness(*other_, "komsu@dukkan.test", kOtherShop);
+    other_->db->doc("businesses/" + kOtherShop + "/customers/k1").set(MapValue{{"name", "Veli"}});
+  }
+
+  // A plain connection as `role` over TCP, where the server checks the password.
+  Conn connectAs(const QString& role, const QByteArray& password, const QString& host = "127.0.0.1") const {
+    const QString conninfo = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                 .arg(host)
+                                 .arg(PostgresServer::shared().port())
+                                 .arg(database_, role);
+    const char* keys[] = {"dbname", "password", nullptr};
+    const QByteArray info = conninfo.toUtf8();
+    const char* values[] = {info.constData(), password.constData(), nullptr};
+    Conn c(PQconnectdbParams(keys, values, 1));
+    EXPECT_EQ(PQstatus(c.get()), CONNECTION_OK) << role.toStdString() << ": " << PQerrorMessage(c.get());
+    return c;
+  }
+  Conn hostile(const QString& actor) const {
+    if (actor == "device") return connectAs("zentrova_device", "cihaz-parolasi");
+    if (actor == "otherOwner") return connectAs(otherUid_, kPassword);
+    return connectAs(staffUid_, kPassword);
+  }
+  Conn superuser() const {
+    Conn c(PQconnectdb(PostgresServer::shared().conninfo(database_).toUtf8().constData()));
+    EXPECT_EQ(PQstatus(c.get()), CONNECTION_OK);
+    return c;
+  }
+
+  // Everything an attack could change, as one digest read past every rule: documents,
+  // the store's records, accounts, businesses, memberships, logins and their passwords,
+  // sign-in locks, and whether the commit clock is still the server's.
+  std::string storeDigest() const {
+    return value(superuser().get(), R"(
+      SELECT md5(string_agg(x, ',' ORDER BY x)) FROM (
+        SELECT 'd' || encode(h, 'hex') || encode(parent, 'hex') || encode(id, 'hex') || coalesce(encode(data, 'hex'), '-')
+               || version || coalesce(business, '') FROM docs
+        UNION ALL SELECT 'm' || key || value FROM docstore_meta
+        UNION ALL SELECT 'h' || (micros <= floor(extract(epoch FROM clock_timestamp()) * 1000000) + 1000000)::text
+          FROM docstore_head
+        UNION ALL SELECT 'a' || uid || email || disabled FROM zentrova_account
+        UNION ALL SELECT 'b' || id || owner FROM zentrova_business
+        UNION ALL SELECT 'p' || business || uid || active || permissions::text FROM zentrova_member
+        UNION ALL SELECT 'r' || rolname || rolcanlogin || rolsuper || coalesce(rolpassword, '') FROM pg_authid
+        UNION ALL SELECT 'l' || email || address FROM zentrova_sign_in_lock
+        UNION ALL SELECT 's' || name || encode(value, 'hex') FROM zentrova_secret) t(x))");
+  }
+
+  QString fill(QString sql) const {
+    return sql.replace("{owner}", ownerUid_).replace("{staff}", staffUid_).replace("{other}", otherUid_);
+  }
+
+  std::unique_ptr<ServerDevice> owner_, other_;
+  QString ownerUid_, staffUid_, otherUid_;
+};
+
+struct Attack {
+  const char* name;
+  const char* actor;  // "device", "otherOwner" or "staff"
+  // Whether the superuser hands TEMP back first, to show the pinned search paths hold alone.
+  bool grantTemp;
+  QStringList steps;
+};
+
+const QString kBegin = QStringLiteral("BEGIN; SELECT docstore_commit_begin(gen_random_uuid())");
+const QString kFakeAccountTable = QStringLiteral(
+    "CREATE TEMP TABLE zentrova_account(uid text, email text, staff_business text, disabled boolean, "
+    "created_at timestamptz, last_sign_in timestamptz)");
+
+const std::vector<Attack>& attacks() {
+  static const std::vector<Attack> rows = {
+      // Taking over through temporary tables and the objects the functions look up.
+      {"temp tables are refused", "staff", false, {kFakeAccountTable}},
+      {"reenable the owner's login through fake tables", "staff", true,
+       {kFakeAccountTable, "INSERT INTO pg_temp.zentrova_account VALUES ('{owner}', 'x@ele.test', '111111', true, now(), null)",
+        "CREATE TEMP TABLE zentrova_business(id text, owner text)",
+        "INSERT INTO pg_temp.zentrova_business VALUES ('111111', session_user)", "SET search_path = pg_temp, public",
+        "SELECT zentrova_reenable_account('x@ele.test', 'SCRAM-SHA-256$4096:AAAA')"}},
+      {"open a staff login of another business through a fake owner table", "device", true,
+       {"CREATE TEMP TABLE zentrova_business(id text, owner text)",
+        "INSERT INTO pg_temp.zentrova_business VALUES ('111111', session_user)", "SET search_path = pg_temp, public",
+        "SELECT zentrova_create_account('111111_5559999@staff.test', 'SCRAM-SHA-256$4096:AAAA')"}},
+      {"raise own permissions through a fake member table", "staff", true,
+       {"CREATE TEMP TABLE zentrova_member(business text, uid text, active boolean, permissions text[])",
+        "INSERT INTO pg_temp.zentrova_member VALUES ('111111', session_user, true, '{customers}')",
+        "SET search_path = pg_temp, public", "BEGIN; SELECT docstore_commit_begin(gen_random_uuid())",
+        "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', 'x', '\\x0100')", "COMMIT"}},
+      {"objects of one's own beside ours", "otherOwner", false,
+       {"CREATE FUNCTION public.zentrova_login_name(email varchar) RETURNS text LANGUAGE sql AS $$ SELECT 'x' $$",
+        "CREATE TABLE public.zentrova_x(a int)"}},
+      // The store's own bookkeeping.
+      {"pruning mark above the head", "staff", false,
+       {"UPDATE docstore_meta SET value = '999999999' WHERE key = 'pruned'",
+        "INSERT INTO docstore_meta VALUES ('pruned', '999999999')", "INSERT INTO docstore_meta VALUES ('epoch', 'x')",
+        "UPDATE docstore_meta SET value = 'x' WHERE key = 'format'"}},
+      {"the commit clock and counter", "otherOwner", false,
+       {"UPDATE docstore_head SET micros = micros + 86400000000000, seq = 0",
+        "BEGIN; SELECT seq FROM docstore_head FOR UPDATE", "ROLLBACK; LOCK TABLE docstore_head"}},
+      {"deletion rows of another business", "otherOwner", false,
+       {"DELETE FROM docs WHERE data IS NULL", kBegin, "UPDATE docs SET data = '\\x0100' WHERE data IS NULL", "COMMIT"}},
+      {"rows written outside a commit", "staff", false,
+       {"INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', 's9', '\\x0100')"}},
+      // Squatting another business's keys.
+      {"a row under another business's key", "otherOwner", false,
+       {kBegin,
+        "INSERT INTO docs(h, coll, coll_id, parent, id, data, version) VALUES (sha256('businesses/111111/customers/c2'), "
+        "sha256('businesses/222222/customers'), 'customers', 'businesses/222222/customers', 'c2', '\\x0100', 1)",
+        "ROLLBACK", kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', 'c2', '\\x0100')",
+        "ROLLBACK", kBegin, "UPDATE docs SET business = '222222', bkey = null WHERE parent = 'businesses/222222/customers'",
+        "ROLLBACK", kBegin,
+        "UPDATE docs SET parent = 'businesses/111111/customers' WHERE parent = 'businesses/222222/customers'",
+        "COMMIT"}},
+      // Memberships in a stranger's folder.
+      {"a membership planted in the owner's folder", "otherOwner", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('userBusinesses/{owner}/memberships', '222222', '\\x0100')",
+        "COMMIT"}},
+      {"a membership of a business one does not own", "staff", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('userBusinesses/{staff}/memberships', '222222', '\\x0100')",
+        "COMMIT"}},
+      // The login key and the accounts' own records.
+      {"the login key and account tables", "device", false,
+       {"SELECT * FROM zentrova_secret", "SELECT * FROM zentrova_account", "SELECT zentrova_hmac('k', 'm')",
+        "SELECT zentrova_sync_login('{owner}')"}},
+  };
+  return rows;
+}
+
+TEST_F(ServerHostileTest, EveryAttackFailsAndLeavesTheStoreAsItWas) {
+  for (const Attack& attack : attacks()) {
+    SCOPED_TRACE(attack.name);
+    const std::string before = storeDigest();
+    if (attack.grantTemp)
+      PostgresServer::shared().execute(database_, QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO PUBLIC").arg(database_));
+    Conn conn = hostile(QString::fromLatin1(attack.actor));
+    int failed = 0;
+    for (const QString& step : attack.steps) {
+      const std::string error = run(conn.get(), fill(step));
+      if (!error.empty()) ++failed;
+      if (PQtransactionStatus(conn.get()) == PQTRANS_INERROR) run(conn.get(), "ROLLBACK");
+    }
+    if (PQtransactionStatus(conn.get()) != PQTRANS_IDLE) run(conn.get(), "ROLLBACK");
+    conn.reset();
+    if (attack.grantTemp)
+      PostgresServer::shared().execute(database_,
+                                       QStringLiteral("REVOKE TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(database_));
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(storeDigest(), before);
+  }
+  // The owner is still the owner, and the business's documents are untouched.
+  ServerDevice again = device();
+  again.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+  EXPECT_EQ(again.db->doc("businesses/" + kShop + "/customers/c1").get().getString("name"), "Ali");
+  EXPECT_FALSE(again.db->doc("businesses/" + kShop + "/customers/c2").get().exists());
+}
+
+TEST_F(ServerHostileTest, AMemberHoldingTheCommitLockOpenCannotStallTheOthers) {
+  Conn conn = hostile("staff");
+  ASSERT_EQ(run(conn.get(), kBegin), "");
+  // The owner's commit gets through once the idle holder was ended; the holder wrote nothing.
+  EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/c3").set(MapValue{{"name", "Can"}}));
+  EXPECT_FALSE(run(conn.get(), "SELECT 1").empty());
+  EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/k2").set(MapValue{{"name", "Ece"}}));
+}
+
+TEST_F(ServerHostileTest, FailedSignInsLockOnlyTheAddressTheyCameFrom) {
+  owner_->auth->signOut();
+  ServerDevice signedIn = device();
+  signedIn.auth->signInWithEmailAndPassword("komsu@dukkan.test", QString::fromLatin1(kPassword));
+
+  // The device login calls the failure count for both owners five times from 127.0.0.1.
+  Conn conn = hostile("device");
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(run(conn.get(), "SELECT zentrova_sign_in_failed('sahip@dukkan.test')"), "");
+    ASSERT_EQ(run(conn.get(), "SELECT zentrova_sign_in_failed('komsu@dukkan.test')"), "");
+  }
+  EXPECT_FALSE(run(conn.get(), "SELECT zentrova_sign_in_check('sahip@dukkan.test')").empty());
+
+  struct Case {
+    const char* host;
+    bool locked;
+  };
+  for (const Case& c : {Case{"127.0.0.1", true}, Case{"::1", false}}) {
+    SCOPED_TRACE(c.host);
+    docstore::ServerOptions o = deviceOptions();
+    o.conninfo.replace("host=127.0.0.1", QStringLiteral("host=%1").arg(c.host));
+    auth::ServerAuthService service(o, {});
+    try {
+      service.signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+      EXPECT_FALSE(c.locked);
+    } catch (const auth::AuthException& e) {
+      EXPECT_TRUE(c.locked) << e.message().toStdString();
+      EXPECT_EQ(e.code(), auth::AuthErrorCode::TooManyRequests);
+    }
+  }
+  // The logins themselves stay open: a signed-in device whose connection drops comes back.
+  EXPECT_EQ(value(superuser().get(), "SELECT bool_and(rolcanlogin) FROM pg_roles WHERE rolname IN ('" + ownerUid_ +
+                                         "', '" + otherUid_ + "')"),
+            "t");
+  PostgresServer::shared().execute(
+      "postgres", QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'").arg(otherUid_));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        try {
+          signedIn.db->doc("businesses/" + kOtherShop + "/customers/k3").set(MapValue{{"name", "Nur"}});
+          return true;
+        } catch (const docstore::DatabaseException&) {
+          return false;
+        }
+      },
+      10000));
+  // A lock runs out on the server's clock and is then forgotten.
+  PostgresServer::shared().execute(database_, "UPDATE zentrova_sign_in_lock SET until = now() - interval '1 second'");
+  EXPECT_EQ(run(conn.get(), "SELECT zentrova_sign_in_check('sahip@dukkan.test')"), "");
+  EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM zentrova_sign_in_lock"), "0");
+}
+
+TEST_F(ServerHostileTest, LoginNamesCannotBeGuessedFromAddresses) {
+  Conn conn = hostile("device");
+  const QStringList addresses = {"sahip@dukkan.test", "komsu@dukkan.test", staffEmail(kShop, "5551111")};
+  for (const QString& address : addresses) {
+    SCOPED_TRACE(address.toStdString());
+    const QByteArray digest =
+        QCryptographicHash::hash((database_ + "/" + address).toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    EXPECT_EQ(value(conn.get(), "SELECT count(*) FROM pg_roles WHERE rolname = 'zentrova_u_" + QString::fromLatin1(digest) + "'"),
+              "0");
+  }
+  // Every login of the store is there to see, but none says whose it is.
+  EXPECT_EQ(value(conn.get(), "SELECT count(*) FROM pg_roles WHERE rolname IN ('" + ownerUid_ + "', '" + staffUid_ + "')"),
+            "2");
+}
+
+}  // namespace
