@@ -1051,10 +1051,13 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
 
 ServerTls serverTlsOf(const QString& conninfo) {
   QByteArray mode = qgetenv("PGSSLMODE");
+  std::vector<std::string> keywords, values;
   char* error = nullptr;
   if (PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error)) {
     for (PQconninfoOption* o = parsed; o->keyword; ++o) {
       if (!o->val) continue;
+      keywords.emplace_back(o->keyword);
+      values.emplace_back(o->val);
       if (qstrcmp(o->keyword, "sslmode") == 0) mode = QByteArray(o->val);
       // The old spelling of "sslmode=require", honoured when no sslmode is given.
       if (qstrcmp(o->keyword, "requiressl") == 0 && qstrcmp(o->val, "1") == 0 && mode.isEmpty()) mode = "require";
@@ -1064,6 +1067,8 @@ ServerTls serverTlsOf(const QString& conninfo) {
     PQfreemem(error);
   }
   mode = mode.trimmed().toLower();
+  // Named nowhere: a device requires it of a server elsewhere (see connectParams).
+  if (mode.isEmpty() && !onThisComputer(keywords, values)) return ServerTls::Required;
   if (mode == "require" || mode == "verify-ca" || mode == "verify-full") return ServerTls::Required;
   if (mode == "disable") return ServerTls::Off;
   return ServerTls::IfServerOffers;

@@ -134,7 +134,9 @@ TEST_F(AuthLandingScreenTest, TheFeatureStripTellsWhereTheDataLivesAndHowItTrave
   const QString off = "Sunucuyla bağlantı şifrelenmez (TLS kapalı).";
   const QByteArray savedEnv = qgetenv("PGSSLMODE");
   for (const Case& c : {Case{"", "", "Verileriniz bu bilgisayarda kalır, hiçbir sunucuya gönderilmez."},
-                        Case{"host=10.0.0.5 dbname=dukkan", "", maybe},
+                        // A server elsewhere with no sslmode named: the device requires TLS.
+                        Case{"host=10.0.0.5 dbname=dukkan", "", required},
+                        Case{"host=localhost dbname=dukkan", "", maybe},
                         Case{"host=10.0.0.5 dbname=dukkan sslmode=prefer", "", maybe},
                         Case{"host=10.0.0.5 sslmode=require", "", required},
                         Case{"postgresql://kasa@10.0.0.5/dukkan?sslmode=verify-full", "", required},

@@ -1,0 +1,146 @@
+// zentrova-server-init run as the technician runs it, against a throwaway server: a wrong
+// device-password file changes nothing, a second run is quiet, and a store the previous
+// version set up is brought up to date with its accounts and documents intact.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+
+#include "platform/auth/server_access.h"
+#include "platform/auth/server_auth_service.h"
+#include "platform/clock/clock.h"
+#include "platform/docstore/codec.h"
+#include "platform/docstore/docstore.h"
+#include "platform/docstore/postgres_backend.h"
+#include "server_v1_schema.h"
+#include "support/postgres_server.h"
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+using testing::PostgresServer;
+
+struct ToolRun {
+  int exitCode;
+  QString out, err;
+};
+
+class ServerInitToolTest : public ::testing::Test {
+ protected:
+  // A configuration naming `database` as the administrator (the test server's superuser).
+  QString config(const QString& database) {
+    const QString file = dir_.file(database + ".json");
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({ "server": { "postgres": "%1" } })").arg(server_.conninfo(database)).toUtf8());
+    return file;
+  }
+  QString devicePasswordFile() {
+    const QString file = dir_.file("cihaz-parola");
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("cihaz-parolasi\n");
+    return file;
+  }
+  static ToolRun run(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ZENTROVA_SERVER_INIT_TOOL), args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) return {-1, {}, QStringLiteral("timed out")};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  }
+  std::string value(const QString& database, const char* sql) {
+    PGconn* conn = PQconnectdb(server_.conninfo(database).toUtf8().constData());
+    PGresult* r = PQexec(conn, sql);
+    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : "<error>";
+    PQclear(r);
+    PQfinish(conn);
+    return v;
+  }
+
+  PostgresServer& server_ = PostgresServer::shared();
+  testing::TempDir dir_;
+};
+
+TEST_F(ServerInitToolTest, UsageNamesEveryOptionAndAMissingPasswordFileMakesNothing) {
+  const ToolRun help = run({QStringLiteral("--help")});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--config", "--device-password-file", "--restored", "--help", "list", "unlock",
+                             "reset-password", "disable", "enable"})
+    EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+
+  const QString database = server_.createDatabase(false);
+  const ToolRun refused =
+      run({QStringLiteral("--config"), config(database), QStringLiteral("--device-password-file"), dir_.file("yok")});
+  EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
+  EXPECT_EQ(value(database, "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), "0");
+}
+
+TEST_F(ServerInitToolTest, ASecondRunIsQuietAndChangesNothing) {
+  const QString database = server_.createDatabase(false);
+  const QStringList args = {QStringLiteral("--config"), config(database), QStringLiteral("--device-password-file"),
+                            devicePasswordFile()};
+  const ToolRun first = run(args);
+  EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+  EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+  const ToolRun second = run(args);
+  EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
+  EXPECT_FALSE(second.out.contains(QStringLiteral("kuruldu"))) << second.out.toStdString();
+}
+
+TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAccountsAndDocuments) {
+  const QString database = server_.createDatabase(false);
+  server_.execute(database, QString::fromUtf8(testing::kServerV1Sql));
+  // An owner opened the way the previous version did, their business and one customer, and a
+  // row planted by another owner under the customer's key, as that version allowed.
+  PGconn* conn = PQconnectdb(server_.conninfo(database).toUtf8().constData());
+  const QByteArray verifier = auth::scramVerifier(conn, "gizli-123");
+  PQfinish(conn);
+  server_.execute(database, QStringLiteral("SELECT zentrova_create_account('sahip@dukkan.test', '%1')")
+                                .arg(QString::fromLatin1(verifier)));
+  const std::string uid = value(database, "SELECT uid FROM zentrova_account");
+  const auto row = [](const QString& parent, const QString& id, const QString& hashedPath, int version) {
+    const QByteArray data = docstore::encodeDocument(docstore::MapValue{{"name", id}});
+    return QStringLiteral("INSERT INTO docs VALUES (sha256('%1'), sha256('%2'), '%3', '%2', '%4', '\\x%5', %6);")
+        .arg(hashedPath, parent, parent.section('/', -1), id, QString::fromLatin1(data.toHex()))
+        .arg(version);
+  };
+  server_.execute(database, QStringLiteral("INSERT INTO zentrova_business VALUES ('111111', '%1');"
+                                           "UPDATE docstore_head SET seq = 3;")
+                                    .arg(QString::fromStdString(uid)) +
+                                row("businesses", "111111", "businesses/111111", 1) +
+                                row("businesses/111111/customers", "c1", "businesses/111111/customers/c1", 2) +
+                                row("businesses/222222/customers", "k1", "businesses/111111/customers/c9", 3));
+
+  const ToolRun upgrade = run({QStringLiteral("--config"), config(database), QStringLiteral("--device-password-file"),
+                               devicePasswordFile()});
+  EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
+  EXPECT_TRUE(upgrade.err.isEmpty()) << upgrade.err.toStdString();
+  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-2");
+  EXPECT_EQ(value(database, "SELECT count(*) FROM docs WHERE h <> sha256(parent || '/'::bytea || id)"), "0");
+  EXPECT_EQ(value(database, "SELECT string_agg(business, ',' ORDER BY business) FROM docs"), "111111,111111,222222");
+  const ToolRun again = run({QStringLiteral("--config"), config(database)});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_TRUE(again.err.isEmpty()) << again.err.toStdString();
+
+  // The owner signs in as before (their login keeps its name) and reads their customer.
+  docstore::ServerOptions device;
+  device.conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=zentrova_device").arg(server_.port()).arg(database);
+  device.passwordFile = devicePasswordFile();
+  auto db = docstore::Database::openServer(device, std::make_shared<SystemClock>());
+  docstore::Database* raw = db.get();
+  auth::ServerAuthService service(device, [raw](const QString& user, const QByteArray& password) {
+    raw->switchServerLogin(user, password);
+  });
+  EXPECT_EQ(service.signInWithEmailAndPassword("sahip@dukkan.test", "gizli-123").user.uid().toStdString(), uid);
+  EXPECT_EQ(db->doc("businesses/111111/customers/c1").get().getString("name"), "c1");
+  EXPECT_FALSE(db->doc("businesses/111111/customers/c9").get().exists());
+  EXPECT_NO_THROW(db->doc("businesses/111111/customers/c2").set(docstore::MapValue{{"name", "Can"}}));
+}
+
+}  // namespace
+}  // namespace zentrova
