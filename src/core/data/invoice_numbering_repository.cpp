@@ -44,12 +44,34 @@ InvoiceNumberingConfig InvoiceNumberingConfig::fromSnapshot(const docstore::Docu
   return c;
 }
 
+QuoteNumber nextQuoteNumber(const InvoiceNumberingConfig& numbering, const docstore::MapValue& counters, int year) {
+  InvoiceNumberingConfig config = numbering;
+  config.invoiceSeries = config.invoiceSeries.trimmed();
+  const QString where = QStringLiteral("counters/quotes");
+  if (!config.invoiceSeries.isEmpty()) {
+    const docstore::Value* custom = counters.find(QStringLiteral("custom"));
+    const std::int64_t n = custom && !custom->isNull()
+                               ? record::nextCounterValue(counters, QStringLiteral("custom"), where)
+                               : config.invoiceStartNumber;
+    return {config.format(n), QStringLiteral("custom"), n};
+  }
+  const QString key = QStringLiteral("y%1").arg(year);
+  const std::int64_t n = record::nextCounterValue(counters, key, where);
+  return {QStringLiteral("TKF-%1-").arg(year) + QString::number(n).rightJustified(5, u'0'), key, n};
+}
+
 InvoiceNumberingRepository::InvoiceNumberingRepository(docstore::Database& db, QString businessId)
     : db_(db), businessId_(std::move(businessId)) {}
 
 state::LivePtr<state::AsyncValue<InvoiceNumberingConfig>> InvoiceNumberingRepository::watchConfig() const {
   return state::liveDocument<InvoiceNumberingConfig>(businessSettingsDocument(db_, businessId_),
                                                      &InvoiceNumberingConfig::fromSnapshot);
+}
+
+state::LivePtr<state::AsyncValue<docstore::MapValue>> InvoiceNumberingRepository::watchQuoteCounters() const {
+  return state::liveDocument<docstore::MapValue>(
+      businessDocument(db_, businessId_).collection(QStringLiteral("counters")).doc(QStringLiteral("quotes")),
+      [](const docstore::DocumentSnapshot& snap) { return snap.exists() ? snap.data() : docstore::MapValue(); });
 }
 
 void InvoiceNumberingRepository::setConfig(std::int64_t padding, const QString& series,

@@ -29,6 +29,17 @@ struct InvoiceNumberingConfig {
   friend bool operator==(const InvoiceNumberingConfig&, const InvoiceNumberingConfig&) = default;
 };
 
+// The next quotation number and the counter key it takes: the business's own series when one
+// is set (`custom`, from the start number, at least the padding's digits), else the yearly one
+// (`y<year>`, "TKF-<year>-" and five digits). `counters` is counters/quotes as read; a damaged
+// counter throws RecordFormatError.
+struct QuoteNumber {
+  QString text;
+  QString counterKey;
+  std::int64_t value = 0;
+};
+QuoteNumber nextQuoteNumber(const InvoiceNumberingConfig& numbering, const docstore::MapValue& counters, int year);
+
 // `invoiceSeries`, `invoiceStartNumber` and `invoiceNumberPadding` of
 // businesses/{id}/settings/business.
 class InvoiceNumberingRepository {
@@ -37,6 +48,8 @@ class InvoiceNumberingRepository {
   InvoiceNumberingRepository(docstore::Database& db, QString businessId);
 
   state::LivePtr<state::AsyncValue<InvoiceNumberingConfig>> watchConfig() const;
+  // businesses/{id}/counters/quotes, the numbers quotations have taken (empty while none has).
+  state::LivePtr<state::AsyncValue<docstore::MapValue>> watchQuoteCounters() const;
   static constexpr std::int64_t kMinStartNumber = 1;
   static constexpr std::int64_t kMaxStartNumber = 999'999'999;
   static constexpr std::int64_t kMinPadding = 4;

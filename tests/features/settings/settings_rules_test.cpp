@@ -103,6 +103,24 @@ TEST(SettingsRulesTest, HeaderCardAndPreviewTexts) {
   cfg.invoiceSeries = "A";
   cfg.invoiceStartNumber = 7;
   EXPECT_EQ(nextNumberSample(cfg, 2026), "A0007");
+
+  // With the counters as they stand: a begun series goes on, a damaged one falls back.
+  const struct {
+    const char* series;
+    docstore::MapValue counters;
+    const char* expected;
+  } cases[] = {
+      {"A", {{"custom", 12}}, "A0013"},
+      {"A", {{"y2026", 4}}, "A0007"},
+      {"", {{"custom", 12}, {"y2026", 4}}, "TKF-2026-00005"},
+      {"", {{"y2025", 9}}, "TKF-2026-00001"},
+      {"A", {{"custom", "bozuk"}}, "A0007"},
+  };
+  for (const auto& c : cases) {
+    cfg.invoiceSeries = QString::fromUtf8(c.series);
+    EXPECT_EQ(nextNumberSample(cfg, 2026, c.counters), QString::fromUtf8(c.expected)) << c.series;
+    EXPECT_EQ(customSeriesBegun(c.counters), c.counters.find("custom") != nullptr) << c.series;
+  }
 }
 
 TEST(SettingsRulesTest, TemplateFilterAndPlaceholderInsertion) {

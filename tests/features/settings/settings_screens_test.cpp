@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTextCursor>
 #include <set>
 
@@ -317,6 +318,22 @@ TEST_F(SettingsScreenTest, CropGivesOne300PngAtPixelRatioTwoAndCancelGivesNone) 
     ++results;
     png = r;
   }));
+  // The frame stands in the middle: across the page, and between the hint and the zoom row.
+  crop->window()->resize(900, 1100);
+  drainEvents();
+  QWidget* frame = crop->frame();
+  QWidget* page = frame->parentWidget();
+  auto* zoom = crop->findChild<QSlider*>();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_NEAR(frame->geometry().center().x(), page->width() / 2.0, 1.0);
+  QLabel* hint = nullptr;
+  for (QLabel* l : page->findChildren<QLabel*>())
+    if (l->text().startsWith("Fare ile sürükleyerek")) hint = l;
+  ASSERT_NE(hint, nullptr);
+  const int above = frame->geometry().top() - hint->geometry().bottom();
+  const int below = zoom->mapTo(page, QPoint(0, 0)).y() - frame->geometry().bottom();
+  EXPECT_GT(above, 60) << "the free height lies around the frame, not below the buttons";
+  EXPECT_NEAR(above, below, 24) << "the zoom row's own margins aside";
   crop->dragBy({50, 50});
   EXPECT_EQ(crop->pan(), QPointF(0, 0)) << "at zoom 1 nothing moves";
   crop->setZoom(4.0);
@@ -428,6 +445,63 @@ TEST_F(SettingsScreenTest, TaxNumberingAndRates) {
   ASSERT_TRUE(fill({"İndirimli", "10"}));
   ASSERT_TRUE(waitUntil([&] { return !screen->noPresetsLabel()->isVisible(); }));
   EXPECT_EQ(db().collection("businesses/123456/vatRatePresets").get().size(), 1u);
+}
+
+// Quotations have taken numbers of the own series: the screen says where it goes on, the save
+// says the start did not apply, and the preview shows the real next number.
+TEST_F(SettingsScreenTest, ABegunSeriesSaysWhereItContinues) {
+  signInOwner();
+  db().doc("businesses/123456/settings/business")
+      .set({{"invoiceSeries", "A"}, {"invoiceStartNumber", 7}, {"invoiceNumberPadding", 4}});
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& v = session->invoiceNumbering()->get();
+    return v.hasData() && v.value().invoiceStartNumber == 7;
+  }));
+  auto* screen = show(new TaxSettingsScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->startField()->text() == "0007"; }));
+  EXPECT_EQ(screen->seriesBegunText(), "") << "no quotation yet: the start still counts";
+  screen->saveNumbering();
+  EXPECT_EQ(snackBar(), "Değişiklikler kaydedildi");
+  messenger->hideCurrentSnackBar();
+
+  db().doc("businesses/123456/counters/quotes").set({{"custom", 12}, {"y2026", 3}});
+  ASSERT_TRUE(waitUntil([&] { return !screen->seriesBegunText().isEmpty(); }));
+  EXPECT_EQ(screen->seriesBegunText(), "Bu seri daha önce başladı: teklifler A0013 numarasından devam eder. Başlangıç "
+                                       "sıra numarası artık kullanılmaz.");
+  const struct {
+    const char* series;
+    const char* start;
+    const char* snack;
+  } saves[] = {
+      {"A", "0100", "Kaydedildi. Seri daha önce başladığı için başlangıç numarası değişmedi; teklifler A0013 "
+                    "numarasından devam eder."},
+      {"B-", "000100", "Kaydedildi. Seri daha önce başladığı için başlangıç numarası değişmedi; teklifler B-000013 "
+                       "numarasından devam eder."},
+      {"", "1", "Değişiklikler kaydedildi"},
+  };
+  for (const auto& c : saves) {
+    screen->seriesField()->setText(QString::fromUtf8(c.series));
+    screen->startField()->setText(QString::fromUtf8(c.start));
+    screen->saveNumbering();
+    // The snack bar before it makes way first.
+    EXPECT_TRUE(waitUntil([&] { return snackBar() == QString::fromUtf8(c.snack); })) << c.series << ": "
+                                                                                     << snackBar().toStdString();
+    messenger->hideCurrentSnackBar();
+  }
+  ASSERT_TRUE(waitUntil([&] { return screen->seriesBegunText().isEmpty(); })) << "no series: the yearly numbers";
+
+  screen->seriesField()->setText("A");
+  screen->startField()->setText("0001");
+  screen->saveNumbering();
+  ASSERT_TRUE(waitUntil([&] { return !screen->seriesBegunText().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->previewButton()->isEnabled(); }));
+  screen->showInvoicePreview();
+  drainEvents();
+  ASSERT_NE(topDialog(), nullptr);
+  QStringList values;
+  for (QWidget* w : topDialog()->findChildren<QWidget*>())
+    if (auto* l = dynamic_cast<ElidedLabel*>(w); l && l->accessibleName() == "Sıradaki Numara") values << l->fullText();
+  EXPECT_TRUE(values.contains("A0013")) << values.join(", ").toStdString();
 }
 
 TEST_F(SettingsScreenTest, WhatsappSeedsFiltersAndEdits) {

@@ -68,21 +68,6 @@ QString quantityText(double quantity) {
 
 }  // namespace
 
-QuoteNumber nextQuoteNumber(const InvoiceNumberingConfig& numbering, const MapValue& counters, int year) {
-  InvoiceNumberingConfig config = numbering;
-  config.invoiceSeries = config.invoiceSeries.trimmed();
-  const QString where = QStringLiteral("counters/quotes");
-  if (!config.invoiceSeries.isEmpty()) {
-    const Value* custom = counters.find(QStringLiteral("custom"));
-    const std::int64_t n = custom && !custom->isNull()
-                               ? record::nextCounterValue(counters, QStringLiteral("custom"), where)
-                               : config.invoiceStartNumber;
-    return {config.format(n), QStringLiteral("custom"), n};
-  }
-  const QString key = QStringLiteral("y%1").arg(year);
-  const std::int64_t n = record::nextCounterValue(counters, key, where);
-  return {QStringLiteral("TKF-%1-").arg(year) + QString::number(n).rightJustified(5, u'0'), key, n};
-}
 
 QuoteRepository::QuoteRepository(Database& db, const std::optional<QString>& businessId)
     : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}

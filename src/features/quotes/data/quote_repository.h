@@ -34,16 +34,6 @@ struct QuoteInput {
   double vatRate = 20.0;
 };
 
-// The next quotation number and the counter key it takes: the business's own series when one
-// is set (`custom`, from the start number, at least the padding's digits), else the yearly one
-// (`y<year>`, "TKF-<year>-" and five digits). `counters` is counters/quotes as read; a damaged
-// counter throws RecordFormatError.
-struct QuoteNumber {
-  QString text;
-  QString counterKey;
-  std::int64_t value = 0;
-};
-QuoteNumber nextQuoteNumber(const InvoiceNumberingConfig& numbering, const docstore::MapValue& counters, int year);
 
 // The quotations of a business: businesses/{businessId}/quotes, numbered from
 // businesses/{businessId}/counters/quotes. A value object; refusals are StateError, failures of

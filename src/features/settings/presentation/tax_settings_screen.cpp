@@ -56,9 +56,19 @@ std::optional<double> parseRateInput(const QString& text) {
 
 QString formatRatePercent(double rate) { return QStringLiteral("%") + VatRatePreset::formatRate(rate); }
 
-QString nextNumberSample(const InvoiceNumberingConfig& config, int year) {
+QString nextNumberSample(const InvoiceNumberingConfig& config, int year, const docstore::MapValue& counters) {
+  try {
+    return nextQuoteNumber(config, counters, year).text;
+  } catch (...) {
+    // A damaged counter: the quotation itself will refuse; the preview shows the plain start.
+  }
   if (config.isCustom()) return config.format(config.invoiceStartNumber);
   return QStringLiteral("TKF-%1-00001").arg(year, 4, 10, QLatin1Char('0'));
+}
+
+bool customSeriesBegun(const docstore::MapValue& counters) {
+  const docstore::Value* custom = counters.find(QStringLiteral("custom"));
+  return custom && !custom->isNull();
 }
 
 TaxSettingsScreen::TaxSettingsScreen(SettingsScreenServices services, QWidget* parent)
@@ -212,6 +222,11 @@ TaxSettingsScreen::TaxSettingsScreen(SettingsScreenServices services, QWidget* p
                                       numberingRow),
                               2);
   c->addWidget(numberingRow);
+  seriesBegun_ = settingsText(QString(), 13, QFont::Normal, true, numberingCard);
+  seriesBegun_->setObjectName(QStringLiteral("seriesBegun"));
+  seriesBegun_->setWordWrap(true);
+  seriesBegun_->hide();
+  c->addWidget(seriesBegun_);
   column()->addWidget(numberingCard);
 
   save_ = new KitButton(QStringLiteral("Değişiklikleri Kaydet"), KitButton::Variant::Filled, host);
@@ -225,6 +240,7 @@ TaxSettingsScreen::TaxSettingsScreen(SettingsScreenServices services, QWidget* p
   if (services_.session) {
     rate_ = services_.session->defaultVatRate();
     numbering_ = services_.session->invoiceNumbering();
+    counters_ = services_.session->invoiceNumberingRepository().watchQuoteCounters();
   }
   if (services_.providers) {
     auto& settings = services_.providers->get<SettingsProviders>();
@@ -236,6 +252,7 @@ TaxSettingsScreen::TaxSettingsScreen(SettingsScreenServices services, QWidget* p
   };
   if (rate_) subs_.push_back(rate_->subscribe(rerender));
   if (numbering_) subs_.push_back(numbering_->subscribe(rerender));
+  if (counters_) subs_.push_back(counters_->subscribe(rerender));
   if (profile_) subs_.push_back(profile_->subscribe(rerender));
   if (presets_) subs_.push_back(presets_->subscribe(rerender));
   render();
@@ -321,7 +338,28 @@ void TaxSettingsScreen::render() {
                         .rightJustified(static_cast<int>(std::clamp<std::int64_t>(cfg.invoiceNumberPadding, 0, 64)), u'0'));
   }
   preview_->setEnabled(rate.hasValue() && profile.hasValue() && numbering.hasValue());
+
+  // Once quotations carry the own series, its start is spent: say where it goes on.
+  const docstore::MapValue counters = countersNow();
+  const bool begun = numbering.hasValue() && numbering.value().isCustom() && customSeriesBegun(counters);
+  if (begun)
+    seriesBegun_->setText(QStringLiteral("Bu seri daha önce başladı: teklifler %1 numarasından devam eder. Başlangıç "
+                                         "sıra numarası artık kullanılmaz.")
+                              .arg(nextNumberSample(numbering.value(), currentYear(), counters)));
+  seriesBegun_->setVisible(begun);
   relayout();
+}
+
+QString TaxSettingsScreen::seriesBegunText() const { return seriesBegun_->isHidden() ? QString() : seriesBegun_->text(); }
+
+docstore::MapValue TaxSettingsScreen::countersNow() const {
+  if (!counters_) return {};
+  const auto value = counters_->get();
+  return value.hasValue() ? value.value() : docstore::MapValue();
+}
+
+int TaxSettingsScreen::currentYear() const {
+  return services_.app ? services_.app->clock().now().toLocalTime().date().year() : QDate::currentDate().year();
 }
 
 void TaxSettingsScreen::relayout() {
@@ -354,7 +392,20 @@ void TaxSettingsScreen::saveNumbering() {
     ok = false;
     qWarning("The invoice numbering could not be stored.");
   }
-  if (ok) showSettingsSnackBar(services_, QStringLiteral("Değişiklikler kaydedildi"));
+  if (ok) {
+    // A series that quotations already use keeps counting: the start just typed does not apply.
+    const docstore::MapValue counters = countersNow();
+    InvoiceNumberingConfig saved;
+    saved.invoiceSeries = series;
+    saved.invoiceStartNumber = parsed->start;
+    saved.invoiceNumberPadding = parsed->width;
+    if (saved.isCustom() && customSeriesBegun(counters))
+      showSettingsSnackBar(services_, QStringLiteral("Kaydedildi. Seri daha önce başladığı için başlangıç numarası "
+                                                     "değişmedi; teklifler %1 numarasından devam eder.")
+                                          .arg(nextNumberSample(saved, currentYear(), counters)));
+    else
+      showSettingsSnackBar(services_, QStringLiteral("Değişiklikler kaydedildi"));
+  }
   saving_ = false;
   save_->setEnabled(true);
 }
@@ -428,7 +479,7 @@ void TaxSettingsScreen::showInvoicePreview() {
   const auto numbering = numbering_->get();
   if (!rate.hasValue() || !profile.hasValue() || !numbering.hasValue()) return;
   const BusinessProfile& p = profile.value();
-  const int year = services_.app ? services_.app->clock().now().toLocalTime().date().year() : QDate::currentDate().year();
+  const int year = currentYear();
   auto* body = new DialogBody(QStringLiteral("Fatura Önizleme"),
                               QStringLiteral("Bu, gerçek bir PDF önizlemesi değil — bir sonraki teklifte bu ayarların nasıl "
                                              "görüneceğinin özetidir."));
@@ -452,7 +503,7 @@ void TaxSettingsScreen::showInvoicePreview() {
   row(QStringLiteral("Vergi No / TCKN"), orDash(p.taxId));
   row(QStringLiteral("Adres"), orDash(p.businessAddress));
   v->addWidget(kit::makeDivider(rows));
-  row(QStringLiteral("Sıradaki Numara"), nextNumberSample(numbering.value(), year));
+  row(QStringLiteral("Sıradaki Numara"), nextNumberSample(numbering.value(), year, countersNow()));
   row(QStringLiteral("KDV Oranı"), formatRatePercent(rate.value()));
   body->addContent(rows);
   KitButton* close = body->addAction(QStringLiteral("Kapat"), true);

@@ -32,8 +32,14 @@ std::optional<NumberingStart> parseNumberingStart(const QString& text);
 std::optional<double> parseRateInput(const QString& text);
 // "%" and the formatted rate.
 QString formatRatePercent(double rate);
-// The preview's "Sıradaki Numara": the custom series' first number, else "TKF-<year>-00001".
-QString nextNumberSample(const InvoiceNumberingConfig& config, int year);
+// The preview's "Sıradaki Numara": the number the next quotation takes with `config` and the
+// quotation counters as they stand (a series already begun goes on from its last number);
+// unreadable counters give the series' start or "TKF-<year>-00001".
+QString nextNumberSample(const InvoiceNumberingConfig& config, int year,
+                         const docstore::MapValue& counters = docstore::MapValue());
+// Whether quotations have already taken numbers of the business's own series: its start
+// number then no longer counts.
+bool customSeriesBegun(const docstore::MapValue& counters);
 
 // "Vergi ve Fatura": the default VAT rate, extra rates, the invoice numbering and the
 // invoice details of the profile.
@@ -49,6 +55,8 @@ class TaxSettingsScreen : public SettingsPage {
   QWidget* presetList() const { return presetHost_; }
   QLabel* noPresetsLabel() const { return noPresets_; }
   bool isSaving() const { return saving_; }
+  // The line under the numbering fields once the own series has begun ("" while hidden).
+  QString seriesBegunText() const;
 
   void saveNumbering();
   void editDefaultVatRate();
@@ -63,6 +71,8 @@ class TaxSettingsScreen : public SettingsPage {
  private:
   void render();
   void relayout();
+  docstore::MapValue countersNow() const;
+  int currentYear() const;
   QWidget* rateRow(const QString& name, double rate, const QString& status, const QColor& statusColor,
                    std::function<void()> edit, std::function<void()> remove, QWidget* parent);
 
@@ -71,6 +81,7 @@ class TaxSettingsScreen : public SettingsPage {
   state::LivePtr<state::AsyncValue<BusinessProfile>> profile_;
   state::LivePtr<state::AsyncValue<VatRatePresetList>> presets_;
   state::LivePtr<state::AsyncValue<InvoiceNumberingConfig>> numbering_;
+  state::LivePtr<state::AsyncValue<docstore::MapValue>> counters_;
   std::vector<state::Subscription> subs_;
   bool fieldsFilled_ = false;
   bool saving_ = false;
@@ -78,6 +89,7 @@ class TaxSettingsScreen : public SettingsPage {
   QBoxLayout* rateLayout_ = nullptr;
   QBoxLayout* detailsLayout_ = nullptr;
   QBoxLayout* numberingLayout_ = nullptr;
+  QLabel* seriesBegun_ = nullptr;
   QLabel* rateLabel_ = nullptr;
   QLabel* rateState_ = nullptr;
   QWidget* rateBox_ = nullptr;
