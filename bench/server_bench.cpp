@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -135,7 +137,12 @@ int runListener(const QString& conninfo, const QString& passwordFile) {
       if (d.id().startsWith(QLatin1String("ack-")) || heard.contains(d.id())) continue;
       heard.insert(d.id());
       const std::int64_t delay = now - d.getInt(QStringLiteral("sentAt"));
-      db->doc(kAcks + d.id()).set(MapValue{{"delayNanos", delay}});
+      try {
+        db->doc(kAcks + d.id()).set(MapValue{{"delayNanos", delay}});
+      } catch (const DatabaseException& e) {
+        std::fprintf(stderr, "listener: %s\n", e.what());
+        heard.remove(d.id());  // answered on the next snapshot
+      }
     }
   });
   return QCoreApplication::exec();
@@ -168,6 +175,7 @@ void BM_ServerChangeReachesAnotherProcess(benchmark::State& state) {
     state.SkipWithError("the other process did not start");
     return;
   }
+  std::vector<double> delays;
   for (auto _ : state) {
     const QString id = QString::number(++n);
     // Timed from before the commit: the commit itself counts too.
@@ -177,12 +185,18 @@ void BM_ServerChangeReachesAnotherProcess(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(static_cast<double>(delay) / 1e9);
+    delays.push_back(static_cast<double>(delay) / 1e6);
+  }
+  // The budget is on the slowest but one in a hundred.
+  if (!delays.empty()) {
+    std::sort(delays.begin(), delays.end());
+    state.counters["p99_ms"] = delays[std::min(delays.size() - 1, delays.size() * 99 / 100)];
+    state.counters["max_ms"] = delays.back();
   }
   listener.kill();
   listener.waitForFinished();
 }
-BENCHMARK(BM_ServerChangeReachesAnotherProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)
-    ->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerChangeReachesAnotherProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Loaded as the administrator, the owner and the staff member: the row policies' cost is the
 // difference.
@@ -214,7 +228,8 @@ void BM_ServerFreshDeviceLoads100kEntries(benchmark::State& state) {
                          .whereEqualTo(QStringLiteral("uid"), kBusiness)
                          .orderBy(QStringLiteral("date"), true)
                          .get();
-    if (all.size() != static_cast<std::size_t>(kEntries)) state.SkipWithError("wrong count");
+    // The postings benchmark may have added a few hundred of its own.
+    if (all.size() < static_cast<std::size_t>(kEntries)) state.SkipWithError("wrong count");
   }
 }
 BENCHMARK(BM_ServerFreshDeviceLoads100kEntries)->Arg(kAdministrator)->Arg(kOwner)->Arg(kStaff)

@@ -194,13 +194,30 @@ BEGIN
   RETURN NULL;
 END $$;
 
--- What the access rules compare, filled in by the server from the row's path.
+-- What the access rules compare, filled in by the server from the row's path: the same as
+-- the functions above, worked out here in one pass (it runs for every row written).
 CREATE FUNCTION @S.zentrova_fill_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE p text[] := string_to_array(convert_from(NEW.parent, 'UTF8'), '/'); n int; doc text := convert_from(NEW.id, 'UTF8');
 BEGIN
-  NEW.business := @S.zentrova_row_business(NEW.parent, NEW.id);
-  NEW.bkey := @S.zentrova_doc_key(NEW.parent, NEW.id);
-  NEW.buser := @S.zentrova_doc_user(NEW.parent);
+  n := cardinality(p);
+  NEW.business := NULL; NEW.bkey := NULL; NEW.buser := NULL;
+  IF p[1] = 'businesses' THEN
+    NEW.business := CASE WHEN n = 1 THEN doc ELSE p[2] END;
+    IF n = 3 AND p[3] IN ('settings', 'counters', 'members') THEN NEW.bkey := p[2] || '|' || p[3] || '/' || doc;
+    ELSIF n = 3 THEN NEW.bkey := p[2] || '|' || p[3];
+    ELSIF n = 5 THEN NEW.bkey := p[2] || '|' || p[3] || '/' || p[5];
+    END IF;
+  ELSIF n = 1 AND p[1] = 'businessDirectory' THEN
+    NEW.business := doc;
+  ELSIF p[1] = 'userBusinesses' THEN
+    NEW.buser := p[2];
+    IF n = 3 AND p[3] = 'memberships' AND (
+        EXISTS (SELECT FROM @S.zentrova_business x WHERE x.id = doc AND x.owner = p[2])
+        OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = p[2] AND a.staff_business = doc)) THEN
+      NEW.business := doc;
+    END IF;
+  END IF;
   RETURN NEW;
 END $$;
 
@@ -430,7 +447,7 @@ BEGIN
     END IF;
     RETURN NEW;
   END IF;
-  parts := @S.zentrova_path_parts(NEW.parent);
+  parts := string_to_array(convert_from(NEW.parent, 'UTF8'), '/');
   IF cardinality(parts) <> 3 OR parts[1] <> 'businesses' OR parts[3] <> 'members' THEN RETURN NEW; END IF;
   b := parts[2];
   target := convert_from(NEW.id, 'UTF8');
@@ -459,8 +476,13 @@ BEGIN
   PERFORM @S.zentrova_sync_login(target);
   RETURN NEW;
 END $$;
-CREATE TRIGGER docs_claim BEFORE INSERT ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_doc();
-CREATE TRIGGER docs_members AFTER INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_doc();
+-- Only the rows they are about: business roots, directory entries and member documents.
+CREATE TRIGGER docs_claim BEFORE INSERT ON @S.docs FOR EACH ROW
+  WHEN (NEW.parent IN ('businesses'::bytea, 'businessDirectory'::bytea))
+  EXECUTE FUNCTION @S.zentrova_follow_doc();
+CREATE TRIGGER docs_members AFTER INSERT OR UPDATE ON @S.docs FOR EACH ROW
+  WHEN (convert_from(NEW.parent, 'UTF8') LIKE 'businesses/%/members')
+  EXECUTE FUNCTION @S.zentrova_follow_doc();
 
 -- HMAC-SHA-256, made of the server's own sha256.
 CREATE FUNCTION @S.zentrova_hmac(key bytea, message bytea) RETURNS bytea LANGUAGE plpgsql IMMUTABLE STRICT
