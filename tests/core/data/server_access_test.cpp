@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <map>
 
+#include "platform/docstore/codec.h"
 #include "server_accounts_fixture.h"
 
 using namespace zentrova;
@@ -84,12 +85,27 @@ class ServerAccessTest : public ServerAccountsFixture {
     db.doc(targets().at(target)).set(MapValue{{"name", target}, {"uid", kShop}});
   }
 
-  // What the server holds, read afresh past every rule (as the store's administrator).
-  docstore::DocumentSnapshot onServer(const QString& path) {
-    docstore::ServerOptions admin;
-    admin.conninfo = PostgresServer::shared().conninfo(database_);
-    return docstore::Database::openServer(admin, clock_)->doc(path).get();
+  // What the server holds, read afresh past every rule (as the store's administrator, on one
+  // connection for the whole test): the document's contents, or nothing.
+  std::optional<MapValue> onServer(const QString& path) {
+    if (!admin_) admin_.reset(PQconnectdb(PostgresServer::shared().conninfo(database_).toUtf8().constData()));
+    const QByteArray key = path.toUtf8();
+    const char* values[] = {key.constData()};
+    const int lengths[] = {static_cast<int>(key.size())};
+    const int formats[] = {1};
+    PGresult* r = PQexecParams(admin_.get(), "SELECT data FROM docs WHERE h = sha256($1::bytea) AND data IS NOT NULL", 1,
+                               nullptr, values, lengths, formats, 1);
+    std::optional<MapValue> data;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+      data = docstore::decodeDocument(PQgetvalue(r, 0, 0), static_cast<std::size_t>(PQgetlength(r, 0, 0)));
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin_.get());
+    PQclear(r);
+    return data;
   }
+  struct ConnDeleter {
+    void operator()(PGconn* c) const { PQfinish(c); }
+  };
+  std::unique_ptr<PGconn, ConnDeleter> admin_;
 
   // Whether `actor` sees the document; whether its write reaches the server; whether its
   // deletion does. A refusal may be an error or a write the server silently never got: the
@@ -110,7 +126,7 @@ class ServerAccessTest : public ServerAccountsFixture {
     }
     (void)ownerDb;
     const auto seen = onServer(path);
-    return seen.exists() && seen.data().value(QStringLiteral("mark")).toString() == mark;
+    return seen && seen->value(QStringLiteral("mark")).toString() == mark;
   }
   bool canDelete(docstore::Database& db, docstore::Database& ownerDb, const QString& path) {
     try {
@@ -119,7 +135,7 @@ class ServerAccessTest : public ServerAccountsFixture {
       EXPECT_EQ(e.code(), ErrorCode::PermissionDenied) << e.what();
     }
     (void)ownerDb;
-    return !onServer(path).exists();
+    return !onServer(path);
   }
 };
 
@@ -150,7 +166,7 @@ TEST_F(ServerAccessTest, EachRoleReadsAndWritesOnlyWhatItsPermissionsCover) {
       EXPECT_EQ(canWrite(db, *owner.db, path, row.actor), allowedBy(row.allowed, name, 'w')) << "write";
       if (name == "CAT" || name == "DIR") continue;  // shared: nobody deletes them from a device
       EXPECT_EQ(canDelete(db, *owner.db, path), allowedBy(row.allowed, name, 'd')) << "delete";
-      if (!onServer(path).exists()) seed(*owner.db, name);
+      if (!onServer(path)) seed(*owner.db, name);
     }
   }
 }
@@ -358,7 +374,7 @@ TEST_F(ServerAccessTest, AStaffDevicesCommitsPruneOldDeletionsUnderTheRules) {
     EXPECT_NO_THROW(db->doc(entry + QString::number(i)).remove());
   }
   EXPECT_NO_THROW(db->doc("businesses/" + kShop + "/customers/c1").set(MapValue{{"name", "Ali"}}));
-  EXPECT_TRUE(onServer("businesses/" + kShop + "/customers/c1").exists());
+  EXPECT_TRUE(onServer("businesses/" + kShop + "/customers/c1").has_value());
 }
 
 }  // namespace
