@@ -69,4 +69,6 @@ void defer(const void* key, std::function<void()> work) {
 
 void defer(std::function<void()> work) { defer(nullptr, std::move(work)); }
 
+bool hasDeferredWork() { return !queue().items.empty(); }
+
 }  // namespace zentrova::state

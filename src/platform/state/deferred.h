@@ -12,5 +12,7 @@ namespace zentrova::state {
 void defer(const void* key, std::function<void()> work);
 // Without a key: always runs, in order.
 void defer(std::function<void()> work);
+// Whether deferred work waits for its turn: false once every chain of updates has settled.
+bool hasDeferredWork();
 
 }  // namespace zentrova::state
