@@ -34,6 +34,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
+#include "platform/clock/time_zone_setup.h"
 #include "platform/config/app_config.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/deferred.h"
@@ -369,6 +370,7 @@ BENCHMARK(BM_FirstOpeningOfSections)->UseManualTime()->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+  pinLocalTimeZone();  // as main() of the application does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/error_text.h"
+#include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
 
 namespace {
@@ -19,6 +20,7 @@ int failStart(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
