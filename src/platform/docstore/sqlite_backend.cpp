@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <thread>
@@ -180,8 +181,19 @@ constexpr std::size_t kParallelLoadFrom = 4096;
 
 }  // namespace
 
-std::vector<StoredDocumentPtr> SqliteBackend::decodeRows(const std::vector<LoadedRow>& rows,
-                                                         const std::string& bytes) const {
+const char* SqliteBackend::RowBytes::keep(const char* bytes, std::size_t size) {
+  if (blocks_.empty() || size > capacity_ - used_) {
+    capacity_ = std::max(kBlock, size);
+    blocks_.emplace_back(new char[capacity_]);  // left uninitialised: every byte is written before use
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  if (size > 0) std::memcpy(at, bytes, size);
+  used_ += size;
+  return at;
+}
+
+std::vector<StoredDocumentPtr> SqliteBackend::decodeRows(const std::vector<LoadedRow>& rows) const {
   std::vector<StoredDocumentPtr> docs(rows.size());
   const std::size_t threads =
       rows.size() < kParallelLoadFrom ? 1 : std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
@@ -191,7 +203,7 @@ std::vector<StoredDocumentPtr> SqliteBackend::decodeRows(const std::vector<Loade
     try {
       for (std::size_t k = begin; k < end; ++k) {
         const LoadedRow& r = rows[k];
-        docs[k] = decode(r.collection->path, r.id, bytes.data() + r.offset, r.size);
+        docs[k] = decode(r.collection->path, r.id, r.bytes, r.size);
       }
     } catch (...) {
       failures[part] = std::current_exception();
@@ -209,7 +221,7 @@ std::vector<StoredDocumentPtr> SqliteBackend::decodeRows(const std::vector<Loade
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
   std::vector<LoadedRow> rows;
-  std::string bytes;
+  RowBytes bytes;
   try {
     loadCollectionStmt_->bind(1, c.collectionId).bind(2, c.path);
     while (loadCollectionStmt_->step()) {
@@ -217,8 +229,7 @@ void SqliteBackend::ensureLoaded(Collection& c) {
       if (c.docs.count(id)) continue;
       std::size_t n = 0;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
-      rows.push_back({&c, std::move(id), bytes.size(), n});
-      bytes.append(b, n);
+      rows.push_back({&c, std::move(id), bytes.keep(b, n), n});
     }
     loadCollectionStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -229,7 +240,7 @@ void SqliteBackend::ensureLoaded(Collection& c) {
     throw;
   }
   // A document that does not decode fails the load before anything of it is kept.
-  const std::vector<StoredDocumentPtr> docs = decodeRows(rows, bytes);
+  const std::vector<StoredDocumentPtr> docs = decodeRows(rows);
   for (std::size_t k = 0; k < rows.size(); ++k) c.docs.emplace(std::move(rows[k].id), docs[k]);
   c.complete = true;
 }
@@ -237,7 +248,7 @@ void SqliteBackend::ensureLoaded(Collection& c) {
 void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
   std::vector<LoadedRow> rows;
-  std::string bytes;
+  RowBytes bytes;
   try {
     loadGroupStmt_->bind(1, collectionId);
     // Rows arrive grouped by collection: look each collection up once.
@@ -255,8 +266,7 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
       if (c->docs.count(id)) continue;
       std::size_t n = 0;
       const char* b = loadGroupStmt_->columnBlob(2, n);
-      rows.push_back({c, std::move(id), bytes.size(), n});
-      bytes.append(b, n);
+      rows.push_back({c, std::move(id), bytes.keep(b, n), n});
     }
     loadGroupStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -266,7 +276,7 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     loadGroupStmt_->reset();
     throw;
   }
-  const std::vector<StoredDocumentPtr> docs = decodeRows(rows, bytes);
+  const std::vector<StoredDocumentPtr> docs = decodeRows(rows);
   for (std::size_t k = 0; k < rows.size(); ++k) rows[k].collection->docs.emplace(std::move(rows[k].id), docs[k]);
   completeGroups_.insert(collectionId);
   for (Collection* col : groups_.value(collectionId)) col->complete = true;

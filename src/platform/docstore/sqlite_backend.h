@@ -46,16 +46,27 @@ class SqliteBackend final : public Backend {
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
-  // A row read by a load, its fields at `offset` in the load's byte buffer.
+  // The bytes of a load's rows, in blocks that never move: one growing buffer would copy
+  // everything read so far (and fault its pages in afresh) at every doubling.
+  class RowBytes {
+   public:
+    const char* keep(const char* bytes, std::size_t size);
+
+   private:
+    static constexpr std::size_t kBlock = std::size_t(4) << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0, capacity_ = 0;
+  };
+  // A row read by a load, its fields kept in the load's RowBytes.
   struct LoadedRow {
     Collection* collection;
     QString id;
-    std::size_t offset;
+    const char* bytes;
     std::size_t size;
   };
   // The documents of `rows`, decoded on a few threads when there are many; the first
   // failure is rethrown.
-  std::vector<StoredDocumentPtr> decodeRows(const std::vector<LoadedRow>& rows, const std::string& bytes) const;
+  std::vector<StoredDocumentPtr> decodeRows(const std::vector<LoadedRow>& rows) const;
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   QString file_;
