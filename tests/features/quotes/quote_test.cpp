@@ -254,14 +254,13 @@ TEST_F(QuoteRepositoryTest, ConversionWritesTheSaleMovesStockAndRefusesASecondTi
   // The sale returns like any other: the two lines of one product are one product.
   sales.refundSaleItems(saleId, {TransactionItem{"p2", "Rulo", 5, "adet", 10, 0}}, std::nullopt);
   EXPECT_DOUBLE_EQ(stock("p2"), 5);
-  // Its cancellation, like every sale's, fails on a product that no longer exists, writing nothing.
-  EXPECT_THROW(sales.cancelSale(saleId), DatabaseException);
-  EXPECT_DOUBLE_EQ(stock("p2"), 5);
-  EXPECT_FALSE(sales.fetchSale(saleId)->isCancelled());
-  productRef("gone").set({{"name", "Silinmiş"}, {"stock", 0}});
+  // Its cancellation, like every sale's, skips the product that no longer exists (nothing
+  // recreates it) and gives the others their stock back.
   sales.cancelSale(saleId);
+  EXPECT_TRUE(sales.fetchSale(saleId)->isCancelled());
   EXPECT_DOUBLE_EQ(stock("p2"), 7);
   EXPECT_DOUBLE_EQ(stock("p1"), 10);
+  EXPECT_FALSE(productRef("gone").get().exists());
 }
 
 TEST_F(QuoteRepositoryTest, ConversionExamples) {

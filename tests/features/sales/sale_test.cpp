@@ -356,6 +356,25 @@ TEST_F(SaleRepositoryTest, CancelGivesBackWhatWasNotReturnedOnce) {
   EXPECT_TRUE(read(full).isCancelled());
 }
 
+// A product deleted for good after the sale: the return and the cancellation still stand, the
+// other products get their stock back, and nothing recreates the deleted one.
+TEST_F(SaleRepositoryTest, AReturnAndACancelOfAProductDeletedForGoodStand) {
+  const QString id = sales.addSale({.cashierName = "X", .items = {item("p100", 3), item("p6", 2)}});
+  EXPECT_DOUBLE_EQ(stock("p6"), 4);
+  productRef("p6").remove();
+
+  EXPECT_EQ(failure([&] { sales.refundSaleItems(id, {item("p6", 1), item("p100", 1)}, std::nullopt); }),
+            "(no failure)");
+  EXPECT_EQ(read(id).returns.size(), 1);
+  EXPECT_DOUBLE_EQ(stock("p100"), 98);
+  EXPECT_FALSE(productRef("p6").get().exists());
+
+  EXPECT_EQ(failure([&] { sales.cancelSale(id); }), "(no failure)");
+  EXPECT_TRUE(read(id).isCancelled());
+  EXPECT_DOUBLE_EQ(stock("p100"), 100);
+  EXPECT_FALSE(productRef("p6").get().exists());
+}
+
 TEST_F(SaleRepositoryTest, RangeReadsIncludeTheStartMidnightAndExcludeTheEnd) {
   const QDate day(2026, 3, 10);
   auto at = [&](const QDate& d, QTime t) { return Timestamp::fromDateTime(QDateTime(d, t)); };

@@ -149,7 +149,8 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
     all.emplace_back(ret.toMap());
     tx.update(saleRef, MapValue{{"returns", Value(std::move(all))}});
 
-    for (const TransactionItem& item : items) products.raise(item.productId, item.quantity);
+    // A product deleted for good since the sale has no stock to take back; the return stands.
+    for (const TransactionItem& item : items) products.raise(item.productId, item.quantity, {.skipMissing = true});
     products.write(tx);
   });
 }
@@ -176,7 +177,7 @@ void SaleRepository::cancelSale(const QString& saleId) const {
 
     tx.update(saleRef, MapValue{{"cancelledAt", FieldValue::serverTimestamp()}});
     for (const auto& [id, quantity] : giveBack.entries())
-      if (quantity > Sale::kQuantityTolerance) products.raise(id, quantity);
+      if (quantity > Sale::kQuantityTolerance) products.raise(id, quantity, {.skipMissing = true});
     products.write(tx);
   });
 }
