@@ -133,6 +133,15 @@ TEST_F(KeyboardTest, TheFocusRingIsVisibleInTheLightAndDarkThemes) {
             w->testAttribute(Qt::WA_TransparentForMouseEvents))
           ring = w;
       ASSERT_NE(ring, nullptr);
+      // Whatever still moves (an entry's hover or selection fading) settles first: two pictures
+      // in a row agree.
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            const QImage first = app->window().grab().toImage();
+            drainEvents();
+            return first == app->window().grab().toImage();
+          },
+          20000));
       const QImage with = app->window().grab().toImage();
       ring->hide();
       const QImage without = app->window().grab().toImage();

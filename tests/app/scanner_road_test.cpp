@@ -142,7 +142,8 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
     snap("1-not-found");
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2 && status->text() == "Çay 1 kg eklendi"; }, 10000));
     EXPECT_EQ(title->text(), "Barkod Okut (2)");
-    waitUntil([] { return false; }, 800);  // a code typed during the pause would be dropped
+    // A code typed during the pause after a reading would be dropped: wait for its end.
+    ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }, 10000));
   }
 
   // Keys typed on the page open the manual entry with them already in. A wedge scanner types

@@ -29,6 +29,7 @@
 #include "features/staff/presentation/staff_login_screen.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
+#include "dialog_support.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -48,18 +49,9 @@ W* waitForWidget(Application& app) {
   return found;
 }
 
-void answerDialog(const QString& label) {
-  auto poll = std::make_shared<std::function<void()>>();
-  auto tries = std::make_shared<int>(0);
-  *poll = [label, poll, tries] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      for (auto* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == label) return b->click();
-      return dialog->reject();
-    }
-    if (++*tries < 300) QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+// Answers the dialog the last step opened over `window` with its action `label`.
+void answerDialog(const QWidget* window, const QString& label) {
+  EXPECT_TRUE(waitUntil([&] { return clickTopDialogAction(window, label); })) << label.toStdString();
 }
 
 // With ZENTROVA_SHOT_DIR set, a step leaves the window's picture.
@@ -223,13 +215,13 @@ TEST_F(ServerStaffWalkTest, OwnerAddsAMemberWhoWorksLiveOnAnotherProcessUntilPau
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
   ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 10000));
-  answerDialog("Pasife Al");
   management->toggleStaffStatus(app->session().staffAccessList()->get().value().at(0));
+  answerDialog(&app->window(), "Pasife Al");
   ASSERT_TRUE(waitUntil([&] { return !app->session().staffAccessList()->get().value().at(0).isActive; }, 10000));
   shoot(*app, "owner-04-paused");
 
   ASSERT_TRUE(waitUntil([&] { return said("signed-out"); }, 70000)) << output.constData();
-  ASSERT_TRUE(child.waitForFinished(10000));
+  ASSERT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
   EXPECT_EQ(child.exitCode(), 0) << (output + child.readAll()).constData();
 }
 

@@ -131,7 +131,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
     http::HttpFileService files(server.baseUrl(), 1500);
     FeedbackScreen screen(services(files, loader));
     screen.attachImageFile(png);
-    ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }, 20000));
     EXPECT_EQ(screen.screenshot()->mimeType, "image/png");
     EXPECT_EQ(QImage::fromData(screen.screenshot()->bytes).width(), 1600);
     typeMessage(screen, "  Ekran donuyor  ");

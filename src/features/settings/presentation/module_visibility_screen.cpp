@@ -83,11 +83,22 @@ ModuleVisibilityScreen::ModuleVisibilityScreen(SettingsScreenServices services, 
       // Takes the repository of this moment; the switch shows the choice until the stream has it.
       const ModuleVisibilityRepository repo = session->moduleVisibilityRepository();
       self->pending_.insert(key, on);
-      writeWithoutWaiting([repo, key, on] { repo.setModuleEnabled(key, on); }, "Module switch", [self, key, on] {
-        if (!self || self->pending_.value(key, !on) != on) return;
-        self->pending_.remove(key);
-        self->render();
-      });
+      ++self->writesInFlight_[key];
+      auto landed = [self, key] {
+        if (!self || --self->writesInFlight_[key] > 0) return;
+        self->writesInFlight_.remove(key);
+        self->render();  // the stream may have nothing new to say when the last write restored its value
+      };
+      writeWithoutWaiting(
+          [repo, key, on, landed] {
+            repo.setModuleEnabled(key, on);
+            landed();
+          },
+          "Module switch", [self, key, on, landed] {
+            if (self && self->writesInFlight_.value(key) == 1 && self->pending_.value(key, !on) == on)
+              self->pending_.remove(key);  // the stored choice shows again
+            landed();
+          });
       self->render();
     });
     rowsColumn->addWidget(row);
@@ -124,7 +135,8 @@ void ModuleVisibilityScreen::render() {
     const bool stored = !value.value().contains(key);
     const auto pending = pending_.constFind(key);
     const bool shown = pending == pending_.constEnd() ? stored : *pending;
-    if (pending != pending_.constEnd() && *pending == stored) pending_.erase(pending);
+    // The choice stands until the stream shows it and no later write of it is on its way.
+    if (pending != pending_.constEnd() && *pending == stored && !writesInFlight_.contains(key)) pending_.erase(pending);
     const QSignalBlocker block(sw);
     sw->setChecked(shown);
   }

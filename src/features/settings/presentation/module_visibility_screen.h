@@ -33,6 +33,8 @@ class ModuleVisibilityScreen : public SettingsPage {
   // Switched here and not yet seen in the stream: key → on. A quick second switch must act on
   // what the user sees, not on the state before the first write arrived.
   QHash<QString, bool> pending_;
+  // Writes of a key not yet stored: the stream may show an earlier one meanwhile.
+  QHash<QString, int> writesInFlight_;
 };
 
 }  // namespace zentrova

@@ -594,6 +594,8 @@ class ContinuousScannerPage final : public ScannerPage {
       pending_->hide();
     }
     area_->view()->setBusy(controller_->isBusy());
+    // Readable from outside: a code that arrives while this is true is dropped.
+    setProperty("scanPaused", controller_->isBusy());
     placeChildren();
   }
 
