@@ -13,6 +13,8 @@ namespace zentrova {
 namespace {
 const char* const kNoSuchStaff = "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı";
 const char* const kNoUser = "Bir hata oluştu, tekrar dene";
+const char* const kMemberPaused =
+    "Bu personel hesabı pasife alınmış; giriş yapılamaz. Tekrar açılması için işletme sahibiyle iletişime geç.";
 const char* const kMembershipUnreadable =
     "Personel bilgisi okunamadı. İnternet bağlantını kontrol edip tekrar dene; sorun devam ederse "
     "patronunla iletişime geç.";
@@ -110,6 +112,20 @@ void ActiveStaffProfileController::runSignIn(const std::shared_ptr<Attempt>& att
   try {
     attempt->digits = normalizePhone(attempt->phone);
     const QString email = staffEmailForBusinessAndPhone(attempt->businessId, attempt->phone, staffEmailDomain_);
+    // On the owner's computer a paused member is refused before the sign-in, so the owner's
+    // own sign-in stays. A list that cannot be read is left to the check after the sign-in.
+    if (auth_.service().currentUser()) {
+      bool paused = false;
+      try {
+        paused = staff_.isPausedMember(attempt->businessId, QString(), attempt->digits);
+      } catch (...) {
+      }
+      if (paused) {
+        attempt->password.clear();
+        finishSignIn(attempt, StaffSignInOutcome::failure(QString::fromUtf8(kMemberPaused)));
+        return;
+      }
+    }
     const QString password = std::exchange(attempt->password, QString());
     // The password is checked on a worker; the splash keeps turning meanwhile.
     auth_.signInWithEmail(email, password, guard_.get(),
@@ -167,8 +183,14 @@ void ActiveStaffProfileController::completeSignIn(const std::shared_ptr<Attempt>
                                                   const std::optional<StaffMembership>& membership) {
   try {
     if (!membership) {
+      bool paused = false;
+      try {
+        paused = staff_.isPausedMember(attempt->businessId, attempt->uid);
+      } catch (...) {
+      }
       auth_.signOut();
-      finishSignIn(attempt, StaffSignInOutcome::failure(QString::fromUtf8(kMembershipUnreadable)));
+      finishSignIn(attempt,
+                   StaffSignInOutcome::failure(QString::fromUtf8(paused ? kMemberPaused : kMembershipUnreadable)));
       return;
     }
     const QString businessId = membership->businessId;

@@ -35,6 +35,21 @@ std::optional<StaffMembership> StaffRepository::fetchMembership(const QString& b
   return StaffMembership::fromSnapshot(businessId, memberDoc(businessId, uid).get());
 }
 
+bool StaffRepository::isPausedMember(const QString& businessId, const QString& uid, const QString& phoneDigits) {
+  auto paused = [](const docstore::DocumentSnapshot& doc) {
+    return doc.exists() && !StaffMembership::fromSnapshot(QString(), doc);
+  };
+  if (!uid.isEmpty()) return paused(memberDoc(businessId, uid).get());
+  if (phoneDigits.isEmpty()) return false;
+  const docstore::QuerySnapshot found = businessDocument(db_, businessId)
+                                            .collection(QStringLiteral("members"))
+                                            .where(QStringLiteral("phone"), docstore::FilterOp::Equal, phoneDigits)
+                                            .get();
+  for (const docstore::DocumentSnapshot& doc : found.docs())
+    if (record::string(doc, QStringLiteral("role")) != QLatin1String("owner") && paused(doc)) return true;
+  return false;
+}
+
 state::LivePtr<state::AsyncValue<std::optional<StaffMembership>>> StaffRepository::watchMembership(
     const QString& businessId, const QString& uid) {
   return state::liveDocument<std::optional<StaffMembership>>(

@@ -29,6 +29,9 @@ class StaffRepository {
 
   // One read; none unless the member document exists and is active.
   std::optional<StaffMembership> fetchMembership(const QString& businessId, const QString& uid);
+  // Whether a member document of the business is there but paused: the one of `uid`, or with an
+  // empty `uid` one whose phone is `phoneDigits` (read as the account signed in now).
+  bool isPausedMember(const QString& businessId, const QString& uid, const QString& phoneDigits = {});
   // One value per snapshot of the member document, as fetchMembership reads it.
   state::LivePtr<state::AsyncValue<std::optional<StaffMembership>>> watchMembership(const QString& businessId,
                                                                                     const QString& uid);

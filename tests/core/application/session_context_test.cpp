@@ -22,6 +22,8 @@ const QString kNoSuchStaff = "Bu telefon numarası ve şifreyle kayıtlı bir pe
 const QString kMembershipUnreadable =
     "Personel bilgisi okunamadı. İnternet bağlantını kontrol edip tekrar dene; sorun devam ederse patronunla "
     "iletişime geç.";
+const QString kMemberPaused =
+    "Bu personel hesabı pasife alınmış; giriş yapılamaz. Tekrar açılması için işletme sahibiyle iletişime geç.";
 
 class SessionContextTest : public BusinessFixture {
  protected:
@@ -195,7 +197,7 @@ TEST_F(SessionContextTest, StaffSignInOutcomesAndThePendingFlagOnEveryPath) {
   } refusals[] = {
       {"wrong password", "5551112233", "yanlis1", kNoSuchStaff},
       {"unknown phone", "5550000000", "parola1", kNoSuchStaff},
-      {"inactive member", "5552222222", "parola1", kMembershipUnreadable},
+      {"inactive member", "5552222222", "parola1", kMemberPaused},
       {"no member document", "5553333333", "parola1", kMembershipUnreadable},
   };
   for (const auto& c : refusals) {
@@ -242,7 +244,7 @@ TEST_F(SessionContextTest, AFailureToKeepTheProfileSignsTheAccountOutAgain) {
   session.reset();
 }
 
-TEST_F(SessionContextTest, OnTheOwnersDeviceAWrongPasswordKeepsTheOwnerAndASuccessSwitchesToTheStaffMember) {
+TEST_F(SessionContextTest, OnTheOwnersDeviceAWrongPasswordOrAPausedMemberKeepsTheOwnerAndASuccessSwitches) {
   const QString owner = signUp("sahip@example.com");
   seedOwnerBusiness("123456", owner);
   const QString staffUid = StaffRepository(db(), auth(), "staff.test", clock)
@@ -253,6 +255,15 @@ TEST_F(SessionContextTest, OnTheOwnersDeviceAWrongPasswordKeepsTheOwnerAndASucce
   EXPECT_EQ(signInStaff("5551112233", "yanlis1").error, kNoSuchStaff);
   EXPECT_EQ(auth().currentUser()->uid(), owner);
   waitForBusiness(QString("123456"));
+
+  // A paused member is told so, and the owner stays signed in.
+  StaffRepository repo(db(), auth(), "staff.test", clock);
+  repo.setStaffStatus(false, "123456", staffUid);
+  EXPECT_EQ(signInStaff("5551112233", "parola1").error, kMemberPaused);
+  EXPECT_EQ(auth().currentUser()->uid(), owner);
+  EXPECT_FALSE(session->activeStaffProfile()->get());
+  waitForBusiness(QString("123456"));
+  repo.setStaffStatus(true, "123456", staffUid);
 
   EXPECT_EQ(signInStaff("5551112233", "parola1").path, QString("/staff-customers"));
   EXPECT_EQ(auth().currentUser()->uid(), staffUid);

@@ -187,6 +187,11 @@ TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsIt
   drainEvents();
   EXPECT_EQ(OverlayRoute::topOf(&host), nullptr);
   EXPECT_EQ(rows(screen), 1);
+
+  // Restored from the trash while the statement is still open: back at once, hidden no more.
+  ASSERT_TRUE(providers->get<CustomerProviders>().customerRepositoryProvider().restoreTransaction("c1", newest));
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }, 3000));
+  EXPECT_TRUE(screen->hiddenIds().isEmpty());
 }
 
 TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChanged) {

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 
+#include "core/application/active_staff_profile_controller.h"
 #include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "core/utils/formatters.h"
@@ -143,6 +144,37 @@ TEST_F(TransactionsFeedScreenTest, TableColumnsFillTheTableOnceThePageIsShown) {
             collections->table()->fontMetrics().horizontalAdvance(date))
       << "the date keeps its time";
   delete collections->parentWidget();
+}
+
+}  // namespace
+
+namespace {
+
+// Every way into a statement from the credit screens goes through openStatement: a member
+// without "Müşteriler" is told the section is not open instead of being turned back.
+TEST_F(TransactionsFeedScreenTest, AStatementOpensOnlyWhereTheCustomersSectionIsOpen) {
+  const struct {
+    const char* who;
+    std::optional<PermissionMap> staff;
+    QString pushed;
+    QString said;
+  } cases[] = {
+      {"owner", std::nullopt, "/customers/c1", ""},
+      {"member with customers", PermissionMap{{"customers", true}, {"debts", true}}, "/staff-customers/c1", ""},
+      {"member without customers", PermissionMap{{"debts", true}}, "", "Bu bölüme erişim izniniz yok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    std::optional<ActiveStaffProfile> profile;
+    if (c.staff) profile = ActiveStaffProfile{"Ayşe", "5551112233", "123456", "uid-1", *c.staff};
+    session->activeStaffProfileController().state()->set(profile);
+    pushed.clear();
+    messenger->clearSnackBars();
+    openStatement(services(), "c1");
+    EXPECT_EQ(pushed.empty() ? QString() : pushed.back(), c.pushed);
+    EXPECT_EQ(snackBar(), c.said);
+  }
+  session->activeStaffProfileController().state()->set(std::nullopt);
 }
 
 }  // namespace

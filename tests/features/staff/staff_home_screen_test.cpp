@@ -51,6 +51,26 @@ TEST_F(StaffHomeScreenTest, TheTitleAndTheTilesFollowTheProfile) {
             (std::vector{StaffHomeAction::AddDebt, StaffHomeAction::TakePayment, StaffHomeAction::ScanBarcode}));
 }
 
+// Without a job on the home page the note points to the menu when it holds a section, and to
+// the owner when nothing at all is open.
+TEST_F(StaffHomeScreenTest, WithoutAJobTheNoteSaysWhereToGo) {
+  auto* screen = show(new StaffHomeScreen(services()));
+  const struct {
+    PermissionMap permissions;
+    QString note;
+  } cases[] = {
+      {{}, "Sana henüz açılmış bir bölüm yok. Bölümlerin açılması için işletme sahibiyle konuş."},
+      {{{"dashboard", true}}, "Sana henüz açılmış bir bölüm yok. Bölümlerin açılması için işletme sahibiyle konuş."},
+      {{{"reports", true}}, "Burada senin için bir işlem yok. Sana açılan bölümler menüde."},
+      {{{"debts", true}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note.toStdString());
+    saveProfile(c.permissions);
+    EXPECT_EQ(screen->emptyText(), c.note);
+  }
+}
+
 TEST_F(StaffHomeScreenTest, AJobIsOpenedOnlyWithItsPermission) {
   std::vector<StaffHomeAction> opened;
   auto s = services();
@@ -91,13 +111,13 @@ TEST_F(StaffHomeScreenTest, TheSoundSheetSwitchesTheBeepAndTheTitleIconFollows) 
 TEST_F(StaffHomeScreenTest, SigningOutAsksFirstThenRunsTheProtocol) {
   saveProfile({{"sales", true}});
   auto* screen = show(new StaffHomeScreen(services()));
-  answerDialog("İptal");
   screen->signOut();
+  answerDialog("İptal");
   EXPECT_TRUE(gone.empty());
   EXPECT_TRUE(session->activeStaffProfile()->get().has_value());
 
-  answerDialog("Çıkış Yap");
   screen->signOut();
+  answerDialog("Çıkış Yap");
   EXPECT_EQ(gone, std::vector<QString>{"/splash"});
   EXPECT_TRUE(session->staffSignOutPending()->get());
   ASSERT_TRUE(waitUntil([&] { return !session->staffSignOutPending()->get(); }));

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/application/active_staff_profile.h"
 #include "core/application/session_context.h"
 #include "core/shell/shell_add_actions.h"
 #include "core/widgets/app_menu_button.h"
@@ -239,9 +240,18 @@ void StaffHomeScreen::refreshProfile() {
     button->show();
     tiles_.push_back(button);
   }
+  // Without a job here the text points to the menu, or, when the menu has nothing either, to
+  // the owner who grants the sections.
+  bool anySection = false;
+  for (std::size_t i = 1; i < staffModules().size(); ++i) anySection |= isGranted(permissions, staffModules()[i].key);
+  empty_->setText(anySection ? QStringLiteral("Burada senin için bir işlem yok. Sana açılan bölümler menüde.")
+                             : QStringLiteral("Sana henüz açılmış bir bölüm yok. Bölümlerin açılması için işletme "
+                                              "sahibiyle konuş."));
   empty_->setVisible(tiles_.empty());
   layoutTiles();
 }
+
+QString StaffHomeScreen::emptyText() const { return tiles_.empty() ? empty_->text() : QString(); }
 
 void StaffHomeScreen::refreshSound() {
   const bool on = services_.scanSound && services_.scanSound->get();
@@ -270,8 +280,6 @@ void StaffHomeScreen::runAction(StaffHomeAction action) {
     if (!profile || !isGranted(profile->permissions, tile.permission)) return;
     if (auto it = services_.homeActions.find(action); it != services_.homeActions.end() && it->second)
       it->second(this);
-    else
-      shell::openPlaceholderSheet(this, tile.label);
     return;
   }
 }
@@ -311,10 +319,15 @@ void StaffHomeScreen::showSoundSettings() {
 }
 
 void StaffHomeScreen::signOut() {
-  if (!confirmStaffAction(this, QStringLiteral("Çıkış Yap"),
-                          QStringLiteral("Bu cihazdan personel çıkışı yapılsın mı? Tekrar giriş yapman gerekecek."),
-                          QStringLiteral("Çıkış Yap"), palette().color(QPalette::Highlight)))
-    return;
+  QPointer<StaffHomeScreen> self(this);
+  confirmStaffAction(this, QStringLiteral("Çıkış Yap"),
+                     QStringLiteral("Bu cihazdan personel çıkışı yapılsın mı? Tekrar giriş yapman gerekecek."),
+                     QStringLiteral("Çıkış Yap"), palette().color(QPalette::Highlight), [self] {
+                       if (self) self->confirmedSignOut();
+                     });
+}
+
+void StaffHomeScreen::confirmedSignOut() {
   const MessengerKey messenger = services_.messenger;
   services_.session.activeStaffProfileController().staffSignOut([messenger](const std::optional<QString>& error) {
     if (error) showStaffSnackBar(messenger, QStringLiteral("Çıkış yapılamadı: ") + *error);

@@ -43,6 +43,8 @@ class StaffHomeScreen : public QWidget {
   std::vector<StaffHomeAction> shownActions() const;
   int columns() const { return columns_; }
   bool menuButtonShown() const;
+  // The note shown when no job of the home page is open; empty while tiles show.
+  QString emptyText() const;
   KitIconButton* soundButton() const { return sound_; }
   KitIconButton* signOutButton() const { return signOut_; }
 
@@ -51,6 +53,7 @@ class StaffHomeScreen : public QWidget {
   void showSoundSettings();
   // Asks first; then the staff sign-out protocol, going to "/splash" at once.
   void signOut();
+  void confirmedSignOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -60,7 +61,8 @@ BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent) : QDialog(paren
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
   apply_ = buttons->addButton(QStringLiteral("Uygula"), QDialogButtonBox::AcceptRole);
-  // Enter in a tag field adds the tag; it must not apply the dialog.
+  // Enter in a tag field adds the tag; it must not apply the dialog (see keyPressEvent: the
+  // button box makes its accepting button the default again when it is shown).
   apply_->setAutoDefault(false);
   apply_->setDefault(false);
   for (QAbstractButton* b : buttons->buttons())
@@ -70,6 +72,14 @@ BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent) : QDialog(paren
   outer->addWidget(buttons);
   resize(430, 480);
   refresh();
+}
+
+void BulkTagDialog::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void BulkTagDialog::refresh() {

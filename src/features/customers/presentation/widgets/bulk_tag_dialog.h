@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace zentrova {
@@ -20,6 +21,10 @@ class BulkTagDialog : public QDialog {
   TagInput* addInput() const { return addInput_; }
   TagInput* removeInput() const { return removeInput_; }
   QPushButton* applyButton() const { return apply_; }
+
+ protected:
+  // Enter belongs to the tag fields (it adds a chip): only a click on "Uygula" applies.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void refresh();

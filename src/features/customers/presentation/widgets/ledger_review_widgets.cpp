@@ -30,6 +30,7 @@
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/messenger.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
@@ -200,8 +201,18 @@ bool staffOnDevice(const CustomerScreenServices& services) {
   return services.session.activeStaffProfile()->get().has_value();
 }
 
+bool mayOpenStatements(const CustomerScreenServices& services) {
+  const auto& profile = services.session.activeStaffProfile()->get();
+  return !profile || isGranted(profile->permissions, QStringLiteral("customers"));
+}
+
 void openStatement(const CustomerScreenServices& services, const QString& customerId) {
   if (customerId.isEmpty() || !services.push) return;
+  // The router would turn the member back from a section not granted: say so instead.
+  if (!mayOpenStatements(services)) {
+    if (Messenger* m = services.messenger.currentState()) m->showSnackBar(SnackBar(kNoSectionAccessText));
+    return;
+  }
   services.push(customerDetailPath(staffOnDevice(services), customerId));
 }
 

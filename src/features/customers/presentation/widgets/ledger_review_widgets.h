@@ -80,8 +80,11 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
 
 // Whether a staff member is signed in on this device.
 bool staffOnDevice(const CustomerScreenServices& services);
+// Whether the statements may open here: the owner, or a member granted "customers".
+bool mayOpenStatements(const CustomerScreenServices& services);
+inline const QString kNoSectionAccessText = QStringLiteral("Bu bölüme erişim izniniz yok");
 // Pushes the statement of `customerId` on the router (the staff path on a staff device); an
-// empty id does nothing.
+// empty id does nothing, and a member without "customers" is told the section is not open.
 void openStatement(const CustomerScreenServices& services, const QString& customerId);
 // The customer picker, then, while `from` is still shown, the add-entry sheet of `type`.
 void addEntryThroughPicker(QWidget* from, const CustomerScreenServices& services, TransactionType type);
