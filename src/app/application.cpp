@@ -240,7 +240,8 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
                        },
                        [sales](QWidget* from) { showAddSaleSheet(from, sales); },
                        std::make_shared<const ProductScreenServices>(products),
-                       notificationSettings}));
+                       notificationSettings,
+                       [customerServices](QWidget* from) { showAddCustomerSheet(from, customerServices()); }}));
   installProducts(screens, shellServices, products);
   installSales(screens, shellServices, sales);
   installFeedback(screens, context, session, providers, messenger);

@@ -123,6 +123,7 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   s.hooks.notificationSettingsScreen = w.notificationSettingsScreen;
   s.hooks.addTransaction = w.addTransaction;
   s.hooks.addSale = w.addSale;
+  s.hooks.addCustomer = w.addCustomer;
   if (auto products = w.products) {
     s.hooks.productQuickLookup = [products](QWidget* context, const QString& code, const std::optional<Product>& product) {
       showProductQuickLookupSheet(context, *products, code, product);

@@ -37,6 +37,8 @@ struct DashboardWiring {
   std::shared_ptr<const ProductScreenServices> products;
   // The device's notification settings, for the account menu.
   PageBuilder notificationSettingsScreen;
+  // The add-customer sheet of the customers' screens.
+  std::function<void(QWidget* context)> addCustomer;
 };
 
 // Fresh services over the providers of the moment (a new session has new providers).

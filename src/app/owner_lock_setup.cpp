@@ -10,7 +10,6 @@
 #include "core/data/default_vat_repository.h"
 #include "platform/state/live_docstore.h"
 #include "core/application/session_context.h"
-#include "core/router/placeholder_page.h"
 #include "core/shell/app_shell_services.h"
 #include "core/widgets/app_lock_button.h"
 #include "core/widgets/lock_button_slot.h"
@@ -73,11 +72,6 @@ OwnerLockScreenServices OwnerLockSetup::screenServices() const {
     else
       delete page;
   };
-  // A window without a feedback screen (some tests) shows its placeholder.
-  auto pushPlaceholder = [slot](const QString& title) {
-    if (!*slot) return;
-    (*slot)->pushPage(router::buildPlaceholderPage(title));
-  };
   base.openHelpCenter = [slot] {
     if (!*slot) return;
     auto* help = new HelpCenterScreen;
@@ -86,9 +80,8 @@ OwnerLockScreenServices OwnerLockSetup::screenServices() const {
     });
     (*slot)->pushPage(help);
   };
-  base.openFeedback = [slot, pushPlaceholder, feedback = feedbackScreen_] {
-    if (!feedback) return pushPlaceholder(QStringLiteral("Geri Bildirim"));
-    if (*slot) (*slot)->pushPage(feedback());
+  base.openFeedback = [slot, feedback = feedbackScreen_] {
+    if (feedback && *slot) (*slot)->pushPage(feedback());
   };
   return base;
 }

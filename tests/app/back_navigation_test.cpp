@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "app/application.h"
-#include "core/router/placeholder_page.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_drawer.h"
 #include "core/widgets/app_menu_button.h"

@@ -1,6 +1,5 @@
 #include "core/router/app_routes.h"
 
-#include "core/router/placeholder_page.h"
 #include "core/router/redirect.h"
 
 namespace zentrova::router {
@@ -54,13 +53,6 @@ QString screenTitle(Screen screen) {
 
 namespace {
 
-QWidget* placeholderFor(Screen screen, const RouteMatch& match) {
-  QString title = screenTitle(screen);
-  if (screen == Screen::CreateQuote && match.params.contains(QStringLiteral("id")))
-    title = QStringLiteral("Teklifi Düzenle");
-  return buildPlaceholderPage(title);
-}
-
 class Builder {
  public:
   explicit Builder(const AppScreens& screens) : screens_(screens) {}
@@ -70,8 +62,9 @@ class Builder {
   }
 
   PageBuilder page(Screen screen) const {
-    if (auto it = screens_.pages.find(screen); it != screens_.pages.end() && it->second) return it->second;
-    return [screen](const RouteMatch& match) { return placeholderFor(screen, match); };
+    // A screen the window was built without (partial windows of tests) is an empty page.
+    if (auto it = screens_.pages.find(screen); it != screens_.pages.end()) return it->second;
+    return {};
   }
 
   // Customers: list, statement ":id" and its "trash" below it.

@@ -82,28 +82,7 @@ void runAddAction(AddAction action, bool staffMode, QWidget* context, const AddA
     it->second(context);
     return;
   }
-  if (const QString route = addActionRoute(action, staffMode); !route.isEmpty()) {
-    if (pushRoute) pushRoute(route);
-    return;
-  }
-  openPlaceholderSheet(context, addActionTitle(action));
-}
-
-void openPlaceholderSheet(QWidget* context, const QString& title) {
-  openSheet(context, [title]() -> QWidget* {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addWidget(new SheetHeader(title, nullptr, content));
-    auto* note = new QLabel(QStringLiteral("Bu bölüm hazırlanıyor."), content);
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    note->setMinimumHeight(120);
-    note->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(note);
-    return content;
-  });
+  if (const QString route = addActionRoute(action, staffMode); !route.isEmpty() && pushRoute) pushRoute(route);
 }
 
 }  // namespace zentrova::shell

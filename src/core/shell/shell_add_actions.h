@@ -40,16 +40,12 @@ QString addActionTitle(AddAction action);
 QString addActionRoute(AddAction action, bool staffMode);
 
 // Opens an action's sheet from `context`. The features that own the sheets plug their
-// show…Sheet functions in here; an action without one gets a placeholder sheet.
+// show…Sheet functions in here.
 using AddActionHandler = std::function<void(QWidget* context)>;
 using AddActionHandlers = std::map<AddAction, AddActionHandler>;
 
-// Runs the action: its handler when one is plugged in, else its route through `pushRoute`,
-// else a placeholder sheet titled with the action.
+// Runs the action: its handler when one is plugged in, else its route through `pushRoute`.
 void runAddAction(AddAction action, bool staffMode, QWidget* context, const AddActionHandlers& handlers,
                   const std::function<void(const QString& location)>& pushRoute);
-
-// A tracked sheet with a title and a note that the screen is on its way.
-void openPlaceholderSheet(QWidget* context, const QString& title);
 
 }  // namespace zentrova::shell

@@ -143,8 +143,8 @@ TEST_F(AppShellTest, SelectingABranchClosesSheetsAndThePaneAndReselectingStartsI
   EXPECT_EQ(router->currentShell()->branchDepth(1), 1);
 
   openDetailScreen(s, [] { return new QLabel("İşletme Profili"); });
-  shell::openPlaceholderSheet(s, "Birinci");
-  shell::openPlaceholderSheet(s, "İkinci");
+  openSheet(s, new QLabel("Birinci"));
+  openSheet(s, new QLabel("İkinci"));
   drainEvents();
   ASSERT_TRUE(s->detailPane() && s->detailPane()->isVisible());
   ASSERT_EQ(sheetVisibilityController().count(), 2);
@@ -250,19 +250,22 @@ TEST_F(AppShellTest, TheOwnersBarAndMoreSheetReachEveryOtherBranch) {
 TEST_F(AppShellTest, TheAddButtonStartsTheBranchsActionAndClosesTheNewestSheet) {
   QList<QWidget*> customerSheetOpenedFrom;
   shell::AddActionHandlers handlers{{AddAction::AddCustomer, [&](QWidget* from) { customerSheetOpenedFrom << from; }}};
+  // The other features' sheets stand in as sheets with the action's title.
+  for (AddAction a : {AddAction::QuickActions, AddAction::AddProduct, AddAction::AddSale, AddAction::AddExpense})
+    handlers[a] = [a](QWidget* from) { openSheet(from, new SheetHeader(shell::addActionTitle(a), nullptr)); };
   startOwner(600, 900, handlers);
   AppShell* s = shellWidget();
   shell::ShellAddButton* fab = s->addButton();
   ASSERT_TRUE(fab->isVisible());
 
-  // Home: the quick actions, until their sheet lands a placeholder with its title.
+  // Home: the quick actions.
   click(fab);
   EXPECT_EQ(topSheetTitle(router), "Hızlı İşlemler");
   EXPECT_EQ(sheetVisibilityController().count(), 1);
   drainEvents();
   EXPECT_TRUE(fab->showsClose());
   EXPECT_EQ(fab->targetTurns(), 0.5);
-  shell::openPlaceholderSheet(s, "İkinci");
+  openSheet(s, new QLabel("İkinci"));
   drainEvents();
   EXPECT_EQ(fab->targetTurns(), 1.0);
   // The button stays above the sheets' barrier: a click on it closes the newest sheet.
@@ -318,7 +321,7 @@ TEST_F(AppShellTest, TheBottomBarAndTheAddButtonStayAboveAnOpenSheet) {
   startOwner(420, 800);
   AppShell* s = shellWidget();
   shell::ShellAddButton* fab = s->addButton();
-  shell::openPlaceholderSheet(s, "Müşteri Ekle");
+  openSheet(s, new QLabel("Müşteri Ekle"));
   ASSERT_TRUE(waitUntil([&] { return fab->showsClose() && !OverlayRoute::presentRoutes(router)[0]->isAnimating(); }));
   OverlayRoute* sheet = OverlayRoute::presentRoutes(router)[0];
   EXPECT_LE(sheet->geometry().bottom(), s->bottomBar()->mapTo(router, QPoint(0, 0)).y()) << "the barrier ends at the bar";
@@ -335,7 +338,7 @@ TEST_F(AppShellTest, TheBottomBarAndTheAddButtonStayAboveAnOpenSheet) {
 
   // Widened, sheets take the whole window again.
   resizeTo(1280);
-  shell::openPlaceholderSheet(s, "Geniş");
+  openSheet(s, new QLabel("Geniş"));
   drainEvents();
   EXPECT_EQ(OverlayRoute::presentRoutes(router)[0]->geometry(), router->rect());
 }

@@ -8,7 +8,6 @@
 #include <QWidgetAction>
 #include <exception>
 
-#include "core/router/placeholder_page.h"
 #include "core/shell/shell_add_actions.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
@@ -33,12 +32,8 @@ QLabel* greyLabel(const QString& text, qreal px, QWidget* parent) {
   return label;
 }
 
-void openScreen(QWidget* from, const PageBuilder& builder, const QString& title) {
-  if (builder) {
-    openDetailScreen(from, builder);
-    return;
-  }
-  openDetailScreen(from, [title] { return router::buildPlaceholderPage(title); });
+void openScreen(QWidget* from, const PageBuilder& builder) {
+  if (builder) openDetailScreen(from, builder);
 }
 
 }  // namespace
@@ -220,8 +215,6 @@ NotificationsButton::NotificationsButton(const DashboardServices& services, QWid
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (services_.hooks.notificationPanel)
       kit::invokeSafely([this] { services_.hooks.notificationPanel(this); }, "notification panel");
-    else
-      shell::openPlaceholderSheet(this, QStringLiteral("Bildirimler"));
   });
   subscriptions_.push_back(services_.data.overdueCount->subscribe([this](const int&) { refresh(); }));
   subscriptions_.push_back(services_.data.unreadNotifications->subscribe([this](const int&) { refresh(); }));
@@ -502,19 +495,19 @@ QPoint ProfileChip::accountMenuOrigin(const QSize& menuSize) const {
 void ProfileChip::choose(const QString& value) {
   const DashboardHooks& h = services_.hooks;
   if (value == QLatin1String("business"))
-    openScreen(this, h.businessProfileScreen, QStringLiteral("İşletme Bilgileri"));
+    openScreen(this, h.businessProfileScreen);
   else if (value == QLatin1String("staff"))
-    openScreen(this, h.staffManagementScreen, QStringLiteral("Kullanıcılar & Yetkiler"));
+    openScreen(this, h.staffManagementScreen);
   else if (value == QLatin1String("notifications"))
-    openScreen(this, h.notificationSettingsScreen, QStringLiteral("Bildirim Ayarları"));
+    openScreen(this, h.notificationSettingsScreen);
   else if (value == QLatin1String("settings")) {
     if (services_.navigator.go) services_.navigator.go(QStringLiteral("/settings"));
   } else if (value == QLatin1String("help"))
-    openScreen(this, h.helpCenterScreen, QStringLiteral("Yardım Merkezi"));
+    openScreen(this, h.helpCenterScreen);
   else if (value == QLatin1String("feedback"))
-    openScreen(this, h.feedbackScreen, QStringLiteral("Geri Bildirim"));
+    openScreen(this, h.feedbackScreen);
   else if (value == QLatin1String("admin_feedback"))
-    openScreen(this, h.adminFeedbackScreen, QStringLiteral("Geri Bildirim Paneli"));
+    openScreen(this, h.adminFeedbackScreen);
   else if (value == QLatin1String("signout"))
     confirmSignOut();
 }

@@ -47,36 +47,25 @@ ActionLook lookOf(QuickAction a, const QColor& primary) {
 
 bool stillShown(const QPointer<QWidget>& origin) { return origin && origin->isVisible(); }
 
-// Runs a hook of another feature; one that is not there yet opens a placeholder sheet.
+// Runs a hook of another feature, while the origin is still shown.
 template <typename Hook, typename... Args>
-void callHook(const Hook& hook, QWidget* origin, const QString& placeholderTitle, Args&&... args) {
-  if (!stillShown(origin)) return;
-  if (!hook) {
-    shell::openPlaceholderSheet(origin, placeholderTitle);
-    return;
-  }
+void callHook(const Hook& hook, QWidget* origin, Args&&... args) {
+  if (!stillShown(origin) || !hook) return;
   kit::invokeSafely([&] { hook(origin, std::forward<Args>(args)...); }, "quick action");
 }
 
 void pickThenAdd(QWidget* origin, const SharedDashboardServices& services, TransactionType type) {
   QPointer<QWidget> guard(origin);
-  const QString title = type == TransactionType::debt ? QStringLiteral("Veresiye Ekle") : QStringLiteral("Tahsilat Yap");
-  if (!services->hooks.pickCustomer) {
-    shell::openPlaceholderSheet(origin, QStringLiteral("Müşteri Seç"));
-    return;
-  }
-  services->hooks.pickCustomer(origin, [guard, services, type, title](const std::optional<Customer>& chosen) {
+  if (!services->hooks.pickCustomer) return;
+  services->hooks.pickCustomer(origin, [guard, services, type](const std::optional<Customer>& chosen) {
     if (!chosen || !stillShown(guard)) return;
-    callHook(services->hooks.addTransaction, guard.data(), title, chosen->id, type);
+    callHook(services->hooks.addTransaction, guard.data(), chosen->id, type);
   });
 }
 
 void scanFlow(QWidget* origin, const SharedDashboardServices& services, bool fromSheet) {
   QPointer<QWidget> guard(origin);
-  if (!services->hooks.scanBarcode) {
-    shell::openPlaceholderSheet(origin, QStringLiteral("Barkod Oku"));
-    return;
-  }
+  if (!services->hooks.scanBarcode) return;
   services->hooks.scanBarcode(origin, [guard, services, fromSheet](const std::optional<QString>& code) {
     if (!code || code->isEmpty() || !stillShown(guard)) return;
     std::optional<Product> product;
@@ -89,10 +78,10 @@ void scanFlow(QWidget* origin, const SharedDashboardServices& services, bool fro
     if (!stillShown(guard)) return;
     if (!product && fromSheet && services->notFoundAction &&
         services->notFoundAction() == BarcodeNotFoundAction::openCreateProductDirectly) {
-      callHook(services->hooks.addProduct, guard.data(), QStringLiteral("Yeni Ürün"), std::optional<QString>(*code));
+      callHook(services->hooks.addProduct, guard.data(), std::optional<QString>(*code));
       return;
     }
-    callHook(services->hooks.productQuickLookup, guard.data(), QStringLiteral("Ürün Bilgisi"), *code, product);
+    callHook(services->hooks.productQuickLookup, guard.data(), *code, product);
   });
 }
 
@@ -141,16 +130,16 @@ void runQuickAction(QuickAction action, QWidget* origin, SharedDashboardServices
       pickThenAdd(origin, services, TransactionType::payment);
       return;
     case QuickAction::MakeSale:
-      callHook(h.addSale, origin, QStringLiteral("Satış Ekle"));
+      callHook(h.addSale, origin);
       return;
     case QuickAction::ScanBarcode:
       scanFlow(origin, services, fromSheet);
       return;
     case QuickAction::AddCustomer:
-      callHook(h.addCustomer, origin, QStringLiteral("Yeni Müşteri"));
+      callHook(h.addCustomer, origin);
       return;
     case QuickAction::AddProduct:
-      callHook(h.addProduct, origin, QStringLiteral("Yeni Ürün"), std::optional<QString>());
+      callHook(h.addProduct, origin, std::optional<QString>());
       return;
     case QuickAction::NewQuote:
       if (services->navigator.push) services->navigator.push(QStringLiteral("/quotes/new"));

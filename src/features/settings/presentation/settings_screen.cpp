@@ -13,7 +13,6 @@
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
-#include "core/router/placeholder_page.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/icons.h"
@@ -221,12 +220,9 @@ void SettingsScreen::build() {
   auto detail = [s](auto make) {
     return [s, make](QWidget* from) { openDetailScreen(from, [s, make] { return make(s); }); };
   };
-  auto external = [](const std::function<void(QWidget*)>& opener, const QString& pageTitle) {
-    return [opener, pageTitle](QWidget* from) {
-      if (opener)
-        opener(from);
-      else
-        openDetailScreen(from, [pageTitle] { return router::buildPlaceholderPage(pageTitle); });
+  auto external = [](const std::function<void(QWidget*)>& opener, const QString&) {
+    return [opener](QWidget* from) {
+      if (opener) opener(from);
     };
   };
   const std::vector<std::pair<QString, std::vector<TileData>>> sections = {

@@ -78,10 +78,7 @@ void ProductCartEditor::pickIntoCart() {
 }
 
 void ProductCartEditor::scanIntoCart() {
-  if (!scanner_) {
-    shell::openPlaceholderSheet(this, QStringLiteral("Barkod Oku"));
-    return;
-  }
+  if (!scanner_) return;
   QPointer<ProductCartEditor> guard(this);
   ProductProviders* products = &products_;
   ScanLookup lookup = [products](const QString& code) {
