@@ -26,6 +26,7 @@
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "platform/auth/auth_service.h"
+#include "dialog_support.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -45,18 +46,9 @@ W* waitForWidget(Application& app) {
   return found;
 }
 
-void answerDialog(const QString& label) {
-  auto poll = std::make_shared<std::function<void()>>();
-  auto tries = std::make_shared<int>(0);
-  *poll = [label, poll, tries] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-      for (auto* b : dialog->findChildren<QPushButton*>())
-        if (b->text() == label) return b->click();
-      return dialog->reject();
-    }
-    if (++*tries < 300) QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+// Answers the dialog the last step opened over `window` with its action `label`.
+void answerDialog(const QWidget* window, const QString& label) {
+  EXPECT_TRUE(waitUntil([&] { return clickTopDialogAction(window, label); })) << label.toStdString();
 }
 
 // With ZENTROVA_SHOT_DIR set, each step leaves the window's picture at 1280×800 and 420×860.
@@ -237,8 +229,8 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   ASSERT_TRUE(management);
   ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
   EXPECT_TRUE(management->rowSubtitles().at(0).endsWith(" · Son giriş az önce"));
-  answerDialog("Pasife Al");
   management->toggleStaffStatus(app->session().staffAccessList()->get().value().at(0));
+  answerDialog(&app->window(), "Pasife Al");
   ASSERT_TRUE(waitUntil([&] { return !app->session().staffAccessList()->get().value().at(0).isActive; }));
   management->tapRow(member.id);
   shoot(*app, "10-management-paused", {kWide});

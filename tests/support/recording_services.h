@@ -18,11 +18,12 @@ class RecordingShareService final : public ShareService {
     texts << text;
     return outcome;
   }
-  ShareOutcome shareFile(QWidget*, const QByteArray& bytes, const QString& fileName, const QString& mimeType) override {
+  void shareFile(QWidget*, const QByteArray& bytes, const QString& fileName, const QString& mimeType,
+                 ShareDone done) override {
     files << bytes;
     fileNames << fileName;
     mimeTypes << mimeType;
-    return outcome;
+    if (done) done(outcome);
   }
   QStringList texts;
   QList<QByteArray> files;
@@ -35,15 +36,23 @@ class RecordingShareService final : public ShareService {
 class RecordingPrintService final : public PrintService {
  public:
   explicit RecordingPrintService(QString outputFile = {}) : outputFile_(std::move(outputFile)) {}
-  bool print(QWidget*, const QString& documentName, const std::function<void(QPrinter&)>& render) override {
+  void print(QWidget*, const QString& documentName, std::function<void(QPrinter&)> render, PrintDone done) override {
     documentNames << documentName;
-    if (cancel) return false;
+    if (cancel) {
+      if (done) done(false, nullptr);
+      return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(outputFile_);
     printer.setDocName(documentName);
-    render(printer);
-    return true;
+    std::exception_ptr error;
+    try {
+      render(printer);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    if (done) done(!error, error);
   }
   QStringList documentNames;
   bool cancel = false;

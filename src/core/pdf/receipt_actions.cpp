@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <QThreadPool>
+#include <memory>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,17 +37,23 @@ void printReceipt(QWidget* parent, const ReceiptData& data, const BusinessProfil
                   PrintService& printer, ReceiptActionCallback done, const ReceiptOptions& options) {
   QPointer<QWidget> guard(parent);
   loadReceiptLogo(loader, profile, parent, options.logoTimeoutMs, [guard, data, profile, &printer, done, options](const QByteArray& logo) {
-    ReceiptActionResult result;
     try {
-      const pdf::Fonts fonts = pdf::Fonts::load(options.fontDir);
-      const pdf::Document document = buildReceiptDocument(data, profile, QImage::fromData(logo), options);
-      const bool printed = printer.print(guard, receiptFileName(data),
-                                         [&](QPrinter& target) { document.print(target, fonts); });
-      result.outcome = printed ? ShareOutcome::shared : ShareOutcome::cancelled;
+      auto fonts = std::make_shared<const pdf::Fonts>(pdf::Fonts::load(options.fontDir));
+      auto document = std::make_shared<const pdf::Document>(
+          buildReceiptDocument(data, profile, QImage::fromData(logo), options));
+      printer.print(
+          guard, receiptFileName(data), [document, fonts](QPrinter& target) { document->print(target, *fonts); },
+          [done](bool printed, std::exception_ptr error) {
+            ReceiptActionResult result;
+            if (error)
+              result = failure(errorText(error));
+            else
+              result.outcome = printed ? ShareOutcome::shared : ShareOutcome::cancelled;
+            if (done) done(result);
+          });
     } catch (...) {
-      result = failure(errorText(std::current_exception()));
+      if (done) done(failure(errorText(std::current_exception())));
     }
-    if (done) done(result);
   });
 }
 
@@ -77,18 +84,21 @@ void shareReceiptPdf(QWidget* parent, const ReceiptData& data, const BusinessPro
           [receiver, guard, hasParent, data, bytes, error, &share, done] {
             receiver->deleteLater();
             if (hasParent && !guard) return;
-            ReceiptActionResult result;
             if (!error.isEmpty()) {
-              result = failure(error);
-            } else {
-              try {
-                result.outcome = share.shareFile(guard, bytes, receiptFileName(data), QStringLiteral("application/pdf"));
-                if (result.outcome == ShareOutcome::failed) result.error = QStringLiteral("Dosya kaydedilemedi");
-              } catch (...) {
-                result = failure(errorText(std::current_exception()));
-              }
+              if (done) done(failure(error));
+              return;
             }
-            if (done) done(result);
+            try {
+              share.shareFile(guard, bytes, receiptFileName(data), QStringLiteral("application/pdf"),
+                              [done](ShareOutcome outcome) {
+                                ReceiptActionResult result;
+                                result.outcome = outcome;
+                                if (outcome == ShareOutcome::failed) result.error = QStringLiteral("Dosya kaydedilemedi");
+                                if (done) done(result);
+                              });
+            } catch (...) {
+              if (done) done(failure(errorText(std::current_exception())));
+            }
           },
           Qt::QueuedConnection);
     });

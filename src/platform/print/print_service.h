@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QPrinter;
@@ -8,19 +9,24 @@ class QWidget;
 
 namespace zentrova {
 
-// The system print dialog. `render` paints the document on the printer the user chose; it
-// may throw, and the error reaches the caller of print().
+// Told once when a print ends: whether the document was printed (false: the user cancelled)
+// and what `render` threw, if anything.
+using PrintDone = std::function<void(bool printed, std::exception_ptr error)>;
+
+// The system print dialog. `render` paints the document on the printer the user chose.
 class PrintService {
  public:
   virtual ~PrintService() = default;
-  // Whether the document was printed (false: the user cancelled).
-  virtual bool print(QWidget* parent, const QString& documentName, const std::function<void(QPrinter&)>& render) = 0;
+  // Returns at once; `done` hears the end later, and never when `parent` went first.
+  virtual void print(QWidget* parent, const QString& documentName, std::function<void(QPrinter&)> render,
+                     PrintDone done) = 0;
 };
 
-// QPrintDialog on an A4 printer named `documentName`.
+// QPrintDialog on an A4 printer named `documentName`, opened without a local event loop.
 class DialogPrintService final : public PrintService {
  public:
-  bool print(QWidget* parent, const QString& documentName, const std::function<void(QPrinter&)>& render) override;
+  void print(QWidget* parent, const QString& documentName, std::function<void(QPrinter&)> render,
+             PrintDone done) override;
 };
 
 }  // namespace zentrova

@@ -16,19 +16,30 @@ ShareOutcome DesktopShareService::shareText(const QString& text) {
   return ShareOutcome::shared;
 }
 
-ShareOutcome DesktopShareService::shareFile(QWidget* parent, const QByteArray& bytes, const QString& fileName,
-                                            const QString& mimeType) {
+void DesktopShareService::shareFile(QWidget* parent, const QByteArray& bytes, const QString& fileName,
+                                    const QString& mimeType, ShareDone done) {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
-  QFileDialog dialog(parent, QStringLiteral("Kaydet"), QDir(folder).filePath(fileName));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  if (!mimeType.isEmpty()) dialog.setMimeTypeFilters({mimeType});
-  dialog.selectFile(fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return ShareOutcome::cancelled;
-  QSaveFile file(dialog.selectedFiles().first());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return ShareOutcome::failed;
-  return ShareOutcome::shared;
+  auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, QStringLiteral("Kaydet"),
+                                 QDir(folder).filePath(fileName));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  if (!mimeType.isEmpty()) dialog->setMimeTypeFilters({mimeType});
+  dialog->selectFile(fileName);
+  // No answer for a page that went while the dialog was open.
+  QObject* context = parent ? static_cast<QObject*>(parent) : dialog;
+  QObject::connect(dialog, &QDialog::finished, context, [dialog, bytes, done](int result) {
+    const QStringList chosen = dialog->selectedFiles();
+    ShareOutcome outcome = ShareOutcome::cancelled;
+    if (result == QDialog::Accepted && !chosen.isEmpty()) {
+      QSaveFile file(chosen.first());
+      outcome = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()
+                    ? ShareOutcome::shared
+                    : ShareOutcome::failed;
+    }
+    if (done) done(outcome);
+  });
+  dialog->open();
 }
 
 }  // namespace zentrova

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -256,6 +258,35 @@ TEST_F(CustomerListScreenTest, WidthsSwapTheTopBars) {
   EXPECT_FALSE(screen->mobileBar()->isVisible());
   EXPECT_EQ(screen->findChild<QLineEdit*>("customerSearch")->text(), "zz");  // one search text
   EXPECT_TRUE(screen->sidePanel()->isVisible());
+}
+
+// Enter in either tag field of the shown dialog adds a chip and never applies the dialog, even
+// with a tag already there ("Uygula" enabled); only a click on "Uygula" does.
+TEST(BulkTagDialogTest, EnterAddsAChipAndOnlyUygulaApplies) {
+  BulkTagDialog dialog(3);
+  int accepted = 0;
+  QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+  dialog.show();
+  ASSERT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
+  const struct {
+    TagInput* input;
+    const char* tag;
+  } steps[] = {{dialog.addInput(), "VIP"}, {dialog.addInput(), "Toptan"}, {dialog.removeInput(), "Riskli"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.tag);
+    step.input->field()->setFocus();
+    step.input->field()->setText(step.tag);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(step.input->field(), &press);
+    drainEvents();
+    EXPECT_EQ(accepted, 0);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(step.input->field()->text().isEmpty());
+  }
+  EXPECT_EQ(dialog.addTags(), (QStringList{"VIP", "Toptan"}));
+  EXPECT_EQ(dialog.removeTags(), QStringList{"Riskli"});
+  dialog.applyButton()->click();
+  EXPECT_EQ(accepted, 1);
 }
 
 TEST(BulkTagDialogTest, AppliesOnlyWithATagAndReportsBothLists) {

@@ -30,10 +30,10 @@ const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0));
 // was usable meanwhile.
 class RecordingPrint : public PrintService {
  public:
-  bool print(QWidget*, const QString& name, const std::function<void(QPrinter&)>&) override {
+  void print(QWidget*, const QString& name, std::function<void(QPrinter&)>, PrintDone done) override {
     names << name;
     if (during) during();
-    return false;
+    if (done) done(false, nullptr);
   }
   QStringList names;
   std::function<void()> during;
@@ -42,11 +42,12 @@ class RecordingPrint : public PrintService {
 class RecordingShare : public ShareService {
  public:
   ShareOutcome shareText(const QString&) override { return ShareOutcome::shared; }
-  ShareOutcome shareFile(QWidget*, const QByteArray& bytes, const QString& fileName, const QString& mime) override {
+  void shareFile(QWidget*, const QByteArray& bytes, const QString& fileName, const QString& mime,
+                 ShareDone done) override {
     files << fileName;
     mimes << mime;
     sizes << bytes.size();
-    return ShareOutcome::shared;
+    if (done) done(ShareOutcome::shared);
   }
   QStringList files, mimes;
   QList<qsizetype> sizes;

@@ -84,11 +84,11 @@ TEST_F(StaffManagementScreenTest, FiguresRowsAndTheSidePanelFollowTheList) {
   StaffAccessEntry entry;
   for (const auto& e : session->staffAccessList()->get().value())
     if (e.id == full) entry = e;
+  screen->removeStaff(entry);
   answerDialog("İptal");
-  screen->removeStaff(entry);
   EXPECT_EQ(screen->selectedId(), std::optional<QString>(full));
-  answerDialog("Kaldır");
   screen->removeStaff(entry);
+  answerDialog("Kaldır");
   waitForRows(screen, 2);
   EXPECT_FALSE(screen->selectedId());
   EXPECT_EQ(screen->sidePanelKind(), "distribution");
@@ -101,13 +101,13 @@ TEST_F(StaffManagementScreenTest, PausingAsksAndReactivatingDoesNot) {
   waitForRows(screen, 1);
   auto entry = [&] { return session->staffAccessList()->get().value().at(0); };
 
-  answerDialog("İptal");
   screen->toggleStaffStatus(entry());
+  answerDialog("İptal");
   drainEvents();
   EXPECT_TRUE(entry().isActive);
 
-  answerDialog("Pasife Al");
   screen->toggleStaffStatus(entry());
+  answerDialog("Pasife Al");
   EXPECT_EQ(snackBar(), "Ayşe pasife alındı");
   ASSERT_TRUE(waitUntil([&] { return !entry().isActive; }));
   EXPECT_FALSE(session->staffRepository().fetchMembership("123456", uid));
@@ -192,8 +192,8 @@ TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBr
   ASSERT_TRUE(waitUntilDeleted(previous));
 
   // Removed earlier: the sheet offers to bring the same account back with the new details.
-  answerDialog("Kaldır");
   screen->removeStaff(session->staffAccessList()->get().value().at(0));
+  answerDialog("Kaldır");
   waitForRows(screen, 0);
   sheet = submit("Ayşe Yılmaz", "yeni-sifre");
   ASSERT_TRUE(sheet);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialog_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -70,19 +72,9 @@ class StaffScreenTest : public BusinessFixture {
     return session->staffRepository().addStaffAccount("123456", name, password, permissions, phone);
   }
 
-  // Answers the next modal dialog by pressing the button with `label`.
-  static void answerDialog(const QString& label) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [label, tries, poll] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        for (auto* b : dialog->findChildren<QPushButton*>())
-          if (b->text() == label) return b->click();
-        return dialog->reject();
-      }
-      if (++*tries < 200) QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+  // Answers the dialog the last step opened over the window with its action `label`.
+  void answerDialog(const QString& label) {
+    EXPECT_TRUE(waitUntil([&] { return clickTopDialogAction(&host, label); })) << label.toStdString();
   }
 
   QString snackBar() const { return messenger->currentText(); }

@@ -41,6 +41,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/popups.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
@@ -552,9 +553,12 @@ void CollectionsScreen::exportCsv() {
   }
   try {
     const QString name = collectionsCsvFileName(now_());
-    const ShareOutcome outcome =
-        services_.app.shareService().shareFile(this, collectionsCsv(shown_), name, QStringLiteral("text/csv"));
-    if (outcome == ShareOutcome::failed) showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+    QPointer<CollectionsScreen> guard(this);
+    services_.app.shareService().shareFile(this, collectionsCsv(shown_), name, QStringLiteral("text/csv"),
+                                           [guard, name](ShareOutcome outcome) {
+                                             if (guard && outcome == ShareOutcome::failed)
+                                               guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+                                           });
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));
   }
@@ -628,15 +632,12 @@ void CollectionsScreen::openShortcut(int index) {
 }
 
 void CollectionsScreen::showMenu(const LedgerTransaction& entry, const QPoint& globalPos) {
-  QMenu menu(this);
-  QAction* receipt = menu.addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"));
-  QAction* remove = menu.addAction(glyphIcon(Glyph::DeleteOutline, QColor(0xD3, 0x2F, 0x2F)), QStringLiteral("Sil"));
   const LedgerTransaction copy = entry;  // the models may change while the menu is open
-  QPointer<CollectionsScreen> guard(this);
-  QAction* chosen = menu.exec(globalPos);
-  if (!guard) return;
-  if (chosen == receipt) printReceipt(copy);
-  else if (chosen == remove) deleteCollection(copy);
+  QMenu* menu = newPopupMenu(this);
+  menu->addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"), this, [this, copy] { printReceipt(copy); });
+  menu->addAction(glyphIcon(Glyph::DeleteOutline, QColor(0xD3, 0x2F, 0x2F)), QStringLiteral("Sil"), this,
+                  [this, copy] { deleteCollection(copy); });
+  menu->popup(globalPos);
 }
 
 }  // namespace zentrova

@@ -38,6 +38,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/sheet_header.h"
+#include "core/widgets/popups.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"
@@ -291,18 +292,16 @@ void CustomerDetailScreen::build() {
   editButton_->setOnClick([this] {
     const auto& v = customer_->get();
     if (!v.hasData() || !v.value()) return;
-    if (services_.editCustomer)
-      services_.editCustomer(this, *v.value());
-    else
-      shell::openPlaceholderSheet(this, QStringLiteral("Müşteriyi Düzenle"));
+    if (services_.editCustomer) services_.editCustomer(this, *v.value());
   });
   auto* more = new KitIconButton(Glyph::MoreVert, QStringLiteral("Diğer"), false, this);
   more->setObjectName(QStringLiteral("statementMenu"));
   more->setOnClick([this, more] {
-    QMenu menu(this);
-    QAction* trash = menu.addAction(glyphIcon(Glyph::DeleteOutline), QStringLiteral("Çöp Kutusu"));
+    QMenu* menu = newPopupMenu(this);
+    QAction* trash =
+        menu->addAction(glyphIcon(Glyph::DeleteOutline), QStringLiteral("Çöp Kutusu"), this, [this] { openTrash(); });
     trash->setData(QStringLiteral("trash"));
-    if (menu.exec(more->mapToGlobal(QPoint(0, more->height()))) == trash) openTrash();
+    menu->popup(more->mapToGlobal(QPoint(0, more->height())));
   });
   bar_ = new AppBar(QStringLiteral("Müşteri"), back, {editButton_, more}, this);
   column->addWidget(bar_);
@@ -391,10 +390,7 @@ void CustomerDetailScreen::build() {
   actions->addWidget(new ActionIconButton(Glyph::InfoOutline, QStringLiteral("Detay"), QColor(0x15, 0x65, 0xC0), [this] {
     const auto& v = customer_->get();
     if (!v.hasData() || !v.value()) return;
-    if (services_.showCustomerSummary)
-      services_.showCustomerSummary(this, *v.value());
-    else
-      shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Özeti"));
+    if (services_.showCustomerSummary) services_.showCustomerSummary(this, *v.value());
   }, card));
   actions->addStretch(1);
   callAction_ = new ActionIconButton(Glyph::Phone, QStringLiteral("Ara"), kGreen700, [this] { callCustomer(); }, card);
@@ -403,10 +399,7 @@ void CustomerDetailScreen::build() {
   actions->addWidget(new ActionIconButton(Glyph::Chat, QStringLiteral("WhatsApp"), QColor(0x25, 0xA0, 0x55), [this] {
     const auto& v = customer_->get();
     if (!v.hasData() || !v.value()) return;
-    if (services_.sendWhatsappReminder)
-      services_.sendWhatsappReminder(this, *v.value(), bankInfo());
-    else
-      shell::openPlaceholderSheet(this, QStringLiteral("WhatsApp Mesajı"));
+    if (services_.sendWhatsappReminder) services_.sendWhatsappReminder(this, *v.value(), bankInfo());
   }, card));
   actions->addStretch(1);
   actions->addWidget(new ActionIconButton(Glyph::Share, QStringLiteral("Paylaş"), QColor(0x6A, 0x1B, 0x9A),
@@ -660,6 +653,13 @@ void CustomerDetailScreen::refreshList() {
   const QDateTime at = now();
   list_->setNow(at);
   const LedgerTransactionList& all = v.value();
+  // An entry hidden while its removal ran has left the list once the removal landed; it is no
+  // longer hidden, so that a restore from the trash shows it again at once.
+  if (!hidden_.isEmpty()) {
+    QSet<QString> present;
+    for (const LedgerTransaction& entry : all) present.insert(entry.id);
+    hidden_.intersect(present);
+  }
   if (all.isEmpty()) {
     list_->entryModel()->setEntries({}, {});
     listMessage_->setText(QStringLiteral("Henüz hareket yok"));

@@ -37,7 +37,8 @@
 #include "core/utils/text_fold.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/popups.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -403,12 +404,7 @@ void CustomerListScreen::build() {
   addBulk(QStringLiteral("Etiketle"), Glyph::Flag, [this] { openTagDialog(); });
   addBulk(QStringLiteral("Hatırlat"), Glyph::Notifications, [this] { openReminderDialog(); });
   addBulk(QStringLiteral("Sil"), Glyph::DeleteOutline, [this] {
-    trashSelected([this](int count, std::int64_t days) {
-      return confirmDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
-                           QString::number(count) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
-                               QString::number(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
-                           QStringLiteral("Çöp Kutusuna Taşı"), kRed);
-    });
+    askTrashSelected();
   }, kRed);
   auto* clear = new KitIconButton(Glyph::Close, QStringLiteral("Seçimi Temizle"), true, bulkBar_);
   clear->setOnClick([this] { clearSelection(); });
@@ -666,19 +662,14 @@ void CustomerListScreen::clearFocus() {
 
 void CustomerListScreen::openTrash() {
   if (services_.openCustomerTrash) services_.openCustomerTrash(this);
-  else shell::openPlaceholderSheet(this, QStringLiteral("Müşteri Çöp Kutusu"));
 }
 
 void CustomerListScreen::openRowMenu(const Customer& customer, const QPoint& globalPos) {
   const Customer copy = customer;
-  QMenu menu(this);
-  QAction* open = menu.addAction(QStringLiteral("Aç"));
-  QAction* edit = menu.addAction(QStringLiteral("Düzenle"));
-  QPointer<CustomerListScreen> guard(this);
-  QAction* chosen = menu.exec(globalPos);
-  if (!guard) return;
-  if (chosen == open) openCustomer(copy.id);
-  else if (chosen == edit) editCustomer(copy);
+  QMenu* menu = newPopupMenu(this);
+  menu->addAction(QStringLiteral("Aç"), this, [this, id = copy.id] { openCustomer(id); });
+  menu->addAction(QStringLiteral("Düzenle"), this, [this, copy] { editCustomer(copy); });
+  menu->popup(globalPos);
 }
 
 bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -801,12 +792,33 @@ void CustomerListScreen::exportSelectedCsv() {
   if (rows.isEmpty()) return;
   try {
     const QByteArray bytes = customersCsv(rows);
-    const ShareOutcome outcome =
-        services_.app.shareService().shareFile(this, bytes, customersCsvFileName(now_()), QStringLiteral("text/csv"));
-    if (outcome == ShareOutcome::failed) showSnack(QStringLiteral("Dosya kaydedilemedi: Müşteri listesi"));
+    QPointer<CustomerListScreen> guard(this);
+    services_.app.shareService().shareFile(this, bytes, customersCsvFileName(now_()), QStringLiteral("text/csv"),
+                                           [guard](ShareOutcome outcome) {
+                                             if (guard && outcome == ShareOutcome::failed)
+                                               guard->showSnack(QStringLiteral("Dosya kaydedilemedi: Müşteri listesi"));
+                                           });
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));
   }
+}
+
+void CustomerListScreen::askTrashSelected() {
+  const CustomerRows rows = selectedCustomers();
+  if (rows.isEmpty()) return;
+  std::int64_t days = 7;
+  try {
+    days = services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
+  } catch (...) {
+    return;  // nothing is asked or moved when the retention cannot be read
+  }
+  QPointer<CustomerListScreen> guard(this);
+  openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
+                   QString::number(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
+                       QString::number(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
+                   QStringLiteral("İptal"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
+                     if (guard && yes) guard->trashSelected([](int, std::int64_t) { return true; });
+                   });
 }
 
 void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_t)>& confirm) {
@@ -849,10 +861,10 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
 void CustomerListScreen::openTagDialog() {
   const CustomerRows rows = selectedCustomers();
   if (rows.isEmpty()) return;
-  BulkTagDialog dialog(int(rows.size()), this);
-  QPointer<CustomerListScreen> guard(this);
-  if (dialog.exec() != QDialog::Accepted || !guard) return;
-  tagSelected(dialog.addTags(), dialog.removeTags());
+  auto* dialog = new BulkTagDialog(int(rows.size()), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] { tagSelected(dialog->addTags(), dialog->removeTags()); });
+  dialog->open();
 }
 
 void CustomerListScreen::openReminderDialog() {
@@ -862,29 +874,30 @@ void CustomerListScreen::openReminderDialog() {
   const auto& accounts = services_.providers.get<SettingsProviders>().bankAccountsStreamProvider()->get();
   if (accounts.hasValue())
     if (const BankAccount* account = resolveDefaultBankAccount(accounts.value())) bank = account->toBankInfo();
-  QDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("bulkReminderDialog"));
-  dialog.setWindowTitle(QString::number(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
-  dialog.setMinimumWidth(420);
-  auto* v = new QVBoxLayout(&dialog);
+  auto* dialog = new QDialog(this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setObjectName(QStringLiteral("bulkReminderDialog"));
+  dialog->setWindowTitle(QString::number(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
+  dialog->setMinimumWidth(420);
+  auto* v = new QVBoxLayout(dialog);
   int withoutPhone = 0;
   for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
   if (withoutPhone > 0) {
     auto* note = label(QString::number(withoutPhone) +
-                           QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), &dialog, 13);
+                           QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), dialog, 13);
     note->setStyleSheet(QStringLiteral("color: #E65100;"));
     note->setWordWrap(true);
     v->addWidget(note);
   }
   if (withoutPhone == int(rows.size())) {
-    auto* none = label(QStringLiteral("Telefonu olan seçili müşteri yok."), &dialog, 13);
+    auto* none = label(QStringLiteral("Telefonu olan seçili müşteri yok."), dialog, 13);
     none->setForegroundRole(QPalette::PlaceholderText);
     v->addWidget(none);
   }
   for (const DebtorRef& ref : rows) {
     if (!(ref->phone && !ref->phone->trimmed().isEmpty())) continue;
     const Customer customer = *ref;
-    auto* row = new QWidget(&dialog);
+    auto* row = new QWidget(dialog);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
@@ -893,18 +906,17 @@ void CustomerListScreen::openReminderDialog() {
     h->addLayout(texts, 1);
     auto* send = new KitIconButton(Glyph::Chat, QStringLiteral("WhatsApp'tan Gönder"), false, row);
     send->setColor(QColor(0x25, 0xD3, 0x66));
-    send->setOnClick([this, customer, bank, &dialog] {
-      if (services_.sendWhatsappReminder) services_.sendWhatsappReminder(&dialog, customer, bank);
-      else shell::openPlaceholderSheet(&dialog, QStringLiteral("WhatsApp Mesajı"));
+    send->setOnClick([this, customer, bank, dialog] {
+      if (services_.sendWhatsappReminder) services_.sendWhatsappReminder(dialog, customer, bank);
     });
     h->addWidget(send);
     v->addWidget(row);
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
   buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Kapat"));
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   v->addWidget(buttons);
-  dialog.exec();
+  dialog->open();
 }
 
 void CustomerListScreen::openFilterPanel() {

@@ -56,6 +56,8 @@ class CustomerListScreen : public QWidget {
   void exportSelectedCsv();
   // Moves the selected customers to the trash; `confirmed` stands for the dialog's answer.
   void trashSelected(const std::function<bool(int count, std::int64_t days)>& confirm);
+  // Asks in a dialog of the window, then moves the selection to the trash.
+  void askTrashSelected();
   void tagSelected(const QStringList& add, const QStringList& remove);
   void openCustomer(const QString& id);
   void openFilterPanel();

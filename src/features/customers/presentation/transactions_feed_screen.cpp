@@ -38,6 +38,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/popups.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
@@ -384,10 +385,11 @@ void TransactionsFeedScreen::build() {
     } else if (actionRect(cell, 1).contains(at)) {
       openStatement(guard->services_, customer.id);
     } else if (actionRect(cell, 2).contains(at)) {
-      QMenu menu(guard);
-      QAction* open = menu.addAction(QStringLiteral("Müşteriyi Aç"));
+      QMenu* menu = newPopupMenu(guard);
+      QAction* open = menu->addAction(QStringLiteral("Müşteriyi Aç"), guard.data(),
+                                      [guard, id = customer.id] { openStatement(guard->services_, id); });
       open->setData(QStringLiteral("open"));
-      if (menu.exec(QCursor::pos()) == open && guard) openStatement(guard->services_, customer.id);
+      menu->popup(QCursor::pos());
     } else {
       openStatement(guard->services_, customer.id);
     }

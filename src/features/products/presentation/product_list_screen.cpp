@@ -40,6 +40,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/tile_list_view.h"
+#include "core/widgets/popups.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
@@ -720,11 +721,9 @@ void ProductListScreen::build() {
       const QRect cell = table_->visualRect(index);
       const QPoint at = table_->viewport()->mapFromGlobal(QCursor::pos());
       if (ActionsDelegate::moreRect(cell).contains(at)) {
-        QMenu menu(this);
-        QAction* remove = menu.addAction(QStringLiteral("Sil"));
-        QPointer<ProductListScreen> guard(this);
-        if (menu.exec(table_->viewport()->mapToGlobal(ActionsDelegate::moreRect(cell).bottomLeft())) == remove && guard)
-          confirmDelete(id);
+        QMenu* menu = newPopupMenu(this);
+        menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); });
+        menu->popup(table_->viewport()->mapToGlobal(ActionsDelegate::moreRect(cell).bottomLeft()));
         return;
       }
     }
@@ -735,14 +734,10 @@ void ProductListScreen::build() {
     const Product* p = tableModel_->at(table_->indexAt(at).row());
     if (!p) return;
     const QString id = p->id;
-    QMenu menu(this);
-    QAction* edit = menu.addAction(QStringLiteral("Düzenle"));
-    QAction* remove = menu.addAction(QStringLiteral("Sil"));
-    QPointer<ProductListScreen> guard(this);
-    QAction* chosen = menu.exec(table_->viewport()->mapToGlobal(at));
-    if (!guard) return;
-    if (chosen == edit) editProduct(id);
-    else if (chosen == remove) confirmDelete(id);
+    QMenu* menu = newPopupMenu(this);
+    menu->addAction(QStringLiteral("Düzenle"), this, [this, id] { editProduct(id); });
+    menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); });
+    menu->popup(table_->viewport()->mapToGlobal(at));
   });
   table->edit = [this](int row) {
     if (const Product* p = tableModel_->at(row)) editProduct(p->id);
@@ -770,10 +765,9 @@ void ProductListScreen::build() {
     const Product* p = tileModel_->at(tiles_->indexAt(at).row());
     if (!p) return;
     const QString id = p->id;
-    QMenu menu(this);
-    QAction* remove = menu.addAction(QStringLiteral("Sil"));
-    QPointer<ProductListScreen> guard(this);
-    if (menu.exec(tiles_->viewport()->mapToGlobal(at)) == remove && guard) confirmDelete(id);
+    QMenu* menu = newPopupMenu(this);
+    menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); });
+    menu->popup(tiles_->viewport()->mapToGlobal(at));
   });
   lists_->addWidget(tiles_);
   left->addWidget(lists_, 1);

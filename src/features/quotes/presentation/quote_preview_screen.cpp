@@ -406,11 +406,16 @@ void QuotePreviewScreen::downloadOrPrint() {
                   try {
                     self->services_.app->printService().print(
                         self, quotePdfFileName(quote.quoteNumber),
-                        [&](QPrinter& printer) { printQuote(printer, business, quote, logo); });
+                        [business, quote, logo](QPrinter& printer) { printQuote(printer, business, quote, logo); },
+                        [self](bool, std::exception_ptr error) {
+                          if (!self) return;
+                          if (error) self->pdfFailed(errorText(error));
+                          self->setBusy(false);
+                        });
                   } catch (...) {
                     self->pdfFailed(errorText(std::current_exception()));
+                    self->setBusy(false);
                   }
-                  self->setBusy(false);
                 });
 }
 
@@ -425,16 +430,20 @@ void QuotePreviewScreen::sharePdf() {
                   if (!self) return;
                   if (!result.ok()) {
                     self->pdfFailed(result.error);
-                  } else {
-                    ShareOutcome outcome = ShareOutcome::failed;
-                    try {
-                      outcome = self->services_.app->shareService().shareFile(
-                          self, result.pdf, quotePdfFileName(number), QStringLiteral("application/pdf"));
-                    } catch (...) {
-                    }
-                    if (outcome == ShareOutcome::failed) self->pdfFailed(QStringLiteral("Dosya kaydedilemedi"));
+                    self->setBusy(false);
+                    return;
                   }
-                  if (self) self->setBusy(false);
+                  auto finish = [self](ShareOutcome outcome) {
+                    if (!self) return;
+                    if (outcome == ShareOutcome::failed) self->pdfFailed(QStringLiteral("Dosya kaydedilemedi"));
+                    self->setBusy(false);
+                  };
+                  try {
+                    self->services_.app->shareService().shareFile(self, result.pdf, quotePdfFileName(number),
+                                                                  QStringLiteral("application/pdf"), finish);
+                  } catch (...) {
+                    finish(ShareOutcome::failed);
+                  }
                 });
 }
 

@@ -1008,15 +1008,23 @@ void ReportsScreen::exportPdf() {
                                                             : state::AsyncValue<BusinessProfile>();
       if (current.hasValue()) profile = current.value();
       else if (self->services_.fetchProfile) profile = self->services_.fetchProfile();
-      const pdf::Fonts fonts = self->services_.fontDir.isEmpty() ? pdf::Fonts::load() : pdf::Fonts::load(self->services_.fontDir);
-      const pdf::Document document = buildReportDocument(data, profile, now);
+      auto fonts = std::make_shared<const pdf::Fonts>(
+          self->services_.fontDir.isEmpty() ? pdf::Fonts::load() : pdf::Fonts::load(self->services_.fontDir));
+      auto document = std::make_shared<const pdf::Document>(buildReportDocument(data, profile, now));
       if (!self->services_.print) throw std::runtime_error("yazdırma kullanılamıyor");
-      self->services_.print->print(self, reportFileName(now, QStringLiteral(".pdf")),
-                                   [&](QPrinter& target) { document.print(target, fonts); });
+      self->services_.print->print(
+          self, reportFileName(now, QStringLiteral(".pdf")),
+          [document, fonts](QPrinter& target) { document->print(target, *fonts); },
+          [self](bool, std::exception_ptr error) {
+            if (!self) return;
+            if (error) self->showError(QStringLiteral("PDF oluşturulamadı: "), errorText(error));
+            self->setExporting(false);
+          });
     } catch (...) {
-      if (self) self->showError(QStringLiteral("PDF oluşturulamadı: "), errorText(std::current_exception()));
+      if (!self) return;
+      self->showError(QStringLiteral("PDF oluşturulamadı: "), errorText(std::current_exception()));
+      self->setExporting(false);
     }
-    if (self) self->setExporting(false);
   });
 }
 
@@ -1045,12 +1053,17 @@ void ReportsScreen::exportExcel() {
           } else if (!self->services_.share) {
             self->showError(QStringLiteral("Excel oluşturulamadı: "), QStringLiteral("paylaşım kullanılamıyor"));
           } else {
-            const ShareOutcome outcome =
-                self->services_.share->shareFile(self, bytes, fileName, QString::fromLatin1(kXlsxMimeType));
-            if (outcome == ShareOutcome::failed)
-              self->showError(QStringLiteral("Excel oluşturulamadı: "), QStringLiteral("dosya kaydedilemedi"));
+            self->services_.share->shareFile(self, bytes, fileName, QString::fromLatin1(kXlsxMimeType),
+                                             [self](ShareOutcome outcome) {
+                                               if (!self) return;
+                                               if (outcome == ShareOutcome::failed)
+                                                 self->showError(QStringLiteral("Excel oluşturulamadı: "),
+                                                                 QStringLiteral("dosya kaydedilemedi"));
+                                               self->setExporting(false);
+                                             });
+            return;
           }
-          if (self) self->setExporting(false);
+          self->setExporting(false);
         },
         Qt::QueuedConnection);
   });

@@ -39,6 +39,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/popups.h"
 #include "features/products/application/product_providers.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/widgets/sale_rows.h"
@@ -645,15 +646,12 @@ void SalesScreen::openRowMenu(int row, const QPoint& at, bool fromTiles) {
   const Sale* s = (fromTiles ? tileModel_ : tableModel_)->saleAt(row);
   if (!s) return;
   const Sale sale = *s;
-  QMenu menu(this);
-  QAction* refundAction = sale.returnableItems().isEmpty() ? nullptr : menu.addAction(QStringLiteral("İade Al"));
-  QAction* cancelAction = sale.isCancelled() ? nullptr : menu.addAction(QStringLiteral("İptal Et"));
-  if (menu.isEmpty()) return;
-  QPointer<SalesScreen> guard(this);
-  QAction* chosen = menu.exec(at);
-  if (!guard || !chosen) return;
-  if (chosen == refundAction) refund(sale);
-  else if (chosen == cancelAction) cancel(sale);
+  if (sale.returnableItems().isEmpty() && sale.isCancelled()) return;
+  QMenu* menu = newPopupMenu(this);
+  if (!sale.returnableItems().isEmpty())
+    menu->addAction(QStringLiteral("İade Al"), this, [this, sale] { refund(sale); });
+  if (!sale.isCancelled()) menu->addAction(QStringLiteral("İptal Et"), this, [this, sale] { cancel(sale); });
+  menu->popup(at);
 }
 
 void SalesScreen::shareReceipt(const Sale& sale) {
@@ -689,9 +687,11 @@ void SalesScreen::exportCsv() {
           return;
         }
         try {
-          if (guard->services_.app.shareService().shareFile(guard, *bytes, name, QStringLiteral("text/csv")) ==
-              ShareOutcome::failed)
-            guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+          guard->services_.app.shareService().shareFile(guard, *bytes, name, QStringLiteral("text/csv"),
+                                                        [guard, name](ShareOutcome outcome) {
+                                                          if (guard && outcome == ShareOutcome::failed)
+                                                            guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+                                                        });
         } catch (...) {
           guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + zentrova::errorText(std::current_exception()));
         }

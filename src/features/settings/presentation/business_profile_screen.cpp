@@ -18,6 +18,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/kit_switch.h"
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/popups.h"
 #include "features/settings/presentation/logo_crop_screen.h"
 
 namespace zentrova {
@@ -585,13 +586,18 @@ void BusinessProfileScreen::requestAccountDeletion() {
 }
 
 void BusinessProfileScreen::pickAndUploadLogo() {
-  QString path;
+  QPointer<BusinessProfileScreen> self(this);
+  auto chosen = [self](const QString& path) {
+    if (self && !path.isEmpty()) self->cropPickedLogo(path);
+  };
   if (services_.pickImageFile)
-    path = services_.pickImageFile(this);
+    chosen(services_.pickImageFile(this));
   else
-    path = QFileDialog::getOpenFileName(this, QStringLiteral("Logo Seç"), QString(),
-                                        QStringLiteral("Görseller (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
-  if (path.isEmpty()) return;
+    pickFileToOpen(this, QStringLiteral("Logo Seç"), QStringLiteral("Görseller (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"),
+                   chosen);
+}
+
+void BusinessProfileScreen::cropPickedLogo(const QString& path) {
   QFile file(path);
   QImage picture;
   if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxPickedFileBytes) picture = decodePickedImage(file.readAll());

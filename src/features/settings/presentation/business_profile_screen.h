@@ -49,6 +49,7 @@ class BusinessProfileScreen : public SettingsPage {
   OverlayDialog* waitingDialog() const { return waiting_; }
 
   void pickAndUploadLogo();
+  void cropPickedLogo(const QString& path);
   // Uploads a cropped logo with the waiting dialog shown meanwhile.
   void uploadLogo(const QByteArray& png);
   void requestAccountDeletion();

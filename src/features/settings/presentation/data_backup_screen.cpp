@@ -340,10 +340,13 @@ void DataBackupScreen::run(bool pdf) {
           if (!r || !r->error.isEmpty() || r->bytes.isEmpty())
             return fail(r && !r->error.isEmpty() ? r->error : QStringLiteral("dosya oluşturulamadı"));
           self->setProgress(1.0);
-          const ShareOutcome outcome = self->services_.app.shareService().shareFile(
-              self, r->bytes, fileName, pdf ? QStringLiteral("application/pdf") : kXlsxMime);
-          if (outcome == ShareOutcome::failed) return fail(QStringLiteral("dosya kaydedilemedi"));
-          if (self) self->clearBusy();
+          self->services_.app.shareService().shareFile(
+              self, r->bytes, fileName, pdf ? QStringLiteral("application/pdf") : kXlsxMime,
+              [self, fail](ShareOutcome outcome) {
+                if (!self) return;
+                if (outcome == ShareOutcome::failed) return fail(QStringLiteral("dosya kaydedilemedi"));
+                self->clearBusy();
+              });
         });
       },
       fail, pdf);

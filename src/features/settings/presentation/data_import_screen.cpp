@@ -17,6 +17,7 @@
 #include "core/utils/off_thread.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/popups.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/products/application/product_providers.h"
 #include "features/settings/data/backup_workbooks.h"
@@ -244,16 +245,21 @@ void DataImportScreen::downloadTemplate() {
   if (isBusy()) return;
   setBusy(QStringLiteral("Şablon hazırlanıyor…"));
   const bool customers = kind_ == ImportKind::customer;
+  QPointer<DataImportScreen> self(this);
+  auto finish = [self](ShareOutcome) {
+    if (!self) return;
+    self->clearBusy();
+    self->refresh();
+  };
   try {
     const QByteArray bytes = customers ? buildCustomerImportTemplate() : buildProductImportTemplate();
     services_.app.shareService().shareFile(
-        this, bytes,
-        customers ? QStringLiteral("musteri_sablonu.xlsx") : QStringLiteral("urun_sablonu.xlsx"), kXlsxMime);
+        this, bytes, customers ? QStringLiteral("musteri_sablonu.xlsx") : QStringLiteral("urun_sablonu.xlsx"),
+        kXlsxMime, finish);
   } catch (...) {
     // A template that cannot be made or saved shows nothing; the user may try again.
+    finish(ShareOutcome::failed);
   }
-  clearBusy();
-  refresh();
 }
 
 void DataImportScreen::pickAndParse() {
@@ -262,19 +268,20 @@ void DataImportScreen::pickAndParse() {
   result_.clear();
   resetParsed();
   refresh();
-  QString path;
-  if (services_.pickWorkbook) {
-    path = services_.pickWorkbook(this);
-  } else {
-    path = QFileDialog::getOpenFileName(this, QStringLiteral("Dosya Seç"), QString(),
-                                        QStringLiteral("Excel çalışma kitabı (*.xlsx)"));
-  }
-  if (path.isEmpty()) {
-    clearBusy();
-    refresh();
-    return;
-  }
-  parseFile(path);
+  QPointer<DataImportScreen> self(this);
+  auto chosen = [self](const QString& path) {
+    if (!self) return;
+    if (path.isEmpty()) {
+      self->clearBusy();
+      self->refresh();
+      return;
+    }
+    self->parseFile(path);
+  };
+  if (services_.pickWorkbook)
+    chosen(services_.pickWorkbook(this));
+  else
+    pickFileToOpen(this, QStringLiteral("Dosya Seç"), QStringLiteral("Excel çalışma kitabı (*.xlsx)"), chosen);
 }
 
 void DataImportScreen::parseFile(const QString& path) {

@@ -222,14 +222,18 @@ void FeedbackDetailDialog::failDelete(const QString& reason) {
 void FeedbackDetailDialog::deleteMedia(bool confirmed) {
   if (deleting_ || !delete_) return;
   if (!confirmed) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Medyayı Sil"),
-                    QStringLiteral("Bu ekran görüntüsü sunucudan tamamen silinecek. Emin misin?"), QMessageBox::NoButton,
-                    this);
-    box.addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
-    QPushButton* yes = box.addButton(QStringLiteral("Sil"), QMessageBox::AcceptRole);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Medyayı Sil"),
+                                QStringLiteral("Bu ekran görüntüsü sunucudan tamamen silinecek. Emin misin?"),
+                                QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
+    QPushButton* yes = box->addButton(QStringLiteral("Sil"), QMessageBox::AcceptRole);
     yes->setStyleSheet(QStringLiteral("color: #C62828; font-weight: 600;"));
-    box.exec();
-    if (box.clickedButton() != yes) return;
+    connect(box, &QMessageBox::finished, this, [this, box, yes] {
+      if (box->clickedButton() == yes) deleteMedia(true);
+    });
+    box->open();
+    return;
   }
   deleting_ = true;
   delete_->setEnabled(false);

@@ -22,6 +22,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/popups.h"
 #include "features/settings/presentation/feedback_page_chrome.h"
 
 namespace zentrova {
@@ -170,14 +171,15 @@ void FeedbackScreen::showSnack(const QString& text) {
 
 void FeedbackScreen::pickImage() {
   if (reading_) return;
-  QString path;
+  QPointer<FeedbackScreen> self(this);
+  auto chosen = [self](const QString& path) {
+    if (self && !path.isEmpty()) self->attachImageFile(path);
+  };
   if (services_.pickImageFile)
-    path = services_.pickImageFile(this);
+    chosen(services_.pickImageFile(this));
   else
-    path = QFileDialog::getOpenFileName(this, QStringLiteral("Ekran görüntüsü seç"), QString(),
-                                        QStringLiteral("Görseller (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
-  if (path.isEmpty()) return;
-  attachImageFile(path);
+    pickFileToOpen(this, QStringLiteral("Ekran görüntüsü seç"),
+                   QStringLiteral("Görseller (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"), chosen);
 }
 
 void FeedbackScreen::attachImageFile(const QString& path) {

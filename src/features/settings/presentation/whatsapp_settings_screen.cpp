@@ -17,6 +17,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_dialog.h"
+#include "core/widgets/popups.h"
 
 namespace zentrova {
 
@@ -257,16 +258,16 @@ QWidget* WhatsappSettingsScreen::buildRow(const WhatsappTemplate& t) {
   const QString id = t.id;
   more->setOnClick([self, more, id] {
     if (!self) return;
-    QMenu menu(more);
+    QMenu* menu = newPopupMenu(more);
     for (const QString& entry : self->menuEntries(id)) {
-      QAction* action = menu.addAction(entry);
+      QAction* action = menu->addAction(entry);
       if (entry == kDelete) action->setIcon(glyphIcon(Glyph::Close, QColor(0xC6, 0x28, 0x28)));
+      // Run after the menu has gone: an entry may rebuild the row that holds it.
+      QObject::connect(action, &QAction::triggered, self, [self, id, entry] {
+        QTimer::singleShot(0, self, [self, id, entry] { if (self) self->runMenuEntry(id, entry); });
+      });
     }
-    QAction* chosen = menu.exec(more->mapToGlobal(QPoint(0, more->height())));
-    if (chosen && self) {
-      const QString entry = chosen->text();
-      QTimer::singleShot(0, self, [self, id, entry] { if (self) self->runMenuEntry(id, entry); });
-    }
+    menu->popup(more->mapToGlobal(QPoint(0, more->height())));
   });
   h->addWidget(more);
   return row;

@@ -24,6 +24,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/lock_button_slot.h"
+#include "core/widgets/popups.h"
 #include "features/staff/application/staff_figures.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "platform/auth/auth_types.h"
@@ -477,13 +478,13 @@ QWidget* StaffManagementScreen::buildRow(const StaffAccessEntry& entry) {
 }
 
 void StaffManagementScreen::showRowMenu(const StaffAccessEntry& entry, QWidget* anchor) {
-  QMenu menu(this);
-  menu.addAction(QStringLiteral("Rolü Değiştir"), this, [this, entry] { editStaffRole(entry); });
-  menu.addAction(entry.isActive ? QStringLiteral("Pasife Al") : QStringLiteral("Aktif Et"), this,
-                 [this, entry] { toggleStaffStatus(entry); });
-  QAction* remove = menu.addAction(QStringLiteral("Kaldır"), this, [this, entry] { removeStaff(entry); });
+  QMenu* menu = newPopupMenu(this);
+  menu->addAction(QStringLiteral("Rolü Değiştir"), this, [this, entry] { editStaffRole(entry); });
+  menu->addAction(entry.isActive ? QStringLiteral("Pasife Al") : QStringLiteral("Aktif Et"), this,
+                  [this, entry] { toggleStaffStatus(entry); });
+  QAction* remove = menu->addAction(QStringLiteral("Kaldır"), this, [this, entry] { removeStaff(entry); });
   remove->setIcon(staffIcon(StaffIcon::Delete, kRed));
-  menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 QWidget* StaffManagementScreen::buildDetailPanel(const StaffAccessEntry& entry) {
@@ -722,16 +723,21 @@ void StaffManagementScreen::editStaffRole(const StaffAccessEntry& entry) {
 }
 
 void StaffManagementScreen::toggleStaffStatus(const StaffAccessEntry& entry) {
+  if (!businessUid()) return;
+  if (!entry.isActive) return applyStaffStatus(entry);
+  QPointer<StaffManagementScreen> self(this);
+  confirmStaffAction(this, QStringLiteral("Personeli Pasife Al"),
+                     entry.name + QStringLiteral(" geçici olarak giriş yapamayacak. Rolü ve geçmişi silinmez, "
+                                                 "istediğin zaman tekrar aktif edebilirsin."),
+                     QStringLiteral("Pasife Al"), kOrange, [self, entry] {
+                       if (self) self->applyStaffStatus(entry);
+                     });
+}
+
+void StaffManagementScreen::applyStaffStatus(const StaffAccessEntry& entry) {
+  // Read again: the business may have changed while the question was open.
   const auto uid = businessUid();
   if (!uid) return;
-  QPointer<StaffManagementScreen> self(this);
-  if (entry.isActive &&
-      !confirmStaffAction(this, QStringLiteral("Personeli Pasife Al"),
-                          entry.name + QStringLiteral(" geçici olarak giriş yapamayacak. Rolü ve geçmişi silinmez, "
-                                                      "istediğin zaman tekrar aktif edebilirsin."),
-                          QStringLiteral("Pasife Al"), kOrange))
-    return;
-  if (!self) return;
   try {
     services_.session.staffRepository().setStaffStatus(!entry.isActive, *uid, entry.id);
     message(entry.name + (entry.isActive ? QStringLiteral(" pasife alındı") : QStringLiteral(" tekrar aktif")));
@@ -742,12 +748,15 @@ void StaffManagementScreen::toggleStaffStatus(const StaffAccessEntry& entry) {
 
 void StaffManagementScreen::removeStaff(const StaffAccessEntry& entry) {
   QPointer<StaffManagementScreen> self(this);
-  if (!confirmStaffAction(this, QStringLiteral("Personeli Kaldır"),
-                          entry.name + QStringLiteral(" adlı personelin erişimi kaldırılsın mı? Bu kişi artık giriş "
-                                                      "yapamaz."),
-                          QStringLiteral("Kaldır"), kRed))
-    return;
-  if (!self) return;
+  confirmStaffAction(this, QStringLiteral("Personeli Kaldır"),
+                     entry.name + QStringLiteral(" adlı personelin erişimi kaldırılsın mı? Bu kişi artık giriş "
+                                                 "yapamaz."),
+                     QStringLiteral("Kaldır"), kRed, [self, entry] {
+                       if (self) self->applyRemoveStaff(entry);
+                     });
+}
+
+void StaffManagementScreen::applyRemoveStaff(const StaffAccessEntry& entry) {
   const auto uid = businessUid();
   if (!uid) return;
   if (selectedId_ && *selectedId_ == entry.id) {

@@ -29,6 +29,8 @@ class StaffManagementScreen : public QWidget {
   void editStaffRole(const StaffAccessEntry& entry);
   void toggleStaffStatus(const StaffAccessEntry& entry);
   void removeStaff(const StaffAccessEntry& entry);
+  void applyStaffStatus(const StaffAccessEntry& entry);
+  void applyRemoveStaff(const StaffAccessEntry& entry);
   // A row tap: selects in the wide layout, opens the role sheet in the narrow one.
   void tapRow(const QString& id);
 

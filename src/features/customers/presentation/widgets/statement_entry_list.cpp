@@ -16,6 +16,7 @@
 #include "core/utils/payment_method.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/popups.h"
 #include "features/customers/application/statement_filter.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 
@@ -422,17 +423,16 @@ void StatementEntryList::contextMenuEvent(QContextMenuEvent* event) {
   const LedgerTransaction* e = model_->entryAt(row);
   if (!e) return;
   const LedgerTransaction entry = *e;
-  QMenu menu(this);
-  QAction* remove = menu.addAction(glyphIcon(Glyph::Delete, kDebtRed), QStringLiteral("Sil"));
-  QAction* receipt = menu.addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"));
-  QAction* chosen = menu.exec(event->globalPos());
-  if (chosen == remove) {
+  QMenu* menu = newPopupMenu(this);
+  menu->addAction(glyphIcon(Glyph::Delete, kDebtRed), QStringLiteral("Sil"), this, [this, entry] {
     swipeId_ = entry.id;
     swipeDx_ = 0;
     askDelete(entry);
-  } else if (chosen == receipt && actions_.receipt) {
-    invoke([&] { actions_.receipt(entry); }, "statement receipt");
-  }
+  });
+  menu->addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"), this, [this, entry] {
+    if (actions_.receipt) invoke([&] { actions_.receipt(entry); }, "statement receipt");
+  });
+  menu->popup(event->globalPos());
 }
 
 bool StatementEntryList::viewportEvent(QEvent* event) {

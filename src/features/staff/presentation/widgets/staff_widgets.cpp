@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPainter>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/overlay_dialog.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova {
@@ -130,9 +132,22 @@ void StaffBusyButton::resizeEvent(QResizeEvent* event) {
 
 // --- dialog ---
 
-bool confirmStaffAction(QWidget* parent, const QString& title, const QString& text, const QString& confirmLabel,
-                        const QColor& confirmColor) {
-  return confirmDialog(parent, title, text, confirmLabel, confirmColor);
+void confirmStaffAction(QWidget* parent, const QString& title, const QString& text, const QString& confirmLabel,
+                        const QColor& confirmColor, std::function<void()> onConfirm) {
+  if (!parent || !parent->window()) return;
+  auto* body = new DialogBody(title, text);
+  KitButton* cancel = body->addAction(QStringLiteral("İptal"), false);
+  KitButton* confirm = body->addAction(confirmLabel, true);
+  if (confirmColor.isValid()) confirm->setFillColor(confirmColor);
+  auto* dialog = new OverlayDialog(parent->window(), body);
+  cancel->setOnClick([dialog] { dialog->pop(false); });
+  confirm->setOnClick([dialog] { dialog->pop(true); });
+  QPointer<QWidget> guard(parent);
+  dialog->setResultHandler([guard, onConfirm = std::move(onConfirm)](const QVariant& result) {
+    if (guard && result.isValid() && result.toBool() && onConfirm) onConfirm();
+  });
+  dialog->open();
+  confirm->setFocus(Qt::PopupFocusReason);
 }
 
 // --- avatar and chip ---

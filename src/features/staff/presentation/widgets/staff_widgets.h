@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QLabel>
 #include <QPushButton>
@@ -72,9 +74,11 @@ class StaffBusyButton : public QPushButton {
   bool busy_ = false;
 };
 
-// A modal question with "İptal" and a confirming button in `confirmColor`; true only for yes.
-bool confirmStaffAction(QWidget* parent, const QString& title, const QString& text, const QString& confirmLabel,
-                        const QColor& confirmColor);
+// A question in a dialog of `parent`'s window with "İptal" and a confirming button in
+// `confirmColor`; `onConfirm` runs only for yes and only while `parent` lives. The lock and a
+// sign-out close the dialog without an answer.
+void confirmStaffAction(QWidget* parent, const QString& title, const QString& text, const QString& confirmLabel,
+                        const QColor& confirmColor, std::function<void()> onConfirm);
 
 // The round avatar with the first letter of the name ("?" for none).
 class StaffAvatar : public QWidget {

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QPrinter>
+
+#include "app/application.h"
+#include "core/shell/app_shell.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/overlay_route.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "platform/print/print_service.h"
+#include "platform/share/share_service.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+// What is open over a page of the shell when the window is taken away from it.
+enum class Open { rowMenu, confirmDialog, saveDialog, printDialog };
+// What takes the window away.
+enum class Trigger { lock, signOut, businessChange };
+
+struct Case {
+  Open open;
+  Trigger trigger;
+  const char* name;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+template <typename W>
+W* findWidget(QWidget* root) {
+  if (!root) return nullptr;
+  if (auto* w = dynamic_cast<W*>(root)) return w;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<W*>(child)) return w;
+  return nullptr;
+}
+
+QList<QDialog*> dialogsOnScreen() {
+  QList<QDialog*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) found << d;
+  return found;
+}
+
+// A menu, a question, a save or a print dialog open over the customer's statement while the
+// lock, a sign-out or another business takes the shell away: everything closes, no answer
+// reaches the gone page, and nothing is freed twice.
+class PopupsUnderLockTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    AppContext::Options options = appTestOptions(dir);
+    // The real dialogs: their windows are what the lock has to close.
+    options.share = std::make_shared<DesktopShareService>();
+    options.print = std::make_shared<DialogPrintService>();
+    app = std::make_unique<Application>(std::move(options));
+    app->window().resize(1280, 800);
+    app->window().show();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    bool saved = false;
+    app->context().ownerAuth().setPassword("2468", &app->window(), [&](bool ok) { saved = ok; });
+    ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+
+    const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
+    const QString id = repo.addCustomer({.name = "Mehmet Demir"});
+    repo.addTransaction({.customerId = id, .type = TransactionType::debt, .amount = 125.0});
+    app->router().go("/customers/" + id);
+    ASSERT_TRUE(waitUntil([&] { return (page = findWidget<CustomerDetailScreen>(app->router().currentPage())); }, 5000));
+  }
+
+  void TearDown() override {
+    app.reset();
+    drainEvents();
+  }
+
+  void openOverPage(Open open) {
+    switch (open) {
+      case Open::rowMenu: {
+        auto* more = dynamic_cast<QAbstractButton*>(page->findChild<QWidget*>("statementMenu"));
+        ASSERT_NE(more, nullptr);
+        more->click();
+        ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return;
+      }
+      case Open::confirmDialog:
+        choice = openChoiceDialog(page, "Kaydı Sil", "Silinsin mi?", "İptal", "Sil", true,
+                                  [this](bool yes) { answers << (yes ? "evet" : "hayır"); });
+        ASSERT_TRUE(waitUntil([&] { return choice && choice->isVisible(); }));
+        return;
+      case Open::saveDialog:
+        app->context().shareService().shareFile(page, "a;b\n", "liste.csv", "text/csv",
+                                                [this](ShareOutcome o) { answers << (o == ShareOutcome::shared ? "kaydedildi" : "kaydedilmedi"); });
+        ASSERT_TRUE(waitUntil([] { return !dialogsOnScreen().isEmpty(); }));
+        return;
+      case Open::printDialog:
+        app->context().printService().print(
+            page, "Ekstre", [](QPrinter&) {}, [this](bool printed, std::exception_ptr) { answers << (printed ? "yazdırıldı" : "yazdırılmadı"); });
+        ASSERT_TRUE(waitUntil([] { return !dialogsOnScreen().isEmpty(); }));
+        return;
+    }
+  }
+
+  void fire(Trigger trigger) {
+    switch (trigger) {
+      case Trigger::lock:
+        app->context().ownerAuth().lock();
+        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
+        return;
+      case Trigger::signOut:
+        app->context().authRepository().signOut();
+        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+        return;
+      case Trigger::businessChange: {
+        ActiveStaffProfile profile;
+        profile.name = "Kasa";
+        profile.businessId = "000777";
+        profile.staffUid = app->context().authStateChanges()->get().value()->uid();
+        app->context().database().doc("businesses/000777/members/" + profile.staffUid).set(
+            docstore::MapValue{{"role", "staff"}, {"status", "active"}, {"name", "Kasa"}});
+        app->session().activeStaffProfileController().state()->set(profile);
+        ASSERT_TRUE(waitUntil([&] { return app->session().businessUid()->get() == QString("000777"); }));
+        return;
+      }
+    }
+  }
+
+  TempDir dir;
+  std::unique_ptr<Application> app;
+  QPointer<CustomerDetailScreen> page;
+  QPointer<QMenu> menu;
+  QPointer<OverlayDialog> choice;
+  QStringList answers;
+};
+
+TEST_P(PopupsUnderLockTest, EverythingOpenClosesAndNoAnswerReachesTheGonePage) {
+  const Case c = GetParam();
+  openOverPage(c.open);
+  if (HasFatalFailure()) return;
+  fire(c.trigger);
+  if (HasFatalFailure()) return;
+
+  // Closed at once, without waiting for anyone's event loop.
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(dialogsOnScreen().isEmpty());
+  EXPECT_TRUE(OverlayRoute::presentRoutes(&app->window()).isEmpty());
+  // The menu and the windows go; the page goes with the shell (not on a business change).
+  EXPECT_TRUE(waitUntil([&] { return !menu && dialogsOnScreen().isEmpty(); }));
+  if (c.trigger != Trigger::businessChange) {
+    EXPECT_TRUE(waitUntil([&] { return !page; }));
+  }
+  drainEvents();
+  // Closed without an answer: no "yes", nothing saved or printed, and at most one word.
+  EXPECT_LE(answers.size(), 1);
+  const QStringList noAnswers = {"hayır", "kaydedilmedi", "yazdırılmadı"};
+  for (const QString& answer : answers) EXPECT_TRUE(noAnswers.contains(answer)) << answer.toStdString();
+
+  // The window works on: the next unlock or sign-in shows a shell again.
+  if (c.trigger == Trigger::lock) {
+    bool opened = false;
+    app->context().ownerAuth().verifyPassword("2468", false, &app->window(), [&](bool ok) { opened = ok; });
+    ASSERT_TRUE(waitUntil([&] { return opened; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }, 5000));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PopupsUnderLockTest,
+    ::testing::Values(Case{Open::rowMenu, Trigger::lock, "RowMenuLock"},
+                      Case{Open::rowMenu, Trigger::signOut, "RowMenuSignOut"},
+                      Case{Open::rowMenu, Trigger::businessChange, "RowMenuBusinessChange"},
+                      Case{Open::confirmDialog, Trigger::lock, "ConfirmLock"},
+                      Case{Open::confirmDialog, Trigger::signOut, "ConfirmSignOut"},
+                      Case{Open::confirmDialog, Trigger::businessChange, "ConfirmBusinessChange"},
+                      Case{Open::saveDialog, Trigger::lock, "SaveLock"},
+                      Case{Open::saveDialog, Trigger::signOut, "SaveSignOut"},
+                      Case{Open::saveDialog, Trigger::businessChange, "SaveBusinessChange"},
+                      Case{Open::printDialog, Trigger::lock, "PrintLock"},
+                      Case{Open::printDialog, Trigger::signOut, "PrintSignOut"},
+                      Case{Open::printDialog, Trigger::businessChange, "PrintBusinessChange"}),
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zentrova::testing
