@@ -1,5 +1,7 @@
 #include "platform/docstore/listener_hub.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QtDebug>
@@ -24,7 +26,29 @@ struct ListenerHub::Listener {
   std::shared_ptr<const std::vector<DocumentSnapshot>> result;
 };
 
-ListenerHub::ListenerHub(Backend* backend) : backend_(backend), dispatcher_(new QObject) {}
+namespace {
+
+const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Receives the hub's posted flushes.
+class FlushReceiver : public QObject {
+ public:
+  explicit FlushReceiver(std::function<void()> flush) : flush_(std::move(flush)) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != kFlushEvent) return QObject::event(e);
+    flush_();
+    return true;
+  }
+
+ private:
+  std::function<void()> flush_;
+};
+
+}  // namespace
+
+ListenerHub::ListenerHub(Backend* backend) : backend_(backend) {}
 
 ListenerHub::~ListenerHub() { delete dispatcher_; }
 
@@ -111,19 +135,22 @@ void ListenerHub::markDirty(const std::shared_ptr<Listener>& l) {
     l->dirty = true;
     dirty_.push_back(l);
   }
-  scheduleFlush();
+  scheduleFlush(!l->delivered);
 }
 
-void ListenerHub::scheduleFlush() {
+void ListenerHub::scheduleFlush(bool firstSnapshot) {
   if (flushScheduled_) return;
   flushScheduled_ = true;
-  std::weak_ptr<ListenerHub> weak = weak_from_this();
-  QMetaObject::invokeMethod(
-      dispatcher_,
-      [weak] {
-        if (auto hub = weak.lock()) hub->flush();
-      },
-      Qt::QueuedConnection);
+  if (!dispatcher_) {
+    std::weak_ptr<ListenerHub> weak = weak_from_this();
+    dispatcher_ = new FlushReceiver([weak] {
+      if (auto hub = weak.lock()) hub->flush();
+    });
+  }
+  // A first snapshot may load a whole collection: it waits behind what the event loop already
+  // holds, the window's pending paint included, so a new screen shows before its data loads.
+  QCoreApplication::postEvent(dispatcher_, new QEvent(kFlushEvent),
+                              firstSnapshot ? Qt::LowEventPriority : Qt::NormalEventPriority);
 }
 
 void ListenerHub::flush() {

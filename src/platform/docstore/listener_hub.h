@@ -36,14 +36,14 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
  private:
   struct Listener;
   void markDirty(const std::shared_ptr<Listener>& l);
-  void scheduleFlush();
+  void scheduleFlush(bool firstSnapshot = false);
   void flush();
   void evaluate(Listener& l);
   enum class Patch { Failed, Unchanged, Changed };
   Patch applyIncrementally(Listener& l);
 
   Backend* backend_;
-  QObject* dispatcher_;
+  QObject* dispatcher_ = nullptr;
   std::uint64_t nextId_ = 1;
   std::unordered_map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
   QHash<QString, QList<std::uint64_t>> byDocument_, byCollection_, byGroup_;

@@ -1,4 +1,7 @@
 // Snapshot listeners: delivered later on the event loop, coalesced, and safe to end anywhere.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -199,6 +202,61 @@ TEST_P(ListenerTest, CallbacksMayRemoveThemselvesRemoveOthersAndWrite) {
   EXPECT_EQ(victimCalls, 0);
   EXPECT_EQ(counted, (std::vector<std::string>{"<missing>", "{n: 0}", "{n: 1}", "{n: 2}", "{n: 3}"}));
   EXPECT_EQ(maxDepth, 1);
+}
+
+// Notes when a posted event reaches it.
+class EventMark : public QObject {
+ public:
+  explicit EventMark(std::vector<std::string>& order) : order_(order) {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    order_.push_back("event");
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& order_;
+};
+
+// A first snapshot may load a whole collection: it waits behind the events already posted (a
+// window's pending paint is a low-priority one), so a new screen paints before its data loads.
+// Changes to a delivered listener keep their turn ahead of such events.
+TEST_P(ListenerTest, AFirstSnapshotWaitsBehindPostedEventsAndLaterChangesDoNot) {
+  db->doc("c/1").set(MapValue{{"n", 1}});
+  struct Case {
+    const char* name;
+    Qt::EventPriority priority;
+    bool delivered;  // the listener had its first snapshot before the event was posted
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"first, low", Qt::LowEventPriority, false, {"event", "snapshot"}},
+      {"first, normal", Qt::NormalEventPriority, false, {"event", "snapshot"}},
+      {"change, low", Qt::LowEventPriority, true, {"snapshot", "event"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> order;
+    EventMark mark(order);
+    auto listen = [&] {
+      return db->collection("c").addSnapshotListener([&](const QuerySnapshot&) { order.push_back("snapshot"); });
+    };
+    ListenerRegistration reg;
+    if (c.delivered) {
+      reg = listen();
+      drainEvents();
+      order.clear();
+    }
+    QCoreApplication::postEvent(&mark, new QEvent(QEvent::User), c.priority);
+    if (c.delivered)
+      db->doc("c/1").set(MapValue{{"n", 2}});
+    else
+      reg = listen();  // as a screen's listeners come after the window asked for its paint
+    drainEvents();
+    EXPECT_EQ(order, c.order);
+  }
 }
 
 TEST_P(ListenerTest, QueryListenersFollowRowsInAndOutOfTheResult) {

@@ -98,7 +98,7 @@ DocumentReference CustomerRepository::customerDoc(const QString& id) const { ret
 // --- watching ---
 
 LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
-  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument);
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true);
   auto active = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return !c.isTrashed(); });
   return state::liveQuery<CustomerList>(customersCollection().orderBy(QStringLiteral("name")),
                                         [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
@@ -111,7 +111,7 @@ LiveAsync<std::optional<Customer>> CustomerRepository::watchCustomer(const QStri
 }
 
 LiveAsync<CustomerList> CustomerRepository::watchTrashedCustomers() const {
-  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument);
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true);
   auto trashed = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return c.isTrashed(); });
   return state::liveQuery<CustomerList>(customersCollection(), [mapper, trashed](const QuerySnapshot& snap) {
     QList<Customer> list = trashed->filter(mapper->map(snap)).toList();

@@ -47,11 +47,17 @@ CollectionReference SaleRepository::productsCollection() const {
 
 state::LivePtr<state::AsyncValue<SaleList>> SaleRepository::watchSales() const {
   const Database* db = db_;
-  auto mapper = std::make_shared<SnapshotListMapper<Sale>>([db](const DocumentSnapshot& doc) {
-    // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
-    const Value* date = doc.data().find(kDate);
-    return Sale::fromDocument(doc, date && date->isTimestamp() ? QDateTime() : db->clock().now());
-  });
+  // A large first list maps on several threads; the date is read from the stored form, so
+  // nothing stays decoded in the store's cache beside the record.
+  auto mapper = std::make_shared<SnapshotListMapper<Sale>>(
+      [db](const DocumentSnapshot& doc) {
+        // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
+        static const FieldPath dateField(kDate);
+        Value date;
+        const bool dated = doc.stored() && doc.stored()->field(dateField, date) && date.isTimestamp();
+        return Sale::fromDocument(doc, dated ? QDateTime() : db->clock().now());
+      },
+      /*parallel=*/true);
   return state::liveQuery<SaleList>(salesCollection().orderBy(kDate, true),
                                     [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }
