@@ -24,8 +24,12 @@ AppContext::AppContext(Options options)
     database_ = docstore::Database::openServer(server, clock_);
   }
   storeOnline_ = state::Live<bool>::create(database_->isOnline());
+  storeProblem_ = state::Live<QString>::create(QString());
   std::weak_ptr<state::Live<bool>> weakOnline = storeOnline_;
-  database_->setConnectionListener([weakOnline](bool online) {
+  std::weak_ptr<state::Live<QString>> weakProblem = storeProblem_;
+  docstore::Database* store = database_.get();
+  database_->setConnectionListener([weakOnline, weakProblem, store](bool online) {
+    if (auto live = weakProblem.lock()) live->set(online ? QString() : store->connectionProblem());
     if (auto live = weakOnline.lock()) live->set(online);
   });
   preferences_ = std::make_unique<Preferences>(QDir(dataDir_).filePath(QStringLiteral("preferences.ini")));

@@ -49,6 +49,8 @@ class AppContext {
   docstore::Database& database() { return *database_; }
   // False while the shared store's server cannot be reached (always true for the embedded one).
   state::LivePtr<bool> storeOnline() const { return storeOnline_; }
+  // While offline: why the server refuses this device's login, if it does (else empty).
+  state::LivePtr<QString> storeProblem() const { return storeProblem_; }
   Preferences& preferences() { return *preferences_; }
   Launcher& launcher() { return *launcher_; }
   ShareService& shareService() { return *share_; }
@@ -81,6 +83,7 @@ class AppContext {
   std::shared_ptr<PrintService> print_;
   std::unique_ptr<docstore::Database> database_;
   state::LivePtr<bool> storeOnline_;
+  state::LivePtr<QString> storeProblem_;
   std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<auth::AuthService> auth_;
   std::unique_ptr<AuthRepository> authRepository_;

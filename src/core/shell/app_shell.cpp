@@ -71,7 +71,7 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   auto* column = new QVBoxLayout(column_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new OfflineBanner(services_.storeOnline, column_));
+  column->addWidget(new OfflineBanner(services_.storeOnline, column_, services_.storeProblem));
   banner_ = new StaffModeBanner(column_);
   banner_->hide();
   column->addWidget(banner_);

@@ -69,6 +69,8 @@ struct AppShellServices {
   AddActionHandlers addActions;
   // False while the shop's server cannot be reached (optional): a strip says so.
   state::LivePtr<bool> storeOnline;
+  // Why the server refuses this device's login (optional): the strip says that instead.
+  state::LivePtr<QString> storeProblem;
 };
 
 // The frame around every screen of a shell route. From 900 pixels of width up: the dark

@@ -6,7 +6,8 @@ QString OfflineBanner::message() {
   return QStringLiteral("Çevrimdışı: sunucuya bağlanılamıyor. Kayıtlar görüntülenebilir, değişiklikler kaydedilemez.");
 }
 
-OfflineBanner::OfflineBanner(state::LivePtr<bool> online, QWidget* parent) : QLabel(message(), parent) {
+OfflineBanner::OfflineBanner(state::LivePtr<bool> online, QWidget* parent, state::LivePtr<QString> problem)
+    : QLabel(message(), parent) {
   setObjectName(QStringLiteral("offlineBanner"));
   setAlignment(Qt::AlignCenter);
   setWordWrap(true);
@@ -14,6 +15,8 @@ OfflineBanner::OfflineBanner(state::LivePtr<bool> online, QWidget* parent) : QLa
   setVisible(online && !online->get());
   if (online)
     subscription_ = online->subscribe([this](const bool& isOnline) { setVisible(!isOnline); });
+  if (problem)
+    problemSubscription_ = problem->subscribe([this](const QString& why) { setText(why.isEmpty() ? message() : why); });
 }
 
 }  // namespace zentrova::shell

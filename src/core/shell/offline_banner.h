@@ -10,13 +10,16 @@ namespace zentrova::shell {
 // is the last state this device saw, and changes cannot be saved.
 class OfflineBanner : public QLabel {
  public:
-  // `online` may be empty (nothing to follow: never shown).
-  explicit OfflineBanner(state::LivePtr<bool> online, QWidget* parent = nullptr);
+  // `online` may be empty (nothing to follow: never shown). `problem`, when given and not
+  // empty, is shown instead of the plain offline text (an account the server closed).
+  explicit OfflineBanner(state::LivePtr<bool> online, QWidget* parent = nullptr,
+                         state::LivePtr<QString> problem = {});
 
   static QString message();
 
  private:
   state::Subscription subscription_;
+  state::Subscription problemSubscription_;
 };
 
 }  // namespace zentrova::shell

@@ -62,6 +62,9 @@ class Backend {
   virtual void setEvents(BackendEvents events) { (void)events; }
   // False while a server cannot be reached: cached reads still work, writes fail.
   virtual bool isOnline() const { return true; }
+  // Why the server refuses this device's login while offline (the account was closed, its
+  // password changed), in Turkish; empty when it is only out of reach.
+  virtual QString connectionProblem() const { return {}; }
   // The time of the clock that stamps commits, when that is not this device's clock.
   virtual std::optional<std::int64_t> serverNowMicros() const { return std::nullopt; }
   // Server backends: connect as another login from now on. The embedded store has none.

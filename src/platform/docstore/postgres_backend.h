@@ -74,9 +74,7 @@ class PostgresBackend final : public Backend {
   void abandonTransaction() override;
   void setEvents(BackendEvents events) override;
   bool isOnline() const override { return conn_ != nullptr; }
-  // Why the server refuses this device's login while offline (the account was closed, its
-  // password changed), in Turkish; empty when it is only out of reach.
-  QString connectionProblem() const { return connectionProblem_; }
+  QString connectionProblem() const override { return connectionProblem_; }
   std::optional<std::int64_t> serverNowMicros() const override;
   // Connects again as `user` (empty: the configured login), forgetting everything cached:
   // what one login may read is not what another may. Offline (and retrying) when the server

@@ -62,8 +62,12 @@ TEST_F(ServerAccountAdminTest, TheAdministratorListsUnlocksResetsClosesAndOpensA
     step.run();
     EXPECT_EQ(signIn(step.email, step.password), step.expected);
   }
-  // Closing an account ends its connections: the owner's device is put out.
+  // Closing an account ends its connections: the owner's device says the account was closed
+  // (not that the server is out of reach), and is put out.
   tool.setDisabled("sahip@dukkan.test", true);
+  EXPECT_TRUE(waitUntil([&] { return owner.db->connectionProblem().contains(QStringLiteral("kapatıldı")); }, 10000))
+      << owner.db->connectionProblem().toStdString();
+  EXPECT_FALSE(owner.db->isOnline());
   EXPECT_FALSE(owner.auth->checkSession());
 
   const auto refused = [&](const std::function<void()>& call) {

@@ -23,5 +23,31 @@ TEST(OfflineBannerTest, ShowsWhileTheServerIsOutOfReachAndGoesWhenItIsBack) {
   EXPECT_TRUE(none.isHidden());
 }
 
+// An account the server closed is not "offline": the strip says what happened instead.
+TEST(OfflineBannerTest, SaysWhenTheServerClosedTheAccountRatherThanOffline) {
+  auto online = state::Live<bool>::create(true);
+  auto problem = state::Live<QString>::create(QString());
+  OfflineBanner banner(online, nullptr, problem);
+  const QString closed = QStringLiteral("Bu hesap kapatıldı: sunucu bu hesapla bağlanılmasına izin vermiyor.");
+  struct Step {
+    bool online;
+    QString problem;
+    bool shown;
+    const char* text;
+  };
+  const std::vector<Step> steps = {
+      {false, {}, true, "Çevrimdışı"},
+      {false, closed, true, "Bu hesap kapatıldı"},
+      {true, {}, false, "Çevrimdışı"},
+  };
+  for (const Step& step : steps) {
+    online->set(step.online);
+    problem->set(step.problem);
+    zentrova::testing::drainEvents();
+    EXPECT_EQ(!banner.isHidden(), step.shown);
+    EXPECT_TRUE(banner.text().startsWith(QString::fromUtf8(step.text))) << banner.text().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zentrova::shell
