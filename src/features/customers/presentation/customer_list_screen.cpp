@@ -44,6 +44,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_filter_panel.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
@@ -550,16 +551,12 @@ void CustomerListScreen::build() {
   auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
   add->attachTo(this);
   addButton_ = add;
-}
-
-void CustomerListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const bool wide = event->size().width() >= kWideFrom;
-  if (wide != wide_) {
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
     wide_ = wide;
     refreshLayout();
     refreshRows();
-  }
+  });
 }
 
 // Several providers change together after one write: the list is rebuilt once for them.

@@ -40,7 +40,6 @@ class CustomerListScreen : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWideFrom = 900;
 
   explicit CustomerListScreen(CustomerScreenServices services, QWidget* parent = nullptr);
   ~CustomerListScreen() override;
@@ -82,7 +81,6 @@ class CustomerListScreen : public QWidget {
   void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -40,6 +40,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/tile_list_view.h"
+#include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
@@ -834,17 +835,13 @@ void ProductListScreen::build() {
   add->setObjectName(QStringLiteral("productAddButton"));
   add->attachTo(this);
   addButton_ = add;
-  refreshLayout();
-}
-
-void ProductListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const bool wide = event->size().width() >= kWideFrom;
-  if (wide != wide_) {
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
     wide_ = wide;
     refreshLayout();
     refreshRows();
-  }
+  });
+  refreshLayout();
 }
 
 // One write changes several sources: the screen is rebuilt once for them.

@@ -39,6 +39,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/widgets/sale_rows.h"
@@ -254,6 +255,11 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
   subscriptions_.push_back(masked_->subscribe([guard](bool) {
     if (guard) guard->render();
   }));
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
+    applyLayout();
+    render();
+  });
   applyLayout();
   render();
 }
@@ -498,16 +504,8 @@ QWidget* SalesScreen::buildSidePanel() {
   return scroll;
 }
 
-void SalesScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if ((event->size().width() >= kWideFrom) != wide_) {
-    applyLayout();
-    render();
-  }
-}
-
 void SalesScreen::applyLayout() {
-  wide_ = width() >= kWideFrom;
+  wide_ = isWideWindow(this);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   statsRow_->setVisible(wide_);
