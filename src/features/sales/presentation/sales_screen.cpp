@@ -128,6 +128,7 @@ ReceiptData saleReceipt(const Sale& sale) {
     data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
   data.note = sale.note;
   data.amountLabel = QStringLiteral("Satış Tutarı");
+  if (sale.saleNumber && !sale.saleNumber->isEmpty()) data.fileName = QStringLiteral("Satış Fişi ") + *sale.saleNumber;
   return data;
 }
 
