@@ -664,7 +664,7 @@ void ProductListScreen::build() {
   left->addWidget(lowStockCard_);
 
   hint_ = label(QStringLiteral("Düzenlemek için dokun, silmek için sağdaki ikona bas"), content, 12);
-  tint(hint_, kit::colorsOf(this).neutralText);
+  hint_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   left->addWidget(hint_);
   divider_ = kit::makeDivider(content);
   left->addWidget(divider_);
@@ -680,7 +680,7 @@ void ProductListScreen::build() {
   emptyTitle_ = label(QString(), empty_, 16, QFont::DemiBold);
   emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
   emptyText_ = label(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
-  tint(emptyText_, kit::colorsOf(this).neutralText);
+  emptyText_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   for (QLabel* l : {emptyTitle_, emptyText_}) {
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -802,7 +802,7 @@ void ProductListScreen::build() {
   pv->addLayout(ph);
   rangeLabel_ = label(QString(), pagination_, 13);
   rangeLabel_->setObjectName(QStringLiteral("productRange"));
-  tint(rangeLabel_, kit::colorsOf(this).neutralText);
+  rangeLabel_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   ph->addWidget(rangeLabel_);
   ph->addStretch(1);
   ph->addWidget(label(QStringLiteral("Sayfa boyutu"), pagination_, 13));
