@@ -137,6 +137,8 @@ class CustomerListScreen : public QWidget {
   QLabel* bulkCount_ = nullptr;
   QStackedWidget* lists_ = nullptr;
   QWidget* emptyState_ = nullptr;
+  QLabel* emptyTitle_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   QTableView* table_ = nullptr;
   QListView* cards_ = nullptr;
   CustomerTableModel* tableModel_ = nullptr;
@@ -148,8 +150,10 @@ class CustomerListScreen : public QWidget {
   QWidget* pagination_ = nullptr;
   QLabel* totalLabel_ = nullptr;
   QComboBox* pageSizeBox_ = nullptr;
+  KitButton* first_ = nullptr;
   KitIconButton* prev_ = nullptr;
   KitIconButton* next_ = nullptr;
+  KitButton* last_ = nullptr;
   QLabel* pageLabel_ = nullptr;
   QWidget* addButton_ = nullptr;
 };
