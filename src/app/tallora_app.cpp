@@ -7,6 +7,8 @@
 #include "core/application/app_context.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/overlay_route.h"
+#include "core/widgets/toolkit_translations.h"
+#include "core/widgets/wheel_guard.h"
 
 namespace zentrova {
 
@@ -31,10 +33,15 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
   MessengerKey key = rootMessengerKey;
   key.attach(messenger_);
   qApp->installEventFilter(this);
+  qApp->installEventFilter(wheelGuard_.get());
+  installToolkitTranslations();
 }
 
 TalloraApp::~TalloraApp() {
-  if (qApp) qApp->removeEventFilter(this);
+  if (qApp) {
+    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(wheelGuard_.get());
+  }
 }
 
 bool TalloraApp::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include "core/theme/theme_mode.h"
 #include "core/widgets/keyboard_support.h"
 #include "core/widgets/messenger.h"
+#include "core/widgets/wheel_guard.h"
 
 namespace zentrova {
 
@@ -40,6 +41,7 @@ class TalloraApp : public QMainWindow {
   std::unique_ptr<router::AppRouter> appRouter_;
   Messenger* messenger_;
   KeyboardSupport keyboard_;
+  std::unique_ptr<WheelGuard> wheelGuard_ = std::make_unique<WheelGuard>();
 };
 
 }  // namespace zentrova

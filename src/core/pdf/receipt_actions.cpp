@@ -13,7 +13,8 @@
 namespace zentrova {
 
 QString receiptFileName(const ReceiptData& data) {
-  return safeFileName(data.title, QStringLiteral(".pdf"), QStringLiteral("fis"));
+  return safeFileName(data.fileName.isEmpty() ? data.title : data.fileName, QStringLiteral(".pdf"),
+                      QStringLiteral("fis"));
 }
 
 void loadReceiptLogo(LogoImageLoader& loader, const BusinessProfile& profile, QObject* context, int timeoutMs,

@@ -31,6 +31,7 @@ struct ReceiptData {
   std::vector<ReceiptLine> items;
   std::optional<QString> note;
   QString amountLabel;  // the caption of the amount without product lines
+  QString fileName;     // what a saved copy is called (a sale's number); the title when empty
 
   bool hasItems() const { return !items.empty(); }
 };

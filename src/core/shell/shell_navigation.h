@@ -9,11 +9,12 @@
 
 #include "core/data/staff_access.h"
 #include "core/shell/nav_item.h"
+#include "core/widgets/window_width.h"
 
 namespace zentrova::shell {
 
 // Window widths from here up get the sidebar; narrower ones the drawer and bottom bar.
-inline constexpr int kWideLayoutMinWidth = 900;
+inline constexpr int kWideLayoutMinWidth = kWideWindowFrom;
 inline bool isWideLayout(int width) {
   return width >= kWideLayoutMinWidth;
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 
+#include "core/theme/theme_controller.h"
 #include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
@@ -30,6 +31,7 @@ bool wearsStaffTheme(const theme::ThemeData& staff) {
 void apply(const theme::ThemeData& data) {
   QApplication::setPalette(data.palette);
   qApp->setStyleSheet(data.styleSheet);
+  theme::rereadThemeColours();
 }
 
 }  // namespace
@@ -56,6 +58,7 @@ StaffThemeScope::~StaffThemeScope() {
   if (--s.depth > 0 || !qApp) return;
   QApplication::setPalette(s.palette);
   qApp->setStyleSheet(s.styleSheet);
+  theme::rereadThemeColours();
 }
 
 bool StaffThemeScope::isActive() {

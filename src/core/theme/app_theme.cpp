@@ -137,7 +137,7 @@ QPushButton[variant="tonal"]:hover { background: @tonalHover; }
 QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: @primaryHover; }
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; font-size: 14px; }
-QPushButton[variant="danger"] { background: @error; color: @onError; border: none; padding: 16px 24px; }
+QPushButton[variant="danger"] { background: @dangerFill; color: @onDanger; border: none; padding: 16px 24px; }
 QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled, QPushButton[variant="danger"]:disabled {
   background: @disabledFill; color: @muted;
 }
@@ -162,6 +162,12 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QProgressBar { background: @surfaceContainerHighest; border: none; border-radius: 2px; max-height: 4px; text-align: center; }
 QProgressBar::chunk { background: @primary; border-radius: 2px; }
 QCheckBox, QRadioButton { spacing: 8px; color: @onSurface; }
+QRadioButton::indicator { width: 16px; height: 16px; border-radius: 10px; border: 2px solid @onSurfaceVariant; background: transparent; }
+QRadioButton::indicator:checked {
+  border: 2px solid @primary;
+  background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 @primary, stop: 0.55 @primary, stop: 0.6 transparent, stop: 1 transparent);
+}
+QRadioButton::indicator:disabled { border-color: @muted; }
 
 QFrame#snackBar { background: @inverseSurface; border: none; border-radius: 8px; }
 QFrame#snackBar QLabel { color: @inverseOnSurface; background: transparent; font-size: 14px; }
@@ -205,6 +211,10 @@ QFrame#snackBar QPushButton:hover { background: @inversePrimaryHover; }
       {QStringLiteral("primary"), css(s.primary)},
       {QStringLiteral("onError"), css(s.onError)},
       {QStringLiteral("error"), css(s.error)},
+      // Red on both grounds: the dark scheme's error is a pale pink meant for text.
+      {QStringLiteral("dangerFill"), css(brightness == Brightness::Dark ? s.errorContainer : s.error)},
+      {QStringLiteral("onDanger"), css(brightness == Brightness::Dark ? s.onErrorContainer : s.onError)},
+      {QStringLiteral("onSurfaceVariant"), css(s.onSurfaceVariant)},
   };
   QString out;
   qsizetype last = 0;

@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 namespace zentrova::theme {
@@ -44,6 +45,16 @@ void crossFade(QWidget* window) {
 
 }  // namespace
 
+void rereadThemeColours() {
+  QList<QPointer<QWidget>> widgets;
+  for (QWidget* w : QApplication::allWidgets()) widgets.append(w);
+  for (const QPointer<QWidget>& w : widgets) {
+    if (!w) continue;  // a handler before it may have let it go
+    QEvent change(QEvent::PaletteChange);
+    QCoreApplication::sendEvent(w, &change);
+  }
+}
+
 ThemeController::ThemeController(ThemeModeNotifier& modes, Brightness platformBrightness)
     : platform_(platformBrightness), menuPolisher_(std::make_unique<MenuPolisher>()) {
   qApp->installEventFilter(menuPolisher_.get());
@@ -62,6 +73,7 @@ void ThemeController::apply(ThemeMode mode, bool animate) {
   current_ = AppTheme::forBrightness(brightness);
   QApplication::setPalette(current_.palette);
   qApp->setStyleSheet(current_.styleSheet);
+  rereadThemeColours();
 }
 
 }  // namespace zentrova::theme

@@ -9,6 +9,11 @@
 
 namespace zentrova::theme {
 
+// Once a new palette and style sheet are both in place: every widget hears a palette change
+// again, so those that work their colours out from the palette (hidden ones too, which saw
+// only the half-applied theme) read the finished one.
+void rereadThemeColours();
+
 // Keeps the application's palette and stylesheet equal to the theme of the current mode.
 // The platform's brightness is read once, before any theme is applied (Qt 6.4 reports no
 // later change), and stands for "system".

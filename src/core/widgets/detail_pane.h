@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/widgets/window_width.h"
 #include "platform/state/live.h"
 
 class QStackedWidget;
@@ -29,7 +30,7 @@ class DetailScreenHost {
 class DetailPaneController {
  public:
   // Window widths from here up show detail screens in the pane.
-  static constexpr int kPaneMinWidth = 900;
+  static constexpr int kPaneMinWidth = kWideWindowFrom;
   // The builder of the screen in the pane; none while the pane is closed. Each opening is a
   // new value, so listeners rebuild the pane even for the same screen.
   using Value = std::shared_ptr<const PageBuilder>;

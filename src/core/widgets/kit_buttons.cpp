@@ -81,6 +81,11 @@ void KitButton::paintEvent(QPaintEvent*) {
     case Variant::Filled:
       fill = fill_.value_or(QColor::fromRgba(s.primary));
       content = fill_ ? QColor(Qt::white) : QColor::fromRgba(s.onPrimary);
+      if (property("danger").toBool()) {
+        // The dark scheme's error is a pale pink meant for text: its container is the red there.
+        fill = QColor::fromRgba(c.dark ? s.errorContainer : s.error);
+        content = QColor::fromRgba(c.dark ? s.onErrorContainer : s.onError);
+      }
       if (!enabled) {
         fill = kit::withAlpha(s.onSurface, 0.12);
         content = kit::withAlpha(s.onSurface, 0.38);

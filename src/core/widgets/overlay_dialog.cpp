@@ -109,7 +109,8 @@ void DialogBody::addContent(QWidget* widget) {
 
 KitButton* DialogBody::addAction(const QString& label, bool primary, bool danger) {
   auto* button = new KitButton(label, primary || danger ? KitButton::Variant::Filled : KitButton::Variant::Text, this);
-  if (danger) button->setFillColor(QColor::fromRgb(kit::schemeOf(this).error));
+  // Filled in the theme's red, read at every paint (see KitButton).
+  button->setProperty("danger", danger);
   actions_->addWidget(button);
   return button;
 }

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -306,4 +308,39 @@ TEST(BulkTagDialogTest, AppliesOnlyWithATagAndReportsBothLists) {
   dialog.addInput()->removeTag("vip");
   dialog.removeInput()->removeTag("Riskli");
   EXPECT_FALSE(dialog.applyButton()->isEnabled());
+}
+
+TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
+  auto* screen = open();
+  auto* title = screen->findChild<QLabel*>("customerEmptyTitle");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "Henüz müşteri eklenmedi");
+
+  for (int i = 0; i < 25; ++i) put(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Müşteri %1").arg(i), 1);
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == expected; }, 5000));
+  auto* number = screen->findChild<QLabel*>("customerPageNumber");
+  auto button = [&](const QString& name) {
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+      if (b->toolTip() == name) return b;
+    return static_cast<QAbstractButton*>(nullptr);
+  };
+  struct Step {
+    QString press;
+    QString shows;
+  };
+  const Step steps[] = {{{}, "Sayfa 1 / 3"}, {"Son sayfa", "Sayfa 3 / 3"}, {"Önceki", "Sayfa 2 / 3"}, {"İlk sayfa", "Sayfa 1 / 3"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.press.toStdString());
+    if (!s.press.isEmpty()) {
+      ASSERT_NE(button(s.press), nullptr);
+      button(s.press)->click();
+    }
+    EXPECT_EQ(number->text(), s.shows);
+  }
+  EXPECT_FALSE(button("İlk sayfa")->isEnabled());
+  EXPECT_TRUE(button("Son sayfa")->isEnabled());
+
+  screen->setSearchText(QStringLiteral("yok böyle biri"));
+  EXPECT_EQ(title->text(), "Aramanızla eşleşen müşteri yok");
+  EXPECT_TRUE(title->isVisible());
 }

@@ -167,7 +167,7 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Fiş oluşturulamadı"); }, 5000));
   share.outcome = ShareOutcome::shared;
   screen->shareReceipt(*sale(id));
-  ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 3 && share.fileNames[2] == "Satış Fişi.pdf"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 3 && share.fileNames[2] == "Satış Fişi " + sale(id)->saleNumber.value_or("?") + ".pdf"; }, 5000));
   EXPECT_TRUE(share.files[2].startsWith("%PDF"));
   // Enter on a row gives its receipt too.
   screen->table()->setCurrentIndex(screen->tableModel()->index(0, 0));

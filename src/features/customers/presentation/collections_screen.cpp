@@ -42,6 +42,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
@@ -162,6 +163,11 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
   build();
   onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, overdueCount_, overdueAmount_,
               masked_);
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
+    applyLayout();
+    refreshRows();
+  });
   applyLayout();
   refresh();
 }
@@ -352,16 +358,11 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
 
 void CollectionsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool wide = event->size().width() >= kWideFrom;
-  if (wide != wide_) {
-    applyLayout();
-    refreshRows();
-  }
   layoutColumns();
 }
 
 void CollectionsScreen::applyLayout() {
-  wide_ = width() >= kWideFrom;
+  wide_ = isWideWindow(this);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   stats_->setVisible(wide_);

@@ -38,7 +38,6 @@ class CollectionTileModel;
 // Rows are models over pointers into the live list; amounts are masked in the models.
 class CollectionsScreen : public QWidget {
  public:
-  static constexpr int kWideFrom = 900;
 
   explicit CollectionsScreen(CustomerScreenServices services, QWidget* parent = nullptr);
   ~CollectionsScreen() override;

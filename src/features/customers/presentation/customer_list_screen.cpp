@@ -45,6 +45,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
+#include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_filter_panel.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
@@ -418,8 +419,9 @@ void CustomerListScreen::build() {
   emptyState_ = new QWidget(lists_);
   auto* ev = new QVBoxLayout(emptyState_);
   ev->addStretch(1);
-  auto* e1 = label(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
-  auto* e2 = label(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
+  auto* e1 = emptyTitle_ = label(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
+  e1->setObjectName(QStringLiteral("customerEmptyTitle"));
+  auto* e2 = emptyHint_ = label(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
   e1->setAlignment(Qt::AlignCenter);
   e2->setAlignment(Qt::AlignCenter);
   ev->addWidget(e1);
@@ -532,6 +534,10 @@ void CustomerListScreen::build() {
   QObject::connect(pageSizeBox_, &QComboBox::activated, this,
                    [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
   ph->addWidget(pageSizeBox_);
+  first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, pagination_);
+  first_->setToolTip(QStringLiteral("İlk sayfa"));
+  first_->setOnClick([this] { setPage(0); });
+  ph->addWidget(first_);
   prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki"), false, pagination_);
   prev_->setOnClick([this] { setPage(page().shownPage - 1); });
   ph->addWidget(prev_);
@@ -541,21 +547,21 @@ void CustomerListScreen::build() {
   next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki"), false, pagination_);
   next_->setOnClick([this] { setPage(page().shownPage + 1); });
   ph->addWidget(next_);
+  last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, pagination_);
+  last_->setToolTip(QStringLiteral("Son sayfa"));
+  last_->setOnClick([this] { setPage(page().pageCount - 1); });
+  ph->addWidget(last_);
   v->addWidget(pagination_);
 
   auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
   add->attachTo(this);
   addButton_ = add;
-}
-
-void CustomerListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const bool wide = event->size().width() >= kWideFrom;
-  if (wide != wide_) {
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
     wide_ = wide;
     refreshLayout();
     refreshRows();
-  }
+  });
 }
 
 // Several providers change together after one write: the list is rebuilt once for them.
@@ -607,9 +613,16 @@ void CustomerListScreen::refreshRows() {
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
   totalLabel_->setText(QStringLiteral("Toplam ") + QString::number(filtered_.size()) + QStringLiteral(" müşteri"));
-  pageLabel_->setText(QString::number(p.shownPage + 1));
+  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(p.shownPage + 1).arg(std::max(1, p.pageCount)));
+  first_->setEnabled(p.shownPage >= 1);
   prev_->setEnabled(p.shownPage >= 1);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
+  last_->setEnabled(p.shownPage < p.pageCount - 1);
+  // With customers on the books an empty list means the search or the filters found none.
+  const bool noCustomers = list.isEmpty();
+  emptyTitle_->setText(noCustomers ? QStringLiteral("Henüz müşteri eklenmedi")
+                                   : QStringLiteral("Aramanızla eşleşen müşteri yok"));
+  emptyHint_->setVisible(noCustomers);
   pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
   pagination_->setVisible(wide_ && !filtered_.isEmpty());
   refreshChrome();

@@ -40,7 +40,6 @@ class CustomerListScreen : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWideFrom = 900;
 
   explicit CustomerListScreen(CustomerScreenServices services, QWidget* parent = nullptr);
   ~CustomerListScreen() override;
@@ -84,7 +83,6 @@ class CustomerListScreen : public QWidget {
   void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -141,6 +139,8 @@ class CustomerListScreen : public QWidget {
   QLabel* bulkCount_ = nullptr;
   QStackedWidget* lists_ = nullptr;
   QWidget* emptyState_ = nullptr;
+  QLabel* emptyTitle_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   QTableView* table_ = nullptr;
   QListView* cards_ = nullptr;
   CustomerTableModel* tableModel_ = nullptr;
@@ -152,8 +152,10 @@ class CustomerListScreen : public QWidget {
   QWidget* pagination_ = nullptr;
   QLabel* totalLabel_ = nullptr;
   QComboBox* pageSizeBox_ = nullptr;
+  KitButton* first_ = nullptr;
   KitIconButton* prev_ = nullptr;
   KitIconButton* next_ = nullptr;
+  KitButton* last_ = nullptr;
   QLabel* pageLabel_ = nullptr;
   QWidget* addButton_ = nullptr;
 };

@@ -39,6 +39,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
@@ -281,6 +282,11 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   build();
   onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, dueDates_, counts_,
               overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_, masked_);
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
+    applyLayout();
+    refresh();
+  });
   applyLayout();
   refresh();
 }
@@ -434,16 +440,11 @@ QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
 
 void TransactionsFeedScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool wide = event->size().width() >= kWideFrom;
-  if (wide != wide_) {
-    applyLayout();
-    refresh();
-  }
   layoutColumns();
 }
 
 void TransactionsFeedScreen::applyLayout() {
-  wide_ = width() >= kWideFrom;
+  wide_ = isWideWindow(this);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   stats_->setVisible(wide_);

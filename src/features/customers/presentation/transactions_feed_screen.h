@@ -36,7 +36,6 @@ class DebtorTableModel;
 // live lists, so 100,000 entries cost no widgets.
 class TransactionsFeedScreen : public QWidget {
  public:
-  static constexpr int kWideFrom = 900;
 
   explicit TransactionsFeedScreen(CustomerScreenServices services, QWidget* parent = nullptr);
   ~TransactionsFeedScreen() override;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/widgets/window_width.h"
 #include "features/dashboard/presentation/dashboard_header.h"
 #include "features/dashboard/presentation/dashboard_sheets.h"
 #include "features/dashboard/presentation/quick_actions.h"
@@ -47,7 +48,7 @@ class StatCard : public ClickableRow {
 // the seven-day collections, each hiding with its module and masking its amounts.
 class DashboardScreen : public QWidget {
  public:
-  static constexpr int kWideMinWidth = 900;
+  static constexpr int kWideMinWidth = kWideWindowFrom;
   explicit DashboardScreen(DashboardServices services, QWidget* parent = nullptr);
   ~DashboardScreen() override;
 

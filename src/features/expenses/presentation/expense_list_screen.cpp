@@ -29,6 +29,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/tile_list_view.h"
+#include "core/widgets/window_width.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 #include "features/expenses/presentation/widgets/expense_category_style.h"
@@ -280,19 +281,15 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   subscriptions_.push_back(masked_->subscribe([guard](bool) {
     if (guard) guard->recompute();
   }));
+  new WideLayoutWatch(this, [this](bool) { applyLayout(); });
   applyLayout();
   recompute();
 }
 
 ExpenseListScreen::~ExpenseListScreen() = default;
 
-void ExpenseListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  applyLayout();
-}
-
 void ExpenseListScreen::applyLayout() {
-  const bool wide = width() >= kWideFrom;
+  const bool wide = isWideWindow(this);
   wide_ = wide;
   appBar_->setVisible(!wide);
   header_->setVisible(wide);

@@ -82,7 +82,6 @@ class ExpenseTileDelegate : public QStyledItemDelegate {
 // (app bar and the compact filter bar; the shell's add button adds).
 class ExpenseListScreen : public QWidget {
  public:
-  static constexpr int kWideFrom = 900;
 
   explicit ExpenseListScreen(const ExpenseScreenServices& services, QWidget* parent = nullptr);
   ~ExpenseListScreen() override;
@@ -110,9 +109,6 @@ class ExpenseListScreen : public QWidget {
   void addExpense();
   void editRow(int row);
   void askDeleteRow(int row);
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void applyLayout();

@@ -41,6 +41,7 @@
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/tile_list_view.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
@@ -664,7 +665,7 @@ void ProductListScreen::build() {
   left->addWidget(lowStockCard_);
 
   hint_ = label(QStringLiteral("Düzenlemek için dokun, silmek için sağdaki ikona bas"), content, 12);
-  tint(hint_, kit::colorsOf(this).neutralText);
+  hint_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   left->addWidget(hint_);
   divider_ = kit::makeDivider(content);
   left->addWidget(divider_);
@@ -680,7 +681,7 @@ void ProductListScreen::build() {
   emptyTitle_ = label(QString(), empty_, 16, QFont::DemiBold);
   emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
   emptyText_ = label(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
-  tint(emptyText_, kit::colorsOf(this).neutralText);
+  emptyText_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   for (QLabel* l : {emptyTitle_, emptyText_}) {
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -795,7 +796,7 @@ void ProductListScreen::build() {
   pv->addLayout(ph);
   rangeLabel_ = label(QString(), pagination_, 13);
   rangeLabel_->setObjectName(QStringLiteral("productRange"));
-  tint(rangeLabel_, kit::colorsOf(this).neutralText);
+  rangeLabel_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   ph->addWidget(rangeLabel_);
   ph->addStretch(1);
   ph->addWidget(label(QStringLiteral("Sayfa boyutu"), pagination_, 13));
@@ -828,17 +829,13 @@ void ProductListScreen::build() {
   add->setObjectName(QStringLiteral("productAddButton"));
   add->attachTo(this);
   addButton_ = add;
-  refreshLayout();
-}
-
-void ProductListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const bool wide = event->size().width() >= kWideFrom;
-  if (wide != wide_) {
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
     wide_ = wide;
     refreshLayout();
     refreshRows();
-  }
+  });
+  refreshLayout();
 }
 
 // One write changes several sources: the screen is rebuilt once for them.

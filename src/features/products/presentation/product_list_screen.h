@@ -41,7 +41,6 @@ class ProductTileView;
 // the tile, the context menu or the Delete key, after a confirmation.
 class ProductListScreen : public QWidget {
  public:
-  static constexpr int kWideFrom = 900;
 
   explicit ProductListScreen(ProductScreenServices services, QWidget* parent = nullptr);
   ~ProductListScreen() override;
@@ -74,9 +73,6 @@ class ProductListScreen : public QWidget {
   ProductStatsRow* statsRow() const { return stats_; }
   ProductSidePanel* sidePanel() const { return side_; }
   void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void build();

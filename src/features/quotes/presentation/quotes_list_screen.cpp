@@ -19,6 +19,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/tile_list_view.h"
+#include "core/widgets/window_width.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/quote_trash_screen.h"
 #include "features/quotes/presentation/widgets/quote_state_pages.h"
@@ -184,6 +185,12 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
       this);
   add_->setObjectName(QStringLiteral("newQuote"));
   add_->attachTo(this);
+  auto applyWidth = [this](bool wide) {
+    menu_->setVisible(!wide);
+    add_->setVisible(wide);
+  };
+  applyWidth(isWideWindow(this));
+  new WideLayoutWatch(this, applyWidth);
 
   quotes_ = services_.providers->get<QuoteProviders>().quotesStreamProvider();
   masked_ = services_.app->privacyMode().amountsMasked();
@@ -203,13 +210,6 @@ QString QuotesListScreen::bodyState() const {
 
 void QuotesListScreen::openTrash() {
   if (services_.nav.pushPage) services_.nav.pushPage(new QuoteTrashScreen(services_));
-}
-
-void QuotesListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const bool narrow = event->size().width() < 900;
-  menu_->setVisible(narrow);
-  add_->setVisible(!narrow);
 }
 
 void QuotesListScreen::refresh() {

@@ -76,9 +76,6 @@ class QuotesListScreen : public QWidget {
   TileListView* list() const { return list_; }
   void openTrash();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void refresh();
 

@@ -11,6 +11,7 @@
 
 #include "core/data/settings/business_profile.h"
 #include "core/widgets/messenger.h"
+#include "core/widgets/window_width.h"
 #include "features/reports/application/report_export.h"
 #include "features/reports/application/report_figures.h"
 #include "platform/state/async_value.h"
@@ -78,7 +79,7 @@ class HourlySalesChart : public QWidget {
 // tabs, with PDF and workbook export.
 class ReportsScreen : public QWidget {
  public:
-  static constexpr int kWideMinWidth = 900;
+  static constexpr int kWideMinWidth = kWideWindowFrom;
   explicit ReportsScreen(ReportsServices services, QWidget* parent = nullptr);
   ~ReportsScreen() override;
 

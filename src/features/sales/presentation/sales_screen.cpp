@@ -40,6 +40,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/widgets/sale_rows.h"
@@ -128,6 +129,7 @@ ReceiptData saleReceipt(const Sale& sale) {
     data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
   data.note = sale.note;
   data.amountLabel = QStringLiteral("Satış Tutarı");
+  if (sale.saleNumber && !sale.saleNumber->isEmpty()) data.fileName = QStringLiteral("Satış Fişi ") + *sale.saleNumber;
   return data;
 }
 
@@ -255,6 +257,11 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
   subscriptions_.push_back(masked_->subscribe([guard](bool) {
     if (guard) guard->render();
   }));
+  new WideLayoutWatch(this, [this](bool wide) {
+    if (wide == wide_) return;
+    applyLayout();
+    render();
+  });
   applyLayout();
   render();
 }
@@ -499,16 +506,8 @@ QWidget* SalesScreen::buildSidePanel() {
   return scroll;
 }
 
-void SalesScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if ((event->size().width() >= kWideFrom) != wide_) {
-    applyLayout();
-    render();
-  }
-}
-
 void SalesScreen::applyLayout() {
-  wide_ = width() >= kWideFrom;
+  wide_ = isWideWindow(this);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   statsRow_->setVisible(wide_);

@@ -38,9 +38,7 @@ ReceiptData saleReceipt(const Sale& sale);
 // models' data().
 class SalesScreen : public QWidget {
  public:
-  static constexpr int kWideFrom = 900;
-
-  explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
+    explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
   ~SalesScreen() override;
 
   // What the controls do, for the keyboard and for tests.
@@ -77,9 +75,6 @@ class SalesScreen : public QWidget {
   KitIconButton* previousButton() const { return prev_; }
   KitIconButton* nextButton() const { return next_; }
   ActiveFilterChipsRow* chipsRow() const { return chips_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void build();

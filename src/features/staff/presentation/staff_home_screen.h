@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "core/widgets/window_width.h"
 #include "features/staff/presentation/staff_screen_services.h"
 #include "platform/state/live.h"
 
@@ -33,7 +34,7 @@ class StaffHomeTileButton : public QAbstractButton {
 // "/staff-home": the counter jobs the member may do, the scan-beep switch and the staff sign-out.
 class StaffHomeScreen : public QWidget {
  public:
-  static constexpr int kWideMinWidth = 900;
+  static constexpr int kWideMinWidth = kWideWindowFrom;
 
   explicit StaffHomeScreen(StaffScreenServices services, QWidget* parent = nullptr);
   ~StaffHomeScreen() override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/data/staff_access.h"
+#include "core/widgets/window_width.h"
 #include "features/staff/presentation/staff_account_sheets.h"
 #include "features/staff/presentation/staff_screen_services.h"
 #include "platform/state/async_value.h"
@@ -19,7 +20,7 @@ namespace zentrova {
 // with a detail panel or the role distribution on wide windows, and every staff action.
 class StaffManagementScreen : public QWidget {
  public:
-  static constexpr int kWideMinWidth = 900;
+  static constexpr int kWideMinWidth = kWideWindowFrom;
 
   explicit StaffManagementScreen(StaffScreenServices services, QWidget* parent = nullptr);
   ~StaffManagementScreen() override;

@@ -121,7 +121,7 @@ class ProductSidePanel::Ring : public QWidget {
     v->setSpacing(0);
     v->addStretch(1);
     auto* total = text(QStringLiteral("Toplam"), centre, 11);
-    tint(total, kit::colorsOf(parent).neutralText);
+    total->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
     total->setAlignment(Qt::AlignCenter);
     v->addWidget(total);
     count_ = text(QString(), centre, 16, QFont::Bold);
@@ -167,7 +167,7 @@ ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
   lv->setSpacing(6);
   sc->addWidget(legend_);
   noGoods_ = text(QStringLiteral("Henüz ürün yok"), statusCard_, 13);
-  tint(noGoods_, kit::colorsOf(this).neutralText);
+  noGoods_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   sc->addWidget(noGoods_);
   v->addWidget(statusCard_);
 
@@ -180,7 +180,7 @@ ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
   cl->setSpacing(8);
   cc->addWidget(criticalList_);
   noCritical_ = text(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, 13);
-  tint(noCritical_, kit::colorsOf(this).neutralText);
+  noCritical_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   cc->addWidget(noCritical_);
   v->addWidget(criticalCard_);
   v->addStretch(1);

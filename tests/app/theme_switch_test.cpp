@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLabel>
+#include <QVariant>
+#include <map>
+
+#include "app/application.h"
+#include "app_test_options.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+bool shown(const QWidget* w) {
+  return w && w->isVisibleTo(w->window()) && w->window()->isVisible();
+}
+
+// What the eye sees of the window's colours: every shown label's text with its text colour and
+// every shown card's fill, sorted.
+QStringList colourSignature(QWidget* window) {
+  QStringList out;
+  for (auto* label : window->findChildren<QLabel*>())
+    if (shown(label) && !label->text().isEmpty())
+      out << label->text() + QStringLiteral(" | ") + label->palette().color(label->foregroundRole()).name();
+  for (auto* card : window->findChildren<QFrame*>())
+    if (shown(card) && card->property("card").toBool())
+      out << card->objectName() + QStringLiteral(" card | ") + card->palette().color(card->backgroundRole()).name();
+  out.sort();
+  return out;
+}
+
+// The signature once it holds still over a few turns of the event loop.
+QStringList settledSignature(QWidget* window) {
+  QStringList last = colourSignature(window);
+  for (int same = 0, turns = 0; same < 3 && turns < 200; ++turns) {
+    drainEvents();
+    const QStringList now = colourSignature(window);
+    same = now == last ? same + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+QString difference(const QStringList& expected, const QStringList& actual) {
+  QStringList out;
+  for (const QString& e : expected)
+    if (!actual.contains(e)) out << "missing: " + e;
+  for (const QString& a : actual)
+    if (!expected.contains(a)) out << "instead: " + a;
+  return out.mid(0, 12).join('\n');
+}
+
+class ThemeSwitchTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void start(bool dark) {
+    app = std::make_unique<Application>(appTestOptions(dir));
+    app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+    app->window().resize(1280, 800);
+    app->window().show();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login" || app->router().location() == "/home"; }, 5000));
+  }
+  void goTo(const QString& route) {
+    app->router().go(route);
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == route && app->router().currentPage(); }, 5000));
+  }
+
+  TempDir dir;
+  std::unique_ptr<Application> app;
+};
+
+// Every main screen switched live to a theme looks as it does when started in that theme.
+TEST_P(ThemeSwitchTest, ALiveSwitchLooksLikeAFreshStart) {
+  const bool toDark = GetParam();
+  const QStringList routes = {"/home",        "/customers", "/transactions", "/products", "/sales",
+                              "/collections", "/reports",   "/quotes",       "/expenses", "/settings"};
+  std::map<QString, QStringList> fresh;
+  start(toDark);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  for (const QString& route : routes) {
+    goTo(route);
+    fresh[route] = settledSignature(&app->window());
+    ASSERT_FALSE(fresh[route].isEmpty()) << route.toStdString();
+  }
+  app.reset();
+
+  start(!toDark);
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  // Every screen is built in the old theme; the switch comes on the last one, so the others
+  // change while hidden.
+  for (const QString& route : routes) {
+    goTo(route);
+    settledSignature(&app->window());
+  }
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  for (const QString& route : routes) {
+    SCOPED_TRACE(route.toStdString());
+    goTo(route);
+    const QStringList live = settledSignature(&app->window());
+    EXPECT_TRUE(live == fresh[route]) << difference(fresh[route], live).toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ThemeSwitchTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "ToDark" : "ToLight"; });
+
+}  // namespace
+}  // namespace zentrova::testing
