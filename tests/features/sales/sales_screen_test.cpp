@@ -180,7 +180,7 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
   const QString text = PdfText(printed.readAll()).text();
   EXPECT_TRUE(text.contains("Satış Fişi"));
-  EXPECT_TRUE(text.contains("Kalem"));
+  EXPECT_TRUE(text.contains("Toplam"));
   // Enter on a row gives its receipt too.
   screen->table()->setCurrentIndex(screen->tableModel()->index(0, 0));
   pressKey(screen->table(), Qt::Key_Return);
