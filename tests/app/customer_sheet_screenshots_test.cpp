@@ -60,13 +60,20 @@ TEST_P(CustomerSheetScreenshots, SeededBusiness) {
   ASSERT_NE(content, nullptr);
   auto* tabs = content->findChild<QTabWidget*>("customerTabs");
   ASSERT_NE(tabs, nullptr);
-  buttonIn(content, "typeCompany")->click();
-  buttonIn(content, "contact:whatsapp")->click();
-  buttonIn(content, "risk:moderate")->click();
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
-    if (i == 1) content->findChild<QCheckBox*>("sameWhatsapp")->setChecked(false);
+    drainEvents();
+    auto tap = [&](const QString& name) {
+      if (QAbstractButton* b = buttonIn(content, name)) b->click();
+      else ADD_FAILURE() << "no " << name.toStdString();
+    };
+    if (i == 0) tap("typeCompany");
+    if (i == 1) {
+      tap("contact:whatsapp");
+      content->findChild<QCheckBox*>("sameWhatsapp")->setChecked(false);
+    }
     if (i == 2) content->findChild<QCheckBox*>("sameDelivery")->setChecked(false);
+    if (i == 4) tap("risk:moderate");
     snap(QStringLiteral("1-edit-tab-%1").arg(i + 1));
   }
   closeWindowOverlays(&app->window());
