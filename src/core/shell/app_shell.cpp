@@ -223,7 +223,9 @@ void AppShell::applyLayout() {
     }
     syncPane();
   }
-  const bool fab = !wide_ && isAddButtonShown(staff_, currentBranch(), visible_) && isVisible();
+  const bool addAction = isAddButtonShown(staff_, currentBranch(), visible_);
+  bottomBar_->setNotched(addAction);
+  const bool fab = !wide_ && addAction && isVisible();
   addButton_->setVisible(fab);
   if (fab) {
     placeAddButton();

@@ -97,6 +97,12 @@ BarButton* ShellBottomBar::buttonAt(int slot) const {
   return buttons_[static_cast<std::size_t>(slot)];
 }
 
+void ShellBottomBar::setNotched(bool notched) {
+  if (notched_ == notched) return;
+  notched_ = notched;
+  update();
+}
+
 void ShellBottomBar::resizeEvent(QResizeEvent*) {
   place();
 }
@@ -117,23 +123,29 @@ void ShellBottomBar::paintEvent(QPaintEvent*) {
   const kit::KitColors c = kit::colorsOf(this);
   QPainterPath bar;
   bar.addRect(QRectF(rect()));
-  QPainterPath notch;
   const qreal r = kAddButtonRadius + kNotchMargin;
-  notch.addEllipse(QPointF(width() / 2.0, kAddButtonDrop), r, r);
-  bar = bar.subtracted(notch);
+  if (notched_) {
+    QPainterPath notch;
+    notch.addEllipse(QPointF(width() / 2.0, kAddButtonDrop), r, r);
+    bar = bar.subtracted(notch);
+  }
   p.fillPath(bar, QColor::fromRgba(c.dark ? c.scheme->surfaceContainer : c.scheme->surfaceContainerLow));
   // A hairline along the top edge and around the notch.
-  QPainterPath edge;
-  edge.moveTo(0, 0.5);
-  edge.lineTo(width() / 2.0 - std::sqrt(r * r - kAddButtonDrop * kAddButtonDrop), 0.5);
-  edge.moveTo(width() / 2.0 + std::sqrt(r * r - kAddButtonDrop * kAddButtonDrop), 0.5);
-  edge.lineTo(width(), 0.5);
   p.setPen(QPen(kit::withAlpha(c.scheme->outlineVariant, c.dark ? 0.6 : 0.9), 1));
   p.setBrush(Qt::NoBrush);
-  p.drawPath(edge);
-  const qreal startAngle = std::asin(kAddButtonDrop / r) * 180.0 / std::numbers::pi;
-  p.drawArc(QRectF(width() / 2.0 - r + 0.5, kAddButtonDrop - r + 0.5, 2 * r - 1, 2 * r - 1),
-            static_cast<int>(startAngle * 16), static_cast<int>(-(180 + 2 * startAngle) * 16));
+  if (notched_) {
+    QPainterPath edge;
+    edge.moveTo(0, 0.5);
+    edge.lineTo(width() / 2.0 - std::sqrt(r * r - kAddButtonDrop * kAddButtonDrop), 0.5);
+    edge.moveTo(width() / 2.0 + std::sqrt(r * r - kAddButtonDrop * kAddButtonDrop), 0.5);
+    edge.lineTo(width(), 0.5);
+    p.drawPath(edge);
+    const qreal startAngle = std::asin(kAddButtonDrop / r) * 180.0 / std::numbers::pi;
+    p.drawArc(QRectF(width() / 2.0 - r + 0.5, kAddButtonDrop - r + 0.5, 2 * r - 1, 2 * r - 1),
+              static_cast<int>(startAngle * 16), static_cast<int>(-(180 + 2 * startAngle) * 16));
+  } else {
+    p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+  }
   if (!note_.isEmpty()) {
     const QFont f = kit::fontPx(font(), 13);
     p.setFont(f);

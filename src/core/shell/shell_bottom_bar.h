@@ -59,6 +59,9 @@ class ShellBottomBar : public QWidget {
   // The button of slot 0–3; none where the slot is empty.
   BarButton* buttonAt(int slot) const;
   QString note() const { return note_; }
+  // Whether the bar is cut round the add button; a branch without one keeps the bar whole.
+  void setNotched(bool notched);
+  bool isNotched() const { return notched_; }
   // The add button's centre in the bar's coordinates.
   QPoint addButtonCentre() const { return {width() / 2, kAddButtonDrop}; }
 
@@ -71,6 +74,7 @@ class ShellBottomBar : public QWidget {
 
   std::array<BarButton*, 4> buttons_{};
   QString note_;
+  bool notched_ = true;
 };
 
 }  // namespace zentrova::shell

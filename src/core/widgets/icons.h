@@ -85,6 +85,12 @@ enum class Glyph {
   Refresh,
   Schedule,
   Warning,
+  // Customer sheet.
+  Label,
+  Map,
+  Person,
+  Sms,
+  Store,
 };
 
 // The glyph's outline in a 24 × 24 box.

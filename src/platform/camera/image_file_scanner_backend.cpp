@@ -21,7 +21,12 @@ void ImageFileScannerBackend::start(ScannerFacing, bool) {
     return;
   }
   files_ = dir.entryList(QDir::Files | QDir::Readable, QDir::Name);
+  if (files_.isEmpty()) {
+    reportFailure({ScannerFailureKind::other, QString::fromUtf8(kNoImagesDetail)});
+    return;
+  }
   index_ = 0;
+  shownAny_ = false;
   running_ = true;
   decoder_.start();
   timer_.start();
@@ -35,9 +40,15 @@ void ImageFileScannerBackend::next() {
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) continue;
+    shownAny_ = true;
     reportFrame(image);
     if (running_) decoder_.submit(image);
     return;
+  }
+  // A folder of files none of which is an image would otherwise leave the area black.
+  if (running_ && !shownAny_ && index_ >= files_.size()) {
+    stop();
+    reportFailure({ScannerFailureKind::other, QString::fromUtf8(kNoImagesDetail)});
   }
 }
 

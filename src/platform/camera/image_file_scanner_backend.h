@@ -14,6 +14,8 @@ namespace zentrova::camera {
 class ImageFileScannerBackend final : public ScannerBackend {
  public:
   static constexpr int kFrameIntervalMs = 500;
+  // Why a folder without one readable image cannot stand in for the camera.
+  static constexpr const char* kNoImagesDetail = "Görüntü klasöründe okunabilir görüntü yok";
 
   explicit ImageFileScannerBackend(QString directory);
   ~ImageFileScannerBackend() override;
@@ -28,6 +30,7 @@ class ImageFileScannerBackend final : public ScannerBackend {
   QString directory_;
   QStringList files_;
   int index_ = 0;
+  bool shownAny_ = false;
   QTimer timer_;
   FrameDecoder decoder_;
   bool running_ = false;

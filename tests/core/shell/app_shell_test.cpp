@@ -404,6 +404,7 @@ TEST_F(AppShellTest, StaffWithFiveModulesFindTheRestUnderDiger) {
   EXPECT_EQ(router->location(), "/staff-reports");
   EXPECT_EQ(barSlots(s), (QStringList{"Müşteriler", "Ürünler", "Satışlar", "Diğer*"}));
   EXPECT_FALSE(s->addButton()->isVisible()) << "reports has nothing to add";
+  EXPECT_FALSE(s->bottomBar()->isNotched()) << "no empty hole where the add button would be";
 
   s->openDrawer();
   EXPECT_EQ(tileLabels(s->drawer()), (QStringList{"Müşteriler", "Ürünler", "Satışlar", "Raporlar*", "Teklifler"}));
@@ -412,6 +413,7 @@ TEST_F(AppShellTest, StaffWithFiveModulesFindTheRestUnderDiger) {
   click(tile(s->drawer(), "Teklifler"));
   EXPECT_EQ(router->location(), "/staff-quotes");
   ASSERT_TRUE(s->addButton()->isVisible());
+  EXPECT_TRUE(s->bottomBar()->isNotched());
   click(s->addButton());
   EXPECT_EQ(router->location(), "/staff-quotes/new");
 }

@@ -1,6 +1,9 @@
-#include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/modal_sheet.h"
@@ -32,9 +35,27 @@ class CustomerSheetTest : public StatementScreenFixture {
     return sheet ? sheet->content() : nullptr;
   }
   static void type(QWidget* sheet, const QString& name, const QString& text) {
+    if (auto* multi = sheet->findChild<QPlainTextEdit*>(name)) return multi->setPlainText(text);
     auto* e = sheet->findChild<QLineEdit*>(name);
     ASSERT_NE(e, nullptr) << name.toStdString();
     e->setText(text);
+  }
+  // The texts shown (and not hidden) on the tab `index`, labels and section titles.
+  static QStringList shownTexts(QWidget* sheet, int index) {
+    auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+    QWidget* page = tabs->widget(index);
+    QStringList texts;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(page)) continue;
+      if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) texts << l->text();
+      else if (w->objectName().startsWith("section:")) texts << w->accessibleName();
+      else if (auto* c = qobject_cast<QCheckBox*>(w)) texts << c->text();
+    }
+    return texts;
+  }
+  static bool chosen(QWidget* sheet, const QString& name) {
+    auto* b = button(sheet, name);
+    return b && b->isChecked();
   }
 };
 
@@ -49,7 +70,7 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(db().collection(business() + "/customers").get().size(), 0u);
 
-  sheet->findChild<QComboBox*>("customerType")->setCurrentIndex(1);
+  button(sheet, "typeCompany")->click();
   type(sheet, "name", "Demir Yapı Ltd.");
   type(sheet, "phone", "0532 111 22 33");
   type(sheet, "province", "Ankara");
@@ -86,4 +107,141 @@ TEST_F(CustomerSheetTest, AnEditKeepsTheBalanceAndTheStoredLimit) {
   EXPECT_EQ(after.balance, 250.0);
   EXPECT_EQ(after.creditLimit, 2.5);
   EXPECT_EQ(after.accountCode, "MST-00007");
+}
+
+TEST_F(CustomerSheetTest, ANewSheetShowsTheTabsAsLaidOutAndTheLabelsFollowTheType) {
+  QWidget* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+  QStringList names;
+  for (int i = 0; i < tabs->count(); ++i) names << tabs->tabText(i);
+  EXPECT_EQ(names, (QStringList{"Genel Bilgiler", "İletişim", "Adres Bilgileri", "Diğer Bilgiler", "Ticari Bilgiler"}));
+  EXPECT_EQ(tabs->currentIndex(), 0);
+
+  // Defaults: an individual, due days 30, both boxes ticked, no risk stated, no contact method.
+  EXPECT_TRUE(chosen(sheet, "typeIndividual"));
+  EXPECT_FALSE(chosen(sheet, "typeCompany"));
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("defaultDueDays")->text(), "30");
+  EXPECT_TRUE(sheet->findChild<QCheckBox*>("sameWhatsapp")->isChecked());
+  EXPECT_TRUE(sheet->findChild<QCheckBox*>("sameDelivery")->isChecked());
+  EXPECT_TRUE(chosen(sheet, "risk:none"));
+  for (const char* m : {"contact:phone", "contact:whatsapp", "contact:email", "contact:sms"})
+    EXPECT_FALSE(chosen(sheet, m)) << m;
+  EXPECT_EQ(button(sheet, "birthDate")->text(), "—");
+  EXPECT_EQ(sheet->findChild<QLabel*>("accountCode")->text(), "Kaydedince otomatik oluşturulacak");
+
+  struct Tab {
+    int index;
+    QStringList shown;
+  };
+  const Tab expected[] = {
+      {0, {"Temel Bilgiler", "Ad Soyad *", "T.C. Kimlik No (opsiyonel)"}},
+      {1,
+       {"İletişim Bilgileri", "Telefon (opsiyonel)", "E-Posta (opsiyonel)", "WhatsApp numarası telefonla aynı",
+        "İş Yeri Telefonu (opsiyonel)", "Tercih Edilen İletişim Yöntemi"}},
+      {2,
+       {"Fatura Adresi", "İl (opsiyonel)", "İlçe (opsiyonel)", "Mahalle (opsiyonel)", "Posta Kodu (opsiyonel)",
+        "Açık Adres (opsiyonel)", "Teslimat adresi aynı"}},
+      {3, {"Diğer Bilgiler", "Doğum Günü (opsiyonel)", "Nereden Duydu / Referans (opsiyonel)", "Not (opsiyonel)", "Etiketler"}},
+      {4,
+       {"Ticari Bilgiler", "Cari Hesap Kodu", "Kaydedince otomatik oluşturulacak", "Veresiye Limiti (₺, opsiyonel)",
+        "Varsayılan Vade (gün)", "İndirim Oranı (%, opsiyonel)", "Vergi Dairesi (opsiyonel)", "Risk Durumu",
+        "IBAN (opsiyonel)"}},
+  };
+  for (const Tab& t : expected) {
+    const QStringList shown = shownTexts(sheet, t.index);
+    for (const QString& text : t.shown) EXPECT_TRUE(shown.contains(text)) << t.index << " " << text.toStdString();
+    for (const char* hidden : {"WhatsApp (opsiyonel)", "Teslimat Adresi", "Mersis No (opsiyonel)", "Yetkili Kişi (opsiyonel)"})
+      EXPECT_FALSE(shown.contains(hidden)) << t.index << " " << hidden;
+  }
+  EXPECT_FALSE(shownTexts(sheet, 0).contains("Cari Hesap Kodu")) << "the account code lives on the commercial tab";
+
+  // The type changes the two labels and brings the company fields.
+  button(sheet, "typeCompany")->click();
+  EXPECT_TRUE(shownTexts(sheet, 0).contains("Firma Adı *"));
+  EXPECT_TRUE(shownTexts(sheet, 0).contains("Vergi No (opsiyonel)"));
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(sheet, 4).contains("Mersis No (opsiyonel)"); }));
+  EXPECT_TRUE(shownTexts(sheet, 4).contains("Yetkili Kişi (opsiyonel)"));
+  // The boxes bring their groups while unticked.
+  sheet->findChild<QCheckBox*>("sameWhatsapp")->click();
+  sheet->findChild<QCheckBox*>("sameDelivery")->click();
+  ASSERT_TRUE(waitUntil([&] {
+    return shownTexts(sheet, 1).contains("WhatsApp (opsiyonel)") && shownTexts(sheet, 2).contains("Teslimat Adresi");
+  }));
+  EXPECT_EQ(sheet->findChildren<QPlainTextEdit*>().size(), 3) << "two open addresses and the note run to two lines";
+}
+
+TEST_F(CustomerSheetTest, PairedFieldsStandSideBySideFrom480Pixels) {
+  for (const int width : {479, 480, 1280}) {
+    host.resize(width, 800);
+    QWidget* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QTabWidget*>("customerTabs")->setCurrentIndex(1);
+    drainEvents();
+    auto* phone = sheet->findChild<QLineEdit*>("phone");
+    auto* email = sheet->findChild<QLineEdit*>("email");
+    const QPoint p = phone->mapTo(sheet, QPoint(0, 0));
+    const QPoint e = email->mapTo(sheet, QPoint(0, 0));
+    if (width >= 480) {
+      EXPECT_EQ(p.y(), e.y()) << width;
+      EXPECT_GT(e.x(), p.x() + phone->width()) << width;
+      EXPECT_EQ(phone->width(), email->width()) << width;
+    } else {
+      EXPECT_GT(e.y(), p.y() + phone->height()) << width;
+    }
+    closeWindowOverlays(&host);
+    drainEvents();
+  }
+}
+
+TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
+  customerRef("k").set({{"name", "Kemal"},
+                        {"balance", 0.0},
+                        {"customerType", "company"},
+                        {"mersisNo", "0123"},
+                        {"riskLevel", "moderate"},
+                        {"preferredContactMethod", "sms"},
+                        {"accountCode", "MST-00007"}});
+  auto edit = [&](const std::function<void(QWidget*)>& change) {
+    QWidget* sheet = openSheet(Customer::fromDocument(customerRef("k").get()));
+    ASSERT_NE(sheet, nullptr);
+    change(sheet);
+    const QString before = customerRef("k").get().getString("note");
+    const QString marker = before + "+";
+    type(sheet, "note", marker);
+    button(sheet, "saveButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return customerRef("k").get().getString("note") == marker; }, 3000));
+    drainEvents();
+  };
+  edit([&](QWidget* sheet) {
+    EXPECT_TRUE(chosen(sheet, "typeCompany"));
+    EXPECT_TRUE(chosen(sheet, "risk:moderate"));
+    EXPECT_TRUE(chosen(sheet, "contact:sms"));
+    EXPECT_EQ(sheet->findChild<QLabel*>("accountCode")->text(), "MST-00007");
+    button(sheet, "risk:moderate")->click();  // the chosen level stays chosen
+    EXPECT_TRUE(chosen(sheet, "risk:moderate"));
+    button(sheet, "contact:whatsapp")->click();  // another method replaces it
+    EXPECT_FALSE(chosen(sheet, "contact:sms"));
+    EXPECT_TRUE(chosen(sheet, "contact:whatsapp"));
+    type(sheet, "authorizedPerson", "Ayşe");
+    button(sheet, "typeIndividual")->click();  // hidden company fields are not kept
+  });
+  Customer c = Customer::fromDocument(customerRef("k").get());
+  EXPECT_EQ(c.customerType, CustomerType::individual);
+  EXPECT_EQ(c.riskLevel, CustomerRiskLevel::moderate);
+  EXPECT_EQ(c.preferredContactMethod, PreferredContactMethod::whatsapp);
+  EXPECT_EQ(c.mersisNo, "");
+  EXPECT_EQ(c.authorizedPerson, "");
+  EXPECT_EQ(c.accountCode, "MST-00007");
+
+  // A tap on the chosen method takes it away, and the customer is stored without one.
+  edit([&](QWidget* sheet) {
+    button(sheet, "contact:whatsapp")->click();
+    EXPECT_FALSE(chosen(sheet, "contact:whatsapp"));
+    button(sheet, "risk:none")->click();
+  });
+  c = Customer::fromDocument(customerRef("k").get());
+  EXPECT_FALSE(c.preferredContactMethod.has_value());
+  EXPECT_EQ(c.riskLevel, CustomerRiskLevel::none);
+  EXPECT_EQ(customerRef("k").get().getString("riskLevel"), "none");
 }

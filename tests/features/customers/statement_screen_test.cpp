@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -230,10 +231,13 @@ TEST_F(StatementScreenTest, TheReceiptCarriesTheEntry) {
   ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
   StatementEntryList* list = screen->entryList();
   clickAt(list->viewport(), list->receiptButtonRect(0).center());
-  auto& share = dynamic_cast<RecordingShareService&>(app->shareService());
-  ASSERT_TRUE(waitUntil([&] { return !share.files.isEmpty(); }, 10000));
-  EXPECT_EQ(share.fileNames[0], "Veresiye Fişi.pdf");
-  const QString text = PdfText(share.files[0]).text();
+  auto& printer = dynamic_cast<RecordingPrintService&>(app->printService());
+  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }, 10000));
+  EXPECT_EQ(printer.documentNames[0], "Veresiye Fişi.pdf");
+  EXPECT_TRUE(dynamic_cast<RecordingShareService&>(app->shareService()).files.isEmpty());
+  QFile printed(dir.file("printed.pdf"));
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  const QString text = PdfText(printed.readAll()).text();
   EXPECT_TRUE(text.contains("Veresiye Fişi"));
   EXPECT_TRUE(text.contains("Borç Tutarı"));
   EXPECT_TRUE(text.contains("Ayşe Yılmaz"));

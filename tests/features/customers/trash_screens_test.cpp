@@ -144,6 +144,19 @@ TEST_F(TrashScreensTest, DeleteForGoodNeedsTheRightPinAndIsNotOfferedToStaff) {
   EXPECT_TRUE(trash("c1").doc("e2").get().exists());
 }
 
+TEST(CustomerTrashQuestion, NamesTheDebtOfACustomerWhoOwes) {
+  const QString tail = "Bu işlem geri alınamaz. Devam etmek için İşletme Şifresi'ni gir.";
+  struct Case {
+    double balance;
+    QString middle;
+  };
+  for (const Case& c : {Case{1250.5, "Bu müşterinin ₺1.250,50 borcu var. "}, Case{0.01, "Bu müşterinin ₺0,01 borcu var. "},
+                        Case{0, ""}, Case{-40, ""}}) {
+    EXPECT_EQ(customerPermanentDeleteQuestion("Ali", c.balance), "\"Ali\" kalıcı olarak silinsin mi? " + c.middle + tail)
+        << c.balance;
+  }
+}
+
 TEST_F(TrashScreensTest, CustomerTrashRestoresAndDeletesForGood) {
   trashCustomer("k1", "Ali", 150, kDay);
   trashCustomer("k2", "Berk", -20, 9 * kDay);
@@ -170,7 +183,8 @@ TEST_F(TrashScreensTest, CustomerTrashRestoresAndDeletesForGood) {
   OwnerPinDialogBody* body = pinDialog();
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->textLabel()->text(),
-            "\"Ali\" kalıcı olarak silinsin mi? Bu işlem geri alınamaz. Devam etmek için İşletme Şifresi'ni gir.");
+            "\"Ali\" kalıcı olarak silinsin mi? Bu müşterinin ₺150,00 borcu var. Bu işlem geri alınamaz. Devam "
+            "etmek için İşletme Şifresi'ni gir.");
   messenger->clearSnackBars();
   body->field()->setText("2468");
   body->submit();

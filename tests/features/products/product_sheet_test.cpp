@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +63,30 @@ TEST_F(ProductScreensFixture, ANewProductIsCheckedThenSavedAndTheTitleFollowsThe
   EXPECT_FALSE(saved.vatRate);
   drainEvents();
   EXPECT_TRUE(db().collection("barcodeCatalog").get().empty());
+}
+
+// "Listeden seç" stands at a field only while it has something to offer, and opens the list.
+TEST_F(ProductScreensFixture, PickFromListShowsOnlyWithSuggestions) {
+  auto pick = [](QLineEdit* edit) -> QAction* {
+    for (QAction* a : edit->actions())
+      if (a->objectName() == "pickFromList") return a;
+    return nullptr;
+  };
+  put("a", "Kalem", 1);
+  products().doc("a").update(docstore::MapValue{{"category", "Kırtasiye"}});
+  OverlayRoute* sheet = openSheet();
+  QLineEdit* supplier = field(sheet, "productSupplier");
+  QLineEdit* category = field(sheet, "productCategory");
+  ASSERT_TRUE(supplier && category && pick(supplier) && pick(category));
+  ASSERT_TRUE(waitUntil([&] { return pick(category)->isVisible(); }));
+  EXPECT_FALSE(pick(supplier)->isVisible()) << "no product names a supplier";
+  pick(category)->trigger();
+  ASSERT_TRUE(waitUntil([&] { return category->completer()->popup()->isVisible(); }));
+  EXPECT_EQ(category->completer()->completionModel()->rowCount(), 1);
+  category->completer()->popup()->hide();
+
+  products().doc("a").update(docstore::MapValue{{"supplier", "Toptan A.Ş."}});
+  ASSERT_TRUE(waitUntil([&] { return pick(supplier)->isVisible(); }));
 }
 
 TEST_F(ProductScreensFixture, AnEditKeepsASaleMadeWhileItWasOpen) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
@@ -13,6 +14,7 @@
 #include "features/sales/presentation/widgets/sale_rows.h"
 #include "features/sales/presentation/widgets/sales_filter_panel.h"
 #include "features/sales/sales_fixture.h"
+#include "pdf_text.h"
 #include "recording_services.h"
 
 namespace zentrova::testing {
@@ -162,17 +164,27 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   screen->exportCsv();
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya kaydedilemedi: "); }));
   EXPECT_EQ(snackBar(), "Dosya kaydedilemedi: satislar_20260301_0900.csv");
+  // The receipt goes to the print dialog; a cancelled dialog says nothing and frees the button.
+  auto& printer = static_cast<RecordingPrintService&>(app->printService());
   messenger->clearSnackBars();
-  screen->shareReceipt(*sale(id));
-  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Fiş oluşturulamadı"); }, 5000));
-  share.outcome = ShareOutcome::shared;
-  screen->shareReceipt(*sale(id));
-  ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 3 && share.fileNames[2] == "Satış Fişi " + sale(id)->saleNumber.value_or("?") + ".pdf"; }, 5000));
-  EXPECT_TRUE(share.files[2].startsWith("%PDF"));
+  printer.cancel = true;
+  screen->printReceipt(*sale(id));
+  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 1; }, 5000));
+  printer.cancel = false;
+  screen->printReceipt(*sale(id));
+  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 2; }, 5000));
+  EXPECT_EQ(printer.documentNames[1], "Satış Fişi " + sale(id)->saleNumber.value_or("?") + ".pdf");
+  EXPECT_EQ(share.files.size(), 2u) << "nothing is offered for saving";
+  EXPECT_EQ(snackBar(), "");
+  QFile printed(dir.file("printed.pdf"));
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  const QString text = PdfText(printed.readAll()).text();
+  EXPECT_TRUE(text.contains("Satış Fişi"));
+  EXPECT_TRUE(text.contains("Toplam"));
   // Enter on a row gives its receipt too.
   screen->table()->setCurrentIndex(screen->tableModel()->index(0, 0));
   pressKey(screen->table(), Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return share.fileNames.size() == 4; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 3; }, 5000));
   const ReceiptData receipt = saleReceipt(*sale(id));
   EXPECT_EQ(receipt.title, "Satış Fişi");
   EXPECT_EQ(receipt.amount, 20) << "a cancelled sale's receipt keeps the full amount";

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 
+#include "core/widgets/kit_switch.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/sheet_visibility.h"
 #include "staff_screen_fixture.h"
@@ -103,6 +104,7 @@ TEST_F(StaffHomeScreenTest, TheSoundSheetSwitchesTheBeepAndTheTitleIconFollows) 
   screen->showSoundSettings();
   QCheckBox* toggle = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (toggle = host.findChild<QCheckBox*>("scanSoundSwitch")) != nullptr; }));
+  EXPECT_NE(dynamic_cast<KitSwitch*>(toggle), nullptr) << "a switch, as on the other settings";
   EXPECT_FALSE(toggle->isChecked());
   toggle->click();
   EXPECT_TRUE(scanSound->get());

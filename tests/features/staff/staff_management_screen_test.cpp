@@ -187,6 +187,11 @@ TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBr
   EXPECT_TRUE(sheet->problemText().startsWith("Bu telefon numarasıyla zaten bir personel hesabı var"))
       << sheet->problemText().toStdString();
   EXPECT_TRUE(sheet->problemAction()->isHidden());
+  // Another number makes the message moot; the name or the password does not.
+  sheet->passwordField()->setText("baska-sifre");
+  EXPECT_FALSE(sheet->problemText().isEmpty());
+  sheet->phoneField()->setText("0555 111 22 34");
+  EXPECT_EQ(sheet->problemText(), "");
   sheetVisibilityController().closeAll();
   // Gone before the next one opens, so the next may well reuse its memory.
   ASSERT_TRUE(waitUntilDeleted(previous));

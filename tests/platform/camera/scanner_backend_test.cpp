@@ -116,6 +116,30 @@ TEST(ImageFileScannerBackend, NothingArrivesAfterStop) {
   EXPECT_EQ(r.failures[0].kind, ScannerFailureKind::other);
 }
 
+// A folder with nothing to show says why instead of leaving the camera area black.
+TEST(ImageFileScannerBackend, AFolderWithoutAnImageIsAFailure) {
+  struct Case {
+    const char* name;
+    QStringList files;  // each holds text, not an image
+  };
+  for (const Case& c : {Case{"empty", {}}, Case{"only broken files", {"a.png", "b.jpg"}}}) {
+    testing::TempDir dir;
+    for (const QString& name : c.files) {
+      QFile f(dir.file(name));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("not an image");
+    }
+    ImageFileScannerBackend backend(dir.path());
+    Recorder r;
+    backend.setHandlers(r.handlers());
+    backend.start(ScannerFacing::back, false);
+    ASSERT_TRUE(testing::waitUntil([&] { return !r.failures.isEmpty(); }, 3000)) << c.name;
+    EXPECT_EQ(r.failures.size(), 1) << c.name;
+    EXPECT_EQ(r.failures[0].detail, "Görüntü klasöründe okunabilir görüntü yok") << c.name;
+    EXPECT_EQ(r.frames, 0) << c.name;
+  }
+}
+
 TEST(FrameDecoder, OneInFlightNewestWins) {
   QStringList got;
   FrameDecoder decoder([&](const QStringList& c) { got += c; });

@@ -197,6 +197,8 @@ void CustomerRepository::updateCustomer(const QString& id, const QStringList& ta
   if (c.riskLevel) fields.set(QStringLiteral("riskLevel"), storageName(*c.riskLevel));
   if (c.preferredContactMethod)
     fields.set(QStringLiteral("preferredContactMethod"), storageName(*c.preferredContactMethod));
+  else if (c.clearPreferredContactMethod)
+    fields.set(QStringLiteral("preferredContactMethod"), Value());
   text("referralSource", c.referralSource);
   ref.update(fields);
 }

@@ -55,6 +55,8 @@ struct CustomerChanges {
   std::optional<QString> taxOffice{}, mersisNo{}, authorizedPerson{}, iban{}, referralSource{};
   std::optional<CustomerRiskLevel> riskLevel{};
   std::optional<PreferredContactMethod> preferredContactMethod{};
+  // Without a method: remove the stored one instead of leaving it.
+  bool clearPreferredContactMethod = false;
 };
 
 // A new ledger entry. With `items` the amount is the sum of their totals and `amount` is

@@ -890,13 +890,11 @@ void CustomerDetailScreen::printReceipt(const LedgerTransaction& entry) {
 
   QPointer<CustomerDetailScreen> guard(this);
   receiptBusy_ = true;
-  shareBusinessReceipt(this, data, services_.providers.get<SettingsProviders>(), services_.app.shareService(),
-                       [guard](const ReceiptActionResult& result) {
-                         if (!guard) return;
-                         guard->receiptBusy_ = false;
-                         if (result.outcome == ShareOutcome::failed)
-                           guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + result.error);
-                       });
+  printEntryReceipt(this, services_, data, [guard](bool failed, const QString& error) {
+    if (!guard) return;
+    guard->receiptBusy_ = false;
+    if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
+  });
 }
 
 QWidget* buildCustomerDetailScreen(const CustomerScreenServices& services, const QString& customerId) {

@@ -80,6 +80,13 @@ void TrashScreen::refresh() {
   page_->setRows(std::move(rows));
 }
 
+QString customerPermanentDeleteQuestion(const QString& name, double balance) {
+  QString question = u'"' + name + QStringLiteral("\" kalıcı olarak silinsin mi? ");
+  if (balance > 0)
+    question += QStringLiteral("Bu müşterinin ") + Formatters::currency(balance) + QStringLiteral(" borcu var. ");
+  return question + QStringLiteral("Bu işlem geri alınamaz. Devam etmek için İşletme Şifresi'ni gir.");
+}
+
 CustomerTrashScreen::CustomerTrashScreen(CustomerScreenServices services, OwnerLockServices ownerLock, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("customerTrashScreen"));
@@ -87,12 +94,16 @@ CustomerTrashScreen::CustomerTrashScreen(CustomerScreenServices services, OwnerL
   TrashPage::Actions actions;
   const CustomerScreenServices s = services_;
   QPointer<CustomerTrashScreen> guard(this);
-  // The name of a trashed customer, as the list has it now.
-  auto nameOf = [guard](const QString& id) {
+  // A trashed customer as the list has it now.
+  auto customerOf = [guard](const QString& id) -> std::optional<Customer> {
     if (guard)
       for (const Customer& c : dataOrEmpty(guard->customers_->get()))
-        if (c.id == id) return c.name;
-    return QString();
+        if (c.id == id) return c;
+    return std::nullopt;
+  };
+  auto nameOf = [customerOf](const QString& id) {
+    const auto c = customerOf(id);
+    return c ? c->name : QString();
   };
   actions.restore = [s](const QString& id) {
     repositoryOf(s).restoreCustomer(id);
@@ -101,9 +112,9 @@ CustomerTrashScreen::CustomerTrashScreen(CustomerScreenServices services, OwnerL
   actions.deleteForGood = [s](const QString& id) { repositoryOf(s).permanentlyDeleteCustomer(id); };
   actions.purge = [s](int days) { repositoryOf(s).purgeExpiredCustomerTrash(days); };
   actions.restoredText = [nameOf](const QString& id) { return u'"' + nameOf(id) + QStringLiteral("\" geri getirildi"); };
-  actions.deleteQuestion = [nameOf](const QString& id) {
-    return u'"' + nameOf(id) +
-           QStringLiteral("\" kalıcı olarak silinsin mi? Bu işlem geri alınamaz. Devam etmek için İşletme Şifresi'ni gir.");
+  actions.deleteQuestion = [customerOf](const QString& id) {
+    const auto c = customerOf(id);
+    return customerPermanentDeleteQuestion(c ? c->name : QString(), c ? c->balance : 0.0);
   };
   actions.deletedText = QStringLiteral("Müşteri kalıcı olarak silindi");
   page_ = new TrashPage(services_, std::move(ownerLock), QStringLiteral("Müşteri Çöp Kutusu"), QStringLiteral("müşteriler"),

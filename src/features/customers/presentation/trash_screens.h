@@ -35,6 +35,10 @@ class TrashScreen : public QWidget {
   TrashPage* page_ = nullptr;
 };
 
+// What a permanent delete of a customer asks; a customer who still owes money is named with
+// the amount, so that the debt is not thrown away unnoticed.
+QString customerPermanentDeleteQuestion(const QString& name, double balance);
+
 // The trashed customers ("Müşteri Çöp Kutusu"), pushed by the customer list: restore, or delete
 // for good behind the owner PIN. Balances are shown in full. Opening it purges expired ones.
 class CustomerTrashScreen : public QWidget {

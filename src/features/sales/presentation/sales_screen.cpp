@@ -360,7 +360,7 @@ void SalesScreen::build() {
   SaleRowActions tableActions;
   tableActions.receipt = [guard](int row) {
     if (guard)
-      if (const Sale* s = guard->tableModel_->saleAt(row)) guard->shareReceipt(*s);
+      if (const Sale* s = guard->tableModel_->saleAt(row)) guard->printReceipt(*s);
   };
   tableActions.menu = [guard](int row, const QPoint& at) {
     if (guard) guard->openRowMenu(row, at, false);
@@ -390,7 +390,7 @@ void SalesScreen::build() {
   SaleRowActions tileActions;
   tileActions.receipt = [guard](int row) {
     if (guard)
-      if (const Sale* s = guard->tileModel_->saleAt(row)) guard->shareReceipt(*s);
+      if (const Sale* s = guard->tileModel_->saleAt(row)) guard->printReceipt(*s);
   };
   tileActions.menu = [guard](int row, const QPoint& at) {
     if (guard) guard->openRowMenu(row, at, true);
@@ -653,12 +653,12 @@ void SalesScreen::openRowMenu(int row, const QPoint& at, bool fromTiles) {
   menu->popup(at);
 }
 
-void SalesScreen::shareReceipt(const Sale& sale) {
+void SalesScreen::printReceipt(const Sale& sale) {
   if (receiptBusy_) return;
   receiptBusy_ = true;
   QPointer<SalesScreen> guard(this);
-  shareBusinessReceipt(this, saleReceipt(sale), services_.providers.get<SettingsProviders>(),
-                       services_.app.shareService(), [guard](const ReceiptActionResult& result) {
+  printBusinessReceipt(this, saleReceipt(sale), services_.providers.get<SettingsProviders>(),
+                       services_.app.printService(), [guard](const ReceiptActionResult& result) {
                          if (!guard) return;
                          guard->receiptBusy_ = false;
                          if (result.outcome == ShareOutcome::failed)

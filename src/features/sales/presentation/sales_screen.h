@@ -49,7 +49,7 @@ class SalesScreen : public QWidget {
   void openFilterPanel();
   void addSale();
   void exportCsv();
-  void shareReceipt(const Sale& sale);
+  void printReceipt(const Sale& sale);
   void refund(const Sale& sale);
   void cancel(const Sale& sale);
 

@@ -104,6 +104,11 @@ AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : QWidget(parent)
   col->addWidget(password_);
   connect(name_->input(), &QLineEdit::returnPressed, this, [this] { phone_->input()->setFocus(); });
   connect(phone_->input(), &QLineEdit::returnPressed, this, [this] { password_->input()->setFocus(); });
+  // What the sheet said about the number (already in use, removed earlier) no longer holds
+  // for another one, nor does its offer.
+  connect(phone_->input(), &QLineEdit::textChanged, this, [this] {
+    if (!busy_ && !problem_->isHidden()) showProblem(QString());
+  });
   editor_ = new PermissionsEditor(StaffRolePresetX::permissions(StaffRolePreset::full), {}, this);
   col->addWidget(editor_);
 

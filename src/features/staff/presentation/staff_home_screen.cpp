@@ -1,6 +1,5 @@
 #include "features/staff/presentation/staff_home_screen.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/kit_switch.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/sheet_header.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
@@ -301,7 +301,7 @@ void StaffHomeScreen::showSoundSettings() {
     texts->addWidget(staffHeading(QStringLiteral("Okutunca Bip Sesi"), 15, content));
     texts->addWidget(staffHint(QStringLiteral("Barkod okunduğunda kısa bir ses çal"), content));
     row->addLayout(texts, 1);
-    auto* toggle = new QCheckBox(content);
+    auto* toggle = new KitSwitch(content);
     toggle->setAccessibleName(QStringLiteral("Okutunca Bip Sesi"));
     toggle->setObjectName(QStringLiteral("scanSoundSwitch"));
     toggle->setChecked(scanSound && scanSound->get());

@@ -11,6 +11,13 @@ namespace zentrova {
 
 class ModalSheet;
 
+// From this window width the sheet lays its paired fields side by side.
+inline constexpr int kCustomerSheetWideFrom = 480;
+
+// The labels of the name and tax fields, which follow the customer's type.
+QString customerNameLabel(CustomerType type);
+QString customerTaxIdLabel(CustomerType type);
+
 // The sheet that adds a customer (no `existing`) or edits every stored detail of one, over
 // five tabs. "Kaydet" checks the name, closes the sheet and writes in the background.
 ModalSheet* showAddCustomerSheet(QWidget* context, const CustomerScreenServices& services,

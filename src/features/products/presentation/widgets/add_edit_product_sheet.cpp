@@ -113,6 +113,8 @@ class AutocompleteField : public QObject {
     completer_->popup()->setMaximumHeight(240);
     pick_ = edit_->addAction(glyphIcon(Glyph::ExpandMore, kit::colorsOf(owner).neutralText), QLineEdit::TrailingPosition);
     pick_->setToolTip(QStringLiteral("Listeden seç"));
+    pick_->setObjectName(QStringLiteral("pickFromList"));
+    pick_->setVisible(false);  // until there is something to pick
     QObject::connect(pick_, &QAction::triggered, this, [this] {
       edit_->setFocus(Qt::OtherFocusReason);
       offer();

@@ -243,7 +243,7 @@ class SingleScannerPage final : public ScannerPage {
 
   void startCamera() {
     if (!backend_) {
-      area_->showFailure({camera::ScannerFailureKind::unsupported, {}});
+      showFailure({camera::ScannerFailureKind::unsupported, {}});
       return;
     }
     QPointer<SingleScannerPage> guard(this);
@@ -254,7 +254,7 @@ class SingleScannerPage final : public ScannerPage {
                              if (guard) guard->onDetect(codes);
                            },
                            [guard](const camera::ScannerFailure& failure) {
-                             if (guard) guard->area_->showFailure(failure);
+                             if (guard) guard->showFailure(failure);
                            }});
     backend_->start(facingOf(services_.settings), services_.settings.flashMode == BarcodeFlashMode::on);
   }
@@ -274,11 +274,20 @@ class SingleScannerPage final : public ScannerPage {
   }
 
  private:
+  // The error view takes the camera's place under the card: the hint and the way to type
+  // the code stay in view.
+  void showFailure(const camera::ScannerFailure& failure) {
+    area_->showFailure(failure);
+    placeCard();
+  }
+
   void placeCard() {
     const int w = std::min(area_->width() - 32, 420);
     const QSize hint = card_->sizeHint();
-    card_->setGeometry((area_->width() - w) / 2, area_->height() - hint.height() - 24, w, hint.height());
+    const int top = area_->height() - hint.height() - 24;
+    card_->setGeometry((area_->width() - w) / 2, top, w, hint.height());
     card_->raise();
+    if (CameraErrorView* error = area_->errorView()) error->setBottomInset(area_->height() - top);
   }
 
   void onDetect(const QStringList& codes) {

@@ -115,6 +115,10 @@ CameraErrorView::CameraErrorView(const camera::ScannerFailure& failure, std::fun
 
 QString CameraErrorView::message() const { return message_->text(); }
 
+void CameraErrorView::setBottomInset(int px) {
+  layout()->setContentsMargins(24, 24, 24, std::max(24, px));
+}
+
 void CameraErrorView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);

@@ -52,6 +52,8 @@ class CameraErrorView : public QWidget {
   CameraErrorView(const camera::ScannerFailure& failure, std::function<void()> manualEntry, QWidget* parent = nullptr);
 
   QString message() const;
+  // Keeps the message and its button above what covers the bottom of the area (a card).
+  void setBottomInset(int px);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
