@@ -113,7 +113,7 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(textAt(t, 1, 2), "Ödeme");
   EXPECT_EQ(textAt(t, 1, 5), "=1+1");
   EXPECT_EQ(at(t, 1, 5)->type, XlsxCell::Type::text);
-  EXPECT_EQ(textAt(t, 1, 6), "Çay x2.0, Şeker x1.5");
+  EXPECT_EQ(textAt(t, 1, 6), "Çay x2, Şeker x1,50");
   EXPECT_EQ(textAt(t, 2, 2), "Borç");
   EXPECT_EQ(textAt(t, 2, 6), "");
 

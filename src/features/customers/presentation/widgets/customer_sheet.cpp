@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/widgets/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/maps_launcher.h"
@@ -142,6 +143,8 @@ class CustomerSheetContent : public QWidget {
     creditLimit_ = field(trade, QStringLiteral("Veresiye Limiti (₺, opsiyonel)"), form_.creditLimit, QStringLiteral("creditLimit"));
     dueDays_ = field(trade, QStringLiteral("Varsayılan Vade (gün)"), form_.defaultDueDays, QStringLiteral("defaultDueDays"));
     discount_ = field(trade, QStringLiteral("İndirim Oranı (%, opsiyonel)"), form_.discountRate, QStringLiteral("discountRate"));
+    addAmountEcho(creditLimit_);
+    addAmountEcho(discount_, EchoKind::percent);
     taxOffice_ = field(trade, QStringLiteral("Vergi Dairesi (opsiyonel)"), form_.taxOffice, QStringLiteral("taxOffice"));
     risk_ = new QComboBox(trade);
     risk_->setObjectName(QStringLiteral("riskLevel"));
