@@ -98,11 +98,11 @@ TEST(CustomerForm, CreateGivesNoneEditGivesEmptyAndIndividualDropsCompanyFields)
            {"beş bin", "", QStringLiteral("Veresiye Limiti: bir sayı girin")},
            {"5000", "2.5", QStringLiteral("İndirim Oranı: 1.250 ya da 1.234,56 biçiminde yazın")},
        }) {
-    CustomerForm f;
-    f.name = "Ayşe";
-    f.creditLimit = k.limit;
-    f.discountRate = k.rate;
-    EXPECT_EQ(customerFormError(f), k.error) << k.limit.toStdString() << " " << k.rate.toStdString();
+    CustomerForm typed;
+    typed.name = "Ayşe";
+    typed.creditLimit = k.limit;
+    typed.discountRate = k.rate;
+    EXPECT_EQ(customerFormError(typed), k.error) << k.limit.toStdString() << " " << k.rate.toStdString();
   }
 
   CustomerForm address;
