@@ -165,7 +165,7 @@ TEST(QuoteEditorStateTest, DefaultsApplyOnceAndNeverToAStoredQuotation) {
   EXPECT_TRUE(stored.isEditing());
   EXPECT_FALSE(stored.applyDefaults(20, noLogo));
   EXPECT_EQ(stored.vatRateText, "8");
-  EXPECT_EQ(stored.discountText, "12.5");
+  EXPECT_EQ(stored.discountText, "12,5");
   EXPECT_TRUE(stored.showLogo);
   ASSERT_TRUE(stored.selectedCustomer().has_value());
   EXPECT_EQ(stored.selectedCustomer()->phone, "0532");

@@ -123,7 +123,8 @@ ExpenseFigures expenseFigures(const ExpenseList& list, const QDateTime& now) {
 ExpenseAmountCheck checkExpenseAmount(const QString& text) {
   if (text.trimmed().isEmpty()) return {std::nullopt, QStringLiteral("Tutar gerekli")};
   const AmountInput amount = parseAmountInput(text);
-  if (!amount.isValid()) return {std::nullopt, QStringLiteral("Geçersiz tutar")};
+  if (!amount.isValid())
+    return {std::nullopt, amount.error == kNumberFormMessage ? kNumberFormMessage : QStringLiteral("Geçersiz tutar")};
   return {amount.value, {}};
 }
 
