@@ -128,7 +128,7 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(textAt(s, 1, 0), "02.03.2026 10:05");
   EXPECT_EQ(at(s, 1, 2)->number, 1);
   EXPECT_EQ(book.style(at(s, 1, 2)->style)->numFmtId, 1);
-  EXPECT_EQ(textAt(s, 1, 4), "Çay x3.0");
+  EXPECT_EQ(textAt(s, 1, 4), "Çay x3");
   EXPECT_EQ(at(s, 2, 2)->number, 0);
 }
 
