@@ -136,7 +136,7 @@ TEST(DashboardFigures, SevenCalendarDaysAcrossClockChanges) {
       {"Europe/Berlin", at(2026, 10, 26, 23, 59), QDate(2026, 10, 20), at(2026, 10, 25, 23, 30)},
   };
   for (const Case& c : cases) {
-    const testing::ScopedLocalZone zone(c.zone);
+    const zentrova::testing::ScopedLocalZone zone(c.zone);
     // Built in the zone, so the wall times are that zone's.
     const QDateTime now(c.now.date(), c.now.time());
     const QDateTime change(c.onTheChange.date(), c.onTheChange.time());

@@ -220,7 +220,7 @@ TEST(ReportFigures, MonthlyNetChangeStepsByCalendarDay) {
   };
   for (const Case c : {Case{"America/New_York", 11}, Case{"America/New_York", 3}, Case{"Europe/Berlin", 10},
                        Case{"Europe/Istanbul", 11}}) {
-    const testing::ScopedLocalZone zone(c.zone);
+    const zentrova::testing::ScopedLocalZone zone(c.zone);
     SCOPED_TRACE(std::string(c.zone) + " month " + std::to_string(c.month));
     const int firstDay = c.month == 10 ? 20 : 1;  // Berlin changes on 25 October
     QList<LedgerTransaction> list;

@@ -178,7 +178,7 @@ TEST(SalesFilterState, ChipsCountsAndResets) {
 // (New York on the 8th, Berlin on the 29th): a day is a calendar day of 23, 24 or 25 hours.
 TEST(SalesPipeline, DateWindowsAtFixedTimes) {
   for (const char* zoneName : {"", "America/New_York", "Europe/Berlin"}) {
-    std::optional<testing::ScopedLocalZone> zone;
+    std::optional<zentrova::testing::ScopedLocalZone> zone;
     if (*zoneName) zone.emplace(zoneName);
     SCOPED_TRACE(zoneName);
     struct Case {
