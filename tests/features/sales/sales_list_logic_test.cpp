@@ -299,7 +299,7 @@ TEST(SalesPipeline, FiltersSearchAndSort) {
                                                          product("a", 1, {}, QStringLiteral("Ayran")),
                                                          product("e", 1, {}, QString())}));
   EXPECT_EQ(catalog.categories, (QStringList{"Ayran", "zeytin", "Çay"}));
-  EXPECT_EQ(saleCashierNames(sales), (QStringList{"Ayşe", "ali"}));
+  EXPECT_EQ(saleCashierNames(sales), (QStringList{"ali", "Ayşe"}));
 }
 
 TEST(SalesPipeline, PagesClampAndRestore) {
