@@ -298,7 +298,7 @@ TEST(SalesPipeline, FiltersSearchAndSort) {
                                                          product("c", 1, {}, QStringLiteral("Çay")),
                                                          product("a", 1, {}, QStringLiteral("Ayran")),
                                                          product("e", 1, {}, QString())}));
-  EXPECT_EQ(catalog.categories, (QStringList{"Ayran", "zeytin", "Çay"}));
+  EXPECT_EQ(catalog.categories, (QStringList{"Ayran", "Çay", "zeytin"}));
   EXPECT_EQ(saleCashierNames(sales), (QStringList{"ali", "Ayşe"}));
 }
 
