@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <ctime>
 #include <stdexcept>
 
 namespace zentrova::testing {
@@ -23,6 +24,18 @@ void drainEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
+}
+
+ScopedLocalZone::ScopedLocalZone(const QByteArray& zone)
+    : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ")) {
+  qputenv("TZ", zone);
+  tzset();
+}
+
+ScopedLocalZone::~ScopedLocalZone() {
+  if (hadPrevious_) qputenv("TZ", previous_);
+  else qunsetenv("TZ");
+  tzset();
 }
 
 TempDir::TempDir() {

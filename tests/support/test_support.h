@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -11,6 +12,20 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 2000);
 
 // Lets every event already queued (and those they queue) run.
 void drainEvents();
+
+// The process's local time zone set to `zone` (an IANA name such as "America/New_York") for
+// the life of the object, then put back.
+class ScopedLocalZone {
+ public:
+  explicit ScopedLocalZone(const QByteArray& zone);
+  ~ScopedLocalZone();
+  ScopedLocalZone(const ScopedLocalZone&) = delete;
+  ScopedLocalZone& operator=(const ScopedLocalZone&) = delete;
+
+ private:
+  QByteArray previous_;
+  bool hadPrevious_;
+};
 
 // A temporary directory that exists for the life of the fixture.
 class TempDir {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/utils/quantity_format.h"
+
 namespace zentrova {
 
 namespace {
@@ -70,6 +72,28 @@ QString Formatters::currency(double amount) {
   text += QLatin1Char(cents[cents.size() - 2]);
   text += QLatin1Char(cents[cents.size() - 1]);
   return text;
+}
+
+QString Formatters::number(double value, int decimals) {
+  const QString plain = fixedPointText(value, decimals);
+  if (!std::isfinite(value)) return plain;
+  const qsizetype sign = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+  qsizetype point = plain.indexOf(QLatin1Char('.'));
+  if (point < 0) point = plain.size();
+  QString text;
+  text.reserve(plain.size() + point / 3 + 1);
+  text += plain.left(sign);
+  for (qsizetype i = sign; i < point; ++i) {
+    if (i > sign && (point - i) % 3 == 0) text += QLatin1Char('.');
+    text += plain.at(i);
+  }
+  if (point < plain.size()) text += QLatin1Char(',') + plain.mid(point + 1);
+  return text;
+}
+
+QString Formatters::quantity(double value, int decimals) {
+  if (std::isfinite(value) && value == std::trunc(value)) return number(value, 0);
+  return number(value, decimals);
 }
 
 }  // namespace zentrova

@@ -24,6 +24,14 @@ class Formatters final {
   // amount that rounds to zero shows without a sign. NaN and infinities, which no valid
   // input produces, show as "—".
   static QString currency(double amount);
+
+  // A number the Turkish way: "." between groups of three, "," before exactly `decimals`
+  // decimals (1234567.5 with 2 → "1.234.567,50", with 0 → "1.234.568"). A result that shows
+  // only zeros has no minus sign; NaN and infinities show as "—".
+  static QString number(double value, int decimals);
+  // A quantity or other figure: whole without decimals ("1.250"), any other with `decimals`
+  // ("2,50" with 2).
+  static QString quantity(double value, int decimals = 2);
 };
 
 }  // namespace zentrova

@@ -6,13 +6,28 @@
 
 namespace zentrova {
 
-// The one reader of numbers typed by users (amounts, prices, stock, rates, bounds).
+// The one reader of numbers typed by users (amounts, prices, stock, rates, bounds, imports),
+// in the forms a Turkish shop writes them: "." groups thousands, "," marks the decimals.
 //
-// The text is trimmed and every "," becomes "."; what is left must be plain ASCII
-// [+-]digits[.digits][e[+-]digits] ("5." and ".5" pass too) and read as a finite number.
-// Thousands separators, currency signs, blanks inside, other digits than 0-9, hex, "nan" and
-// "inf" are refused. None for an empty text or one that does not read.
+//   "1.250" → 1250, "1.250.000" → 1250000, "1.234,56" → 1234.56, "1250,5" → 1250.5,
+//   "12,5" → 12.5, ",5" → 0.5, "1e3" and "2,5e-1" (no grouping with an exponent).
+//
+// A point is never read as a decimal mark: a text that could mean two amounts ("1.25",
+// "12.5", "1,234.5", "1,234,567") is refused as ambiguous rather than guessed. Currency
+// signs, blanks inside, other digits than 0-9, hex, "nan" and "inf" are refused.
+struct DecimalReading {
+  std::optional<double> value;
+  // Only digits, signs and separators, but not in a form read one way only.
+  bool ambiguous = false;
+};
+
+DecimalReading readDecimalInput(const QString& text);
+
+// readDecimalInput's value: none for an empty text or one that does not read.
 std::optional<double> parseDecimalInput(const QString& text);
+
+// The message under a number field whose separators do not read one way only.
+inline const QString kNumberFormMessage = QStringLiteral("1.250 ya da 1.234,56 biçiminde yazın");
 
 // A whole number: trimmed, [+-]digits, within 64 bits. None otherwise ("5.0" included).
 std::optional<std::int64_t> parseWholeNumberInput(const QString& text);
@@ -27,8 +42,8 @@ inline const QString kAmountInvalidMessage = QStringLiteral("Geçerli bir tutar 
 // A typed amount checked: above 0 and at most kMaxAmountInput.
 struct AmountInput {
   std::optional<double> value;
-  // "Tutar gerekli" for a blank text, "Geçerli bir tutar girin" for anything else that fails;
-  // empty when the amount is valid.
+  // "Tutar gerekli" for a blank text, kNumberFormMessage for separators that do not read one
+  // way only, "Geçerli bir tutar girin" for anything else that fails; empty when valid.
   QString error;
 
   bool isValid() const { return value.has_value(); }

@@ -10,10 +10,16 @@ namespace zentrova {
 QString formatQuantity(double quantity, int decimals = 2);
 
 // A stored number put back into an input field: the shortest text that reads back to the
-// same number, with a point and at least one decimal (150 → "150.0", 12.5 → "12.5").
+// same number, with a decimal comma, no grouping and at least one decimal (150 → "150,0",
+// 12.5 → "12,5").
 // Very large or very small magnitudes take an exponent ("1e+21"); parseDecimalInput reads
 // every form it writes.
 QString formatForEditing(double value);
+
+// A bound or other optional number put back into its field: a whole number without decimals
+// or grouping ("1250"), any other as formatForEditing ("12,5"), so the field reads back the
+// very number it shows.
+QString formatBoundForEditing(double value);
 
 // Fixed-point with exactly `decimals` decimals, a point and no grouping, rounded on the exact
 // binary value (1250.5 → "1250.50" with 2); a result that shows only zeros has no minus sign.

@@ -4,31 +4,49 @@
 
 namespace zentrova {
 
-// Searches lower-case both sides with the plain Unicode mapping, the same on every machine:
-// "I" → "i", "İ" → "i̇" (i and a combining dot), "ı" stays "ı". The Turkish dotted and
-// dotless rules are deliberately not applied, so "ISIK" does not find "ışık".
+// Plain Unicode lower-casing, the same on every machine: "I" → "i", "İ" → "i̇" (i and a
+// combining dot), "ı" stays "ı". Kept for keys that are no search (tags compared for
+// duplicates).
 QString lowerInvariant(const QString& text);
 
-// Whether `text`, lower-cased, contains `query`, lower-cased. An empty query is contained in
-// every text.
+// The one folding for search: case-insensitive the Turkish way, so a shop finds a name
+// however it was typed. "İ", "I", "ı" and "i" all fold to "i" ("ibrahim" finds "İbrahim",
+// "isik" and "ışık" find "IŞIK", "iphone" finds "IPHONE"); other letters lower-case
+// ("ÇELİK" → "çelik", "ÖZ" → "öz"); decomposed letters are composed first. Accents other
+// than the dot of the i are kept: "celik" does not find "Çelik".
+QString foldForSearch(const QString& text);
+
+// Whether `text`, folded, contains `query`, folded. An empty query is contained in every text.
 bool containsFolded(const QString& text, const QString& query);
 
-// A query lower-cased once for many tests (a list filter on every keystroke).
+// A query folded once for many tests (a list filter on every keystroke).
 class FoldedQuery {
  public:
-  explicit FoldedQuery(const QString& query) : folded_(lowerInvariant(query)) {}
+  explicit FoldedQuery(const QString& query) : folded_(foldForSearch(query)) {}
 
   const QString& text() const { return folded_; }
   bool isEmpty() const { return folded_.isEmpty(); }
-  // Whether `text`, lower-cased, contains the query.
+  // Whether `text`, folded, contains the query.
   bool matches(const QString& text) const;
+  // The same for a text folded beforehand with foldForSearch (a list keeps its records'
+  // folded names, so a keystroke folds nothing but the query).
+  bool matchesFolded(const QString& foldedText) const;
 
  private:
   QString folded_;
 };
 
-// The first character of `name` upper-cased with the same plain mapping ("i" → "I", "ş" → "Ş"),
-// for avatars; "?" when the name is blank. Blanks in front are skipped.
+// Upper and lower case the Turkish way: "i" ↔ "İ", "ı" ↔ "I".
+QString turkishUpper(const QString& text);
+QString turkishLower(const QString& text);
+
+// Each word's first letter upper-cased the Turkish way, the rest kept as typed
+// ("ayşe yılmaz" → "Ayşe Yılmaz", "ismail ışık" → "İsmail Işık"). Words begin after white
+// space and "-"; "ali'nin" keeps its lower-case "n".
+QString capitalizeWordsTurkish(const QString& text);
+
+// The first character of `name` upper-cased the Turkish way ("i" → "İ", "ş" → "Ş"), for
+// avatars; "?" when the name is blank. Blanks in front are skipped.
 QString initialOf(const QString& name);
 
 }  // namespace zentrova

@@ -85,5 +85,33 @@ TEST(FormattersTest, DatesShowAsTheyStand) {
   EXPECT_EQ(Formatters::dateOnly(QDate()), "");
 }
 
+TEST(FormattersTest, NumbersAndQuantitiesTheTurkishWay) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value;
+    int decimals;
+    const char* number;
+    const char* quantity;
+  };
+  const Case cases[] = {
+      {994092.5, 2, "994.092,50", "994.092,50"},
+      {994092.5, 1, "994.092,5", "994.092,5"},
+      {1250, 2, "1.250,00", "1.250"},
+      {1234567.5, 0, "1.234.568", "1.234.568"},
+      {999, 2, "999,00", "999"},
+      {100000, 0, "100.000", "100.000"},
+      {2.5, 2, "2,50", "2,50"},
+      {-1250.75, 2, "-1.250,75", "-1.250,75"},
+      {-123456, 0, "-123.456", "-123.456"},
+      {-0.001, 2, "0,00", "0,00"},
+      {0, 2, "0,00", "0"},
+      {nan, 2, "—", "—"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Formatters::number(c.value, c.decimals), QString::fromUtf8(c.number)) << c.value;
+    EXPECT_EQ(Formatters::quantity(c.value, c.decimals), QString::fromUtf8(c.quantity)) << c.value;
+  }
+}
+
 }  // namespace
 }  // namespace zentrova

@@ -117,9 +117,10 @@ TEST(CollectionFilterStateTest, CopyCountsAndChips) {
 }
 
 TEST(CollectionFilterStateTest, BoundsGoThroughTheStrictReader) {
-  EXPECT_EQ(parseDecimalInput("1.250"), 1.25);
+  EXPECT_EQ(parseDecimalInput("1.250"), 1250);
   EXPECT_EQ(parseDecimalInput("12,5"), 12.5);
-  EXPECT_FALSE(parseDecimalInput("1.250,5"));
+  EXPECT_EQ(parseDecimalInput("1.250,5"), 1250.5);
+  EXPECT_FALSE(parseDecimalInput("1.25"));
   EXPECT_FALSE(parseDecimalInput("nan"));
 }
 
@@ -187,8 +188,8 @@ TEST(CollectionsLogicTest, FiltersSearchAndSort) {
 
   EXPECT_EQ(shown("111 22", none), QStringList({"p1"})) << "the phone of an active customer";
   EXPECT_EQ(shown("kasım", none), QStringList({"p1"})) << "the note";
-  EXPECT_EQ(shown("ALI I", none), QStringList({"p1"})) << "lower-cased without Turkish rules: I is i";
-  EXPECT_EQ(shown("ali ı", none), QStringList()) << "the capital I of Işık is not ı";
+  EXPECT_EQ(shown("ALI I", none), QStringList({"p1"})) << "I, ı, İ and i fold alike";
+  EXPECT_EQ(shown("ali ı", none), QStringList({"p1"})) << "the capital I of Işık matches ı";
   EXPECT_EQ(shown(" berk", none), QStringList()) << "taken as typed";
   const CustomerList withoutAli{customer("c2", "Berk", "0544 999")};
   EXPECT_TRUE(ids(filterCollections(all, withoutAli, "111 22", {}, kNow)).isEmpty())

@@ -20,7 +20,7 @@ TEST(CustomerForm, NewFormDefaultsAndStoredNumbersBackInFields) {
   c.discountRate = 2.5;
   const CustomerForm f = customerFormFrom(&c);
   EXPECT_EQ(f.creditLimit, "5000");
-  EXPECT_EQ(f.discountRate, "2.5");
+  EXPECT_EQ(f.discountRate, "2,5");
   EXPECT_EQ(f.defaultDueDays, "30");  // none stored
   EXPECT_FALSE(f.sameWhatsapp);
   c.whatsapp = "0532";
@@ -34,7 +34,9 @@ TEST(CustomerForm, NumbersReadStrictly) {
     std::optional<int> expectedDays;
   };
   for (const auto& k : std::vector<Case>{{"1500,75", "45", 1500.75, 45},
-                                         {" 1.234,56 ", " 30 ", std::nullopt, 30},
+                                         {" 1.234,56 ", " 30 ", 1234.56, 30},
+                                         {"5.000", "30", 5000.0, 30},
+                                         {"1.25", "30", std::nullopt, 30},
                                          {"nan", "99999999999", std::nullopt, std::nullopt},
                                          {"-5", "-3", -5.0, -3},
                                          {"", "", std::nullopt, std::nullopt},
@@ -84,6 +86,25 @@ TEST(CustomerForm, CreateGivesNoneEditGivesEmptyAndIndividualDropsCompanyFields)
   blanks.name = " \t ";
   EXPECT_EQ(customerFormError(blanks), "İsim gerekli");
 
+  // A limit or rate typed that does not read is named before anything is saved.
+  struct Case {
+    QString limit, rate;
+    std::optional<QString> error;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"5.000", "2,5", std::nullopt},
+           {"", "", std::nullopt},
+           {"1.25", "", QStringLiteral("Veresiye Limiti: 1.250 ya da 1.234,56 biçiminde yazın")},
+           {"beş bin", "", QStringLiteral("Veresiye Limiti: bir sayı girin")},
+           {"5000", "2.5", QStringLiteral("İndirim Oranı: 1.250 ya da 1.234,56 biçiminde yazın")},
+       }) {
+    CustomerForm typed;
+    typed.name = "Ayşe";
+    typed.creditLimit = k.limit;
+    typed.discountRate = k.rate;
+    EXPECT_EQ(customerFormError(typed), k.error) << k.limit.toStdString() << " " << k.rate.toStdString();
+  }
+
   CustomerForm address;
   address.address = "A";
   address.neighborhood = "M";
@@ -100,7 +121,7 @@ class CustomerFormStoreTest : public zentrova::testing::LedgerFixture {};
 TEST_F(CustomerFormStoreTest, CreateThenEditKeepsBalanceAndUnreadableNumbers) {
   CustomerForm f;
   f.name = QString(5000, QChar(u'ş')) + QStringLiteral("שלום 😀");
-  f.creditLimit = "2.5";
+  f.creditLimit = "2,5";
   f.tags = {"VIP"};
   const QString id = repo.addCustomer(newCustomerFrom(f));
   Customer stored = Customer::fromDocument(customerRef(id).get());
@@ -111,7 +132,7 @@ TEST_F(CustomerFormStoreTest, CreateThenEditKeepsBalanceAndUnreadableNumbers) {
   customerRef(id).update({{"balance", 150.0}});
   stored = Customer::fromDocument(customerRef(id).get());
   CustomerForm edit = customerFormFrom(&stored);
-  edit.creditLimit = "1.234,56";  // unreadable: the stored 2.5 stays
+  edit.creditLimit = "1.25";  // unreadable: the stored 2.5 stays
   edit.note = "yeni not";
   repo.updateCustomer(id, edit.tags, customerChangesFrom(edit));
   const Customer after = Customer::fromDocument(customerRef(id).get());

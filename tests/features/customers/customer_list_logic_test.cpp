@@ -168,8 +168,11 @@ TEST(CustomerListFigures, SumsCountsAndNewThisMonth) {
   EXPECT_EQ(f, (CustomerListFigures{70.0, 3, 42.5, 1}));
   EXPECT_EQ(groupOf(make("x")), "Genel");
   EXPECT_EQ(customerGroups(CustomerList{make("x", 0, {"b", "a"}), make("y"), make("z", 0, {"b"})}),
-            (QStringList{"Genel", "b"}));
-  EXPECT_EQ(customerTags(CustomerList{make("x", 0, {"b", "a"}), make("y", 0, {"B"})}), (QStringList{"B", "a", "b"}));
+            (QStringList{"b", "Genel"}));
+  EXPECT_EQ(customerTags(CustomerList{make("x", 0, {"b", "a"}), make("y", 0, {"B"})}), (QStringList{"a", "B", "b"}));
+  EXPECT_EQ(customerTags(CustomerList{make("x", 0, {"Zincir", "Çelik", "İthalat", "Ilık", "Öncelikli"})}),
+            (QStringList{"Çelik", "Ilık", "İthalat", "Öncelikli", "Zincir"}))
+      << "the Turkish alphabet";
 }
 
 TEST(CustomerListPaging, PagesAndClamping) {

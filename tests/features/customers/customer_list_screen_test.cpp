@@ -149,7 +149,7 @@ TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
   ASSERT_NE(panel, nullptr);
   tap(panel, "Borcu Olanlar");
   auto* min = panel->findChild<QLineEdit*>("minBalance");
-  min->setText("1.500,75");  // thousands separators do not parse
+  min->setText("1.500.75");  // separators that do not read one way only
   Q_EMIT min->textEdited(min->text());
   auto* chrome = dynamic_cast<FilterPanelChrome*>(panel->content());
   EXPECT_EQ(chrome->activeCount(), 1);

@@ -67,7 +67,7 @@ TEST_F(CustomerPickerSheetTest, SearchesNamesOnlyFollowsTheStreamAndReturnsTheTa
     QString query;
     QStringList expected;
   };
-  for (const Case& c : {Case{"ALİ", {}},  // the plain mapping: "İ" is not "i"
+  for (const Case& c : {Case{"ALİ", {"Ali Veli"}},  // Turkish folding: "İ" is "i"
                         Case{"ALI", {"Ali Veli"}}, Case{"AYŞE", {"ayşe kaya"}}, Case{"mehmet", {"MEHMET"}},
                         Case{"0532", {}}, Case{"MST", {}}, Case{" ", {"Ali Veli", "ayşe kaya"}}}) {
     search->setText(c.query);

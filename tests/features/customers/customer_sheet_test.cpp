@@ -74,7 +74,7 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   type(sheet, "name", "Demir Yapı Ltd.");
   type(sheet, "phone", "0532 111 22 33");
   type(sheet, "province", "Ankara");
-  type(sheet, "creditLimit", "1.234,56");  // unreadable: none
+  type(sheet, "creditLimit", "5.000");  // the Turkish thousands point
   type(sheet, "mersisNo", "0123456789");
   auto* tags = dynamic_cast<TagInput*>(sheet->findChild<QWidget*>("tags"));
   ASSERT_NE(tags, nullptr);
@@ -89,7 +89,7 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   EXPECT_EQ(c.whatsapp, "0532 111 22 33");
   EXPECT_EQ(c.mersisNo, "0123456789");
   EXPECT_EQ(c.defaultDueDays, 30);
-  EXPECT_FALSE(c.creditLimit.has_value());
+  EXPECT_EQ(c.creditLimit, 5000.0);
   EXPECT_EQ(c.tags, (QStringList{"VIP", "Toptancı"}));
 }
 
@@ -98,7 +98,7 @@ TEST_F(CustomerSheetTest, AnEditKeepsTheBalanceAndTheStoredLimit) {
   const Customer stored = Customer::fromDocument(customerRef("k").get());
   QWidget* sheet = openSheet(stored);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("creditLimit")->text(), "2.5");
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("creditLimit")->text(), "2,5");
   type(sheet, "creditLimit", "");
   type(sheet, "note", "yeni not");
   button(sheet, "saveButton")->click();

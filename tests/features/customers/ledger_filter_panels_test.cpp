@@ -42,29 +42,29 @@ TEST_F(LedgerFilterPanelsTest, CollectionBoundsKeepAnEmptiedOneAndReadStrictly) 
   start.maxAmount = 500;
   auto open = [&](auto done) { showCollectionFilterPanel(&host, start, {"Ayşe"}, customers(), done); };
 
-  // Untouched: 99.5 shows as 100 and is applied as 100.
+  // Untouched: 99.5 shows with its decimals and is applied unchanged.
   auto applied = run<CollectionFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
-    EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "100");
+    EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "99,5");
     EXPECT_EQ(chrome->applyButton()->text(), "Filtrele (1)");
     chrome->applyButton()->click();
   });
   ASSERT_TRUE(applied);
-  EXPECT_EQ(applied->minAmount, 100.0);
+  EXPECT_EQ(applied->minAmount, 99.5);
   EXPECT_EQ(applied->maxAmount, 500.0);
 
-  // Emptying only the maximum keeps it; "1.250" is 1.25.
+  // Emptying only the maximum keeps it; "1.250" is 1250.
   applied = run<CollectionFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
     type(panel, "minAmount", "1.250");
     type(panel, "maxAmount", "");
     chrome->applyButton()->click();
   });
   ASSERT_TRUE(applied);
-  EXPECT_EQ(applied->minAmount, 1.25);
+  EXPECT_EQ(applied->minAmount, 1250.0);
   EXPECT_EQ(applied->maxAmount, 500.0);
 
-  // Both emptied: no bounds. "1.250,5" reads as nothing.
+  // Both emptied: no bounds. "1.25" reads one way only as nothing.
   applied = run<CollectionFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
-    type(panel, "minAmount", "1.250,5");
+    type(panel, "minAmount", "1.25");
     type(panel, "maxAmount", " ");
     chrome->applyButton()->click();
   });
@@ -89,7 +89,7 @@ TEST_F(LedgerFilterPanelsTest, FeedQuickChipsAndBoundsEachOnTheirOwn) {
   start.maxAmount = 50;
   auto open = [&](auto done) { showTransactionsFeedFilterPanel(&host, start, {}, customers(), done); };
   auto applied = run<TransactionsFeedFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
-    EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "13");
+    EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "12,5");
     QAbstractButton* overdue = StatementScreenFixture::button(panel, "Vadesi Geçenler");
     ASSERT_NE(overdue, nullptr);
     overdue->click();
@@ -101,7 +101,7 @@ TEST_F(LedgerFilterPanelsTest, FeedQuickChipsAndBoundsEachOnTheirOwn) {
   });
   ASSERT_TRUE(applied);
   EXPECT_EQ(applied->dueStatus, TransactionDueStatus::overdue);
-  EXPECT_EQ(applied->minAmount, 13.0);
+  EXPECT_EQ(applied->minAmount, 12.5) << "the bound keeps its decimals";
   EXPECT_FALSE(applied->maxAmount) << "an unreadable bound empties itself";
 }
 

@@ -86,7 +86,7 @@ TEST(StatementFilterTest, TypeSearchAndHiddenCombineInTheListsOrder) {
       {StatementTypeFilter::all, "1.250,50", {}, {"d1", "p2"}},
       {StatementTypeFilter::all, "1250", {}, {}},
       {StatementTypeFilter::all, "99,9", {}, {"d2"}},
-      {StatementTypeFilter::all, "ÇİMENTO", {}, {}},  // "İ" folds to "i̇", never to "i"
+      {StatementTypeFilter::all, "ÇİMENTO", {}, {"d1"}},  // "İ" folds to "i"
       {StatementTypeFilter::all, "çimento", {}, {"d1"}},
       {StatementTypeFilter::debt, "", {"d1"}, {"d2"}},
   };

@@ -49,7 +49,7 @@ TEST_F(StatementScreenTest, ATwoProductDebtMovesBalanceStockAndTheNotification) 
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
   button(sheet, "Ürünlerle Ekle")->click();
-  for (int row : {1, 0, 1}) {  // by name: Kum, Çimento; so Çimento, Kum, Çimento again (one line of 2)
+  for (int row : {0, 1, 0}) {  // in the Turkish alphabet: Çimento, Kum; so Çimento, Kum, Çimento again (one line of 2)
     button(sheet, "Ürün Seç")->click();
     OverlayRoute* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
@@ -99,7 +99,7 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
   };
   const Case cases[] = {{"", "Tutar gerekli"},       {"   ", "Tutar gerekli"},
                         {"0", "Geçerli bir tutar girin"}, {"-3", "Geçerli bir tutar girin"},
-                        {"abc", "Geçerli bir tutar girin"}, {"1.234,56", "Geçerli bir tutar girin"},
+                        {"abc", "Geçerli bir tutar girin"}, {"1.25", "1.250 ya da 1.234,56 biçiminde yazın"},
                         {"nan", "Geçerli bir tutar girin"}, {"0x10", "Geçerli bir tutar girin"},
                         {"1e400", "Geçerli bir tutar girin"}, {"1000000000001", "Geçerli bir tutar girin"}};
   for (const Case& c : cases) {
@@ -204,7 +204,7 @@ TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChan
   const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
   showEditTransactionSheet(screen, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "100.0");
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "100,0");
   EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
   click(sheet->findChild<QWidget*>("dueDateRow"));
   OverlayRoute* picker = nullptr;

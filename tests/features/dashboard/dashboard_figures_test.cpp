@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "features/dashboard/application/dashboard_figures.h"
+#include "test_support.h"
 
 using namespace zentrova;
 
@@ -116,6 +117,42 @@ TEST(DashboardFigures, EntriesCountForTheirDayAndMonth) {
   EXPECT_EQ(chart.front().day, at(2026, 3, 9, 0));
   EXPECT_EQ(chart.back().day, at(2026, 3, 15, 0));
   EXPECT_EQ(chart[5].amount, 30);
+}
+
+// A day of a clock change lasts 23 or 25 hours: the seven days are seven calendar days, and
+// an entry on the day of the change counts on that day.
+TEST(DashboardFigures, SevenCalendarDaysAcrossClockChanges) {
+  struct Case {
+    const char* zone;
+    QDateTime now;
+    QDate first;
+    QDateTime onTheChange;
+  };
+  const Case cases[] = {
+      {"America/New_York", at(2026, 3, 10, 12), QDate(2026, 3, 4), at(2026, 3, 8, 9)},
+      {"America/New_York", at(2026, 3, 10, 0, 30), QDate(2026, 3, 4), at(2026, 3, 8, 23, 30)},
+      {"America/New_York", at(2026, 11, 3, 12), QDate(2026, 10, 28), at(2026, 11, 1, 1, 30)},
+      {"Europe/Berlin", at(2026, 3, 30, 12), QDate(2026, 3, 24), at(2026, 3, 29, 12)},
+      {"Europe/Berlin", at(2026, 10, 26, 23, 59), QDate(2026, 10, 20), at(2026, 10, 25, 23, 30)},
+  };
+  for (const Case& c : cases) {
+    const zentrova::testing::ScopedLocalZone zone(c.zone);
+    // Built in the zone, so the wall times are that zone's.
+    const QDateTime now(c.now.date(), c.now.time());
+    const QDateTime change(c.onTheChange.date(), c.onTheChange.time());
+    SCOPED_TRACE(std::string(c.zone) + " " + now.toString(Qt::ISODate).toStdString());
+    const auto days = dashboardWeekDays(now);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(days[static_cast<std::size_t>(i)].date(), c.first.addDays(i)) << i;
+      EXPECT_EQ(days[static_cast<std::size_t>(i)].time(), QTime(0, 0)) << i;
+    }
+    const auto figures = dashboardEntryFigures(newestFirst({payment(25, change)}), now);
+    const auto index = static_cast<std::size_t>(c.first.daysTo(change.date()));
+    ASSERT_LT(index, 7u);
+    std::array<double, 7> expected{};
+    expected[index] = 25;
+    EXPECT_EQ(figures.collections, expected);
+  }
 }
 
 TEST(DashboardFigures, JanuaryComparesWithDecemberOfTheYearBefore) {

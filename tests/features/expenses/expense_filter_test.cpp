@@ -177,7 +177,7 @@ TEST(FilterExpenses, SearchCategoriesAmountsAndOrder) {
   };
   EXPECT_EQ(search("kira"), (QStringList{"spaced", "rent-note", "rent"}));
   EXPECT_EQ(search(" kira"), (QStringList{"spaced"}));
-  EXPECT_EQ(search("KİRA").size(), 0) << "the plain Unicode mapping leaves a combining dot";
+  EXPECT_EQ(search("KİRA"), (QStringList{"spaced", "rent-note", "rent"})) << "İ folds to i";
   EXPECT_EQ(search("a.b*c"), (QStringList{"literal"}));
   EXPECT_EQ(search(".*"), QStringList{});
   EXPECT_EQ(search("tedarik"), (QStringList{"hundred"}));
@@ -209,17 +209,20 @@ TEST(ExpenseFigures, MonthAndAllTime) {
 }
 
 TEST(ExpenseAmountCheck, TypedAmounts) {
-  for (const char* bad : {"0", "-5", "abc", "nan", "inf", "1e999", "0x10", "1.500,50", "1e13"}) {
+  for (const char* bad : {"0", "-5", "abc", "nan", "inf", "1e999", "0x10", "1e13"}) {
     const ExpenseAmountCheck c = checkExpenseAmount(QString::fromUtf8(bad));
     EXPECT_FALSE(c.value) << bad;
     EXPECT_EQ(c.error, "Geçersiz tutar") << bad;
   }
   for (const char* blank : {"", "   ", "\t"}) EXPECT_EQ(checkExpenseAmount(QString::fromUtf8(blank)).error, "Tutar gerekli");
+  EXPECT_EQ(checkExpenseAmount("1.25").error, "1.250 ya da 1.234,56 biçiminde yazın");
+  EXPECT_EQ(checkExpenseAmount("1.500,50").value, 1500.5);
   EXPECT_EQ(checkExpenseAmount("12,5").value, 12.5);
   EXPECT_EQ(checkExpenseAmount(" 150 ").value, 150.0);
 
   EXPECT_EQ(parseFilterAmount("1500,50"), 1500.5);
-  EXPECT_FALSE(parseFilterAmount("1.500,50"));
+  EXPECT_EQ(parseFilterAmount("1.500,50"), 1500.5);
+  EXPECT_FALSE(parseFilterAmount("1.5"));
   EXPECT_FALSE(parseFilterAmount("on"));
   EXPECT_FALSE(parseFilterAmount(""));
 

@@ -117,7 +117,7 @@ TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeaves
   for (const Case& c : {Case{"", "Tutar gerekli"}, Case{"   ", "Tutar gerekli"}, Case{"0", "Geçersiz tutar"},
                         Case{"-5", "Geçersiz tutar"}, Case{"abc", "Geçersiz tutar"}, Case{"nan", "Geçersiz tutar"},
                         Case{"inf", "Geçersiz tutar"}, Case{"1e999", "Geçersiz tutar"}, Case{"0x10", "Geçersiz tutar"},
-                        Case{"1.500,50", "Geçersiz tutar"}}) {
+                        Case{"1.50", "1.250 ya da 1.234,56 biçiminde yazın"}}) {
     amount->setText(QString::fromUtf8(c.typed));
     button(sheet, "saveButton")->click();
     drainEvents();
@@ -165,7 +165,7 @@ TEST_F(ExpenseScreensTest, EditingPrefillsClearsThePayeeAndTheTileFallsBackToThe
   click(list->viewport(), row.topLeft() + QPoint(60, 20));
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "150.0");
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "150,0");
   EXPECT_EQ(sheet->findChild<QLineEdit*>("payeeField")->text(), "Ahmet Bey");
   EXPECT_EQ(sheet->findChild<QLabel*>("dateText")->text(), "Tarih: 20.02.2026");
   EXPECT_NE(button(sheet, "Kaydet"), nullptr);
@@ -336,7 +336,7 @@ TEST_F(ExpenseScreensTest, ThePanelWorksOnADraftAndReadsTheAmountsOnApply) {
   chrome->clearButton()->click();
   EXPECT_EQ(OverlayRoute::topOf(&host), panel);
   EXPECT_TRUE(panel->findChild<QLineEdit*>("minAmountField")->text().isEmpty());
-  panel->findChild<QLineEdit*>("minAmountField")->setText("1.500,50");
+  panel->findChild<QLineEdit*>("minAmountField")->setText("1.50");
   chrome->applyButton()->click();
   ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }));
   EXPECT_EQ(*results[2], ExpenseFilterState::defaults());

@@ -204,7 +204,7 @@ TEST(ProductListLogicTest, SearchSortsAndPages) {
 
   const ProductSalesStats stats{{"c", {5, kNow}}, {"a", {1, kNow}}};
   const std::pair<ProductSortOption, QStringList> sorts[] = {
-      {ProductSortOption::name, {"b", "c", "a"}},  // "ç" comes after "z"
+      {ProductSortOption::name, {"a", "b", "c"}},  // the Turkish alphabet: Çay, ekmek, Zeytin
       {ProductSortOption::bestSelling, {"c", "a", "b"}},
       {ProductSortOption::worstSelling, {"b", "a", "c"}},
       {ProductSortOption::stockQuantity, {"b", "a", "c"}},
@@ -266,7 +266,8 @@ TEST(ProductFormTest, ValidatesStrictly) {
       {"12,5", "", false, "", ""},
       {"", "", false, "Fiyat gerekli", ""},
       {"", "", true, "", ""},
-      {"1.234,56", "", false, "Geçersiz fiyat", ""},
+      {"1.234,56", "", false, "", ""},
+      {"1.25", "", false, "Geçersiz fiyat", ""},
       {"-1", "", false, "Geçersiz fiyat", ""},
       {"1e400", "", false, "Geçersiz fiyat", ""},
       {"NaN", "", false, "Geçersiz fiyat", ""},
@@ -335,7 +336,7 @@ TEST(ProductFormTest, SaveMapping) {
   stored.category = "İçecek";
   stored.expiryDate = QDateTime(QDate(2027, 5, 1), QTime(0, 0));
   const ProductForm opened = ProductForm::forExisting(stored);
-  EXPECT_EQ(opened.price, "10.0");
+  EXPECT_EQ(opened.price, "10,0");
   EXPECT_EQ(opened.unit, "koli");
 
   ProductForm edit = opened;

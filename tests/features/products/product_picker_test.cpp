@@ -40,7 +40,7 @@ TEST(ProductPickerTest, NamesAloneAreSearchedCaseFoldedInListOrder) {
       {" ekmek", {}},           // taken as typed, not trimmed
       {"8690001", {}},          // not the barcode
       {"gıda", {}},             // nor the category
-      {"ince", {}},             // "İ" is no "i"
+      {"ince", {"İnce Kalem"}}, // "İ" folds to "i"
   };
   for (const Case& c : cases) {
     std::vector<QString> got;

@@ -42,7 +42,7 @@ TEST_F(ProductScreensFixture, ANewProductIsCheckedThenSavedAndTheTitleFollowsThe
 
   // Bad numbers keep the sheet open with their messages.
   field(sheet, "productName")->setText("Kalem");
-  field(sheet, "productPrice")->setText("1.234,56");
+  field(sheet, "productPrice")->setText("1.25");
   field(sheet, "productVatRate")->setText("100.5");
   button(sheet, "productSaveButton")->click();
   EXPECT_EQ(sheet->findChild<QLabel*>("productPriceError")->text(), "Geçersiz fiyat");
@@ -93,7 +93,7 @@ TEST_F(ProductScreensFixture, AnEditKeepsASaleMadeWhileItWasOpen) {
   put("p1", "Çay", 10);
   OverlayRoute* sheet = openSheet(stored("p1"));
   EXPECT_EQ(titleOf(sheet), "Ürünü Düzenle");
-  EXPECT_EQ(field(sheet, "productStock")->text(), "10.0");
+  EXPECT_EQ(field(sheet, "productStock")->text(), "10,0");
   products().doc("p1").update({{"stock", 7.0}});  // a sale posted meanwhile
   field(sheet, "productName")->setText("Siyah Çay");
   button(sheet, "Kaydet")->click();

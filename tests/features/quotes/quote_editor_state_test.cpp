@@ -66,7 +66,7 @@ TEST(QuoteEditorTotals, TheEditorShowsWhatTheStoredQuotationGives) {
 
 TEST(QuoteEditorText, NumbersColoursAndPaths) {
   for (const auto& [value, text] : std::vector<std::pair<double, QString>>{
-           {20.0, "20"}, {12.5, "12.5"}, {0.25, "0.25"}, {-0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e21, "1e+21"}})
+           {20.0, "20"}, {12.5, "12,5"}, {0.25, "0,25"}, {-0.0, "0"}, {0.1 + 0.2, "0,30000000000000004"}, {1e21, "1e+21"}})
     EXPECT_EQ(formatQuoteNumber(value), text) << value;
   EXPECT_EQ(quoteNumberOrZero(formatQuoteNumber(0.1 + 0.2)), 0.1 + 0.2) << "reads back the same";
 
@@ -165,7 +165,7 @@ TEST(QuoteEditorStateTest, DefaultsApplyOnceAndNeverToAStoredQuotation) {
   EXPECT_TRUE(stored.isEditing());
   EXPECT_FALSE(stored.applyDefaults(20, noLogo));
   EXPECT_EQ(stored.vatRateText, "8");
-  EXPECT_EQ(stored.discountText, "12.5");
+  EXPECT_EQ(stored.discountText, "12,5");
   EXPECT_TRUE(stored.showLogo);
   ASSERT_TRUE(stored.selectedCustomer().has_value());
   EXPECT_EQ(stored.selectedCustomer()->phone, "0532");

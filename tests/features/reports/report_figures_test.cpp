@@ -5,6 +5,7 @@
 
 #include "core/utils/formatters.h"
 #include "features/reports/application/report_figures.h"
+#include "test_support.h"
 
 using namespace zentrova;
 
@@ -209,6 +210,32 @@ TEST(ReportFigures, MonthlyNetChangeRunsOverTheDays) {
   EXPECT_EQ(f.monthlyNetChange[9], QPointF(9, 77));
   const auto first = figures(pick(ReportPeriod::all), entries, {}, {}, {}, {}, at(3, 1, 10));
   EXPECT_EQ(first.monthlyNetChange, (QList<QPointF>{QPointF(0, -30)}));
+}
+
+// The running net change has one point per calendar day, also where a day has 23 or 25 hours.
+TEST(ReportFigures, MonthlyNetChangeStepsByCalendarDay) {
+  struct Case {
+    const char* zone;
+    int month;
+  };
+  for (const Case c : {Case{"America/New_York", 11}, Case{"America/New_York", 3}, Case{"Europe/Berlin", 10},
+                       Case{"Europe/Istanbul", 11}}) {
+    const zentrova::testing::ScopedLocalZone zone(c.zone);
+    SCOPED_TRACE(std::string(c.zone) + " month " + std::to_string(c.month));
+    const int firstDay = c.month == 10 ? 20 : 1;  // Berlin changes on 25 October
+    QList<LedgerTransaction> list;
+    double amount = 1;
+    for (int d = 1; d <= firstDay + 9; ++d, amount *= 2) list.append(debt(amount, at(c.month, d, 12)));
+    const auto f = figures(pick(ReportPeriod::all), LedgerTransactionList(list), {}, {}, {}, {},
+                           at(c.month, firstDay + 9, 18));
+    ASSERT_EQ(f.monthlyNetChange.size(), firstDay + 9);
+    double running = 0;
+    amount = 1;
+    for (int d = 1; d <= firstDay + 9; ++d, amount *= 2) {
+      running += amount;
+      EXPECT_EQ(f.monthlyNetChange[d - 1], QPointF(d - 1, running)) << "day " << d;
+    }
+  }
 }
 
 // One cache across period switches and a list that gains a chunk gives what a fresh

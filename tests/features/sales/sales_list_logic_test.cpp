@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <optional>
 
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/application/sales_filter_state.h"
 #include "features/sales/application/sales_list_logic.h"
+#include "test_support.h"
 
 using namespace zentrova;
 
@@ -172,39 +174,51 @@ TEST(SalesFilterState, ChipsCountsAndResets) {
   EXPECT_EQ(toString(SaleSortOption::amountHigh), "SaleSortOption.amountHigh");
 }
 
+// The same windows in the zone the tests run in and in two with a clock change in March 2026
+// (New York on the 8th, Berlin on the 29th): a day is a calendar day of 23, 24 or 25 hours.
 TEST(SalesPipeline, DateWindowsAtFixedTimes) {
-  struct Case {
-    const char* name;
-    QDateTime now;
-    SaleDateFilter filter;
-    std::optional<SaleDayRange> range;
-    QDateTime date;
-    bool passes;
-  };
-  const QDateTime monday = at(2026, 3, 9, 0, 10);  // a Monday, 00:10
-  const QDateTime sunday = at(2026, 3, 15, 18);
-  const SaleDayRange first3{QDate(2026, 3, 1), QDate(2026, 3, 3)};
-  const std::vector<Case> cases = {
-      {"yesterday at 00:10 from midnight before", monday, SaleDateFilter::yesterday, {}, at(2026, 3, 8, 0, 0), true},
-      {"yesterday excludes today's midnight", monday, SaleDateFilter::yesterday, {}, at(2026, 3, 9, 0, 0), false},
-      {"yesterday excludes the day before", monday, SaleDateFilter::yesterday, {}, at(2026, 3, 7, 23, 59), false},
-      {"today takes later today", monday, SaleDateFilter::today, {}, at(2026, 3, 9, 23, 0), true},
-      {"today takes the future", monday, SaleDateFilter::today, {}, at(2026, 4, 1), true},
-      {"today excludes yesterday", monday, SaleDateFilter::today, {}, at(2026, 3, 8, 23, 59), false},
-      {"week on Monday starts that midnight", monday, SaleDateFilter::week, {}, at(2026, 3, 9, 0, 0), true},
-      {"week on Monday excludes Sunday", monday, SaleDateFilter::week, {}, at(2026, 3, 8, 23, 59), false},
-      {"week on Sunday starts six days earlier", sunday, SaleDateFilter::week, {}, at(2026, 3, 9, 0, 0), true},
-      {"week on Sunday excludes the Sunday before", sunday, SaleDateFilter::week, {}, at(2026, 3, 8, 22), false},
-      {"month by calendar", sunday, SaleDateFilter::month, {}, at(2026, 3, 31, 23), true},
-      {"month excludes the last one", sunday, SaleDateFilter::month, {}, at(2026, 2, 28, 23), false},
-      {"custom end day whole", sunday, SaleDateFilter::custom, first3, at(2026, 3, 3, 23, 59), true},
-      {"custom after its end day", sunday, SaleDateFilter::custom, first3, at(2026, 3, 4, 0, 0), false},
-      {"custom start midnight", sunday, SaleDateFilter::custom, first3, at(2026, 3, 1, 0, 0), true},
-      {"custom without a range", sunday, SaleDateFilter::custom, {}, at(2020, 1, 1), true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(saleMatchesDate(c.date, c.filter, c.range, c.now), c.passes);
+  for (const char* zoneName : {"", "America/New_York", "Europe/Berlin"}) {
+    std::optional<zentrova::testing::ScopedLocalZone> zone;
+    if (*zoneName) zone.emplace(zoneName);
+    SCOPED_TRACE(zoneName);
+    struct Case {
+      const char* name;
+      QDateTime now;
+      SaleDateFilter filter;
+      std::optional<SaleDayRange> range;
+      QDateTime date;
+      bool passes;
+    };
+    const QDateTime monday = at(2026, 3, 9, 0, 10);  // a Monday, 00:10
+    const QDateTime sunday = at(2026, 3, 15, 18);
+    const SaleDayRange first3{QDate(2026, 3, 1), QDate(2026, 3, 3)};
+    const std::vector<Case> cases = {
+        {"yesterday at 00:10 from midnight before", monday, SaleDateFilter::yesterday, {}, at(2026, 3, 8, 0, 0), true},
+        {"yesterday excludes today's midnight", monday, SaleDateFilter::yesterday, {}, at(2026, 3, 9, 0, 0), false},
+        {"yesterday excludes the day before", monday, SaleDateFilter::yesterday, {}, at(2026, 3, 7, 23, 59), false},
+        {"today takes later today", monday, SaleDateFilter::today, {}, at(2026, 3, 9, 23, 0), true},
+        {"today takes the future", monday, SaleDateFilter::today, {}, at(2026, 4, 1), true},
+        {"today excludes yesterday", monday, SaleDateFilter::today, {}, at(2026, 3, 8, 23, 59), false},
+        {"week on Monday starts that midnight", monday, SaleDateFilter::week, {}, at(2026, 3, 9, 0, 0), true},
+        {"week on Monday excludes Sunday", monday, SaleDateFilter::week, {}, at(2026, 3, 8, 23, 59), false},
+        {"week on Sunday starts six days earlier", sunday, SaleDateFilter::week, {}, at(2026, 3, 9, 0, 0), true},
+        {"week on Sunday excludes the Sunday before", sunday, SaleDateFilter::week, {}, at(2026, 3, 8, 22), false},
+        {"month by calendar", sunday, SaleDateFilter::month, {}, at(2026, 3, 31, 23), true},
+        {"month excludes the last one", sunday, SaleDateFilter::month, {}, at(2026, 2, 28, 23), false},
+        {"custom end day whole", sunday, SaleDateFilter::custom, first3, at(2026, 3, 3, 23, 59), true},
+        {"custom after its end day", sunday, SaleDateFilter::custom, first3, at(2026, 3, 4, 0, 0), false},
+        {"custom start midnight", sunday, SaleDateFilter::custom, first3, at(2026, 3, 1, 0, 0), true},
+        {"custom without a range", sunday, SaleDateFilter::custom, {}, at(2020, 1, 1), true},
+        {"a 25-hour custom day keeps its last hour", sunday, SaleDateFilter::custom,
+         SaleDayRange{QDate(2026, 11, 1), QDate(2026, 11, 1)}, at(2026, 11, 1, 23, 30), true},
+        {"yesterday after a 23-hour day", at(2026, 3, 30, 9), SaleDateFilter::yesterday, {}, at(2026, 3, 28, 23, 30),
+         false},
+        {"yesterday is the 29th", at(2026, 3, 30, 9), SaleDateFilter::yesterday, {}, at(2026, 3, 29, 0, 30), true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(saleMatchesDate(c.date, c.filter, c.range, c.now), c.passes);
+    }
   }
 }
 
@@ -284,8 +298,8 @@ TEST(SalesPipeline, FiltersSearchAndSort) {
                                                          product("c", 1, {}, QStringLiteral("Çay")),
                                                          product("a", 1, {}, QStringLiteral("Ayran")),
                                                          product("e", 1, {}, QString())}));
-  EXPECT_EQ(catalog.categories, (QStringList{"Ayran", "zeytin", "Çay"}));
-  EXPECT_EQ(saleCashierNames(sales), (QStringList{"Ayşe", "ali"}));
+  EXPECT_EQ(catalog.categories, (QStringList{"Ayran", "Çay", "zeytin"}));
+  EXPECT_EQ(saleCashierNames(sales), (QStringList{"ali", "Ayşe"}));
 }
 
 TEST(SalesPipeline, PagesClampAndRestore) {

@@ -91,7 +91,7 @@ TEST_F(SalesScreenTest, FiltersChipsAndTheEmptyStates) {
   const QString cancelled = addSale({item("b", 2, 5)});
   sales().cancelSale(cancelled);
   ASSERT_TRUE(settled(screen, 2));
-  EXPECT_EQ(screen->view().categories, (QStringList{"Kırtasiye", "İçecek"}));
+  EXPECT_EQ(screen->view().categories, (QStringList{"İçecek", "Kırtasiye"}));
   EXPECT_EQ(screen->view().cashiers, (QStringList{"Ayşe", "İşletmem"}));
   // A cancelled sale adds its whole amount to the returns and no menu.
   EXPECT_EQ(screen->summaryValues()[1], "₺10,00");
@@ -117,8 +117,8 @@ TEST_F(SalesScreenTest, FiltersChipsAndTheEmptyStates) {
   auto* min = panel->findChild<QLineEdit*>("minAmountField");
   auto* max = panel->findChild<QLineEdit*>("maxAmountField");
   EXPECT_EQ(min->text(), "20");
-  min->setText("1.500,50");
-  max->setText("1500,50");
+  min->setText("1.50");  // does not read one way only: no bound
+  max->setText("1.500,50");
   findWidget<FilterPanelChrome>(panel)->applyButton()->click();
   ASSERT_TRUE(waitUntil([&] { return screen->inputs().filter.statuses == returnStatuses(); }));
   EXPECT_FALSE(screen->inputs().filter.minAmount.has_value());

@@ -113,7 +113,7 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(textAt(t, 1, 2), "Ödeme");
   EXPECT_EQ(textAt(t, 1, 5), "=1+1");
   EXPECT_EQ(at(t, 1, 5)->type, XlsxCell::Type::text);
-  EXPECT_EQ(textAt(t, 1, 6), "Çay x2.0, Şeker x1.5");
+  EXPECT_EQ(textAt(t, 1, 6), "Çay x2, Şeker x1,50");
   EXPECT_EQ(textAt(t, 2, 2), "Borç");
   EXPECT_EQ(textAt(t, 2, 6), "");
 
@@ -128,7 +128,7 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(textAt(s, 1, 0), "02.03.2026 10:05");
   EXPECT_EQ(at(s, 1, 2)->number, 1);
   EXPECT_EQ(book.style(at(s, 1, 2)->style)->numFmtId, 1);
-  EXPECT_EQ(textAt(s, 1, 4), "Çay x3.0");
+  EXPECT_EQ(textAt(s, 1, 4), "Çay x3");
   EXPECT_EQ(at(s, 2, 2)->number, 0);
 }
 

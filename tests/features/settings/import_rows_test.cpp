@@ -44,15 +44,16 @@ TEST(ImportRows, CellTextAndNumberRules) {
       {std::nullopt, "", 0},
       {textCell("  Ali  "), "Ali", 0},
       {textCell("12,5"), "12,5", 12.5},
-      {textCell("1.250,00"), "1.250,00", 0},
+      {textCell("1.250,00"), "1.250,00", 1250},
+      {textCell("1.25"), "1.25", 0},
       {textCell("elma"), "elma", 0},
       {textCell("NaN"), "NaN", 0},
       {textCell("Infinity"), "Infinity", 0},
       {textCell("1e999"), "1e999", 0},
       {textCell("-3e2"), "-3e2", -300},
-      {numberCell(12, false), "12.0", 12},
+      {numberCell(12, false), "12,0", 12},
       {numberCell(12, true), "12", 12},
-      {numberCell(2.5, false), "2.5", 2.5},
+      {numberCell(2.5, false), "2,5", 2.5},
   };
   for (const Case& c : cases) {
     const XlsxCell* cell = c.cell ? &*c.cell : nullptr;

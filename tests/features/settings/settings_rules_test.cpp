@@ -54,7 +54,7 @@ TEST(SettingsRulesTest, RatesAndDays) {
                {"", std::nullopt},    {"101", std::nullopt}, {"-1", std::nullopt},  {"0x10", std::nullopt},
                {"%20", std::nullopt}};
   for (const auto& row : rates) EXPECT_EQ(parseRateInput(QString::fromUtf8(row.text)), row.rate) << row.text;
-  EXPECT_EQ(formatRatePercent(8.5), "%8.5");
+  EXPECT_EQ(formatRatePercent(8.5), "%8,5");
   EXPECT_EQ(formatRatePercent(20), "%20");
 
   const struct {
@@ -140,8 +140,8 @@ TEST(SettingsRulesTest, TemplateFilterAndPlaceholderInsertion) {
     for (const auto& t : l) n << t.name;
     return n;
   };
-  EXPECT_EQ(names(filterTemplates(list, std::nullopt, lowerInvariant("Hatırlatma"))).size(), 2);
-  EXPECT_TRUE(filterTemplates(list, std::nullopt, lowerInvariant("HATIRLATMA")).empty()) << "plain lower-casing";
+  EXPECT_EQ(names(filterTemplates(list, std::nullopt, foldForSearch("Hatırlatma"))).size(), 2);
+  EXPECT_EQ(names(filterTemplates(list, std::nullopt, foldForSearch("HATIRLATMA"))).size(), 2) << "Turkish folding";
   EXPECT_TRUE(filterTemplates(list, std::nullopt, "merhaba").empty());
   EXPECT_EQ(names(filterTemplates(list, WhatsappTemplateCategory::diger, "duyuru")), QStringList{"Genel Bilgilendirme"});
   EXPECT_TRUE(filterTemplates(list, WhatsappTemplateCategory::diger, "tahsilat").empty());

@@ -435,7 +435,7 @@ TEST_F(SettingsScreenTest, TaxNumberingAndRates) {
   }
   ASSERT_TRUE(fill({"8,5"}));
   EXPECT_DOUBLE_EQ(settingsDoc(db()).getDouble("defaultVatRate"), 8.5);
-  ASSERT_TRUE(waitUntil([&] { return screen->defaultRateLabel()->text() == "%8.5"; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->defaultRateLabel()->text() == "%8,5"; }));
 
   EXPECT_TRUE(screen->noPresetsLabel()->isVisible());
   screen->addOrEditPreset();

@@ -12,8 +12,8 @@ namespace zentrova {
 QString VatRatePreset::formatRate(double rate) {
   if (std::isfinite(rate) && rate == std::trunc(rate) && std::fabs(rate) < 1e15)
     return QString::number(static_cast<long long>(rate));
-  // The shortest text that reads back as the same double.
-  return QString::number(rate, 'g', QLocale::FloatingPointShortest);
+  // The shortest text that reads back as the same double, with a decimal comma (8,5).
+  return QString::number(rate, 'g', QLocale::FloatingPointShortest).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 VatRatePreset VatRatePreset::fromDocument(const docstore::DocumentSnapshot& doc) {

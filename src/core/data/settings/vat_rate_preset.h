@@ -16,8 +16,8 @@ struct VatRatePreset {
   double rate = 0.0;  // percent
   bool active = true;
 
-  // 20.0 → "20", 7.5 → "7.5", 0.25 → "0.25": whole rates without decimals, others in the
-  // shortest form with a point.
+  // 20.0 → "20", 7.5 → "7,5", 0.25 → "0,25": whole rates without decimals, others in the
+  // shortest form with a decimal comma.
   static QString formatRate(double rate);
 
   // A field of another type throws RecordFormatError.

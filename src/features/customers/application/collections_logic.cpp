@@ -19,7 +19,7 @@ std::pair<qint64, qint64> dateWindow(CollectionDateFilter filter, const std::opt
                                      const QDateTime& now) {
   if (filter == CollectionDateFilter::all || (filter == CollectionDateFilter::custom && !range)) return {kMin, kMax};
   if (filter == CollectionDateFilter::custom)
-    return {range->start.startOfDay().toMSecsSinceEpoch(), range->end.startOfDay().toMSecsSinceEpoch() + 86'400'000};
+    return {range->start.startOfDay().toMSecsSinceEpoch(), range->end.addDays(1).startOfDay().toMSecsSinceEpoch()};
   const DayWindows w(now);
   switch (filter) {
     case CollectionDateFilter::today: return {w.todayStart, kMax};

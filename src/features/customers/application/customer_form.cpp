@@ -29,9 +29,7 @@ bool isCompany(const CustomerForm& f) { return f.customerType == CustomerType::c
 
 QString numberFieldText(std::optional<double> value) {
   if (!value) return {};
-  const double v = *value;
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) return QString::number(static_cast<long long>(v));
-  return formatForEditing(v);
+  return formatBoundForEditing(*value);
 }
 
 CustomerForm customerFormFrom(const Customer* c) {
@@ -75,6 +73,15 @@ CustomerForm customerFormFrom(const Customer* c) {
 
 std::optional<QString> customerFormError(const CustomerForm& form) {
   if (form.name.trimmed().isEmpty()) return QStringLiteral("İsim gerekli");
+  // A number typed that does not read would otherwise be saved as no limit at all.
+  const auto unread = [](const QString& text, const QString& what) -> std::optional<QString> {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    const DecimalReading r = readDecimalInput(text);
+    if (r.value) return std::nullopt;
+    return what + QStringLiteral(": ") + (r.ambiguous ? kNumberFormMessage : QStringLiteral("bir sayı girin"));
+  };
+  if (auto e = unread(form.creditLimit, QStringLiteral("Veresiye Limiti"))) return e;
+  if (auto e = unread(form.discountRate, QStringLiteral("İndirim Oranı"))) return e;
   return std::nullopt;
 }
 

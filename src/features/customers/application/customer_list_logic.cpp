@@ -3,6 +3,7 @@
 #include <QMap>
 #include <algorithm>
 
+#include "core/utils/name_collation.h"
 #include "core/utils/csv_writer.h"
 #include "core/utils/text_fold.h"
 
@@ -18,17 +19,15 @@ const QString& generalGroup() {
 // Both ends local midnights; the whole last day counts.
 bool inDayRange(const QDateTime& at, const CustomerDayRange& range) {
   const QDateTime start = range.start.startOfDay();
-  const QDateTime endExclusive = range.end.startOfDay().addSecs(86400);
+  const QDateTime endExclusive = range.end.addDays(1).startOfDay();
   return at >= start && at < endExclusive;
 }
 
 QStringList sortedUnique(QSet<QString> values) {
   QStringList list(values.begin(), values.end());
-  std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
-  });
-  return list;
+  std::vector<QString> v(list.begin(), list.end());
+  sortByName(v, [](const QString& s) { return s; });
+  return QStringList(v.begin(), v.end());
 }
 
 }  // namespace

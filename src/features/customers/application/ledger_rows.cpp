@@ -3,6 +3,8 @@
 #include <QSet>
 #include <algorithm>
 
+#include "core/utils/name_collation.h"
+
 namespace zentrova {
 
 const std::vector<LedgerInstants::Times>& LedgerInstants::of(const LedgerTransactionList::ChunkPtr& chunk) {
@@ -48,8 +50,9 @@ DayWindows::DayWindows(const QDateTime& now) {
   const QDate today = local.date();
   const QDateTime midnight = today.startOfDay();
   todayStart = midnight.toMSecsSinceEpoch();
-  tomorrowStart = todayStart + 86'400'000;
-  weekStart = todayStart - qint64(today.dayOfWeek() - 1) * 86'400'000;
+  // Calendar days: a day of a clock change lasts 23 or 25 hours.
+  tomorrowStart = today.addDays(1).startOfDay().toMSecsSinceEpoch();
+  weekStart = today.addDays(1 - today.dayOfWeek()).startOfDay().toMSecsSinceEpoch();
   const QDate first(today.year(), today.month(), 1);
   monthStart = first.startOfDay().toMSecsSinceEpoch();
   nextMonthStart = first.addMonths(1).startOfDay().toMSecsSinceEpoch();
@@ -64,12 +67,9 @@ QStringList namesOf(const Range& entries) {
     const LedgerTransaction& t = *e;
     if (t.createdByName && !t.createdByName->isEmpty()) names.insert(*t.createdByName);
   }
-  QStringList list(names.begin(), names.end());
-  std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
-  });
-  return list;
+  std::vector<QString> list(names.begin(), names.end());
+  sortByName(list, [](const QString& s) { return s; });
+  return QStringList(list.begin(), list.end());
 }
 
 struct Deref {

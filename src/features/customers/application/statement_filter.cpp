@@ -41,8 +41,7 @@ bool matchesStatementDate(const LedgerTransaction& entry, StatementDateFilter fi
     case StatementDateFilter::all: return true;
     case StatementDateFilter::today: return date.date() == local.date();
     case StatementDateFilter::week: {
-      const QDateTime weekStart =
-          QDateTime(local.date(), QTime(0, 0)).addSecs(-static_cast<qint64>(local.date().dayOfWeek() - 1) * 86400);
+      const QDateTime weekStart = local.date().addDays(1 - local.date().dayOfWeek()).startOfDay();
       return date >= weekStart;
     }
     case StatementDateFilter::month:

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/utils/name_collation.h"
 #include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"
 
@@ -206,6 +207,70 @@ class ChunkFilter {
   using Cache = std::unordered_map<const QList<T>*, Entry>;
   Keep keep_;
   Cache cache_;
+};
+
+// Puts a list in the alphabetical order of its records' names (nameSortKey), keying each
+// chunk once and keeping the keys of every chunk the next list shares. A list already in
+// order is passed on as it is, chunks and all.
+template <typename T>
+class NameOrder {
+ public:
+  using NameOf = std::function<QString(const T&)>;
+  explicit NameOrder(NameOf nameOf) : nameOf_(std::move(nameOf)) {}
+
+  RecordList<T> order(const RecordList<T>& source) {
+    if (!lastSource_.isEmpty() && source.chunks() == lastSource_.chunks()) return lastResult_;
+    Cache next;
+    struct Ref {
+      const QString* key;
+      const T* record;
+    };
+    std::vector<Ref> refs;
+    refs.reserve(static_cast<std::size_t>(source.size()));
+    for (const auto& chunk : source.chunks()) {
+      auto it = cache_.find(chunk.get());
+      if (it == cache_.end()) {
+        auto keys = std::make_shared<std::vector<QString>>();
+        keys->reserve(static_cast<std::size_t>(chunk->size()));
+        for (const T& r : *chunk) keys->push_back(nameSortKey(nameOf_(r)));
+        it = cache_.emplace(chunk.get(), Entry{chunk, std::move(keys)}).first;
+      }
+      const Entry& entry = next.emplace(chunk.get(), it->second).first->second;
+      for (qsizetype i = 0; i < chunk->size(); ++i)
+        refs.push_back({&(*entry.keys)[static_cast<std::size_t>(i)], &chunk->at(i)});
+    }
+    cache_ = std::move(next);
+    const auto before = [](const Ref& a, const Ref& b) { return *a.key < *b.key; };
+    RecordList<T> result = source;
+    if (!std::is_sorted(refs.begin(), refs.end(), before)) {
+      std::stable_sort(refs.begin(), refs.end(), before);
+      std::vector<typename RecordList<T>::ChunkPtr> chunks;
+      QList<T> pending;
+      for (const Ref& r : refs) {
+        pending.append(*r.record);
+        if (pending.size() == SnapshotListMapper<T>::kChunk) {
+          chunks.push_back(std::make_shared<const QList<T>>(std::move(pending)));
+          pending = QList<T>();
+        }
+      }
+      if (!pending.isEmpty()) chunks.push_back(std::make_shared<const QList<T>>(std::move(pending)));
+      result = RecordList<T>::fromChunks(std::move(chunks));
+    }
+    lastSource_ = source;
+    lastResult_ = result;
+    return result;
+  }
+
+ private:
+  struct Entry {
+    typename RecordList<T>::ChunkPtr source;  // held so that its address is not reused
+    std::shared_ptr<const std::vector<QString>> keys;
+  };
+  using Cache = std::unordered_map<const QList<T>*, Entry>;
+  NameOf nameOf_;
+  Cache cache_;
+  RecordList<T> lastSource_;
+  RecordList<T> lastResult_;
 };
 
 }  // namespace zentrova

@@ -7,7 +7,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr qint64 kDaySecs = 24 * 60 * 60;
 
 struct Months {
   QDate today;
@@ -58,9 +57,9 @@ bool MonthlyTrend::isIncrease() const {
 
 std::array<QDateTime, 7> dashboardWeekDays(const QDateTime& now) {
   const QDateTime local = now.toLocalTime();
-  const QDateTime today = local.date().startOfDay();
   std::array<QDateTime, 7> days;
-  for (int i = 0; i < 7; ++i) days[static_cast<std::size_t>(i)] = today.addSecs(-(6 - i) * kDaySecs);
+  // Calendar days: a day of a clock change lasts 23 or 25 hours.
+  for (int i = 0; i < 7; ++i) days[static_cast<std::size_t>(i)] = local.date().addDays(i - 6).startOfDay();
   return days;
 }
 
@@ -104,7 +103,7 @@ DashboardCustomerFigures dashboardCustomerFigures(const CustomerList& customers,
   if (!m.today.isValid()) return f;
   // Day i counts the customers created up to the start of the next day, that instant included.
   std::array<QDateTime, 7> bounds = dashboardWeekDays(now);
-  for (QDateTime& b : bounds) b = b.addSecs(kDaySecs);
+  for (QDateTime& b : bounds) b = b.date().addDays(1).startOfDay();
   const std::array<QDate, 7> boundDates = datesOf(bounds);
   std::array<int, 8> firstDay{};  // customers first counted on day i (7: never)
   for (const Customer& c : customers) {

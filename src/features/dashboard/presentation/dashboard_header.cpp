@@ -43,7 +43,7 @@ state::LivePtr<bool> mobileSearchExpanded() {
   return expanded;
 }
 
-QString customerSearchText(const QString& query) { return lowerInvariant(query.trimmed()); }
+QString customerSearchText(const QString& query) { return foldForSearch(query.trimmed()); }
 
 std::vector<const Customer*> searchCustomers(const CustomerList& customers, const QString& query, int limit) {
   std::vector<const Customer*> out;

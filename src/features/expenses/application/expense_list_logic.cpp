@@ -20,14 +20,14 @@ struct DateWindow {
 
 DateWindow dateWindow(const ExpenseFilterState& filter, const QDateTime& now) {
   const QDateTime local = now.toLocalTime();
-  const QDateTime today(local.date(), QTime(0, 0));
+  const QDateTime today = local.date().startOfDay();
   DateWindow w;
   w.kind = filter.dateFilter;
   switch (filter.dateFilter) {
     case ExpenseDateFilter::all: break;
     case ExpenseDateFilter::today: w.from = today; break;
     case ExpenseDateFilter::week:
-      w.from = today.addSecs(-static_cast<qint64>(local.date().dayOfWeek() - 1) * 86400);
+      w.from = local.date().addDays(1 - local.date().dayOfWeek()).startOfDay();
       break;
     case ExpenseDateFilter::month:
       w.year = local.date().year();
@@ -37,8 +37,8 @@ DateWindow dateWindow(const ExpenseFilterState& filter, const QDateTime& now) {
       if (!filter.customDateRange) {
         w.kind = ExpenseDateFilter::all;
       } else {
-        w.from = QDateTime(filter.customDateRange->start, QTime(0, 0));
-        w.until = QDateTime(filter.customDateRange->end, QTime(0, 0)).addSecs(86400);
+        w.from = filter.customDateRange->start.startOfDay();
+        w.until = filter.customDateRange->end.addDays(1).startOfDay();
       }
       break;
   }
@@ -77,13 +77,13 @@ std::vector<const Expense*> filterExpenses(const ExpenseList& list, const Expens
   const DateWindow window = dateWindow(filter, now);
   const FoldedQuery folded(query);
   std::array<QString, kExpenseCategories.size()> labels;
-  for (ExpenseCategory c : kExpenseCategories) labels[static_cast<std::size_t>(c)] = lowerInvariant(label(c));
+  for (ExpenseCategory c : kExpenseCategories) labels[static_cast<std::size_t>(c)] = foldForSearch(label(c));
 
   std::vector<const Expense*> out;
   out.reserve(static_cast<std::size_t>(list.size()));
   for (const Expense& e : list) {
     if (!matchesDate(e.date, window) || !matchesRest(e, filter)) continue;
-    if (!folded.isEmpty() && !labels[static_cast<std::size_t>(e.category)].contains(folded.text()) &&
+    if (!folded.isEmpty() && !folded.matchesFolded(labels[static_cast<std::size_t>(e.category)]) &&
         !(e.payee && folded.matches(*e.payee)) && !(e.note && folded.matches(*e.note)))
       continue;
     out.push_back(&e);
@@ -123,7 +123,8 @@ ExpenseFigures expenseFigures(const ExpenseList& list, const QDateTime& now) {
 ExpenseAmountCheck checkExpenseAmount(const QString& text) {
   if (text.trimmed().isEmpty()) return {std::nullopt, QStringLiteral("Tutar gerekli")};
   const AmountInput amount = parseAmountInput(text);
-  if (!amount.isValid()) return {std::nullopt, QStringLiteral("Geçersiz tutar")};
+  if (!amount.isValid())
+    return {std::nullopt, amount.error == kNumberFormMessage ? kNumberFormMessage : QStringLiteral("Geçersiz tutar")};
   return {amount.value, {}};
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <QTimeZone>
 
+#include "core/utils/name_collation.h"
 #include "core/utils/text_fold.h"
 
 namespace zentrova {
@@ -153,7 +154,7 @@ void sortProducts(ProductRows& rows, ProductSortOption option, const ProductSale
   if (rows.rows.size() < 2) return;
   switch (option) {
     case ProductSortOption::name:
-      sortBy([](const Product& p) { return lowerInvariant(p.name); },
+      sortBy([](const Product& p) { return nameSortKey(p.name); },
              [](const QString& a, const QString& b) { return a < b; });
       break;
     case ProductSortOption::bestSelling:
@@ -187,8 +188,9 @@ QStringList distinctSorted(const ProductList& products, std::optional<QString> P
     seen.insert(text);
     out.append(text);
   }
-  std::sort(out.begin(), out.end());
-  return out;
+  std::vector<QString> sorted(out.begin(), out.end());
+  sortByName(sorted, [](const QString& s) { return s; });
+  return QStringList(sorted.begin(), sorted.end());
 }
 
 QString productPageRangeText(const CustomerPage& page, int total) {

@@ -9,7 +9,8 @@ namespace zentrova {
 
 QString formatQuoteNumber(double value) {
   if (value == 0.0) return QStringLiteral("0");  // no "-0"
-  return QString::number(value, 'g', QLocale::FloatingPointShortest);
+  // A decimal comma: the number reader takes a point for thousands.
+  return QString::number(value, 'g', QLocale::FloatingPointShortest).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 double quoteNumberOrZero(const QString& text) { return parseDecimalInput(text).value_or(0.0); }

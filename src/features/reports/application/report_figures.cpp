@@ -173,7 +173,7 @@ QString label(RankBasis basis) {
 std::optional<QDateTime> periodStart(ReportPeriod period, const QDateTime& now) {
   const QDate today = now.date();
   switch (period) {
-    case ReportPeriod::week: return today.startOfDay().addMSecs(-6 * kDayMs);
+    case ReportPeriod::week: return today.addDays(-6).startOfDay();
     case ReportPeriod::month: return QDate(today.year(), today.month(), 1).startOfDay();
     case ReportPeriod::year: return QDate(today.year(), 1, 1).startOfDay();
     case ReportPeriod::all: return std::nullopt;
@@ -192,13 +192,15 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
   ReportFigures f;
   f.periodLabel = selection.range ? QStringLiteral("Özel Tarih Aralığı") : label(selection.period);
 
-  // Bounds: exact hours from the start; the end is the last day (or now) plus 24 hours.
+  // Bounds: exact hours from the start; the end is the start of the day after the last day
+  // (a calendar day: 23 or 25 hours across a clock change), or now plus 24 hours.
   std::optional<QDateTime> start =
       selection.range ? std::optional<QDateTime>(selection.range->first.startOfDay()) : periodStart(selection.period, now);
   const QDateTime endBase = selection.range ? selection.range->last.startOfDay() : now;
   const qint64 nowMs = now.toMSecsSinceEpoch();
   Bounds b;
-  b.end = endBase.toMSecsSinceEpoch() + kDayMs;
+  b.end = selection.range ? selection.range->last.addDays(1).startOfDay().toMSecsSinceEpoch()
+                          : endBase.toMSecsSinceEpoch() + kDayMs;
   if (start) {
     b.hasStart = true;
     b.start = start->toMSecsSinceEpoch();
@@ -206,7 +208,7 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
   }
   const qint64 spanStart = b.hasStart ? b.start : nowMs - 90 * kDayMs;
   f.startLabel = QDateTime::fromMSecsSinceEpoch(spanStart).toLocalTime().toString(kDateFormat);
-  f.endLabel = QDateTime::fromMSecsSinceEpoch(b.end - kDayMs).toLocalTime().toString(kDateFormat);
+  f.endLabel = (selection.range ? selection.range->last : now.date()).startOfDay().toString(kDateFormat);
   Buckets buckets{spanStart, b.end, b.end - spanStart > 0 ? static_cast<double>(b.end - spanStart) / kBuckets : 0.0};
 
   std::array<double, kBuckets> debtS{}, collectionS{}, netS{}, countS{}, salesS{}, expenseS{};
@@ -399,10 +401,10 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
   }
 
   // Running net change over the days of this month, from the day buckets.
-  const QDateTime monthStart = QDate(today.year(), today.month(), 1).startOfDay();
+  const QDate monthFirst(today.year(), today.month(), 1);
   double running = 0.0;
   for (int d = 0; d < today.day(); ++d) {
-    const QDate day = monthStart.addMSecs(d * kDayMs).date();
+    const QDate day = monthFirst.addDays(d);  // by calendar day: 24 h steps repeat or skip one
     if (day.year() == today.year() && day.month() == today.month()) running += monthDays[static_cast<std::size_t>(day.day())];
     f.monthlyNetChange.append(QPointF(d, running));
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/utils/name_collation.h"
 #include "core/utils/csv_writer.h"
 #include "core/utils/text_fold.h"
 
@@ -11,12 +12,10 @@ namespace zentrova {
 
 namespace {
 
-constexpr qint64 kDaySecs = 86'400;
-
 QStringList sortedDistinct(const QSet<QString>& set) {
-  QStringList out(set.begin(), set.end());
-  std::sort(out.begin(), out.end());  // by code units: "Ç" after "z"
-  return out;
+  std::vector<QString> out(set.begin(), set.end());
+  sortByName(out, [](const QString& s) { return s; });
+  return QStringList(out.begin(), out.end());
 }
 
 bool matchesProduct(const Sale& sale, const SalesFilterState& f, const QHash<QString, QString>& categoryOf) {
@@ -61,19 +60,20 @@ QStringList saleCashierNames(const SaleList& sales) {
 bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
                      const QDateTime& now) {
   const QDateTime local = now.toLocalTime();
-  const QDateTime today(local.date(), QTime(0, 0));
+  const QDateTime today = local.date().startOfDay();
   switch (filter) {
     case SaleDateFilter::all: return true;
     case SaleDateFilter::today: return date >= today;
-    case SaleDateFilter::yesterday: return date >= today.addSecs(-kDaySecs) && date < today;
-    case SaleDateFilter::week: return date >= today.addSecs(-(local.date().dayOfWeek() - 1) * kDaySecs);
+    // Calendar days: a day of a clock change lasts 23 or 25 hours.
+    case SaleDateFilter::yesterday: return date >= local.date().addDays(-1).startOfDay() && date < today;
+    case SaleDateFilter::week: return date >= local.date().addDays(1 - local.date().dayOfWeek()).startOfDay();
     case SaleDateFilter::month: {
       const QDate day = date.toLocalTime().date();
       return day.year() == local.date().year() && day.month() == local.date().month();
     }
     case SaleDateFilter::custom:
       if (!range) return true;
-      return date >= QDateTime(range->start, QTime(0, 0)) && date < QDateTime(range->end, QTime(0, 0)).addSecs(kDaySecs);
+      return date >= range->start.startOfDay() && date < range->end.addDays(1).startOfDay();
   }
   return true;
 }
@@ -107,9 +107,9 @@ SaleRows filterSales(const SaleList& sales, const SalesFilterState& f, const QHa
 SalesStats salesStats(const SaleList& sales, const QDateTime& now) {
   SalesStats s;
   const QDateTime local = now.toLocalTime();
-  const QDateTime today(local.date(), QTime(0, 0));
-  const QDateTime monday = today.addSecs(-(local.date().dayOfWeek() - 1) * kDaySecs);
-  const QDateTime monthStart(QDate(local.date().year(), local.date().month(), 1), QTime(0, 0));
+  const QDateTime today = local.date().startOfDay();
+  const QDateTime monday = local.date().addDays(1 - local.date().dayOfWeek()).startOfDay();
+  const QDateTime monthStart = QDate(local.date().year(), local.date().month(), 1).startOfDay();
   double total = 0.0;
   for (const Sale& sale : sales) {
     const double net = sale.netAmount();

@@ -178,7 +178,7 @@ std::vector<const Sale*> salesNewestFirst(const SaleList& list) { return newestF
 QString itemListText(const QList<TransactionItem>& items) {
   QStringList parts;
   parts.reserve(items.size());
-  for (const TransactionItem& i : items) parts << i.productName + QStringLiteral(" x") + formatForEditing(i.quantity);
+  for (const TransactionItem& i : items) parts << i.productName + QStringLiteral(" x") + Formatters::quantity(i.quantity);
   return parts.join(QStringLiteral(", "));
 }
 

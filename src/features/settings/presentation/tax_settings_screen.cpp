@@ -13,6 +13,7 @@
 #include "core/application/settings_providers.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/detail_pane.h"
+#include "core/widgets/amount_echo.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -415,8 +416,10 @@ void TaxSettingsScreen::editDefaultVatRate() {
   auto* body = new FormDialogBody(QStringLiteral("Varsayılan KDV Oranı"),
                                   QStringLiteral("Yeni bir teklif oluşturunca bu oran başlangıç değeri olur; her teklifte "
                                                  "ayrıca değiştirilebilir."));
-  body->addLineField(QStringLiteral("KDV Oranı (%)"), rate.hasValue() ? VatRatePreset::formatRate(rate.value()) : QString(),
-                     rateValidator, QStringLiteral("%"));
+  addAmountEcho(body->addLineField(QStringLiteral("KDV Oranı (%)"),
+                                   rate.hasValue() ? VatRatePreset::formatRate(rate.value()) : QString(), rateValidator,
+                                   QStringLiteral("%")),
+                EchoKind::percent);
   QPointer<TaxSettingsScreen> self(this);
   openFormDialog(this, body, QStringLiteral("İptal"), QStringLiteral("Kaydet"), false,
                  [self](const std::optional<QStringList>& texts) {
@@ -435,8 +438,10 @@ void TaxSettingsScreen::addOrEditPreset(const std::optional<VatRatePreset>& exis
   auto* body = new FormDialogBody(existing ? QStringLiteral("Vergi Oranını Düzenle") : QStringLiteral("Yeni Vergi Oranı"));
   body->addLineField(QStringLiteral("Oran Adı"), existing ? existing->name : QString(),
                      [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("Bir ad gir") : QString(); });
-  body->addLineField(QStringLiteral("KDV Oranı (%)"), existing ? VatRatePreset::formatRate(existing->rate) : QString(),
-                     rateValidator, QStringLiteral("%"));
+  addAmountEcho(body->addLineField(QStringLiteral("KDV Oranı (%)"),
+                                   existing ? VatRatePreset::formatRate(existing->rate) : QString(), rateValidator,
+                                   QStringLiteral("%")),
+                EchoKind::percent);
   QPointer<TaxSettingsScreen> self(this);
   const std::optional<QString> id = existing ? std::optional<QString>(existing->id) : std::nullopt;
   openFormDialog(this, body, QStringLiteral("İptal"), QStringLiteral("Kaydet"), false,

@@ -48,7 +48,7 @@ WhatsappTemplateList filterTemplates(const WhatsappTemplateList& templates,
   WhatsappTemplateList out;
   for (const WhatsappTemplate& t : templates) {
     if (category && t.category != *category) continue;
-    if (!query.isEmpty() && !lowerInvariant(t.name).contains(query) && !lowerInvariant(t.description).contains(query))
+    if (!query.isEmpty() && !foldForSearch(t.name).contains(query) && !foldForSearch(t.description).contains(query))
       continue;
     out.push_back(t);
   }
@@ -158,7 +158,7 @@ void WhatsappSettingsScreen::showEvent(QShowEvent* event) {
   QPointer<WhatsappSettingsScreen> self(this);
   connect(search_, &QLineEdit::textChanged, this, [self](const QString& text) {
     if (!self) return;
-    self->query_ = lowerInvariant(text.trimmed());
+    self->query_ = foldForSearch(text.trimmed());
     self->render();
   });
 }

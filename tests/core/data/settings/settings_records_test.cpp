@@ -186,7 +186,7 @@ TEST_F(SettingsRecordsTest, VatPresetsReadFormatAndOrder) {
   const struct {
     double rate;
     const char* text;
-  } rates[] = {{20.0, "20"}, {8.0, "8"}, {7.5, "7.5"}, {0.25, "0.25"}, {1.5, "1.5"}, {0.0, "0"}};
+  } rates[] = {{20.0, "20"}, {8.0, "8"}, {7.5, "7,5"}, {0.25, "0,25"}, {1.5, "1,5"}, {0.0, "0"}};
   for (const auto& r : rates) EXPECT_EQ(VatRatePreset::formatRate(r.rate), r.text);
 
   VatRatePresetRepository repo(db(), kBusiness);

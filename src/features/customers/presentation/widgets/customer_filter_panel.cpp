@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/number_input.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/filter_panel_widgets.h"
@@ -61,8 +62,8 @@ class CustomerFilterPanelContent : public FilterPanelChrome {
     auto* bounds = new QWidget(this);
     auto* bh = new QHBoxLayout(bounds);
     bh->setContentsMargins(0, 0, 0, 0);
-    min_ = new QLineEdit(draft_.minBalance ? wholeNumberText(*draft_.minBalance) : QString(), bounds);
-    max_ = new QLineEdit(draft_.maxBalance ? wholeNumberText(*draft_.maxBalance) : QString(), bounds);
+    min_ = new QLineEdit(draft_.minBalance ? formatBoundForEditing(*draft_.minBalance) : QString(), bounds);
+    max_ = new QLineEdit(draft_.maxBalance ? formatBoundForEditing(*draft_.maxBalance) : QString(), bounds);
     min_->setObjectName(QStringLiteral("minBalance"));
     max_->setObjectName(QStringLiteral("maxBalance"));
     min_->setPlaceholderText(QStringLiteral("Min ₺"));
@@ -73,6 +74,8 @@ class CustomerFilterPanelContent : public FilterPanelChrome {
       bh->addWidget(e);
     }
     body->addWidget(bounds);
+    addAmountEcho(min_);
+    addAmountEcho(max_);
     body->addWidget(new FilterFieldLabel(QStringLiteral("Kayıt Tarihi"), this));
     created_ = new FilterDateRangeField(toField(draft_.createdRange), [this](std::optional<DateRange> r) {
       CustomerFilterState::Changes c;

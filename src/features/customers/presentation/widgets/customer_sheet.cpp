@@ -18,6 +18,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "core/widgets/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/maps_launcher.h"
@@ -640,6 +641,8 @@ class CustomerSheetContent : public QWidget {
     taxOffice_ = lineEdit(form_.taxOffice, QStringLiteral("taxOffice"));
     col->addWidget(new FieldRow(labelled(QStringLiteral("İndirim Oranı (%, opsiyonel)"), discount_),
                                 labelled(QStringLiteral("Vergi Dairesi (opsiyonel)"), taxOffice_), p));
+    addAmountEcho(creditLimit_);
+    addAmountEcho(discount_, EchoKind::percent);
     col->addWidget(caption(QStringLiteral("Risk Durumu"), p));
     auto* chips = new QWidget(p);
     chips->setObjectName(QStringLiteral("riskLevel"));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/widgets/amount_echo.h"
 #include "core/application/actor_session.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -40,7 +41,7 @@ namespace zentrova {
 
 std::pair<QDate, QDate> dueDatePickerBounds(const QDateTime& now) {
   const QDateTime local = now.toLocalTime();
-  return {local.addSecs(-86'400).date(), local.addSecs(63'072'000).date()};
+  return {local.date().addDays(-1), local.addSecs(63'072'000).date()};
 }
 
 Glyph paymentGlyph(PaymentMethod method) {
@@ -126,6 +127,7 @@ class EntrySheetContent : public QWidget {
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (edit && !setup_.editing->hasItems()) amount_->setText(formatForEditing(setup_.editing->amount));
     amountColumn->addWidget(amount_);
+    addAmountEcho(amount_);
     amountError_ = new QLabel(amountBlock_);
     amountError_->setObjectName(QStringLiteral("amountError"));
     amountError_->setFont(kit::fontPx(font(), 12));

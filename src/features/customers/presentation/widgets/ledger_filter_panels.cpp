@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/number_input.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/filter_panel_widgets.h"
@@ -135,8 +136,8 @@ class LedgerFilterPanel : public FilterPanelChrome {
     auto* bounds = new QWidget(this);
     auto* h = new QHBoxLayout(bounds);
     h->setContentsMargins(0, 0, 0, 0);
-    min_ = new QLineEdit(draft_.minAmount ? wholeNumberText(*draft_.minAmount) : QString(), bounds);
-    max_ = new QLineEdit(draft_.maxAmount ? wholeNumberText(*draft_.maxAmount) : QString(), bounds);
+    min_ = new QLineEdit(draft_.minAmount ? formatBoundForEditing(*draft_.minAmount) : QString(), bounds);
+    max_ = new QLineEdit(draft_.maxAmount ? formatBoundForEditing(*draft_.maxAmount) : QString(), bounds);
     min_->setObjectName(QStringLiteral("minAmount"));
     max_->setObjectName(QStringLiteral("maxAmount"));
     min_->setPlaceholderText(QStringLiteral("Min ₺"));
@@ -147,6 +148,8 @@ class LedgerFilterPanel : public FilterPanelChrome {
     h->addWidget(new QLabel(QStringLiteral("—"), bounds));
     h->addWidget(max_, 1);
     bodyLayout()->addWidget(bounds);
+    addAmountEcho(min_);
+    addAmountEcho(max_);
   }
 
   template <typename Filter>

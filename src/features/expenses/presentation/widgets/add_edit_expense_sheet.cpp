@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/widgets/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/formatters.h"
@@ -90,6 +91,7 @@ class ExpenseSheetContent : public QWidget {
     amountError_->hide();
     amountColumn->addWidget(amountError_);
     column->addLayout(amountColumn);
+    addAmountEcho(amount_);
 
     // Category.
     column->addWidget(caption(QStringLiteral("Kategori"), this, QFont::DemiBold));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/filter_panel_widgets.h"
 #include "core/widgets/flow_layout.h"
@@ -20,7 +21,7 @@ namespace {
 
 const QColor kFilterAccent = QColor(0x0F, 0x76, 0x6E);
 
-QString boundText(const std::optional<double>& bound) { return bound ? wholeNumberText(*bound) : QString(); }
+QString boundText(const std::optional<double>& bound) { return bound ? formatBoundForEditing(*bound) : QString(); }
 
 class ExpenseFilterContent : public QWidget {
  public:
@@ -79,6 +80,8 @@ class ExpenseFilterContent : public QWidget {
     amounts->addWidget(new QLabel(QStringLiteral("—"), chrome_->body()));
     amounts->addWidget(max_, 1);
     column->addLayout(amounts);
+    addAmountEcho(min_);
+    addAmountEcho(max_);
 
     column->addWidget(new FilterFieldLabel(QStringLiteral("Sıralama"), chrome_->body()));
     auto* sorts = flowBox(column);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/widgets/amount_echo.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/formatters.h"
 #include "core/utils/text_fold.h"
@@ -267,6 +268,10 @@ class ProductSheetContent : public QWidget {
     column->addWidget(vatRate_.box);
     for (QLineEdit* e : {price_.edit, stock_.edit, costPrice_.edit, vatRate_.edit})
       e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    addAmountEcho(price_.edit);
+    addAmountEcho(stock_.edit, EchoKind::quantity);
+    addAmountEcho(costPrice_.edit);
+    addAmountEcho(vatRate_.edit, EchoKind::percent);
 
     // The unit; a stored unit the list does not hold stays until another is picked.
     auto* unitBox = new QWidget(this);

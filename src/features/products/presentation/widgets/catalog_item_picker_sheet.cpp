@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/messenger.h"
@@ -54,11 +55,13 @@ void showQuickCreateDialog(QWidget* content, ProductProviders& providers, bool s
   body->addLineField(services ? QStringLiteral("Hizmet Adı *") : QStringLiteral("Ürün Adı *"), {},
                      checkQuickCreateName);
   body->beginRow();
-  body->addLineField(services ? QStringLiteral("Fiyat (₺, opsiyonel)") : QStringLiteral("Fiyat (₺)"), {},
-                     [](const QString& t) { return checkQuickCreateNumber(t, QStringLiteral("Geçersiz fiyat")); });
+  addAmountEcho(body->addLineField(
+      services ? QStringLiteral("Fiyat (₺, opsiyonel)") : QStringLiteral("Fiyat (₺)"), {},
+      [](const QString& t) { return checkQuickCreateNumber(t, QStringLiteral("Geçersiz fiyat")); }));
   if (!services)
-    body->addLineField(QStringLiteral("Stok (opsiyonel)"), {},
-                       [](const QString& t) { return checkQuickCreateNumber(t, QStringLiteral("Geçersiz stok")); });
+    addAmountEcho(body->addLineField(QStringLiteral("Stok (opsiyonel)"), {},
+                                     [](const QString& t) { return checkQuickCreateNumber(t, QStringLiteral("Geçersiz stok")); }),
+                  EchoKind::quantity);
   body->endRow();
   body->addChoiceField(QStringLiteral("Birim"), quickCreateUnits());
   body->addLineField(QStringLiteral("Kategori (opsiyonel)"), {});

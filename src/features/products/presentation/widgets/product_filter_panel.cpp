@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/number_input.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/filter_panel_widgets.h"
@@ -44,8 +45,8 @@ class ProductFilterPanelContent : public FilterPanelChrome {
     auto* bounds = new QWidget(this);
     auto* bh = new QHBoxLayout(bounds);
     bh->setContentsMargins(0, 0, 0, 0);
-    min_ = new QLineEdit(draft_.minPrice ? wholeNumberText(*draft_.minPrice) : QString(), bounds);
-    max_ = new QLineEdit(draft_.maxPrice ? wholeNumberText(*draft_.maxPrice) : QString(), bounds);
+    min_ = new QLineEdit(draft_.minPrice ? formatBoundForEditing(*draft_.minPrice) : QString(), bounds);
+    max_ = new QLineEdit(draft_.maxPrice ? formatBoundForEditing(*draft_.maxPrice) : QString(), bounds);
     min_->setObjectName(QStringLiteral("minPrice"));
     max_->setObjectName(QStringLiteral("maxPrice"));
     min_->setPlaceholderText(QStringLiteral("Min ₺"));
@@ -56,6 +57,8 @@ class ProductFilterPanelContent : public FilterPanelChrome {
       bh->addWidget(e);
     }
     body->addWidget(bounds);
+    addAmountEcho(min_);
+    addAmountEcho(max_);
     margin_ = addSection(body, QStringLiteral("Kâr Marjı"));
     barcode_ = addSection(body, QStringLiteral("Barkod Durumu"));
     sort_ = addSection(body, QStringLiteral("Sıralama"));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/widgets/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
@@ -282,6 +283,7 @@ void QuoteEditorForm::build() {
     row->addLayout(segments);
     row->setAlignment(segments, Qt::AlignBottom);
     column_->addLayout(row);
+    discountEcho_ = addAmountEcho(discountField_);
     connect(discountField_, &QLineEdit::textChanged, this, [this](const QString& t) {
       state_.discountText = t;
       refreshTotals();
@@ -315,6 +317,7 @@ void QuoteEditorForm::build() {
     vatRateField_ =
         labelledField(rc, vatRateBox_, QStringLiteral("Varsayılan KDV Oranı (%)"), QStringLiteral("vatRateField"));
     vatRateField_->setText(state_.vatRateText);
+    addAmountEcho(vatRateField_, EchoKind::percent);
     vatRateField_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), vatRateField_));
     rc->addWidget(hint(QStringLiteral("Yeni eklenen ürün/hizmetler için önceden doldurulur — her satırın kendi oranı "
@@ -499,6 +502,7 @@ void QuoteEditorForm::refreshVat() {
   discountLabel_->setText(percent ? QStringLiteral("İndirim (%)") : QStringLiteral("İndirim (₺)"));
   amountSegment_->setChecked(!percent);
   percentSegment_->setChecked(percent);
+  if (discountEcho_) discountEcho_->setKind(percent ? EchoKind::percent : EchoKind::money);
   vatRateBox_->setVisible(state_.vatEnabled);
 }
 

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace zentrova {
 
+class AmountEcho;
+
 class KitButton;
 class QuoteStyleCard;
 class QuoteSwatch;
@@ -73,6 +75,7 @@ class QuoteEditorForm : public QWidget {
   QVBoxLayout* linesBox_ = nullptr;
   QLabel* discountLabel_ = nullptr;
   QLineEdit* discountField_ = nullptr;
+  AmountEcho* discountEcho_ = nullptr;
   SegmentButton* amountSegment_ = nullptr;
   SegmentButton* percentSegment_ = nullptr;
   QCheckBox* vatSwitch_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/kit_buttons.h"
@@ -54,16 +55,19 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
                                             name, checkQuoteLineName);
   nameField->setReadOnly(!service);
   body->beginRow();
-  body->addLineField(QStringLiteral("Miktar"), formatQuoteNumber(quantity), checkQuoteLineQuantity);
+  addAmountEcho(body->addLineField(QStringLiteral("Miktar"), formatQuoteNumber(quantity), checkQuoteLineQuantity),
+                EchoKind::quantity);
   QLineEdit* unitField = body->addLineField(QStringLiteral("Birim"), unit);
   unitField->setReadOnly(!service);
   body->endRow();
-  body->addLineField(QStringLiteral("Birim Fiyat (₺)"), formatQuoteNumber(price), checkQuoteLinePrice);
+  addAmountEcho(body->addLineField(QStringLiteral("Birim Fiyat (₺)"), formatQuoteNumber(price), checkQuoteLinePrice));
   QLineEdit* discountField = body->addLineField(QStringLiteral("İskonto (opsiyonel)"), formatQuoteNumber(discount),
                                                 checkQuoteLineRate, QStringLiteral("%"));
+  addAmountEcho(discountField, EchoKind::percent);
   body->setFieldHelp(discountField, QStringLiteral("Bu satıra özel indirim oranı — teklif geneli indirimden ayrı"));
   QLineEdit* rateField =
       body->addLineField(QStringLiteral("KDV Oranı"), formatQuoteNumber(rate), checkQuoteLineRate, QStringLiteral("%"));
+  addAmountEcho(rateField, EchoKind::percent);
   body->setFieldHelp(rateField, QStringLiteral("Ürünün kendi oranı ya da teklif genelinin varsayılanı önceden "
                                                "dolduruldu — bu satırdan değiştirilebilir"));
   KitButton* remove = existing ? body->addAction(QStringLiteral("Sil"), false, true) : nullptr;

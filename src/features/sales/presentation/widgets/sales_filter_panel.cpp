@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/widgets/amount_echo.h"
 #include "core/utils/number_input.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/filter_panel_widgets.h"
@@ -141,6 +142,8 @@ class SalesFilterContent : public QWidget {
     amounts->addWidget(new QLabel(QStringLiteral("—"), body));
     amounts->addWidget(max_, 1);
     column_->addLayout(amounts);
+    addAmountEcho(min_);
+    addAmountEcho(max_);
 
     if (!cashiers.isEmpty()) {
       column_->addWidget(new FilterFieldLabel(QStringLiteral("Personel/Kasiyer"), body));
@@ -185,7 +188,7 @@ class SalesFilterContent : public QWidget {
     chips_.chips.push_back({c, std::move(isOn)});
   }
   QLineEdit* amountField(const QString& hint, const QString& name, const std::optional<double>& bound) {
-    auto* field = new QLineEdit(bound ? wholeNumberText(*bound) : QString(), chrome_->body());
+    auto* field = new QLineEdit(bound ? formatBoundForEditing(*bound) : QString(), chrome_->body());
     field->setObjectName(name);
     field->setPlaceholderText(hint);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
