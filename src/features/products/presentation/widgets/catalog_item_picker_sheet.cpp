@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/data/record_limits.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/messenger.h"
@@ -28,7 +29,7 @@ QString checkQuickCreateName(const QString& text) {
 QString checkQuickCreateNumber(const QString& text, const QString& message) {
   if (text.trimmed().isEmpty()) return {};
   const std::optional<double> value = parseDecimalInput(text);
-  return value && *value >= 0.0 ? QString() : message;
+  return value && limits::isPrice(*value) ? QString() : message;
 }
 
 NewProduct quickCreateProduct(const QuickCreateForm& form, bool services) {
