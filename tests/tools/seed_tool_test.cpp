@@ -65,5 +65,43 @@ TEST(SeedToolTest, WritesProductsSalesAndQuotationsInEveryState) {
   EXPECT_GT(trashed, 0);
 }
 
+TEST(SeedToolTest, BarcodesScanFromALabelAndNothingLiesInTheFuture) {
+  testing::TempDir dir;
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral(ZENTROVA_SEED_TOOL), {"--data-dir", dir.path(), "--customers", "30", "--entries", "200",
+                                               "--products", "120", "--sales", "100", "--quotes", "20"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+  const QDateTime finished = QDateTime::currentDateTimeUtc();
+
+  auto db = docstore::Database::openEmbedded(dir.path(), std::make_shared<SystemClock>());
+  const QString b = QStringLiteral("businesses/123456/");
+  int codes = 0;
+  for (const auto& d : db->collection(b + "products").get()) {
+    const QString code = d.getString("barcode");
+    if (code.isEmpty()) continue;
+    ++codes;
+    ASSERT_EQ(code.size(), 13) << code.toStdString();
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (code.at(i).unicode() - u'0') * (i % 2 == 0 ? 1 : 3);
+    EXPECT_EQ((10 - sum % 10) % 10, code.at(12).unicode() - u'0') << code.toStdString();
+  }
+  EXPECT_GT(codes, 80);
+
+  int dated = 0;
+  for (const auto& [collection, field] : {std::pair{"sales", "date"}, {"notifications", "createdAt"},
+                                          {"quotes", "date"}, {"quotes", "createdAt"}, {"expenses", "date"},
+                                          {"customers", "createdAt"}, {"products", "createdAt"}}) {
+    for (const auto& d : db->collection(b + collection).get()) {
+      const QDateTime when = d.getDateTime(field);
+      if (!when.isValid()) continue;
+      ++dated;
+      EXPECT_LE(when, finished) << collection << "/" << d.id().toStdString() << " " << field;
+    }
+  }
+  EXPECT_GT(dated, 300);
+}
+
 }  // namespace
 }  // namespace zentrova

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/auth/server_auth_service.h"
+#include "platform/config/data_directory.h"
 #include "platform/docstore/postgres_backend.h"
 #include "platform/state/deferred.h"
 
@@ -15,6 +16,7 @@ AppContext::AppContext(Options options)
       launcher_(std::move(options.launcher)),
       share_(std::move(options.share)),
       print_(std::move(options.print)) {
+  tightenDataFiles(dataDir_);
   if (config_.server.postgres.isEmpty()) {
     database_ = docstore::Database::openEmbedded(dataDir_, clock_);
   } else {

@@ -16,6 +16,7 @@ namespace zentrova {
 struct BulkAddResult {
   int added = 0;
   int failed = 0;
+  int skipped = 0;           // rows already stored (a product whose barcode exists)
   std::vector<QString> ids;  // of the rows added, in row order
 };
 
@@ -24,37 +25,43 @@ inline constexpr int kBulkAddBatchSize = 250;
 
 // Adds `rows` to `collection` in order, up to kBulkAddBatchSize in one transaction that takes
 // their running numbers from the counter `counterKey` of `counters`. `check(row)` may throw to
-// refuse a row, `makeData(row, number)` gives its fields, `addOne(row)` adds a single row on its
-// own and `notice(row, id)` is the business notification of an added row.
-template <typename Row, typename Check, typename MakeData, typename AddOne, typename Notice>
-BulkAddResult addNumberedInBatches(docstore::Database& db, const QString& businessId,
-                                   const docstore::CollectionReference& collection,
+// refuse a row and `makeData(row, number)` gives its fields. A batch that fails writes nothing
+// and is written again row by row, so one bad row costs no other and the counts are exact. No
+// notification is written per row: the caller tells of the whole (an import writes one).
+template <typename Row, typename Check, typename MakeData>
+BulkAddResult addNumberedInBatches(docstore::Database& db, const docstore::CollectionReference& collection,
                                    const docstore::DocumentReference& counters, const QString& counterKey,
-                                   const QList<Row>& rows, Check check, MakeData makeData, AddOne addOne,
-                                   Notice notice) {
+                                   const QList<Row>& rows, Check check, MakeData makeData) {
+  // Writes rows [start, start + n) with consecutive numbers in one transaction.
+  auto write = [&](qsizetype start, qsizetype n) {
+    std::vector<QString> ids;
+    db.runTransaction([&](docstore::Transaction& tx) {
+      ids.clear();
+      const docstore::DocumentSnapshot snap = tx.get(counters);
+      const std::int64_t first = record::nextCounterValue(snap.data(), counterKey, counters.path());
+      for (qsizetype i = 0; i < n; ++i) {
+        const docstore::DocumentReference ref = collection.doc();
+        tx.set(ref, makeData(rows.at(start + i), first + i));
+        ids.push_back(ref.id());
+      }
+      tx.set(counters, docstore::MapValue{{counterKey, first + n - 1}}, docstore::SetOptions::Merge());
+      return 0;
+    });
+    return ids;
+  };
   BulkAddResult result;
   for (qsizetype start = 0; start < rows.size(); start += kBulkAddBatchSize) {
     const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, rows.size() - start);
     std::vector<QString> ids;
     try {
       for (qsizetype i = 0; i < n; ++i) check(rows.at(start + i));
-      db.runTransaction([&](docstore::Transaction& tx) {
-        ids.clear();
-        const docstore::DocumentSnapshot snap = tx.get(counters);
-        const std::int64_t first = record::nextCounterValue(snap.data(), counterKey, counters.path());
-        for (qsizetype i = 0; i < n; ++i) {
-          const docstore::DocumentReference ref = collection.doc();
-          tx.set(ref, makeData(rows.at(start + i), first + i));
-          ids.push_back(ref.id());
-        }
-        tx.set(counters, docstore::MapValue{{counterKey, first + n - 1}}, docstore::SetOptions::Merge());
-        return 0;
-      });
+      ids = write(start, n);
     } catch (...) {
-      // One bad row must not cost the others: the batch is written again row by row.
       for (qsizetype i = 0; i < n; ++i) {
         try {
-          result.ids.push_back(addOne(rows.at(start + i)));
+          check(rows.at(start + i));
+          const std::vector<QString> one = write(start + i, 1);
+          result.ids.push_back(one.front());
           ++result.added;
         } catch (...) {
           ++result.failed;
@@ -62,10 +69,6 @@ BulkAddResult addNumberedInBatches(docstore::Database& db, const QString& busine
       }
       continue;
     }
-    std::vector<BusinessNotification> notes;
-    notes.reserve(ids.size());
-    for (qsizetype i = 0; i < n; ++i) notes.push_back(notice(rows.at(start + i), ids[static_cast<size_t>(i)]));
-    writeBusinessNotifications(db, businessId, notes);
     result.added += static_cast<int>(n);
     result.ids.insert(result.ids.end(), ids.begin(), ids.end());
   }

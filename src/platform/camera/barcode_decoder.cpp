@@ -28,8 +28,11 @@ QStringList decodeBarcodes(const QImage& frame) {
   // ReadBarcode only: ReadBarcodes of this library version asserts on linear codes.
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
   if (!result.isValid()) return {};
-  const QString text = QString::fromStdString(result.text());
+  QString text = QString::fromStdString(result.text());
   if (text.isEmpty()) return {};
+  // An EAN-13 whose first digit is 0 is read as the 12-digit UPC-A it also is; the label (and
+  // what is typed from it) carries the 13 digits.
+  if (result.format() == ZXing::BarcodeFormat::UPCA && text.size() == 12) text.prepend(u'0');
   return {text};
 }
 

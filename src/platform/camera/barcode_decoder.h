@@ -16,7 +16,8 @@ inline constexpr int kDecodeIntervalMs = 125;  // 8 frames per second at most
 // The frame as the reader takes it: 8-bit grey, at most kDecodeMaxWidth wide.
 QImage decodableFrame(const QImage& frame);
 // The codes read in `frame` (already decodable or not): EAN-13, EAN-8, UPC-A, UPC-E, Code 128,
-// Code 39, Code 93, Codabar, QR Code, DataMatrix, ITF, PDF417 and Aztec; empty when none. Any
+// Code 39, Code 93, Codabar, QR Code, DataMatrix, ITF, PDF417 and Aztec; empty when none. A
+// UPC-A code comes in its 13-digit EAN-13 form (a leading 0), as its label prints it. Any
 // thread. Reads one symbol per frame: the multi-symbol reader of the packaged library aborts
 // the process on pictures with a linear code.
 QStringList decodeBarcodes(const QImage& frame);

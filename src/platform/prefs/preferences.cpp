@@ -1,5 +1,10 @@
 #include "platform/prefs/preferences.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -27,6 +32,21 @@ QString fullKey(const QString& section, const QString& key) {
 }  // namespace
 
 Preferences::Preferences(QString filePath) : filePath_(std::move(filePath)) {}
+
+namespace {
+
+// The file holds the PIN's digest: only its owner may read it. A missing file is made empty
+// with that mode first, since the settings writer keeps the mode of the file it replaces.
+void makePrivate(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+  ::close(fd);
+}
+
+}  // namespace
 
 QString Preferences::read(const QString& section, const QString& key, bool* found) const {
   // A fresh QSettings per call: its status is sticky, and the file may have been
@@ -85,6 +105,7 @@ bool Preferences::contains(const QString& key) const {
 }
 
 bool Preferences::write(const QString& key, const QString* section, const QString& encoded) {
+  makePrivate(filePath_);
   QSettings settings(filePath_, QSettings::IniFormat);
   // Never overwrite a file we could not read in full: its other keys would be lost.
   if (settings.status() != QSettings::NoError) return false;
@@ -99,7 +120,10 @@ bool Preferences::write(const QString& key, const QString* section, const QStrin
   for (const QString* s : kSections) settings.remove(fullKey(*s, key));
   if (section) settings.setValue(fullKey(*section, key), encoded);
   settings.sync();
-  if (settings.status() == QSettings::NoError) return true;
+  if (settings.status() == QSettings::NoError) {
+    makePrivate(filePath_);  // in case the replacement was made with the usual mode
+    return true;
+  }
 
   // Undo the change in memory too, so later reads in this process still match the file.
   for (const QString* s : kSections) settings.remove(fullKey(*s, key));

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,9 @@ namespace zentrova::xlsx {
 namespace {
 
 [[noreturn]] void fail(const QString& reason) { throw XlsxError(reason); }
+
+// "32.767": counts in the reasons are written the Turkish way, whatever the process locale.
+QString count(qint64 n) { return QLocale(QLocale::Turkish, QLocale::Turkey).toString(n); }
 
 // The archive, opened over bytes the caller keeps alive.
 class Archive {
@@ -48,6 +52,7 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
+  const XlsxReadLimits& limits() const { return limits_; }
   bool has(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0; }
 
   // The inflated part; none when the archive has no such part. The size is counted while
@@ -71,7 +76,9 @@ class Archive {
       const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
       if (n < 0) fail(QStringLiteral("dosya bozuk ya da eksik"));
       if (n == 0) break;
-      if (out.size() + n > limit) fail(QStringLiteral("dosya açıldığında izin verilenden çok büyüyor"));
+      if (out.size() + n > limit || total_ + n > limits_.maxTotalBytes)
+        fail(QStringLiteral("dosya açıldığında izin verilenden çok büyüyor"));
+      total_ += n;
       out.append(buffer, static_cast<qsizetype>(n));
     }
     return out;
@@ -80,12 +87,25 @@ class Archive {
  private:
   const XlsxReadLimits& limits_;
   zip_t* zip_ = nullptr;
+  mutable qint64 total_ = 0;  // inflated so far, over every part
 };
 
 // Reads XML with no DTD (so no entity of any kind) and fails on any damage.
 class Xml : public QXmlStreamReader {
  public:
-  explicit Xml(const QByteArray& data) : QXmlStreamReader(data) {}
+  // `cellChars` caps one element's text; `textBudget`, when given, counts every text kept.
+  Xml(const QByteArray& data, const XlsxReadLimits& limits, qint64* textBudget = nullptr)
+      : QXmlStreamReader(data), limits_(limits), textBudget_(textBudget) {}
+
+  // Counts `chars` more characters kept; fails past one cell's length or the whole read's.
+  void keep(qsizetype chars) {
+    if (chars > limits_.maxCellChars)
+      fail(QStringLiteral("bir hücrede en çok %1 karakter olabilir").arg(count(limits_.maxCellChars)));
+    if (textBudget_) {
+      *textBudget_ += chars;
+      if (*textBudget_ > limits_.maxTextChars) fail(QStringLiteral("dosyadaki metinler izin verilenden çok büyük"));
+    }
+  }
 
   bool next() {
     for (;;) {
@@ -101,9 +121,17 @@ class Xml : public QXmlStreamReader {
     QString text;
     int depth = 1;
     while (depth > 0 && next()) {
-      if (isStartElement()) ++depth;
-      else if (isEndElement()) --depth;
-      else if (isCharacters()) text += QXmlStreamReader::text();
+      if (isStartElement()) {
+        ++depth;
+      } else if (isEndElement()) {
+        --depth;
+      } else if (isCharacters()) {
+        const QStringView chunk = QXmlStreamReader::text();
+        // A cell holds at most so many characters (with room for escapes such as "_x000D_").
+        if (text.size() + chunk.size() > 7LL * limits_.maxCellChars)
+          fail(QStringLiteral("bir hücrede en çok %1 karakter olabilir").arg(count(limits_.maxCellChars)));
+        text += chunk;
+      }
     }
     return text;
   }
@@ -115,6 +143,10 @@ class Xml : public QXmlStreamReader {
     }
   }
   QString attr(QLatin1StringView name) const { return attributes().value(name).toString(); }
+
+ private:
+  const XlsxReadLimits& limits_;
+  qint64* textBudget_;
 };
 
 // "_x000D_" and the like: characters that XML cannot carry as they are.
@@ -154,7 +186,9 @@ QString stringItemText(Xml& xml) {
       --depth;
     }
   }
-  return unescapeText(text);
+  QString out = unescapeText(text);
+  xml.keep(out.size());
+  return out;
 }
 
 QString partDir(const QString& part) {
@@ -186,7 +220,7 @@ QHash<QString, Relationship> readRelationships(const Archive& zip, const QString
   QHash<QString, Relationship> rels;
   const std::optional<QByteArray> data = zip.read(relsPart);
   if (!data) return rels;
-  Xml xml(*data);
+  Xml xml(*data, zip.limits());
   while (xml.next()) {
     if (xml.isStartElement() && xml.name() == u"Relationship") {
       if (xml.attr(QLatin1StringView("TargetMode")) == u"External") continue;
@@ -233,7 +267,7 @@ bool isDateFormatCode(const QString& code) {
   return false;
 }
 
-std::vector<XlsxStyle> readStyles(const QByteArray& data) {
+std::vector<XlsxStyle> readStyles(const QByteArray& data, const XlsxReadLimits& limits) {
   QHash<int, QString> codes;
   struct Font {
     bool bold = false;
@@ -242,7 +276,7 @@ std::vector<XlsxStyle> readStyles(const QByteArray& data) {
   std::vector<Font> fonts;
   std::vector<QColor> fills;
   std::vector<XlsxStyle> styles;
-  Xml xml(data);
+  Xml xml(data, limits);
   QString section;
   while (xml.next()) {
     if (xml.isStartElement()) {
@@ -285,9 +319,9 @@ std::vector<XlsxStyle> readStyles(const QByteArray& data) {
   return styles;
 }
 
-std::vector<QString> readSharedStrings(const QByteArray& data) {
+std::vector<QString> readSharedStrings(const QByteArray& data, const XlsxReadLimits& limits, qint64* textBudget) {
   std::vector<QString> strings;
-  Xml xml(data);
+  Xml xml(data, limits, textBudget);
   while (xml.next()) {
     if (xml.isStartElement() && xml.name() == u"si") strings.push_back(stringItemText(xml));
   }
@@ -320,6 +354,8 @@ struct SheetContext {
   bool date1904;
   const XlsxReadLimits& limits;
   qint64& cellCount;
+  qint64& textBudget;
+  QString sheetName;
 };
 
 XlsxCell readCell(Xml& xml, const SheetContext& ctx, const QString& type, int style) {
@@ -364,6 +400,7 @@ XlsxCell readCell(Xml& xml, const SheetContext& ctx, const QString& type, int st
   } else if (type == u"str") {
     cell.type = XlsxCell::Type::text;
     cell.text = unescapeText(value);
+    xml.keep(cell.text.size());
   } else if (type == u"b") {
     cell.type = XlsxCell::Type::boolean;
     cell.number = value.trimmed() == u"1" || value.trimmed() == u"true" ? 1 : 0;
@@ -385,6 +422,7 @@ XlsxCell readCell(Xml& xml, const SheetContext& ctx, const QString& type, int st
     bool isInteger = false;
     const std::optional<double> v = parseXmlNumber(value, &isInteger);
     cell.text = value.trimmed();
+    xml.keep(cell.text.size());
     if (!v) {
       // A number the sheet cannot hold stays what it says, so nothing turns it into a value.
       cell.type = XlsxCell::Type::text;
@@ -405,7 +443,7 @@ XlsxCell readCell(Xml& xml, const SheetContext& ctx, const QString& type, int st
 
 std::vector<XlsxRow> readSheet(const QByteArray& data, const SheetContext& ctx) {
   std::vector<XlsxRow> rows;
-  Xml xml(data);
+  Xml xml(data, ctx.limits, &ctx.textBudget);
   int lastRow = -1;
   while (xml.next()) {
     if (!xml.isStartElement() || xml.name() != u"row") continue;
@@ -438,7 +476,8 @@ std::vector<XlsxRow> readSheet(const QByteArray& data, const SheetContext& ctx) 
           const QString type = xml.attr(QLatin1StringView("t"));
           const int style = xml.attr(QLatin1StringView("s")).toInt();
           XlsxCell cell = readCell(xml, ctx, type, style);
-          if (++ctx.cellCount > ctx.limits.maxCells) fail(QStringLiteral("dosyada çok fazla hücre var"));
+          if (++ctx.cellCount > ctx.limits.maxCells)
+            fail(QStringLiteral("“%1” sayfasında çok fazla hücre var").arg(ctx.sheetName.left(40)));
           row.cells.emplace_back(column, std::move(cell));
         } else {
           ++depth;
@@ -449,7 +488,8 @@ std::vector<XlsxRow> readSheet(const QByteArray& data, const SheetContext& ctx) 
     }
     if (!row.cells.empty()) {
       if (static_cast<int>(rows.size()) >= ctx.limits.maxRows)
-        fail(QStringLiteral("bir sayfada en çok %L1 satır okunabilir").arg(ctx.limits.maxRows));
+        fail(QStringLiteral("“%1” sayfası çok büyük: bir sayfada en çok %2 satır okunabilir")
+                 .arg(ctx.sheetName.left(40), count(ctx.limits.maxRows)));
       rows.push_back(std::move(row));
     }
   }
@@ -493,7 +533,7 @@ std::optional<std::pair<int, int>> parseCellReference(QStringView ref) {
   return std::pair<int, int>{static_cast<int>(row - 1), static_cast<int>(column - 1)};
 }
 
-XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits) {
+XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits, const std::optional<QString>& onlySheet) {
   if (bytes.isEmpty()) fail(QStringLiteral("dosya boş"));
   if (bytes.size() > limits.maxFileBytes)
     fail(QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limits.maxFileBytes / (1024 * 1024)));
@@ -517,7 +557,7 @@ XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits) {
   };
   std::vector<SheetRef> sheetRefs;
   {
-    Xml xml(*workbookXml);
+    Xml xml(*workbookXml, limits);
     while (xml.next()) {
       if (!xml.isStartElement()) continue;
       if (xml.name() == u"workbookPr") {
@@ -534,18 +574,26 @@ XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits) {
     }
   }
 
+  if (onlySheet && !sheetRefs.empty()) {
+    // The sheet asked for, else the first one; the others are never inflated.
+    const auto wanted = std::find_if(sheetRefs.begin(), sheetRefs.end(), [&](const SheetRef& r) { return r.name == *onlySheet; });
+    const SheetRef keep = wanted != sheetRefs.end() ? *wanted : sheetRefs.front();
+    sheetRefs = {keep};
+  }
+
+  qint64 textBudget = 0;
   std::vector<QString> shared;
   for (const Relationship& rel : rels) {
     if (rel.type.endsWith(u"/sharedStrings")) {
-      if (const auto data = zip.read(rel.target)) shared = readSharedStrings(*data);
+      if (const auto data = zip.read(rel.target)) shared = readSharedStrings(*data, limits, &textBudget);
     } else if (rel.type.endsWith(u"/styles")) {
-      if (const auto data = zip.read(rel.target)) book.styles = readStyles(*data);
+      if (const auto data = zip.read(rel.target)) book.styles = readStyles(*data, limits);
     }
   }
 
   qint64 cellCount = 0;
-  const SheetContext ctx{shared, book.styles, book.date1904, limits, cellCount};
   for (const SheetRef& ref : sheetRefs) {
+    const SheetContext ctx{shared, book.styles, book.date1904, limits, cellCount, textBudget, ref.name};
     const std::optional<QByteArray> data = zip.read(ref.part);
     if (!data) fail(QStringLiteral("sayfa bulunamadı: ") + ref.name);
     book.sheets.push_back({ref.name, readSheet(*data, ctx)});

@@ -63,13 +63,19 @@ struct XlsxReadLimits {
   int maxEntries = 1000;
   qint64 maxPartBytes = 64LL * 1024 * 1024;  // inflated size of one part
   qint64 maxRatio = 100;                      // inflated ÷ compressed
-  int maxRows = 50'000;                       // per sheet
-  qint64 maxCells = 2'000'000;                // in the whole workbook
+  qint64 maxTotalBytes = 160LL * 1024 * 1024;  // inflated size of every part read
+  int maxRows = 50'000;                       // per sheet read
+  qint64 maxCells = 2'000'000;                // in the sheets read
+  int maxCellChars = 32'767;                  // one cell's text, as spreadsheets hold it
+  qint64 maxTextChars = 40'000'000;           // all text held: shared strings and cells
 };
 
-// Reads every sheet of an XLSX workbook. Any damage or excess fails with XlsxError carrying a
-// Turkish reason; nothing is evaluated, no DTD or entity is accepted.
-XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits = {});
+// Reads an XLSX workbook: every sheet, or with `onlySheet` the sheet of that name (the first
+// sheet when none has it) and no other, so the others cost nothing and their sizes do not
+// matter. Any damage or excess fails with XlsxError carrying a Turkish reason (naming the sheet
+// where one is too large); nothing is evaluated, no DTD or entity is accepted.
+XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits = {},
+                      const std::optional<QString>& onlySheet = std::nullopt);
 
 // "B12" → {11, 1}; none for anything else or beyond the sheet's limits (16,384 columns,
 // 1,048,576 rows).

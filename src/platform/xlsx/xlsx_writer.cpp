@@ -1,10 +1,14 @@
 #include "platform/xlsx/xlsx_writer.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace zentrova::xlsx {
 
@@ -24,6 +28,68 @@ QString cutText(const QString& text, int limit) {
   return text.left(n);
 }
 
+// libxlsxwriter writes no cell for an empty string, so an empty text is written as this
+// stand-in (two Unicode noncharacters, never found in interchanged text) and emptied in the
+// saved sheets.
+const QString kEmptyTextMark = QStringLiteral("\uFDD0\uFDEF");
+const QByteArray kEmptyTextXml = QByteArrayLiteral("<t>\xEF\xB7\x90\xEF\xB7\xAF</t>");
+
+// The workbook with every stand-in in its sheets replaced by an empty text.
+QByteArray emptyTheMarkedTexts(const QByteArray& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+  zip_error_fini(&error);
+  if (!source) throw XlsxError(QStringLiteral("Excel yazılamadı"));
+  zip_source_keep(source);
+  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(source, &zip_source_free);
+  zip_error_init(&error);
+  zip_t* zip = zip_open_from_source(source, 0, &error);
+  zip_error_fini(&error);
+  if (!zip) {
+    zip_source_free(source);  // the reference the archive would have taken
+    throw XlsxError(QStringLiteral("Excel yazılamadı"));
+  }
+  std::vector<QByteArray> parts;  // alive until the archive is closed
+  const zip_int64_t entries = zip_get_num_entries(zip, 0);
+  parts.reserve(static_cast<size_t>(std::max<zip_int64_t>(entries, 0)));
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    const QByteArray name(zip_get_name(zip, index, 0));
+    if (!name.startsWith("xl/worksheets/") || !name.endsWith(".xml")) continue;
+    zip_file_t* file = zip_fopen_index(zip, index, 0);
+    if (!file) {
+      zip_discard(zip);
+      throw XlsxError(QStringLiteral("Excel yazılamadı"));
+    }
+    QByteArray xml;
+    char buffer[64 * 1024];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) xml.append(buffer, static_cast<qsizetype>(n));
+    zip_fclose(file);
+    if (n < 0 || !xml.contains(kEmptyTextXml)) continue;
+    parts.push_back(xml.replace(kEmptyTextXml, QByteArrayLiteral("<t></t>")));
+    zip_source_t* part = zip_source_buffer(zip, parts.back().constData(), static_cast<zip_uint64_t>(parts.back().size()), 0);
+    if (!part || zip_file_replace(zip, index, part, 0) != 0) {
+      if (part) zip_source_free(part);
+      zip_discard(zip);
+      throw XlsxError(QStringLiteral("Excel yazılamadı"));
+    }
+  }
+  if (zip_close(zip) != 0) {
+    zip_discard(zip);
+    throw XlsxError(QStringLiteral("Excel yazılamadı"));
+  }
+  if (zip_source_open(source) != 0) throw XlsxError(QStringLiteral("Excel yazılamadı"));
+  QByteArray out;
+  char buffer[64 * 1024];
+  zip_int64_t n = 0;
+  while ((n = zip_source_read(source, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<qsizetype>(n));
+  zip_source_close(source);
+  if (n < 0) throw XlsxError(QStringLiteral("Excel yazılamadı"));
+  return out;
+}
+
 }  // namespace
 
 struct XlsxWriter::State {
@@ -35,7 +101,9 @@ struct XlsxWriter::State {
   lxw_format* decimal2 = nullptr;
   lxw_format* integer = nullptr;
   lxw_format* header = nullptr;
+  lxw_format* text = nullptr;
   bool saved = false;
+  bool emptyTexts = false;
 
   lxw_format* format(CellFormat f) const {
     switch (f) {
@@ -43,6 +111,7 @@ struct XlsxWriter::State {
       case CellFormat::decimal2: return decimal2;
       case CellFormat::integer: return integer;
       case CellFormat::header: return header;
+      case CellFormat::text: return text;
     }
     return nullptr;
   }
@@ -75,6 +144,8 @@ XlsxWriter::XlsxWriter() : d_(std::make_unique<State>()) {
   format_set_font_color(d_->header, 0xFFFFFF);
   format_set_pattern(d_->header, LXW_PATTERN_SOLID);
   format_set_bg_color(d_->header, 0x0F766E);
+  d_->text = workbook_add_format(d_->workbook);
+  format_set_num_format_index(d_->text, 49);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -96,13 +167,26 @@ void XlsxWriter::setColumnWidth(int column, double width) {
   check(worksheet_set_column(d_->sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr));
 }
 
+void XlsxWriter::setColumnFormat(int column, CellFormat format) {
+  d_->requireSheet(0, column);
+  check(worksheet_set_column(d_->sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+                             LXW_DEF_COL_WIDTH, d_->format(format)));
+}
+
+void XlsxWriter::writeComment(int row, int column, const QString& text) {
+  d_->requireSheet(row, column);
+  const QByteArray utf8 = cutText(text, kMaxTextLength).toUtf8();
+  check(worksheet_write_comment(d_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), utf8.constData()));
+}
+
 void XlsxWriter::writeHeaderRow(const QStringList& titles) {
   for (int c = 0; c < titles.size(); ++c) writeText(0, c, titles.at(c), CellFormat::header);
 }
 
 void XlsxWriter::writeText(int row, int column, const QString& text, CellFormat format) {
   d_->requireSheet(row, column);
-  const QByteArray utf8 = cutText(text, kMaxTextLength).toUtf8();
+  if (text.isEmpty()) d_->emptyTexts = true;
+  const QByteArray utf8 = (text.isEmpty() ? kEmptyTextMark : cutText(text, kMaxTextLength)).toUtf8();
   // worksheet_write_string never reads a formula into its text, whatever it starts with.
   check(worksheet_write_string(d_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
                                utf8.constData(), d_->format(format)));
@@ -130,7 +214,8 @@ QByteArray XlsxWriter::save() {
   check(e);
   QFile file(QFile::decodeName(d_->path));
   if (!file.open(QIODevice::ReadOnly)) throw XlsxError(QStringLiteral("Excel dosyası okunamadı"));
-  return file.readAll();
+  const QByteArray bytes = file.readAll();
+  return d_->emptyTexts ? emptyTheMarkedTexts(bytes) : bytes;
 }
 
 }  // namespace zentrova::xlsx

@@ -25,11 +25,12 @@ enum class CellFormat {
   decimal2,  // built-in "0.00"
   integer,   // built-in "0"
   header,    // bold white text on teal
+  text,      // built-in "@": what is typed into the cell stays text (leading zeros kept)
 };
 
 // Writes an XLSX workbook row by row in constant memory. Only the sheets added exist, in the
 // order added; texts are always text cells (never formulas), cut to the 32,767 characters a
-// cell holds. Rows of a sheet are written top to bottom; a row past the last one a sheet can
+// cell holds; an empty text is an empty text cell, not a missing one. Rows of a sheet are written top to bottom; a row past the last one a sheet can
 // hold fails with XlsxError rather than saving a cut workbook.
 class XlsxWriter {
  public:
@@ -46,6 +47,10 @@ class XlsxWriter {
   void addSheet(const QString& name);
   // The width of a column of the current sheet, in characters; a negative width is skipped.
   void setColumnWidth(int column, double width);
+  // The format cells of a column take when typed into later (the width stays the default).
+  void setColumnFormat(int column, CellFormat format);
+  // A note shown on hovering the cell.
+  void writeComment(int row, int column, const QString& text);
   // Row 0 of the current sheet: one header-styled text cell per title.
   void writeHeaderRow(const QStringList& titles);
 

@@ -27,6 +27,7 @@
 #include "core/data/business_repository.h"
 #include "platform/auth/auth_service.h"
 #include "platform/config/app_config.h"
+#include "core/utils/barcode_code.h"
 #include "core/utils/staff_credentials.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/expenses/data/expense_repository.h"
@@ -146,6 +147,7 @@ class Seeder {
     print(stdout, QStringLiteral("%1 geçmiş kayıt yazıldı, %2 tanesi çöp kutusunda; %3 satış, %4 iadeli, %5 iptal (%6 ms)")
                       .arg(historyWritten_).arg(trashed_).arg(salesWritten_).arg(salesReturned_).arg(salesCancelled_).arg(t.elapsed()));
     clock_.setMicros(now - kDay / 2);
+    liveEnd_ = now - 60 * kSecond;
     postLive(std::min(entryCount_, kLivePostings));
     sellLive(std::min(saleCount_, kLiveSales));
     writeQuotes(quoteCount_, now);
@@ -155,6 +157,15 @@ class Seeder {
   }
 
  private:
+  // "869", nine digits from `n` and the EAN-13 check digit: a code a printed label scans as.
+  static QString sampleBarcode(int n) {
+    const QString body = QStringLiteral("869%1").arg(1000000 + n * 7919, 9, 10, QLatin1Char('0'));
+    return body + QString::number(gtinCheckDigit(body));
+  }
+
+  // The live postings move the clock on, but never past the moment the tool runs.
+  void advanceLive(std::int64_t secs) { clock_.setMicros(std::min(clock_.nowMicros() + secs * kSecond, liveEnd_)); }
+
   struct Product {
     QString id;
     ProductSample sample;
@@ -219,7 +230,7 @@ class Seeder {
                               {"price", sample.price},
                               {"stock", Value(0)},
                               {"unit", sample.unit},
-                              {"barcode", sample.service ? Value() : Value(QStringLiteral("869%1").arg(1000000 + n * 7919, 10, 10, QLatin1Char('0')))},
+                              {"barcode", sample.service ? Value() : Value(sampleBarcode(n))},
                               {"category", sample.service ? "Hizmet" : "Market"},
                               {"isService", sample.service},
                               {"costPrice", money(sample.price * 0.75)},
@@ -392,7 +403,7 @@ class Seeder {
 
   void postLive(int count) {
     for (int i = 0; i < count; ++i) {
-      clock_.advanceSecs(60 * (5 + pick(40)));
+      advanceLive(60 * (5 + pick(40)));
       Person& who = somebody();
       NewLedgerEntry e{.customerId = who.id};
       if (who.balance > 1 && chance(0.35)) {
@@ -481,14 +492,14 @@ class Seeder {
     SaleRepository sales(db_, business_);
     QStringList ids;
     for (int i = 0; i < count; ++i) {
-      clock_.advanceSecs(60 * (3 + pick(30)));
+      advanceLive(60 * (3 + pick(30)));
       ids.append(sales.addSale({.cashierName = chance(0.5) ? QStringLiteral("İşletmem") : any(kStaff),
                                 .items = someLines(),
                                 .note = std::nullopt,
                                 .paymentMethod = any(kPaymentMethods)}));
     }
     if (ids.size() >= 3) {
-      clock_.advanceSecs(600);
+      advanceLive(600);
       const auto sold = sales.fetchSale(ids[1]);
       TransactionItem back = sold->items.first();
       back.quantity = back.quantity > 1 ? 1 : back.quantity;
@@ -511,7 +522,8 @@ class Seeder {
       const Person& who = somebody();
       q.customerId = known ? std::optional<QString>(who.id) : std::nullopt;
       q.customerName = known ? who.name : any(kFirstNames) + u' ' + any(kLastNames);
-      q.date = QDateTime(std::min(day, today), QTime(10, 0));
+      // Ten in the morning, but never after the moment the tool runs.
+      q.date = std::min(QDateTime(std::min(day, today), QTime(10, 0)), Timestamp{now - 60 * kSecond}.toDateTime());
       q.validUntil = QDateTime(q.date.date().addDays(15), QTime(0, 0));
       q.title = any(kTitles);
       q.templateStyle = any(kQuoteTemplateStyles);
@@ -562,6 +574,7 @@ class Seeder {
 
   Database& db_;
   ManualClock& clock_;
+  std::int64_t liveEnd_ = 0;
   QString business_;
   int customerCount_;
   int entryCount_;

@@ -336,7 +336,8 @@ TEST_F(LedgerPostingTest, ABalanceOrStockThatWouldNotBeFiniteIsRefusedAndNothing
       ADD_FAILURE() << "expected a failure";
     } catch (const DatabaseException& e) {
       EXPECT_EQ(e.code(), ErrorCode::InvalidArgument);
-      EXPECT_TRUE(e.message().contains("geçersiz")) << e.message().toStdString();
+      // The store's own refusal, or the bound every record is written within (the forms' words).
+      EXPECT_TRUE(e.message().contains("geçersiz") || e.message().startsWith("Geçerli")) << e.message().toStdString();
     }
     EXPECT_EQ(balance("big"), 1.7e308);
     EXPECT_EQ(balance("c1"), 40.0);

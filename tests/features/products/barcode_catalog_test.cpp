@@ -1,5 +1,8 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 
+#include "core/utils/plain_text.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/data/barcode_catalog_repository.h"
 #include "features/products/data/barcode_lookup_service.h"
@@ -191,3 +194,43 @@ TEST_F(BarcodeLookupTest, NoAnswerReachesAGoneCaller) {
 }
 
 }  // namespace
+
+TEST_F(BarcodeCatalogTest, HostileAnswersAreBoundedPlainLinesBeforeTheyAreOfferedOrShared) {
+  const QString huge(900'000, u'Ş');
+  struct Case {
+    QString productName, brands;
+    QString expected;
+  };
+  const std::vector<Case> cases{
+      {QStringLiteral("Süt\u0000\u0007\n1 L"), "", "Süt 1 L"},
+      {QStringLiteral("\u202Etxt.exe"), QStringLiteral("Mar\u202Eka"), "Marka txt.exe"},
+      {huge, "", QString(200, u'Ş')},
+      {"Çay", huge, QString(200, u'Ş').left(200)},
+  };
+  for (const Case& c : cases) {
+    QJsonObject product{{"product_name", c.productName}, {"image_url", QStringLiteral("http://img/a b\n.jpg")}};
+    if (!c.brands.isEmpty()) product.insert("brands", c.brands);
+    http::Response reply;
+    reply.status = 200;
+    reply.body = QJsonDocument(QJsonObject{{"status", 1}, {"product", product}}).toJson();
+    const auto info = parseBarcodeProductReply(reply, "openfoodfacts");
+    ASSERT_TRUE(info);
+    EXPECT_LE(info->name.size(), kMaxOutsideNameLength);
+    if (c.productName.size() < 100 && c.brands.size() < 100) {
+      EXPECT_EQ(info->name, c.expected);
+    }
+    for (const QChar ch : info->name) {
+      EXPECT_NE(ch.category(), QChar::Other_Control);
+      EXPECT_NE(ch.unicode(), 0x202E);
+    }
+    EXPECT_FALSE(info->imageUrl);  // an address with blanks in it is none
+  }
+  // Shared names are bounded whoever contributes them, and read back bounded.
+  catalog.contribute("871", huge + QStringLiteral("\u202E"), "user", QStringLiteral("Gı\nda"), std::nullopt, true);
+  const auto shared = catalog.lookup("871");
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->name.size(), kMaxOutsideNameLength);
+  EXPECT_EQ(shared->category, QStringLiteral("Gı da"));
+  entry("872").set({{"name", huge}});  // written before the bounds
+  EXPECT_EQ(catalog.lookup("872")->name.size(), kMaxOutsideNameLength);
+}

@@ -189,6 +189,27 @@ TEST_F(ProductRepositoryTest, BarcodeSearchFindsTrashedProductsButNotEmptyCodes)
   EXPECT_FALSE(products.findByBarcode(""));
 }
 
+TEST_F(ProductRepositoryTest, AZeroLeadingEan13IsFoundFromItsUpcAReadingAndTheOtherWayRound) {
+  const QString typed = products.addProduct({.name = "Etiketten", .barcode = "0012345678905"});
+  const QString older = products.addProduct({.name = "Eskiden", .barcode = "036000291452"});
+  struct Case {
+    QString scanned;
+    QString found;  // empty: none
+  };
+  const std::vector<Case> cases{
+      {"0012345678905", typed},   // as printed
+      {"012345678905", typed},    // a reader of UPC-A
+      {"0036000291452", older},   // stored in its 12 digits earlier
+      {"036000291452", older},
+      {"12345678905", ""},        // zeros lost: another code
+      {"0012345678900", ""},
+  };
+  for (const Case& c : cases) {
+    const auto found = products.findByBarcode(c.scanned);
+    EXPECT_EQ(found ? found->id : QString(), c.found) << c.scanned.toStdString();
+  }
+}
+
 TEST_F(ProductRepositoryTest, TrashRestoreAndPurgeByRetention) {
   const QString old = products.addProduct({.name = "Eski"});
   const QString recent = products.addProduct({.name = "Yeni"});

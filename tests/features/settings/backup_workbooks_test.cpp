@@ -14,12 +14,12 @@ const XlsxCell* at(const XlsxSheet& sheet, int row, int column) {
     if (r.index == row) return r.cell(column);
   return nullptr;
 }
-// An empty text leaves its cell blank: libxlsxwriter writes no empty string.
 QString textAt(const XlsxSheet& s, int row, int column) {
   const XlsxCell* c = at(s, row, column);
   return c ? c->text : QString();
 }
-bool isBlankOrText(const XlsxCell* c) { return !c || !c->hasValue() || c->type == XlsxCell::Type::text; }
+// A missing optional text is a cell of its own holding an empty text, not a gap in the row.
+bool isEmptyText(const XlsxCell* c) { return c && c->type == XlsxCell::Type::text && c->text.isEmpty(); }
 QStringList headerOf(const XlsxSheet& s) {
   QStringList out;
   if (s.rows.empty()) return out;
@@ -102,7 +102,7 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   const XlsxSheet& c = book.sheets[0];
   EXPECT_EQ(textAt(c, 1, 0), "Ali");
   EXPECT_EQ(textAt(c, 1, 1), "0555");
-  EXPECT_TRUE(isBlankOrText(at(c, 1, 2)));
+  EXPECT_TRUE(isEmptyText(at(c, 1, 2)));
   EXPECT_EQ(textAt(c, 1, 2), "");
   EXPECT_EQ(at(c, 1, 3)->number, 150.5);
   EXPECT_EQ(book.style(at(c, 1, 3)->style)->numFmtId, 2);
@@ -115,12 +115,14 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(at(t, 1, 5)->type, XlsxCell::Type::text);
   EXPECT_EQ(textAt(t, 1, 6), "Çay x2, Şeker x1,50");
   EXPECT_EQ(textAt(t, 2, 2), "Borç");
-  EXPECT_EQ(textAt(t, 2, 6), "");
+  EXPECT_TRUE(isEmptyText(at(t, 2, 6)));
+  EXPECT_TRUE(isEmptyText(at(t, 2, 5)));
+  EXPECT_TRUE(isEmptyText(at(t, 2, 4)));
 
   const XlsxSheet& p = book.sheets[2];
   EXPECT_EQ(textAt(p, 1, 6), "Hayır");
-  EXPECT_EQ(textAt(p, 1, 4), "");
-  EXPECT_EQ(textAt(p, 1, 5), "");
+  EXPECT_TRUE(isEmptyText(at(p, 1, 4)));
+  EXPECT_TRUE(isEmptyText(at(p, 1, 5)));
   EXPECT_EQ(textAt(p, 2, 6), "Evet");
   EXPECT_EQ(book.style(at(p, 1, 2)->style)->numFmtId, 2);
 
@@ -130,6 +132,8 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(book.style(at(s, 1, 2)->style)->numFmtId, 1);
   EXPECT_EQ(textAt(s, 1, 4), "Çay x3");
   EXPECT_EQ(at(s, 2, 2)->number, 0);
+  EXPECT_TRUE(isEmptyText(at(s, 2, 3)));
+  EXPECT_TRUE(isEmptyText(at(s, 2, 4)));
 }
 
 TEST(BackupWorkbooks, DetailedFormGroupsByTheCustomersGivenAndSplitsItems) {
@@ -154,7 +158,7 @@ TEST(BackupWorkbooks, DetailedFormGroupsByTheCustomersGivenAndSplitsItems) {
   EXPECT_EQ(at(d, 2, 6)->number, 6);
   EXPECT_EQ(at(d, 3, 6)->number, 15);
   for (int col : {3, 4, 5}) {
-    EXPECT_TRUE(isBlankOrText(at(d, 4, col)));
+    EXPECT_TRUE(isEmptyText(at(d, 4, col)));
     EXPECT_EQ(textAt(d, 4, col), "");
   }
   EXPECT_EQ(at(d, 4, 6)->number, 50);

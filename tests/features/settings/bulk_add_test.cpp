@@ -29,7 +29,7 @@ QList<NewCustomer> customerRows(int n) {
 
 }  // namespace
 
-TEST_F(BulkAddTest, CustomersTakeConsecutiveCodesInBatchesAndNotifyPerRow) {
+TEST_F(BulkAddTest, CustomersTakeConsecutiveCodesInBatchesAndNotifyOnceForTheWhole) {
   repo.addCustomer({.name = "Önceki"});
   const BulkAddResult r = repo.addCustomers(customerRows(600));
   EXPECT_EQ(r.added, 600);
@@ -40,7 +40,12 @@ TEST_F(BulkAddTest, CustomersTakeConsecutiveCodesInBatchesAndNotifyPerRow) {
   EXPECT_EQ(all.first(), "MST-00001");
   EXPECT_EQ(all.last(), "MST-00601");
   EXPECT_EQ(all.removeDuplicates(), 0);
-  EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 601u);
+  // The single add tells of itself; the rows added in bulk are told of once, by the caller.
+  EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 1u);
+  clock->advanceSecs(1);
+  repo.notifyImported(r.added);
+  ASSERT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 2u);
+  EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).back().body, "600 müşteri içe aktarıldı");
   EXPECT_EQ(customerRef(r.ids[0]).get().getString("name"), "Müşteri 0");
   // The same name twice is two customers.
   repo.addCustomers(customerRows(1));
@@ -59,7 +64,7 @@ TEST_F(BulkAddTest, AFailedBatchIsWrittenAgainRowByRowSoTheCountsStayExact) {
   QStringList all = codes("customers", "accountCode");
   EXPECT_EQ(all.size(), 700);
   EXPECT_EQ(all.removeDuplicates(), 0);
-  EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 700u);
+  EXPECT_TRUE(notificationsOf(NotificationKind::newCustomer).empty());
 }
 
 TEST_F(BulkAddTest, ProductsWithOneBadRowAddTheRestAndCountIt) {

@@ -104,3 +104,56 @@ TEST(ImportRows, ReadsTheKindsSheetOrTheFirstSkippingTheHeaderAndNamelessRows) {
   EXPECT_TRUE(parseImportWorkbook(buildCustomerImportTemplate(), ImportKind::customer).customers.empty());
   EXPECT_THROW(parseImportWorkbook("Ad;Telefon\n", ImportKind::customer), XlsxError);
 }
+
+TEST(ImportRows, DigitStringsThatArriveAsNumbersComeBackOnlyWhereCertain) {
+  struct Case {
+    std::optional<XlsxCell> cell;
+    QString phone;
+    bool phoneUnchecked;
+    QString barcode;
+    bool barcodeUnchecked;
+  };
+  const std::vector<Case> cases{
+      {std::nullopt, "", false, "", false},
+      {textCell(" 05321234567 "), "05321234567", false, "05321234567", false},
+      {textCell("0012345678905"), "0012345678905", false, "0012345678905", false},
+      // A mobile number whose 0 the spreadsheet dropped.
+      {numberCell(5321234567, true), "05321234567", false, "5321234567", true},
+      {numberCell(5321234567, false), "05321234567", false, "5321234567", true},
+      // A landline, a number with the country code, a short one: their lost digits are unknown.
+      {numberCell(2121234567, true), "2121234567", true, "2121234567", true},
+      {numberCell(905321234567, true), "905321234567", true, "905321234567", true},
+      {numberCell(532123456, true), "532123456", true, "532123456", true},
+      // A whole EAN-13 as a number has nothing to lose.
+      {numberCell(8690000000001, true), "8690000000001", true, "8690000000001", false},
+      {numberCell(12345678905, true), "12345678905", true, "12345678905", true},
+      {numberCell(-5321234567, true), "-5321234567", true, "-5321234567", true},
+      {numberCell(53.5, false), "53.5", true, "53.5", true},
+  };
+  for (const Case& c : cases) {
+    const XlsxCell* cell = c.cell ? &*c.cell : nullptr;
+    const ImportedCode phone = importPhone(cell);
+    EXPECT_EQ(phone.text, c.phone);
+    EXPECT_EQ(phone.unchecked, c.phoneUnchecked) << c.phone.toStdString();
+    const ImportedCode barcode = importBarcode(cell);
+    EXPECT_EQ(barcode.text, c.barcode);
+    EXPECT_EQ(barcode.unchecked, c.barcodeUnchecked) << c.barcode.toStdString();
+  }
+
+  // Counted per kind in the rows read.
+  const QByteArray rows = "<row r=\"1\">" + inl("A1", "Ad") + "</row>" +
+                          "<row r=\"2\">" + inl("A2", "Ali") + "<c r=\"B2\"><v>5321234567</v></c>" +
+                          "<c r=\"F2\"><v>12345678905</v></c></row>" +
+                          "<row r=\"3\">" + inl("A3", "Veli") + "<c r=\"B3\"><v>2121234567</v></c>" +
+                          inl("F3", "0012345678905") + "</row>";
+  const ImportRows customers = parseImportWorkbook(sheetWorkbook(rows), ImportKind::customer);
+  ASSERT_EQ(customers.customers.size(), 2u);
+  EXPECT_EQ(customers.customers[0].phone, QStringLiteral("05321234567"));
+  EXPECT_EQ(customers.customers[1].phone, QStringLiteral("2121234567"));
+  EXPECT_EQ(customers.uncheckedPhones(), 1);
+  const ImportRows products = parseImportWorkbook(sheetWorkbook(rows), ImportKind::product);
+  ASSERT_EQ(products.products.size(), 2u);
+  EXPECT_EQ(products.products[0].barcode, QStringLiteral("12345678905"));
+  EXPECT_EQ(products.products[1].barcode, QStringLiteral("0012345678905"));
+  EXPECT_EQ(products.uncheckedBarcodes(), 1);
+}

@@ -1,11 +1,14 @@
 #include "platform/prefs/preferences.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <limits>
 
+#include "platform/config/data_directory.h"
 #include "support/test_support.h"
 
 namespace zentrova {
@@ -193,6 +196,53 @@ TEST_F(PreferencesTest, AWriteBelowAFileFailsEvenForRoot) {
   EXPECT_FALSE(prefs.setInt(QStringLiteral("owner_failed_streak"), 1));
   EXPECT_FALSE(prefs.contains(QStringLiteral("owner_failed_streak")));
   EXPECT_EQ(prefs.getInt(QStringLiteral("owner_failed_streak"), -1), -1);
+}
+
+}  // namespace
+}  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+mode_t modeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+TEST(PreferencesFileMode, TheFileIsOnlyItsOwnersAndAnOpenDataFolderIsTightenedAtStart) {
+  TempDir dir;
+  const QString ini = dir.file(QStringLiteral("preferences.ini"));
+  // Written for the first time: made 0600, whatever the umask.
+  const mode_t umaskBefore = ::umask(0);
+  Preferences prefs(ini);
+  EXPECT_TRUE(prefs.setString(QStringLiteral("pinHash"), QStringLiteral("x")));
+  ::umask(umaskBefore);
+  EXPECT_EQ(modeOf(ini), 0600u);
+
+  // A file left world-readable (a folder made before, or by hand) is tightened on the next write.
+  ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+  EXPECT_TRUE(prefs.setBool(QStringLiteral("lock"), true));
+  EXPECT_EQ(modeOf(ini), 0600u);
+  EXPECT_EQ(prefs.getString(QStringLiteral("pinHash")), QStringLiteral("x"));
+
+  // At start the application's own files lose every permission but the owner's; nothing else
+  // in the folder is touched, and a link is not followed.
+  const QString mine = dir.file(QStringLiteral("zentrova.db"));
+  const QString other = dir.file(QStringLiteral("notlar.txt"));
+  const QString target = dir.file(QStringLiteral("hedef.txt"));
+  for (const QString& f : {mine, other, target}) {
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0664), 0);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(dir.file("zentrova.db-wal")).constData()), 0);
+  tightenDataFiles(dir.path());
+  EXPECT_EQ(modeOf(mine), 0600u);
+  EXPECT_EQ(modeOf(ini), 0600u);
+  EXPECT_EQ(modeOf(other), 0664u);
+  EXPECT_EQ(modeOf(target), 0664u);
 }
 
 }  // namespace

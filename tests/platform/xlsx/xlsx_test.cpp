@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cmath>
 
 #include "platform/xlsx/xlsx_reader.h"
 #include "platform/xlsx/xlsx_writer.h"
@@ -181,4 +182,134 @@ TEST(XlsxReader, CellReferences) {
   }
   for (const char* bad : {"", "A", "1", "A0", "XFE1", "A1048577", "1A", "A1B", "Ş1"})
     EXPECT_FALSE(parseCellReference(QString::fromUtf8(bad))) << bad;
+}
+
+namespace {
+
+// A workbook of several sheets, each given as its <sheetData> rows.
+QByteArray sheetsWorkbook(const std::vector<std::pair<QString, QByteArray>>& sheets) {
+  QByteArray rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  QByteArray list;
+  std::vector<std::pair<QString, QByteArray>> parts{
+      {QStringLiteral("_rels/.rels"),
+       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"xl/workbook.xml\"/></Relationships>"}};
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const QByteArray n = QByteArray::number(static_cast<qulonglong>(i + 1));
+    rels += "<Relationship Id=\"rId" + n +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+            "Target=\"worksheets/sheet" + n + ".xml\"/>";
+    list += "<sheet name=\"" + sheets[i].first.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    parts.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                     "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                     "<sheetData>" + sheets[i].second + "</sheetData></worksheet>"});
+  }
+  rels += "</Relationships>";
+  parts.push_back({QStringLiteral("xl/_rels/workbook.xml.rels"), rels});
+  parts.push_back({QStringLiteral("xl/workbook.xml"),
+                   "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
+                       list + "</sheets></workbook>"});
+  return buildZip(parts);
+}
+
+// Digits that compress only a few times over, so no ratio limit stops them.
+QByteArray digits(qsizetype n) {
+  QByteArray out(n, '0');
+  quint32 x = 12345;
+  for (qsizetype i = 0; i < n; ++i) {
+    x = x * 1664525u + 1013904223u;
+    out[i] = static_cast<char>('0' + (x >> 24) % 10);
+  }
+  return out;
+}
+
+QByteArray oneCell(const QByteArray& text) {
+  return "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+}
+
+}  // namespace
+
+TEST(XlsxReader, AGiantCellAndAManySheetsBombAreRefusedAndOnlyTheSheetAskedForIsRead) {
+  const QByteArray fits = digits(32'767);
+  const QByteArray giant = digits(1'000'000);
+  struct Case {
+    const char* what;
+    QByteArray rows;
+    QString error;  // a part of the reason; empty: read
+  };
+  const std::vector<Case> cases{
+      {"a cell of 32,767 characters", oneCell(fits), {}},
+      {"one more", oneCell(fits + "1"), QStringLiteral("en çok 32.767 karakter")},
+      {"a giant inline cell", oneCell(giant), QStringLiteral("en çok 32.767 karakter")},
+      {"a giant number", "<row r=\"1\"><c r=\"A1\"><v>" + giant + "</v></c></row>", QStringLiteral("en çok 32.767 karakter")},
+      {"a giant formula text", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>" + giant + "</v></c></row>",
+       QStringLiteral("en çok 32.767 karakter")},
+  };
+  for (const Case& c : cases) {
+    const QString error = readError(sheetsWorkbook({{QStringLiteral("Sayfa1"), c.rows}}));
+    if (c.error.isEmpty()) EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
+    else EXPECT_TRUE(error.contains(c.error)) << c.what << ": " << error.toStdString();
+  }
+  const QString shared = readError(buildZip(workbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>",
+                                                          "<si><t>" + giant + "</t></si>")));
+  EXPECT_TRUE(shared.contains(u"en çok 32.767 karakter")) << shared.toStdString();
+
+  // Twenty sheets of 600,000 characters each, every one within the cell cap: the whole passes
+  // no part limit but the total; the one sheet an import asks for is read alone and whole.
+  std::vector<std::pair<QString, QByteArray>> sheets{{QStringLiteral("Müşteriler"), oneCell("Ali")}};
+  QByteArray bulky;
+  for (int r = 1; r <= 20; ++r)
+    bulky += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" +
+             digits(30'000) + "</t></is></c></row>";
+  for (int i = 0; i < 20; ++i) sheets.push_back({QStringLiteral("Bomba%1").arg(i), bulky});
+  const QByteArray bomb = sheetsWorkbook(sheets);
+  XlsxReadLimits small;
+  small.maxTotalBytes = 4 * 1024 * 1024;
+  EXPECT_TRUE(readError(bomb, small).contains(u"izin verilenden çok büyüyor"));
+  XlsxReadLimits fewChars;
+  fewChars.maxTextChars = 2'000'000;
+  EXPECT_TRUE(readError(bomb, fewChars).contains(u"metinler izin verilenden çok büyük"));
+  const XlsxWorkbook one = readXlsx(bomb, small, QStringLiteral("Müşteriler"));
+  ASSERT_EQ(one.sheets.size(), 1u);
+  EXPECT_EQ(one.sheets[0].name, "Müşteriler");
+  EXPECT_EQ(cellAt(one.sheets[0], 0, 0).text, "Ali");
+  // A name no sheet has reads the first.
+  EXPECT_EQ(readXlsx(bomb, small, QStringLiteral("Ürünler")).sheets.at(0).name, "Müşteriler");
+}
+
+TEST(XlsxReader, TheRowLimitHoldsForTheSheetReadAndNamesIt) {
+  QByteArray many;
+  for (int i = 1; i <= 120; ++i)
+    many += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>1</v></c></row>";
+  const QByteArray book = sheetsWorkbook({{QStringLiteral("Müşteriler"), oneCell("Ali")}, {QStringLiteral("Hareketler"), many}});
+  XlsxReadLimits limits;
+  limits.maxRows = 100;
+  const QString all = readError(book, limits);
+  EXPECT_TRUE(all.contains(u"“Hareketler”")) << all.toStdString();
+  EXPECT_TRUE(all.contains(u"100")) << all.toStdString();
+  EXPECT_EQ(readXlsx(book, limits, QStringLiteral("Müşteriler")).sheets.at(0).rows.size(), 1u);
+}
+
+TEST(XlsxWriter, EmptyTextsAreEmptyTextCellsAndTextColumnsCarryTheirNote) {
+  XlsxWriter w;
+  w.addSheet(QStringLiteral("Müşteriler"));
+  w.setColumnFormat(1, CellFormat::text);
+  w.writeHeaderRow({QStringLiteral("Ad"), QStringLiteral("Telefon")});
+  w.writeComment(0, 1, QStringLiteral("metin"));
+  w.writeText(1, 0, QStringLiteral("Ali"));
+  w.writeText(1, 1, QString());
+  w.writeNumber(1, 2, std::nan(""));
+  w.writeText(1, 3, QStringLiteral("\uFDD0"));
+  const XlsxWorkbook book = readXlsx(w.save());
+  const XlsxSheet& s = book.sheets.at(0);
+  for (int column : {1, 2}) {
+    const XlsxCell& c = cellAt(s, 1, column);
+    EXPECT_EQ(c.type, XlsxCell::Type::text) << column;
+    EXPECT_TRUE(c.text.isEmpty()) << column;
+  }
+  EXPECT_EQ(cellAt(s, 1, 0).text, "Ali");
+  EXPECT_EQ(cellAt(s, 1, 3).text, QStringLiteral("\uFDD0"));
 }

@@ -155,11 +155,15 @@ BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& custome
   const DocumentReference counters =
       businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
   return addNumberedInBatches(
-      *db_, businessId_, customersCollection(), counters, QStringLiteral("customerSeq"), customers,
-      [](const NewCustomer&) {},
-      [](const NewCustomer& c, std::int64_t number) { return newCustomerData(c, formatAccountCode(number)); },
-      [this](const NewCustomer& c) { return addCustomer(c); },
-      [](const NewCustomer& c, const QString& id) { return newCustomerNotification(c.name, id); });
+      *db_, customersCollection(), counters, QStringLiteral("customerSeq"), customers, [](const NewCustomer&) {},
+      [](const NewCustomer& c, std::int64_t number) { return newCustomerData(c, formatAccountCode(number)); });
+}
+
+void CustomerRepository::notifyImported(int count) const {
+  if (count <= 0) return;
+  writeBusinessNotification(*db_, businessId_,
+                            {QStringLiteral("newCustomer"), QStringLiteral("Müşteriler İçe Aktarıldı"),
+                             QStringLiteral("%1 müşteri içe aktarıldı").arg(count), std::nullopt});
 }
 
 void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {

@@ -111,9 +111,11 @@ class CustomerRepository {
   // "newCustomer" notification. Returns the new document id.
   QString addCustomer(const NewCustomer& customer) const;
   // Adds the rows in order, up to kBulkAddBatchSize in one transaction that takes their
-  // consecutive account codes; then one "newCustomer" notification per row. A batch that fails
-  // writes nothing and is written again row by row, so the counts are exact.
+  // consecutive account codes. A batch that fails writes nothing and is written again row by
+  // row, so the counts are exact. No notification per row: see notifyImported.
   BulkAddResult addCustomers(const QList<NewCustomer>& customers) const;
+  // One "newCustomer" notification telling of `count` customers imported; none for 0.
+  void notifyImported(int count) const;
   // Writes `tags` and every change given; fails (not-found) for a missing customer.
   void updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& changes = {}) const;
   void setRiskLevel(const QString& id, CustomerRiskLevel level) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data/business_scope.h"
+#include "core/data/record_limits.h"
 #include "core/notifications/notification_writer.h"
 #include "core/utils/formatters.h"
 #include "features/customers/data/balance_rule.h"
@@ -26,16 +27,18 @@ namespace {
 const QString kTransactions = QStringLiteral("transactions");
 const QString kTrash = QStringLiteral("trash");
 
+// The entry's amount within the bounds every record keeps (lines: quantities and prices; an
+// amount: 0 … 10^12), so a balance never loses a digit.
 double entryAmount(const QList<TransactionItem>& items, const std::optional<double>& amount) {
   double result = 0.0;
   if (!items.isEmpty()) {
+    requireValidLines(items);
     for (const TransactionItem& item : items) result += item.total();
   } else {
     if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
     result = *amount;
   }
-  // A NaN or infinite amount (or line quantity or price) would spoil the balance for good.
-  if (!std::isfinite(result)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+  limits::requireAmount(result);
   return result;
 }
 

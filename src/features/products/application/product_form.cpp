@@ -1,5 +1,6 @@
 #include "features/products/application/product_form.h"
 
+#include "core/data/record_limits.h"
 #include "core/utils/number_input.h"
 #include "core/utils/quantity_format.h"
 
@@ -7,15 +8,14 @@ namespace zentrova {
 
 namespace {
 
-const QString kInvalidPrice = QStringLiteral("Geçersiz fiyat");
+const QString kInvalidPrice = limits::kInvalidPriceMessage;
 
 std::optional<QString> textOrNone(const QString& text) {
   const QString t = text.trimmed();
   return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-// A price: finite, not below 0, and within the amounts every sum stays exact for.
-bool isValidPrice(const std::optional<double>& v) { return v && *v >= 0 && *v <= kMaxAmountInput; }
+bool isValidPrice(const std::optional<double>& v) { return v && limits::isPrice(*v); }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ ProductFormErrors validateProductForm(const ProductForm& f) {
   if (!f.isService) {
     if (!f.stock.trimmed().isEmpty()) {
       const auto s = parseDecimalInput(f.stock);
-      if (!s || *s < 0) e.stock = QStringLiteral("Geçersiz stok");
+      if (!s || !limits::isEnteredStock(*s)) e.stock = limits::kInvalidStockMessage;
     }
     if (!f.costPrice.trimmed().isEmpty() && !isValidPrice(parseDecimalInput(f.costPrice))) e.costPrice = kInvalidPrice;
   }

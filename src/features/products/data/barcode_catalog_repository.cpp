@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utils/plain_text.h"
 #include "features/customers/data/models/record_reads.h"
 
 namespace zentrova {
@@ -34,10 +35,14 @@ std::optional<BarcodeCatalogEntry> BarcodeCatalogRepository::lookup(const QStrin
     const DocumentSnapshot snap = db_->collection(kCatalog).doc(barcode).get();
     if (!snap.exists()) return std::nullopt;
     const MapValue& m = snap.data();
-    const auto name = trimmedOrNone(m, QStringLiteral("name"), snap.path());
+    // An entry written before the bounds held is offered bounded too.
+    const auto plain = [](const std::optional<QString>& v) {
+      return v ? std::optional<QString>(plainSingleLine(*v, kMaxOutsideNameLength)) : std::nullopt;
+    };
+    const auto name = plain(trimmedOrNone(m, QStringLiteral("name"), snap.path()));
     if (!name || name->isEmpty()) return std::nullopt;
-    return BarcodeCatalogEntry{*name, trimmedOrNone(m, QStringLiteral("unit"), snap.path()),
-                               trimmedOrNone(m, QStringLiteral("category"), snap.path())};
+    return BarcodeCatalogEntry{*name, plain(trimmedOrNone(m, QStringLiteral("unit"), snap.path())),
+                               plain(trimmedOrNone(m, QStringLiteral("category"), snap.path()))};
   } catch (...) {
     return std::nullopt;
   }
@@ -51,9 +56,15 @@ void BarcodeCatalogRepository::contribute(const QString& barcode, const QString&
   try {
     const DocumentReference ref = db_->collection(kCatalog).doc(barcode);
     if (!overwrite && ref.get().exists()) return;
-    MapValue data{{"name", name}};
-    if (unit && !unit->isEmpty()) data.set(QStringLiteral("unit"), *unit);
-    if (category && !category->isEmpty()) data.set(QStringLiteral("category"), *category);
+    // Shared with every shop: one plain, bounded line each, whoever contributes.
+    const QString plainName = plainSingleLine(name, kMaxOutsideNameLength);
+    if (plainName.isEmpty()) return;
+    MapValue data{{"name", plainName}};
+    const auto plain = [](const std::optional<QString>& v) {
+      return v ? plainSingleLine(*v, kMaxOutsideNameLength) : QString();
+    };
+    if (const QString u = plain(unit); !u.isEmpty()) data.set(QStringLiteral("unit"), u);
+    if (const QString c = plain(category); !c.isEmpty()) data.set(QStringLiteral("category"), c);
     if (imageUrl && !imageUrl->isEmpty()) data.set(QStringLiteral("imageUrl"), *imageUrl);
     data.set(QStringLiteral("source"), source);
     data.set(QStringLiteral("updatedAt"), FieldValue::serverTimestamp());

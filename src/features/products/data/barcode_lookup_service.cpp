@@ -10,6 +10,7 @@
 #include <array>
 #include <utility>
 
+#include "core/utils/plain_text.h"
 #include "features/products/data/barcode_catalog_repository.h"
 #include "platform/config/app_config.h"
 
@@ -18,6 +19,9 @@ namespace zentrova {
 namespace {
 
 struct Failed {};
+
+// A picture address longer than this is no picture address.
+constexpr qsizetype kMaxImageUrlLength = 2048;
 
 // A text member: absent or null gives none; another type fails the reply.
 std::optional<QString> textMember(const QJsonObject& o, const char* key) {
@@ -70,15 +74,25 @@ std::optional<BarcodeProductInfo> parseBarcodeProductReply(const http::Response&
     const QJsonValue productValue = root.value(QLatin1String("product"));
     if (!productValue.isObject()) return std::nullopt;
     const QJsonObject product = productValue.toObject();
-    const QString productName = textMember(product, "product_name").value_or(QString()).trimmed();
+    // Whatever a public database says is bounded and made one plain line before it is
+    // offered to the sheet or shared with other shops.
+    auto plain = [](std::optional<QString> v) {
+      return v ? std::optional<QString>(plainSingleLine(*v, kMaxOutsideNameLength)) : std::nullopt;
+    };
+    const QString productName = plain(textMember(product, "product_name")).value_or(QString());
     if (productName.isEmpty()) return std::nullopt;
-    auto trimmed = [](std::optional<QString> v) { return v ? std::optional<QString>(v->trimmed()) : std::nullopt; };
-    const auto brands = trimmed(textMember(product, "brands"));
-    const auto quantity = trimmed(textMember(product, "quantity"));
-    std::optional<QString> image = textMember(product, "image_front_url");
-    if (!image || image->trimmed().isEmpty()) image = textMember(product, "image_url");
-    if (image && image->trimmed().isEmpty()) image.reset();
-    return BarcodeProductInfo{suggestedProductName(productName, brands, quantity), image, source};
+    const auto brands = plain(textMember(product, "brands"));
+    const auto quantity = plain(textMember(product, "quantity"));
+    const auto address = [](std::optional<QString> v) -> std::optional<QString> {
+      if (!v) return std::nullopt;
+      const QString url = plainSingleLine(*v, kMaxImageUrlLength + 1);
+      if (url.isEmpty() || url.size() > kMaxImageUrlLength || url.contains(u' ')) return std::nullopt;
+      return url;
+    };
+    std::optional<QString> image = address(textMember(product, "image_front_url"));
+    if (!image) image = address(textMember(product, "image_url"));
+    const QString name = plainSingleLine(suggestedProductName(productName, brands, quantity), kMaxOutsideNameLength);
+    return BarcodeProductInfo{name, image, source};
   } catch (const Failed&) {
     return std::nullopt;
   }

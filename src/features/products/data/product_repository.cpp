@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QSet>
 #include <memory>
 
 #include "core/data/bulk_add.h"
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
+#include "core/data/record_limits.h"
 #include "core/notifications/notification_writer.h"
+#include "core/utils/barcode_code.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/state/live_docstore.h"
@@ -25,9 +28,18 @@ Value numberOrNull(const std::optional<double>& d) {
   return d ? Value(*d) : Value();
 }
 
-void requireFinite(std::initializer_list<double> values) {
-  for (double v : values)
-    if (!std::isfinite(v)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+void requireVatRate(const std::optional<double>& rate) {
+  if (rate && !(std::isfinite(*rate) && *rate >= 0 && *rate <= 100))
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz KDV oranı"));
+}
+
+// The product form's rules, whoever writes: prices 0 … 10^12, an entered stock 0 … 10^12 (a
+// service keeps none).
+void requireValidProduct(const NewProduct& p) {
+  limits::requirePrice(p.price);
+  if (!p.isService) limits::requireEnteredStock(p.stock);
+  if (p.costPrice) limits::requirePrice(*p.costPrice);
+  requireVatRate(p.vatRate);
 }
 
 MapValue newProductData(const NewProduct& p, const QString& code) {
@@ -91,9 +103,16 @@ std::optional<Product> ProductRepository::fetchProduct(const QString& id) const 
 std::optional<Product> ProductRepository::findByBarcode(const QString& barcode) const {
   // Every product without a barcode would match an empty one.
   if (barcode.isEmpty()) return std::nullopt;
-  const QuerySnapshot found = productsCollection().whereEqualTo(QStringLiteral("barcode"), barcode).limit(1).get();
-  if (found.empty()) return std::nullopt;
-  return Product::fromDocument(found[0]);
+  // The code as given, then its EAN-13 / UPC-A forms: a label read as UPC-A finds the product
+  // typed from its 13 printed digits, and the other way round.
+  QStringList forms{barcode};
+  for (const QString& f : barcodeLookupForms(barcode))
+    if (!forms.contains(f)) forms << f;
+  for (const QString& form : forms) {
+    const QuerySnapshot found = productsCollection().whereEqualTo(QStringLiteral("barcode"), form).limit(1).get();
+    if (!found.empty()) return Product::fromDocument(found[0]);
+  }
+  return std::nullopt;
 }
 
 QString ProductRepository::nextProductCode() const {
@@ -111,7 +130,7 @@ QString ProductRepository::nextProductCode() const {
 
 QString ProductRepository::addProduct(const NewProduct& p) const {
   requireBusinessForWrite(businessId_);
-  requireFinite({p.price, p.stock, p.costPrice.value_or(0.0), p.vatRate.value_or(0.0)});
+  requireValidProduct(p);
   const CollectionReference products = productsCollection();
   const QString code = nextProductCode();
   const DocumentReference ref = products.add(newProductData(p, code));
@@ -124,17 +143,48 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) 
   const DocumentReference counters = businessDocumentForWrite(*db_, businessId_)
                                          .collection(QStringLiteral("settings"))
                                          .doc(QStringLiteral("counters"));
-  return addNumberedInBatches(
-      *db_, businessId_, productsCollection(), counters, QStringLiteral("productSeq"), products,
-      [](const NewProduct& p) { requireFinite({p.price, p.stock, p.costPrice.value_or(0.0), p.vatRate.value_or(0.0)}); },
-      [](const NewProduct& p, std::int64_t number) { return newProductData(p, formatProductCode(number)); },
-      [this](const NewProduct& p) { return addProduct(p); },
-      [](const NewProduct& p, const QString& id) { return newProductNotification(p.name, id); });
+  // A row whose barcode is already stored (or came earlier in the rows) is the same goods
+  // again: it is skipped, not added twice.
+  QSet<QString> known;
+  for (const DocumentSnapshot& doc : productsCollection().get()) {
+    const Value* code = doc.data().find(QStringLiteral("barcode"));
+    if (code && code->isString())
+      for (const QString& form : barcodeLookupForms(code->toString())) known.insert(form);
+  }
+  QList<NewProduct> fresh;
+  fresh.reserve(products.size());
+  int skipped = 0;
+  for (const NewProduct& p : products) {
+    const QStringList forms = p.barcode ? barcodeLookupForms(*p.barcode) : QStringList();
+    if (std::any_of(forms.begin(), forms.end(), [&](const QString& f) { return known.contains(f); })) {
+      ++skipped;
+      continue;
+    }
+    for (const QString& f : forms) known.insert(f);
+    fresh.push_back(p);
+  }
+  BulkAddResult result = addNumberedInBatches(
+      *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
+      [](const NewProduct& p) { requireValidProduct(p); },
+      [](const NewProduct& p, std::int64_t number) { return newProductData(p, formatProductCode(number)); });
+  result.skipped = skipped;
+  return result;
+}
+
+void ProductRepository::notifyImported(int count) const {
+  if (count <= 0) return;
+  writeBusinessNotification(*db_, businessId_,
+                            {QStringLiteral("product"), QStringLiteral("Ürünler İçe Aktarıldı"),
+                             QStringLiteral("%1 ürün içe aktarıldı").arg(count), std::nullopt});
 }
 
 void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u) const {
   requireBusinessForWrite(businessId_);
-  requireFinite({u.price, u.stock.value_or(0.0), u.costPrice.value_or(0.0), u.vatRate.value_or(0.0)});
+  limits::requirePrice(u.price);
+  // Sales may have taken a stock below 0; an edit may keep it there, within the same bounds.
+  if (u.stock) limits::requireStock(*u.stock);
+  if (u.costPrice) limits::requirePrice(*u.costPrice);
+  requireVatRate(u.vatRate);
   MapValue fields{
       {"name", u.name},
       {"price", u.price},

@@ -63,17 +63,21 @@ class ProductRepository {
   state::LivePtr<state::AsyncValue<ProductList>> watchTrashedProducts() const;
 
   std::optional<Product> fetchProduct(const QString& id) const;
-  // The first product whose barcode equals `barcode` exactly, trashed products included (the
-  // store is local, so its cache is the only source). An empty code finds nothing.
+  // The first product whose barcode equals `barcode` exactly, else one stored in the code's
+  // other form (EAN-13 with a leading 0 ↔ its 12-digit UPC-A), trashed products included. An
+  // empty code finds nothing.
   std::optional<Product> findByBarcode(const QString& barcode) const;
 
   // Takes the next product code in a transaction of its own (a later failure leaves a gap),
   // adds the product, then a "product" notification. Returns the new id.
   QString addProduct(const NewProduct& product) const;
   // Adds the rows in order, up to kBulkAddBatchSize in one transaction that takes their
-  // consecutive product codes; then one "product" notification per row. A batch that fails
-  // writes nothing and is written again row by row, so the counts are exact.
+  // consecutive product codes. A row whose barcode is already stored, or came in an earlier
+  // row, is skipped and counted. A batch that fails writes nothing and is written again row by
+  // row, so the counts are exact. No notification per row: see notifyImported.
   BulkAddResult addProducts(const QList<NewProduct>& products) const;
+  // One "product" notification telling of `count` products imported; none for 0.
+  void notifyImported(int count) const;
   // A plain update of the edited keys, then a notification; not-found for a missing product.
   void updateProduct(const QString& id, const ProductUpdate& update) const;
   void deleteProduct(const QString& id) const;

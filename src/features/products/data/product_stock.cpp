@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/data/record_limits.h"
 #include "core/notifications/notification_writer.h"
 
 namespace zentrova {
@@ -91,8 +92,7 @@ void ProductStockChange::raise(const QString& productId, double quantity, StockP
 void ProductStockChange::write(Transaction& tx) const {
   for (const State& s : states_) {
     if (!s.changed) continue;
-    if (!std::isfinite(s.product.stock))
-      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Stok miktarı geçersiz"));
+    limits::requireStock(s.product.stock);
     tx.update(s.ref, MapValue{{"stock", s.product.stock}});
   }
 }
@@ -122,10 +122,14 @@ void writeLowStockNotifications(Database& db, const QString& businessId, const s
                                p.name + QStringLiteral(" stoğu kritik seviyeye düştü"), p.id});
 }
 
-void requireFiniteLines(const QList<TransactionItem>& items) {
+void requireValidLines(const QList<TransactionItem>& items) {
   double total = 0.0;
-  for (const TransactionItem& item : items) total += item.quantity + item.total();
-  if (!std::isfinite(total)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+  for (const TransactionItem& item : items) {
+    limits::requireQuantity(item.quantity);
+    limits::requirePrice(item.unitPrice);
+    total += item.total();
+  }
+  limits::requireAmount(total);
 }
 
 }  // namespace zentrova

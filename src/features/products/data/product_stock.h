@@ -56,8 +56,8 @@ class ProductStockChange {
   void lower(const QString& productId, double quantity, const QString& lineName, StockPolicy policy = {});
   void raise(const QString& productId, double quantity, StockPolicy policy = {});
 
-  // Writes every changed stock. A stock that is no longer a finite number refuses the whole
-  // change (invalid-argument, nothing written).
+  // Writes every changed stock. A stock taken past ±10^12 refuses the whole change
+  // (invalid-argument "Geçersiz stok", nothing written).
   void write(docstore::Transaction& tx) const;
 
   // The products that fell low in this attempt, in the order they fell.
@@ -102,8 +102,9 @@ class ProductQuantities {
 void writeLowStockNotifications(docstore::Database& db, const QString& businessId,
                                 const std::vector<LowStockProduct>& products);
 
-// Refuses a quantity, price or amount that is not a finite number before anything is written:
-// such a value would spoil balances, stock and totals for good.
-void requireFiniteLines(const QList<TransactionItem>& items);
+// Refuses, before anything is written, a line whose quantity is not above 0 and at most 10^9 or
+// whose price is not 0 … 10^12, and lines whose total passes 10^12: such values would spoil
+// balances, stock and totals for good. Fails with invalid-argument and the form's message.
+void requireValidLines(const QList<TransactionItem>& items);
 
 }  // namespace zentrova

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/data/business_scope.h"
+#include "core/data/record_limits.h"
 #include "core/data/default_vat_repository.h"
 #include "core/data/record_error.h"
 #include "core/data/state_error.h"
@@ -55,10 +56,22 @@ MapValue editableFields(const QuoteInput& q) {
   };
 }
 
-void requireFiniteQuote(const QuoteInput& q) {
-  double sum = q.discount + q.vatRate;
-  for (const QuoteItem& item : q.items) sum += item.quantity * item.unitPrice + item.discountPercent + item.vatRate;
-  if (!std::isfinite(sum)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+// The bounds of every record: each line's quantity above 0 and at most 10^9, prices and the
+// discount 0 … 10^12, rates 0 … 100, and a total within 10^12. A quotation with a line of −5
+// would raise stock when converted.
+void requireValidQuote(const QuoteInput& q) {
+  const auto rate = [](double r) { return std::isfinite(r) && r >= 0 && r <= 100; };
+  double sum = 0.0;
+  for (const QuoteItem& item : q.items) {
+    limits::requireQuantity(item.quantity);
+    limits::requirePrice(item.unitPrice);
+    if (!rate(item.discountPercent) || !rate(item.vatRate))
+      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("0-100 arası bir oran gir"));
+    sum += item.quantity * item.unitPrice;
+  }
+  limits::requireAmount(sum);
+  limits::requireAmount(q.discount);
+  if (!rate(q.vatRate)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("0-100 arası bir oran gir"));
 }
 
 // "x2", "x1.5": whole quantities without decimals, others with one.
@@ -114,7 +127,7 @@ std::optional<Quotation> QuoteRepository::fetchQuote(const QString& id) const {
 
 QString QuoteRepository::addQuotation(const QuoteInput& q) const {
   const DocumentReference business = businessDocumentForWrite(*db_, businessId_);
-  requireFiniteQuote(q);
+  requireValidQuote(q);
   const DocumentReference ref = quotesCollection().doc();
   const DocumentReference settings = businessSettingsDocument(*db_, businessId_);
   const DocumentReference counters = business.collection(QStringLiteral("counters")).doc(QStringLiteral("quotes"));
@@ -137,7 +150,7 @@ QString QuoteRepository::addQuotation(const QuoteInput& q) const {
 
 void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q) const {
   requireBusinessForWrite(businessId_);
-  requireFiniteQuote(q);
+  requireValidQuote(q);
   quotesCollection().doc(id).update(editableFields(q));
 }
 
@@ -213,8 +226,10 @@ QString QuoteRepository::convertToSale(const QString& id) const {
       note.append(QStringLiteral("Hizmetler: ") + services.join(QStringLiteral(", ")));
     }
     if (q.note && !q.note->isEmpty()) note.append(*q.note);
+    // A quotation stored before the bounds held is checked again: its lines move stock.
+    for (const QuoteItem* item : productLines) limits::requireQuantity(item->quantity);
     const double amount = q.total();
-    if (!std::isfinite(amount)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
+    limits::requireAmount(amount);
 
     tx.set(sale, MapValue{{"items", Value(std::move(items))},
                           {"amount", amount},

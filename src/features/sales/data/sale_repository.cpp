@@ -4,6 +4,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
+#include "core/data/record_limits.h"
 #include "core/data/state_error.h"
 #include "core/notifications/notification_writer.h"
 #include "core/utils/formatters.h"
@@ -83,7 +84,8 @@ std::optional<Sale> SaleRepository::fetchSale(const QString& id) const {
 
 QString SaleRepository::addSale(const NewSale& s) const {
   requireBusinessForWrite(businessId_);
-  requireFiniteLines(s.items);
+  if (s.items.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kNoLinesMessage);
+  requireValidLines(s.items);
   const double amount = linesAmount(s.items);
   const DocumentReference sale = salesCollection().doc();
   const DocumentReference counters =
@@ -121,7 +123,8 @@ QString SaleRepository::addSale(const NewSale& s) const {
 void SaleRepository::refundSaleItems(const QString& saleId, const QList<TransactionItem>& items,
                                      const std::optional<QString>& reason) const {
   requireBusinessForWrite(businessId_);
-  requireFiniteLines(items);
+  if (items.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kNoLinesMessage);
+  requireValidLines(items);
   const DocumentReference saleRef = salesCollection().doc(saleId);
   ProductStockChange products(productsCollection());
   products.addChecked(items);

@@ -154,10 +154,18 @@ void writeSalesSheet(XlsxWriter& w, const SaleList& sales, Progress& p) {
   }
 }
 
-QByteArray headerOnly(const QString& sheet, const QStringList& titles) {
+// A template's sheet: the header, and its digit-string columns formatted as text so that a
+// spreadsheet keeps what is typed there ("0532…", "0012…") instead of turning it into a number.
+struct TextColumn {
+  int column;
+  QString note;
+};
+QByteArray headerOnly(const QString& sheet, const QStringList& titles, const std::vector<TextColumn>& textColumns) {
   XlsxWriter w;
   w.addSheet(sheet);
+  for (const TextColumn& c : textColumns) w.setColumnFormat(c.column, CellFormat::text);
   w.writeHeaderRow(titles);
+  for (const TextColumn& c : textColumns) w.writeComment(0, c.column, c.note);
   return w.save();
 }
 
@@ -220,13 +228,17 @@ QByteArray buildDetailedCustomerExcel(const CustomerList& customers, const Ledge
 }
 
 QByteArray buildCustomerImportTemplate() {
-  return headerOnly(QStringLiteral("Müşteriler"), {QStringLiteral("Ad"), QStringLiteral("Telefon"), QStringLiteral("Not")});
+  return headerOnly(QStringLiteral("Müşteriler"), {QStringLiteral("Ad"), QStringLiteral("Telefon"), QStringLiteral("Not")},
+                    {{1, QStringLiteral("Bu sütun metin olarak biçimlendirildi: telefonu başındaki 0 ile yazın "
+                                        "(örneğin 05321234567).")}});
 }
 
 QByteArray buildProductImportTemplate() {
   return headerOnly(QStringLiteral("Ürünler"), {QStringLiteral("Ad"), QStringLiteral("Fiyat"), QStringLiteral("Stok"),
                                                 QStringLiteral("Birim"), QStringLiteral("Kategori"),
-                                                QStringLiteral("Barkod")});
+                                                QStringLiteral("Barkod")},
+                    {{5, QStringLiteral("Bu sütun metin olarak biçimlendirildi: barkodu başındaki sıfırlarla birlikte "
+                                        "yazın (örneğin 0012345678905).")}});
 }
 
 }  // namespace zentrova

@@ -1,5 +1,6 @@
 #include "features/settings/data/import_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/utils/number_input.h"
@@ -12,6 +13,15 @@ using xlsx::XlsxCell;
 namespace {
 
 std::optional<QString> nonEmpty(const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); }
+
+// The digits of a whole number a cell holds; none for text, fractions and anything past 15 digits.
+std::optional<QString> wholeNumberDigits(const XlsxCell* cell) {
+  if (!cell || cell->type != XlsxCell::Type::number || !std::isfinite(cell->number)) return std::nullopt;
+  if (cell->number < 0 || cell->number >= 1e15 || std::floor(cell->number) != cell->number) return std::nullopt;
+  return QString::number(static_cast<qint64>(cell->number));
+}
+
+bool isNumberCell(const XlsxCell* cell) { return cell && cell->type == XlsxCell::Type::number; }
 
 }  // namespace
 
@@ -36,9 +46,37 @@ double importCellDouble(const XlsxCell* cell) {
   return parseDecimalInput(importCellText(cell)).value_or(0);
 }
 
+int ImportRows::uncheckedPhones() const {
+  return static_cast<int>(std::count_if(customers.begin(), customers.end(), [](const auto& r) { return r.phoneUnchecked; }));
+}
+
+int ImportRows::uncheckedBarcodes() const {
+  return static_cast<int>(std::count_if(products.begin(), products.end(), [](const auto& r) { return r.barcodeUnchecked; }));
+}
+
+ImportedCode importPhone(const XlsxCell* cell) {
+  if (!isNumberCell(cell)) return {importCellText(cell), false};
+  if (const std::optional<QString> digits = wholeNumberDigits(cell)) {
+    if (digits->size() == 10 && digits->startsWith(u'5')) return {QStringLiteral("0") + *digits, false};
+    return {*digits, true};
+  }
+  return {importCellText(cell), true};
+}
+
+ImportedCode importBarcode(const XlsxCell* cell) {
+  if (!isNumberCell(cell)) return {importCellText(cell), false};
+  if (const std::optional<QString> digits = wholeNumberDigits(cell)) return {*digits, digits->size() != 13};
+  return {importCellText(cell), true};
+}
+
+namespace {
+QString sheetName(ImportKind kind) {
+  return kind == ImportKind::customer ? QStringLiteral("Müşteriler") : QStringLiteral("Ürünler");
+}
+}  // namespace
+
 const xlsx::XlsxSheet* importSheet(const xlsx::XlsxWorkbook& book, ImportKind kind) {
-  const QString name = kind == ImportKind::customer ? QStringLiteral("Müşteriler") : QStringLiteral("Ürünler");
-  if (const xlsx::XlsxSheet* s = book.sheet(name)) return s;
+  if (const xlsx::XlsxSheet* s = book.sheet(sheetName(kind))) return s;
   return book.sheets.empty() ? nullptr : &book.sheets.front();
 }
 
@@ -51,7 +89,9 @@ ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kin
     const QString name = importCellText(row.cell(0));
     if (name.isEmpty()) continue;
     if (kind == ImportKind::customer) {
-      out.customers.push_back({name, nonEmpty(importCellText(row.cell(1))), nonEmpty(importCellText(row.cell(2)))});
+      const ImportedCode phone = importPhone(row.cell(1));
+      out.customers.push_back({name, nonEmpty(phone.text), nonEmpty(importCellText(row.cell(2))),
+                               phone.unchecked && !phone.text.isEmpty()});
     } else {
       ProductImportRow p;
       p.name = name;
@@ -60,7 +100,9 @@ ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kin
       const QString unit = importCellText(row.cell(3));
       if (!unit.isEmpty()) p.unit = unit;
       p.category = nonEmpty(importCellText(row.cell(4)));
-      p.barcode = nonEmpty(importCellText(row.cell(5)));
+      const ImportedCode barcode = importBarcode(row.cell(5));
+      p.barcode = nonEmpty(barcode.text);
+      p.barcodeUnchecked = barcode.unchecked && !barcode.text.isEmpty();
       out.products.push_back(std::move(p));
     }
   }
@@ -68,7 +110,8 @@ ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kin
 }
 
 ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind) {
-  return importRowsFromWorkbook(xlsx::readXlsx(bytes), kind);
+  // Only the sheet the kind reads is inflated and parsed: another sheet's size is no concern.
+  return importRowsFromWorkbook(xlsx::readXlsx(bytes, {}, sheetName(kind)), kind);
 }
 
 }  // namespace zentrova

@@ -15,6 +15,7 @@ struct CustomerImportRow {
   QString name;
   std::optional<QString> phone;
   std::optional<QString> note;
+  bool phoneUnchecked = false;  // the phone came as a number and may have lost digits
 };
 
 struct ProductImportRow {
@@ -24,6 +25,7 @@ struct ProductImportRow {
   QString unit = QStringLiteral("adet");
   std::optional<QString> category;
   std::optional<QString> barcode;
+  bool barcodeUnchecked = false;  // the barcode came as a number and may have lost digits
 };
 
 // The rows a filled-in template gives: the sheet named for the kind ("Müşteriler",
@@ -32,7 +34,22 @@ struct ProductImportRow {
 struct ImportRows {
   std::vector<CustomerImportRow> customers;
   std::vector<ProductImportRow> products;
+
+  int uncheckedPhones() const;
+  int uncheckedBarcodes() const;
 };
+
+// A digit string (phone, barcode) as the import takes it. A spreadsheet turns such a string typed
+// into a "General" cell into a number and drops its leading zeros; the form it was typed in is
+// given back only where that is certain, else the number is kept as it is and flagged.
+struct ImportedCode {
+  QString text;
+  bool unchecked = false;
+};
+// Ten digits starting with 5 are a mobile number without its leading 0.
+ImportedCode importPhone(const xlsx::XlsxCell* cell);
+// Thirteen digits are a whole EAN-13; a shorter number may have lost zeros.
+ImportedCode importBarcode(const xlsx::XlsxCell* cell);
 
 // The sheet the kind reads; none when the workbook has no sheet.
 const xlsx::XlsxSheet* importSheet(const xlsx::XlsxWorkbook& book, ImportKind kind);

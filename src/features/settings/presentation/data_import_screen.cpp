@@ -36,6 +36,32 @@ QString infoText(ImportKind kind) {
              : QStringLiteral("Şablonu indirip Ad, Fiyat, Stok, Birim, Kategori, Barkod sütunlarını doldurun. Sadece Ad zorunludur.");
 }
 
+// One line of at most kPreviewLineLength characters: a cell's line breaks become spaces and a
+// huge cell does not hold up the view's text layout.
+constexpr qsizetype kPreviewLineLength = 200;
+QString previewLine(const QString& text) {
+  QString line = text.left(kPreviewLineLength + 1);
+  for (QChar& c : line)
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+  if (line.size() > kPreviewLineLength) {
+    line.truncate(kPreviewLineLength - 1);
+    if (line.back().isHighSurrogate()) line.chop(1);
+    line += u'…';
+  }
+  return line;
+}
+QString twoLines(const QString& title, const QString& subtitle) {
+  return QStringLiteral("✓ ") + previewLine(title) + QStringLiteral("\n    ") + previewLine(subtitle);
+}
+
+QString uncheckedText(const ImportRows& rows, ImportKind kind) {
+  const int n = kind == ImportKind::customer ? rows.uncheckedPhones() : rows.uncheckedBarcodes();
+  if (n == 0) return {};
+  return QStringLiteral(" %1 %2 hücrede sayı olarak kayıtlıydı; olduğu gibi alındı, kontrol edin.")
+      .arg(n)
+      .arg(kind == ImportKind::customer ? QStringLiteral("telefon numarası") : QStringLiteral("barkod"));
+}
+
 struct ParseResult {
   std::shared_ptr<const ImportRows> rows;
   QString error;
@@ -46,13 +72,13 @@ struct ParseResult {
 class ImportJob : public QObject {
  public:
   using Progress = std::function<void(double)>;
-  using Done = std::function<void(int added, int failed)>;
+  using Done = std::function<void(const BulkAddResult& total)>;
 
-  ImportJob(std::function<BulkAddResult(qsizetype from, qsizetype count)> write, qsizetype total, Progress progress,
+  ImportJob(std::function<BulkAddResult(qsizetype from, qsizetype count)> write, qsizetype rows, Progress progress,
             Done done)
       : QObject(QCoreApplication::instance()),
         write_(std::move(write)),
-        total_(total),
+        rows_(rows),
         progress_(std::move(progress)),
         done_(std::move(done)) {
     QTimer::singleShot(0, this, [this] { step(); });
@@ -60,20 +86,21 @@ class ImportJob : public QObject {
 
  private:
   void step() {
-    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, total_ - next_);
+    const qsizetype n = std::min<qsizetype>(kBulkAddBatchSize, rows_ - next_);
     if (n > 0) {
       try {
         const BulkAddResult r = write_(next_, n);
-        added_ += r.added;
-        failed_ += r.failed;
+        total_.added += r.added;
+        total_.failed += r.failed;
+        total_.skipped += r.skipped;
       } catch (...) {
-        failed_ += static_cast<int>(n);
+        total_.failed += static_cast<int>(n);
       }
       next_ += n;
-      if (progress_) progress_(static_cast<double>(next_) / static_cast<double>(std::max<qsizetype>(total_, 1)));
+      if (progress_) progress_(static_cast<double>(next_) / static_cast<double>(std::max<qsizetype>(rows_, 1)));
     }
-    if (next_ >= total_) {
-      if (done_) done_(added_, failed_);
+    if (next_ >= rows_) {
+      if (done_) done_(total_);
       deleteLater();
       return;
     }
@@ -81,9 +108,9 @@ class ImportJob : public QObject {
   }
 
   std::function<BulkAddResult(qsizetype, qsizetype)> write_;
-  qsizetype total_;
+  qsizetype rows_;
   qsizetype next_ = 0;
-  int added_ = 0, failed_ = 0;
+  BulkAddResult total_;
   Progress progress_;
   Done done_;
 };
@@ -103,6 +130,7 @@ class ImportPreviewModel final : public QAbstractListModel {
     if (parent.isValid() || !rows_) return 0;
     return static_cast<int>(kind_ == ImportKind::customer ? rows_->customers.size() : rows_->products.size());
   }
+  // Every row is two lines (the subtitle may be empty), so the view can size them all alike.
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !rows_ || role != Qt::DisplayRole) return {};
     const auto i = static_cast<size_t>(index.row());
@@ -111,12 +139,12 @@ class ImportPreviewModel final : public QAbstractListModel {
       QStringList sub;
       if (r.phone && !r.phone->isEmpty()) sub << *r.phone;
       if (r.note && !r.note->isEmpty()) sub << *r.note;
-      return QStringLiteral("✓ ") + r.name + (sub.isEmpty() ? QString() : QStringLiteral("\n    ") + sub.join(QStringLiteral(" • ")));
+      return twoLines(r.name, sub.join(QStringLiteral(" • ")));
     }
     const ProductImportRow& r = rows_->products[i];
     QString sub = fixedPointText(r.price, 2) + QStringLiteral(" ₺ • ") + formatQuantity(r.stock) + QStringLiteral(" ") + r.unit;
     if (r.category) sub += QStringLiteral(" • ") + *r.category;
-    return QStringLiteral("✓ ") + r.name + QStringLiteral("\n    ") + sub;
+    return twoLines(r.name, sub);
   }
 
  private:
@@ -342,8 +370,10 @@ void DataImportScreen::startImport() {
   const std::shared_ptr<const ImportRows> rows = rows_;
   QPointer<DataImportScreen> self(this);
   std::function<BulkAddResult(qsizetype, qsizetype)> write;
+  std::function<void(int)> notify;  // one notification for the whole import
   if (kind_ == ImportKind::customer) {
     const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
+    notify = [repo](int added) { repo.notifyImported(added); };
     write = [repo, rows](qsizetype from, qsizetype count) {
       QList<NewCustomer> batch;
       for (qsizetype i = from; i < from + count; ++i) {
@@ -358,6 +388,7 @@ void DataImportScreen::startImport() {
     };
   } else {
     const ProductRepository repo = services_.providers.get<ProductProviders>().productRepositoryProvider();
+    notify = [repo](int added) { repo.notifyImported(added); };
     write = [repo, rows](qsizetype from, qsizetype count) {
       QList<NewProduct> batch;
       for (qsizetype i = from; i < from + count; ++i) {
@@ -379,12 +410,15 @@ void DataImportScreen::startImport() {
       [self](double f) {
         if (self) self->setProgress(f);
       },
-      [self](int added, int failed) {
+      [self, rows, notify, kind = kind_](const BulkAddResult& r) {
+        notify(r.added);
         if (!self) return;
         self->clearBusy();
-        self->result_ = failed == 0 ? QString::number(added) + QStringLiteral(" kayıt başarıyla eklendi.")
-                                    : QString::number(added) + QStringLiteral(" kayıt eklendi, ") +
-                                          QString::number(failed) + QStringLiteral(" kayıt eklenemedi.");
+        self->result_ = (r.failed == 0 ? QString::number(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
+                                       : QString::number(r.added) + QStringLiteral(" kayıt eklendi, ") +
+                                             QString::number(r.failed) + QStringLiteral(" kayıt eklenemedi.")) +
+                        (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(r.skipped) : QString()) +
+                        uncheckedText(*rows, kind);
         self->resetParsed();
         self->refresh();
       });

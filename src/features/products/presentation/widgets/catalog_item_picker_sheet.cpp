@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/widgets/amount_echo.h"
+#include "core/data/record_limits.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/messenger.h"
@@ -29,7 +30,7 @@ QString checkQuickCreateName(const QString& text) {
 QString checkQuickCreateNumber(const QString& text, const QString& message) {
   if (text.trimmed().isEmpty()) return {};
   const std::optional<double> value = parseDecimalInput(text);
-  return value && *value >= 0.0 ? QString() : message;
+  return value && limits::isPrice(*value) ? QString() : message;
 }
 
 NewProduct quickCreateProduct(const QuickCreateForm& form, bool services) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/widgets/amount_echo.h"
+#include "core/data/record_limits.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/kit_buttons.h"
@@ -17,12 +18,12 @@ QString checkQuoteLineName(const QString& text) {
 
 QString checkQuoteLineQuantity(const QString& text) {
   const auto v = parseDecimalInput(text);
-  return v && *v > 0.0 ? QString() : QStringLiteral("Geçerli miktar gir");
+  return v && limits::isQuantity(*v) ? QString() : limits::kInvalidQuantityMessage;
 }
 
 QString checkQuoteLinePrice(const QString& text) {
   const auto v = parseDecimalInput(text);
-  return v && *v >= 0.0 ? QString() : QStringLiteral("Geçerli fiyat gir");
+  return v && limits::isPrice(*v) ? QString() : QStringLiteral("Geçerli fiyat gir");
 }
 
 QString checkQuoteLineRate(const QString& text) {
