@@ -68,7 +68,8 @@ TEST(SalesRoad, ScanPickSellReturnCancelAndExport) {
   ASSERT_TRUE(waitUntil([&] { return (picker = OverlayRoute::topOf(screen)) != sheet && picker && !picker->isAnimating(); }));
   auto* products_ = picker->findChild<QListView*>("productPickerList");
   ASSERT_TRUE(waitUntil([&] { return products_->model()->rowCount() == 2; }));
-  clickAt(products_->viewport(), products_->visualRect(products_->model()->index(0, 0)).center());  // Sabun
+  // Turkish order: "Çay 1 kg" before "Sabun".
+  clickAt(products_->viewport(), products_->visualRect(products_->model()->index(1, 0)).center());  // Sabun
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
   ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺140,00"; }));
   buttonIn(sheet, "saveButton")->click();

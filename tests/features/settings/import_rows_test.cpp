@@ -128,7 +128,7 @@ TEST(ImportRows, DigitStringsThatArriveAsNumbersComeBackOnlyWhereCertain) {
       {numberCell(8690000000001, true), "8690000000001", true, "8690000000001", false},
       {numberCell(12345678905, true), "12345678905", true, "12345678905", true},
       {numberCell(-5321234567, true), "-5321234567", true, "-5321234567", true},
-      {numberCell(53.5, false), "53.5", true, "53.5", true},
+      {numberCell(53.5, false), "53,5", true, "53,5", true},
   };
   for (const Case& c : cases) {
     const XlsxCell* cell = c.cell ? &*c.cell : nullptr;

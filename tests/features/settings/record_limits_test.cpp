@@ -71,8 +71,14 @@ TEST_F(RecordLimitsTest, TheProductFormAndTheRepositoryRefuseTheSameValuesWithTh
     EXPECT_EQ(refusal([&] { products.addProduct(product(c.price, c.stock)); }), c.message);
     ProductForm form;
     form.name = QStringLiteral("Ürün");
-    form.price = QString::number(c.price, 'g', 17);
-    form.stock = QString::number(c.stock, 'g', 17);
+    // Typed the way a user writes decimals: with a comma.
+    auto typed = [](double v) {
+      QString text = QString::number(v, 'g', 17);
+      if (!text.contains(QLatin1Char('e'))) text.replace(QLatin1Char('.'), QLatin1Char(','));
+      return text;
+    };
+    form.price = typed(c.price);
+    form.stock = typed(c.stock);
     const ProductFormErrors errors = validateProductForm(form);
     EXPECT_EQ(errors.price + errors.stock, c.message);
   }
