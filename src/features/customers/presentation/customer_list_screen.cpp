@@ -816,15 +816,20 @@ void CustomerListScreen::exportSelectedCsv() {
   }
 }
 
+std::optional<std::int64_t> CustomerListScreen::retentionDays() const {
+  try {
+    return services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 void CustomerListScreen::askTrashSelected() {
   const CustomerRows rows = selectedCustomers();
   if (rows.isEmpty()) return;
-  std::int64_t days = 7;
-  try {
-    days = services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
-  } catch (...) {
-    return;  // nothing is asked or moved when the retention cannot be read
-  }
+  const std::optional<std::int64_t> retention = retentionDays();
+  if (!retention) return;  // nothing is asked or moved when the retention cannot be read
+  const std::int64_t days = *retention;
   QPointer<CustomerListScreen> guard(this);
   openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
                    QString::number(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
@@ -837,12 +842,9 @@ void CustomerListScreen::askTrashSelected() {
 void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_t)>& confirm) {
   const CustomerRows rows = selectedCustomers();
   if (rows.isEmpty()) return;
-  std::int64_t days = 7;
-  try {
-    days = services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
-  } catch (...) {
-    return;  // nothing is asked or moved when the retention cannot be read
-  }
+  const std::optional<std::int64_t> retention = retentionDays();
+  if (!retention) return;  // nothing is asked or moved when the retention cannot be read
+  const std::int64_t days = *retention;
   QPointer<CustomerListScreen> guard(this);
   if (!confirm(int(rows.size()), days) || !guard) return;
   const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();

@@ -87,6 +87,8 @@ class CustomerListScreen : public QWidget {
 
  private:
   void build();
+  // The trash retention in days; empty when it cannot be read.
+  std::optional<std::int64_t> retentionDays() const;
   void refresh();
   void scheduleRefresh();
   void refreshRows();
