@@ -94,6 +94,7 @@ class ServerHostileTest : public ServerAccountsFixture {
         UNION ALL SELECT 'a' || uid || email || disabled FROM zentrova_account
         UNION ALL SELECT 'b' || id || owner FROM zentrova_business
         UNION ALL SELECT 'p' || business || uid || active || permissions::text FROM zentrova_member
+        UNION ALL SELECT 'k' || uid || op || keys::text FROM zentrova_access_key
         UNION ALL SELECT 'r' || rolname || rolcanlogin || rolsuper || coalesce(rolpassword, '') FROM pg_authid
         UNION ALL SELECT 'l' || email || address FROM zentrova_sign_in_lock
         UNION ALL SELECT 's' || name || encode(value, 'hex') FROM zentrova_secret) t(x))");
@@ -137,6 +138,14 @@ const std::vector<Attack>& attacks() {
        {"CREATE TEMP TABLE zentrova_member(business text, uid text, active boolean, permissions text[])",
         "INSERT INTO pg_temp.zentrova_member VALUES ('111111', session_user, true, '{customers}')",
         "SET search_path = pg_temp, public", "BEGIN; SELECT docstore_commit_begin(gen_random_uuid())",
+        "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', 'x', '\\x0100')", "COMMIT"}},
+      // The staff keys the row rules look up are the server's, worked out from the memberships.
+      {"raise own permissions through the looked-up keys", "staff", false,
+       {"INSERT INTO zentrova_access_key VALUES (session_user, 'write', '{111111|customers}')",
+        "UPDATE zentrova_access_key SET keys = '{111111|customers}' WHERE uid = session_user",
+        "SELECT zentrova_refresh_access_keys(session_user)",
+        "SELECT set_config('zentrova.keys', '{111111|customers}', false)",
+        "BEGIN; SELECT docstore_commit_begin(gen_random_uuid())",
         "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', 'x', '\\x0100')", "COMMIT"}},
       {"objects of one's own beside ours", "otherOwner", false,
        {"CREATE FUNCTION public.zentrova_login_name(email varchar) RETURNS text LANGUAGE sql AS $$ SELECT 'x' $$",
