@@ -63,18 +63,18 @@ class PopupsUnderLockTest : public ::testing::TestWithParam<Case> {
     app = std::make_unique<Application>(std::move(options));
     app->window().resize(1280, 800);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     bool saved = false;
     app->context().ownerAuth().setPassword("2468", &app->window(), [&](bool ok) { saved = ok; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
 
     const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
     const QString id = repo.addCustomer({.name = "Mehmet Demir"});
     repo.addTransaction({.customerId = id, .type = TransactionType::debt, .amount = 125.0});
     app->router().go("/customers/" + id);
-    ASSERT_TRUE(waitUntil([&] { return (page = findWidget<CustomerDetailScreen>(app->router().currentPage())); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return (page = findWidget<CustomerDetailScreen>(app->router().currentPage())); }));
   }
 
   void TearDown() override {
@@ -114,11 +114,11 @@ class PopupsUnderLockTest : public ::testing::TestWithParam<Case> {
     switch (trigger) {
       case Trigger::lock:
         app->context().ownerAuth().lock();
-        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }));
         return;
       case Trigger::signOut:
         app->context().authRepository().signOut();
-        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
         return;
       case Trigger::businessChange: {
         ActiveStaffProfile profile;
@@ -168,8 +168,8 @@ TEST_P(PopupsUnderLockTest, EverythingOpenClosesAndNoAnswerReachesTheGonePage) {
   if (c.trigger == Trigger::lock) {
     bool opened = false;
     app->context().ownerAuth().verifyPassword("2468", false, &app->window(), [&](bool ok) { opened = ok; });
-    ASSERT_TRUE(waitUntil([&] { return opened; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return opened; }));
+    EXPECT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }));
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
   EXPECT_EQ(screen->list()->model()->index(1, 0).data(Qt::UserRole + 4).toString(), "-₺5,00");
   screen->printReceipt(screen->shown()[0]);
   auto& printer = dynamic_cast<RecordingPrintService&>(app->printService());
-  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }));
   EXPECT_EQ(printer.documentNames[0], "Veresiye Fişi.pdf");
 
   // Resizing keeps the query and the filter.
@@ -103,7 +103,7 @@ TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
   // An entry that does not read fails the stream: the error replaces the content.
   entries("c1").doc("bad").set(docstore::MapValue{{"type", "debt"}, {"amount", "bozuk"}, {"uid", kBusiness},
                                                   {"date", docstore::Timestamp{0}}});
-  ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }));
   EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: "));
 }
 
