@@ -28,12 +28,12 @@ class KeyboardTest : public ::testing::Test {
     app->window().resize(width, 800);
     app->window().show();
     app->window().activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     drainEvents();
   }
   void signUpOwner() {
     app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     drainEvents();
   }
   QWidget* focus() const { return QApplication::focusWidget(); }

@@ -72,9 +72,9 @@ class NoDeadEndWalkTest : public ::testing::TestWithParam<Role> {
     app = std::make_unique<Application>(appTestOptions(dir));
     app->window().resize(600, 900);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     const QString business = app->session().businessUid()->get().value();
     const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
     customerId = repo.addCustomer({.name = "Mehmet Demir"});
@@ -84,8 +84,8 @@ class NoDeadEndWalkTest : public ::testing::TestWithParam<Role> {
     std::optional<StaffSignInOutcome> outcome;
     app->session().activeStaffProfileController().signInWithCredentials(
         business, "parola1", "05551112233", [&](const StaffSignInOutcome& o) { outcome = o; });
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return app->router().location().startsWith("/staff-"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location().startsWith("/staff-"); }));
   }
 
   void TearDown() override {

@@ -36,6 +36,8 @@ class FrameDecoder {
   bool isRunning() const { return running_; }
   void submit(const QImage& frame);
   bool inFlight() const { return inFlight_; }
+  // Nothing being read and nothing waiting: every frame submitted so far has had its answer.
+  bool idle() const { return !inFlight_ && pending_.isNull(); }
 
  private:
   struct Shared;

@@ -7,8 +7,8 @@ namespace zentrova::camera {
 
 ImageFileScannerBackend::ImageFileScannerBackend(QString directory)
     : directory_(std::move(directory)), decoder_([this](const QStringList& codes) { reportDetected(codes); }) {
-  timer_.setInterval(kFrameIntervalMs);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] { next(); });
+  timer_.setInterval(kPollMs);
+  QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
 }
 
 ImageFileScannerBackend::~ImageFileScannerBackend() { stop(); }
@@ -27,9 +27,22 @@ void ImageFileScannerBackend::start(ScannerFacing, bool) {
   }
   index_ = 0;
   shownAny_ = false;
+  idleSince_.invalidate();
   running_ = true;
   decoder_.start();
   timer_.start();
+  next();
+}
+
+void ImageFileScannerBackend::tick() {
+  if (!running_) return;
+  if (!decoder_.idle()) {
+    idleSince_.invalidate();
+    return;
+  }
+  if (!idleSince_.isValid()) idleSince_.start();
+  if (idleSince_.elapsed() < kFrameIntervalMs) return;
+  idleSince_.invalidate();
   next();
 }
 

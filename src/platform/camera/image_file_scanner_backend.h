@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
@@ -8,12 +9,15 @@
 
 namespace zentrova::camera {
 
-// Plays the images of a folder as camera frames, in name order, one every 500 ms, through the
-// same reader as the camera: for machines without a camera, and for tests. A file that is not
-// a readable image is skipped.
+// Plays the images of a folder as camera frames, in name order, through the same reader as the
+// camera: for machines without a camera, and for tests. A frame comes 500 ms after the reading of
+// the one before has ended, however slow the machine, so that no frame is dropped as stale and
+// every reading lands after the pause of the one before. A file that is not a readable image is
+// skipped.
 class ImageFileScannerBackend final : public ScannerBackend {
  public:
   static constexpr int kFrameIntervalMs = 500;
+  static constexpr int kPollMs = 25;
   // Why a folder without one readable image cannot stand in for the camera.
   static constexpr const char* kNoImagesDetail = "Görüntü klasöründe okunabilir görüntü yok";
 
@@ -25,6 +29,7 @@ class ImageFileScannerBackend final : public ScannerBackend {
   void toggleTorch() override {}
 
  private:
+  void tick();
   void next();
 
   QString directory_;
@@ -32,6 +37,7 @@ class ImageFileScannerBackend final : public ScannerBackend {
   int index_ = 0;
   bool shownAny_ = false;
   QTimer timer_;
+  QElapsedTimer idleSince_;
   FrameDecoder decoder_;
   bool running_ = false;
 };

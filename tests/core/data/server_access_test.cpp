@@ -336,7 +336,7 @@ TEST_F(ServerAccessTest, TheChangeFeedCarriesOnlyWhatTheDeviceMayRead) {
   owner.db->doc("businesses/" + kShop + "/customers/c1").set(MapValue{{"name", "Ali"}});
   owner.db->doc("businesses/" + kShop + "/expenses/e1").set(MapValue{{"amount", 5}});
   other.db->doc("businesses/" + kOtherShop + "/customers/k1").set(MapValue{{"name", "Veli"}});
-  EXPECT_TRUE(waitUntil([&] { return seen == std::vector<QString>{"c1"}; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return seen == std::vector<QString>{"c1"}; }));
   drainEvents();
   EXPECT_TRUE(otherSeen.empty());
   EXPECT_TRUE(clerk.db->collection("businesses/" + kShop + "/expenses").get().empty());

@@ -268,8 +268,7 @@ TEST_F(ServerHostileTest, FailedSignInsLockOnlyTheAddressTheyCameFrom) {
         } catch (const docstore::DatabaseException&) {
           return false;
         }
-      },
-      10000));
+      }));
   // A lock runs out on the server's clock and is then forgotten.
   PostgresServer::shared().execute(database_, "UPDATE zentrova_sign_in_lock SET until = now() - interval '1 second'");
   EXPECT_EQ(run(conn.get(), "SELECT zentrova_sign_in_check('sahip@dukkan.test')"), "");

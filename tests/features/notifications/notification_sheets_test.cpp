@@ -303,7 +303,7 @@ class SettingsScreenTest : public ::testing::Test {
     for (auto* b : window.findChildren<KitButton*>())
       if (b->text() == label && OverlayRoute::of(b)) button = b;
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return button->isVisible(); }, 2000));
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return button->isVisible(); }));
     button->click();
     drainEvents();
   }
@@ -314,7 +314,7 @@ class SettingsScreenTest : public ::testing::Test {
     if (!edit) return false;
     edit->setTime(time);
     press("Tamam");
-    return zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }, 2000);
+    return zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); });
   }
 };
 

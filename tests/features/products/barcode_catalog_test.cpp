@@ -95,7 +95,7 @@ class BarcodeLookupTest : public ::testing::Test {
       result = info;
     });
     EXPECT_FALSE(answered) << "answered inside the call";
-    EXPECT_TRUE(zentrova::testing::waitUntil([&] { return answered; }, 8000));
+    EXPECT_TRUE(zentrova::testing::waitUntil([&] { return answered; }));
     return result;
   }
 };
@@ -147,7 +147,7 @@ TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
       answered = true;
       result = info;
     });
-    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return answered; }, 5000));
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return answered; }));
     EXPECT_EQ(result, c.expected);
     if (c.requests >= 0) {
       EXPECT_EQ(fresh.requests().size(), c.requests);

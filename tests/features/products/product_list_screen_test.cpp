@@ -23,8 +23,7 @@ class ProductListScreenTest : public ProductScreensFixture {
     host.resize(width, height);
     auto* screen = new ProductListScreen(services());
     host.layout()->addWidget(screen);
-    waitUntil([&] { return screen->table()->isVisible() || screen->tiles()->isVisible() || !screen->rows().isEmpty(); },
-              2000);
+    waitUntil([&] { return screen->table()->isVisible() || screen->tiles()->isVisible() || !screen->rows().isEmpty(); });
     drainEvents();
     return screen;
   }

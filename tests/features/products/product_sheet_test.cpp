@@ -125,7 +125,7 @@ TEST_F(ProductScreensFixture, ADatabaseHitIsCataloguedEvenAfterTheSheetClosed) {
   ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("productLookupText")->isVisible(); }));
   closeSheet(field(sheet, "productName"));
   EXPECT_TRUE(closed(sheet));
-  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690002").get().exists(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690002").get().exists(); }));
   EXPECT_EQ(db().doc("barcodeCatalog/8690002").get().data().find("name")->toString(), "Gazoz");
   EXPECT_TRUE(products().get().empty());
 }
@@ -134,7 +134,7 @@ TEST_F(ProductScreensFixture, ANameTypedFirstWins) {
   server.on("/off/api/v2/product/8690003.json", {200, offProduct("Gazoz"), 1500});
   OverlayRoute* sheet = openSheet(std::nullopt, QString("8690003"));
   field(sheet, "productName")->setText("Benim Gazozum");
-  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }));
   drainEvents();
   EXPECT_EQ(field(sheet, "productName")->text(), "Benim Gazozum");
   EXPECT_FALSE(sheet->findChild<QLabel*>("productLookupText")->isVisible());

@@ -17,7 +17,7 @@ class CreateQuoteScreenTest : public QuoteScreenFixture {
  protected:
   CreateQuoteScreen* open(std::optional<QString> id = std::nullopt) {
     auto* screen = show(new CreateQuoteScreen(services(), std::move(id)));
-    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    waitUntil([&] { return screen->bodyState() != "loading"; });
     return screen;
   }
   QLineEdit* field(QWidget* root, const QString& name) { return root->findChild<QLineEdit*>(name); }
@@ -248,7 +248,7 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
   session->activeStaffProfileController().signIn(staff);
   ASSERT_TRUE(waitUntil([&] { return session->activeStaffProfile()->get().has_value(); }));
   waitUntil([&] { return providers->businessId() != kBusiness; }, 500);  // the business is found again
-  ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
 
 
   auto* screen = open(id);

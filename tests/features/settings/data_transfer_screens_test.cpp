@@ -40,7 +40,7 @@ TEST_F(DataTransferScreensTest, FullBackupIsNamedByTheClockAndHoldsEverySheet) {
   auto* screen = show(new DataBackupScreen(transfer()));
   screen->exportExcel();
   EXPECT_TRUE(screen->isBusy());
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   ASSERT_EQ(shared().files.size(), 1);
   EXPECT_EQ(shared().fileNames[0], "veresiye_yedek_20260303_1405.xlsx");
   const xlsx::XlsxWorkbook book = xlsx::readXlsx(shared().files[0]);
@@ -50,7 +50,7 @@ TEST_F(DataTransferScreensTest, FullBackupIsNamedByTheClockAndHoldsEverySheet) {
   EXPECT_EQ(book.sheets[2].rows.size(), 2u);
 
   screen->exportPdf();
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   ASSERT_EQ(shared().files.size(), 2);
   EXPECT_EQ(shared().fileNames[1], "veresiye_yedek_20260303_1405.pdf");
   EXPECT_TRUE(shared().files[1].startsWith("%PDF"));
@@ -78,7 +78,7 @@ TEST_F(DataTransferScreensTest, ChosenCustomersLimitTheDetailedExportAndNoneDisa
   screen->setChosen({a, b, gone});
   EXPECT_TRUE(screen->excelButton()->isEnabled());
   screen->exportExcel();
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   ASSERT_EQ(shared().files.size(), 1);
   EXPECT_TRUE(shared().fileNames[0].startsWith("musteri_detay_"));
   const xlsx::XlsxWorkbook book = xlsx::readXlsx(shared().files[0]);
@@ -99,7 +99,7 @@ TEST_F(DataTransferScreensTest, ImportReadsPreviewsAndAddsEveryRow) {
   f.close();
   auto* screen = show(new DataImportScreen(transfer(path)));
   screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 300 && !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 300 && !screen->isBusy(); }));
   EXPECT_EQ(screen->fileLine(), "liste.xlsx — 300 satır bulundu (300 geçerli)");
   EXPECT_EQ(screen->importButton()->text(), "300 Kaydı İçe Aktar");
   screen->startImport();
@@ -117,7 +117,7 @@ TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRe
   f.close();
   auto* screen = show(new DataImportScreen(transfer(path)));
   screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya okunamadı: "); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya okunamadı: "); }));
   EXPECT_FALSE(screen->isBusy());
   EXPECT_EQ(screen->rowCount(), 0);
   EXPECT_FALSE(screen->importButton()->isVisible());

@@ -168,7 +168,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   EXPECT_EQ(screen.screenshot()->mimeType, "image/jpeg");
   typeMessage(screen, "Fotoğraf");
   screen.send();
-  ASSERT_TRUE(waitUntil([&] { return !screen.isSending(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !screen.isSending(); }));
   EXPECT_TRUE(server.requests.last().body.contains(R"(filename="screenshot.jpg")"));
 }
 
@@ -349,7 +349,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   dialog->deleteMedia(true);
   EXPECT_TRUE(dialog->isDeleting());
-  ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }));
   EXPECT_EQ(db().doc("platform_feedback/newer").get().getString("imageUrl"), url);
   auto* error = dialog->findChild<QLabel*>("detailDeleteError");
   EXPECT_TRUE(error->text().startsWith("Medya silinemedi: ")) << error->text().toStdString();
@@ -358,7 +358,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   status = 404;  // already gone counts as removed
   dialog->deleteMedia(true);
-  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
   EXPECT_FALSE(db().doc("platform_feedback/newer").get().contains("imageUrl"));
   EXPECT_EQ(server.requests.last().method, "DELETE");
   EXPECT_TRUE(server.requests.last().headers.value("authorization").startsWith("Bearer "));

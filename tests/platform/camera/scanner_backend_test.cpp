@@ -92,7 +92,7 @@ TEST(ImageFileScannerBackend, PlaysFilesInNameOrderSkippingBrokenOnes) {
   Recorder r;
   backend.setHandlers(r.handlers());
   backend.start(ScannerFacing::back, false);
-  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }));
   EXPECT_EQ(r.codes, (QStringList{"8690000000029", "KOD-7"}));
   EXPECT_EQ(r.frames, 2);
   EXPECT_TRUE(r.failures.isEmpty());
@@ -133,7 +133,7 @@ TEST(ImageFileScannerBackend, AFolderWithoutAnImageIsAFailure) {
     Recorder r;
     backend.setHandlers(r.handlers());
     backend.start(ScannerFacing::back, false);
-    ASSERT_TRUE(testing::waitUntil([&] { return !r.failures.isEmpty(); }, 3000)) << c.name;
+    ASSERT_TRUE(testing::waitUntil([&] { return !r.failures.isEmpty(); })) << c.name;
     EXPECT_EQ(r.failures.size(), 1) << c.name;
     EXPECT_EQ(r.failures[0].detail, "Görüntü klasöründe okunabilir görüntü yok") << c.name;
     EXPECT_EQ(r.frames, 0) << c.name;
@@ -148,7 +148,7 @@ TEST(FrameDecoder, OneInFlightNewestWins) {
   EXPECT_TRUE(decoder.inFlight());
   decoder.submit(barcodeImage(ZXing::BarcodeFormat::Code128, "second", 400, 140));
   decoder.submit(barcodeImage(ZXing::BarcodeFormat::Code128, "third", 400, 140));
-  ASSERT_TRUE(testing::waitUntil([&] { return got.size() == 2; }, 3000));
+  ASSERT_TRUE(testing::waitUntil([&] { return got.size() == 2; }));
   EXPECT_EQ(got, (QStringList{"first", "third"}));
 }
 

@@ -96,7 +96,7 @@ TEST_F(TwoDevicesTest, ALargeImportReachesTheOtherDeviceWhole) {
   batch.commit();
   for (int i = 0; i < 200; ++i)
     a->doc(QStringLiteral("shops/1/products/q%1").arg(i)).set(MapValue{{"stock", i}});
-  ASSERT_TRUE(waitUntil([&] { return count == 10'200; }, 10000)) << count;
+  ASSERT_TRUE(waitUntil([&] { return count == 10'200; })) << count;
   // A fresh device loads the same.
   auto c = Database::openServer(options("device-c"), clockA);
   EXPECT_EQ(c->collection("shops/1/products").get().size(), 10'200u);
@@ -275,7 +275,7 @@ TEST_F(TwoDevicesTest, ACutConnectionGoesOfflineKeepsTheCacheReconnectsAndCatche
   a->doc("shops/1/customers/c").update(MapValue{{"balance", FieldValue::increment(5.0)}});
   a->doc("shops/1/customers/d").set(MapValue{{"balance", 1.0}});
 
-  ASSERT_TRUE(waitUntil([&] { return b->isOnline() && balances.back() == 15.0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return b->isOnline() && balances.back() == 15.0; }));
   EXPECT_EQ(states, (std::vector<bool>{false, true}));
   EXPECT_EQ(balances, (std::vector<double>{10.0, 15.0}));
   EXPECT_EQ(b->collection("shops/1/customers").get().size(), 2u);
@@ -313,7 +313,7 @@ TEST_F(TwoDevicesTest, PrunedDeletionsMakeADeviceThatWasAwayTooLongReadEverythin
   server().execute(database, QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM docs WHERE data IS NULL) THEN "
                                             "RAISE 'a deletion was kept'; END IF; END $$"));
 
-  EXPECT_TRUE(waitUntil([&] { return b->isOnline() && listB == "new=3, stays=2" && !goneExists; }, 5000)) << listB;
+  EXPECT_TRUE(waitUntil([&] { return b->isOnline() && listB == "new=3, stays=2" && !goneExists; })) << listB;
   EXPECT_EQ(namesAndNumbers(b->collection("shops/1/customers").get()), "new=3, stays=2");
   EXPECT_FALSE(b->doc("shops/1/customers/gone").get().exists());
   // Back on the feed: later changes arrive one by one again.
@@ -397,8 +397,7 @@ TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {
             if (e.code() != ErrorCode::Unavailable) throw;
             return false;
           }
-        },
-        5000);
+        });
   };
   struct Case {
     const char* name;
@@ -443,13 +442,13 @@ TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {
     for (int i = 0; i < 5; ++i)
       ASSERT_TRUE(writeOnA([&] { a->doc("shops/1/customers/x").update(MapValue{{"n", FieldValue::increment(1)}}); }));
     a->doc("shops/1/customers/y").set(MapValue{{"n", 7}});
-    ASSERT_TRUE(waitUntil([&] { return listA == "x=6, y=7" && listB == "x=6, y=7"; }, 5000)) << listB;
+    ASSERT_TRUE(waitUntil([&] { return listA == "x=6, y=7" && listB == "x=6, y=7"; })) << listB;
 
     c.restore();
-    EXPECT_TRUE(waitUntil([&] { return listA == "x=1" && listB == "x=1"; }, 5000)) << listA << " / " << listB;
+    EXPECT_TRUE(waitUntil([&] { return listA == "x=1" && listB == "x=1"; })) << listA << " / " << listB;
     // The restored store's commits reach both, whatever numbers the devices had seen before.
     ASSERT_TRUE(writeOnA([&] { a->doc("shops/1/customers/z").set(MapValue{{"n", 9}}); }));
-    EXPECT_TRUE(waitUntil([&] { return listB == "x=1, z=9"; }, 5000)) << listB;
+    EXPECT_TRUE(waitUntil([&] { return listB == "x=1, z=9"; })) << listB;
     EXPECT_EQ(namesAndNumbers(b->collection("shops/1/customers").get()), "x=1, z=9");
   }
 }
@@ -468,13 +467,13 @@ TEST_F(ServerRestartTest, BothDevicesGoOfflineAndConvergeAfterARestart) {
   ASSERT_TRUE(waitUntil([&] { return listB.size() == 1; }));
 
   own.stop();
-  ASSERT_TRUE(waitUntil([&] { return !a->isOnline() && !b->isOnline(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !a->isOnline() && !b->isOnline(); }));
   EXPECT_EQ(errorCode([&] { a->doc("shops/1/customers/d").set(MapValue{{"balance", 2.0}}); }), "unavailable");
   EXPECT_EQ(errorCode([&] { (void)a->collection("shops/1/never-read").get(); }), "unavailable");
   EXPECT_EQ(b->collection("shops/1/customers").get().size(), 1u);
 
   own.start();
-  ASSERT_TRUE(waitUntil([&] { return a->isOnline() && b->isOnline(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return a->isOnline() && b->isOnline(); }));
   a->doc("shops/1/customers/d").set(MapValue{{"balance", 2.0}});
   ASSERT_TRUE(waitUntil([&] { return listB.size() == 2; }));
   EXPECT_EQ(a->collection("shops/1/customers").get().size(), 2u);

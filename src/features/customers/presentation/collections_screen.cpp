@@ -459,6 +459,7 @@ void CollectionsScreen::refreshPage() {
   if (wide_) tableModel_->setRows(shown_, p.first, p.count, masked);
   else tableModel_->setRows({}, 0, 0, masked);
   QPointer<CollectionsScreen> guard(this);
+  const bool statements = mayOpenStatements(services_);
   for (int row = 0; row < tableModel_->rowCount(); ++row) {
     const LedgerTransaction* e = tableModel_->at(row);
     auto* cell = new QWidget(table_);
@@ -467,6 +468,7 @@ void CollectionsScreen::refreshPage() {
     h->setSpacing(0);
     auto* eye = new KitIconButton(Glyph::Visibility, QStringLiteral("Müşteriyi Aç"), true, cell);
     eye->setEnabled(!e->customerId.isEmpty());
+    eye->setVisible(statements);  // a member without the customers section has nowhere to go
     const QString customerId = e->customerId;
     eye->setOnClick([guard, customerId] {
       if (guard) openStatement(guard->services_, customerId);

@@ -131,9 +131,12 @@ QRect actionRect(const QRect& cell, int i) {
 const Glyph kActionGlyphs[] = {Glyph::Savings, Glyph::Receipt, Glyph::MoreVert};
 const QString kActionTips[] = {QStringLiteral("Tahsilat Yap"), QStringLiteral("Hareketler"), QStringLiteral("Diğer")};
 
+// A member who may not open statements sees only the payment icon: the other two lead there.
 class DebtorCellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  DebtorCellDelegate(std::function<bool()> statementsOpen, QObject* parent)
+      : QStyledItemDelegate(parent), statementsOpen_(std::move(statementsOpen)) {}
+  int actionsShown() const { return statementsOpen_() ? 3 : 1; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     if (index.column() == DebtorTableModel::Last || index.column() == DebtorTableModel::Count)
       return QStyledItemDelegate::paint(p, o, index);
@@ -186,7 +189,7 @@ class DebtorCellDelegate : public QStyledItemDelegate {
         break;
       }
       case DebtorTableModel::Actions:
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < actionsShown(); ++i)
           paintGlyph(*p, kActionGlyphs[i], QRectF(actionRect(r, i)).adjusted(8, 8, -8, -8),
                      i == 0 ? kCollectionGreen : c.neutralText);
         break;
@@ -196,13 +199,16 @@ class DebtorCellDelegate : public QStyledItemDelegate {
   }
   bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
     if (index.column() == DebtorTableModel::Actions)
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < actionsShown(); ++i)
         if (actionRect(o.rect, i).contains(e->pos())) {
           QToolTip::showText(e->globalPos(), kActionTips[i], view);
           return true;
         }
     return QStyledItemDelegate::helpEvent(e, view, o, index);
   }
+
+ private:
+  std::function<bool()> statementsOpen_;
 };
 
 // A line of a side card that opens something when clicked.
@@ -375,7 +381,7 @@ void TransactionsFeedScreen::build() {
   table_->setObjectName(QStringLiteral("debtorTable"));
   tableModel_ = new DebtorTableModel(table_);
   table_->setModel(tableModel_);
-  table_->setItemDelegate(new DebtorCellDelegate(table_));
+  table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); }, table_));
   setUpLedgerTable(table_, 60);
   onViewportResize(table_, [this] { layoutColumns(); });
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
@@ -386,8 +392,11 @@ void TransactionsFeedScreen::build() {
     if (index.column() != DebtorTableModel::Actions) return openStatement(guard->services_, customer.id);
     const QPoint at = guard->table_->viewport()->mapFromGlobal(QCursor::pos());
     const QRect cell = guard->table_->visualRect(index);
+    const bool statements = mayOpenStatements(guard->services_);
     if (actionRect(cell, 0).contains(at)) {
       showAddTransactionSheet(guard, guard->services_, customer.id, TransactionType::payment);
+    } else if (!statements) {
+      return;  // only the payment icon is shown
     } else if (actionRect(cell, 1).contains(at)) {
       openStatement(guard->services_, customer.id);
     } else if (actionRect(cell, 2).contains(at)) {
