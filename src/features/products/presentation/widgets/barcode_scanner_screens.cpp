@@ -255,6 +255,9 @@ class SingleScannerPage final : public ScannerPage {
                            },
                            [guard](const camera::ScannerFailure& failure) {
                              if (guard) guard->showFailure(failure);
+                           },
+                           [guard](const QString& notice) {
+                             if (guard) guard->area_->view()->showNotice(notice);
                            }});
     backend_->start(facingOf(services_.settings), services_.settings.flashMode == BarcodeFlashMode::on);
   }
@@ -535,6 +538,9 @@ class ContinuousScannerPage final : public ScannerPage {
                            },
                            [guard](const camera::ScannerFailure& failure) {
                              if (guard) guard->area_->showFailure(failure);
+                           },
+                           [guard](const QString& notice) {
+                             if (guard) guard->area_->view()->showNotice(notice);
                            }});
     backend_->start(facingOf(services_.settings), services_.settings.flashMode == BarcodeFlashMode::on);
   }
