@@ -66,6 +66,17 @@ BoxDirectionByWidth::BoxDirectionByWidth(QWidget* host, QBoxLayout* box, std::fu
   update();
 }
 
+int BoxDirectionByWidth::leastRowWidth(const QBoxLayout* box) {
+  int need = 0;
+  int shown = 0;
+  for (int i = 0; i < box->count(); ++i) {
+    const QWidget* w = box->itemAt(i)->widget();
+    if (!w || w->isHidden()) continue;
+    need += std::max(w->minimumWidth(), w->minimumSizeHint().width()) + (shown++ > 0 ? box->spacing() : 0);
+  }
+  return need;
+}
+
 void BoxDirectionByWidth::update() {
   if (host_->width() <= 1 && !host_->isVisible()) return;  // not laid out yet
   const auto direction = fitsInRow_(host_->width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;

@@ -47,6 +47,8 @@ class BoxDirectionByWidth : public QObject {
   BoxDirectionByWidth(QWidget* host, QBoxLayout* box, std::function<bool(int)> fitsInRow);
 
   void update();
+  // The least width of `box` as a row: its widgets' least widths and the spacing between them.
+  static int leastRowWidth(const QBoxLayout* box);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

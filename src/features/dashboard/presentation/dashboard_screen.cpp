@@ -299,12 +299,8 @@ void DashboardScreen::rebuild() {
   lower->addWidget(summary, 3);
   if (chart) lower->addWidget(chart, 4);
   if (wide_) {
-    new BoxDirectionByWidth(lower_, lower, [lower](int width) {
-      int need = 0;
-      for (int i = 0; i < lower->count(); ++i)
-        if (QWidget* w = lower->itemAt(i)->widget()) need += w->minimumSizeHint().width() + (i > 0 ? lower->spacing() : 0);
-      return width >= need;
-    });
+    new BoxDirectionByWidth(lower_, lower,
+                            [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
   }
   column->addWidget(lower_);
   column->addStretch(1);

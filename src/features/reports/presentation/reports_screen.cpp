@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <utility>
+#include <vector>
+
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/error_text.h"
@@ -56,6 +59,21 @@
 #include "platform/share/share_service.h"
 
 namespace zentrova {
+
+namespace {
+
+// Cards side by side while each keeps its least width, one under another otherwise.
+QWidget* rowWhileRoom(QWidget* page, const std::vector<std::pair<QWidget*, int>>& cards) {
+  auto* holder = new QWidget(page);
+  auto* row = new QBoxLayout(QBoxLayout::LeftToRight, holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  for (const auto& [card, stretch] : cards) row->addWidget(card, stretch, Qt::AlignTop);
+  new BoxDirectionByWidth(holder, row, [row](int width) { return width >= BoxDirectionByWidth::leastRowWidth(row); });
+  return holder;
+}
+
+}  // namespace
 
 namespace {
 
@@ -815,12 +833,7 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   scol->addStretch(1);
 
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(donutCard, 1, Qt::AlignTop);
-    row->addWidget(monthly, 2, Qt::AlignTop);
-    row->addWidget(shortcuts, 1, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{donutCard, 1}, {monthly, 2}, {shortcuts, 1}}));
   } else {
     col->addWidget(donutCard);
     col->addWidget(monthly);
@@ -908,11 +921,7 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
     hcol->addWidget(new HourlySalesChart(f.salesByHour, hourly));
   }
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(payments, 1, Qt::AlignTop);
-    row->addWidget(hourly, 2, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{payments, 1}, {hourly, 2}}));
   } else {
     col->addWidget(payments);
     col->addWidget(hourly);
@@ -972,11 +981,7 @@ QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
   }
   pcol->addStretch(1);
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(top, 1, Qt::AlignTop);
-    row->addWidget(profit, 1, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{top, 1}, {profit, 1}}));
   } else {
     col->addWidget(top);
     col->addWidget(profit);
