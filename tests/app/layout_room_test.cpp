@@ -136,7 +136,7 @@ class LayoutRoom : public ::testing::Test {
 };
 
 // At every wide window the product, customer and sales tables show their numbers and codes
-// whole, and the add button lies over none of their cells.
+// whole without scrolling sideways, and the add button lies over none of their cells.
 TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
   const auto px = [](qreal size, int weight) {
@@ -157,11 +157,26 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
       EXPECT_TRUE(waitUntil([&] { return cutKeyColumn(table, s.keys).isEmpty(); }, 2000)) << cutKeyColumn(table, s.keys).toStdString();
+      // The side panel gives way before the table would have to scroll sideways.
+      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
       FloatingAddButton* add = addButton();
       ASSERT_NE(add, nullptr);
       EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); }, 2000)) << coveredCell(table, add).toStdString();
     }
   }
+}
+
+// A side panel stands beside its table while the table keeps its columns whole beside it.
+TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
+  QTableView* table = tableAt("/sales", "salesTable", 1280);
+  ASSERT_NE(table, nullptr);
+  QWidget* side = app_->router().currentPage()->findChild<QWidget*>("salesSidePanel");
+  ASSERT_NE(side, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  app_->window().resize(900, 800);
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+  app_->window().resize(1280, 800);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
 }
 
 // The product table shows the whole name at 1280 pixels, and gives up its optional columns

@@ -18,6 +18,9 @@ namespace {
 
 // A fill column never goes below this, whatever else must give way.
 constexpr int kFillFloor = 64;
+// Room between a content column's widest text and the next column, so figures do not run
+// into each other.
+constexpr int kColumnGap = 12;
 
 int headerWidth(const QTableView* table, int column) {
   const QHeaderView* header = table->horizontalHeader();
@@ -111,6 +114,30 @@ int TableColumns::contentWidth(int column) const {
   return widest;
 }
 
+int TableColumns::leastWidth() const { return least_; }
+
+void TableColumns::yieldSidePanel(QWidget* side, int spacing) {
+  side_ = side;
+  sideSpacing_ = spacing;
+  schedule();
+}
+
+void TableColumns::yieldSide(int tableWidth) {
+  // Only while the table shows: a narrow layout hides both and decides on its own.
+  if (!side_ || !table_->isVisible()) return;
+  const int frame = table_->width() - table_->viewport()->width();
+  // The table's width with the panel beside it.
+  const int withSide = side_->isHidden() ? tableWidth - side_->width() - sideSpacing_ : tableWidth;
+  const bool room = withSide - frame >= least_;
+  if (!room && !side_->isHidden()) {
+    sideYielded_ = true;
+    side_->hide();
+  } else if (room && side_->isHidden() && sideYielded_) {
+    sideYielded_ = false;
+    side_->show();
+  }
+}
+
 bool TableColumns::isDropped(int column) const {
   return std::find(dropped_.begin(), dropped_.end(), column) != dropped_.end();
 }
@@ -128,13 +155,19 @@ void TableColumns::fit() {
     const TableColumn& c = columns_[i];
     switch (c.fit) {
       case TableColumn::Fit::Fixed: need[i] = natural[i] = c.width; break;
-      case TableColumn::Fit::Content: need[i] = natural[i] = contentWidth(c.column); break;
+      case TableColumn::Fit::Content: need[i] = natural[i] = contentWidth(c.column) + kColumnGap; break;
       case TableColumn::Fit::Fill:
         natural[i] = contentWidth(c.column);
         need[i] = std::min(natural[i], std::max(c.width, kFillFloor));
         break;
     }
   }
+  least_ = 0;
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].dropOrder == 0)
+      least_ += columns_[i].fit == TableColumn::Fit::Fill ? std::max(need[i], std::min(natural[i], columns_[i].width)) : need[i];
+  yieldSide(table_->width());
+
   std::vector<bool> shown(columns_.size(), true);
   auto total = [&] {
     int sum = 0;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <vector>
 
 class QTableView;
@@ -43,6 +44,11 @@ class TableColumns : public QObject {
   bool isDropped(int column) const;
   // The width `column` needs to show its header and every measured cell whole.
   int contentWidth(int column) const;
+  // The least width that shows every column that is always shown, names at their width.
+  int leastWidth() const;
+  // `side` stands beside the table in one row: it gives way (hides) while the table would
+  // get less than its least width beside it, and comes back when there is room again.
+  void yieldSidePanel(QWidget* side, int spacing);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +60,13 @@ class TableColumns : public QObject {
   QPointer<QTableView> table_;
   std::vector<TableColumn> columns_;
   std::vector<int> dropped_;
+  void yieldSide(int tableWidth);
+
   QPointer<QObject> model_;
+  QPointer<QWidget> side_;
+  int sideSpacing_ = 0;
+  bool sideYielded_ = false;
+  int least_ = 0;
   bool pending_ = false;
 };
 

@@ -286,6 +286,7 @@ void CollectionsScreen::build() {
 
   side_ = buildSidePanel(content);
   main->addWidget(side_);
+  columns_->yieldSidePanel(side_, main->spacing());
 
   pagination_ = new QWidget(content);
   auto* ph = new QHBoxLayout(pagination_);

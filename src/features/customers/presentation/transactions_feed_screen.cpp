@@ -431,6 +431,7 @@ void TransactionsFeedScreen::build() {
   wh->addWidget(wideStack_, 1);
   side_ = buildSidePanel(wideBody_);
   wh->addWidget(side_);
+  columns_->yieldSidePanel(side_, wh->spacing());
   lists_->addWidget(wideBody_);
   v->addWidget(lists_, 1);
 

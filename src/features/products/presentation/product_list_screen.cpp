@@ -746,7 +746,7 @@ void ProductListScreen::build() {
     if (const Product* p = tableModel_->at(row)) confirmDelete(p->id);
   };
   using Fit = TableColumn::Fit;
-  new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
+  auto* tableColumns = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
                             {ProductTableModel::Name, Fit::Fill, 200},
                             {ProductTableModel::Category, Fit::Content, 0, 2},
                             {ProductTableModel::Barcode, Fit::Content},
@@ -794,6 +794,7 @@ void ProductListScreen::build() {
   side_->setAutoFillBackground(false);
   sideScroll_ = scroll;
   mainRow->addWidget(scroll);
+  tableColumns->yieldSidePanel(scroll, mainRow->spacing());
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("productPagination"));

@@ -382,7 +382,7 @@ void SalesScreen::build() {
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* headerView = table_->horizontalHeader();
   using Fit = TableColumn::Fit;
-  new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
+  tableColumns_ = new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
                             {SaleRowsModel::Date, Fit::Content},
                             {SaleRowsModel::Cashier, Fit::Fill, 140},
                             {SaleRowsModel::Lines, Fit::Content, 0, 3},
@@ -442,6 +442,7 @@ void SalesScreen::build() {
 
   sidePanel_ = buildSidePanel();
   columns->addWidget(sidePanel_);
+  tableColumns_->yieldSidePanel(sidePanel_, columns->spacing());
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("pagination"));
