@@ -42,6 +42,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
@@ -145,6 +146,9 @@ class CustomerCellDelegate : public QStyledItemDelegate {
     const QRect text = o.rect.adjusted(42, 0, -4, 0);
     p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(p->font()).elidedText(name, Qt::ElideRight, text.width()));
     p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    return {42 + QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString()) + 8, 52};
   }
 };
 
@@ -254,7 +258,13 @@ void CollectionsScreen::build() {
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
   setUpLedgerTable(table_, 52);
-  onViewportResize(table_, [this] { layoutColumns(); });
+  using Fit = TableColumn::Fit;
+  columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
+                                       {CollectionTableModel::Customer, Fit::Fill, 160},
+                                       {CollectionTableModel::Method, Fit::Content, 0, 2},
+                                       {CollectionTableModel::Note, Fit::Fill, 120, 1},
+                                       {CollectionTableModel::Amount, Fit::Content},
+                                       {CollectionTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
   auto* tiles = new LedgerTileList(&collectionMoreRect, lists_);
   list_ = tiles;
@@ -276,6 +286,7 @@ void CollectionsScreen::build() {
 
   side_ = buildSidePanel(content);
   main->addWidget(side_);
+  columns_->yieldSidePanel(side_, main->spacing());
 
   pagination_ = new QWidget(content);
   auto* ph = new QHBoxLayout(pagination_);
@@ -304,6 +315,8 @@ void CollectionsScreen::build() {
 
   addButton_ = new FloatingAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(lists_);
+  addButton_->keepClear(side_);
 }
 
 QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
@@ -375,19 +388,7 @@ void CollectionsScreen::applyLayout() {
 }
 
 void CollectionsScreen::layoutColumns() {
-  const int available = std::max(0, table_->viewport()->width() - 80);
-  const int parts[] = {2, 3, 2, 3, 2};
-  int widths[5];
-  for (int i = 0; i < 5; ++i) widths[i] = available * parts[i] / 12;
-  // The date and its time stay whole: what they need comes from the note column.
-  const int dateNeeds = table_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16;
-  if (widths[0] < dateNeeds) {
-    const int taken = std::min(dateNeeds - widths[0], std::max(0, widths[3] - 60));
-    widths[0] += taken;
-    widths[3] -= taken;
-  }
-  for (int i = 0; i < 5; ++i) table_->horizontalHeader()->resizeSection(i, widths[i]);
-  table_->horizontalHeader()->resizeSection(CollectionTableModel::Actions, 80);
+  if (columns_) columns_->fit();
 }
 
 void CollectionsScreen::scheduleRefresh() {

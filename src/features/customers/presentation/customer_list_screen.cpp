@@ -39,6 +39,7 @@
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -211,6 +212,12 @@ class CustomerNameDelegate : public CustomerCellDelegate {
     }
     p->restore();
   }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QStringList lines = index.data().toString().split(u'\n');
+    const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(lines.value(0));
+    const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(lines.value(1));
+    return {50 + std::max(name, code) + 8, 56};
+  }
 };
 
 // "Durum": the debt pill on its tint, then the eye button that focuses the customer.
@@ -234,6 +241,11 @@ class CustomerStatusDelegate : public CustomerCellDelegate {
     p->drawText(pill, Qt::AlignCenter, text);
     paintGlyph(*p, Glyph::Visibility, QRectF(statusEyeRect(o.rect)).adjusted(2, 2, -2, -2), c.neutralText);
     p->restore();
+  }
+  // The pill, a gap, and the eye button at the right edge.
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const int pill = QFontMetrics(kit::fontPx(o.font, 12, QFont::DemiBold)).horizontalAdvance(index.data().toString()) + 20;
+    return {4 + pill + 8 + 33, 56};
   }
 };
 
@@ -442,11 +454,15 @@ void CustomerListScreen::build() {
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setSectionResizeMode(CustomerTableModel::Check, QHeaderView::Fixed);
-  table_->horizontalHeader()->resizeSection(CustomerTableModel::Check, 40);
-  table_->horizontalHeader()->setSectionResizeMode(CustomerTableModel::Menu, QHeaderView::Fixed);
-  table_->horizontalHeader()->resizeSection(CustomerTableModel::Menu, 40);
+  using Fit = TableColumn::Fit;
+  new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
+                            {CustomerTableModel::Name, Fit::Fill, 180},
+                            {CustomerTableModel::Group, Fit::Content, 0, 2},
+                            {CustomerTableModel::Phone, Fit::Content},
+                            {CustomerTableModel::Balance, Fit::Content},
+                            {CustomerTableModel::LastEntry, Fit::Content, 0, 1},
+                            {CustomerTableModel::Status, Fit::Content},
+                            {CustomerTableModel::Menu, Fit::Fixed, 40}});
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section == CustomerTableModel::Check) toggleAllOnPage();
@@ -555,6 +571,8 @@ void CustomerListScreen::build() {
 
   auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
   add->attachTo(this);
+  add->keepClear(lists_);
+  add->keepClear(sidePanel_);
   addButton_ = add;
   new WideLayoutWatch(this, [this](bool wide) {
     if (wide == wide_) return;
@@ -605,7 +623,6 @@ void CustomerListScreen::refreshRows() {
   if (wide_) {
     tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), selection_, masked, focused_.value_or(QString()),
                          QColor::fromRgba(kit::colorsOf(table_).scheme->primary));
-    sizeTableColumns();
     cardModel_->setRows({}, masked);
   } else {
     cardModel_->setRows(filtered_, masked);
@@ -689,35 +706,8 @@ bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
   if (table_ && watched == table_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
       lastTableClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-    else if (event->type() == QEvent::Resize)
-      sizeTableColumns();
   }
   return QWidget::eventFilter(watched, event);
-}
-
-// The columns share the width 3:2:2:2:2:2 after the two fixed ones; "Durum" keeps room for its
-// pill and eye button when the side panel narrows the table.
-void CustomerListScreen::sizeTableColumns() {
-  constexpr int kFixed = 40 + 40;
-  constexpr int kStatusMin = 118;
-  const double weights[] = {3, 2, 2, 2, 2, 2};
-  const int available = std::max(0, table_->viewport()->width() - kFixed);
-  double unit = available / 13.0;
-  int status = int(unit * 2);
-  if (status < kStatusMin) {
-    status = std::min(kStatusMin, available);
-    unit = (available - status) / 11.0;
-  }
-  QHeaderView* header = table_->horizontalHeader();
-  header->resizeSection(CustomerTableModel::Check, 40);
-  header->resizeSection(CustomerTableModel::Menu, 40);
-  int used = 0;
-  for (int i = 0; i < 5; ++i) {
-    const int w = int(unit * weights[i]);
-    header->resizeSection(CustomerTableModel::Name + i, w);
-    used += w;
-  }
-  header->resizeSection(CustomerTableModel::Status, std::max(0, available - used));
 }
 
 void CustomerListScreen::refreshChrome() {

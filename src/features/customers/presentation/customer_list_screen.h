@@ -100,7 +100,6 @@ class CustomerListScreen : public QWidget {
   void openRowMenu(const Customer& customer, const QPoint& globalPos);
   void refreshSidePanel();
   void dropSummary();
-  void sizeTableColumns();
   CustomerRows selectedCustomers() const;
   CustomerList customers() const;
   void showSnack(const QString& text) const;

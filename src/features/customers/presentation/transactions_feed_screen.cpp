@@ -39,6 +39,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
@@ -196,6 +197,23 @@ class DebtorCellDelegate : public QStyledItemDelegate {
       default: break;
     }
     p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    switch (index.column()) {
+      case DebtorTableModel::Customer: {
+        const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString());
+        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(PhoneRole).toString());
+        return {46 + std::max(name, phone) + 8, 60};
+      }
+      case DebtorTableModel::Balance: {
+        const int amount = QFontMetrics(kit::fontPx(o.font, 14, QFont::Bold)).horizontalAdvance(index.data().toString());
+        const QString tag = index.data(TagRole).toString();
+        const int pill = tag.isEmpty() ? 0 : QFontMetrics(kit::fontPx(o.font, 11, QFont::Medium)).horizontalAdvance(tag) + 12;
+        return {4 + std::max(amount, pill) + 8, 60};
+      }
+      case DebtorTableModel::Actions: return {kActionWidth, 60};
+      default: return QStyledItemDelegate::sizeHint(o, index);
+    }
   }
   bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
     if (index.column() == DebtorTableModel::Actions)
@@ -383,7 +401,12 @@ void TransactionsFeedScreen::build() {
   table_->setModel(tableModel_);
   table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); }, table_));
   setUpLedgerTable(table_, 60);
-  onViewportResize(table_, [this] { layoutColumns(); });
+  using Fit = TableColumn::Fit;
+  columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 180},
+                                       {DebtorTableModel::Last, Fit::Content, 0, 1},
+                                       {DebtorTableModel::Count, Fit::Content, 0, 2},
+                                       {DebtorTableModel::Balance, Fit::Content},
+                                       {DebtorTableModel::Actions, Fit::Fixed, kActionWidth}});
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
     if (!guard) return;
     const Customer* c = guard->tableModel_->at(index.row());
@@ -417,11 +440,14 @@ void TransactionsFeedScreen::build() {
   wh->addWidget(wideStack_, 1);
   side_ = buildSidePanel(wideBody_);
   wh->addWidget(side_);
+  columns_->yieldSidePanel(side_, wh->spacing());
   lists_->addWidget(wideBody_);
   v->addWidget(lists_, 1);
 
   addButton_ = new FloatingAddButton(QStringLiteral("Veresiye Ekle"), Glyph::Wallet, [this] { addDebt(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(wideStack_);
+  addButton_->keepClear(side_);
 }
 
 QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
@@ -465,18 +491,7 @@ void TransactionsFeedScreen::applyLayout() {
 }
 
 void TransactionsFeedScreen::layoutColumns() {
-  const int available = std::max(0, table_->viewport()->width() - kActionWidth);
-  const int parts[] = {3, 2, 1, 2};
-  int widths[4];
-  for (int i = 0; i < 4; ++i) widths[i] = available * parts[i] / 8;
-  // The count's caption stays whole: what it needs comes from the customer column.
-  const int countNeeds = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Toplam İşlem")) + 16;
-  if (widths[2] < countNeeds) {
-    widths[0] -= countNeeds - widths[2];
-    widths[2] = countNeeds;
-  }
-  for (int i = 0; i < 4; ++i) table_->horizontalHeader()->resizeSection(i, std::max(0, widths[i]));
-  table_->horizontalHeader()->resizeSection(DebtorTableModel::Actions, kActionWidth);
+  if (columns_) columns_->fit();
 }
 
 void TransactionsFeedScreen::scheduleRefresh() {

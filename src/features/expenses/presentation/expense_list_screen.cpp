@@ -274,6 +274,7 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
 
   addButton_ = new FloatingAddButton(QStringLiteral("Gider Ekle"), Glyph::AddCard, [this] { addExpense(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(body_);
 
   subscriptions_.push_back(expenses_->subscribe([guard](const auto&) {
     if (guard) guard->recompute();

@@ -41,6 +41,7 @@
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/tile_list_view.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
@@ -278,6 +279,11 @@ class ProductNameDelegate : public QStyledItemDelegate {
     }
     p->restore();
   }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::DemiBold)).horizontalAdvance(index.data().toString());
+    const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(CodeRole).toString());
+    return {46 + std::max(name, code) + 8, 56};
+  }
 };
 
 // The status column: a small rounded label on a 10 % tint of its colour.
@@ -299,6 +305,9 @@ class StatusBadgeDelegate : public QStyledItemDelegate {
     p->setPen(color);
     p->drawText(pill, Qt::AlignCenter, text);
     p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    return {4 + QFontMetrics(kit::fontPx(o.font, 12, QFont::DemiBold)).horizontalAdvance(index.data().toString()) + 16 + 8, 56};
   }
 };
 
@@ -336,8 +345,7 @@ class CheckHeader : public QHeaderView {
   }
 };
 
-// The table: the columns share the width 3:2:2:1:1:2:2 between the tick and the actions;
-// Enter edits the current row, Delete asks to move it to the trash.
+// The table: Enter edits the current row, Delete asks to move it to the trash.
 class ProductTable : public QTableView {
  public:
   std::function<void(int)> edit;
@@ -346,15 +354,6 @@ class ProductTable : public QTableView {
   explicit ProductTable(QWidget* parent) : QTableView(parent) {}
 
  protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QTableView::resizeEvent(event);
-    static constexpr int kWeights[] = {0, 3, 2, 2, 1, 1, 2, 2, 0};
-    const int free = std::max(0, viewport()->width() - 40 - 80);
-    horizontalHeader()->resizeSection(ProductTableModel::Check, 40);
-    horizontalHeader()->resizeSection(ProductTableModel::Actions, 80);
-    for (int c = ProductTableModel::Name; c < ProductTableModel::Actions; ++c)
-      horizontalHeader()->resizeSection(c, free * kWeights[c] / 13);
-  }
   void keyPressEvent(QKeyEvent* event) override {
     const int row = currentIndex().row();
     if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -746,6 +745,16 @@ void ProductListScreen::build() {
   table->remove = [this](int row) {
     if (const Product* p = tableModel_->at(row)) confirmDelete(p->id);
   };
+  using Fit = TableColumn::Fit;
+  auto* tableColumns = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
+                            {ProductTableModel::Name, Fit::Fill, 200},
+                            {ProductTableModel::Category, Fit::Content, 0, 2},
+                            {ProductTableModel::Barcode, Fit::Content},
+                            {ProductTableModel::Stock, Fit::Content},
+                            {ProductTableModel::Unit, Fit::Content, 0, 1},
+                            {ProductTableModel::Price, Fit::Content},
+                            {ProductTableModel::Status, Fit::Content, 0, 3},
+                            {ProductTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
 
   tiles_ = new ProductTileView(lists_);
@@ -785,6 +794,7 @@ void ProductListScreen::build() {
   side_->setAutoFillBackground(false);
   sideScroll_ = scroll;
   mainRow->addWidget(scroll);
+  tableColumns->yieldSidePanel(scroll, mainRow->spacing());
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("productPagination"));
@@ -828,6 +838,8 @@ void ProductListScreen::build() {
   }, this);
   add->setObjectName(QStringLiteral("productAddButton"));
   add->attachTo(this);
+  add->keepClear(lists_);
+  add->keepClear(sideScroll_);
   addButton_ = add;
   new WideLayoutWatch(this, [this](bool wide) {
     if (wide == wide_) return;

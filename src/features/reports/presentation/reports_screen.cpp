@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <utility>
+#include <vector>
+
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/error_text.h"
@@ -41,7 +44,9 @@
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/compact_range_calendar.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/reflow_grid.h"
 #include "core/widgets/lock_button_slot.h"
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
@@ -54,6 +59,21 @@
 #include "platform/share/share_service.h"
 
 namespace zentrova {
+
+namespace {
+
+// Cards side by side while each keeps its least width, one under another otherwise.
+QWidget* rowWhileRoom(QWidget* page, const std::vector<std::pair<QWidget*, int>>& cards) {
+  auto* holder = new QWidget(page);
+  auto* row = new QBoxLayout(QBoxLayout::LeftToRight, holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  for (const auto& [card, stretch] : cards) row->addWidget(card, stretch, Qt::AlignTop);
+  new BoxDirectionByWidth(holder, row, [row](int width) { return width >= BoxDirectionByWidth::leastRowWidth(row); });
+  return holder;
+}
+
+}  // namespace
 
 namespace {
 
@@ -470,17 +490,15 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
     chipsRow->addWidget(chip);
     chips_.push_back({p, chip});
   }
-  // Wide enough: chips left, controls right; else the chips, the switch and the buttons stack.
-  const bool oneRow = wideForWindow() || (window() ? window()->width() : width()) >= 672;
+  // The switch and the buttons wrap among themselves when the width does not hold them.
   auto* controls = new QWidget(bar);
-  auto* controlsRow = new QHBoxLayout(controls);
+  auto* controlsRow = new FlowLayout(controls, 8, 8);
   controlsRow->setContentsMargins(0, 0, 0, 0);
-  controlsRow->setSpacing(8);
   compare_ = new QCheckBox(QStringLiteral("Önceki dönemle karşılaştır"), controls);
   QObject::connect(compare_, &QCheckBox::toggled, this, [self](bool on) {
     if (self) self->setCompare(on);
   });
-  if (oneRow) controlsRow->addWidget(compare_);
+  controlsRow->addWidget(compare_);
   rangeButton_ = new QPushButton(controls);
   rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
   QObject::connect(rangeButton_, &QPushButton::clicked, this, [self] {
@@ -511,13 +529,17 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   exportButton_->setStyleSheet(exportStyle(palette()));
   controlsRow->addWidget(exportButton_);
 
-  QBoxLayout* l = oneRow ? static_cast<QBoxLayout*>(new QHBoxLayout(bar)) : new QVBoxLayout(bar);
+  // Chips at the left and the controls at the right of one row while the bar holds both whole;
+  // else the controls go under the chips.
+  auto* l = new QBoxLayout(QBoxLayout::LeftToRight, bar);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
   l->addWidget(chipsBox, 0, Qt::AlignLeft);
-  if (oneRow) l->addStretch(1);
-  else l->addWidget(compare_, 0, Qt::AlignLeft);
-  l->addWidget(controls, 0, Qt::AlignLeft);
+  l->addStretch(1);
+  l->addWidget(controls);
+  new BoxDirectionByWidth(bar, l, [chipsBox, controls](int width) {
+    return width >= chipsBox->sizeHint().width() + 16 + controls->sizeHint().width();
+  });
   return bar;
 }
 
@@ -811,12 +833,7 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   scol->addStretch(1);
 
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(donutCard, 1, Qt::AlignTop);
-    row->addWidget(monthly, 2, Qt::AlignTop);
-    row->addWidget(shortcuts, 1, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{donutCard, 1}, {monthly, 2}, {shortcuts, 1}}));
   } else {
     col->addWidget(donutCard);
     col->addWidget(monthly);
@@ -904,11 +921,7 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
     hcol->addWidget(new HourlySalesChart(f.salesByHour, hourly));
   }
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(payments, 1, Qt::AlignTop);
-    row->addWidget(hourly, 2, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{payments, 1}, {hourly, 2}}));
   } else {
     col->addWidget(payments);
     col->addWidget(hourly);
@@ -968,11 +981,7 @@ QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
   }
   pcol->addStretch(1);
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(top, 1, Qt::AlignTop);
-    row->addWidget(profit, 1, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{top, 1}, {profit, 1}}));
   } else {
     col->addWidget(top);
     col->addWidget(profit);

@@ -40,6 +40,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/sales/application/sale_providers.h"
@@ -380,9 +381,15 @@ void SalesScreen::build() {
   table_->setFrameShape(QFrame::NoFrame);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* headerView = table_->horizontalHeader();
-  headerView->setSectionResizeMode(QHeaderView::Stretch);
-  headerView->setSectionResizeMode(SaleRowsModel::Actions, QHeaderView::Fixed);
-  headerView->resizeSection(SaleRowsModel::Actions, 80);
+  using Fit = TableColumn::Fit;
+  tableColumns_ = new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
+                            {SaleRowsModel::Date, Fit::Content},
+                            {SaleRowsModel::Cashier, Fit::Fill, 140},
+                            {SaleRowsModel::Lines, Fit::Content, 0, 3},
+                            {SaleRowsModel::Amount, Fit::Content},
+                            {SaleRowsModel::Method, Fit::Content, 0, 2},
+                            {SaleRowsModel::Status, Fit::Content, 0, 1},
+                            {SaleRowsModel::Actions, Fit::Fixed, 80}});
   headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   headerView->setHighlightSections(false);
   lists_->addWidget(table_);
@@ -435,6 +442,7 @@ void SalesScreen::build() {
 
   sidePanel_ = buildSidePanel();
   columns->addWidget(sidePanel_);
+  tableColumns_->yieldSidePanel(sidePanel_, columns->spacing());
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("pagination"));
@@ -465,6 +473,8 @@ void SalesScreen::build() {
 
   addButton_ = new FloatingAddButton(QStringLiteral("Satış Ekle"), Glyph::Add, [this] { addSale(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(lists_);
+  addButton_->keepClear(sidePanel_);
 }
 
 QWidget* SalesScreen::buildSidePanel() {
