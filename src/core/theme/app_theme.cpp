@@ -118,9 +118,10 @@ QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width
 QAbstractSpinBox::up-arrow { image: url(:/images/chevron_up_@glyph.svg); width: 14px; height: 14px; }
 QAbstractSpinBox::down-arrow { image: url(:/images/chevron_down_@glyph.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView {
-  background: @menu; color: @onSurface; border: 1px solid @outlineVariant; padding: 6px; outline: 0;
+  background: @menu; color: @onSurface; border: 1px solid @outlineVariant; outline: 0;
   selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer;
 }
+QComboBox QAbstractItemView::item { padding: 6px 10px; }
 
 QPushButton {
   background: @surfaceContainerLow; color: @primary; border: 1px solid @outlineVariant; border-radius: 14px;
