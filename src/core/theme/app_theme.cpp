@@ -138,6 +138,7 @@ QPushButton[variant="tonal"]:hover { background: @tonalHover; }
 QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: @primaryHover; }
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; font-size: 14px; }
+QPushButton[variant="text"][danger="true"] { color: @error; }
 QPushButton[variant="danger"] { background: @dangerFill; color: @onDanger; border: none; padding: 16px 24px; }
 QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled, QPushButton[variant="danger"]:disabled {
   background: @disabledFill; color: @muted;
