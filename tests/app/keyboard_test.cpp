@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPropertyAnimation>
 
 #include "app/application.h"
@@ -14,6 +16,8 @@
 #include "core/shell/shell_bottom_bar.h"
 #include "core/shell/shell_sidebar.h"
 #include "core/widgets/overlay_route.h"
+#include "features/dashboard/presentation/dashboard_header.h"
+#include "screenshot_walk.h"
 #include "app_test_options.h"
 #include "test_support.h"
 
@@ -157,6 +161,39 @@ TEST_F(KeyboardTest, TheFocusRingIsVisibleInTheLightAndDarkThemes) {
       EXPECT_GT(distance, 200);
     }
   }
+}
+
+// Choosing a theme in the account menu switches it at once and leaves the menu open, in the
+// new colours.
+TEST_F(KeyboardTest, TheAccountMenuStaysOpenAcrossAThemeChoice) {
+  start(1280);
+  signUpOwner();
+  auto openMenu = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible() && menu->findChild<QWidget*>("themeToggle"))
+        return menu;
+    return static_cast<QMenu*>(nullptr);
+  };
+  ProfileChip* chip = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (chip = findIn<ProfileChip>(app->router().currentPage())) && chip->isVisible(); }));
+  chip->openAccountMenu();
+  ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
+  const bool wasDark = app->window().palette().color(QPalette::Window).lightness() < 128;
+  QPointer<QMenu> before = openMenu();
+  const QRect place = before->geometry();
+  auto* choice = before->findChild<ClickableRow*>(wasDark ? "sun" : "moon");
+  ASSERT_NE(choice, nullptr);
+  choice->click();
+  ASSERT_TRUE(waitUntil([&] { return (app->window().palette().color(QPalette::Window).lightness() < 128) != wasDark; }));
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr && menu != before; }, 3000)) << "the menu closed";
+  EXPECT_FALSE(before) << "the old menu, in the old colours, is gone";
+  EXPECT_EQ(menu->findChild<QLabel*>("themeModeText")->text(), wasDark ? "Açık tema" : "Koyu tema");
+  EXPECT_EQ(menu->geometry(), place) << "where it was";
+  int open = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMenu*>(w) && w->isVisible()) ++open;
+  EXPECT_EQ(open, 1);
 }
 
 }  // namespace

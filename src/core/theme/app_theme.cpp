@@ -118,9 +118,10 @@ QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width
 QAbstractSpinBox::up-arrow { image: url(:/images/chevron_up_@glyph.svg); width: 14px; height: 14px; }
 QAbstractSpinBox::down-arrow { image: url(:/images/chevron_down_@glyph.svg); width: 14px; height: 14px; }
 QComboBox QAbstractItemView {
-  background: @menu; color: @onSurface; border: 1px solid @outlineVariant; padding: 6px; outline: 0;
+  background: @menu; color: @onSurface; border: 1px solid @outlineVariant; outline: 0;
   selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer;
 }
+QComboBox QAbstractItemView::item { padding: 6px 10px; }
 
 QPushButton {
   background: @surfaceContainerLow; color: @primary; border: 1px solid @outlineVariant; border-radius: 14px;
@@ -137,6 +138,7 @@ QPushButton[variant="tonal"]:hover { background: @tonalHover; }
 QPushButton[variant="outlined"] { background: transparent; color: @primary; border: 1px solid @outline; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover { background: @primaryHover; }
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; padding: 8px 12px; font-size: 14px; }
+QPushButton[variant="text"][danger="true"] { color: @error; }
 QPushButton[variant="danger"] { background: @dangerFill; color: @onDanger; border: none; padding: 16px 24px; }
 QPushButton[variant="filled"]:disabled, QPushButton[variant="tonal"]:disabled, QPushButton[variant="danger"]:disabled {
   background: @disabledFill; color: @muted;

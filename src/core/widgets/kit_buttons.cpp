@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "core/widgets/kit_style.h"
 
@@ -15,6 +16,14 @@ constexpr qreal kButtonRadius = 12;
 
 bool isKeyboardReason(Qt::FocusReason reason) {
   return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+// White, or near-black on a light fill (a pale theme colour), where white would barely show.
+QColor readableOn(const QColor& fill) {
+  auto linear = [](qreal c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  const qreal luminance =
+      0.2126 * linear(fill.redF()) + 0.7152 * linear(fill.greenF()) + 0.0722 * linear(fill.blueF());
+  return luminance > 0.4 ? QColor(0x1B, 0x1B, 0x1F) : QColor(Qt::white);
 }
 
 void paintFocusRing(QPainter& p, const QRectF& r, qreal radius, const QColor& color) {
@@ -80,7 +89,9 @@ void KitButton::paintEvent(QPaintEvent*) {
   switch (variant_) {
     case Variant::Filled:
       fill = fill_.value_or(QColor::fromRgba(s.primary));
-      content = fill_ ? QColor(Qt::white) : QColor::fromRgba(s.onPrimary);
+      // A fill of the caller's: white on it, or near-black where the fill is light (the dark
+      // theme's pale primary), so the label always reads.
+      content = fill_ ? readableOn(*fill_) : QColor::fromRgba(s.onPrimary);
       if (property("danger").toBool()) {
         // The dark scheme's error is a pale pink meant for text: its container is the red there.
         fill = QColor::fromRgba(c.dark ? s.errorContainer : s.error);
@@ -94,6 +105,8 @@ void KitButton::paintEvent(QPaintEvent*) {
     case Variant::Outlined:
       content = enabled ? c.strongText : kit::withAlpha(s.onSurface, 0.38);
       border = enabled ? QColor::fromRgba(s.outline) : kit::withAlpha(s.onSurface, 0.12);
+      // A destructive action: the theme's error colour for text and outline.
+      if (enabled && property("danger").toBool()) content = border = QColor::fromRgba(s.error);
       break;
     case Variant::Text:
       content = enabled ? QColor::fromRgba(s.primary) : kit::withAlpha(s.onSurface, 0.38);

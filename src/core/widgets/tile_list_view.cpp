@@ -1,8 +1,6 @@
 #include "core/widgets/tile_list_view.h"
 
-#include <QKeyEvent>
-
-#include "core/widgets/kit_style.h"
+#include "core/widgets/row_keys.h"
 
 namespace zentrova {
 
@@ -16,19 +14,14 @@ TileListView::TileListView(QWidget* parent, const QString& name) : QListView(par
   setFrameShape(QFrame::NoFrame);
   setMouseTracking(true);
   viewport()->setAutoFillBackground(false);
-}
-
-void TileListView::keyPressEvent(QKeyEvent* event) {
-  const int row = currentIndex().row();
-  if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-    if (open) kit::invokeSafely([&] { open(row); }, "tile list key");
-    return;
-  }
-  if (row >= 0 && event->key() == Qt::Key_Delete) {
-    if (remove) kit::invokeSafely([&] { remove(row); }, "tile list key");
-    return;
-  }
-  QListView::keyPressEvent(event);
+  RowKeyActions keys;
+  keys.open = [this](int row) {
+    if (open) open(row);
+  };
+  keys.remove = [this](int row) {
+    if (remove) remove(row);
+  };
+  installRowKeys(this, std::move(keys));
 }
 
 }  // namespace zentrova

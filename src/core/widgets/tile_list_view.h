@@ -6,7 +6,7 @@
 namespace zentrova {
 
 // A list of painted tiles (a delegate draws each row): no selection, no frame, per-pixel
-// scrolling, hover tracking. Enter opens the current row (`open`), Delete asks to remove it
+// scrolling, hover tracking, one Tab stop. Enter opens the current row (`open`), Delete asks to remove it
 // (`remove`); what they throw stays inside.
 class TileListView : public QListView {
  public:
@@ -14,9 +14,6 @@ class TileListView : public QListView {
   std::function<void(int row)> remove;
 
   explicit TileListView(QWidget* parent = nullptr, const QString& name = {});
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace zentrova

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QFile>
 
 #include "core/theme/app_theme.h"
@@ -97,6 +101,40 @@ TEST(AppThemeTest, ControllerFollowsTheModeAndSystemMeansThePlatform) {
 
     modes.setThemeMode(ThemeMode::Dark);
     ASSERT_TRUE(waitUntil([&] { return controller.brightness() == Brightness::Dark; }));
+  }
+  QApplication::setPalette(before);
+  qApp->setStyleSheet(beforeSheet);
+}
+
+// A drop-down opens with every option whole (the last one too) and inside the screen.
+TEST(AppThemeTest, ADropDownShowsEveryOptionWhole) {
+  const QPalette before = QApplication::palette();
+  const QString beforeSheet = qApp->styleSheet();
+  const QStringList cases[] = {{"10", "25", "50", "100"},
+                               {"Ürün ekle sayfasını aç", "Sadece uyarı göster", "Hiçbir şey yapma"}};
+  for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+    const ThemeData theme = AppTheme::forBrightness(b);
+    QApplication::setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
+    for (const QStringList& options : cases) {
+      SCOPED_TRACE(options.join(", ").toStdString());
+      QWidget window;
+      window.resize(600, 400);
+      auto* combo = new QComboBox(&window);
+      combo->addItems(options);
+      combo->setGeometry(20, 300, 240, 48);  // low in the window, as the page size is
+      window.show();
+      combo->showPopup();
+      QAbstractItemView* view = combo->view();
+      ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
+      zentrova::testing::drainEvents();
+      const QRect last = view->visualRect(combo->model()->index(combo->count() - 1, 0));
+      EXPECT_LE(last.bottom(), view->viewport()->height() - 1) << "the last option is cut";
+      EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << "a few options need no scrolling";
+      const QRect popup = view->window()->geometry();
+      EXPECT_TRUE(combo->screen()->availableGeometry().contains(popup));
+      combo->hidePopup();
+    }
   }
   QApplication::setPalette(before);
   qApp->setStyleSheet(beforeSheet);

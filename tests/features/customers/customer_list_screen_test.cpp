@@ -14,6 +14,7 @@
 
 #include "core/widgets/app_bar.h"
 #include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/widget_test_helpers.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
 #include "features/customers/presentation/widgets/customer_summary_panel.h"
@@ -343,4 +344,35 @@ TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
   screen->setSearchText(QStringLiteral("yok böyle biri"));
   EXPECT_EQ(title->text(), "Aramanızla eşleşen müşteri yok");
   EXPECT_TRUE(title->isVisible());
+}
+
+// The table is one Tab stop: Tab from the search comes onto its first row, the arrows move,
+// Space ticks the row and keeps the place, Enter opens the statement, Tab goes on past it.
+TEST_F(CustomerListScreenTest, TheTableIsOneTabStopWhereSpaceTicksAndEnterOpens) {
+  put("a", "Ali", 100);
+  put("b", "Berk", 0);
+  put("c", "Cem", 0);
+  auto* screen = open();
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  QTableView* table = screen->table();
+  table->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return table->hasFocus(); }));
+  EXPECT_EQ(table->currentIndex().row(), 0);
+  pressKey(table, Qt::Key_Down);
+  pressKey(table, Qt::Key_Space);
+  EXPECT_EQ(screen->selection(), QSet<QString>{"b"});
+  pressKey(table, Qt::Key_Down);
+  pressKey(table, Qt::Key_Space);
+  EXPECT_EQ(screen->selection().size(), 2);
+  pressKey(table, Qt::Key_Space);
+  EXPECT_EQ(screen->selection().size(), 1) << "Space unticks";
+  pressKey(table, Qt::Key_Up);
+  pressKey(table, Qt::Key_Return);
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0], "/customers/b");
+
+  pressKey(table, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table) << "Tab leaves the table";
+  EXPECT_FALSE(table->isAncestorOf(QApplication::focusWidget()));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -121,6 +123,43 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].getString("paymentMethod"), "transfer");
   EXPECT_TRUE(stored[0].get("dueDate") && stored[0].get("dueDate")->isNull()) << "a collection never posts a due date";
+}
+
+// A new entry starts in its amount, so the keyboard alone posts one: type, Enter.
+TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves) {
+  putCustomer("c1", "Ayşe", 0);
+  CustomerDetailScreen* screen = openStatement("c1");
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  for (const TransactionType type : {TransactionType::debt, TransactionType::payment}) {
+    screen->openAddSheet(type);
+    OverlayRoute* sheet = topRoute();
+    auto* amount = sheet->findChild<QLineEdit*>("amountField");
+    ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); })) << "no initial focus";
+    for (const QChar c : QString("25")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(amount, &enter);
+    EXPECT_FALSE(sheet->isPresent()) << "Enter in the amount saves";
+    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); }, 3000));
+  }
+  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }, 3000));
+  EXPECT_EQ(balance("c1"), 0.0);
+
+  // Editing leaves the focus alone; an invalid amount keeps the sheet open on Enter.
+  const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
+  showEditTransactionSheet(screen, services(), "c1", entry);
+  OverlayRoute* sheet = topRoute();
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  drainEvents();
+  EXPECT_FALSE(amount->hasFocus());
+  amount->setText("abc");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(amount, &enter);
+  EXPECT_TRUE(sheet->isPresent());
+  EXPECT_EQ(sheet->findChild<QLabel*>("amountError")->text(), "Geçerli bir tutar girin");
 }
 
 TEST_F(StatementScreenTest, ACustomerDeletedBeforeSavingWritesNothing) {

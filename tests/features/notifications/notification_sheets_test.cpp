@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMainWindow>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimeEdit>
 
 #include "core/widgets/kit_buttons.h"
@@ -360,6 +362,17 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   window.findChild<QTimeEdit*>("quietTimeEdit")->setTime(QTime(6, 0));
   press("İptal");
   EXPECT_EQ(settings->quietHoursProvider().state()->get().startMinutes, 1410);
+
+  // Enter in the time takes it, as "Tamam" does.
+  screen->pickTime(true);
+  drainEvents();
+  auto* edit = window.findChild<QTimeEdit*>("quietTimeEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setTime(QTime(5, 45));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }, 2000));
+  EXPECT_EQ(settings->quietHoursProvider().state()->get().startMinutes, 5 * 60 + 45);
 
   screen->resetButton()->click();
   drainEvents();

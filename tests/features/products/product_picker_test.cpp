@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 
+#include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
+#include "features/products/presentation/widgets/catalog_item_picker_sheet.h"
 #include "features/products/application/product_providers.h"
+#include "core/widgets/widget_test_helpers.h"
 #include "test_support.h"
 
 namespace zentrova {
@@ -89,6 +95,58 @@ TEST(ProductPickerTest, TheSheetSaysWhyItIsEmptyAndAnswersTheChoice) {
   sheet->pop();
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_FALSE(answer->has_value()) << "closed without a choice";
+}
+
+// Typing right after the picker opens lands in the search; Down goes into the list, Enter
+// picks, and Tab comes round to the search again.
+TEST(ProductPickerTest, TheKeyboardAloneSearchesAndPicks) {
+  testing::TempDir dir;
+  auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+  auto db = docstore::Database::openEmbedded(dir.path(), clock);
+  ProductProviders providers(*db, QStringLiteral("123456"));
+  db->doc("businesses/123456/products/p1").set({{"name", "Kalem"}, {"price", 12.5}, {"stock", 20.0}});
+  db->doc("businesses/123456/products/p2").set({{"name", "Silgi"}, {"price", 5.0}, {"stock", 20.0}});
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+
+  for (const bool catalogue : {false, true}) {
+    SCOPED_TRACE(catalogue ? "catalogue" : "products");
+    std::optional<std::optional<Product>> answer;
+    auto done = [&](std::optional<Product> p) { answer = p; };
+    ModalSheet* sheet = catalogue ? showCatalogItemPickerSheet(&window, providers, false, {}, done)
+                                  : showProductPickerSheet(&window, providers, done);
+    QPointer<ModalSheet> guard(sheet);
+    const QString name = catalogue ? "catalogPicker" : "productPicker";
+    auto* search = sheet->findChild<QLineEdit*>(name + "Search");
+    auto* list = sheet->findChild<QListView*>(name + "List");
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus() && list->isVisible(); }));
+    for (const QChar c : QString("sil")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    EXPECT_EQ(search->text(), "sil");
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
+
+    // Round the sheet with Tab: the search is one of its stops.
+    testing::pressKey(search, Qt::Key_Tab);
+    bool reached = false;
+    for (int i = 0; i < 8 && !reached; ++i) {
+      testing::pressKey(QApplication::focusWidget(), Qt::Key_Tab);
+      reached = QApplication::focusWidget() == search;
+    }
+    EXPECT_TRUE(reached) << "Tab never comes back to the search";
+
+    testing::pressKey(search, Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    testing::pressKey(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ((*answer)->id, "p2");
+    ASSERT_TRUE(waitUntil([&] { return !guard; }, 3000));
+  }
 }
 
 }  // namespace

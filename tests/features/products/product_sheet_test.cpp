@@ -85,6 +85,22 @@ TEST_F(ProductScreensFixture, PickFromListShowsOnlyWithSuggestions) {
   EXPECT_EQ(category->completer()->completionModel()->rowCount(), 1);
   category->completer()->popup()->hide();
 
+  // Tab into the field opens the list; Escape closes it for good, though the focus comes back.
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  field(sheet, "productName")->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return field(sheet, "productName")->hasFocus(); }));
+  ASSERT_FALSE(category->completer()->popup()->isVisible());
+  category->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return category->completer()->popup()->isVisible(); }));
+  pressKey(category->completer()->popup(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !category->completer()->popup()->isVisible() && category->hasFocus(); }));
+  for (int i = 0; i < 3; ++i) drainEvents();
+  EXPECT_FALSE(category->completer()->popup()->isVisible()) << "the list opened again by itself";
+  // Tab goes on out of the field.
+  pressKey(category, Qt::Key_Tab);
+  EXPECT_FALSE(category->hasFocus());
+
   products().doc("a").update(docstore::MapValue{{"supplier", "Toptan A.Ş."}});
   ASSERT_TRUE(waitUntil([&] { return pick(supplier)->isVisible(); }));
 }

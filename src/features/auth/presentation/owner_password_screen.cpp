@@ -163,6 +163,7 @@ void OwnerPasswordScreen::build() {
   statusRow->addLayout(statusTexts, 1);
   remove_ = new QPushButton(QStringLiteral("Kaldır"), status);
   remove_->setProperty("variant", QStringLiteral("text"));
+  remove_->setProperty("danger", true);
   remove_->setCursor(Qt::PointingHandCursor);
   remove_->setAutoDefault(false);
   statusRow->addWidget(remove_);

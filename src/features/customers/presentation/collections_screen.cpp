@@ -37,6 +37,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/row_keys.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
@@ -283,6 +284,18 @@ void CollectionsScreen::build() {
   };
   lists_->addWidget(list_);
   left->addWidget(lists_, 1);
+  // The row's buttons are the mouse's; the keyboard has Enter and the menu key on the row.
+  RowKeyActions tableKeys;
+  tableKeys.open = [guard](int row) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = guard->tableModel_->at(row); e && !e->customerId.isEmpty())
+      openStatement(guard->services_, e->customerId);
+  };
+  tableKeys.menu = [guard](int row, const QPoint& at) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = guard->tableModel_->at(row)) guard->showMenu(LedgerTransaction(*e), at);
+  };
+  installRowKeys(table_, std::move(tableKeys));
 
   side_ = buildSidePanel(content);
   main->addWidget(side_);
@@ -479,6 +492,8 @@ void CollectionsScreen::refreshPage() {
     more->setOnClick([guard, more, entry] {
       if (guard) guard->showMenu(entry, more->mapToGlobal(QPoint(0, more->height())));
     });
+    eye->setFocusPolicy(Qt::NoFocus);
+    more->setFocusPolicy(Qt::NoFocus);
     h->addWidget(eye);
     h->addWidget(more);
     table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);

@@ -43,6 +43,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/row_keys.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
@@ -485,6 +486,17 @@ void CustomerListScreen::build() {
     if (!c) return;
     openRowMenu(*c, table_->viewport()->mapToGlobal(at));
   });
+  RowKeyActions tableKeys;
+  tableKeys.open = [this](int row) {
+    if (const Customer* c = tableModel_->at(row)) openCustomer(c->id);
+  };
+  tableKeys.toggle = [this](int row) {
+    if (const Customer* c = tableModel_->at(row)) toggleSelected(QString(c->id));
+  };
+  tableKeys.menu = [this](int row, const QPoint& at) {
+    if (const Customer* c = tableModel_->at(row)) openRowMenu(Customer(*c), at);
+  };
+  installRowKeys(table_, std::move(tableKeys));
   lists_->addWidget(table_);
 
   cards_ = new QListView(lists_);
@@ -501,6 +513,9 @@ void CustomerListScreen::build() {
                    [this](const QModelIndex& index) { openCustomer(index.data(IdRole).toString()); });
   QObject::connect(cards_, &QListView::clicked, this,
                    [this](const QModelIndex& index) { openCustomer(index.data(IdRole).toString()); });
+  RowKeyActions cardKeys;
+  cardKeys.open = [this](int row) { openCustomer(cardModel_->index(row, 0).data(IdRole).toString()); };
+  installRowKeys(cards_, std::move(cardKeys));
   lists_->addWidget(cards_);
   listRow->addWidget(lists_, 1);
 

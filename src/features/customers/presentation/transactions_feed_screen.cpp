@@ -35,6 +35,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/row_keys.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
@@ -437,6 +438,12 @@ void TransactionsFeedScreen::build() {
     if (const Customer* c = guard->tableModel_->at(index.row())) openStatement(guard->services_, c->id);
   });
   wideStack_->addWidget(table_);
+  RowKeyActions tableKeys;
+  tableKeys.open = [guard](int row) {
+    if (!guard) return;
+    if (const Customer* c = guard->tableModel_->at(row)) openStatement(guard->services_, QString(c->id));
+  };
+  installRowKeys(table_, std::move(tableKeys));
   wh->addWidget(wideStack_, 1);
   side_ = buildSidePanel(wideBody_);
   wh->addWidget(side_);

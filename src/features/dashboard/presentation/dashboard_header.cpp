@@ -253,6 +253,11 @@ void NotificationsButton::paintEvent(QPaintEvent*) {
 
 // --- profile chip and account menu ---
 
+namespace {
+// Set on the window while a theme chosen in the account menu rebuilds the page.
+constexpr char kReopenMenuProperty[] = "reopenAccountMenu";
+}  // namespace
+
 ProfileChip::ProfileChip(const DashboardServices& services, bool compact, QWidget* parent)
     : ClickableRow(parent, compact ? 15 : 12), services_(services), compact_(compact) {
   setToolTip(QStringLiteral("Hesap"));
@@ -465,6 +470,10 @@ QMenu* ProfileChip::buildAccountMenu() {
     segLine->addWidget(new IconBadge(moon ? AnyIcon(DashIcon::Moon) : AnyIcon(DashIcon::Sun), selected ? primary : dash::kGrey,
                                      20, IconBadge::Shape::Plain, seg));
     seg->setOnClick([this, moon, modeText] {
+      // The switch builds the dashboard, this chip and its menu again: the chip built then
+      // opens the menu anew, in the new colours, so it stays open for the user.
+      if (moon != kit::isDark(this))
+        if (QWidget* w = window()) w->setProperty(kReopenMenuProperty, true);
       if (services_.setThemeMode) services_.setThemeMode(moon ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
       modeText->setText(moon ? QStringLiteral("Koyu tema") : QStringLiteral("Açık tema"));
     });
@@ -479,6 +488,17 @@ QMenu* ProfileChip::buildAccountMenu() {
   menuEntry(menu, DashIcon::Logout, QStringLiteral("Çıkış Yap"), QStringLiteral("Hesabınızdan güvenli şekilde çıkış yapın"),
             QStringLiteral("signout"), dash::kRed700, choose);
   return menu;
+}
+
+void ProfileChip::showEvent(QShowEvent* event) {
+  ClickableRow::showEvent(event);
+  QWidget* w = window();
+  if (!w || !w->property(kReopenMenuProperty).toBool()) return;
+  w->setProperty(kReopenMenuProperty, false);
+  // Once the new page has laid itself out, so the menu opens under the chip.
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible()) openAccountMenu();
+  });
 }
 
 void ProfileChip::openAccountMenu() {

@@ -90,6 +90,9 @@ class ProfileChip : public ClickableRow {
   // The sign-out question; only a yes signs out.
   void confirmSignOut();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void refresh();
   const DashboardServices& services_;

@@ -23,6 +23,23 @@ namespace zentrova {
 
 namespace {
 
+// The time of a quiet-hours dialog: Enter takes it, as the dialog's "Tamam" does.
+class EnterTimeEdit : public QTimeEdit {
+ public:
+  using QTimeEdit::QTimeEdit;
+  std::function<void()> onEnter;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QTimeEdit::keyPressEvent(event);  // takes what was typed first
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && onEnter) {
+      event->accept();
+      kit::invokeSafely(onEnter, "quiet time enter");
+    }
+  }
+};
+
 constexpr QRgb kTeal = 0xFF0F766E;
 constexpr QRgb kOrange = 0xFFF97316;
 constexpr QRgb kIndigo = 0xFF4F46E5;
@@ -410,7 +427,7 @@ void NotificationSettingsScreen::pickTime(bool start) {
   const int value = start ? current.startMinutes : current.endMinutes;
   auto* body = new DialogBody(start ? QStringLiteral("Başlangıç") : QStringLiteral("Bitiş"));
   body->setObjectName(QStringLiteral("quietTimeDialog"));
-  auto* edit = new QTimeEdit(QTime(value / 60, value % 60));
+  auto* edit = new EnterTimeEdit(QTime(value / 60, value % 60));
   edit->setObjectName(QStringLiteral("quietTimeEdit"));
   edit->setDisplayFormat(QStringLiteral("HH:mm"));
   edit->setMinimumHeight(44);
@@ -422,6 +439,7 @@ void NotificationSettingsScreen::pickTime(bool start) {
   auto* dialog = new OverlayDialog(window(), body);
   cancel->setOnClick([dialog] { dialog->pop(); });
   ok->setOnClick([dialog, edit] { dialog->pop(edit->time().hour() * 60 + edit->time().minute()); });
+  edit->onEnter = [ok] { ok->click(); };
   QPointer<NotificationSettingsScreen> self(this);
   dialog->setResultHandler([self, start](const QVariant& result) {
     if (!self || !result.isValid()) return;

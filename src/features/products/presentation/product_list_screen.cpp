@@ -35,6 +35,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/row_keys.h"
 #include "core/widgets/list_screen_parts.h"
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/overlay_dialog.h"
@@ -767,6 +768,12 @@ void ProductListScreen::build() {
   tiles_->remove = [this](int row) {
     if (const Product* p = tileModel_->at(row)) confirmDelete(p->id);
   };
+  // Enter and Delete are the table's own; Space ticks the row.
+  RowKeyActions tableKeys;
+  tableKeys.toggle = [this](int row) {
+    if (const Product* p = tableModel_->at(row)) toggleSelected(QString(p->id));
+  };
+  installRowKeys(table_, std::move(tableKeys));
   tiles_->swiped = [this](int row) {
     if (const Product* p = tileModel_->at(row)) confirmDelete(p->id, true);
   };

@@ -35,6 +35,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/row_keys.h"
 #include "core/widgets/list_screen_parts.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
@@ -83,41 +84,14 @@ QFrame* card(QWidget* parent, const QString& name) {
 
 // The keys and the context menu of the table and the tiles: Enter gives the current sale's
 // receipt, the menu key, Shift+F10 or a right click opens its "Diğer" menu.
-class SaleRowKeys : public QObject {
- public:
-  SaleRowKeys(QAbstractItemView* view, std::function<void(int)> activate, std::function<void(int, QPoint)> menu)
-      : QObject(view), view_(view), activate_(std::move(activate)), menu_(std::move(menu)) {
-    view->installEventFilter(this);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-      const int row = view_->indexAt(at).row();
-      if (row >= 0) kit::invokeSafely([&] { menu_(row, view_->viewport()->mapToGlobal(at)); }, "sale row menu");
-    });
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != view_ || event->type() != QEvent::KeyPress) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    const int row = view_->currentIndex().row();
-    if (row < 0) return false;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      kit::invokeSafely([&] { activate_(row); }, "sale row key");
-      return true;
-    }
-    if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier))) {
-      const QRect r = view_->visualRect(view_->currentIndex());
-      kit::invokeSafely([&] { menu_(row, view_->viewport()->mapToGlobal(r.center())); }, "sale row key");
-      return true;
-    }
-    return false;
-  }
-
- private:
-  QAbstractItemView* view_;
-  std::function<void(int)> activate_;
-  std::function<void(int, QPoint)> menu_;
-};
+void installSaleRowKeys(QAbstractItemView* view, std::function<void(int)> receipt,
+                        std::function<void(int, QPoint)> menu) {
+  RowKeyActions keys;
+  keys.open = std::move(receipt);
+  keys.menu = [menu = std::move(menu)](int row, const QPoint& at) { menu(row, at); };
+  keys.rightClickMenu = true;
+  installRowKeys(view, std::move(keys));
+}
 
 }  // namespace
 
@@ -367,7 +341,7 @@ void SalesScreen::build() {
     if (guard) guard->openRowMenu(row, at, false);
   };
   table_ = new QTableView(lists_);
-  new SaleRowKeys(table_, tableActions.receipt, tableActions.menu);
+  installSaleRowKeys(table_, tableActions.receipt, tableActions.menu);
   table_->setObjectName(QStringLiteral("salesTable"));
   tableModel_ = new SaleRowsModel(table_);
   table_->setModel(tableModel_);
@@ -415,7 +389,7 @@ void SalesScreen::build() {
   tiles_->setFrameShape(QFrame::NoFrame);
   tiles_->setMouseTracking(true);
   tiles_->viewport()->setAutoFillBackground(false);
-  new SaleRowKeys(tiles_, tileActions.receipt, tileActions.menu);
+  installSaleRowKeys(tiles_, tileActions.receipt, tileActions.menu);
   lists_->addWidget(tiles_);
 
   empty_ = text(QString(), lists_, 15);

@@ -221,7 +221,7 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   });
   buttons->addWidget(edit);
   auto* remove = new KitButton(QStringLiteral("Kaldır"), KitButton::Variant::Outlined, card);
-  remove->setStyleSheet(QStringLiteral("color: #C62828;"));
+  remove->setProperty("danger", true);
   remove->setOnClick([self, account] {
     if (self) self->deleteAccount(account);
   });

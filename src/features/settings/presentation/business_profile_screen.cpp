@@ -330,6 +330,7 @@ void BusinessProfileScreen::build() {
   dt->addWidget(settingsText(QStringLiteral("Tüm verileriniz kalıcı olarak silinecektir."), 13, QFont::Normal, true, danger));
   dr->addLayout(dt, 1);
   deleteButton_ = new KitButton(QStringLiteral("Hesabı Sil"), KitButton::Variant::Outlined, danger);
+  deleteButton_->setProperty("danger", true);
   deleteButton_->setOnClick([self] {
     if (self) self->requestAccountDeletion();
   });

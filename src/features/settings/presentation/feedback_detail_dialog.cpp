@@ -141,7 +141,7 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
     flow->addWidget(open_);
     delete_ = new KitButton(QStringLiteral("Medyayı Sil"), KitButton::Variant::Outlined, buttons);
     delete_->setObjectName(QStringLiteral("detailDelete"));
-    delete_->setStyleSheet(QStringLiteral("color: #C62828;"));
+    delete_->setProperty("danger", true);
     delete_->setOnClick([this] { deleteMedia(); });
     flow->addWidget(delete_);
     col->addWidget(buttons);

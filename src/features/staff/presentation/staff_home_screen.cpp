@@ -322,7 +322,7 @@ void StaffHomeScreen::signOut() {
   QPointer<StaffHomeScreen> self(this);
   confirmStaffAction(this, QStringLiteral("Çıkış Yap"),
                      QStringLiteral("Bu cihazdan personel çıkışı yapılsın mı? Tekrar giriş yapman gerekecek."),
-                     QStringLiteral("Çıkış Yap"), palette().color(QPalette::Highlight), [self] {
+                     QStringLiteral("Çıkış Yap"), QColor(), [self] {
                        if (self) self->confirmedSignOut();
                      });
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
@@ -211,6 +212,13 @@ class EntrySheetContent : public QWidget {
     if (!debt_ || edit) setMode(mode_);
     else setMode(EntryMode::amount);
     if (debt_) refreshDue();
+
+    // Enter in the amount saves; a new entry starts in the amount.
+    QObject::connect(amount_, &QLineEdit::returnPressed, this, [this] { save(); });
+    if (!edit && mode_ == EntryMode::amount)
+      QTimer::singleShot(0, amount_, [field = QPointer<QLineEdit>(amount_)] {
+        if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+      });
   }
 
   void save() {

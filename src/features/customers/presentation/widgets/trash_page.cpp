@@ -25,6 +25,7 @@
 #include "core/widgets/app_bar.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/kit_buttons.h"
+#include "core/widgets/row_keys.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/owner_password_confirm_dialog.h"
@@ -193,6 +194,14 @@ TrashCardList::TrashCardList(std::function<QString(const QDateTime&)> daysLeft, 
   setMouseTracking(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Enter restores the current card; Delete asks to delete it for good.
+  auto button = [this](int row, int which) {
+    if (onButton) onButton(model_->index(row, 0).data(IdRole).toString(), which);
+  };
+  RowKeyActions keys;
+  keys.open = [button](int row) { button(row, 0); };
+  keys.remove = [button](int row) { button(row, 1); };
+  installRowKeys(this, std::move(keys));
 }
 
 void TrashCardList::setRows(std::vector<TrashRow> rows) { model_->setRows(std::move(rows)); }
@@ -204,16 +213,6 @@ void TrashCardList::mouseReleaseEvent(QMouseEvent* e) {
   if (!index.isValid() || e->button() != Qt::LeftButton || !onButton) return;
   for (int i = 0; i < 2; ++i)
     if (buttonRect(visualRect(index), i).contains(e->pos())) return onButton(index.data(IdRole).toString(), i);
-}
-
-void TrashCardList::keyPressEvent(QKeyEvent* e) {
-  // Enter restores the focused card; Delete asks to delete it for good.
-  if (currentIndex().isValid() && onButton &&
-      (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Delete)) {
-    onButton(currentIndex().data(IdRole).toString(), e->key() == Qt::Key_Delete ? 1 : 0);
-    return;
-  }
-  QListView::keyPressEvent(e);
 }
 
 TrashPage::TrashPage(const CustomerScreenServices& services, OwnerLockServices ownerLock, const QString& title,

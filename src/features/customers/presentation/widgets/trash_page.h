@@ -47,7 +47,6 @@ class TrashCardList : public QListView {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TrashRowModel* model_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,7 +147,10 @@ class AutocompleteField : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == edit_ && event->type() == QEvent::FocusIn && !suggestions_.isEmpty()) {
+    // Coming to the field opens the list; the focus coming back as the list (or a dialog, or
+    // the window) closes does not, or the list could never be closed.
+    if (watched == edit_ && event->type() == QEvent::FocusIn && !suggestions_.isEmpty() &&
+        cameToTheField(static_cast<QFocusEvent*>(event)->reason())) {
       QTimer::singleShot(0, this, [this] {
         if (edit_->hasFocus()) offer();
       });
@@ -155,6 +159,10 @@ class AutocompleteField : public QObject {
   }
 
  private:
+  static bool cameToTheField(Qt::FocusReason reason) {
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+  }
+
   QLineEdit* edit_;
   QStringListModel* model_;
   QCompleter* completer_;

@@ -4,6 +4,7 @@
 #include "features/products/presentation/widgets/product_picker_setup.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -187,7 +189,6 @@ class ProductPickerContent : public QWidget {
     search_->setObjectName(name + QStringLiteral("Search"));
     search_->setPlaceholderText(setup_.searchHint);
     search_->addAction(glyphIcon(Glyph::Search), QLineEdit::LeadingPosition);
-    search_->setFocusPolicy(Qt::ClickFocus);  // no initial focus
     search_->setMinimumHeight(44);
     column->addWidget(search_);
 
@@ -236,7 +237,25 @@ class ProductPickerContent : public QWidget {
     };
     QObject::connect(list_, &QListView::clicked, this, choose);
     QObject::connect(list_, &QListView::activated, this, choose);
+    // Down from the search goes into the list, so the keyboard alone can pick.
+    search_->installEventFilter(this);
     refresh();
+    // Typing right after the picker opens lands in the search.
+    QTimer::singleShot(0, search_, [field = QPointer<QLineEdit>(search_)] {
+      if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == search_ && event->type() == QEvent::KeyPress && stack_->currentWidget() == list_) {
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        list_->setCurrentIndex(model_->index(0, 0));
+        list_->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
   }
 
  private:

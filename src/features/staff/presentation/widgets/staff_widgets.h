@@ -75,7 +75,7 @@ class StaffBusyButton : public QPushButton {
 };
 
 // A question in a dialog of `parent`'s window with "İptal" and a confirming button in
-// `confirmColor`; `onConfirm` runs only for yes and only while `parent` lives. The lock and a
+// `confirmColor` (the theme's primary while invalid); `onConfirm` runs only for yes and only while `parent` lives. The lock and a
 // sign-out close the dialog without an answer.
 void confirmStaffAction(QWidget* parent, const QString& title, const QString& text, const QString& confirmLabel,
                         const QColor& confirmColor, std::function<void()> onConfirm);
