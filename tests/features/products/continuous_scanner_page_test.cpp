@@ -10,7 +10,10 @@
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/shell_overlays.h"
 #include "core/widgets/widget_test_helpers.h"
+#include "barcode_labels.h"
 #include "features/products/presentation/widgets/barcode_scanner_screens.h"
+#include "platform/camera/image_file_scanner_backend.h"
+#include "product_screens_fixture.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -88,6 +91,29 @@ TEST(ContinuousScannerPage, ShowsSearchingUntilTheLookupAnswers) {
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->empty());
   drainEvents();
+}
+
+class ContinuousScannerStoreTest : public ProductScreensFixture {};
+
+// A 48-MP photo of a label whose EAN-13 begins with 0, scanned from a folder, finds the product
+// stored earlier under the label's 12-digit UPC-A form, through the application's lookup.
+TEST_F(ContinuousScannerStoreTest, ALargePhotoOfAZeroLeadingLabelFindsTheStoredProduct) {
+  TempDir dir;
+  ASSERT_TRUE(savePhoto48Mp(dir.file("photo.jpg"), ZXing::BarcodeFormat::EAN13, "0012345678905"));
+  put("p1", "Un 1 kg", 4, QStringLiteral("012345678905"));
+  ScannerServices scanner;
+  const QString folder = dir.path();
+  scanner.backends = [folder] { return std::make_unique<camera::ImageFileScannerBackend>(folder); };
+  std::optional<std::vector<ScannedCartItem>> result;
+  QPointer<QWidget> page =
+      showContinuousBarcodeScannerScreen(&host, scanner, productScanLookup(providers->get<ProductProviders>()),
+                                         [&](std::vector<ScannedCartItem> items) { result = items; });
+  ASSERT_TRUE(page);
+  auto* status = page->findChild<QLabel*>("scannerStatus");
+  auto* list = page->findChild<QListView*>("scannedLinesList");
+  ASSERT_TRUE(status && list);
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }, 60000)) << status->text().toStdString();
+  EXPECT_EQ(status->text(), "Un 1 kg eklendi");
 }
 
 }  // namespace

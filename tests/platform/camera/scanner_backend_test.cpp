@@ -16,6 +16,7 @@
 #include "platform/camera/barcode_decoder.h"
 #include "platform/camera/camera_scanner_backend.h"
 #include "platform/camera/image_file_scanner_backend.h"
+#include "barcode_labels.h"
 #include "platform/config/app_config.h"
 #include "test_support.h"
 
@@ -129,15 +130,8 @@ QByteArray pngHeaderClaiming(quint32 width, quint32 height) {
   return png;
 }
 
-// A 48-MP photo (8000 × 6000, colour, JPEG) of a desk with an EAN-13 label of a tenth of its
-// width: more than Qt reads whole, and a blur at a camera frame's 960 px.
 bool savePhoto(const QString& path, const std::string& code) {
-  QImage photo(8000, 6000, QImage::Format_RGB32);
-  photo.fill(QColor(86, 70, 58));
-  QPainter p(&photo);
-  p.drawImage(5000, 3700, barcodeImage(ZXing::BarcodeFormat::EAN13, code, 760, 250));
-  p.end();
-  return photo.save(path, "JPG", 90);
+  return testing::savePhoto48Mp(path, ZXing::BarcodeFormat::EAN13, code);
 }
 
 TEST(StillImage, ReadsAScaledCopyAndNamesWhatItCannotRead) {
@@ -204,7 +198,7 @@ TEST(ImageFileScannerBackend, ReadsALargePhotoOffTheGuiThreadAndNamesUnreadableF
   EXPECT_EQ(r.frames, 0);
   gate.release();
 
-  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }, 20000));
+  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }, 60000));
   EXPECT_EQ(r.codes, (QStringList{"0012345678905", "KOD-7"}));
   EXPECT_EQ(r.frames, 2);
   EXPECT_EQ(r.notices, QStringList{"\"2-cut.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil."});

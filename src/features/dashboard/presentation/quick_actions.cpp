@@ -68,20 +68,23 @@ void scanFlow(QWidget* origin, const SharedDashboardServices& services, bool fro
   if (!services->hooks.scanBarcode) return;
   services->hooks.scanBarcode(origin, [guard, services, fromSheet](const std::optional<QString>& code) {
     if (!code || code->isEmpty() || !stillShown(guard)) return;
-    std::optional<Product> product;
+    auto show = [guard, services, fromSheet, code = *code](const std::optional<Product>& product) {
+      if (!stillShown(guard)) return;
+      if (!product && fromSheet && services->notFoundAction &&
+          services->notFoundAction() == BarcodeNotFoundAction::openCreateProductDirectly) {
+        callHook(services->hooks.addProduct, guard.data(), std::optional<QString>(code));
+        return;
+      }
+      callHook(services->hooks.productQuickLookup, guard.data(), code, product);
+    };
+    if (!services->lookupBarcode) return show(std::nullopt);
     try {
-      if (services->findByBarcode) product = services->findByBarcode(*code);
+      // The answer comes later: the page goes on meanwhile. A failed lookup shows the
+      // not-found form; the user can still add the product there.
+      services->lookupBarcode(*code, guard.data(), [show](const ScanLookupAnswer& a) { show(a.product); });
     } catch (...) {
-      // A failed lookup shows the not-found form; the user can still add the product there.
-      product.reset();
+      show(std::nullopt);
     }
-    if (!stillShown(guard)) return;
-    if (!product && fromSheet && services->notFoundAction &&
-        services->notFoundAction() == BarcodeNotFoundAction::openCreateProductDirectly) {
-      callHook(services->hooks.addProduct, guard.data(), std::optional<QString>(*code));
-      return;
-    }
-    callHook(services->hooks.productQuickLookup, guard.data(), *code, product);
   });
 }
 
