@@ -87,25 +87,39 @@ docstore::MapValue SaleReturn::toMap() const {
   return m;
 }
 
+SaleReturn SaleReturn::fromFields(const docstore::CompactMap& m, const QDateTime& now, const docstore::DocumentSnapshot& doc) {
+  const Keys& k = keys();
+  SaleReturn r;
+  r.items = TransactionItem::listFromFields(m, k.items, doc);
+  r.amount = rr::number(m, k.amount, doc);
+  const auto date = rr::optTimestamp(m, k.date, doc);
+  r.date = date ? date->toDateTime() : now;
+  r.reason = rr::optString(m, k.reason, doc);
+  return r;
+}
+
 Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
   const Keys& k = keys();
-  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
-  const QString& at = doc.path();
+  // Read in place: a record keeps its own copy, the store keeps none, and no field map is built.
+  const docstore::CompactMap m = doc.fields();
   Sale s;
   s.id = doc.id();
-  s.items = readItems(m, k.items, at);
-  s.amount = rr::number(m, k.amount, at);
-  const auto date = rr::optTimestamp(m, k.date, at);
+  s.items = TransactionItem::listFromFields(m, k.items, doc);
+  s.amount = rr::number(m, k.amount, doc);
+  const auto date = rr::optTimestamp(m, k.date, doc);
   s.date = date ? date->toDateTime() : now;
-  s.note = rr::optString(m, k.note, at);
-  if (const auto method = rr::optString(m, k.paymentMethod, at)) s.paymentMethod = paymentMethodFromStorage(*method);
-  s.saleNumber = rr::optString(m, k.saleNumber, at);
-  s.cashierName = rr::optString(m, k.cashierName, at);
-  s.cancelledAt = rr::optDateTime(m, k.cancelledAt, at);
-  if (const Value* returns = rr::typed(m, k.returns, Value::Type::Array, at)) {
-    for (const Value& e : returns->toArray()) {
-      if (!e.isMap()) rr::fail(at, k.returns);
-      s.returns.append(SaleReturn::fromMap(e.toMap(), now, at));
+  s.note = rr::optString(m, k.note, doc);
+  if (const auto method = rr::optString(m, k.paymentMethod, doc)) s.paymentMethod = paymentMethodFromStorage(*method);
+  s.saleNumber = rr::optString(m, k.saleNumber, doc);
+  s.cashierName = rr::optString(m, k.cashierName, doc);
+  s.cancelledAt = rr::optDateTime(m, k.cancelledAt, doc);
+  const docstore::CompactValue returns = rr::typed(m, k.returns, Value::Type::Array, doc);
+  if (!returns.isMissing()) {
+    docstore::CompactArrayReader elements(returns);
+    while (!elements.atEnd()) {
+      const docstore::CompactValue e = elements.next();
+      if (e.type() != Value::Type::Map) rr::fail(doc, k.returns);
+      s.returns.append(SaleReturn::fromFields(e.toMap(), now, doc));
     }
   }
   return s;
