@@ -289,6 +289,16 @@ BEGIN
   RETURN EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = zentrova_owns_now.business AND b.owner = session_user);
 END $$;
 
+-- Whether this transaction began a commit (and so holds the commit lock, which is taken from
+-- whoever sits on it too long). Rows are locked for update only then: nobody can hold a row
+-- another device's commit is waiting for from outside one.
+CREATE FUNCTION @S.zentrova_in_commit() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE x bigint := pg_catalog.txid_current_if_assigned();
+BEGIN
+  RETURN x IS NOT NULL AND EXISTS (SELECT FROM @S.docstore_commit c WHERE c.txid = x);
+END $$;
+
 CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 BEGIN
@@ -348,9 +358,11 @@ CREATE POLICY docs_member_insert ON @S.docs FOR INSERT TO zentrova_member WITH C
   OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
   OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
 CREATE POLICY docs_member_update ON @S.docs FOR UPDATE TO zentrova_member USING (
+  -- Also what SELECT … FOR UPDATE / FOR SHARE may lock: only inside a commit.
+  (SELECT @S.zentrova_in_commit()) AND (
   business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
   OR bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[])
-  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea))
+  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)))
 WITH CHECK (
   business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
   OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
@@ -717,7 +729,7 @@ DO $$ DECLARE f regprocedure; BEGIN
   END LOOP;
 END $$;
 GRANT EXECUTE ON FUNCTION @S.zentrova_owned_businesses(), @S.zentrova_staff_keys(text), @S.zentrova_owns_now(text),
-  @S.zentrova_is_admin() TO zentrova_member, zentrova_device;
+  @S.zentrova_is_admin(), @S.zentrova_in_commit() TO zentrova_member, zentrova_device;
 GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text), @S.zentrova_create_account(text, text),
   @S.zentrova_sign_in_check(text), @S.zentrova_sign_in_failed(text), @S.zentrova_login_allowed(text)
   TO zentrova_member, zentrova_device;

@@ -224,6 +224,26 @@ TEST_F(ServerHostileTest, AMemberHoldingTheCommitLockOpenCannotStallTheOthers) {
   EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/k2").set(MapValue{{"name", "Ece"}}));
 }
 
+// Rows are locked for update only inside a commit, whose lock is taken from a holder that sits
+// on it: a shared barcode entry cannot be held from an open transaction beside it.
+TEST_F(ServerHostileTest, NoMemberLocksARowOthersWriteFromOutsideACommit) {
+  owner_->db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", "Çay"}});
+  for (const char* actor : {"staff", "otherOwner"}) {
+    SCOPED_TRACE(actor);
+    Conn conn = hostile(actor);
+    ASSERT_EQ(run(conn.get(), "BEGIN"), "");
+    EXPECT_EQ(value(conn.get(), "SELECT count(*) FROM docs WHERE parent = 'barcodeCatalog'"), "1");
+    for (const char* lock : {"FOR UPDATE", "FOR NO KEY UPDATE", "FOR SHARE", "FOR KEY SHARE"})
+      EXPECT_EQ(value(conn.get(), QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM docs WHERE parent = "
+                                                 "'barcodeCatalog' %1) locked").arg(QLatin1String(lock))),
+                "0")
+          << lock;
+    // The transaction stays open: the owner's write of that entry has nothing to wait for.
+    EXPECT_NO_THROW(owner_->db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", QString::fromLatin1(actor)}}));
+    run(conn.get(), "ROLLBACK");
+  }
+}
+
 TEST_F(ServerHostileTest, FailedSignInsLockOnlyTheAddressTheyCameFrom) {
   owner_->auth->signOut();
   ServerDevice signedIn = device();
