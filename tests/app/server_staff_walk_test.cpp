@@ -130,8 +130,8 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   customers.addTransaction(debt);
   say("posted");
 
-  // Paused by the owner: signed out within a minute (at once here: the server ends the
-  // connection and the window asks).
+  // Paused by the owner: signed out within a minute, by the session check that runs once a
+  // minute (or when the window is activated).
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 65000))
       << app->router().location().toStdString();
   EXPECT_FALSE(app->context().authService().currentUser().has_value());

@@ -46,7 +46,8 @@ ReceiptData debt() {
 
 class ReceiptActionsTest : public ::testing::Test {
  protected:
-  std::optional<QByteArray> load(const QString& url, int timeoutMs = 2000) {
+  // Local answers come long before the default, however loaded the machine.
+  std::optional<QByteArray> load(const QString& url, int timeoutMs = 30000) {
     std::optional<QByteArray> got;
     loader.load(url, nullptr, [&](const QByteArray& b) { got = b; }, timeoutMs);
     EXPECT_FALSE(got.has_value()) << "never inside the call";

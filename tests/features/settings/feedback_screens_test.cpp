@@ -128,7 +128,9 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     reply = row.reply;
-    http::HttpFileService files(server.baseUrl(), 1500);
+    // Only the row that never answers waits for the deadline; the others answer long before it,
+    // however loaded the machine.
+    http::HttpFileService files(server.baseUrl(), row.reply.hang ? 1500 : 60000);
     FeedbackScreen screen(services(files, loader));
     screen.attachImageFile(png);
     ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }, 20000));
@@ -161,7 +163,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   }
   // A JPEG goes as one.
   reply = {200, "URL"};
-  http::HttpFileService files(server.baseUrl(), 1500);
+  http::HttpFileService files(server.baseUrl(), 60000);
   FeedbackScreen screen(services(files, loader));
   screen.attachImageFile(writeImage("shot.jpg", 300, 200, "JPEG"));
   ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }));
@@ -334,7 +336,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
     }
     return LocalHttpServer::Reply{status, ""};
   };
-  http::HttpFileService files(server.baseUrl(), 1500);
+  http::HttpFileService files(server.baseUrl(), 60000);
   LogoImageLoader loader(dir.path(), server.baseUrl());
   const QString url = server.url("/upload-feedback/newer/a.png").toString();
   db().doc("platform_feedback/newer").update({{"imageUrl", url}});
