@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_style.h"
 #include "features/customers/application/customer_providers.h"
@@ -162,6 +163,34 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
       FloatingAddButton* add = addButton();
       ASSERT_NE(add, nullptr);
       EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); }, 2000)) << coveredCell(table, add).toStdString();
+    }
+  }
+}
+
+// The figure cards above the lists show their numbers whole, inside the window, at every width.
+TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
+  for (const int width : {1280, 1024, 900}) {
+    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses"}) {
+      SCOPED_TRACE((route + " at " + QString::number(width)).toStdString());
+      app_->window().resize(width, 800);
+      app_->router().go(route);
+      ASSERT_TRUE(waitUntil([&] {
+        return app_->router().location() == route && app_->router().currentPage() &&
+               findIn<FigureCard>(app_->router().currentPage()) != nullptr;
+      }, 5000));
+      const auto cut = [&] {
+        // FigureCard has no meta object of its own: found by its C++ type.
+        for (QFrame* frame : app_->router().currentPage()->findChildren<QFrame*>()) {
+          auto* card = dynamic_cast<FigureCard*>(frame);
+          if (!card || !card->isVisible()) continue;
+          auto* value = card->findChild<QLabel*>("value");
+          const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
+          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width)
+            return value->text() + QStringLiteral(" in %1 px at x %2").arg(value->width()).arg(inWindow.x());
+        }
+        return QString();
+      };
+      EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
     }
   }
 }
