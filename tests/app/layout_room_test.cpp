@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -13,6 +14,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_style.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/products/application/product_providers.h"
 #include "features/reports/presentation/reports_screen.h"
@@ -192,6 +194,47 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
       };
       EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
     }
+  }
+}
+
+// The summary of a focused customer stands beside the table while the table keeps its least
+// width beside it, else it opens as a sheet; either way the name, phone, balance and header
+// show whole with no sideways scrolling, and the table keeps its figures whole.
+TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
+  for (const int width : {1280, 1024}) {
+    SCOPED_TRACE(width);
+    QTableView* table = tableAt("/customers", "customerTable", width);
+    ASSERT_NE(table, nullptr);
+    auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->filtered().isEmpty());
+    screen->focusCustomer(screen->filtered()[0]->id);
+    QWidget* summary = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      summary = app_->window().findChild<QWidget*>("customerSummary");
+      return summary && summary->isVisible();
+    }));
+    EXPECT_EQ(screen->sidePanel()->isAncestorOf(summary), width == 1280);
+    drainEvents();
+    const auto cut = [&] {
+      for (QLabel* l : summary->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull()) continue;
+        if (l->text().contains(QChar(0x2026)) || l->width() < l->sizeHint().width())
+          return l->text() + QStringLiteral(": %1 < %2").arg(l->width()).arg(l->sizeHint().width());
+      }
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+    for (auto* scroll : summary->findChildren<QScrollArea*>())
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
+    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+    EXPECT_TRUE(cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty())
+        << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    if (!qEnvironmentVariable("ZENTROVA_SHOT_DIR").isEmpty())
+      app_->window().grab().save(qEnvironmentVariable("ZENTROVA_SHOT_DIR") +
+                                 QStringLiteral("/%1x800-customer-summary.png").arg(width));
+    screen->clearFocus();
   }
 }
 
