@@ -305,10 +305,11 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
   }
 }
 
-// The report filters keep every chip and button whole at every width.
+// The report filters keep every chip and button whole at every width, a chosen range too.
 TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
-  for (const int width : {1280, 1150, 1024, 900, 600}) {
-    SCOPED_TRACE(width);
+  for (const int width : {1280, 1150, 1024, 900, 600})
+  for (const bool ranged : {false, true}) {
+    SCOPED_TRACE(QStringLiteral("%1%2").arg(width).arg(ranged ? " with a range" : "").toStdString());
     app_->window().resize(width, 800);
     app_->router().go("/reports");
     ReportsScreen* screen = nullptr;
@@ -317,6 +318,8 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
       return screen && screen->isVisible() && screen->window()->width() == width &&
              screen->findChild<QAbstractButton*>() != nullptr;
     }, 5000));
+    screen->setRange(ranged ? std::optional(ReportDateRange{QDate(2026, 11, 1), QDate(2026, 11, 30)}) : std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return screen->rangeButtonText() == (ranged ? "01.11.2026 - 30.11.2026" : "Tarih Aralığı"); }));
     drainEvents();
     for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
       if (!b->isVisible() || b->text().isEmpty()) continue;
@@ -325,6 +328,21 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
           << b->text().toStdString() << ": " << b->width() << " < " << b->sizeHint().width();
       EXPECT_LE(inWindow.right(), b->window()->width()) << b->text().toStdString();
     }
+    // The overview's texts stay inside its page's view and its amounts show whole.
+    auto* page = qobject_cast<QScrollArea*>(screen->tabs()->currentWidget());
+    ASSERT_NE(page, nullptr);
+    const QRect view(page->viewport()->mapTo(page->window(), QPoint(0, 0)), page->viewport()->size());
+    const auto cutAmount = [&] {
+      for (QLabel* l : page->widget()->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        const QRect inWindow(l->mapTo(l->window(), QPoint(0, 0)), l->size());
+        const bool amount = !l->wordWrap() && l->text().contains(QStringLiteral("₺"));
+        if ((amount && l->width() < l->sizeHint().width()) || inWindow.right() > view.right())
+          return l->text() + QStringLiteral(": %1 px at x %2").arg(l->width()).arg(inWindow.x());
+      }
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); }, 2000)) << cutAmount().toStdString();
   }
 }
 
