@@ -4,14 +4,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_style.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/products/application/product_providers.h"
 #include "features/reports/presentation/reports_screen.h"
@@ -166,6 +169,75 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   }
 }
 
+// The figure cards above the lists show their numbers whole, inside the window, at every width.
+TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
+  for (const int width : {1280, 1024, 900}) {
+    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses"}) {
+      SCOPED_TRACE((route + " at " + QString::number(width)).toStdString());
+      app_->window().resize(width, 800);
+      app_->router().go(route);
+      ASSERT_TRUE(waitUntil([&] {
+        return app_->router().location() == route && app_->router().currentPage() &&
+               findIn<FigureCard>(app_->router().currentPage()) != nullptr;
+      }, 5000));
+      const auto cut = [&] {
+        // FigureCard has no meta object of its own: found by its C++ type.
+        for (QFrame* frame : app_->router().currentPage()->findChildren<QFrame*>()) {
+          auto* card = dynamic_cast<FigureCard*>(frame);
+          if (!card || !card->isVisible()) continue;
+          auto* value = card->findChild<QLabel*>("value");
+          const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
+          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width)
+            return value->text() + QStringLiteral(" in %1 px at x %2").arg(value->width()).arg(inWindow.x());
+        }
+        return QString();
+      };
+      EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+    }
+  }
+}
+
+// The summary of a focused customer stands beside the table while the table keeps its least
+// width beside it, else it opens as a sheet; either way the name, phone, balance and header
+// show whole with no sideways scrolling, and the table keeps its figures whole.
+TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
+  for (const int width : {1280, 1024}) {
+    SCOPED_TRACE(width);
+    QTableView* table = tableAt("/customers", "customerTable", width);
+    ASSERT_NE(table, nullptr);
+    auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->filtered().isEmpty());
+    screen->focusCustomer(screen->filtered()[0]->id);
+    QWidget* summary = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      summary = app_->window().findChild<QWidget*>("customerSummary");
+      return summary && summary->isVisible();
+    }));
+    EXPECT_EQ(screen->sidePanel()->isAncestorOf(summary), width == 1280);
+    drainEvents();
+    const auto cut = [&] {
+      for (QLabel* l : summary->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull()) continue;
+        if (l->text().contains(QChar(0x2026)) || l->width() < l->sizeHint().width())
+          return l->text() + QStringLiteral(": %1 < %2").arg(l->width()).arg(l->sizeHint().width());
+      }
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+    for (auto* scroll : summary->findChildren<QScrollArea*>())
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
+    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+    EXPECT_TRUE(cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty())
+        << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    if (!qEnvironmentVariable("ZENTROVA_SHOT_DIR").isEmpty())
+      app_->window().grab().save(qEnvironmentVariable("ZENTROVA_SHOT_DIR") +
+                                 QStringLiteral("/%1x800-customer-summary.png").arg(width));
+    screen->clearFocus();
+  }
+}
+
 // A side panel stands beside its table while the table keeps its columns whole beside it.
 TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
   QTableView* table = tableAt("/sales", "salesTable", 1280);
@@ -233,10 +305,11 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
   }
 }
 
-// The report filters keep every chip and button whole at every width.
+// The report filters keep every chip and button whole at every width, a chosen range too.
 TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
-  for (const int width : {1280, 1150, 1024, 900, 600}) {
-    SCOPED_TRACE(width);
+  for (const int width : {1280, 1150, 1024, 900, 600})
+  for (const bool ranged : {false, true}) {
+    SCOPED_TRACE(QStringLiteral("%1%2").arg(width).arg(ranged ? " with a range" : "").toStdString());
     app_->window().resize(width, 800);
     app_->router().go("/reports");
     ReportsScreen* screen = nullptr;
@@ -245,6 +318,8 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
       return screen && screen->isVisible() && screen->window()->width() == width &&
              screen->findChild<QAbstractButton*>() != nullptr;
     }, 5000));
+    screen->setRange(ranged ? std::optional(ReportDateRange{QDate(2026, 11, 1), QDate(2026, 11, 30)}) : std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return screen->rangeButtonText() == (ranged ? "01.11.2026 - 30.11.2026" : "Tarih Aralığı"); }));
     drainEvents();
     for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
       if (!b->isVisible() || b->text().isEmpty()) continue;
@@ -253,6 +328,21 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
           << b->text().toStdString() << ": " << b->width() << " < " << b->sizeHint().width();
       EXPECT_LE(inWindow.right(), b->window()->width()) << b->text().toStdString();
     }
+    // The overview's texts stay inside its page's view and its amounts show whole.
+    auto* page = qobject_cast<QScrollArea*>(screen->tabs()->currentWidget());
+    ASSERT_NE(page, nullptr);
+    const QRect view(page->viewport()->mapTo(page->window(), QPoint(0, 0)), page->viewport()->size());
+    const auto cutAmount = [&] {
+      for (QLabel* l : page->widget()->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        const QRect inWindow(l->mapTo(l->window(), QPoint(0, 0)), l->size());
+        const bool amount = !l->wordWrap() && l->text().contains(QStringLiteral("₺"));
+        if ((amount && l->width() < l->sizeHint().width()) || inWindow.right() > view.right())
+          return l->text() + QStringLiteral(": %1 px at x %2").arg(l->width()).arg(inWindow.x());
+      }
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); }, 2000)) << cutAmount().toStdString();
   }
 }
 

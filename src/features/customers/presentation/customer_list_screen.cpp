@@ -456,13 +456,13 @@ void CustomerListScreen::build() {
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
   using Fit = TableColumn::Fit;
-  new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
+  tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
                             {CustomerTableModel::Name, Fit::Fill, 180},
-                            {CustomerTableModel::Group, Fit::Content, 0, 2},
+                            {CustomerTableModel::Group, Fit::Content, 0, 3},
                             {CustomerTableModel::Phone, Fit::Content},
                             {CustomerTableModel::Balance, Fit::Content},
-                            {CustomerTableModel::LastEntry, Fit::Content, 0, 1},
-                            {CustomerTableModel::Status, Fit::Content},
+                            {CustomerTableModel::LastEntry, Fit::Content, 0, 2},
+                            {CustomerTableModel::Status, Fit::Content, 0, 1},
                             {CustomerTableModel::Menu, Fit::Fixed, 40}});
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -696,6 +696,15 @@ void CustomerListScreen::refreshSidePanel() {
 }
 
 void CustomerListScreen::focusCustomer(const QString& id) {
+  // Beside a table that would go below its least width, the summary opens as a sheet instead.
+  if (wide_ && tableColumns_ && sidePanel_->isHidden() &&
+      table_->width() - sidePanel_->width() < tableColumns_->leastWidth()) {
+    for (const Customer& c : customers())
+      if (c.id == id) {
+        showCustomerSummarySheet(this, services_, c);
+        return;
+      }
+  }
   focused_ = id;
   refreshRows();
 }

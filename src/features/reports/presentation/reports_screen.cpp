@@ -690,8 +690,13 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(16, 16, 16, 16);
   col->setSpacing(12);
-  auto* grid = new QGridLayout;
-  grid->setSpacing(12);
+  // At most four (wide) or two columns, fewer when a card would cut its title or figure.
+  auto* grid = new ReflowGrid(statColumns(), 12, page, [](const QWidget* card) {
+    int widest = 0;
+    for (const QLabel* l : card->findChildren<QLabel*>())
+      if (!l->wordWrap()) widest = std::max(widest, l->sizeHint().width());
+    return widest + 2 * 16 + 40;  // the card's padding and the title's icon
+  });
   const QColor primary = palette().color(QPalette::Highlight);
   struct Def {
     QString title, value, subtitle;
@@ -715,18 +720,15 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   };
   const int columns = statColumns();
   const int cardWidth = std::max(160, ((wide_ ? window()->width() : window()->width()) - 32 - 12 * (columns - 1)) / columns);
-  int i = 0;
   for (const Def& d : defs) {
     QLabel* value = nullptr;
     QLabel* trend = nullptr;
     QFrame* c = statCard(d.title, d.value, d.subtitle, d.color, d.series, d.trend, f, page, &value, &trend, wide_ ? 20 : 16);
     if (wide_) c->setMinimumHeight(static_cast<int>(cardWidth / 1.9));
     statLabels_.push_back({d.title, {value, trend}});
-    grid->addWidget(c, i / columns, i % columns);
-    ++i;
+    grid->addTile(c);
   }
-  for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
-  col->addLayout(grid);
+  col->addWidget(grid);
   col->addWidget(topProductsCard(f, masked, page, true));
 
   // Receivables against collections.
