@@ -160,7 +160,10 @@ OverlayDialog* openFormDialog(QWidget* from, FormDialogBody* body, const QString
   auto texts = std::make_shared<std::optional<QStringList>>();
   cancel->setOnClick([dialog] { dialog->pop(false); });
   auto submit = [dialog, body, texts] {
-    if (!body->validate()) return;
+    if (!body->validate()) {
+      dialog->relayout();  // the messages take room: the card grows (and scrolls past the window)
+      return;
+    }
     *texts = body->texts();
     dialog->pop(true);
   };

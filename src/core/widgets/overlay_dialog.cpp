@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int kRadius = 24;
 constexpr int kWindowMargin = 20;
 constexpr int kRise = 16;
+const QMargins kCardMargins(24, 22, 24, 18);
 }  // namespace
 
 class OverlayDialog::Card : public QWidget {
@@ -39,9 +41,19 @@ OverlayDialog::OverlayDialog(QWidget* window, QWidget* content, bool dismissible
   setBarrierColor(QColor(0, 0, 0, 138));
   setExit(kExitMs, QEasingCurve::InCubic);
   auto* layout = new QVBoxLayout(card_);
-  layout->setContentsMargins(24, 22, 24, 18);
-  content_->setParent(card_);
-  layout->addWidget(content_);
+  layout->setContentsMargins(kCardMargins);
+  // A dialog taller than the window (a long form showing its messages) scrolls inside its card
+  // instead of squeezing its fields.
+  scroll_ = new QScrollArea(card_);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(true);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll_->viewport()->setAutoFillBackground(false);
+  content_->setParent(scroll_);
+  content_->setAutoFillBackground(false);
+  scroll_->setWidget(content_);
+  layout->addWidget(scroll_);
 }
 
 QWidget* OverlayDialog::card() const { return card_; }
@@ -53,6 +65,7 @@ void OverlayDialog::open() {
 }
 
 void OverlayDialog::relayout() {
+  if (QLayout* l = content_->layout()) l->activate();
   if (QLayout* l = card_->layout()) l->activate();
   layoutSurface(progress());
   update();
@@ -60,7 +73,11 @@ void OverlayDialog::relayout() {
 
 void OverlayDialog::layoutSurface(qreal progress) {
   const int width = std::max(200, std::min(kMaxWidth, this->width() - 2 * kWindowMargin));
-  const int height = std::min(card_->heightForWidth(width) > 0 ? card_->heightForWidth(width) : card_->sizeHint().height(),
+  // The content's own height at the card's inner width; the scroll area around it has none.
+  const int inner = width - kCardMargins.left() - kCardMargins.right();
+  const int contentHeight =
+      content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
+  const int height = std::min(contentHeight + kCardMargins.top() + kCardMargins.bottom(),
                               this->height() - 2 * kWindowMargin);
   const int x = (this->width() - width) / 2;
   const int y = (this->height() - height) / 2 + static_cast<int>((1 - progress) * kRise);

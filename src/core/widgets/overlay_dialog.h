@@ -7,6 +7,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zentrova {
@@ -38,6 +39,7 @@ class OverlayDialog : public OverlayRoute {
  private:
   class Card;
   Card* card_;
+  QScrollArea* scroll_;
   QWidget* content_;
 };
 

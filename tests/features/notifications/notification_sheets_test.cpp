@@ -364,6 +364,7 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   EXPECT_EQ(settings->quietHoursProvider().state()->get().startMinutes, 1410);
 
   // Enter in the time takes it, as "Tamam" does.
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }, 2000));
   screen->pickTime(true);
   drainEvents();
   auto* edit = window.findChild<QTimeEdit*>("quietTimeEdit");

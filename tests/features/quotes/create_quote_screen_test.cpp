@@ -131,6 +131,36 @@ TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTh
   EXPECT_FALSE(answer->line.has_value());
 }
 
+// With every message showing in a short window the line's fields keep their height: the card
+// stays inside the window and its content scrolls instead of squeezing.
+TEST_F(CreateQuoteScreenTest, ALineDialogShowingItsMessagesKeepsItsFieldsWhole) {
+  open();
+  host.resize(900, 560);
+  drainEvents();
+  Product fitting;
+  fitting.id = "s1";
+  fitting.isService = true;
+  showQuoteLineDialog(&host, std::nullopt, fitting, 20, [](const QuoteLineAnswer&) {});
+  FormDialogBody* body = dialogBody("quoteLineDialog");
+  ASSERT_NE(body, nullptr);
+  auto text = [&](int i) { return qobject_cast<QLineEdit*>(body->fields()[static_cast<std::size_t>(i)]); };
+  text(1)->setText("x");
+  text(3)->setText("");
+  text(4)->setText("120");
+  text(5)->setText("-1");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+  drainEvents();
+  int messages = 0;
+  for (QWidget* f : body->fields()) messages += body->errorOf(f).isEmpty() ? 0 : 1;
+  EXPECT_EQ(messages, 5);
+  for (QWidget* f : body->fields()) EXPECT_GE(f->height(), f->minimumSizeHint().height()) << f->accessibleName().toStdString();
+  EXPECT_GE(body->height(), body->minimumSizeHint().height()) << "the form is squeezed";
+  QWidget* card = body->parentWidget();
+  while (card && card->parentWidget() != topDialogOf(&host)) card = card->parentWidget();
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(QRect(QPoint(0, 0), host.size()).contains(card->geometry())) << "the card leaves the window";
+}
+
 TEST_F(CreateQuoteScreenTest, CustomColours) {
   auto* screen = open();
   QuoteEditorForm* form = screen->form();

@@ -262,6 +262,7 @@ void FeedbackDetailDialog::deleteMedia(bool confirmed) {
 
 FeedbackImageViewer::FeedbackImageViewer(const QByteArray& bytes, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("feedbackImageViewer"));
+  setWindowTitle(QStringLiteral("Ekran Görüntüsü"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
   setModal(true);
