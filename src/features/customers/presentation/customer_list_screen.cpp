@@ -613,7 +613,7 @@ void CustomerListScreen::refreshRows() {
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
   totalLabel_->setText(QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"));
-  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(p.shownPage + 1).arg(std::max(1, p.pageCount)));
+  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(std::max(1, p.pageCount))));
   first_->setEnabled(p.shownPage >= 1);
   prev_->setEnabled(p.shownPage >= 1);
   next_->setEnabled(p.shownPage < p.pageCount - 1);

@@ -111,8 +111,8 @@ pdf::Document buildReportDocument(const ReportExportData& d, const BusinessProfi
 
   doc.add(sectionTitle(QStringLiteral("Genel Özet")));
   doc.add(kvTable({
-      {QStringLiteral("Toplam Veresiye (%1 müşteri)").arg(d.debtorCount), Formatters::currency(d.totalDebt)},
-      {QStringLiteral("Toplam Tahsilat (%1 tahsilat)").arg(d.collectionCount), Formatters::currency(d.totalCollection)},
+      {QStringLiteral("Toplam Veresiye (%1 müşteri)").arg(Formatters::count(d.debtorCount)), Formatters::currency(d.totalDebt)},
+      {QStringLiteral("Toplam Tahsilat (%1 tahsilat)").arg(Formatters::count(d.collectionCount)), Formatters::currency(d.totalCollection)},
       {QStringLiteral("Net Değişim (Veresiye - Tahsilat)"), Formatters::currency(d.netChange)},
       {QStringLiteral("Peşin Satış Cirosu"), Formatters::currency(d.cashSalesRevenue)},
       {QStringLiteral("Net Kâr (Satış + Tahsilat - Gider)"), Formatters::currency(d.netProfit)},

@@ -418,7 +418,7 @@ void DataImportScreen::startImport() {
         self->result_ = (r.failed == 0 ? Formatters::count(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
                                        : Formatters::count(r.added) + QStringLiteral(" kayıt eklendi, ") +
                                              Formatters::count(r.failed) + QStringLiteral(" kayıt eklenemedi.")) +
-                        (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(r.skipped) : QString()) +
+                        (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(Formatters::count(r.skipped)) : QString()) +
                         uncheckedText(*rows, kind);
         self->resetParsed();
         self->refresh();
