@@ -442,8 +442,8 @@ void CollectionsScreen::refreshRows() {
   const bool masked = masked_->get();
 
   const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
-  cards_[0]->set(maskedCurrency(masked, figures.total), QString::number(figures.count) + QStringLiteral(" tahsilat"));
-  cards_[1]->set(QString::number(overdueCount_->get()) + QStringLiteral(" müşteri"),
+  cards_[0]->set(maskedCurrency(masked, figures.total), Formatters::count(figures.count) + QStringLiteral(" tahsilat"));
+  cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
                       maskedCurrency(masked, overdueAmount_->get()));
   cards_[2]->set(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
 
@@ -500,7 +500,7 @@ void CollectionsScreen::refreshPage() {
   }
   layoutColumns();
   rangeLabel_->setText(collectionsPageRange(p, pageSize_, int(shown_.size())));
-  pageLabel_->setText(QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount));
+  pageLabel_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
   prev_->setEnabled(p.shownPage > 0);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
   pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
@@ -606,7 +606,7 @@ void CollectionsScreen::deleteCollection(const LedgerTransaction& entry) {
   const QString text =
       QStringLiteral("Bu tahsilat çöp kutusuna taşınsın mı? Müşteri bakiyesi bu tahsilatın etkisi geri alınacak şekilde "
                      "güncellenecek. ") +
-      QString::number(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
+      Formatters::count(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
   QPointer<CollectionsScreen> guard(this);
   const QString customerId = entry.customerId;
   const QString id = entry.id;

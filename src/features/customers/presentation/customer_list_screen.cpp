@@ -619,12 +619,12 @@ void CustomerListScreen::refresh() {
   const bool masked = masked_->get();
   figures_ = customerListFigures(v.value(), todayCollections_->get(), now_());
   statValues_[0]->setText(maskedCurrency(masked, figures_.totalReceivable));
-  statCaptions_[0]->setText(QString::number(figures_.customerCount) + QStringLiteral(" müşteriden"));
-  statValues_[1]->setText(QString::number(figures_.customerCount));
+  statCaptions_[0]->setText(Formatters::count(figures_.customerCount) + QStringLiteral(" müşteriden"));
+  statValues_[1]->setText(Formatters::count(figures_.customerCount));
   statCaptions_[1]->setText(QStringLiteral("Aktif müşteri"));
   statValues_[2]->setText(maskedCurrency(masked, figures_.todayCollections));
   statCaptions_[2]->setText(QStringLiteral("Bugün alınan ödemeler"));
-  statValues_[3]->setText(QString::number(figures_.newThisMonth));
+  statValues_[3]->setText(Formatters::count(figures_.newThisMonth));
   statCaptions_[3]->setText(QStringLiteral("Bu ay"));
   refreshRows();
   refreshLayout();
@@ -644,8 +644,8 @@ void CustomerListScreen::refreshRows() {
     tableModel_->setRows({}, 0, 0, {}, {}, masked);
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
-  totalLabel_->setText(QStringLiteral("Toplam ") + QString::number(filtered_.size()) + QStringLiteral(" müşteri"));
-  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(p.shownPage + 1).arg(std::max(1, p.pageCount)));
+  totalLabel_->setText(QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"));
+  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(std::max(1, p.pageCount))));
   first_->setEnabled(p.shownPage >= 1);
   prev_->setEnabled(p.shownPage >= 1);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
@@ -743,7 +743,7 @@ void CustomerListScreen::refreshChrome() {
   chips_->setChips(chips);
   mobileBar_->setFilterActive(!filter_.isEmpty());
   bulkBar_->setVisible(wide_ && !selection_.isEmpty());
-  bulkCount_->setText(QString::number(selection_.size()) + QStringLiteral(" müşteri seçili"));
+  bulkCount_->setText(Formatters::count(selection_.size()) + QStringLiteral(" müşteri seçili"));
 }
 
 void CustomerListScreen::refreshLayout() {
@@ -846,8 +846,8 @@ void CustomerListScreen::askTrashSelected() {
   const std::int64_t days = *retention;
   QPointer<CustomerListScreen> guard(this);
   openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
-                   QString::number(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
-                       QString::number(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
+                   Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
+                       Formatters::count(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
                    QStringLiteral("İptal"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
                      if (guard && yes) guard->trashSelected([](int, std::int64_t) { return true; });
                    });
@@ -869,7 +869,7 @@ void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_
   }
   selection_.clear();
   refreshRows();
-  showSnack(QString::number(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
+  showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
 }
 
 void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& remove) {
@@ -884,7 +884,7 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
   }
   selection_.clear();
   refreshRows();
-  showSnack(QString::number(rows.size()) + QStringLiteral(" müşteri güncellendi"));
+  showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri güncellendi"));
 }
 
 void CustomerListScreen::openTagDialog() {
@@ -906,13 +906,13 @@ void CustomerListScreen::openReminderDialog() {
   auto* dialog = new QDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName(QStringLiteral("bulkReminderDialog"));
-  dialog->setWindowTitle(QString::number(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
+  dialog->setWindowTitle(Formatters::count(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
   dialog->setMinimumWidth(420);
   auto* v = new QVBoxLayout(dialog);
   int withoutPhone = 0;
   for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
   if (withoutPhone > 0) {
-    auto* note = label(QString::number(withoutPhone) +
+    auto* note = label(Formatters::count(withoutPhone) +
                            QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), dialog, 13);
     note->setStyleSheet(QStringLiteral("color: #E65100;"));
     note->setWordWrap(true);

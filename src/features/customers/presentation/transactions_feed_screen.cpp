@@ -99,7 +99,7 @@ class DebtorTableModel : public QAbstractTableModel {
         if (role == PhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
         return {};
       case Last: return role == Qt::DisplayRole ? Formatters::dateTime(r.lastDate.toLocalTime()) : QVariant();
-      case Count: return role == Qt::DisplayRole ? QString::number(counts_.value(c.id)) : QVariant();
+      case Count: return role == Qt::DisplayRole ? Formatters::count(counts_.value(c.id)) : QVariant();
       case Balance: {
         if (role == Qt::DisplayRole) return maskedCurrency(masked_, c.balance);
         if (role == Qt::ForegroundRole) return customercards::balanceColor(c.balance);
@@ -563,12 +563,12 @@ void TransactionsFeedScreen::refreshRows() {
 void TransactionsFeedScreen::refreshFigures() {
   const bool masked = masked_->get();
   const FeedBalanceFigures f = feedBalanceFigures(dataOrEmpty(customers_->get()));
-  cards_[0]->set(maskedCurrency(masked, f.debtTotal), QString::number(f.debtors) + QStringLiteral(" müşteriden"));
-  cards_[1]->set(maskedCurrency(masked, f.creditTotal), QString::number(f.creditors) + QStringLiteral(" müşteriden"));
+  cards_[0]->set(maskedCurrency(masked, f.debtTotal), Formatters::count(f.debtors) + QStringLiteral(" müşteriden"));
+  cards_[1]->set(maskedCurrency(masked, f.creditTotal), Formatters::count(f.creditors) + QStringLiteral(" müşteriden"));
   cards_[2]->set(maskedCurrency(masked, overdueAmount_->get()),
-                      QString::number(overdueCount_->get()) + QStringLiteral(" müşteriden"));
+                      Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteriden"));
   const TodayTransactionsSummary today = today_->get();
-  cards_[3]->set(maskedCurrency(masked, today.total), QString::number(today.count) + QStringLiteral(" işlem"));
+  cards_[3]->set(maskedCurrency(masked, today.total), Formatters::count(today.count) + QStringLiteral(" işlem"));
 }
 
 void TransactionsFeedScreen::refreshSidePanel() {
@@ -621,7 +621,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new RoundBadge(22, kRanks[i], QString::number(i + 1), line));
+    h->addWidget(new RoundBadge(22, kRanks[i], Formatters::count(i + 1), line));
     auto* name = plain(c->name, line, 13.5, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);

@@ -60,7 +60,7 @@ std::vector<const Customer*> searchCustomers(const CustomerList& customers, cons
 
 QString notificationBadgeText(int count) {
   if (count <= 0) return {};
-  return count >= 10 ? QStringLiteral("9+") : QString::number(count);
+  return count >= 10 ? QStringLiteral("9+") : Formatters::count(count);
 }
 
 QString formatLastSignIn(const QDateTime& time) {

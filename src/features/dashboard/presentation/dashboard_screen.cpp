@@ -458,10 +458,10 @@ void DashboardScreen::refresh() {
         dayTrend = MonthlyTrend{s.receivableChange.last(), s.receivableChange[s.receivableChange.size() - 2]};
       c->setValues(maskedCurrency(masked, receivables), dayTrend, QStringLiteral("düne göre"), {}, s.receivableChange);
     } else if (t == QStringLiteral("Toplam Müşteri")) {
-      c->setValues(QString::number(list.size()) + QStringLiteral(" müşteri"), std::nullopt, {},
-                   QString::number(d.newCustomersThisMonth->get()) + QStringLiteral(" yeni müşteri • Bu ay"), s.customerCount);
+      c->setValues(Formatters::count(list.size()) + QStringLiteral(" müşteri"), std::nullopt, {},
+                   Formatters::count(d.newCustomersThisMonth->get()) + QStringLiteral(" yeni müşteri • Bu ay"), s.customerCount);
     } else if (t == QStringLiteral("Vadesi Geçen")) {
-      c->setValues(QString::number(d.overdueCount->get()) + QStringLiteral(" müşteri"), d.overdueTrend->get(),
+      c->setValues(Formatters::count(d.overdueCount->get()) + QStringLiteral(" müşteri"), d.overdueTrend->get(),
                    QStringLiteral("geçen aya göre"), {}, s.overdueCount);
     } else {
       c->setValues(maskedCurrency(masked, d.thisMonthCollections->get()), d.collectionsTrend->get(),
@@ -478,9 +478,9 @@ void DashboardScreen::refresh() {
     else if (label == QStringLiteral("Verilen Veresiye"))
       value->setText(maskedCurrency(masked, sum.totalDebts));
     else if (label == QStringLiteral("Yeni Müşteri"))
-      value->setText(QString::number(sum.newCustomerCount));
+      value->setText(Formatters::count(sum.newCustomerCount));
     else
-      value->setText(QString::number(sum.transactionCount));
+      value->setText(Formatters::count(sum.transactionCount));
   }
   if (chart_) {
     const WeeklyCollections& points = d.weeklyCollections->get();

@@ -585,7 +585,7 @@ QString ProductListScreen::rangeText() const { return productPageRangeText(page(
 
 QString ProductListScreen::pageText() const {
   const CustomerPage p = page();
-  return QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount);
+  return Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount);
 }
 
 void ProductListScreen::build() {
@@ -882,7 +882,7 @@ void ProductListScreen::refresh() {
     stats_->setFigures(figures_, masked_->get());
     side_->setFigures(figures_);
     const int low = static_cast<int>(figures_.critical.size());
-    lowStockText_->setText(QString::number(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
+    lowStockText_->setText(Formatters::count(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
   }
   refreshRows();
 }
@@ -1040,7 +1040,7 @@ void ProductListScreen::confirmDelete(const QString& id, bool swiped) {
   QPointer<ProductListScreen> guard(this);
   openChoiceDialog(
       this, product.isService ? QStringLiteral("Hizmeti Sil") : QStringLiteral("Ürünü Sil"),
-      product.name + QStringLiteral(" çöp kutusuna taşınsın mı? ") + QString::number(days) +
+      product.name + QStringLiteral(" çöp kutusuna taşınsın mı? ") + Formatters::count(days) +
           QStringLiteral(" gün içinde geri getirebilirsin."),
       QStringLiteral("İptal"), QStringLiteral("Sil"), true, [guard, product, swiped](bool yes) {
         if (!guard) return;

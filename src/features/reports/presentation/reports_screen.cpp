@@ -105,7 +105,7 @@ T listOrEmpty(const state::LivePtr<state::AsyncValue<T>>& live) {
 }
 
 QString quantityText(double q) {
-  return q == std::floor(q) && std::abs(q) < 1e15 ? QString::number(static_cast<qint64>(q)) : QString::number(q, 'f', 2);
+  return Formatters::quantity(q, 2);
 }
 
 QLabel* text(const QString& s, QWidget* parent, qreal px = 13, int weight = QFont::Normal, QColor color = QColor()) {
@@ -237,7 +237,7 @@ QWidget* rankedRow(int rank, const QString& name, const QString& detail, const Q
   auto* w = new QWidget(parent);
   auto* l = new QGridLayout(w);
   l->setContentsMargins(0, 4, 0, 4);
-  auto* badge = new QLabel(QString::number(rank), w);
+  auto* badge = new QLabel(Formatters::count(rank), w);
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(26, 26);
   badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; font-weight: bold")
@@ -705,14 +705,14 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
     const std::optional<MonthlyTrend>& trend;
   };
   const Def defs[] = {
-      {QStringLiteral("Toplam Veresiye"), maskedCurrency(masked, f.totalDebt), QString::number(f.debtorCount) + QStringLiteral(" müşteriden"),
+      {QStringLiteral("Toplam Veresiye"), maskedCurrency(masked, f.totalDebt), Formatters::count(f.debtorCount) + QStringLiteral(" müşteriden"),
        kRed, f.debtSeries, f.debtTrend},
       {QStringLiteral("Toplam Tahsilat"), maskedCurrency(masked, f.totalCollection),
-       QString::number(f.collectionCount) + QStringLiteral(" tahsilat"), kGreen, f.collectionSeries, f.collectionTrend},
+       Formatters::count(f.collectionCount) + QStringLiteral(" tahsilat"), kGreen, f.collectionSeries, f.collectionTrend},
       {QStringLiteral("Net Değişim"), maskedCurrency(masked, f.netChange),
        f.netChange >= 0 ? QStringLiteral("Kazanç") : QStringLiteral("Kayıp"), f.netChange >= 0 ? kOrange : kGreen,
        f.netChangeSeries, f.netChangeTrend},
-      {QStringLiteral("İşlem Sayısı"), QString::number(f.transactionCount), QStringLiteral("Toplam işlem"), primary,
+      {QStringLiteral("İşlem Sayısı"), Formatters::count(f.transactionCount), QStringLiteral("Toplam işlem"), primary,
        f.countSeries, f.countTrend},
       {QStringLiteral("Net Kâr"), maskedCurrency(masked, f.netProfit),
        f.netProfit >= 0 ? QStringLiteral("Satış + Tahsilat - Gider") : QStringLiteral("Giderler gelirden fazla"),
@@ -960,7 +960,7 @@ QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
                             .arg(QColor(t.color.red(), t.color.green(), t.color.blue(), 30).name(QColor::HexArgb)));
     auto* tl = new QVBoxLayout(tile);
     tl->addWidget(new IconBadge(t.glyph, t.color, 24, IconBadge::Shape::Plain, tile));
-    tl->addWidget(text(QString::number(t.count), tile, 22, QFont::Bold, t.color));
+    tl->addWidget(text(Formatters::count(t.count), tile, 22, QFont::Bold, t.color));
     QLabel* name = elidedLabel(t.label, tile);
     tl->addWidget(name);
     tiles->addWidget(tile, 0, i++);
@@ -1110,7 +1110,7 @@ QList<QPair<QString, QRectF>> HourlySalesChart::hourLabels() const {
   const QRectF plot = plotRect();
   QList<QPair<QString, QRectF>> out;
   for (int h = 0; h < 24; h += 3) {
-    const QString label = QString::number(h);
+    const QString label = Formatters::count(h);
     const double w = fm.horizontalAdvance(label) + 2;
     const QRectF bar = barRect(h);
     double left = bar.center().x() - w / 2.0;

@@ -526,18 +526,18 @@ void SalesScreen::render() {
   body_->setCurrentIndex(2);
   auto money = [masked](double amount) { return maskedCurrency(masked, amount); };
   const SalesStats& st = v.stats;
-  stats_[0]->set(money(st.today), QString::number(st.todayCount) + QStringLiteral(" satış"));
-  stats_[1]->set(money(st.week), QString::number(st.weekCount) + QStringLiteral(" satış"));
-  stats_[2]->set(money(st.month), QString::number(st.monthCount) + QStringLiteral(" satış"));
-  stats_[3]->set(money(st.average), QString::number(st.count) + QStringLiteral(" fiş"));
+  stats_[0]->set(money(st.today), Formatters::count(st.todayCount) + QStringLiteral(" satış"));
+  stats_[1]->set(money(st.week), Formatters::count(st.weekCount) + QStringLiteral(" satış"));
+  stats_[2]->set(money(st.month), Formatters::count(st.monthCount) + QStringLiteral(" satış"));
+  stats_[3]->set(money(st.average), Formatters::count(st.count) + QStringLiteral(" fiş"));
   stats_[4]->set(money(st.highest), st.highestDate ? Formatters::dateTime(st.highestDate->toLocalTime())
                                                    : QStringLiteral("Kayıt yok"));
   const SalesSummary& sum = v.summary;
-  const QStringList values{money(sum.gross), money(sum.returned), money(sum.net), QString::number(sum.count),
+  const QStringList values{money(sum.gross), money(sum.returned), money(sum.net), Formatters::count(sum.count),
                            money(sum.average)};
   for (int i = 0; i < values.size(); ++i) summary_[std::size_t(i)]->setText(values[i]);
   split_->set(v.split, masked);
-  narrowTotalCaption_->setText(QStringLiteral("Toplam Satış (") + QString::number(v.filtered.size()) + u')');
+  narrowTotalCaption_->setText(QStringLiteral("Toplam Satış (") + Formatters::count(v.filtered.size()) + u')');
   narrowTotalValue_->setText(money(sum.net));
 
   const CustomerPage& p = v.page;
@@ -562,10 +562,10 @@ void SalesScreen::render() {
   if (bare) chips_->setVisible(false);
 
   const int size = inputs().pageSize;
-  pageRange_->setText(QString::number(p.first + 1) + u'-' +
-                      QString::number(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
-                      QString::number(v.filtered.size()) + QStringLiteral(" satış"));
-  pageNumber_->setText(QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount));
+  pageRange_->setText(Formatters::count(p.first + 1) + u'-' +
+                      Formatters::count(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
+                      Formatters::count(v.filtered.size()) + QStringLiteral(" satış"));
+  pageNumber_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
   pageSize_->setCurrentIndex(pageSize_->findData(size));
   prev_->setEnabled(p.shownPage > 0);
   next_->setEnabled(p.shownPage < p.pageCount - 1);

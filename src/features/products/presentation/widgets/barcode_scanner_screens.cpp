@@ -592,7 +592,7 @@ class ContinuousScannerPage final : public ScannerPage {
 
   void refresh() {
     const auto n = controller_->lines().size();
-    const QString count = QString::number(n);
+    const QString count = Formatters::count(n);
     title_->setText(n ? QStringLiteral("Barkod Okut (") + count + QLatin1Char(')') : QStringLiteral("Barkod Okut"));
     linesTitle_->setText(n ? QStringLiteral("Taranan ürünler (") + count + QLatin1Char(')')
                            : QStringLiteral("Taranan ürünler"));

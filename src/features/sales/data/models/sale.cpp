@@ -188,10 +188,10 @@ QList<TransactionItem> Sale::returnableItems() const {
   if (isCancelled()) return out;
   QHash<QString, double> returned;
   for (const SaleReturn& r : returns)
-    for (const TransactionItem& item : r.items) returned[item.productId] += item.quantity;
+    for (const TransactionItem& item : r.items) returned[item.lineKey()] += item.quantity;
   for (const TransactionItem& item : items) {
     double remaining = item.quantity;
-    auto it = returned.find(item.productId);
+    auto it = returned.find(item.lineKey());
     if (it != returned.end() && *it > 0.0) {
       // This line absorbs as much of the product's returns as it holds; the rest goes to the
       // product's later lines.

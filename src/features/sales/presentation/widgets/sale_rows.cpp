@@ -159,7 +159,7 @@ QVariant SaleRowsModel::data(const QModelIndex& index, int role) const {
     case StatusRole: return int(s->status());
     case MethodRole: return int(s->paymentMethod);
     case DateRole: return Formatters::dateTime(s->date.toLocalTime());
-    case LinesRole: return QString::number(s->items.size()) + QStringLiteral(" ürün");
+    case LinesRole: return Formatters::count(s->items.size()) + QStringLiteral(" ürün");
     case NoteRole: return s->note.value_or(QString());
     case HasMenuRole: return !s->isCancelled();  // a cancelled sale has nothing left to return either
     case Qt::DisplayRole:
