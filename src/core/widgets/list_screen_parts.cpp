@@ -3,11 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/mobile_filter_bar.h"
@@ -62,6 +64,33 @@ QLabel* addLoadingAndErrorPages(QStackedWidget* body) {
   error->setTextFormat(Qt::PlainText);
   body->addWidget(error);
   return error;
+}
+
+QScrollArea* makeSidePanelScroll(QWidget* parent, const QString& objectName) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(objectName);
+  scroll->setFixedWidth(300);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  return scroll;
+}
+
+ListSidePanel makeListSidePanel(QWidget* parent, const QString& objectName) {
+  ListSidePanel panel;
+  panel.scroll = makeSidePanelScroll(parent, objectName);
+  panel.inner = new QWidget(panel.scroll);
+  panel.column = new QVBoxLayout(panel.inner);
+  panel.column->setContentsMargins(0, 0, 4, 0);
+  panel.column->setSpacing(12);
+  return panel;
+}
+
+QScrollArea* finishListSidePanel(const ListSidePanel& panel) {
+  panel.column->addStretch(1);
+  panel.column->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
+  panel.scroll->setWidget(panel.inner);
+  return panel.scroll;
 }
 
 }  // namespace zentrova

@@ -5,7 +5,9 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace zentrova {
@@ -29,6 +31,21 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldW
 // own field.
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,
                                          std::function<void(const QString&)> onQuery);
+
+// The side panel beside a wide list: a column 300 px wide, without a frame or a horizontal bar,
+// that scrolls on its own.
+QScrollArea* makeSidePanelScroll(QWidget* parent, const QString& objectName);
+
+// That column with the widget it scrolls and the layout its cards go into (4 px clear of the
+// scroll bar, 12 between cards). `finishListSidePanel` ends the column with room for the last
+// card to scroll clear of the add button, puts it in, and gives the scroll area.
+struct ListSidePanel {
+  QScrollArea* scroll = nullptr;
+  QWidget* inner = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+ListSidePanel makeListSidePanel(QWidget* parent, const QString& objectName);
+QScrollArea* finishListSidePanel(const ListSidePanel& panel);
 
 // Adds page 0, a centred progress indicator, and page 1, a centred plain text that wraps, to
 // `body`; returns that text for the error.

@@ -50,9 +50,8 @@ OverlayDialog::OverlayDialog(QWidget* window, QWidget* content, bool dismissible
   scroll_->setWidgetResizable(true);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll_->viewport()->setAutoFillBackground(false);
-  content_->setParent(scroll_);
-  content_->setAutoFillBackground(false);
   scroll_->setWidget(content_);
+  content_->setAutoFillBackground(false);  // setWidget turned it on; the card paints the surface
   layout->addWidget(scroll_);
 }
 

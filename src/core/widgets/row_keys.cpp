@@ -1,10 +1,14 @@
 #include "core/widgets/row_keys.h"
 
 #include <QAbstractItemView>
-#include <algorithm>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 
 #include "core/widgets/kit_style.h"
 
@@ -12,24 +16,65 @@ namespace zentrova {
 
 namespace {
 
+// The keyboard's place in a list whose rows show no selection: an outline around the current
+// row while the list has the focus, in the palette's highlight (read when painted, so it follows
+// a theme switch).
+class RowMarker : public QWidget {
+ public:
+  explicit RowMarker(QAbstractItemView* view) : QWidget(view->viewport()), view_(view) {
+    setObjectName(QStringLiteral("rowKeysMarker"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+  void follow() {
+    const QModelIndex current = view_->currentIndex();
+    QAbstractItemModel* model = view_->model();
+    if (!view_->hasFocus() || !current.isValid() || !model) {
+      hide();
+      return;
+    }
+    QRect row;
+    for (int c = 0; c < model->columnCount(current.parent()); ++c)
+      row = row.united(view_->visualRect(model->index(current.row(), c, current.parent())));
+    row = row.intersected(view_->viewport()->rect());
+    if (row.isEmpty()) {
+      hide();
+      return;
+    }
+    setGeometry(row);
+    raise();
+    show();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(view_->palette().color(QPalette::Highlight), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+  }
+
+ private:
+  QAbstractItemView* view_;
+};
+
 class RowKeys : public QObject {
  public:
   RowKeys(QAbstractItemView* view, RowKeyActions actions) : QObject(view), view_(view), actions_(std::move(actions)) {
     view->setTabKeyNavigation(false);
     view->setFocusPolicy(Qt::StrongFocus);
     view->installEventFilter(this);
-    // A list rebuilt under the keyboard (a tick, new data) keeps its place.
-    if (QAbstractItemModel* model = view->model()) {
-      QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        const QModelIndex current = view_->currentIndex();
-        kept_ = current.isValid() && view_->hasFocus() ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
-      });
-      QObject::connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        QAbstractItemModel* m = view_->model();
-        if (kept_.y() < 0 || !m || view_->currentIndex().isValid() || m->rowCount() == 0) return;
-        view_->setCurrentIndex(m->index(std::min(kept_.y(), m->rowCount() - 1), kept_.x()));
-      });
-    }
+    marker_ = new RowMarker(view);
+    auto follow = [this] { followMarker(); };
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, marker_, follow);
+    QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, marker_, follow);
+    view->viewport()->installEventFilter(this);
+    watchModel();
     if (actions_.menu && actions_.rightClickMenu) {
       view->setContextMenuPolicy(Qt::CustomContextMenu);
       QObject::connect(view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -41,12 +86,19 @@ class RowKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view_->viewport()) {
+      if (event->type() == QEvent::Resize) followMarker();
+      return false;
+    }
     if (watched != view_) return false;
+    if (event->type() == QEvent::FocusOut) followMarker();
     if (event->type() == QEvent::FocusIn) {
+      watchModel();
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !view_->currentIndex().isValid())
         if (QAbstractItemModel* model = view_->model(); model && model->rowCount() > 0)
           view_->setCurrentIndex(firstCell(model));
+      followMarker();
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -83,6 +135,35 @@ class RowKeys : public QObject {
   }
 
  private:
+  void followMarker() {
+    if (marker_) marker_->follow();
+  }
+
+  // The view's model and selection as they are now (a list may get its model after this).
+  void watchModel() {
+    QAbstractItemModel* model = view_->model();
+    if (model == watched_) return;
+    for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+    connections_.clear();
+    watched_ = model;
+    if (!model) return;
+    // A list rebuilt under the keyboard (a tick, new data) keeps its place.
+    connections_ << QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+      const QModelIndex current = view_->currentIndex();
+      kept_ = current.isValid() && view_->hasFocus() ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
+    });
+    connections_ << QObject::connect(model, &QAbstractItemModel::modelReset, this, [this] {
+      QAbstractItemModel* m = view_->model();
+      if (kept_.y() >= 0 && m && !view_->currentIndex().isValid() && m->rowCount() > 0)
+        view_->setCurrentIndex(m->index(std::min(kept_.y(), m->rowCount() - 1), kept_.x()));
+      followMarker();
+    });
+    connections_ << QObject::connect(model, &QAbstractItemModel::layoutChanged, marker_, [this] { followMarker(); });
+    if (QItemSelectionModel* selection = view_->selectionModel())
+      connections_ << QObject::connect(selection, &QItemSelectionModel::currentChanged, marker_,
+                                       [this] { followMarker(); });
+  }
+
   // The first row, in its first shown column.
   QModelIndex firstCell(QAbstractItemModel* model) const {
     if (auto* table = qobject_cast<QTableView*>(view_))
@@ -93,6 +174,9 @@ class RowKeys : public QObject {
 
   QAbstractItemView* view_;
   RowKeyActions actions_;
+  QPointer<RowMarker> marker_;  // the viewport's child, which may go first
+  QPointer<QAbstractItemModel> watched_;
+  QList<QMetaObject::Connection> connections_;
   QPoint kept_{-1, -1};  // column, row
 };
 

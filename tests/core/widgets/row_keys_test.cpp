@@ -79,8 +79,16 @@ TEST_F(RowKeysTest, ATableIsOneTabStopWhoseKeysActOnTheCurrentRow) {
   pressKey(focus(), Qt::Key_Menu);
   EXPECT_EQ(heard, (std::vector<QString>{"open 1", "tick 1", "remove 1", "menu 1"}));
 
+  // The keyboard's row is outlined while the table has the focus.
+  auto* marker = table->viewport()->findChild<QWidget*>("rowKeysMarker");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_EQ(marker->geometry().top(), table->visualRect(model.index(1, 0)).top());
+  EXPECT_GE(marker->width(), table->visualRect(model.index(1, 2)).right() - 1);
+
   pressKey(focus(), Qt::Key_Tab);
   EXPECT_EQ(focus(), after) << "Tab leaves the table instead of walking its cells";
+  EXPECT_FALSE(marker->isVisible());
 }
 
 TEST_F(RowKeysTest, ARebuiltListKeepsTheKeyboardsPlace) {

@@ -37,6 +37,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/row_keys.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
@@ -333,16 +334,9 @@ void CollectionsScreen::build() {
 }
 
 QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setObjectName(QStringLiteral("collectionsSidePanel"));
-  scroll->setFixedWidth(300);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget(scroll);
-  auto* v = new QVBoxLayout(inner);
-  v->setContentsMargins(0, 0, 4, 0);
-  v->setSpacing(12);
+  const ListSidePanel panel = makeListSidePanel(parent, QStringLiteral("collectionsSidePanel"));
+  QWidget* inner = panel.inner;
+  QVBoxLayout* v = panel.column;
   summary_ = new SideCard(QStringLiteral("Tahsilat Özeti"), inner);
   summaryEmpty_ = emptyListLabel(summary_);
   summaryEmpty_->setText(QStringLiteral("Seçili aralıkta tahsilat yok"));
@@ -376,10 +370,7 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
   }
   shortcuts->column()->addLayout(grid);
   v->addWidget(shortcuts);
-  v->addStretch(1);
-  v->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
-  scroll->setWidget(inner);
-  return scroll;
+  return finishListSidePanel(panel);
 }
 
 void CollectionsScreen::resizeEvent(QResizeEvent* event) {

@@ -35,6 +35,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/row_keys.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/mobile_filter_bar.h"
@@ -458,26 +459,16 @@ void TransactionsFeedScreen::build() {
 }
 
 QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setObjectName(QStringLiteral("feedSidePanel"));
-  scroll->setFixedWidth(300);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget(scroll);
-  auto* v = new QVBoxLayout(inner);
-  v->setContentsMargins(0, 0, 4, 0);
-  v->setSpacing(12);
+  const ListSidePanel panel = makeListSidePanel(parent, QStringLiteral("feedSidePanel"));
+  QWidget* inner = panel.inner;
+  QVBoxLayout* v = panel.column;
   distribution_ = new SideCard(QStringLiteral("Borç Dağılımı"), inner);
   top_ = new SideCard(QStringLiteral("En Çok Borçlu Müşteriler"), inner);
   upcoming_ = new SideCard(QStringLiteral("Yaklaşan Vade"), inner);
   v->addWidget(distribution_);
   v->addWidget(top_);
   v->addWidget(upcoming_);
-  v->addStretch(1);
-  v->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
-  scroll->setWidget(inner);
-  return scroll;
+  return finishListSidePanel(panel);
 }
 
 void TransactionsFeedScreen::resizeEvent(QResizeEvent* event) {

@@ -789,12 +789,7 @@ void ProductListScreen::build() {
   lists_->addWidget(tiles_);
   left->addWidget(lists_, 1);
 
-  auto* scroll = new QScrollArea(content);
-  scroll->setObjectName(QStringLiteral("productSideScroll"));
-  scroll->setFixedWidth(300);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollArea* scroll = makeSidePanelScroll(content, QStringLiteral("productSideScroll"));
   side_ = new ProductSidePanel(scroll);
   scroll->setWidget(side_);
   scroll->viewport()->setAutoFillBackground(false);

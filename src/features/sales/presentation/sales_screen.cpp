@@ -452,18 +452,12 @@ void SalesScreen::build() {
 }
 
 QWidget* SalesScreen::buildSidePanel() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("salesSidePanel"));
-  scroll->setFixedWidth(300);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget(scroll);
+  const ListSidePanel panel = makeListSidePanel(this, QStringLiteral("salesSidePanel"));
+  QScrollArea* scroll = panel.scroll;
+  QWidget* inner = panel.inner;
+  QVBoxLayout* column = panel.column;
   inner->setAutoFillBackground(false);
   scroll->viewport()->setAutoFillBackground(false);
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(0, 0, 4, 0);
-  column->setSpacing(12);
   QFrame* summary = card(inner, QStringLiteral("salesSummaryCard"));
   auto* s = new QVBoxLayout(summary);
   s->setContentsMargins(16, 14, 16, 14);
