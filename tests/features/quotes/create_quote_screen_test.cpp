@@ -183,7 +183,7 @@ TEST_F(CreateQuoteScreenTest, ALineDialogShowingItsMessagesKeepsItsFieldsWhole) 
   Product fitting;
   fitting.id = "s1";
   fitting.isService = true;
-  showQuoteLineDialog(&host, std::nullopt, fitting, 20, [](const QuoteLineAnswer&) {});
+  showQuoteLineDialog(&host, std::nullopt, fitting, 20, false, [](const QuoteLineAnswer&) {});
   FormDialogBody* body = dialogBody("quoteLineDialog");
   ASSERT_NE(body, nullptr);
   auto text = [&](int i) { return qobject_cast<QLineEdit*>(body->fields()[static_cast<std::size_t>(i)]); };
