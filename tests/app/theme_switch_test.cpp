@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
 #include <QVariant>
@@ -16,8 +17,8 @@ bool shown(const QWidget* w) {
   return w && w->isVisibleTo(w->window()) && w->window()->isVisible();
 }
 
-// What the eye sees of the window's colours: every shown label's text with its text colour and
-// every shown card's fill, sorted.
+// What the eye sees of the window's colours: every shown label's text with its text colour,
+// every shown card's fill and every shown button's own style sheet, sorted.
 QStringList colourSignature(QWidget* window) {
   QStringList out;
   for (auto* label : window->findChildren<QLabel*>())
@@ -26,6 +27,9 @@ QStringList colourSignature(QWidget* window) {
   for (auto* card : window->findChildren<QFrame*>())
     if (shown(card) && card->property("card").toBool())
       out << card->objectName() + QStringLiteral(" card | ") + card->palette().color(card->backgroundRole()).name();
+  for (auto* button : window->findChildren<QAbstractButton*>())
+    if (shown(button) && !button->styleSheet().isEmpty())
+      out << button->text() + QStringLiteral(" button | ") + button->styleSheet();
   out.sort();
   return out;
 }

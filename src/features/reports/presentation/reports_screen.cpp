@@ -277,15 +277,20 @@ QString chipStyle(const QPalette& pal) {
       .arg(pal.color(QPalette::Mid).name(), tint.name(QColor::HexArgb), primary.name());
 }
 
-QString exportStyle(const QPalette& pal) {
-  QColor primary = pal.color(QPalette::Highlight);
-  QColor faded = primary;
-  faded.setAlpha(128);
-  return QStringLiteral("QToolButton { background: %1; color: white; border: none; border-radius: 8px; padding: 8px 14px; }"
-                        "QToolButton:disabled { background: %2; color: rgba(255,255,255,180); }"
+// The theme's own primary and the colour meant to be read on it: in the dark theme the primary
+// is pale, so a white label would vanish.
+QString exportStyle(const QWidget* widget) {
+  const theme::ColorScheme& scheme = kit::schemeOf(widget);
+  const QColor primary = QColor::fromRgba(scheme.primary);
+  const QColor label = QColor::fromRgba(scheme.onPrimary);
+  return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 8px 14px; }"
+                        "QToolButton:disabled { background: %3; color: %4; }"
                         "QToolButton::menu-indicator { image: none; width: 0; }")
-      .arg(primary.name(), faded.name(QColor::HexArgb));
+      .arg(primary.name(), label.name(), kit::withAlpha(primary, 0.5).name(QColor::HexArgb),
+           kit::withAlpha(label, 0.7).name(QColor::HexArgb));
 }
+
+QColor exportLabel(const QWidget* widget) { return QColor::fromRgba(kit::schemeOf(widget).onPrimary); }
 
 QScrollArea* scrollPage(QWidget* content, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
@@ -367,7 +372,16 @@ void ReportsScreen::showEvent(QShowEvent* event) {
 
 void ReportsScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && builtState_) scheduleFill();
+  if (event->type() != QEvent::PaletteChange) return;
+  // Colours are read again from the new theme, never kept from the one the bar was built in.
+  if (exportButton_) {
+    exportButton_->setStyleSheet(exportStyle(this));
+    if (!exporting_) exportButton_->setIcon(glyphIcon(Glyph::Share, exportLabel(this)));
+  }
+  if (rangeButton_) rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
+  if (clearButton_) clearButton_->setIcon(glyphIcon(Glyph::Close, kit::colorsOf(this).neutralText));
+  for (auto& [period, chip] : chips_) chip->setStyleSheet(chipStyle(palette()));
+  if (builtState_) scheduleFill();
 }
 
 void ReportsScreen::scheduleFill() {
@@ -515,7 +529,7 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   controlsRow->addWidget(clearButton_);
   exportButton_ = new QToolButton(controls);
   exportButton_->setText(QStringLiteral("Raporu Dışa Aktar"));
-  exportButton_->setIcon(glyphIcon(Glyph::Share, Qt::white));
+  exportButton_->setIcon(glyphIcon(Glyph::Share, exportLabel(this)));
   exportButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   exportButton_->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(exportButton_);
@@ -526,7 +540,7 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
     if (self) self->exportExcel();
   })->setData(QStringLiteral("excel"));
   exportButton_->setMenu(menu);
-  exportButton_->setStyleSheet(exportStyle(palette()));
+  exportButton_->setStyleSheet(exportStyle(this));
   controlsRow->addWidget(exportButton_);
 
   // Chips at the left and the controls at the right of one row while the bar holds both whole;
@@ -996,7 +1010,7 @@ void ReportsScreen::setExporting(bool on) {
   exporting_ = on;
   if (exportButton_) {
     exportButton_->setEnabled(!on);
-    exportButton_->setIcon(on ? QIcon() : glyphIcon(Glyph::Share, Qt::white));
+    exportButton_->setIcon(on ? QIcon() : glyphIcon(Glyph::Share, exportLabel(this)));
   }
 }
 
