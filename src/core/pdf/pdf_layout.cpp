@@ -36,9 +36,12 @@ Fonts Fonts::load(const QString& fontDir) {
   for (const char* file : {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf"}) {
     const int id = QFontDatabase::addApplicationFont(QDir(fontDir).filePath(QLatin1String(file)));
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty())
+    if (families.isEmpty()) {
+      // The folder goes to the log; the user reads the font's name and the package to install.
+      qWarning("PDF font missing: %s", qUtf8Printable(QDir(fontDir).filePath(QLatin1String(file))));
       throw PdfError(QStringLiteral("PDF için yazı tipi yüklenemedi (%1). fonts-noto-core paketi kurulu olmalı.")
-                         .arg(QDir(fontDir).filePath(QLatin1String(file))));
+                         .arg(QLatin1String(file)));
+    }
     if (family.isEmpty()) family = families.first();
   }
   loaded.insert(fontDir, family);

@@ -290,6 +290,8 @@ void Router::navigate(const std::function<void()>& step) {
   }
   sync();
   busy_ = false;
+  // A new location shows its own page, not the detail screen a wide shell still had open.
+  if (location() != locationBefore) detailPaneController().close();
   if (location() != locationBefore || currentPage() != pageBefore.data()) notify();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/docstore/docstore.h"
+#include "platform/docstore/user_text.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
@@ -11,7 +12,7 @@ namespace zentrova::state {
 
 // A live value fed by a document or query listener through a mapper. Loading until the
 // first snapshot; a listener failure or a throwing mapper becomes an error that keeps the
-// last data. The listener ends with the value.
+// last data. The error is already the user's text: record paths go to the log. The listener ends with the value.
 template <typename T>
 class ListenerLive final : public Live<AsyncValue<T>> {
  public:
@@ -21,13 +22,11 @@ class ListenerLive final : public Live<AsyncValue<T>> {
   void accept(const std::function<T(const Snapshot&)>& mapper, const Snapshot& snap) {
     try {
       this->set(AsyncValue<T>::data(mapper(snap)));
-    } catch (const docstore::DatabaseException& e) {
-      this->set(this->get().withError(e.message()));
     } catch (const std::exception& e) {
-      this->set(this->get().withError(QString::fromUtf8(e.what())));
+      this->set(this->get().withError(docstore::userText(e)));
     }
   }
-  void fail(const docstore::DatabaseException& e) { this->set(this->get().withError(e.message())); }
+  void fail(const docstore::DatabaseException& e) { this->set(this->get().withError(docstore::userText(e))); }
   void hold(docstore::ListenerRegistration reg) { registration_ = std::move(reg); }
 
  private:

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <functional>
+#include <vector>
 
 #include "core/data/business_repository.h"
 #include "core/data/settings/local_file_service.h"
@@ -154,6 +156,35 @@ TEST_F(AppShellTest, SelectingABranchClosesSheetsAndThePaneAndReselectingStartsI
   EXPECT_FALSE(detailPaneController().isOpen());
   EXPECT_FALSE(s->detailPane()) << "the branch shows at once, not a turn later";
   EXPECT_EQ(router->location(), "/sales");
+}
+
+// A detail screen left open in the pane goes when the router shows another location, however
+// it was asked for; a navigation that stays at the location keeps it.
+TEST_F(AppShellTest, ANewLocationClosesTheDetailScreenInThePane) {
+  startOwner(1280);
+  AppShell* s = shellWidget();
+  router->go("/settings");
+  drainEvents();
+  const std::vector<std::function<void()>> moves = {
+      [&] { router->go("/customers"); },
+      [&] { router->push("/customers/abc"); },
+      [&] { router->go("/settings"); },
+  };
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const QString before = router->location();
+    openDetailScreen(s, [] { return new QLabel("Banka Bilgileri"); });
+    drainEvents();
+    ASSERT_TRUE(s->detailPane() && s->detailPane()->isVisible()) << i;
+    router->refresh();
+    drainEvents();
+    EXPECT_TRUE(detailPaneController().isOpen()) << i << ": same location";
+    moves[i]();
+    drainEvents();
+    EXPECT_NE(router->location(), before) << i;
+    EXPECT_FALSE(detailPaneController().isOpen()) << i;
+    EXPECT_FALSE(s->detailPane()) << i;
+    EXPECT_TRUE(router->currentPage()->isVisible()) << i << ": the new page shows";
+  }
 }
 
 TEST_F(AppShellTest, DetailScreensShowInThePaneWhenWideAndAsAFullPageWhenNarrow) {

@@ -123,7 +123,8 @@ TEST_F(CustomerProvidersTest, StreamErrorKeepsTheLastList) {
   // A damaged entry makes the list unreadable: the stream reports it, the figures keep counting.
   entries("c2").doc("bad").set({{"uid", kBusiness}, {"date", Timestamp{clock->nowMicros()}}, {"amount", "çok"}, {"type", "payment"}});
   ASSERT_TRUE(waitUntil([&] { return all->get().hasError(); }));
-  EXPECT_TRUE(all->get().error().contains("amount"));
+  EXPECT_FALSE(all->get().error().isEmpty());
+  EXPECT_FALSE(all->get().error().contains("/")) << "the record's path stays in the log";
   ASSERT_TRUE(all->get().hasValue());
   EXPECT_EQ(all->get().value().size(), 1);
   drainEvents();

@@ -9,6 +9,8 @@
 #include <QListView>
 #include <QPointer>
 
+#include "core/data/record_error.h"
+#include "core/utils/error_text.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
 #include "features/products/presentation/widgets/catalog_item_picker_sheet.h"
@@ -95,6 +97,57 @@ TEST(ProductPickerTest, TheSheetSaysWhyItIsEmptyAndAnswersTheChoice) {
   sheet->pop();
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_FALSE(answer->has_value()) << "closed without a choice";
+}
+
+// A store read that fails shows a Turkish text; the record's path and the raw failure stay in
+// the log.
+TEST(ProductPickerTest, AFailingReadSaysSoWithoutTheRecordPath) {
+  struct Case {
+    const char* what;
+    docstore::MapValue record;
+  };
+  const Case cases[] = {
+      {"price as text", {{"name", "Kalem"}, {"price", "on iki"}, {"stock", 2}}},
+      {"name as number", {{"name", 42}, {"price", 1}, {"stock", 2}}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    auto db = docstore::Database::openEmbedded(dir.path(), clock);
+    db->doc("businesses/123456/products/p1").set(c.record);
+    ProductProviders providers(*db, QStringLiteral("123456"));
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ModalSheet* sheet = showProductPickerSheet(&window, providers, [](std::optional<Product>) {});
+    auto* message = sheet->findChild<QLabel*>("productPickerMessage");
+    ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text().startsWith("Bir hata oluştu: "); }))
+        << c.what << ": " << message->text().toStdString();
+    EXPECT_FALSE(message->text().contains("/")) << c.what << ": " << message->text().toStdString();
+    EXPECT_FALSE(message->text().contains("123456")) << c.what;
+    EXPECT_FALSE(message->text().contains("p1")) << c.what;
+  }
+}
+
+TEST(ErrorTextTest, FailuresNamingARecordOrFileSayTurkishWithoutIt) {
+  struct Case {
+    std::exception_ptr error;
+    QString shown;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(docstore::DatabaseException(docstore::ErrorCode::NotFound,
+                                                           "Güncellenecek kayıt bulunamadı: businesses/1/products/p")),
+       "Kayıt bulunamadı; silinmiş olabilir"},
+      {std::make_exception_ptr(docstore::DatabaseException(docstore::ErrorCode::Unavailable, "/var/lib/x.db kilitli")),
+       "Kayıtlara ulaşılamadı; biraz sonra tekrar dene"},
+      {std::make_exception_ptr(docstore::DatabaseException(docstore::ErrorCode::PermissionDenied, "Bu işlem için yetkin yok")),
+       "Bu işlem için yetkin yok"},
+      {std::make_exception_ptr(RecordFormatError("Kayıt okunamadı (businesses/1/products/p): 'price' alanının türü beklenmedik")),
+       "Kayıt okunamadı"},
+      {std::make_exception_ptr(std::runtime_error("cannot open /tmp/a/b.sqlite")), "Beklenmeyen bir hata oluştu"},
+      {std::make_exception_ptr(std::runtime_error("Ürün adı boş olamaz")), "Ürün adı boş olamaz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorText(c.error), c.shown);
 }
 
 // Typing right after the picker opens lands in the search; Down goes into the list, Enter

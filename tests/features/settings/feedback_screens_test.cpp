@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -11,11 +12,14 @@
 #include "core/data/settings/local_file_service.h"
 #include "core/utils/logo_image_loader.h"
 #include "core/widgets/kit_buttons.h"
+#include "core/widgets/overlay_dialog.h"
+#include "core/widgets/shell_overlays.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
 #include "features/settings/presentation/feedback_detail_dialog.h"
 #include "features/settings/presentation/feedback_inbox_model.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "platform/http/http_file_service.h"
+#include "support/dialog_support.h"
 #include "support/local_http_server.h"
 #include "support/recording_launcher.h"
 
@@ -364,6 +368,56 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
   EXPECT_FALSE(db().doc("platform_feedback/newer").get().contains("imageUrl"));
   EXPECT_EQ(server.requests.last().method, "DELETE");
   EXPECT_TRUE(server.requests.last().headers.value("authorization").startsWith("Bearer "));
+}
+
+// "Medyayı Sil" asks inside the detail window; what the lock runs closes the question with the
+// window and deletes nothing. Answered, the question deletes.
+TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnanswered) {
+  LocalHttpServer server;
+  server.respond = [&](const LocalHttpServer::Request& r) {
+    if (r.method == "GET") {
+      QImage image(20, 10, QImage::Format_RGB32);
+      image.fill(Qt::blue);
+      QByteArray bytes;
+      QBuffer b(&bytes);
+      b.open(QIODevice::WriteOnly);
+      image.save(&b, "PNG");
+      return LocalHttpServer::Reply{200, bytes, "image/png"};
+    }
+    return LocalHttpServer::Reply{404, ""};
+  };
+  http::HttpFileService files(server.baseUrl(), 60000);
+  LogoImageLoader loader(dir.path(), server.baseUrl());
+  const QString url = server.url("/upload-feedback/newer/a.png").toString();
+  db().doc("platform_feedback/newer").update({{"imageUrl", url}});
+  AdminFeedbackScreen screen(services(files, loader));
+  ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
+
+  QPointer<FeedbackDetailDialog> dialog(screen.openDetail(0));
+  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+  const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+  dialog->deleteMedia();
+  OverlayDialog* question = zentrova::testing::topDialogOf(dialog);
+  ASSERT_NE(question, nullptr) << "the question is a dialog inside the detail window";
+  EXPECT_EQ(static_cast<DialogBody*>(question->content())->titleLabel()->text(), "Medyayı Sil");
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_TRUE(windowsBefore.contains(w) || !w->isVisible()) << "no window of its own";
+  EXPECT_FALSE(dialog->isDeleting());
+
+  QPointer<OverlayDialog> asked(question);
+  closeShellOverlays(screen.window());  // the lock, a sign-out, a business change
+  ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return !asked || !asked->isVisible(); }));
+  EXPECT_EQ(db().doc("platform_feedback/newer").get().getString("imageUrl"), url);
+  for (const auto& r : server.requests) EXPECT_NE(r.method, "DELETE");
+
+  dialog = screen.openDetail(0);
+  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+  dialog->deleteMedia();
+  ASSERT_TRUE(zentrova::testing::clickTopDialogAction(dialog, "Sil"));
+  ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+  EXPECT_FALSE(db().doc("platform_feedback/newer").get().contains("imageUrl"));
+  EXPECT_EQ(server.requests.last().method, "DELETE");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/docstore/error.h"
+#include "platform/docstore/user_text.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
@@ -30,11 +30,8 @@ class StreamProvider {
     source_.reset();
     try {
       source_ = makeSource();
-    } catch (const docstore::DatabaseException& e) {
-      value_->set(value_->get().withError(e.message()));
-      return;
     } catch (const std::exception& e) {
-      value_->set(value_->get().withError(QString::fromUtf8(e.what())));
+      value_->set(value_->get().withError(docstore::userText(e)));
       return;
     }
     std::weak_ptr<state::Live<state::AsyncValue<T>>> weak = value_;

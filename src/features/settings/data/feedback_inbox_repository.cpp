@@ -5,6 +5,7 @@
 #include "features/settings/data/feedback_repository.h"
 #include "platform/auth/auth_service.h"
 #include "platform/config/app_config.h"
+#include "platform/docstore/user_text.h"
 
 namespace zentrova {
 
@@ -45,7 +46,7 @@ class InboxLive final : public state::Live<state::AsyncValue<FeedbackList>> {
           self->set(state::AsyncValue<FeedbackList>::data(std::move(items)));
         },
         [weak](const DatabaseException& e) {
-          if (auto self = weak.lock()) self->set(self->get().withError(e.message()));
+          if (auto self = weak.lock()) self->set(self->get().withError(docstore::userText(e)));
         });
     authWatch_ = auth.addStateListener([weak, adminUid](const auth::AuthState& user) {
       auto self = weak.lock();

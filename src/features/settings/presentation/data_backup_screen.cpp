@@ -23,6 +23,7 @@
 #include "features/settings/data/backup_pdfs.h"
 #include "features/settings/data/backup_workbooks.h"
 #include "features/settings/presentation/customer_multi_select_sheet.h"
+#include "platform/docstore/user_text.h"
 #include "platform/share/share_service.h"
 #include "platform/state/first_value.h"
 #include "platform/xlsx/xlsx_writer.h"
@@ -333,7 +334,7 @@ void DataBackupScreen::run(bool pdf) {
           } catch (const pdf::PdfError& e) {
             return {{}, e.message()};
           } catch (const std::exception& e) {
-            return {{}, QString::fromUtf8(e.what())};
+            return {{}, docstore::userText(e)};
           }
         };
         runOffGuiThread<BuildResult>(self, std::move(work), [self, fail, pdf, fileName](std::optional<BuildResult> r) {

@@ -22,6 +22,7 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/products/application/product_providers.h"
 #include "features/settings/data/backup_workbooks.h"
+#include "platform/docstore/user_text.h"
 #include "platform/share/share_service.h"
 #include "platform/xlsx/xlsx_reader.h"
 
@@ -330,7 +331,7 @@ void DataImportScreen::parseFile(const QString& path) {
     } catch (const xlsx::XlsxError& e) {
       return {nullptr, e.message()};
     } catch (const std::exception& e) {
-      return {nullptr, QString::fromUtf8(e.what())};
+      return {nullptr, docstore::userText(e)};
     }
   };
   runOffGuiThread<ParseResult>(this, std::move(work), [self, name, kind, messenger](std::optional<ParseResult> r) {

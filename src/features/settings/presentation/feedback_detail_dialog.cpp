@@ -5,11 +5,9 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -19,6 +17,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/overlay_dialog.h"
 
 namespace zentrova {
 
@@ -222,17 +221,13 @@ void FeedbackDetailDialog::failDelete(const QString& reason) {
 void FeedbackDetailDialog::deleteMedia(bool confirmed) {
   if (deleting_ || !delete_) return;
   if (!confirmed) {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Medyayı Sil"),
-                                QStringLiteral("Bu ekran görüntüsü sunucudan tamamen silinecek. Emin misin?"),
-                                QMessageBox::NoButton, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole);
-    QPushButton* yes = box->addButton(QStringLiteral("Sil"), QMessageBox::AcceptRole);
-    yes->setStyleSheet(QStringLiteral("color: #C62828; font-weight: 600;"));
-    connect(box, &QMessageBox::finished, this, [this, box, yes] {
-      if (box->clickedButton() == yes) deleteMedia(true);
-    });
-    box->open();
+    // Inside this window, so the lock that closes the window closes the question with it.
+    QPointer<FeedbackDetailDialog> guard(this);
+    openChoiceDialog(this, QStringLiteral("Medyayı Sil"),
+                     QStringLiteral("Bu ekran görüntüsü sunucudan tamamen silinecek. Emin misin?"),
+                     QStringLiteral("Vazgeç"), QStringLiteral("Sil"), true, [guard](bool yes) {
+                       if (guard && yes) guard->deleteMedia(true);
+                     });
     return;
   }
   deleting_ = true;

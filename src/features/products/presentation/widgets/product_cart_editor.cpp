@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/shell/shell_add_actions.h"
+#include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -74,7 +75,7 @@ void ProductCartEditor::pickIntoCart() {
     });
   } catch (const std::exception& e) {
     if (Messenger* m = messenger_.currentState())
-      m->showSnackBar(QStringLiteral("Bir hata oluştu: ") + QString::fromUtf8(e.what()));
+      m->showSnackBar(QStringLiteral("Bir hata oluştu: ") + errorText(std::current_exception()));
   }
 }
 
