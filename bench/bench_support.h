@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
+#include "platform/clock/time_zone_setup.h"
 
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
@@ -30,8 +31,10 @@ inline std::shared_ptr<ManualClock> benchClock() {
 }
 
 #ifdef QT_WIDGETS_LIB
-// main() of the benchmarks that build widgets: offscreen unless a display is set.
+// main() of the benchmarks that build widgets: offscreen unless a display is set, and the
+// local time zone pinned as main() of the application pins it.
 inline int runWidgetBenchmarks(int argc, char** argv) {
+  pinLocalTimeZone();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

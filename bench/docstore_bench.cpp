@@ -288,9 +288,40 @@ void BM_ListenerLatency(benchmark::State& state) {
 }
 BENCHMARK(BM_ListenerLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// Every field a ledger entry's record takes, read in place as the live list of all entries
+// reads it (texts as the shared copies the records keep); turning times into local times is
+// the record's work, not the store's, and is left out as the decoded maps left it out.
+double readAsTheListDoes(const DocumentSnapshot& d) {
+  struct Names {
+    QString type = internFieldName("type"), amount = internFieldName("amount"), note = internFieldName("note"),
+            date = internFieldName("date"), dueDate = internFieldName("dueDate"), items = internFieldName("items"),
+            customerName = internFieldName("customerName"), deletedAt = internFieldName("deletedAt"),
+            paymentMethod = internFieldName("paymentMethod"), createdByName = internFieldName("createdByName"),
+            productId = internFieldName("productId"), productName = internFieldName("productName"),
+            quantity = internFieldName("quantity"), unit = internFieldName("unit"), unitPrice = internFieldName("unitPrice"),
+            vatRate = internFieldName("vatRate");
+  };
+  static const Names n;
+  const CompactMap m = d.fields();
+  double sum = m.find(n.amount).toDouble();
+  qsizetype texts = 0;
+  for (const QString* text : {&n.type, &n.note, &n.customerName, &n.paymentMethod, &n.createdByName})
+    texts += m.find(*text).toString().size();
+  for (const QString* time : {&n.date, &n.dueDate, &n.deletedAt})
+    if (const CompactValue t = m.find(*time); t.type() == Value::Type::Timestamp) sum += static_cast<double>(t.toTimestamp().micros % 7);
+  CompactArrayReader lines(m.find(n.items));
+  while (!lines.atEnd()) {
+    const CompactMap line = lines.next().toMap();
+    texts += line.find(n.productId).toString().size() + line.find(n.productName).toString().size() +
+             line.find(n.unit).toString().size();
+    sum += line.find(n.quantity).toDouble() * line.find(n.unitPrice).toDouble() + line.find(n.vatRate).toDouble();
+  }
+  return sum + static_cast<double>(texts);
+}
+
 // The first full load: the feed's query over all 90,000 entries (each with two product lines)
-// just after opening the store, and then every entry's fields read once, as the live list of
-// all entries does. Opening and closing are not timed (BM_OpenStore times opening).
+// just after opening the store, and then every field of every entry read once, as the live
+// list of all entries does. Opening and closing are not timed (BM_OpenStore times opening).
 void BM_ColdLoad(benchmark::State& state) {
   auto& f = Fixture::get();
   std::size_t rows = 0;
@@ -300,7 +331,7 @@ void BM_ColdLoad(benchmark::State& state) {
     state.ResumeTiming();
     const QuerySnapshot s = feedQuery(*db).get();
     double sum = 0;
-    for (const DocumentSnapshot& d : s) sum += d.copyData().value(QStringLiteral("amount")).toDouble();
+    for (const DocumentSnapshot& d : s) sum += readAsTheListDoes(d);
     benchmark::DoNotOptimize(sum);
     rows = s.size();
     state.PauseTiming();

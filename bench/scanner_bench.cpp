@@ -6,11 +6,14 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <random>
 
 #include "features/products/application/continuous_scan_controller.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/products/data/product_repository.h"
 #include "features/products/presentation/widgets/scanner_widgets.h"
 #include "platform/camera/barcode_decoder.h"
@@ -93,15 +96,19 @@ void BM_DetectionToLine(benchmark::State& state) {
     }
   }
   batch.commit();
-  repo.findByBarcode(QStringLiteral("warm-up"));
-  ContinuousScanController controller(BarcodeSettings{}, *clock, [&](const QString& code) { return repo.findByBarcode(code); },
-                                      ScanCues{});
-  int i = 0;
-  for (auto _ : state) {
+  // The application's lookup: the live lists, searched on a worker; the answer is waited for
+  // here, as the page's pause does.
+  ProductProviders providers(*db, business);
+  ContinuousScanController controller(BarcodeSettings{}, *clock, productScanLookup(providers), ScanCues{});
+  auto scan = [&](const QString& code) {
     clock->advanceMs(2500);
-    controller.onDetect({QStringLiteral("869%1").arg((i++ * 37) % 5000, 10, 10, QLatin1Char('0'))});
+    controller.onDetect({code});
+    while (controller.isLookingUp()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     controller.endPause();
-  }
+  };
+  scan(QStringLiteral("warm-up"));  // the lists load once
+  int i = 0;
+  for (auto _ : state) scan(QStringLiteral("869%1").arg((i++ * 37) % 5000, 10, 10, QLatin1Char('0')));
   state.counters["lines"] = static_cast<double>(controller.lines().size());
 }
 BENCHMARK(BM_DetectionToLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -29,6 +29,7 @@
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/expenses/presentation/expense_list_screen.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/products/presentation/widgets/barcode_scanner_screens.h"
 #include "features/products/presentation/widgets/product_quick_lookup_sheet.h"
 #include "features/notifications/presentation/notification_settings_screen.h"
@@ -60,14 +61,16 @@ void scanThenLookUp(QWidget* from, AppContext& context, FeatureProviders& provid
   showBarcodeScannerScreen(from, scannerServices(context, providers),
                            [guard, &providers, products](const std::optional<QString>& code) {
                              if (!code || code->isEmpty() || !guard || !guard->isVisible()) return;
-                             std::optional<Product> product;
+                             auto show = [guard, products, code = *code](const std::optional<Product>& product) {
+                               if (guard && guard->isVisible()) showProductQuickLookupSheet(guard, products, code, product);
+                             };
                              try {
-                               product = providers.get<ProductProviders>().productRepositoryProvider().findByBarcode(*code);
-                             } catch (...) {
                                // A failed lookup shows the not-found form; the product can still be added there.
-                               product.reset();
+                               productScanLookup(providers.get<ProductProviders>())(
+                                   *code, guard, [show](const ScanLookupAnswer& a) { show(a.product); });
+                             } catch (...) {
+                               show(std::nullopt);
                              }
-                             showProductQuickLookupSheet(guard, products, *code, product);
                            });
 }
 

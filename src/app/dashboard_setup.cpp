@@ -17,6 +17,7 @@
 #include "features/notifications/presentation/notification_record_sheets.h"
 #include "features/dashboard/presentation/quick_actions.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 #include "features/products/presentation/widgets/product_quick_lookup_sheet.h"
 #include "features/sales/application/sale_providers.h"
@@ -57,8 +58,9 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   s.signOut = [app] { app->authRepository().signOut(); };
   // Asked at the moment of use: the providers follow the business and the session.
   FeatureProviders* providers = &w.providers;
-  s.findByBarcode = [providers](const QString& code) {
-    return providers->get<ProductProviders>().productRepositoryProvider().findByBarcode(code);
+  s.lookupBarcode = [providers](const QString& code, QObject* context,
+                                 std::function<void(const ScanLookupAnswer&)> answer) {
+    productScanLookup(providers->get<ProductProviders>())(code, context, std::move(answer));
   };
   s.notFoundAction = [providers] {
     return providers->get<DeviceSettingsProviders>().barcodeSettingsProvider().state()->get().notFoundAction;

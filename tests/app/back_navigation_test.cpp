@@ -28,11 +28,11 @@ class BackNavigationTest : public ::testing::Test {
     app = std::make_unique<Application>(appTestOptions(dir));
     app->window().resize(width, 800);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   }
   void signUpOwner() {
     app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     drainEvents();
   }
   // The key as the focused widget gets it (or the window, when nothing has focus).

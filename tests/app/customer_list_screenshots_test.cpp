@@ -45,7 +45,7 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
                                                               : page->findChild<CustomerListScreen*>())
                   : nullptr;
     return screen != nullptr;
-  }, 5000));
+  }));
   ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount > 0; }, 20000));
   snap("1-list");
 

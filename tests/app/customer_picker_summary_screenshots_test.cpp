@@ -41,7 +41,7 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
   auto snap = [&](const QString& name) { walk.snap(name, 700); };
 
   auto customers = app->providers().get<CustomerProviders>().customersStreamProvider();
-  ASSERT_TRUE(waitUntil([&] { return customers->get().hasValue() && !customers->get().value().isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return customers->get().hasValue() && !customers->get().value().isEmpty(); }));
   std::optional<Customer> chosen;
   showCustomerPickerSheet(app->router().currentPage(), customers, [&](const std::optional<Customer>& c) { chosen = c; });
   ModalSheet* picker = nullptr;
@@ -52,14 +52,14 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
   auto* list = picker->content()->findChild<QListView*>("customers");
   ASSERT_GT(list->model()->rowCount(), 0);
   Q_EMIT list->clicked(list->model()->index(0, 0));
-  ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));
 
   app->router().go("/customers/" + chosen->id);
   QWidget* detay = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     return app->router().currentPage() &&
            (detay = app->router().currentPage()->findChild<QWidget*>("action:Detay")) && detay->isVisible();
-  }, 5000));
+  }));
   waitUntil([] { return false; }, 800);
   const QPointF at(detay->rect().center());
   QMouseEvent press(QEvent::MouseButtonPress, at, detay->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -84,7 +84,7 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
                                                             : page->findChild<CustomerListScreen*>())
                 : nullptr;
     return listScreen != nullptr;
-  }, 5000));
+  }));
   listScreen->editCustomer(*chosen);
   ModalSheet* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));

@@ -52,7 +52,7 @@ TEST_P(CustomerSheetScreenshots, SeededBusiness) {
   auto sheetContent = [&]() -> QWidget* {
     ModalSheet* sheet = nullptr;
     waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))) &&
-                           !sheet->isAnimating(); }, 3000);
+                           !sheet->isAnimating(); });
     return sheet ? sheet->content() : nullptr;
   };
   list->editCustomer(someone);
@@ -90,10 +90,10 @@ TEST_P(CustomerSheetScreenshots, SeededBusiness) {
   customers.customerRepositoryProvider().deleteCustomer(debtor.id);
   bool saved = false;
   app->context().ownerAuth().setPassword("2468", nullptr, [&saved](bool ok) { saved = ok; });
-  ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return saved; }));
   list->openTrash();
   CustomerTrashScreen* trash = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (trash = findIn<CustomerTrashScreen>(&app->window())) && trash->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (trash = findIn<CustomerTrashScreen>(&app->window())) && trash->isVisible(); }));
   snap("2-customer-trash");
   trash->page()->deleteForGood(debtor.id);
   snap("3-delete-question");

@@ -29,18 +29,18 @@ TEST(DashboardRoadTest, HomeIsTheDashboardItsCardsFollowANewEntryAndTheAddButton
   app->window().show();
   app->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Hırdavat"));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   DashboardScreen* home = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     home = findWidget<DashboardScreen>(app->router().currentPage());
     return home && home->statCard("Toplam Alacak") != nullptr;
-  }, 5000));
+  }));
   EXPECT_TRUE(home->isWide());
 
   const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
   const QString id = repo.addCustomer({.name = "Mehmet Demir"});
   repo.addTransaction({.customerId = id, .type = TransactionType::debt, .amount = 125.0});
-  ASSERT_TRUE(waitUntil([&] { return home->statCard("Toplam Alacak")->valueText() == "₺125,00"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return home->statCard("Toplam Alacak")->valueText() == "₺125,00"; }));
   EXPECT_EQ(home->recentEntryIds().size(), 1);
 
   // Narrow: the add button of the home branch opens "Hızlı İşlemler".

@@ -47,9 +47,9 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(width, height);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   app->router().go("/settings");
   drainEvents();
   const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
@@ -66,7 +66,7 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
 
   openDetailScreen(app->router().currentPage(), [services] { return new DataBackupScreen(services); });
   DataBackupScreen* backup = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (backup = findIn<DataBackupScreen>(&app->window())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (backup = findIn<DataBackupScreen>(&app->window())); }));
   snap("1-backup");
   backup->exportExcel();
   snap("2-backup-excel-busy", 150);
@@ -93,16 +93,16 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   ASSERT_TRUE(waitUntil([&] {
     sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(backup));
     return sheet && !sheet->isAnimating();
-  }, 5000));
+  }));
   auto* list = sheet->findChild<QListView*>();
   ASSERT_TRUE(list);
-  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() > 2; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() > 2; }));
   list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
   list->model()->setData(list->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
   snap("5-customer-picker");
   for (auto* b : sheet->findChildren<QAbstractButton*>())
     if (b->text() == "Onayla") b->click();
-  ASSERT_TRUE(waitUntil([&] { return backup->chosen().size() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return backup->chosen().size() == 2; }));
   snap("6-two-chosen");
   backup->exportExcel();
   ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
@@ -135,10 +135,10 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   }
   openDetailScreen(app->router().currentPage(), [services] { return new DataImportScreen(services); });
   DataImportScreen* import = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (import = findIn<DataImportScreen>(&app->window())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (import = findIn<DataImportScreen>(&app->window())); }));
   snap("7-import");
   import->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return import->rowCount() > 0 && !import->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return import->rowCount() > 0 && !import->isBusy(); }));
   snap("8-import-preview");
   import->startImport();
   snap("9-import-busy", 200);
@@ -151,7 +151,7 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
     f.write("Ad;Telefon\nAli;555\n");
   }
   import->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return !import->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !import->isBusy(); }));
   snap("11-import-renamed-text", 300);
 }
 

@@ -22,7 +22,7 @@ TEST_P(EveryScreenWalk, SeededBusiness) {
   auto walkAll = [&](const QString& prefix) {
     for (const QString& route : routes) {
       walk.app().router().go(route);
-      ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == route; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == route; }));
       walk.snap(prefix + route.mid(1), 1500);
     }
   };

@@ -47,8 +47,8 @@ TEST_P(ExpenseScreenshots, Walk) {
 
   app->router().go("/expenses");
   ExpenseListScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<ExpenseListScreen>(app->router().currentPage())); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() > 0; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<ExpenseListScreen>(app->router().currentPage())); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() > 0; }));
   snap("1-list");
 
   // Add: the screen's own button when wide, the shell's add button when narrow.
@@ -72,7 +72,7 @@ TEST_P(ExpenseScreenshots, Walk) {
   snap("2-add-sheet");
   for (auto* b : sheet->findChildren<QAbstractButton*>())
     if (b->objectName() == "saveButton") b->click();
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }));
 
   // Edit the first one.
   screen->editRow(0);
@@ -82,7 +82,7 @@ TEST_P(ExpenseScreenshots, Walk) {
   }));
   snap("3-edit-sheet");
   OverlayRoute::topOf(screen)->pop();
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }));
 
   // The filter panel, then two categories, this month and an amount range, and "kira".
   ExpenseFilterState::Changes c;
@@ -98,7 +98,7 @@ TEST_P(ExpenseScreenshots, Walk) {
   }));
   snap("4-filter-panel");
   OverlayRoute::topOf(screen)->pop();
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }));
   screen->setQuery("kira");
   snap("5-filtered");
   screen->setQuery("zzzz");

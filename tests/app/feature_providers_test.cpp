@@ -30,13 +30,13 @@ class FeatureProvidersTest : public ::testing::Test {
   QString signUpOwner(const QString& email, const QString& ownerName, const QString& businessName) {
     app->session().pendingSignupInfo()->set(PendingSignupInfo::of(ownerName, businessName));
     app->context().authRepository().signUpWithEmail(email, "gizli-123");
-    EXPECT_TRUE(waitUntil([&] { return app->providers().businessId().has_value(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return app->providers().businessId().has_value(); }));
     return app->providers().businessId().value_or(QString());
   }
 
   void signOut() {
     app->context().authRepository().signOut();
-    EXPECT_TRUE(waitUntil([&] { return !app->providers().businessId().has_value(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !app->providers().businessId().has_value(); }));
   }
 
   TempDir dir;
@@ -89,7 +89,7 @@ TEST_F(FeatureProvidersTest, AStaffProfileNamesTheAuthorAndABusinessChangeRebind
   app->context().database().doc("businesses/000777/members/" + profile.staffUid).set(
       docstore::MapValue{{"role", "staff"}, {"status", "active"}, {"name", "Kasa Görevlisi"}});
   app->session().activeStaffProfileController().state()->set(profile);
-  ASSERT_TRUE(waitUntil([&] { return app->providers().businessId() == QString("000777"); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->providers().businessId() == QString("000777"); }));
   EXPECT_EQ(&app->providers().get<CustomerProviders>(), customers) << "rebound, not rebuilt";
   EXPECT_EQ(customers->customerRepositoryProvider().businessId(), "000777");
   EXPECT_GT(CountingProviders::built, builtBefore);

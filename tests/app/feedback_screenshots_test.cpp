@@ -61,9 +61,9 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
     what->grab().save(shots + "/" + tag + "-" + name + ".png");
   };
   auto signIn = [&](const QString& email) {
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     app->context().authRepository().signInWithEmail(email, "bir-sifre");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   };
   auto services = [&] {
     return makeFeedbackServices(app->context(), app->session(), app->providers(), app->rootMessenger());
@@ -82,12 +82,12 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
   ASSERT_TRUE(waitUntil([&] { return form->screenshot().has_value(); }));
   snap(&app->window(), "1-form");
   form->send();
-  ASSERT_TRUE(waitUntil([&] { return form->isSent(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return form->isSent(); }));
   snap(&app->window(), "2-sent");
 
   // The owner is not let in.
   app->router().go("/admin/feedback");
-  ASSERT_TRUE(waitUntil([&] { return findIn<AdminFeedbackScreen>(app->router().currentPage()) != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return findIn<AdminFeedbackScreen>(app->router().currentPage()) != nullptr; }));
   snap(&app->window(), "3-owner-refused");
   app->context().authRepository().signOut();
 
@@ -95,11 +95,11 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
   signIn("yonetici@ornek.com");
   app->router().go("/admin/feedback");
   AdminFeedbackScreen* inbox = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (inbox = findIn<AdminFeedbackScreen>(app->router().currentPage())); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return inbox->model() && inbox->model()->rowCount() > 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (inbox = findIn<AdminFeedbackScreen>(app->router().currentPage())); }));
+  ASSERT_TRUE(waitUntil([&] { return inbox->model() && inbox->model()->rowCount() > 0; }));
   snap(&app->window(), "4-inbox");
   FeedbackDetailDialog* dialog = inbox->openDetail(0);
-  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget*>("detailFullscreen")->isEnabled(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget*>("detailFullscreen")->isEnabled(); }));
   snap(dialog, "5-detail");
   dialog->openFullscreen();
   QWidget* viewer = nullptr;
@@ -107,7 +107,7 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
   snap(viewer, "6-fullscreen");
   viewer->close();
   dialog->deleteMedia(true);
-  ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
   snap(&app->window(), "7-inbox-after-delete");
   app->context().authRepository().signOut();
   drainEvents();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -32,12 +33,12 @@ class KeyboardTest : public ::testing::Test {
     app->window().resize(width, 800);
     app->window().show();
     app->window().activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     drainEvents();
   }
   void signUpOwner() {
     app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     drainEvents();
   }
   QWidget* focus() const { return QApplication::focusWidget(); }
@@ -137,10 +138,12 @@ TEST_F(KeyboardTest, TheFocusRingIsVisibleInTheLightAndDarkThemes) {
             w->testAttribute(Qt::WA_TransparentForMouseEvents))
           ring = w;
       ASSERT_NE(ring, nullptr);
-      // Whatever still moves (an entry's hover or selection fading) settles first: two pictures
-      // in a row agree.
+      // Whatever still moves settles first: no animation of the window runs (a loaded machine
+      // may not advance one between two pictures), and two pictures in a row agree.
       ASSERT_TRUE(waitUntil(
           [&] {
+            for (auto* animation : app->window().findChildren<QAbstractAnimation*>())
+              if (animation->state() == QAbstractAnimation::Running) return false;
             const QImage first = app->window().grab().toImage();
             drainEvents();
             return first == app->window().grab().toImage();

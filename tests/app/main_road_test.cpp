@@ -42,7 +42,7 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
       appTestOptions(dir, std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC))));
   app->window().resize(1280, 800);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   AuthLandingScreen* landing = shown<AuthLandingScreen>(*app);
   ASSERT_NE(landing, nullptr);
 
@@ -57,7 +57,7 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
   signUp->passwordRepeatField()->setText("gizli-123");
   signUp->submitButton()->click();
 
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   ASSERT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }));
   const auto businessId = app->session().businessUid()->get();
   ASSERT_TRUE(businessId.has_value());
@@ -68,14 +68,14 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
             "Ayşe Yılmaz");
 
   app->context().authRepository().signOut();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
 
   landing = shown<AuthLandingScreen>(*app);
   ASSERT_NE(landing, nullptr);
   landing->emailField()->setText("ayse@yilmaz.com.tr");
   landing->passwordField()->setText("yanlis-sifre");
   landing->submit();
-  ASSERT_TRUE(waitUntil([&] { return !landing->isBusy() && landing->signInButton()->isEnabled(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !landing->isBusy() && landing->signInButton()->isEnabled(); }));
   EXPECT_EQ(app->router().location(), "/login");
   // The refusal reaches the user as the shared Turkish text.
   ASSERT_TRUE(waitUntil([&] {
@@ -86,7 +86,7 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
 
   landing->passwordField()->setText("gizli-123");
   landing->submit();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   EXPECT_EQ(app->session().businessUid()->get(), businessId) << "the same business, not a second one";
 
   // Signing out with a sheet open leaves nothing on the sign-in page, and another owner's
@@ -96,7 +96,7 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
   openSheet(shell, new QLabel("Müşteri Ekle"));
   ASSERT_EQ(sheetVisibilityController().count(), 1);
   app->context().authRepository().signOut();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   drainEvents();
   EXPECT_TRUE(OverlayRoute::presentRoutes(&app->window()).isEmpty());
   for (auto* route : app->window().findChildren<QWidget*>())
@@ -113,7 +113,7 @@ TEST(MainRoadTest, SignUpLandsInTheShellAndSignInComesBack) {
   signUp->passwordField()->setText("gizli-456");
   signUp->passwordRepeatField()->setText("gizli-456");
   signUp->submitButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }));
   const auto second = app->session().businessUid()->get();
   ASSERT_TRUE(second.has_value());
   EXPECT_NE(second, businessId);

@@ -60,8 +60,11 @@ QString standIn(Application& app) {
 
 struct Role {
   bool staff;
+  int width;
   const char* name;
 };
+
+void PrintTo(const Role& role, std::ostream* out) { *out << role.name; }
 
 // The owner and a member with every section: each location of their shell opens its screen,
 // and each action of the add button (with each row of "Hızlı İşlemler") opens a sheet or a
@@ -70,11 +73,11 @@ class NoDeadEndWalkTest : public ::testing::TestWithParam<Role> {
  protected:
   void SetUp() override {
     app = std::make_unique<Application>(appTestOptions(dir));
-    app->window().resize(600, 900);
+    app->window().resize(GetParam().width, 800);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     const QString business = app->session().businessUid()->get().value();
     const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
     customerId = repo.addCustomer({.name = "Mehmet Demir"});
@@ -84,8 +87,8 @@ class NoDeadEndWalkTest : public ::testing::TestWithParam<Role> {
     std::optional<StaffSignInOutcome> outcome;
     app->session().activeStaffProfileController().signInWithCredentials(
         business, "parola1", "05551112233", [&](const StaffSignInOutcome& o) { outcome = o; });
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 10000));
-    ASSERT_TRUE(waitUntil([&] { return app->router().location().startsWith("/staff-"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location().startsWith("/staff-"); }));
   }
 
   void TearDown() override {
@@ -128,6 +131,7 @@ TEST_P(NoDeadEndWalkTest, EveryLocationOpensItsScreen) {
 }
 
 TEST_P(NoDeadEndWalkTest, EveryAddButtonActionOpensASheetOrAPage) {
+  if (GetParam().width >= kWideWindowFrom) GTEST_SKIP() << "the add button belongs to the narrow layout";
   const bool staff = GetParam().staff;
   const QString home = staff ? "/staff-home" : "/home";
   shell::AppShell* shell = shownShell();
@@ -186,7 +190,8 @@ TEST_P(NoDeadEndWalkTest, EveryAddButtonActionOpensASheetOrAPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, NoDeadEndWalkTest,
-                         ::testing::Values(Role{false, "Owner"}, Role{true, "Staff"}),
+                         ::testing::Values(Role{false, 600, "Owner"}, Role{true, 600, "Staff"},
+                                           Role{false, 1280, "OwnerWide"}, Role{true, 1280, "StaffWide"}),
                          [](const ::testing::TestParamInfo<Role>& p) { return std::string(p.param.name); });
 
 }  // namespace

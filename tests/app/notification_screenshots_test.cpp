@@ -53,9 +53,9 @@ TEST_P(NotificationScreenshots, Walk) {
   app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(width, height);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }));
 
   // A weekly report, as the producer outside the application writes one: the seven days up to
   // this morning.
@@ -97,7 +97,7 @@ TEST_P(NotificationScreenshots, Walk) {
       for (QWidget* panel : app->window().findChildren<QWidget*>("notificationPanel"))
         if (panel->isVisible() && (list = visibleOf<QListView>(panel)) && list->model()->rowCount() > 0) return true;
       return false;
-    }, 5000);
+    });
     return list;
   };
   // Taps the newest notification of the kind in the panel and waits for its sheet.
@@ -109,7 +109,7 @@ TEST_P(NotificationScreenshots, Walk) {
       return waitUntil([&] {
         QWidget* sheet = app->window().findChild<QWidget*>(sheetName);
         return sheet && sheet->isVisible();
-      }, 5000);
+      });
     }
     return false;
   };
@@ -133,10 +133,10 @@ TEST_P(NotificationScreenshots, Walk) {
 
   app->router().go("/settings");
   SettingsScreen* hub = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (hub = visibleOf<SettingsScreen>(&app->window())) != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (hub = visibleOf<SettingsScreen>(&app->window())) != nullptr; }));
   hub->openTile("Bildirimler");
   NotificationSettingsScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = visibleOf<NotificationSettingsScreen>(&app->window())) != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (screen = visibleOf<NotificationSettingsScreen>(&app->window())) != nullptr; }));
   snap("6-settings");
   screen->desktopSwitch()->click();
   screen->quietSwitch()->click();

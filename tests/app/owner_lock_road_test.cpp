@@ -98,10 +98,10 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   Shots shots(*app);
   app->window().resize(1280, 800);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Hırdavat"));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
 
   // Settings → "İşletme Şifresi": the first PIN, auto-lock after 5 minutes, a limit of 5.
   app->router().go("/settings");
@@ -115,7 +115,7 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   pinScreen->newPinField()->setText("2468");
   pinScreen->repeatPinField()->setText("2468");
   pinScreen->saveButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return pinScreen->hasPin() && !pinScreen->isSaving(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return pinScreen->hasPin() && !pinScreen->isSaving(); }));
   EXPECT_EQ(app->window().messenger().currentText(), "Şifre belirlendi");
   pinScreen->autoLockBox()->setCurrentIndex(1);
   pinScreen->attemptsBox()->setCurrentIndex(2);
@@ -128,7 +128,7 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   app->router().pop();
   clock->advanceSecs(5 * 60);
   app->ownerLock().idleWatcher()->checkTimers();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }));
   OwnerLoginScreen* lock = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (lock = findIn<OwnerLoginScreen>(&app->window())) != nullptr; }));
   EXPECT_EQ(lock->businessNameLabel()->text(), "Yılmaz Hırdavat");
@@ -138,7 +138,7 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   for (int i = 0; i < 5; ++i) {
     lock->pinField()->input()->setText(QStringLiteral("111%1").arg(i));
     pressKey(lock->pinField()->input(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !lock->isBusy() && lock->wrongPin(); }, 10000)) << i;
+    ASSERT_TRUE(waitUntil([&] { return !lock->isBusy() && lock->wrongPin(); })) << i;
     EXPECT_EQ(lock->pinField()->errorText(), "Şifre yanlış");
   }
   ASSERT_TRUE(lock->lockedUntil());
@@ -158,7 +158,7 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   lock->pinField()->input()->setText("2468");
   lock->rememberBox()->click();
   lock->signInButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   EXPECT_TRUE(app->context().ownerAuth().isOpen());
   EXPECT_EQ(app->context().ownerAuth().failedStreak(), 0);
   EXPECT_TRUE(app->context().preferences().getBool("owner_remember_me"));
@@ -191,8 +191,8 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
   shots.take("lock-buttons");
   lockButton = findIn<AppLockButton>(&app->window());
   lockButton->click();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return !findIn<LockTransitionOverlay>(&app->window()); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }));
+  ASSERT_TRUE(waitUntil([&] { return !findIn<LockTransitionOverlay>(&app->window()); }));
 }
 
 }  // namespace

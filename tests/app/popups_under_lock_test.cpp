@@ -13,6 +13,8 @@
 #include "core/widgets/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_detail_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/staff/presentation/staff_management_screen.h"
 #include "platform/print/print_service.h"
 #include "platform/share/share_service.h"
 #include "app_test_options.h"
@@ -56,25 +58,25 @@ QList<QDialog*> dialogsOnScreen() {
 class PopupsUnderLockTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    AppContext::Options options = appTestOptions(dir);
+    AppContext::Options options = appTestOptions(dir, clock);
     // The real dialogs: their windows are what the lock has to close.
     options.share = std::make_shared<DesktopShareService>();
     options.print = std::make_shared<DialogPrintService>();
     app = std::make_unique<Application>(std::move(options));
     app->window().resize(1280, 800);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
     bool saved = false;
     app->context().ownerAuth().setPassword("2468", &app->window(), [&](bool ok) { saved = ok; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
 
     const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
     const QString id = repo.addCustomer({.name = "Mehmet Demir"});
     repo.addTransaction({.customerId = id, .type = TransactionType::debt, .amount = 125.0});
     app->router().go("/customers/" + id);
-    ASSERT_TRUE(waitUntil([&] { return (page = findWidget<CustomerDetailScreen>(app->router().currentPage())); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return (page = findWidget<CustomerDetailScreen>(app->router().currentPage())); }));
   }
 
   void TearDown() override {
@@ -114,11 +116,11 @@ class PopupsUnderLockTest : public ::testing::TestWithParam<Case> {
     switch (trigger) {
       case Trigger::lock:
         app->context().ownerAuth().lock();
-        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }));
         return;
       case Trigger::signOut:
         app->context().authRepository().signOut();
-        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
         return;
       case Trigger::businessChange: {
         ActiveStaffProfile profile;
@@ -135,6 +137,7 @@ class PopupsUnderLockTest : public ::testing::TestWithParam<Case> {
   }
 
   TempDir dir;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
   std::unique_ptr<Application> app;
   QPointer<CustomerDetailScreen> page;
   QPointer<QMenu> menu;
@@ -168,9 +171,50 @@ TEST_P(PopupsUnderLockTest, EverythingOpenClosesAndNoAnswerReachesTheGonePage) {
   if (c.trigger == Trigger::lock) {
     bool opened = false;
     app->context().ownerAuth().verifyPassword("2468", false, &app->window(), [&](bool ok) { opened = ok; });
-    ASSERT_TRUE(waitUntil([&] { return opened; }, 10000));
-    EXPECT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return opened; }));
+    EXPECT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }));
   }
+}
+
+// The first crash as a shop owner met it: a member's "⋮" on the staff page left open until the
+// idle lock closes the window's content.
+class StaffMenuUnderIdleLockTest : public PopupsUnderLockTest {};
+
+TEST_F(StaffMenuUnderIdleLockTest, AMembersMenuLeftOpenClosesWithThePageAtTheIdleLock) {
+  const QString business = app->session().businessUid()->get().value();
+  app->session().staffRepository().addStaffAccount(business, "Ayşe", "parola1", {{"sales", true}}, "05551112233");
+  ASSERT_TRUE(app->context().ownerAuth().setAutoLockMinutes(1));
+  app->context().idleLockReload()->set(app->context().idleLockReload()->get() + 1);
+  ASSERT_TRUE(waitUntil([&] { return app->ownerLock().idleWatcher()->autoLockMinutes() == 1; }));
+
+  app->router().go("/settings");
+  SettingsScreen* settings = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (settings = findWidget<SettingsScreen>(app->router().currentPage())); }));
+  settings->openTile("Personel Yönetimi");
+  QPointer<StaffManagementScreen> staff;
+  ASSERT_TRUE(waitUntil([&] { return (staff = findWidget<StaffManagementScreen>(&app->window())) && staff->rowSubtitles().size() == 1; }));
+  QAbstractButton* more = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* b : staff->findChildren<QAbstractButton*>())
+      if (b->toolTip() == "İşlemler" && b->isVisible()) more = b;
+    return more != nullptr;
+  }));
+  more->click();
+  ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+  menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+
+  app->ownerLock().idleWatcher()->handleActivity();  // the click that opened the menu
+  clock->advanceSecs(61);
+  app->ownerLock().idleWatcher()->checkTimers();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return !menu && !staff; }));
+  drainEvents();
+
+  bool opened = false;
+  app->context().ownerAuth().verifyPassword("2468", false, &app->window(), [&](bool ok) { opened = ok; });
+  ASSERT_TRUE(waitUntil([&] { return opened; }));
+  EXPECT_TRUE(waitUntil([&] { return findWidget<shell::AppShell>(&app->window()) != nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

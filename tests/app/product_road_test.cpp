@@ -43,19 +43,19 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
   app->window().show();
   app->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Market"));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
 
   app->router().go("/products");
   ProductListScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<ProductListScreen>(app->router().currentPage())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<ProductListScreen>(app->router().currentPage())); }));
   button(screen, "productAddButton")->click();
   OverlayRoute* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = OverlayRoute::topOf(screen)) && button(sheet, "productScanButton"); }));
   button(sheet, "productScanButton")->click();
   auto* barcode = sheet->findChild<QLineEdit*>("productBarcode");
-  ASSERT_TRUE(waitUntil([&] { return barcode->text() == "8690000000036"; }, 10000));
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return !sheet->findChild<QWidget*>("productLookupText")->isVisible(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return barcode->text() == "8690000000036"; }));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
+  ASSERT_TRUE(waitUntil([&] { return !sheet->findChild<QWidget*>("productLookupText")->isVisible(); }));
   sheet->findChild<QLineEdit*>("productName")->setText("Çay 1 kg");
   sheet->findChild<QLineEdit*>("productPrice")->setText("120");
   sheet->findChild<QLineEdit*>("productStock")->setText("10");
@@ -63,7 +63,7 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
 
   const ProductRepository products = app->providers().get<ProductProviders>().productRepositoryProvider();
   std::optional<Product> tea;
-  ASSERT_TRUE(waitUntil([&] { return (tea = products.findByBarcode("8690000000036")).has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (tea = products.findByBarcode("8690000000036")).has_value(); }));
   EXPECT_EQ(tea->name, "Çay 1 kg");
   EXPECT_DOUBLE_EQ(tea->stock, 10);
   ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
@@ -78,25 +78,25 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
   ASSERT_DOUBLE_EQ(products.fetchProduct(tea->id)->stock, 7);
   sheet->findChild<QLineEdit*>("productName")->setText("Siyah Çay 1 kg");
   button(sheet, "Kaydet")->click();
-  ASSERT_TRUE(waitUntil([&] { return products.fetchProduct(tea->id)->name == "Siyah Çay 1 kg"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return products.fetchProduct(tea->id)->name == "Siyah Çay 1 kg"; }));
   EXPECT_DOUBLE_EQ(products.fetchProduct(tea->id)->stock, 7);
 
   // To the trash and back.
-  ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(screen); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(screen); }));
   screen->confirmDelete(tea->id);
   OverlayRoute* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = OverlayRoute::topOf(screen)) && button(dialog, "Sil"); }));
   button(dialog, "Sil")->click();
-  ASSERT_TRUE(waitUntil([&] { return products.fetchProduct(tea->id)->deletedAt.has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return products.fetchProduct(tea->id)->deletedAt.has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return screen->rows().isEmpty(); }));
   button(screen, "productTrashButton")->click();
   ProductTrashScreen* trash = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (trash = findIn<ProductTrashScreen>(app->router().currentPage())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (trash = findIn<ProductTrashScreen>(app->router().currentPage())); }));
   ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts().size() == 1; }));
   trash->restore(tea->id);
-  ASSERT_TRUE(waitUntil([&] { return !products.fetchProduct(tea->id)->deletedAt.has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !products.fetchProduct(tea->id)->deletedAt.has_value(); }));
   app->router().goBack();
-  ASSERT_TRUE(waitUntil([&] { return findIn<ProductListScreen>(app->router().currentPage()) == screen; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return findIn<ProductListScreen>(app->router().currentPage()) == screen; }));
   ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
 }
 

@@ -81,7 +81,7 @@ TEST_P(ProductScreenshots, SeededBusiness) {
   repository.deleteProduct(screen->rows()[1]->id);
   repository.deleteProduct(screen->rows()[2]->id);
   screen->openTrash();
-  ASSERT_TRUE(waitUntil([&] { return findIn<ProductTrashScreen>(app->router().currentPage()) != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return findIn<ProductTrashScreen>(app->router().currentPage()) != nullptr; }));
   snap("12-trash");
 }
 

@@ -46,7 +46,7 @@ TEST_P(QuoteScreenshots, Walk) {
 
   auto* list = walk.go<QuotesListScreen>("/quotes");
   ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return list->bodyState() == "list"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return list->bodyState() == "list"; }));
   walk.snap("1-list");
 
   walk.app().router().push("/quotes/new");
@@ -59,19 +59,19 @@ TEST_P(QuoteScreenshots, Walk) {
   form->pickCustomer();
   ASSERT_TRUE(waitUntil([&] { return settled(window); }));
   auto* customers = OverlayRoute::topOf(window)->findChild<QListView*>();
-  ASSERT_TRUE(waitUntil([&] { return customers && customers->model()->rowCount() > 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return customers && customers->model()->rowCount() > 0; }));
   Q_EMIT customers->clicked(customers->model()->index(2, 0));
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(window) == nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(window) == nullptr; }));
 
   // A product and a service from the catalogue, each through the line dialog.
   for (bool service : {false, true}) {
     form->addItem(service);
     ASSERT_TRUE(waitUntil([&] { return settled(window); }));
     auto* items = OverlayRoute::topOf(window)->findChild<QListView*>("catalogPickerList");
-    ASSERT_TRUE(waitUntil([&] { return items->isVisible() && items->model()->rowCount() > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return items->isVisible() && items->model()->rowCount() > 0; }));
     if (!service && width == 1280 && !dark) walk.snap("2-catalogue-picker");
     Q_EMIT items->clicked(items->model()->index(service ? 0 : 1, 0));
-    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }));
     auto* body = topDialogOf(window)->findChild<FormDialogBody*>("quoteLineDialog");
     ASSERT_NE(body, nullptr);
     qobject_cast<QLineEdit*>(body->fields()[1])->setText(service ? "1" : "3");
@@ -79,7 +79,7 @@ TEST_P(QuoteScreenshots, Walk) {
     qobject_cast<QLineEdit*>(body->fields()[5])->setText(service ? "10" : "20");
     if (service) walk.snap("3-line-dialog");
     ASSERT_TRUE(clickTopDialogAction(window, "Kaydet"));
-    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) == nullptr; }));
   }
   form->findChild<QLineEdit*>("titleField")->setText("Mutfak tadilatı");
   form->findChild<QLineEdit*>("discountField")->setText("5");
@@ -94,19 +94,18 @@ TEST_P(QuoteScreenshots, Walk) {
   named(form, "saveAndPreview")->click();
   QuotePreviewScreen* preview = nullptr;
   ASSERT_TRUE(waitUntil(
-      [&] { return (preview = findIn<QuotePreviewScreen>(walk.app().router().currentPage())) && preview->bodyState() == "body"; },
-      5000));
+      [&] { return (preview = findIn<QuotePreviewScreen>(walk.app().router().currentPage())) && preview->bodyState() == "body"; }));
   named(preview, "status_accepted")->click();
-  ASSERT_TRUE(waitUntil([&] { return named(preview, "convertToSale") != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return named(preview, "convertToSale") != nullptr; }));
   walk.snap("6-preview");
   preview->convertToSale();
-  ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }));
   ASSERT_TRUE(clickTopDialogAction(window, "Satışa Çevir"));
-  ASSERT_TRUE(waitUntil([&] { return preview->findChild<QWidget*>("convertedBox") != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return preview->findChild<QWidget*>("convertedBox") != nullptr; }));
   walk.snap("7-converted");
 
   preview->confirmDelete();
-  ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }));
   walk.snap("8-trash-question");
   ASSERT_TRUE(clickTopDialogAction(window, "Taşı"));
   ASSERT_TRUE(waitUntil([&] { return findIn<QuotePreviewScreen>(walk.app().router().currentPage()) == nullptr; }));
@@ -114,8 +113,8 @@ TEST_P(QuoteScreenshots, Walk) {
   ASSERT_NE(list, nullptr);
   list->openTrash();
   QuoteTrashScreen* trash = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (trash = findIn<QuoteTrashScreen>(walk.app().router().currentPage())); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return trash->bodyState() == "list"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (trash = findIn<QuoteTrashScreen>(walk.app().router().currentPage())); }));
+  ASSERT_TRUE(waitUntil([&] { return trash->bodyState() == "list"; }));
   walk.snap("9-trash");
 }
 

@@ -49,9 +49,9 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(width, height);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   app->router().go("/reports");
   ReportsScreen* screen = nullptr;
   ASSERT_TRUE(waitUntil([&] {

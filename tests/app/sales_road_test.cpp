@@ -45,14 +45,14 @@ TEST(SalesRoad, ScanPickSellReturnCancelAndExport) {
   app->window().show();
   app->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Market"));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
   const QString tea = products.addProduct({.name = "Çay 1 kg", .price = 120, .stock = 10, .barcode = "8690000000012"});
   const QString soap = products.addProduct({.name = "Sabun", .price = 20, .stock = 3});
 
   app->router().go("/sales");
   SalesScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<SalesScreen>(app->router().currentPage())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<SalesScreen>(app->router().currentPage())); }));
   screen->addSale();
   OverlayRoute* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = OverlayRoute::topOf(screen)) && !sheet->isAnimating(); }));
@@ -60,7 +60,7 @@ TEST(SalesRoad, ScanPickSellReturnCancelAndExport) {
   QWidget* page = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (page = app->window().findChild<QWidget*>("barcodeScannerPage")); }));
   auto* list = page->findChild<QListView*>("scannedLinesList");
-  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
   buttonIn(page, "scanDoneButton")->click();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
   buttonIn(sheet, "pickButton")->click();
@@ -75,8 +75,8 @@ TEST(SalesRoad, ScanPickSellReturnCancelAndExport) {
   buttonIn(sheet, "saveButton")->click();
 
   auto stock = [&](const QString& id) { return products.fetchProduct(id)->stock; };
-  ASSERT_TRUE(waitUntil([&] { return stock(soap) == 2 && stock(tea) == 9; }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return stock(soap) == 2 && stock(tea) == 9; }));
+  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() == 1; }));
   const Sale sale = screen->view().filtered[0];
   EXPECT_EQ(sale.saleNumber, "SAT-0001");
   EXPECT_EQ(sale.cashierName, "İşletmem");
@@ -92,14 +92,14 @@ TEST(SalesRoad, ScanPickSellReturnCancelAndExport) {
   drainEvents();
   buttonIn(refund, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() == 1 &&
-                                     screen->view().filtered[0].status() == SaleStatus::partiallyReturned; }, 3000));
+                                     screen->view().filtered[0].status() == SaleStatus::partiallyReturned; }));
   EXPECT_EQ(stock(tea), 10);
 
   screen->cancel(screen->view().filtered[0]);
   OverlayRoute* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = OverlayRoute::topOf(screen)) && !dialog->isAnimating(); }));
   buttonIn(dialog, "İptal Et")->click();
-  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered[0].status() == SaleStatus::cancelled; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered[0].status() == SaleStatus::cancelled; }));
   EXPECT_EQ(stock(soap), 3);
 
   auto& share = static_cast<RecordingShareService&>(app->context().shareService());

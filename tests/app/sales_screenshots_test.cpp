@@ -29,7 +29,7 @@ TEST_P(SalesScreenshots, SeededBusiness) {
 
   screen->setFilter(SalesFilterState{}.copyWith({.statuses = returnStatuses(), .minAmount = 100.0, .maxAmount = 2000.0}));
   if (screen->isWide()) screen->setPage(2);
-  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() < 5000; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() < 5000; }));
   snap("2-returns-filtered");
   screen->openFilterPanel();
   snap("3-filter-panel");

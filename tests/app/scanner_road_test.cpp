@@ -83,10 +83,10 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   app->window().show();
   // On a display the keys go where the focus is, which needs an active window.
   app->window().activateWindow();
-  waitUntil([&] { return app->window().isActiveWindow(); }, 2000);
+  waitUntil([&] { return app->window().isActiveWindow(); });
   app->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Market"));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
 
   const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
   const QString tea = products.addProduct({.name = "Çay 1 kg", .price = 120, .stock = 10, .barcode = "8690000000012"});
@@ -112,7 +112,7 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
 
   app->router().go("/customers/" + customer);
   CustomerDetailScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
   screen->openAddSheet(TransactionType::debt);
   ModalSheet* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(screen))); }));
@@ -137,13 +137,13 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
     EXPECT_EQ(total->text(), "₺0,00");
     snap("1-camera-error");
   } else {
-    ASSERT_TRUE(waitUntil([&] { return status->text() == "Ürün bulunamadı: 8690000000999"; }, 8000))
+    ASSERT_TRUE(waitUntil([&] { return status->text() == "Ürün bulunamadı: 8690000000999"; }))
         << status->text().toStdString() << " / " << list->model()->rowCount();
     snap("1-not-found");
-    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2 && status->text() == "Çay 1 kg eklendi"; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2 && status->text() == "Çay 1 kg eklendi"; }));
     EXPECT_EQ(title->text(), "Barkod Okut (2)");
     // A code typed during the pause after a reading would be dropped: wait for its end.
-    ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }));
   }
 
   // Keys typed on the page open the manual entry with them already in. A wedge scanner types
@@ -162,7 +162,7 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(field, &enter);
   const int lines = road.camera ? 1 : 3;
-  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == lines; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == lines; }));
   EXPECT_EQ(total->text(), road.camera ? "₺20,00" : "₺305,50");
   snap("3-cart");
 
@@ -170,9 +170,9 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
   snap("4-entry-sheet");
   click(sheet, "saveButton");
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }));
   auto stock = [&](const QString& id) { return products.fetchProduct(id)->stock; };
-  ASSERT_TRUE(waitUntil([&] { return stock(soap) == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return stock(soap) == 2; }));
   EXPECT_EQ(stock(tea), road.camera ? 10 : 8);
   EXPECT_EQ(stock(sugar), road.camera ? 5 : 4);
   snap("5-saved");

@@ -45,7 +45,7 @@ W* findWidget(QWidget* root) {
 template <typename W>
 W* waitForWidget(Application& app) {
   W* found = nullptr;
-  EXPECT_TRUE(waitUntil([&] { return (found = findWidget<W>(&app.window())) != nullptr; }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return (found = findWidget<W>(&app.window())) != nullptr; }));
   return found;
 }
 
@@ -97,7 +97,7 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   QTextStream in(stdin);
   const QString password = in.readLine();
   auto app = start(dir, server);
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   auto* landing = waitForWidget<AuthLandingScreen>(*app);
   ASSERT_TRUE(landing);
   landing->staffLoginButton()->click();
@@ -105,12 +105,12 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   ASSERT_TRUE(login);
   login->businessField()->setText(businessId);
   login->confirmBusinessId();
-  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
   login->phoneField()->setText("0555 111 22 33");
   login->passwordField()->setText(password);
   shoot(*app, "staff-01-login");
   login->signIn();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-customers"; }, 15000))
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-customers"; }))
       << app->router().location().toStdString();
   auto* shell = waitForWidget<shell::AppShell>(*app);
   ASSERT_TRUE(shell);
@@ -130,8 +130,8 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   customers.addTransaction(debt);
   say("posted");
 
-  // Paused by the owner: signed out within a minute (at once here: the server ends the
-  // connection and the window asks).
+  // Paused by the owner: signed out within a minute, by the session check that runs once a
+  // minute (or when the window is activated).
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 65000))
       << app->router().location().toStdString();
   EXPECT_FALSE(app->context().authService().currentUser().has_value());
@@ -145,10 +145,10 @@ class ServerStaffWalkTest : public ServerAccountsFixture {};
 TEST_F(ServerStaffWalkTest, OwnerAddsAMemberWhoWorksLiveOnAnotherProcessUntilPaused) {
   TempDir ownerDir;
   auto app = start(ownerDir, deviceOptions());
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000)) << app->router().location().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return app->session().businessUid()->get().has_value(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; })) << app->router().location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return app->session().businessUid()->get().has_value(); }));
   const QString businessId = app->session().businessUid()->get().value();
   CustomerRepository customers(app->context().database(), businessId);
   const QString customerId = customers.addCustomer(NewCustomer{QStringLiteral("Ali Yılmaz")});
@@ -170,8 +170,8 @@ TEST_F(ServerStaffWalkTest, OwnerAddsAMemberWhoWorksLiveOnAnotherProcessUntilPau
   sheet->editor()->moduleBox("sales")->click();
   shoot(*app, "owner-01-add-staff");
   sheet->submit();
-  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 10000));
-  ASSERT_TRUE(waitUntil([&] { return sheetVisibilityController().count() == 0; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sheetVisibilityController().count() == 0; }));
   shoot(*app, "owner-02-staff-list");
 
   // The member's process.
@@ -197,7 +197,7 @@ TEST_F(ServerStaffWalkTest, OwnerAddsAMemberWhoWorksLiveOnAnotherProcessUntilPau
   // The owner's statement of the customer is open while the member posts the debt.
   detailPaneController().close();
   app->router().go("/customers/" + customerId);
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/customers/" + customerId; }, 10000))
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/customers/" + customerId; }))
       << app->router().location().toStdString();
   shoot(*app, "owner-03a-statement-before");
   const auto feed = customers.watchTransactions(customerId);
@@ -214,10 +214,10 @@ TEST_F(ServerStaffWalkTest, OwnerAddsAMemberWhoWorksLiveOnAnotherProcessUntilPau
   settings->openTile("Personel Yönetimi");
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
-  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }));
   management->toggleStaffStatus(app->session().staffAccessList()->get().value().at(0));
   answerDialog(&app->window(), "Pasife Al");
-  ASSERT_TRUE(waitUntil([&] { return !app->session().staffAccessList()->get().value().at(0).isActive; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !app->session().staffAccessList()->get().value().at(0).isActive; }));
   shoot(*app, "owner-04-paused");
 
   ASSERT_TRUE(waitUntil([&] { return said("signed-out"); }, 70000)) << output.constData();

@@ -25,13 +25,13 @@ class SessionTeardownTest : public ::testing::Test {
     app = std::make_unique<Application>(appTestOptions(dir));
     app->window().resize(width, 800);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   }
 
   shell::AppShell* signUpOwner(const QString& email) {
     app->context().authRepository().signUpWithEmail(email, "gizli-123");
     shell::AppShell* found = nullptr;
-    EXPECT_TRUE(waitUntil([&] { return app->router().location() == "/home" && (found = shellOnScreen()); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return app->router().location() == "/home" && (found = shellOnScreen()); }));
     drainEvents();
     return found;
   }
@@ -44,7 +44,7 @@ class SessionTeardownTest : public ::testing::Test {
 
   void signOut() {
     app->context().authRepository().signOut();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   }
 
   // Widgets still floating over the window: routes and the compact calendar.

@@ -20,7 +20,7 @@ TEST(SessionWatchTest, AnAccountEndedOutsideTheWindowLeavesTheShell) {
   app.window().resize(1280, 800);
   app.window().show();
   app.context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/home"; }));
 
   auth::AccountAdmin admin(dir.path(), auth::AuthOptions::minimalForTests());
   admin.setDisabled("sahip@dukkan.com", true);
@@ -28,15 +28,15 @@ TEST(SessionWatchTest, AnAccountEndedOutsideTheWindowLeavesTheShell) {
   EXPECT_EQ(app.router().location(), "/home") << "nothing checked yet";
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&app.window(), &activate);
-  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/login"; }));
 
   // Enabled again and signed in; a reset is noticed by the timer alone.
   admin.setDisabled("sahip@dukkan.com", false);
   app.context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/home"; }));
   SessionWatch quick(app.context().authService(), nullptr, 20);
   admin.resetPassword("sahip@dukkan.com", "yeni-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/login"; }));
 }
 
 }  // namespace

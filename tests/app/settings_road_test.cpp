@@ -33,9 +33,9 @@ TEST(SettingsRoadTest, TurningSalesOffHidesTheSalesBranch) {
   auto app = std::make_unique<Application>(appTestOptions(dir));
   app->window().resize(1280, 800);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }));
   app->router().go("/settings");
   SettingsScreen* hub = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (hub = visibleIn<SettingsScreen>(&app->window())) != nullptr; }));
@@ -49,10 +49,10 @@ TEST(SettingsRoadTest, TurningSalesOffHidesTheSalesBranch) {
     return (modules = visibleIn<ModuleVisibilityScreen>(&app->window())) && modules->moduleSwitch("satis")->isVisible();
   }));
   modules->moduleSwitch("satis")->click();
-  ASSERT_TRUE(waitUntil([&] { return !showsEntry(*shell, "Satışlar"); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !showsEntry(*shell, "Satışlar"); }));
   EXPECT_TRUE(showsEntry(*shell, "Müşteriler"));
   modules->moduleSwitch("satis")->click();
-  ASSERT_TRUE(waitUntil([&] { return showsEntry(*shell, "Satışlar"); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return showsEntry(*shell, "Satışlar"); }));
 }
 
 }  // namespace

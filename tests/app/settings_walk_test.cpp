@@ -60,13 +60,13 @@ class SettingsWalkTest : public ::testing::Test {
   W* open(SettingsScreen* hub, const QString& tile) {
     hub->openTile(tile);
     W* found = nullptr;
-    waitUntil([&] { return (found = visibleIn<W>(&app->window())) != nullptr; }, 3000);
+    waitUntil([&] { return (found = visibleIn<W>(&app->window())) != nullptr; });
     return found;
   }
   FormDialogBody* form() { return visibleIn<FormDialogBody>(&app->window()); }
   void fill(const QStringList& texts) {
     FormDialogBody* f = nullptr;
-    waitUntil([&] { return (f = form()) != nullptr; }, 2000);
+    waitUntil([&] { return (f = form()) != nullptr; });
     ASSERT_NE(f, nullptr);
     int i = 0;
     for (QWidget* w : f->fields()) {
@@ -93,9 +93,9 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   app = std::make_unique<Application>(std::move(o));
   app->window().resize(1280, 800);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }));
   app->router().go("/settings");
   SettingsScreen* hub = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (hub = visibleIn<SettingsScreen>(&app->window())) != nullptr; }));
@@ -151,8 +151,8 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   crop->dragBy({30, 20});
   shoot("06-logo-crop");
   crop->confirm();
-  ASSERT_TRUE(waitUntil([&] { return hub->headerData().logoUrl.has_value(); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return profile->hasLogoImage(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return hub->headerData().logoUrl.has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return profile->hasLogoImage(); }));
   shoot("07-profile-with-logo");
   auto* bank = open<BankInfoScreen>(hub, "Banka Bilgileri");
   ASSERT_NE(bank, nullptr);
@@ -163,9 +163,9 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   bank->openAccountDialog();
   fill({"Akbank", "Ayşe Yılmaz", "TR34 0004 6000 0000 0000 0000 02"});
   press("Kaydet");
-  ASSERT_TRUE(waitUntil([&] { return bank->summaryCount()->text() == "2"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return bank->summaryCount()->text() == "2"; }));
   press("Varsayılan Yap");
-  ASSERT_TRUE(waitUntil([&] { return bank->summaryDefault()->fullText() == "Akbank"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return bank->summaryDefault()->fullText() == "Akbank"; }));
   for (auto* b : app->window().findChildren<QAbstractButton*>())
     if (dynamic_cast<KitIconButton*>(b) && b->isVisible() && b->toolTip() == "Detaylar") {
       b->click();
@@ -187,13 +187,13 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   drainEvents();
   auto* wa = open<WhatsappSettingsScreen>(hub, "WhatsApp Ayarları");
   ASSERT_NE(wa, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return wa->shownNames().size() >= 6; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return wa->shownNames().size() >= 6; }));
   wa->openEditor();
   fill({"Teşekkür", "Ödeme sonrası", "Merhaba "});
   for (const char* ph : {"Müşteri Adı", "Tutar", "Banka Bilgisi (Hazır Blok)"}) press(QString::fromUtf8(ph));
   shoot("11-template-editor");
   press("Kaydet");
-  ASSERT_TRUE(waitUntil([&] { return wa->shownNames().contains("Teşekkür"); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return wa->shownNames().contains("Teşekkür"); }));
   shoot("12-templates");
 
   // Every screen, light and dark, wide and narrow.
@@ -232,7 +232,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   hub->confirmSignOut();
   shoot("30-sign-out-dialog");
   press("Çıkış Yap");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
 }
 
 }  // namespace

@@ -68,11 +68,11 @@ TEST_P(SignInLockScreenshots, Walk) {
     all.save(shots + "/" + tag + "-" + name + ".png");
   };
 
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   snap("1-landing");
 
   app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   settle(800);
   if (auto* chip = visibleIn<ProfileChip>(&app->window())) {
     chip->openAccountMenu();
@@ -85,20 +85,20 @@ TEST_P(SignInLockScreenshots, Walk) {
   OwnerAuthController& auth = app->context().ownerAuth();
   bool saved = false;
   auth.setPassword("2468", nullptr, [&](bool ok) { saved = ok; });
-  ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return saved; }));
   ASSERT_TRUE(auth.setMaxFailedAttempts(3));
   auth.lock();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/owner-login"; }));
   OwnerLoginScreen* lock = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (lock = visibleIn<OwnerLoginScreen>(&app->window())) != nullptr; }));
   snap("3-lock");
   lock->pinField()->input()->setText("1111");
   lock->signInButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return !lock->isBusy() && lock->wrongPin(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !lock->isBusy() && lock->wrongPin(); }));
   snap("4-lock-wrong-pin");
   lock->pinField()->input()->setText("2468");
   lock->signInButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   settle(800);
 
   // Amounts masked, then three wrong PINs elsewhere: the eye's dialog counts the lockout down.

@@ -42,7 +42,7 @@ W* findWidget(QWidget* root) {
 template <typename W>
 W* waitForWidget(Application& app) {
   W* found = nullptr;
-  EXPECT_TRUE(waitUntil([&] { return (found = findWidget<W>(&app.window())) != nullptr; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return (found = findWidget<W>(&app.window())) != nullptr; }));
   return found;
 }
 
@@ -104,7 +104,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   TempDir dir;
   auto app = start(dir);
   app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   const QString businessId = app->session().businessUid()->get().value();
 
   // The owner: settings, staff management, add a member.
@@ -126,8 +126,8 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   sheet->editor()->moduleBox("sales")->click();
   shoot(*app, "03-add-sheet", {kWide});
   sheet->submit();
-  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return sheetVisibilityController().count() == 0; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return sheetVisibilityController().count() == 0; }));
   const auto member = app->session().staffAccessList()->get().value().at(0);
   EXPECT_EQ(member.permissions.value("customers"), true);
   EXPECT_EQ(member.permissions.value("sales"), true);
@@ -146,12 +146,12 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
     return staffLoginHere != nullptr;
   }));
   staffLoginHere->click();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-login"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-login"; }));
   auto* ownersLogin = waitForWidget<StaffLoginScreen>(*app);
   ASSERT_TRUE(ownersLogin);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(ownersLogin, &esc);
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/settings"; }, 3000))
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/settings"; }))
       << app->router().location().toStdString();
   ASSERT_TRUE(waitForWidget<StaffManagementScreen>(*app)) << "the owner's page is still there";
 
@@ -163,7 +163,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   settings->openTile("Personel Yönetimi");
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
-  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }));
   EXPECT_FALSE(management->isWide());
   shoot(*app, "05b-management-narrow", {kNarrow});
   management->tapRow(member.id);
@@ -185,7 +185,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
       }
     return false;
   }));
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
 
   // The member on the same device.
   auto* landing = waitForWidget<AuthLandingScreen>(*app);
@@ -201,7 +201,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   login->passwordField()->setText("parola1");
   shoot(*app, "08-staff-login-credentials");
   login->signIn();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-customers"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-customers"; }));
   auto* shell = waitForWidget<shell::AppShell>(*app);
   ASSERT_TRUE(shell);
   ASSERT_TRUE(waitUntil([&] { return shell->visibleIndexes() == QList<int>{1, 4}; })) << "customers and sales only";
@@ -218,16 +218,16 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   DeviceFiles staffDevice(dir);
   staffDevice.stash();
   app = start(dir);
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   app->router().go("/settings");
   settings = waitForWidget<SettingsScreen>(*app);
   ASSERT_TRUE(settings);
   settings->openTile("Personel Yönetimi");
   management = waitForWidget<StaffManagementScreen>(*app);
   ASSERT_TRUE(management);
-  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return management->rowSubtitles().size() == 1; }));
   EXPECT_TRUE(management->rowSubtitles().at(0).endsWith(" · Son giriş az önce"));
   management->toggleStaffStatus(app->session().staffAccessList()->get().value().at(0));
   answerDialog(&app->window(), "Pasife Al");
@@ -239,20 +239,20 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
 
   // The member's device starts again and signs the member out.
   app = start(dir);
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   EXPECT_FALSE(app->session().activeStaffProfile()->get().has_value());
   EXPECT_FALSE(app->context().authService().currentUser().has_value());
   shoot(*app, "11-after-pause");
 
   // A member with the counter jobs, for the staff home.
   app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   app->session().staffRepository().addStaffAccount(
       businessId, "Berk Kaya", "parola2",
       {{"dashboard", true}, {"debts", true}, {"payments", true}, {"sales", true}, {"products", true}, {"stock", true}},
       "0555 222 33 44");
   app->context().authRepository().signOut();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->router().push("/staff-login");
   login = waitForWidget<StaffLoginScreen>(*app);
   ASSERT_TRUE(login);
@@ -262,7 +262,7 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   login->phoneField()->setText("05552223344");
   login->passwordField()->setText("parola2");
   login->signIn();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-home"; }));
   auto* home = waitForWidget<StaffHomeScreen>(*app);
   ASSERT_TRUE(home);
   EXPECT_EQ(home->title(), "Merhaba, Berk Kaya");
@@ -298,11 +298,11 @@ TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnThePageShownNext) {
   TempDir dir;
   auto app = start(dir);
   app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   const QString businessId = app->session().businessUid()->get().value();
   app->session().staffRepository().addStaffAccount(businessId, "Ayşe", "parola1", {{"sales", true}}, "05551112233");
   app->context().authRepository().signOut();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
 
   app->router().push("/staff-login");
   auto* login = waitForWidget<StaffLoginScreen>(*app);
@@ -319,8 +319,7 @@ TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnThePageShownNext) {
       [&] {
         return !app->session().staffSignInPending()->get() && app->router().location() == "/login" &&
                visited.contains("/splash");
-      },
-      5000))
+      }))
       << visited.join(", ").toStdString();
   EXPECT_EQ(app->window().messenger().currentText(), "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı");
 }

@@ -20,11 +20,11 @@ TEST(StaffAccountRefusalTest, TheStaffAddressAtTheOwnersSignInIsTurnedAway) {
   app.window().resize(1280, 800);
   app.window().show();
   app.context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/home"; }));
   const QString businessId = app.session().businessUid()->get().value();
   app.session().staffRepository().addStaffAccount(businessId, "Ayşe", "parola1", {{"sales", true}}, "555 111 22 33");
   app.context().authRepository().signOut();
-  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app.router().location() == "/login"; }));
 
   auto* landing = dynamic_cast<AuthLandingScreen*>(app.router().currentPage());
   ASSERT_NE(landing, nullptr);
@@ -40,7 +40,7 @@ TEST(StaffAccountRefusalTest, TheStaffAddressAtTheOwnersSignInIsTurnedAway) {
       if (label->isVisible() && label->text().contains("“Personel Girişi”")) return true;
     return false;
   };
-  ASSERT_TRUE(waitUntil(refusalShown, 5000));
+  ASSERT_TRUE(waitUntil(refusalShown));
   ASSERT_TRUE(waitUntil([&] { return !app.context().authService().currentUser(); }));
   drainEvents();
   EXPECT_EQ(app.router().location(), "/login");

@@ -42,12 +42,12 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
   app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(width, height);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
 
   auto counts = app->providers().get<CustomerProviders>().customerTransactionCountsProvider();
-  ASSERT_TRUE(waitUntil([&] { return !counts->get().isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !counts->get().isEmpty(); }));
   QString busiest;
   int most = -1;
   for (auto it = counts->get().begin(); it != counts->get().end(); ++it)
@@ -62,8 +62,8 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
 
   app->router().go("/customers/" + busiest);
   CustomerDetailScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return screen->entryList()->model()->rowCount() > 0; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->entryList()->model()->rowCount() > 0; }));
   snap("1-statement");
 
   // A two-product debt through the sheet.
@@ -73,7 +73,7 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
   for (auto* b : sheet->findChildren<QAbstractButton*>())
     if (b->text() == "Ürünlerle Ekle") b->click();
   auto products = app->providers().get<ProductProviders>().productsStreamProvider();
-  ASSERT_TRUE(waitUntil([&] { return products->get().hasData() && products->get().value().size() > 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return products->get().hasData() && products->get().value().size() > 2; }));
   for (int i = 0; i < 2; ++i) {
     for (auto* b : sheet->findChildren<QAbstractButton*>())
       if (b->text() == "Ürün Seç") b->click();
@@ -91,7 +91,7 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
   snap("3-two-product-debt");
   for (auto* b : sheet->findChildren<QAbstractButton*>())
     if (b->objectName() == "saveButton") b->click();
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == nullptr; }));
 
   // Filters open with a search, then the swipe question.
   screen->toggleFilterRow();

@@ -58,11 +58,11 @@ class ThemeSwitchTest : public ::testing::TestWithParam<bool> {
     app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
     app->window().resize(1280, 800);
     app->window().show();
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login" || app->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login" || app->router().location() == "/home"; }));
   }
   void goTo(const QString& route) {
     app->router().go(route);
-    ASSERT_TRUE(waitUntil([&] { return app->router().location() == route && app->router().currentPage(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == route && app->router().currentPage(); }));
   }
 
   TempDir dir;
@@ -77,7 +77,7 @@ TEST_P(ThemeSwitchTest, ALiveSwitchLooksLikeAFreshStart) {
   std::map<QString, QStringList> fresh;
   start(toDark);
   app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   for (const QString& route : routes) {
     goTo(route);
     fresh[route] = settledSignature(&app->window());
@@ -87,7 +87,7 @@ TEST_P(ThemeSwitchTest, ALiveSwitchLooksLikeAFreshStart) {
 
   start(!toDark);
   if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
   // Every screen is built in the old theme; the switch comes on the last one, so the others
   // change while hidden.
   for (const QString& route : routes) {

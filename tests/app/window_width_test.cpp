@@ -44,9 +44,9 @@ TEST(WindowWidth, EveryScreenFollowsTheWindowAtTheBreak) {
   auto app = std::make_unique<Application>(appTestOptions(dir));
   app->window().resize(1280, 800);
   app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
 
   struct Screen {
     QString route;
@@ -75,7 +75,7 @@ TEST(WindowWidth, EveryScreenFollowsTheWindowAtTheBreak) {
         if (wide) return !anyMenuButtonShown(page) && own && own->text() == s.addLabel && !shown(shell->addButton());
         return anyMenuButtonShown(page) && (own || shown(shell->addButton()));
       };
-      EXPECT_TRUE(waitUntil(ok, 3000)) << [&] {
+      EXPECT_TRUE(waitUntil(ok)) << [&] {
         QWidget* page = app->router().currentPage();
         FloatingAddButton* own = visibleAddButton(page);
         return QStringLiteral("sidebar %1, menu %2, own add \"%3\", shell add %4")

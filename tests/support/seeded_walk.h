@@ -33,9 +33,9 @@ class SeededWalk {
     app_->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
     app_->window().resize(width, height);
     app_->window().show();
-    if (!waitUntil([&] { return app_->router().location() == "/login"; }, 5000)) return QStringLiteral("no sign-in page");
+    if (!waitUntil([&] { return app_->router().location() == "/login"; })) return QStringLiteral("no sign-in page");
     app_->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-    if (!waitUntil([&] { return app_->router().location() == "/home"; }, 10000)) return QStringLiteral("no sign-in");
+    if (!waitUntil([&] { return app_->router().location() == "/home"; })) return QStringLiteral("no sign-in");
     tag_ = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
     return {};
   }

@@ -15,6 +15,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     if (timer.elapsed() > timeoutMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::sendPostedEvents();
+    // Leaves the cores to the workers the state may be waiting on.
+    QThread::msleep(1);
   }
   return true;
 }

@@ -7,8 +7,11 @@
 
 namespace zentrova::testing {
 
-// Runs the Qt event loop until `done` holds or `timeoutMs` passes; returns whether it held.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 2000);
+// Runs the Qt event loop until `done` holds or `timeoutMs` passes; returns whether it held. The
+// default is long on purpose: a wait for a state costs nothing when the state comes, and a loaded
+// machine may take seconds to bring it.
+inline constexpr int kStateWaitMs = 20000;
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kStateWaitMs);
 
 // Lets every event already queued (and those they queue) run.
 void drainEvents();

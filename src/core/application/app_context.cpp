@@ -27,12 +27,16 @@ AppContext::AppContext(Options options)
   }
   storeOnline_ = state::Live<bool>::create(database_->isOnline());
   storeProblem_ = state::Live<QString>::create(QString());
+  commitNotice_ = state::Live<QString>::create(QString());
   std::weak_ptr<state::Live<bool>> weakOnline = storeOnline_;
   std::weak_ptr<state::Live<QString>> weakProblem = storeProblem_;
+  std::weak_ptr<state::Live<QString>> weakNotice = commitNotice_;
   docstore::Database* store = database_.get();
-  database_->setConnectionListener([weakOnline, weakProblem, store](bool online) {
+  database_->setConnectionListener([weakOnline, weakProblem, weakNotice, store](bool online) {
     if (auto live = weakProblem.lock()) live->set(online ? QString() : store->connectionProblem());
     if (auto live = weakOnline.lock()) live->set(online);
+    if (const QString notice = online ? store->takeCommitNotice() : QString(); !notice.isEmpty())
+      if (auto live = weakNotice.lock()) live->set(notice);
   });
   preferences_ = std::make_unique<Preferences>(QDir(dataDir_).filePath(QStringLiteral("preferences.ini")));
   if (config_.server.postgres.isEmpty()) {

@@ -51,6 +51,9 @@ class AppContext {
   state::LivePtr<bool> storeOnline() const { return storeOnline_; }
   // While offline: why the server refuses this device's login, if it does (else empty).
   state::LivePtr<QString> storeProblem() const { return storeProblem_; }
+  // What became of a save whose connection broke before the server answered, told once the
+  // server is back (empty: nothing to tell, or the user has read it).
+  state::LivePtr<QString> commitNotice() const { return commitNotice_; }
   Preferences& preferences() { return *preferences_; }
   Launcher& launcher() { return *launcher_; }
   ShareService& shareService() { return *share_; }
@@ -84,6 +87,7 @@ class AppContext {
   std::unique_ptr<docstore::Database> database_;
   state::LivePtr<bool> storeOnline_;
   state::LivePtr<QString> storeProblem_;
+  state::LivePtr<QString> commitNotice_;
   std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<auth::AuthService> auth_;
   std::unique_ptr<AuthRepository> authRepository_;

@@ -8,11 +8,7 @@ namespace zentrova {
 
 using namespace pdf;
 
-QString receiptQuantityText(double quantity) {
-  if (std::isfinite(quantity) && quantity == std::trunc(quantity) && std::fabs(quantity) < 1e15)
-    return QString::number(static_cast<long long>(quantity));
-  return QString::number(quantity, 'f', 2);
-}
+QString receiptQuantityText(double quantity) { return Formatters::quantity(quantity, 2); }
 
 Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& profile, const QImage& logo,
                               const ReceiptOptions& options) {

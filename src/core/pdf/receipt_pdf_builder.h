@@ -47,7 +47,8 @@ struct ReceiptOptions {
 
 inline const QColor kReceiptAccent = QColor(0x0F, 0x76, 0x6E);
 
-// 3 → "3", 2.25 → "2.25", 0.5 → "0.50": whole quantities without decimals, others with two.
+// 3 → "3", 2.25 → "2,25", 0.5 → "0,50", 1250 → "1.250": whole quantities without decimals,
+// others with two, the Turkish way.
 QString receiptQuantityText(double quantity);
 
 // The receipt as a document: A4, 32 pt margins; lines that do not fit continue on further

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/router/router.h"
+#include "core/shell/commit_notice_banner.h"
 #include "core/shell/more_sheet.h"
 #include "core/shell/shell_add_button.h"
 #include "core/shell/shell_bottom_bar.h"
@@ -72,6 +73,7 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(new OfflineBanner(services_.storeOnline, column_, services_.storeProblem));
+  column->addWidget(new CommitNoticeBanner(services_.commitNotice, column_));
   banner_ = new StaffModeBanner(column_);
   banner_->hide();
   column->addWidget(banner_);

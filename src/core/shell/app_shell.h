@@ -71,6 +71,8 @@ struct AppShellServices {
   state::LivePtr<bool> storeOnline;
   // Why the server refuses this device's login (optional): the strip says that instead.
   state::LivePtr<QString> storeProblem;
+  // What became of a save the connection broke during (optional): a strip says so.
+  state::LivePtr<QString> commitNotice;
 };
 
 // The frame around every screen of a shell route. From 900 pixels of width up: the dark

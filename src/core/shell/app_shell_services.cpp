@@ -30,6 +30,7 @@ AppShellServices appShellServices(AppContext& app, SessionContext& session) {
   services.preferences = &app.preferences();
   services.storeOnline = app.storeOnline();
   services.storeProblem = app.storeProblem();
+  services.commitNotice = app.commitNotice();
   SessionContext* s = &session;
   services.staffSignOut = [s](std::function<void(const std::optional<QString>&)> done) {
     s->activeStaffProfileController().staffSignOut(std::move(done));

@@ -33,7 +33,15 @@ QString numberText(double value, int decimals) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
   }
-  return fixedPointText(value, decimals);
+  return fixedPointText(value, decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+bool isDigitString(const QString& value) {
+  qsizetype i = value.startsWith(QLatin1Char('+')) ? 1 : 0;
+  if (i >= value.size()) return false;
+  for (; i < value.size(); ++i)
+    if (value.at(i) < QLatin1Char('0') || value.at(i) > QLatin1Char('9')) return false;
+  return true;
 }
 
 }  // namespace
@@ -53,6 +61,12 @@ void CsvWriter::append(const QString& field) {
 
 CsvWriter& CsvWriter::text(const QString& value) {
   append(field(value, true));
+  return *this;
+}
+
+CsvWriter& CsvWriter::code(const QString& value) {
+  if (!isDigitString(value)) return text(value);
+  append(field(QStringLiteral("=\"") + value + QStringLiteral("\""), false));
   return *this;
 }
 

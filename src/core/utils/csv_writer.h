@@ -13,7 +13,7 @@ namespace zentrova {
 // A field that holds ";", '"', CR or LF is put in double quotes with its quotes doubled, so
 // no text can add a column or a row. A text cell that starts with "=", "+", "-" or "@" gets
 // a leading "'", so a spreadsheet shows it as text and never runs it as a formula; number
-// cells are written as numbers and never changed.
+// cells are written as numbers the Turkish way (decimal comma, no grouping) and never changed.
 class CsvWriter {
  public:
   static constexpr char16_t kSeparator = u';';
@@ -22,9 +22,15 @@ class CsvWriter {
 
   // A text cell (quoted and neutralised where needed).
   CsvWriter& text(const QString& value);
-  // A number with exactly `decimals` decimals, a point, no grouping, "-" when negative
-  // (1250.5 → "1250.50"). A magnitude of 10^21 or more takes the shortest exponent form;
-  // "NaN", "Infinity" and "-Infinity" for values that are not finite.
+  // A digit string that must stay text: a phone, a barcode, a code. Digits alone (a leading
+  // "+" allowed) are written as the constant text formula ="05321234567", which a Turkish
+  // spreadsheet shows as the text itself, leading zeros and every digit kept; it is built
+  // only from those characters, so it runs nothing. Anything else is a text cell.
+  CsvWriter& code(const QString& value);
+  // A number with exactly `decimals` decimals after a comma, no grouping, "-" when negative
+  // (1250.5 → "1250,50"), as a Turkish spreadsheet reads a number. A magnitude of 10^21 or
+  // more takes the shortest exponent form; "NaN", "Infinity" and "-Infinity" for values that
+  // are not finite.
   CsvWriter& number(double value, int decimals = 2);
   CsvWriter& integer(std::int64_t value);
   // Ends the current row.

@@ -74,6 +74,14 @@ QString Formatters::currency(double amount) {
   return text;
 }
 
+std::int64_t Formatters::kurus(double amount) {
+  if (!std::isfinite(amount) || std::fabs(amount) >= 9.0e16) return 0;
+  const std::string cents = roundedCents(std::fabs(amount));
+  std::int64_t value = 0;
+  std::from_chars(cents.data(), cents.data() + cents.size(), value);
+  return amount < 0 ? -value : value;
+}
+
 QString Formatters::number(double value, int decimals) {
   const QString plain = fixedPointText(value, decimals);
   if (!std::isfinite(value)) return plain;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 namespace zentrova {
 
@@ -25,6 +26,13 @@ class Formatters final {
   // input produces, show as "—".
   static QString currency(double amount);
 
+  // The amount in whole kuruş, rounded exactly as `currency` shows it (1.005 → 101, −2.675 →
+  // −268), so sums of rounded amounts add up to what the page prints. 0 for NaN and
+  // infinities; meant for amounts within the record limits (10^12).
+  static std::int64_t kurus(double amount);
+  // kurus(amount) as lira: the amount as shown, to the kuruş.
+  static double roundedToKurus(double amount) { return static_cast<double>(kurus(amount)) / 100.0; }
+
   // A number the Turkish way: "." between groups of three, "," before exactly `decimals`
   // decimals (1234567.5 with 2 → "1.234.567,50", with 0 → "1.234.568"). A result that shows
   // only zeros has no minus sign; NaN and infinities show as "—".
@@ -32,6 +40,8 @@ class Formatters final {
   // A quantity or other figure: whole without decimals ("1.250"), any other with `decimals`
   // ("2,50" with 2).
   static QString quantity(double value, int decimals = 2);
+  // A count shown to the user: "7", "1.234".
+  static QString count(qint64 value) { return number(static_cast<double>(value), 0); }
 };
 
 }  // namespace zentrova

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/utils/formatters.h"
+
 namespace zentrova {
 
 namespace {
@@ -27,9 +29,7 @@ QString fixedPointText(double value, int decimals) {
 }
 
 QString formatQuantity(double quantity, int decimals) {
-  if (!std::isfinite(quantity)) return kNotANumber;
-  if (quantity == std::trunc(quantity)) return fixedPointText(quantity, 0);
-  return fixedPointText(quantity, decimals < 0 ? 0 : decimals);
+  return Formatters::quantity(quantity, decimals < 0 ? 0 : decimals);
 }
 
 QString formatForEditing(double value) {
@@ -54,7 +54,7 @@ QString formatBoundForEditing(double value) {
 
 QString wholeNumberText(double value) {
   if (!std::isfinite(value)) return kNotANumber;
-  return fixedPointText(std::round(value), 0);
+  return Formatters::number(std::round(value), 0);
 }
 
 }  // namespace zentrova

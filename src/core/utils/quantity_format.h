@@ -4,9 +4,10 @@
 
 namespace zentrova {
 
-// A stock or cart quantity with a point as decimal separator: a whole number without
-// decimals (3 → "3", −0 → "0"), any other with `decimals` decimals (2.5 → "2.50" with 2,
-// "2.5" with 1). "—" for a value that is not finite.
+// A stock or cart quantity as shown, the Turkish way (Formatters::quantity): a whole number
+// without decimals and grouped (3 → "3", 994092 → "994.092", −0 → "0"), any other with
+// `decimals` decimals after a comma (2.5 → "2,50" with 2, "2,5" with 1; 994092.5 →
+// "994.092,50"). "—" for a value that is not finite.
 QString formatQuantity(double quantity, int decimals = 2);
 
 // A stored number put back into an input field: the shortest text that reads back to the
@@ -26,8 +27,8 @@ QString formatBoundForEditing(double value);
 // Meant for finite values of ordinary size (the text of 1e300 has 301 digits).
 QString fixedPointText(double value, int decimals);
 
-// Rounded to a whole number, half away from zero, no grouping (1234.5 → "1235", −0.4 → "0").
-// "—" for a value that is not finite.
+// Rounded to a whole number, half away from zero, grouped the Turkish way (1234.5 → "1.235",
+// −0.4 → "0"): the bounds on filter chips. "—" for a value that is not finite.
 QString wholeNumberText(double value);
 
 }  // namespace zentrova

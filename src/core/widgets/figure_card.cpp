@@ -17,6 +17,47 @@ void setTextColor(QLabel* label, const QColor& color) {
   label->setPalette(p);
 }
 
+// The figure: 22 px bold while the card holds it, smaller (down to 15 px) when a row of cards
+// narrows, so a number is never cut and never holds the page wider than its window.
+class FittingValue : public QLabel {
+ public:
+  static constexpr qreal kLargest = 22;
+  static constexpr qreal kSmallest = 15;
+
+  explicit FittingValue(QWidget* parent) : QLabel(parent), base_(parent->font()) {
+    setTextFormat(Qt::PlainText);
+    setFont(kit::fontPx(base_, kLargest, QFont::Bold));
+  }
+  void setValue(const QString& text) {
+    setText(text);
+    updateGeometry();
+    fit();
+  }
+  QSize sizeHint() const override { return {widthAt(kLargest), QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {widthAt(kSmallest), QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    fit();
+  }
+
+ private:
+  int widthAt(qreal px) const {
+    return QFontMetrics(kit::fontPx(base_, px, QFont::Bold)).horizontalAdvance(text()) + 2;
+  }
+  void fit() {
+    qreal px = kLargest;
+    while (px > kSmallest && widthAt(px) > width()) px -= 1;
+    if (px == px_) return;
+    px_ = px;
+    setFont(kit::fontPx(base_, px, QFont::Bold));
+  }
+
+  QFont base_;
+  qreal px_ = kLargest;
+};
+
 }  // namespace
 
 FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, const QString& name, QWidget* parent)
@@ -41,9 +82,8 @@ FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, 
   top->addWidget(title_, 1, Qt::AlignTop);
   top->addWidget(icon);
   column->addLayout(top);
-  value_ = new QLabel(this);
+  value_ = new FittingValue(this);
   value_->setObjectName(QStringLiteral("value"));
-  value_->setFont(kit::fontPx(font(), 22, QFont::Bold));
   column->addWidget(value_);
   caption_ = new QLabel(this);
   caption_->setObjectName(QStringLiteral("caption"));
@@ -53,7 +93,7 @@ FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, 
 }
 
 void FigureCard::set(const QString& value, const QString& caption) {
-  value_->setText(value);
+  static_cast<FittingValue*>(value_)->setValue(value);
   caption_->setText(caption);
 }
 

@@ -1,5 +1,6 @@
 #include "core/widgets/floating_add_button.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,16 @@ namespace zentrova {
 namespace {
 constexpr int kShadow = 8;  // room for the shadow around the pill
 constexpr int kHeight = 56;
+
+// A scroll area's viewport margins are for its subclasses to set; the band kept clear of the
+// button is one.
+struct ViewportMargins : QAbstractScrollArea {
+  static QMargins of(const QAbstractScrollArea* area) { return (area->*(&ViewportMargins::viewportMargins))(); }
+  static void set(QAbstractScrollArea* area, const QMargins& margins) {
+    void (QAbstractScrollArea::*setter)(const QMargins&) = &ViewportMargins::setViewportMargins;
+    (area->*setter)(margins);
+  }
+};
 }  // namespace
 
 FloatingAddButton::FloatingAddButton(const QString& label, Glyph icon, std::function<void()> onTap, QWidget* parent)
@@ -48,10 +59,64 @@ void FloatingAddButton::place() {
   // The pill, not the shadow around it, keeps the margins.
   const QRect pill = pillRect();
   move(page_->width() - kMargin - pill.right() - 1, page_->height() - kMargin - kLift - pill.bottom() - 1);
+  reserve();
+}
+
+void FloatingAddButton::keepClear(QWidget* area) {
+  if (!area) return;
+  const auto* scroll = qobject_cast<QAbstractScrollArea*>(area);
+  clear_.push_back({area, scroll ? ViewportMargins::of(scroll) : area->contentsMargins(), 0});
+  area->installEventFilter(this);
+  reserve();
+}
+
+int FloatingAddButton::reservedIn(const QWidget* area) const {
+  for (const Clear& c : clear_)
+    if (c.area == area) return c.reserved;
+  return 0;
+}
+
+void FloatingAddButton::reserve() {
+  const bool shown = page_ && !isHidden();
+  const QRect pill = pillGeometry().adjusted(-kGap, -kGap, kGap, kGap);
+  for (Clear& c : clear_) {
+    if (!c.area) continue;
+    int depth = 0;
+    if (shown && c.area->isVisibleTo(page_)) {
+      const QRect area(c.area->mapTo(page_, QPoint(0, 0)), c.area->size());
+      if (area.intersects(pill)) depth = std::max(0, area.bottom() - pill.top() + 1);
+    }
+    if (depth == c.reserved) continue;
+    c.reserved = depth;
+    const QMargins margins = c.base + QMargins(0, 0, 0, depth);
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(c.area.data()))
+      ViewportMargins::set(scroll, margins);
+    else
+      c.area->setContentsMargins(margins);
+  }
+}
+
+void FloatingAddButton::showEvent(QShowEvent* event) {
+  QAbstractButton::showEvent(event);
+  reserve();
+}
+
+void FloatingAddButton::hideEvent(QHideEvent* event) {
+  QAbstractButton::hideEvent(event);
+  reserve();
 }
 
 bool FloatingAddButton::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == page_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) place();
+  const QEvent::Type type = event->type();
+  if (watched == page_ && (type == QEvent::Resize || type == QEvent::LayoutRequest)) {
+    place();
+  } else if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide) {
+    for (const Clear& c : clear_)
+      if (c.area == watched) {
+        reserve();
+        break;
+      }
+  }
   return QAbstractButton::eventFilter(watched, event);
 }
 

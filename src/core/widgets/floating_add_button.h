@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QMargins>
 #include <QPointer>
 #include <functional>
+#include <vector>
 
 #include "core/widgets/icons.h"
 
@@ -25,19 +27,37 @@ class FloatingAddButton : public QAbstractButton {
   // The button's pill (without its shadow) in the page's coordinates.
   QRect pillGeometry() const { return pillRect().translated(pos()); }
 
+  // Keeps `area` (a widget of the page that the button may float over) clear of the button:
+  // while the button shows, the bottom of the area as deep as the button reaches into it, and
+  // kGap more, is left empty. A scroll area gives up that band of its viewport; any other
+  // widget gives it up from its contents (its layout ends above the button).
+  void keepClear(QWidget* area);
+  static constexpr int kGap = 8;
+  // How deep the band kept clear at the bottom of `area` is now.
+  int reservedIn(const QWidget* area) const;
+
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  struct Clear {
+    QPointer<QWidget> area;
+    QMargins base;
+    int reserved = 0;
+  };
   void place();
+  void reserve();
   QRect pillRect() const;
 
   Glyph icon_;
   std::function<void()> onTap_;
   QPointer<QWidget> page_;
+  std::vector<Clear> clear_;
 };
 
 }  // namespace zentrova

@@ -10,7 +10,7 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-2";
+constexpr const char* kAccessVersion = "zentrova-access-3";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);

@@ -142,8 +142,16 @@ INSERT INTO @S.zentrova_grant VALUES
   ('dashboard', 'expenses', true, false, false),
   ('dashboard', 'quotes', true, false, false);
 
+-- What each account's staff permissions open, per operation: worked out when a membership,
+-- an account's status or the grants change, so a row rule looks it up by key instead of
+-- working it out for every statement.
+CREATE TABLE IF NOT EXISTS @S.zentrova_access_key(
+  uid text NOT NULL REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE,
+  op text NOT NULL, keys text[] NOT NULL, PRIMARY KEY (uid, op));
+
 REVOKE ALL ON @S.zentrova_account, @S.zentrova_business, @S.zentrova_member, @S.zentrova_sign_in_failure,
-  @S.zentrova_sign_in_lock, @S.zentrova_admin, @S.zentrova_secret, @S.zentrova_grant FROM PUBLIC;
+  @S.zentrova_sign_in_lock, @S.zentrova_admin, @S.zentrova_secret, @S.zentrova_grant, @S.zentrova_access_key
+  FROM PUBLIC;
 
 -- Paths. `parent` is the collection path of a row, `id` its document id.
 CREATE FUNCTION @S.zentrova_path_parts(parent bytea) RETURNS text[] LANGUAGE sql IMMUTABLE
@@ -221,34 +229,81 @@ BEGIN
   RETURN NEW;
 END $$;
 
--- What the caller may reach. SECURITY DEFINER: the tables behind them are not the caller's.
--- Volatile: it must see the claim the trigger made earlier in the same statement.
-CREATE FUNCTION @S.zentrova_owned_businesses() RETURNS text[] LANGUAGE sql VOLATILE SECURITY DEFINER
+-- The staff keys of `account` worked out afresh; the triggers below call it whenever what they
+-- depend on changes.
+CREATE FUNCTION @S.zentrova_refresh_access_keys(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT coalesce(array_agg(b.id), '{}') FROM @S.zentrova_business b WHERE b.owner = session_user $$;
+BEGIN
+  DELETE FROM @S.zentrova_access_key k WHERE k.uid = account;
+  INSERT INTO @S.zentrova_access_key(uid, op, keys)
+  SELECT account, o.op, array_agg(DISTINCT x.k ORDER BY x.k)
+    FROM unnest(ARRAY['read', 'write', 'delete']) o(op)
+    JOIN LATERAL (
+      SELECT m.business || '|' || g.branch AS k
+        FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
+        JOIN @S.zentrova_grant g ON g.permission = '*' OR g.permission = ANY (m.permissions)
+       WHERE m.uid = account AND m.active
+         AND CASE o.op WHEN 'read' THEN g.can_read WHEN 'write' THEN g.can_write ELSE g.can_delete END
+      UNION ALL
+      SELECT m.business || '|members/' || m.uid
+        FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
+       WHERE m.uid = account AND m.active AND o.op IN ('read', 'write')) x ON true
+   GROUP BY o.op;
+END $$;
 
-CREATE FUNCTION @S.zentrova_staff_keys(op text) RETURNS text[] LANGUAGE sql STABLE SECURITY DEFINER
+CREATE FUNCTION @S.zentrova_follow_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT coalesce(array_agg(DISTINCT k), '{}') FROM (
-    SELECT m.business || '|' || g.branch AS k
-      FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
-      JOIN @S.zentrova_grant g ON g.permission = '*' OR g.permission = ANY (m.permissions)
-     WHERE m.uid = session_user AND m.active
-       AND CASE op WHEN 'read' THEN g.can_read WHEN 'write' THEN g.can_write ELSE g.can_delete END
-    UNION ALL
-    SELECT m.business || '|members/' || m.uid
-      FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
-     WHERE m.uid = session_user AND m.active AND op IN ('read', 'write')) keys $$;
+BEGIN
+  IF TG_OP <> 'INSERT' THEN PERFORM @S.zentrova_refresh_access_keys(OLD.uid); END IF;
+  IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.uid IS DISTINCT FROM OLD.uid) THEN
+    PERFORM @S.zentrova_refresh_access_keys(NEW.uid);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER zentrova_member_keys AFTER INSERT OR UPDATE OR DELETE ON @S.zentrova_member
+  FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_access();
+CREATE TRIGGER zentrova_account_keys AFTER UPDATE OF disabled ON @S.zentrova_account
+  FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_access();
+
+-- What the caller may reach. SECURITY DEFINER: the tables behind them are not the caller's.
+-- PL/pgSQL keeps each query's plan for the session: a row rule calls these once per statement.
+-- Volatile: it must see the claim the trigger made earlier in the same statement.
+CREATE FUNCTION @S.zentrova_owned_businesses() RETURNS text[] LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN (SELECT coalesce(array_agg(b.id), '{}') FROM @S.zentrova_business b WHERE b.owner = session_user);
+END $$;
+
+CREATE FUNCTION @S.zentrova_staff_keys(op text) RETURNS text[] LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN coalesce((SELECT k.keys FROM @S.zentrova_access_key k
+                    WHERE k.uid = session_user AND k.op = zentrova_staff_keys.op), '{}');
+END $$;
 
 -- Per row and volatile, for business roots only: a claim made by the trigger a moment ago in
 -- this very statement is seen.
-CREATE FUNCTION @S.zentrova_owns_now(business text) RETURNS boolean LANGUAGE sql VOLATILE SECURITY DEFINER
+CREATE FUNCTION @S.zentrova_owns_now(business text) RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = business AND b.owner = session_user) $$;
+BEGIN
+  RETURN EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = zentrova_owns_now.business AND b.owner = session_user);
+END $$;
 
-CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
+-- Whether this transaction began a commit (and so holds the commit lock, which is taken from
+-- whoever sits on it too long). Rows are locked for update only then: nobody can hold a row
+-- another device's commit is waiting for from outside one.
+CREATE FUNCTION @S.zentrova_in_commit() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT EXISTS (SELECT FROM @S.zentrova_admin a WHERE a.uid = session_user) $$;
+DECLARE x bigint := pg_catalog.txid_current_if_assigned();
+BEGIN
+  RETURN x IS NOT NULL AND EXISTS (SELECT FROM @S.docstore_commit c WHERE c.txid = x);
+END $$;
+
+CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT FROM @S.zentrova_admin a WHERE a.uid = session_user);
+END $$;
 
 -- The store's rows carry what the rules compare, in indexed columns the server fills; the
 -- rules are plain comparisons with per-statement lists (init plans), never per-row calls.
@@ -303,9 +358,11 @@ CREATE POLICY docs_member_insert ON @S.docs FOR INSERT TO zentrova_member WITH C
   OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
   OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
 CREATE POLICY docs_member_update ON @S.docs FOR UPDATE TO zentrova_member USING (
+  -- Also what SELECT … FOR UPDATE / FOR SHARE may lock: only inside a commit.
+  (SELECT @S.zentrova_in_commit()) AND (
   business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
   OR bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[])
-  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea))
+  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)))
 WITH CHECK (
   business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
   OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
@@ -661,6 +718,8 @@ SET search_path = pg_catalog, @S, pg_temp AS $$
 
 -- Logins closed by a lock of an older installation open again.
 SELECT @S.zentrova_sync_login(a.uid) FROM @S.zentrova_account a;
+-- The grants may have changed with this version.
+SELECT @S.zentrova_refresh_access_keys(a.uid) FROM @S.zentrova_account a;
 
 DO $$ DECLARE f regprocedure; BEGIN
   FOR f IN SELECT p.oid::regprocedure FROM pg_catalog.pg_proc p
@@ -670,13 +729,13 @@ DO $$ DECLARE f regprocedure; BEGIN
   END LOOP;
 END $$;
 GRANT EXECUTE ON FUNCTION @S.zentrova_owned_businesses(), @S.zentrova_staff_keys(text), @S.zentrova_owns_now(text),
-  @S.zentrova_is_admin() TO zentrova_member, zentrova_device;
+  @S.zentrova_is_admin(), @S.zentrova_in_commit() TO zentrova_member, zentrova_device;
 GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text), @S.zentrova_create_account(text, text),
   @S.zentrova_sign_in_check(text), @S.zentrova_sign_in_failed(text), @S.zentrova_login_allowed(text)
   TO zentrova_member, zentrova_device;
 GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(), @S.zentrova_delete_account(text), @S.zentrova_disable_account(text),
   @S.zentrova_reenable_account(text, text), @S.zentrova_account_email(text) TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-2') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-3') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -4,18 +4,19 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace zentrova::camera {
 
-QImage decodableFrame(const QImage& frame) {
+QImage decodableFrame(const QImage& frame, int maxWidth) {
   if (frame.isNull()) return {};
-  QImage grey = frame.width() > kDecodeMaxWidth ? frame.scaledToWidth(kDecodeMaxWidth, Qt::FastTransformation) : frame;
+  QImage grey = frame.width() > maxWidth ? frame.scaledToWidth(maxWidth, Qt::FastTransformation) : frame;
   if (grey.format() != QImage::Format_Grayscale8) grey = grey.convertToFormat(QImage::Format_Grayscale8);
   return grey;
 }
 
-QStringList decodeBarcodes(const QImage& frame) {
-  const QImage grey = decodableFrame(frame);
+QStringList decodeBarcodes(const QImage& frame, int maxWidth) {
+  const QImage grey = decodableFrame(frame, maxWidth);
   if (grey.isNull()) return {};
   using F = ZXing::BarcodeFormat;
   ZXing::DecodeHints hints;
@@ -34,6 +35,16 @@ QStringList decodeBarcodes(const QImage& frame) {
   // what is typed from it) carries the 13 digits.
   if (result.format() == ZXing::BarcodeFormat::UPCA && text.size() == 12) text.prepend(u'0');
   return {text};
+}
+
+QStringList decodeStillImage(const QImage& picture) {
+  QStringList codes = decodeBarcodes(picture);
+  if (codes.isEmpty() && picture.width() > kDecodeMaxWidth) {
+    const int side = std::max(picture.width(), picture.height());
+    const int width = side > kStillDecodeMaxSide ? picture.width() * kStillDecodeMaxSide / side : picture.width();
+    codes = decodeBarcodes(picture, std::max(width, 1));
+  }
+  return codes;
 }
 
 // What the workers reach: the decoder itself only on the GUI thread, while it lives.

@@ -28,6 +28,10 @@ void ScannerBackend::reportFailure(const ScannerFailure& failure) {
   if (handlers_.failed) safely([&] { handlers_.failed(failure); });
 }
 
+void ScannerBackend::reportNotice(const QString& notice) {
+  if (handlers_.notice && !notice.isEmpty()) safely([&] { handlers_.notice(notice); });
+}
+
 ScannerBackendFactory scannerBackendFactory(const ScannerConfig& config) {
   if (config.backend == QLatin1String("images")) {
     const QString dir = config.imageDirectory;

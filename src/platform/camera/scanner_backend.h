@@ -28,6 +28,9 @@ class ScannerBackend : public QObject {
     // The codes of one reading, first the one that counts; never empty.
     std::function<void(const QStringList& codes)> detected;
     std::function<void(const ScannerFailure& failure)> failed;
+    // A word about one picture that could not be used (a file that cannot be read), in
+    // Turkish; the scanner keeps running.
+    std::function<void(const QString& notice)> notice;
   };
 
   ~ScannerBackend() override = default;
@@ -42,6 +45,7 @@ class ScannerBackend : public QObject {
   void reportFrame(const QImage& frame);
   void reportDetected(const QStringList& codes);
   void reportFailure(const ScannerFailure& failure);
+  void reportNotice(const QString& notice);
 
  private:
   Handlers handlers_;

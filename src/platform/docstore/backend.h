@@ -65,6 +65,10 @@ class Backend {
   // Why the server refuses this device's login while offline (the account was closed, its
   // password changed), in Turkish; empty when it is only out of reach.
   virtual QString connectionProblem() const { return {}; }
+  // Once, after a commit whose connection broke before the server answered was settled on
+  // reconnecting: whether it had been saved, was sent again, or could not be, in Turkish.
+  // Empty when there is nothing to tell.
+  virtual QString takeCommitNotice() { return {}; }
   // The time of the clock that stamps commits, when that is not this device's clock.
   virtual std::optional<std::int64_t> serverNowMicros() const { return std::nullopt; }
   // Server backends: connect as another login from now on. The embedded store has none.

@@ -126,17 +126,55 @@ struct Reader {
   }
 };
 
-// Field names repeat across every document: share one QString per name.
-struct KeyInterner {
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TextTable = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
+
+// One table of field names for the whole process, so a name found by one thread matches
+// another's by pointer (records mapped on several threads find their fields that way). Split
+// in parts with a lock each; every thread keeps the names it met in front of it.
+class SharedTexts {
+ public:
+  SharedTexts(std::size_t capacity) : capacity_(capacity) {}
+
+  QString get(std::string_view s, std::size_t hash) {
+    Part& part = parts_[hash % kParts];
+    std::lock_guard<std::mutex> lock(part.mutex);
+    if (auto it = part.table.find(s); it != part.table.end()) return it->second;
+    QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (count_.load(std::memory_order_relaxed) < capacity_) {
+      count_.fetch_add(1, std::memory_order_relaxed);
+      part.table.emplace(std::string(s), q);
+    }
+    return q;
+  }
+
+ private:
+  static constexpr std::size_t kParts = 64;
+  struct Part {
+    std::mutex mutex;
+    TextTable table;
   };
-  std::unordered_map<std::string, QString, Hash, std::equal_to<>> keys;
+  const std::size_t capacity_;
+  std::atomic<std::size_t> count_{0};
+  Part parts_[kParts];
+};
+
+SharedTexts& sharedKeys() {
+  static auto* texts = new SharedTexts(4096);  // outlives every document
+  return *texts;
+}
+
+// Field names repeat across every document: share one QString per name. Each thread keeps
+// the names it met in front of the shared table.
+struct KeyInterner {
+  TextTable keys;
   QString get(std::string_view s) {
     auto it = keys.find(s);
     if (it != keys.end()) return it->second;
-    QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    QString q = sharedKeys().get(s, TextHash{}(s));
     if (keys.size() < 4096) keys.emplace(std::string(s), q);
     return q;
   }
@@ -145,30 +183,35 @@ struct KeyInterner {
 thread_local KeyInterner interner;
 
 // Short values repeat too (business ids, types, units, product names): share them while the
-// table has room. Long texts are mostly unique and are not worth the lookup.
+// table has room. Long texts are mostly unique and are not worth the lookup. Each thread keeps
+// its own copies: a text shared between threads would have its reference count bounced between
+// their caches on every read, and a few copies of each distinct text cost little.
 struct ValueInterner {
   static constexpr std::size_t kMaxLength = 24;
-  // A small direct-mapped cache in front of the table: the values that repeat in every
-  // document (business id, type, unit) are found without a walk through the big table.
+  // A direct-mapped cache in front of the table, large enough for a shop's product and
+  // customer names, so most texts are found without a walk through the big table.
   struct Slot {
+    std::uint32_t tag = 0;
     std::uint8_t size = 0xFF;  // empty
     char bytes[kMaxLength];
     QString value;
   };
-  static constexpr std::size_t kSlots = 2048;
+  static constexpr std::size_t kSlots = 16384;
   std::unique_ptr<Slot[]> recent = std::make_unique<Slot[]>(kSlots);
-  std::unordered_map<std::string, QString, KeyInterner::Hash, std::equal_to<>> values;
+  TextTable values;
 
-  static std::size_t quickHash(std::string_view s) {
+  static std::uint64_t quickHash(std::string_view s) {
     std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
     for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return h ^ (h >> 29);
   }
 
   QString get(std::string_view s) {
     if (s.size() > kMaxLength) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    Slot& slot = recent[quickHash(s) % kSlots];
-    if (slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) return slot.value;
+    const std::uint64_t h = quickHash(s);
+    Slot& slot = recent[h % kSlots];
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    if (slot.tag == tag && slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) return slot.value;
     QString q;
     auto it = values.find(s);
     if (it != values.end()) {
@@ -177,6 +220,7 @@ struct ValueInterner {
       q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
       if (values.size() < 65536) values.emplace(std::string(s), q);
     }
+    slot.tag = tag;
     slot.size = static_cast<std::uint8_t>(s.size());
     std::memcpy(slot.bytes, s.data(), s.size());
     slot.value = q;
@@ -649,6 +693,194 @@ bool compactField(const QByteArray& compact, const QString& key, Value& out) {
   for (std::uint64_t i = 0; i < index; ++i) skipCompactValue(r);
   out = readCompactValue(r);
   return true;
+}
+
+}  // namespace zentrova::docstore
+
+namespace zentrova::docstore {
+
+namespace {
+
+// Which value of a shape holds a name: the same few names of the same few shapes are asked
+// for over and over. Holding the name keeps its text alive, so the same text pointer means
+// the same name.
+std::int64_t shapeIndex(std::uint64_t shape, const std::vector<QString>& keys, const QString& key) {
+  struct Slot {
+    std::uint64_t shape = 0;
+    QString name;
+    std::int64_t index = -1;
+  };
+  static constexpr std::size_t kSlots = 256;
+  thread_local std::unique_ptr<Slot[]> slots = std::make_unique<Slot[]>(kSlots);
+  const auto ptr = reinterpret_cast<std::uintptr_t>(key.constData());
+  Slot& slot = slots[(ptr / 8 ^ shape * 0x9E3779B97F4A7C15ULL) % kSlots];
+  if (slot.shape == shape && slot.name.constData() == key.constData() && slot.name.size() == key.size())
+    return slot.index;
+  std::int64_t found = -1;
+  if (keys.size() <= 32)
+    for (std::size_t i = 0; i < keys.size() && found < 0; ++i)
+      if (keys[i].constData() == key.constData() && keys[i].size() == key.size()) found = static_cast<std::int64_t>(i);
+  if (found < 0) {
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
+    if (it != keys.end() && *it == key) found = static_cast<std::int64_t>(it - keys.begin());
+  }
+  slot = {shape, key, found};
+  return found;
+}
+
+std::uint64_t fixedAt(const unsigned char* p, const unsigned char* end) {
+  Reader r{p, end};
+  return r.fixed();
+}
+
+}  // namespace
+
+Value::Type CompactValue::type() const {
+  if (!p_) return Value::Type::Null;
+  switch (*p_) {
+    case TNull: return Value::Type::Null;
+    case TFalse:
+    case TTrue: return Value::Type::Boolean;
+    case TInt: return Value::Type::Integer;
+    case TDouble: return Value::Type::Double;
+    case TTimestamp: return Value::Type::Timestamp;
+    case TString: return Value::Type::String;
+    case TBytes: return Value::Type::Bytes;
+    case TArray: return Value::Type::Array;
+    case TMap: return Value::Type::Map;
+    default: Reader::corrupt();
+  }
+}
+
+bool CompactValue::toBool() const { return p_ && *p_ == TTrue; }
+
+std::int64_t CompactValue::toInteger() const {
+  if (!p_) return 0;
+  if (*p_ == TDouble) return static_cast<std::int64_t>(toDouble());
+  return *p_ == TInt ? static_cast<std::int64_t>(fixedAt(p_ + 1, end_)) : 0;
+}
+
+double CompactValue::toDouble() const {
+  if (!p_) return 0.0;
+  if (*p_ == TInt) return static_cast<double>(static_cast<std::int64_t>(fixedAt(p_ + 1, end_)));
+  if (*p_ != TDouble) return 0.0;
+  const std::uint64_t bits = fixedAt(p_ + 1, end_);
+  double d;
+  std::memcpy(&d, &bits, 8);
+  return d;
+}
+
+Timestamp CompactValue::toTimestamp() const {
+  return p_ && *p_ == TTimestamp ? Timestamp{static_cast<std::int64_t>(fixedAt(p_ + 1, end_))} : Timestamp{};
+}
+
+std::string_view CompactValue::utf8() const {
+  if (!p_ || *p_ != TString) return {};
+  Reader r{p_ + 1, end_};
+  return r.bytes();
+}
+
+QString CompactValue::toString() const {
+  if (!p_ || *p_ != TString) return {};
+  return valueInterner.get(utf8());
+}
+
+CompactMap CompactValue::toMap() const {
+  if (!p_ || *p_ != TMap) return {};
+  Reader r{p_ + 1, end_};
+  const std::uint64_t len = r.varint();
+  if (len > std::uint64_t(r.end - r.p)) Reader::corrupt();
+  return CompactMap(r.p, r.p + len);
+}
+
+std::size_t CompactValue::arraySize() const { return CompactArrayReader(*this).size(); }
+
+Value CompactValue::decode() const {
+  if (!p_) return Value();
+  Reader r{p_, end_};
+  return readCompactValue(r);
+}
+
+CompactArrayReader::CompactArrayReader(const CompactValue& array) {
+  if (!array.p_ || *array.p_ != TArray) return;
+  Reader r{array.p_ + 1, array.end_};
+  const std::uint64_t len = r.varint();
+  if (len > std::uint64_t(r.end - r.p)) Reader::corrupt();
+  end_ = r.p + len;
+  r.end = end_;
+  n_ = r.varint();
+  if (n_ > std::uint64_t(r.end - r.p)) Reader::corrupt();
+  p_ = r.p;
+}
+
+CompactValue CompactArrayReader::next() {
+  if (read_ >= n_) Reader::corrupt();
+  const CompactValue v(p_, end_);
+  Reader r{p_, end_};
+  skipCompactValue(r);
+  p_ = r.p;
+  ++read_;
+  return v;
+}
+
+CompactMap::CompactMap(const QByteArray& compact)
+    : CompactMap(reinterpret_cast<const unsigned char*>(compact.constData()),
+                 reinterpret_cast<const unsigned char*>(compact.constData()) + compact.size()) {}
+
+CompactMap::CompactMap(const unsigned char* p, const unsigned char* end) : end_(end) {
+  if (p == end) return;  // a document that does not exist
+  Reader r{p, end};
+  shape_ = r.varint();
+  if (shape_ == 0) {
+    n_ = r.varint();
+    if (n_ > std::uint64_t(r.end - r.p)) Reader::corrupt();
+    names_ = r.p;
+    for (std::size_t i = 0; i < n_; ++i) (void)r.bytes();
+  } else {
+    const Shape* shape = ShapeTable::get().at(shape_);
+    if (!shape) Reader::corrupt();
+    keys_ = shape->keys.get();
+    n_ = keys_->size();
+  }
+  values_ = r.p;
+}
+
+CompactValue CompactMap::find(const QString& key) const {
+  if (!values_ || n_ == 0) return {};
+  std::size_t index = 0;
+  if (keys_) {
+    const std::int64_t i = shapeIndex(shape_, *keys_, key);
+    if (i < 0) return {};
+    index = static_cast<std::size_t>(i);
+  } else {
+    const QByteArray wanted = key.toUtf8();
+    const std::string_view w(wanted.constData(), static_cast<std::size_t>(wanted.size()));
+    Reader r{names_, end_};
+    bool found = false;
+    for (std::size_t i = 0; i < n_ && !found; ++i)
+      if (r.bytes() == w) {
+        found = true;
+        index = i;
+      }
+    if (!found) return {};
+  }
+  if (known_ == 0) {
+    at_[0] = values_;
+    known_ = 1;
+  }
+  if (index < known_) return CompactValue(at_[index], end_);
+  std::size_t i = known_ - 1;
+  Reader r{at_[i], end_};
+  while (i < index) {
+    skipCompactValue(r);
+    ++i;
+    if (i < kKnown) {
+      at_[i] = r.p;
+      known_ = i + 1;
+    }
+  }
+  return CompactValue(r.p, end_);
 }
 
 }  // namespace zentrova::docstore

@@ -212,6 +212,7 @@ class Database {
   // False while the server cannot be reached (always true for the embedded store).
   bool isOnline() const { return backend_->isOnline(); }
   QString connectionProblem() const { return backend_->connectionProblem(); }
+  QString takeCommitNotice() { return backend_->takeCommitNotice(); }
   // Called on the event loop whenever the connection to the server is lost or comes back.
   void setConnectionListener(std::function<void(bool online)> listener) { connectionListener_ = std::move(listener); }
 

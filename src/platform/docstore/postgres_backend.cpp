@@ -40,8 +40,15 @@ const QString kInconsistent = QStringLiteral(
 // Reads that found the cache dropped under them try again this many times, then give up.
 constexpr int kReadAttempts = 3;
 const QString kCommitLost = QStringLiteral(
-    "Sunucuyla bağlantı kayıt sırasında koptu; son değişiklik kaydedilmemiş olabilir. Bağlantı geri gelince "
-    "kontrol edip gerekirse tekrar deneyin.");
+    "Sunucuyla bağlantı kayıt sırasında koptu. Bağlantı geri gelince bu kaydın sunucuya ulaşıp ulaşmadığı denetlenip "
+    "size bildirilecek; kaydı yeniden girmeyin.");
+const QString kLostCommitLanded = QStringLiteral(
+    "Bağlantı koparken gönderilen kayıt sunucuya ulaşmış ve kaydedilmiş; yeniden girmeyin.");
+const QString kLostCommitSentAgain = QStringLiteral(
+    "Bağlantı koparken gönderilen kayıt sunucuya ulaşmamıştı; bağlantı gelince yeniden gönderildi ve kaydedildi.");
+const QString kLostCommitNotSaved = QStringLiteral(
+    "Bağlantı koparken gönderilen kayıt sunucuya ulaşmamıştı ve o arada aynı kayıtlar değiştiği için kaydedilemedi; "
+    "lütfen yeniden girin.");
 
 [[noreturn]] void unavailable(const QString& message) { throw DatabaseException(ErrorCode::Unavailable, message); }
 
@@ -443,6 +450,8 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   groups_.clear();
   completeGroups_.clear();
   outbox_.clear();
+  // Another login does not send this one's writes.
+  lostCommit_.reset();
   lastSeq_ = 0;
   bool adopted = false;
   try {
@@ -537,14 +546,51 @@ void PostgresBackend::pollConnector() {
     scheduleReconnect();
     return;
   }
-  // What the others committed meanwhile, then the news that we are back.
+  // What the others committed meanwhile, then what became of a commit we lost sight of,
+  // then the news that we are back.
   try {
     catchUp();
   } catch (const DatabaseException&) {
     return;  // lost again; goOffline has scheduled the next attempt
   }
+  if (!settleLostCommit()) return;
   deliverOutbox();
   if (events_.connection) events_.connection(true);
+}
+
+bool PostgresBackend::settleLostCommit() {
+  if (!lostCommit_) return true;
+  const LostCommit lost = *lostCommit_;
+  try {
+    // commit() sends the same writes under the lost commit's id; the server answers that it
+    // has that id already, or the writes go in now, checked against what they were made from.
+    auto changes = commit(lost.writes, lost.reads, 0);
+    if (changes) {
+      outbox_.insert(outbox_.end(), std::make_move_iterator(changes->begin()), std::make_move_iterator(changes->end()));
+      deliverLater();
+      commitNotice_ = commitWasLanded_ ? kLostCommitLanded : kLostCommitSentAgain;
+    } else {
+      rollbackQuietly();
+      commitNotice_ = kLostCommitNotSaved;
+    }
+  } catch (const DatabaseException& e) {
+    // Gone again: the commit stays lost (under the same id) until the next time we are back.
+    if (!conn_) return false;
+    qWarning("docstore: a lost commit could not be sent again: %s", e.what());
+    commitNotice_ = kLostCommitNotSaved;
+  }
+  lostCommit_.reset();
+  return true;
+}
+
+QString PostgresBackend::takeCommitNotice() {
+  QString notice;
+  notice.swap(commitNotice_);
+  return notice;
+}
+
+bool PostgresBackend::isLostCommit(const DatabaseException& e) {
+  return e.code() == ErrorCode::Unavailable && e.message() == kCommitLost;
 }
 
 void PostgresBackend::requireOnline() const {
@@ -911,6 +957,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
   // commit whose outcome was lost go out under that commit's id: the server knows whether
   // it landed.
   const bool locked = held_.has_value();
+  commitWasLanded_ = false;
   QByteArray commitId;
   std::vector<Statement> first;
   first.reserve(paths.size() + 3);
@@ -933,6 +980,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       lostCommit_.reset();
       if (PQgetvalue(lock, 0, 2)[0] != 0) {
         // The lost commit did land: nothing is written again, the feed brings it here.
+        commitWasLanded_ = true;
         rollbackQuietly();
         if (!checkState(results[kSince + 1].get())) applyFeed(results[kSince].get(), outbox_);
         std::vector<DocumentChange> changes;
@@ -1025,7 +1073,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       // Whether the server kept it is unknown until we are back: say so, and know it again
       // when the same writes come back.
       if (!conn_) {
-        lostCommit_ = LostCommit{sentId, writes};
+        lostCommit_ = LostCommit{sentId, writes, reads};
         unavailable(kCommitLost);
       }
       throw;

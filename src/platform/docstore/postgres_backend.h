@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/error.h"
 
 struct pg_conn;
 struct pg_result;
@@ -75,6 +76,7 @@ class PostgresBackend final : public Backend {
   void setEvents(BackendEvents events) override;
   bool isOnline() const override { return conn_ != nullptr; }
   QString connectionProblem() const override { return connectionProblem_; }
+  QString takeCommitNotice() override;
   std::optional<std::int64_t> serverNowMicros() const override;
   // Connects again as `user` (empty: the configured login), forgetting everything cached:
   // what one login may read is not what another may. Offline (and retrying) when the server
@@ -99,6 +101,10 @@ class PostgresBackend final : public Backend {
   // Checks a connection string for use in the configuration; returns the Turkish reason it
   // cannot be used, or an empty string.
   static QString conninfoProblem(const QString& conninfo);
+
+  // Whether `e` says a commit's connection broke before the server answered: the device finds
+  // out what became of it once it is back (see takeCommitNotice), so it is not to be retried.
+  static bool isLostCommit(const DatabaseException& e);
 
  private:
   struct IdHash {
@@ -146,6 +152,9 @@ class PostgresBackend final : public Backend {
   // Returns true when it did. `head`: the last commit, when the caller knows it.
   bool checkState(const pg_result* state, std::optional<std::uint64_t> head = std::nullopt);
   void catchUp();
+  // Back online with a lost commit: finds out whether it landed and, when not, sends the same
+  // writes under the same id once more. False when the connection broke again meanwhile.
+  bool settleLostCommit();
   void deliverLater();
   void deliverOutbox();
 
@@ -181,12 +190,18 @@ class PostgresBackend final : public Backend {
     QByteArray commitId;
   };
   std::optional<Held> held_;
-  // The last commit whose connection broke before the server answered: its id and writes.
+  // The last commit whose connection broke before the server answered: its id, writes and
+  // the versions they were made from.
   struct LostCommit {
     QByteArray id;
     std::vector<Write> writes;
+    std::vector<ReadVersion> reads;
   };
   std::optional<LostCommit> lostCommit_;
+  // Set by commit(): the server already had that commit id (a lost commit that landed).
+  bool commitWasLanded_ = false;
+  // What became of the last lost commit, for the user; taken once.
+  QString commitNotice_;
 };
 
 }  // namespace zentrova::docstore

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/query_spec.h"
 
@@ -65,6 +66,39 @@ struct SortKey {
   }
 };
 
+// The order key of a top-level field read in place: times, integers and booleans make a
+// Value that allocates nothing.
+SortKey inPlaceKey(const CompactValue& v) {
+  switch (v.type()) {
+    case Value::Type::Timestamp: return SortKey(Value(v.toTimestamp()));
+    case Value::Type::Integer: return SortKey(Value(v.toInteger()));
+    case Value::Type::Boolean: return SortKey(Value(v.toBool()));
+    default: return SortKey(v.decode());
+  }
+}
+
+// A filter or order on a top-level field is read in place from the compact form; an equality
+// with a text compares the stored bytes, so the feed's filter on the business id makes no
+// string per document.
+struct InPlace {
+  bool usable = false;
+  QString name;
+  bool textEquality = false;
+  std::string utf8;
+};
+
+InPlace inPlaceFilter(const Filter& f) {
+  InPlace p;
+  if (f.field.segments().size() != 1) return p;
+  p.usable = true;
+  p.name = f.field.segments()[0];
+  if (f.op == FilterOp::Equal && f.value.isString()) {
+    p.textEquality = true;
+    p.utf8 = f.value.stringRef().toStdString();
+  }
+  return p;
+}
+
 int compareKeys(const SortKey& a, const SortKey& b) {
   if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
   if (a.kind == SortKey::Int && b.kind == SortKey::Int) return a.i < b.i ? -1 : (a.i > b.i ? 1 : 0);
@@ -109,6 +143,16 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
   std::vector<SortKey> keys;
   hits.reserve(candidates.size());
   keys.reserve(candidates.size() * m);
+  std::vector<InPlace> filterPlan, orderPlan;
+  for (const auto& f : q.filters) filterPlan.push_back(inPlaceFilter(f));
+  for (const auto& o : q.orders) {
+    InPlace p;
+    if (o.field.segments().size() == 1) {
+      p.usable = true;
+      p.name = o.field.segments()[0];
+    }
+    orderPlan.push_back(std::move(p));
+  }
   const std::size_t count = candidates.size();
   for (std::size_t ci = 0; ci < count; ++ci) {
     // The documents sit all over the heap: fetch a few ahead, in the order the loop will
@@ -121,15 +165,33 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
     if (!doc.exists) continue;
     bool ok = true;
     Value v;
-    for (const auto& f : q.filters) {
-      if (!doc.field(f.field, v) || !filterMatches(f, v)) {
-        ok = false;
-        break;
+    const CompactMap fields(doc.compact());
+    for (std::size_t k = 0; k < q.filters.size() && ok; ++k) {
+      const Filter& f = q.filters[k];
+      const InPlace& p = filterPlan[k];
+      if (p.textEquality) {
+        const CompactValue found = fields.find(p.name);
+        ok = found.type() == Value::Type::String && found.utf8() == p.utf8;
+      } else if (p.usable) {
+        const CompactValue found = fields.find(p.name);
+        ok = !found.isMissing() && filterMatches(f, found.decode());
+      } else {
+        ok = doc.field(f.field, v) && filterMatches(f, v);
       }
     }
     if (!ok) continue;
     const std::size_t mark = keys.size();
-    for (const auto& o : q.orders) {
+    for (std::size_t k = 0; k < m; ++k) {
+      const OrderBy& o = q.orders[k];
+      if (orderPlan[k].usable) {
+        const CompactValue found = fields.find(orderPlan[k].name);
+        if (found.isMissing()) {
+          ok = false;
+          break;
+        }
+        keys.push_back(inPlaceKey(found));
+        continue;
+      }
       if (!doc.field(o.field, v)) {
         ok = false;
         break;

@@ -73,6 +73,8 @@ const MapValue& DocumentSnapshot::data() const {
 
 MapValue DocumentSnapshot::copyData() const { return exists() ? doc_->copyData() : MapValue(); }
 
+CompactMap DocumentSnapshot::fields() const { return exists() ? CompactMap(doc_->compact()) : CompactMap(); }
+
 const QString& DocumentSnapshot::id() const {
   static const QString empty;
   return doc_ ? doc_->id : empty;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/docstore/codec.h"
 #include "platform/docstore/path.h"
 #include "platform/docstore/value.h"
 
@@ -43,6 +44,8 @@ class StoredDocument {
   bool field(const FieldPath& field, Value& out) const;
   // Where the compact form lives (for prefetching).
   const char* compactData() const { return compact_.constData(); }
+  // The compact form itself; empty when the document does not exist.
+  const QByteArray& compact() const { return compact_; }
 
  private:
   QByteArray compact_;
@@ -70,6 +73,9 @@ class DocumentSnapshot {
   // so a reader that takes each document once (a record list) leaves nothing behind in the
   // store's cache.
   MapValue copyData() const;
+  // The fields read in place from the compact form, decoding nothing: for a reader that
+  // takes a few fields of each of many documents. Valid while this snapshot is.
+  CompactMap fields() const;
   // Changes each time the document is written; 0 for a document never seen.
   std::uint64_t version() const { return doc_ ? doc_->version : 0; }
   const StoredDocumentPtr& stored() const { return doc_; }

@@ -59,7 +59,7 @@ class SessionContextTest : public BusinessFixture {
           pendingWhenDone = session->staffSignInPending()->get();
         });
     EXPECT_TRUE(session->staffSignInPending()->get()) << "raised before anything else happens";
-    EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(pendingWhenDone);
     EXPECT_FALSE(session->staffSignInPending()->get());
     drainEvents();
@@ -421,7 +421,7 @@ TEST_F(SessionContextTest, AStaffAccountAtTheOwnersSignInIsSignedOutAndClaimsNot
       c.signIn();
     }
 
-    ASSERT_TRUE(waitUntil([&] { return !refusals.empty() && !app->authService().currentUser(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !refusals.empty() && !app->authService().currentUser(); }));
     EXPECT_TRUE(refusals.front().contains("“Personel Girişi”"));
     waitForBusiness(std::nullopt);
     EXPECT_TRUE(docIds("businessDirectory").isEmpty()) << "no business number claimed";

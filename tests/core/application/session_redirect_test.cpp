@@ -45,7 +45,7 @@ TEST_F(SessionRedirectTest, AStoredPinSendsTheOwnerToTheLockScreenUntilUnlocked)
   ASSERT_TRUE(waitUntil([&] { return redirectOf("/splash") == QString("/home"); }));
   bool saved = false;
   app->ownerAuth().setPassword("2468", nullptr, [&saved](bool ok) { saved = ok; });
-  ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return saved; }));
   EXPECT_EQ(redirectOf("/home"), std::nullopt) << "setting the PIN leaves the area open";
 
   sources.reset();
@@ -59,7 +59,7 @@ TEST_F(SessionRedirectTest, AStoredPinSendsTheOwnerToTheLockScreenUntilUnlocked)
 
   bool opened = false;
   app->ownerAuth().verifyPassword("2468", false, nullptr, [&opened](bool ok) { opened = ok; });
-  ASSERT_TRUE(waitUntil([&] { return opened; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return opened; }));
   EXPECT_EQ(redirectOf("/owner-login"), QString("/home"));
 }
 

@@ -209,6 +209,37 @@ TEST_F(ServerAccessTest, StaffCannotRaiseTheirOwnPermissionsOrTouchOtherMembers)
   EXPECT_TRUE(refused([&] { clerk.db->doc("businesses/" + kShop).set(MapValue{{"ownerUid", uid}}); }));
 }
 
+// The keys the rules look up follow the owner's changes at once, on the member's open
+// connection: a permission given opens its branch for the next write, one taken closes it.
+TEST_F(ServerAccessTest, PermissionsTheOwnerChangesHoldFromTheMembersNextWrite) {
+  ServerDevice owner = device();
+  ownerWithBusiness(owner, "sahip@dukkan.test", kShop);
+  StaffRepository staff = staffRepository(owner);
+  const QString uid = staff.addStaffAccount(kShop, "Ayşe", QString::fromLatin1(kPassword), only({"sales"}), "5551111");
+  ServerDevice clerk = device();
+  clerk.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  const auto writes = [&](const QString& id) {
+    try {
+      clerk.db->doc("businesses/" + kShop + "/customers/" + id).set(MapValue{{"name", id}});
+      return true;
+    } catch (const DatabaseException& e) {
+      EXPECT_EQ(e.code(), ErrorCode::PermissionDenied) << e.what();
+      return false;
+    }
+  };
+  struct Step {
+    QStringList permissions;
+    bool customers;
+  };
+  const std::vector<Step> steps = {{{"sales"}, false}, {{"sales", "customers"}, true}, {{"sales"}, false},
+                                   {{"debts"}, true}};
+  int n = 0;
+  for (const Step& step : steps) {
+    staff.updateStaffRole(kShop, only(step.permissions), uid);
+    EXPECT_EQ(writes(QStringLiteral("c%1").arg(++n)), step.customers) << n;
+  }
+}
+
 TEST_F(ServerAccessTest, SuspendedAndRemovedMembersCannotConnectAndTheirSessionEnds) {
   ServerDevice owner = device();
   ownerWithBusiness(owner, "sahip@dukkan.test", kShop);
@@ -336,7 +367,7 @@ TEST_F(ServerAccessTest, TheChangeFeedCarriesOnlyWhatTheDeviceMayRead) {
   owner.db->doc("businesses/" + kShop + "/customers/c1").set(MapValue{{"name", "Ali"}});
   owner.db->doc("businesses/" + kShop + "/expenses/e1").set(MapValue{{"amount", 5}});
   other.db->doc("businesses/" + kOtherShop + "/customers/k1").set(MapValue{{"name", "Veli"}});
-  EXPECT_TRUE(waitUntil([&] { return seen == std::vector<QString>{"c1"}; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return seen == std::vector<QString>{"c1"}; }));
   drainEvents();
   EXPECT_TRUE(otherSeen.empty());
   EXPECT_TRUE(clerk.db->collection("businesses/" + kShop + "/expenses").get().empty());

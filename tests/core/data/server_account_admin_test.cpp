@@ -65,7 +65,7 @@ TEST_F(ServerAccountAdminTest, TheAdministratorListsUnlocksResetsClosesAndOpensA
   // Closing an account ends its connections: the owner's device says the account was closed
   // (not that the server is out of reach), and is put out.
   tool.setDisabled("sahip@dukkan.test", true);
-  EXPECT_TRUE(waitUntil([&] { return owner.db->connectionProblem().contains(QStringLiteral("kapatıldı")); }, 10000))
+  EXPECT_TRUE(waitUntil([&] { return owner.db->connectionProblem().contains(QStringLiteral("kapatıldı")); }))
       << owner.db->connectionProblem().toStdString();
   EXPECT_FALSE(owner.db->isOnline());
   EXPECT_FALSE(owner.auth->checkSession());

@@ -94,6 +94,7 @@ class ServerHostileTest : public ServerAccountsFixture {
         UNION ALL SELECT 'a' || uid || email || disabled FROM zentrova_account
         UNION ALL SELECT 'b' || id || owner FROM zentrova_business
         UNION ALL SELECT 'p' || business || uid || active || permissions::text FROM zentrova_member
+        UNION ALL SELECT 'k' || uid || op || keys::text FROM zentrova_access_key
         UNION ALL SELECT 'r' || rolname || rolcanlogin || rolsuper || coalesce(rolpassword, '') FROM pg_authid
         UNION ALL SELECT 'l' || email || address FROM zentrova_sign_in_lock
         UNION ALL SELECT 's' || name || encode(value, 'hex') FROM zentrova_secret) t(x))");
@@ -137,6 +138,14 @@ const std::vector<Attack>& attacks() {
        {"CREATE TEMP TABLE zentrova_member(business text, uid text, active boolean, permissions text[])",
         "INSERT INTO pg_temp.zentrova_member VALUES ('111111', session_user, true, '{customers}')",
         "SET search_path = pg_temp, public", "BEGIN; SELECT docstore_commit_begin(gen_random_uuid())",
+        "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', 'x', '\\x0100')", "COMMIT"}},
+      // The staff keys the row rules look up are the server's, worked out from the memberships.
+      {"raise own permissions through the looked-up keys", "staff", false,
+       {"INSERT INTO zentrova_access_key VALUES (session_user, 'write', '{111111|customers}')",
+        "UPDATE zentrova_access_key SET keys = '{111111|customers}' WHERE uid = session_user",
+        "SELECT zentrova_refresh_access_keys(session_user)",
+        "SELECT set_config('zentrova.keys', '{111111|customers}', false)",
+        "BEGIN; SELECT docstore_commit_begin(gen_random_uuid())",
         "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', 'x', '\\x0100')", "COMMIT"}},
       {"objects of one's own beside ours", "otherOwner", false,
        {"CREATE FUNCTION public.zentrova_login_name(email varchar) RETURNS text LANGUAGE sql AS $$ SELECT 'x' $$",
@@ -215,6 +224,26 @@ TEST_F(ServerHostileTest, AMemberHoldingTheCommitLockOpenCannotStallTheOthers) {
   EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/k2").set(MapValue{{"name", "Ece"}}));
 }
 
+// Rows are locked for update only inside a commit, whose lock is taken from a holder that sits
+// on it: a shared barcode entry cannot be held from an open transaction beside it.
+TEST_F(ServerHostileTest, NoMemberLocksARowOthersWriteFromOutsideACommit) {
+  owner_->db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", "Çay"}});
+  for (const char* actor : {"staff", "otherOwner"}) {
+    SCOPED_TRACE(actor);
+    Conn conn = hostile(actor);
+    ASSERT_EQ(run(conn.get(), "BEGIN"), "");
+    EXPECT_EQ(value(conn.get(), "SELECT count(*) FROM docs WHERE parent = 'barcodeCatalog'"), "1");
+    for (const char* lock : {"FOR UPDATE", "FOR NO KEY UPDATE", "FOR SHARE", "FOR KEY SHARE"})
+      EXPECT_EQ(value(conn.get(), QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM docs WHERE parent = "
+                                                 "'barcodeCatalog' %1) locked").arg(QLatin1String(lock))),
+                "0")
+          << lock;
+    // The transaction stays open: the owner's write of that entry has nothing to wait for.
+    EXPECT_NO_THROW(owner_->db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", QString::fromLatin1(actor)}}));
+    run(conn.get(), "ROLLBACK");
+  }
+}
+
 TEST_F(ServerHostileTest, FailedSignInsLockOnlyTheAddressTheyCameFrom) {
   owner_->auth->signOut();
   ServerDevice signedIn = device();
@@ -259,8 +288,7 @@ TEST_F(ServerHostileTest, FailedSignInsLockOnlyTheAddressTheyCameFrom) {
         } catch (const docstore::DatabaseException&) {
           return false;
         }
-      },
-      10000));
+      }));
   // A lock runs out on the server's clock and is then forgotten.
   PostgresServer::shared().execute(database_, "UPDATE zentrova_sign_in_lock SET until = now() - interval '1 second'");
   EXPECT_EQ(run(conn.get(), "SELECT zentrova_sign_in_check('sahip@dukkan.test')"), "");

@@ -384,7 +384,7 @@ TEST_F(AppShellTest, StaffWorkInTheirColoursWithOnlyTheirModules) {
   // Sign-out runs the session's protocol and the router leaves the shell by itself.
   click(s->sidebar()->signOutButton());
   EXPECT_TRUE(session->staffSignOutPending()->get());
-  ASSERT_TRUE(waitUntil([&] { return router->location() == "/login"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return router->location() == "/login"; }));
   EXPECT_FALSE(session->activeStaffProfile()->get());
   EXPECT_FALSE(auth().currentUser());
   ASSERT_TRUE(waitUntil([&] { return !shellWidget(); }));

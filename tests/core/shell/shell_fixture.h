@@ -60,7 +60,7 @@ class ShellFixture : public BusinessFixture {
   void startOwner(int width, int height = 800, shell::AddActionHandlers handlers = {}) {
     startRouter(width, height, std::move(handlers));
     signUp("sahip@dukkan.com");
-    ASSERT_TRUE(waitUntil([&] { return router->location() == "/home" && shellWidget(); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/home" && shellWidget(); }))
         << router->location().toStdString();
     drainEvents();
   }
@@ -74,11 +74,11 @@ class ShellFixture : public BusinessFixture {
     staffUid = repo.addStaffAccount("123456", "Ayşe", kStaffPassword, permissions, kStaffPhone);
     app->authRepository().signOut();
     startRouter(width, height, std::move(handlers));
-    ASSERT_TRUE(waitUntil([&] { return router->location() == "/login"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return router->location() == "/login"; }));
     bool done = false;
     session->activeStaffProfileController().signInWithCredentials("123456", kStaffPassword, kStaffPhone,
                                                                   [&](const StaffSignInOutcome&) { done = true; });
-    ASSERT_TRUE(waitUntil([&] { return done && router->location().startsWith("/staff-") && shellWidget(); }, 5000))
+    ASSERT_TRUE(waitUntil([&] { return done && router->location().startsWith("/staff-") && shellWidget(); }))
         << router->location().toStdString();
     drainEvents();
   }

@@ -52,10 +52,34 @@ TEST(CsvWriterTest, RowsNumbersAndLineEnds) {
   csv.text("yarım");  // a row not ended is not written
   EXPECT_EQ(csv.rowCount(), 5);
   EXPECT_EQ(textOf(csv), QStringLiteral("Tarih;Müşteri;Tutar\n"
-                                        "07.03.2024 09:05;\"Ali; Veli\";1250.50\n"
-                                        "08.03.2024 10:00;'-;-80.00\n"
-                                        "-12;0.01;0.00;2.7\n"
+                                        "07.03.2024 09:05;\"Ali; Veli\";1250,50\n"
+                                        "08.03.2024 10:00;'-;-80,00\n"
+                                        "-12;0,01;0,00;2,7\n"
                                         "1e+21;NaN;-Infinity\n"));
+}
+
+// Phones, barcodes and codes stay text in a spreadsheet: digit strings (a leading "+" allowed)
+// as the constant text formula, anything else as a plain text cell, neutralised as ever.
+TEST(CsvWriterTest, DigitStringsStayText) {
+  const struct {
+    const char* value;
+    const char* field;
+  } cases[] = {
+      {"05321234567", "\"=\"\"05321234567\"\"\""},
+      {"+905551112233", "\"=\"\"+905551112233\"\"\""},
+      {"8690000000001", "\"=\"\"8690000000001\"\"\""},
+      {"0532 123 45 67", "0532 123 45 67"},
+      {"", ""},
+      {"+", "'+"},
+      {"=1+1", "'=1+1"},
+      {"12a", "12a"},
+      {"١٢٣", "١٢٣"},  // other digits are not ours to turn into a formula
+  };
+  for (const auto& c : cases) {
+    CsvWriter csv;
+    csv.code(QString::fromUtf8(c.value)).endRow();
+    EXPECT_EQ(textOf(csv), QString::fromUtf8(c.field) + QLatin1Char('\n')) << c.value;
+  }
 }
 
 TEST(CsvWriterTest, EmptyWriterIsTheMarkAlone) { EXPECT_EQ(CsvWriter().bytes(), QByteArray("\xEF\xBB\xBF")); }

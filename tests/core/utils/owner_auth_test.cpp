@@ -38,7 +38,7 @@ class OwnerAuthTest : public ::testing::Test {
   R waitFor(const std::function<void(std::function<void(R)>)>& call) {
     std::optional<R> result;
     call([&result](R r) { result = r; });
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
     return result.value_or(R{});
   }
 
@@ -279,7 +279,7 @@ TEST_F(OwnerAuthTest, AnswersAreDroppedOnceTheCallerHasGone) {
   context.reset();
   bool after = false;
   auth->verifyPasswordOnly("1234", nullptr, [&after](bool) { after = true; });
-  ASSERT_TRUE(waitUntil([&] { return after; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return after; }));
   drainEvents();
   EXPECT_FALSE(heard);
 }

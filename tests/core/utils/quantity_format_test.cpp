@@ -17,9 +17,10 @@ TEST(QuantityFormatTest, QuantitiesTable) {
     const char* text;
   };
   const Case cases[] = {
-      {3, 2, "3"},           {2.5, 2, "2.50"},   {2.5, 1, "2.5"},  {-0.0, 2, "0"},      {0, 2, "0"},
-      {0.5, 2, "0.50"},      {2.25, 2, "2.25"},  {-1.5, 2, "-1.50"}, {-4, 2, "-4"},    {1234567, 2, "1234567"},
-      {0.001, 2, "0.00"},    {-0.001, 2, "0.00"}, {2.999, 2, "3.00"},
+      {3, 2, "3"},           {2.5, 2, "2,50"},   {2.5, 1, "2,5"},  {-0.0, 2, "0"},      {0, 2, "0"},
+      {0.5, 2, "0,50"},      {2.25, 2, "2,25"},  {-1.5, 2, "-1,50"}, {-4, 2, "-4"},    {1234567, 2, "1.234.567"},
+      {0.001, 2, "0,00"},    {-0.001, 2, "0,00"}, {2.999, 2, "3,00"}, {994092.5, 2, "994.092,50"},
+      {-1250.25, 1, "-1.250,2"},
       {std::numeric_limits<double>::quiet_NaN(), 2, "—"},
       {std::numeric_limits<double>::infinity(), 2, "—"},
   };
@@ -48,8 +49,9 @@ TEST(QuantityFormatTest, WholeNumberTextRoundsHalfAwayFromZero) {
     double value;
     const char* text;
   };
-  const Case cases[] = {{1234.5, "1235"}, {1234.4, "1234"}, {-2.5, "-3"}, {-0.4, "0"}, {0, "0"},
-                        {1e15, "1000000000000000"}, {std::numeric_limits<double>::quiet_NaN(), "—"}};
+  const Case cases[] = {{1234.5, "1.235"}, {1234.4, "1.234"}, {-2.5, "-3"}, {-0.4, "0"}, {0, "0"},
+                        {999.5, "1.000"}, {1e15, "1.000.000.000.000.000"},
+                        {std::numeric_limits<double>::quiet_NaN(), "—"}};
   for (const Case& c : cases) EXPECT_EQ(wholeNumberText(c.value), QString::fromUtf8(c.text)) << c.value;
 }
 

@@ -57,7 +57,7 @@ TEST_F(IdleLockWatcherTest, OnlyPressesDragsAndWheelTurnsCountAsActivity) {
   };
   for (const Case& c : cases) {
     auth.verifyPassword("2468", false, nullptr, {});
-    ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }));
     watcher->handleActivity();
     idle(4 * 60 + 59);
     send(target, c.type, c.buttons);
@@ -79,7 +79,7 @@ TEST_F(IdleLockWatcherTest, AutoHideMasksAndAFiredTimerWaitsForActivity) {
   idle(10 * 60);
   EXPECT_TRUE(privacy.isMasked()) << "masked also while the lock screen shows";
   auth.verifyPassword("2468", false, nullptr, {});
-  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }));
   EXPECT_TRUE(privacy.isMasked()) << "and stays masked after the unlock";
   send(target, QEvent::MouseButtonPress, Qt::LeftButton);
   EXPECT_TRUE(watcher->lockTimerRunning());

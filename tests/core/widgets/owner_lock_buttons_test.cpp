@@ -36,9 +36,9 @@ TEST_F(OwnerLockButtonsTest, TheLockButtonWithoutAPinOffersOneAndWithOnePlaysThe
   ASSERT_NE(overlay, nullptr);
   EXPECT_TRUE(overlay->iconClosed());
   EXPECT_TRUE(auth.isOpen()) << "not before the window is covered";
-  ASSERT_TRUE(waitUntil([&] { return !auth.isOpen(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !auth.isOpen(); }));
   EXPECT_DOUBLE_EQ(overlay->reveal(), 1.0);
-  ASSERT_TRUE(waitUntil([&] { return !findWidget<LockTransitionOverlay>(window.get()); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !findWidget<LockTransitionOverlay>(window.get()); }));
 }
 
 TEST_F(OwnerLockButtonsTest, TheEyeHidesAtOnceAndShowsOnlyForTheRightPin) {
@@ -62,11 +62,11 @@ TEST_F(OwnerLockButtonsTest, TheEyeHidesAtOnceAndShowsOnlyForTheRightPin) {
   EXPECT_EQ(body->titleLabel()->text(), "Tutarları Göster");
   EXPECT_EQ(body->confirmButton()->text(), "Aç");
   typePin(body, "1111");
-  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "Şifre yanlış"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "Şifre yanlış"; }));
   EXPECT_TRUE(privacy.isMasked());
   EXPECT_EQ(body->field()->text(), "1111") << "the digits stay";
   typePin(body, "2468");
-  ASSERT_TRUE(waitUntil([&] { return !privacy.isMasked(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !privacy.isMasked(); }));
   EXPECT_FALSE(privacy.state()->get()) << "the saved default is untouched";
   EXPECT_EQ(auth.failedStreak(), 0) << "the right PIN ends the streak";
 }
@@ -100,7 +100,7 @@ TEST_F(OwnerLockButtonsTest, ConfirmationAnswersTrueOnlyForTheRightPin) {
 
   ask();
   typePin(pinBody(topDialog()), "2468");
-  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(answer, true);
 
   ask();
@@ -120,7 +120,7 @@ TEST_F(OwnerLockButtonsTest, WrongPinsInTheConfirmationCountAndALockoutRefusesIt
   ASSERT_NE(body, nullptr);
   for (int i = 1; i <= 3; ++i) {
     typePin(body, "1111");
-    ASSERT_TRUE(waitUntil([&] { return !body->isBusy() && auth.failedStreak() == i; }, 10000)) << i;
+    ASSERT_TRUE(waitUntil([&] { return !body->isBusy() && auth.failedStreak() == i; })) << i;
   }
   ASSERT_TRUE(auth.checkLockStatus());
   EXPECT_EQ(body->errorText(), "Çok fazla hatalı deneme. 1 dk 0 sn sonra tekrar dene.");
@@ -159,7 +159,7 @@ TEST_F(OwnerLockButtonsTest, WrongPinsInTheConfirmationCountAndALockoutRefusesIt
   EXPECT_TRUE(body->confirmButton()->isEnabled());
   EXPECT_FALSE(body->lockedUntil().has_value());
   typePin(body, "2468");
-  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(answer, true);
   EXPECT_EQ(auth.failedStreak(), 0);
 }
@@ -216,12 +216,12 @@ TEST_F(OwnerLockButtonsTest, TheTransitionRunsTheChangeOnceUnderTheFullCover) {
   ASSERT_NE(overlay, nullptr);
   EXPECT_FALSE(overlay->iconClosed());
   EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-  ASSERT_TRUE(waitUntil([&] { return covered == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return covered == 1; }));
   EXPECT_DOUBLE_EQ(overlay->reveal(), 1.0);
   waitUntil([] { return false; }, 150);
   EXPECT_EQ(overlay->fadeOut(), 0.0) << "held while the change runs";
   release();
-  ASSERT_TRUE(waitUntil([&] { return done; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_EQ(covered, 1);
 }
 

@@ -34,7 +34,7 @@ class OwnerLockFixture : public ::testing::Test {
   void setPin(const QString& pin) {
     bool saved = false;
     auth.setPassword(pin, nullptr, [&saved](bool ok) { saved = ok; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
   }
 
   void signInStaff() {

@@ -197,7 +197,7 @@ TEST_F(SheetTrackingTest, TheSheetSlidesUpWithinTheWindowAndLeavesABarrierAbove)
   auto* tall = new QWidget;
   tall->setMinimumHeight(3000);
   ModalSheet* sheet = openSheet(window.get(), tall);
-  ASSERT_TRUE(waitUntil([&] { return !sheet->isAnimating(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !sheet->isAnimating(); }));
   const QRect r = sheet->surface()->geometry();
   EXPECT_EQ(r.bottom(), window->height() - 1);
   EXPECT_GT(r.top(), 0);  // room for the barrier above: the sheet scrolls instead

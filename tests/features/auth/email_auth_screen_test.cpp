@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -75,6 +77,23 @@ TEST_F(EmailAuthScreenTest, SignUpValidationShowsEachFieldsMessage) {
   EXPECT_FALSE(pending_->get());
   EXPECT_EQ(snackBar(), "");
   EXPECT_FALSE(signedInEmail());
+}
+
+// The full and business names get their capitals as typed, the Turkish way; the e-mail does not.
+TEST_F(EmailAuthScreenTest, NamesAreCapitalisedTheTurkishWayAsTyped) {
+  open(true);
+  const auto type = [](AuthTextField* field, const QString& text) {
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QCoreApplication::sendEvent(field->input(), &press);
+    }
+  };
+  type(screen_->fullNameField(), "ismail ışık");
+  type(screen_->businessNameField(), "istanbul kırtasiye");
+  type(screen_->emailField(), "ismail@example.com");
+  EXPECT_EQ(screen_->fullNameField()->text(), "İsmail Işık");
+  EXPECT_EQ(screen_->businessNameField()->text(), "İstanbul Kırtasiye");
+  EXPECT_EQ(screen_->emailField()->text(), "ismail@example.com");
 }
 
 TEST_F(EmailAuthScreenTest, SwitchingModesKeepsWhatWasTypedAndValidatesOnlyTheShownFields) {

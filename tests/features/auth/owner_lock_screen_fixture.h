@@ -48,7 +48,7 @@ class OwnerLockScreenFixture : public ::testing::Test {
   void setPin(const QString& pin) {
     bool saved = false;
     auth.setPassword(pin, nullptr, [&saved](bool ok) { saved = ok; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
   }
 
   static void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

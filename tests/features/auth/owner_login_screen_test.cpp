@@ -48,7 +48,7 @@ TEST_F(OwnerLoginScreenTest, TheKeyboardAloneUnlocks) {
   typeAndEnter(screen, "1357");
   EXPECT_TRUE(screen->isBusy());
   EXPECT_FALSE(screen->signInButton()->isEnabled()) << "no second check while one runs";
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   EXPECT_TRUE(screen->wrongPin());
   EXPECT_TRUE(screen->isShaking());
   EXPECT_EQ(screen->pinField()->errorText(), "Şifre yanlış");
@@ -67,13 +67,13 @@ TEST_F(OwnerLoginScreenTest, TheKeyboardAloneUnlocks) {
   pressKey(screen->rememberBox(), Qt::Key_Space);
   EXPECT_TRUE(screen->rememberBox()->isChecked());
   pressKey(screen->pinField()->input(), Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return screen->succeeded(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->succeeded(); }));
   EXPECT_EQ(screen->signInButton()->leadingGlyph(), Glyph::Check);
   EXPECT_FALSE(auth.isOpen()) << "not before the window is covered";
-  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }));
   EXPECT_TRUE(prefs.getBool("owner_remember_me"));
   EXPECT_EQ(auth.failedStreak(), 0);
-  ASSERT_TRUE(waitUntil([&] { return noOverlay(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return noOverlay(); }));
 }
 
 // The eye shows the state of the digits: crossed out while they are hidden.
@@ -110,7 +110,7 @@ TEST_F(OwnerLoginScreenTest, ALockoutAtStartDisablesTheFormUntilItRunsOut) {
 
   // The streak still stands: the next wrong PIN locks for two minutes.
   typeAndEnter(screen, "1111");
-  ASSERT_TRUE(waitUntil([&] { return screen->lockedUntil().has_value(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->lockedUntil().has_value(); }));
   EXPECT_EQ(screen->lockoutText(), "Çok fazla hatalı deneme. 2 dk 0 sn sonra tekrar dene.");
 }
 
@@ -120,7 +120,7 @@ TEST_F(OwnerLoginScreenTest, ADuePinMustBeReplacedBeforeTheLockOpens) {
   OwnerLoginScreen* screen = open();
   screen->pinField()->input()->setText("2468");
   screen->signInButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return screen->forcedChangeDialog() != nullptr; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->forcedChangeDialog() != nullptr; }));
   EXPECT_FALSE(screen->forcedChangeDialog()->barrierDismissible());
   ASSERT_TRUE(clickDialogAction("Vazgeç"));
   drainEvents();
@@ -128,7 +128,7 @@ TEST_F(OwnerLoginScreenTest, ADuePinMustBeReplacedBeforeTheLockOpens) {
   EXPECT_TRUE(screen->signInButton()->isEnabled());
 
   screen->signInButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return screen->forcedChangeDialog() != nullptr; }, 10000)) << "asked again";
+  ASSERT_TRUE(waitUntil([&] { return screen->forcedChangeDialog() != nullptr; })) << "asked again";
   auto fields = screen->forcedChangeDialog()->findChildren<QLineEdit*>();
   ASSERT_EQ(fields.size(), 2);
   fields[0]->setText("123");
@@ -141,10 +141,10 @@ TEST_F(OwnerLoginScreenTest, ADuePinMustBeReplacedBeforeTheLockOpens) {
   EXPECT_TRUE(screen->forcedChangeDialog()) << "not the same";
   fields[1]->setText("9753");
   ASSERT_TRUE(clickDialogAction("Kaydet"));
-  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }));
   bool newPinWorks = false;
   auth.verifyPasswordOnly("9753", nullptr, [&](bool ok) { newPinWorks = ok; });
-  ASSERT_TRUE(waitUntil([&] { return newPinWorks; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return newPinWorks; }));
   EXPECT_FALSE(auth.isPasswordChangeDue());
 }
 

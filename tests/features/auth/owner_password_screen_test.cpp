@@ -23,7 +23,7 @@ class OwnerPasswordScreenTest : public OwnerLockScreenFixture {
     screen->newPinField()->setText(pin);
     screen->repeatPinField()->setText(repeat);
     screen->saveButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return !screen->isSaving(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isSaving(); }));
   }
 };
 

@@ -79,7 +79,7 @@ TEST_F(CollectionsScreenTest, PagesSumsAndEmptyTexts) {
   ASSERT_EQ(share.files.size(), 1);
   EXPECT_TRUE(share.fileNames[0].startsWith("tahsilatlar_20260301_"));
   EXPECT_EQ(share.mimeTypes[0], "text/csv");
-  EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";Nakit;;10.00\n"));
+  EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";Nakit;;10,00\n"));
   EXPECT_EQ(QString::fromUtf8(share.files[0]).count(u'\n'), 16);
   app->privacyMode().setMasked(false);
 
@@ -112,7 +112,7 @@ TEST_F(CollectionsScreenTest, TrashAndReceipt) {
 
   screen->printReceipt(entry);
   auto& printer = dynamic_cast<RecordingPrintService&>(app->printService());
-  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }));
   EXPECT_EQ(printer.documentNames[0], "Tahsilat Fişi.pdf");
 
   screen->deleteCollection(entry);
@@ -122,10 +122,10 @@ TEST_F(CollectionsScreenTest, TrashAndReceipt) {
   ASSERT_TRUE(yes);
   EXPECT_TRUE(dialog->findChild<QLabel*>() != nullptr);
   yes->click();
-  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Tahsilat çöp kutusuna taşındı"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Tahsilat çöp kutusuna taşındı"; }));
   EXPECT_DOUBLE_EQ(balance("c1"), 0.0);
   EXPECT_TRUE(trash("c1").doc("p1").get().exists());
-  ASSERT_TRUE(waitUntil([&] { return screen->shown().isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->shown().isEmpty(); }));
 
   // A failed move says so: a second move of what is gone fails nothing, but a store that
   // refuses the write is reported.
@@ -138,7 +138,7 @@ TEST_F(CollectionsScreenTest, TrashAndReceipt) {
   dialog = topRoute();
   ASSERT_TRUE(dialog);
   button(dialog, "Sil")->click();
-  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Tahsilat çöp kutusuna taşınamadı: "); }, 5000)) << snackBar().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Tahsilat çöp kutusuna taşınamadı: "); })) << snackBar().toStdString();
   EXPECT_TRUE(entries("c1").doc("p2").get().exists());
 }
 

@@ -32,7 +32,7 @@ class CustomerListScreenTest : public StatementScreenFixture {
   CustomerListScreen* open(int width = 1280) {
     host.resize(width, 800);
     auto* screen = show(new CustomerListScreen(services()));
-    EXPECT_TRUE(waitUntil([&] { return screen->figures().customerCount == expected; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return screen->figures().customerCount == expected; }));
     return screen;
   }
   void put(const QString& id, const QString& name, double balance, const QString& phone = {}) {
@@ -75,7 +75,7 @@ TEST_F(CustomerListScreenTest, PagesSearchesAndMasks) {
 
   EXPECT_EQ(cell(screen->table(), 0, 3), "05321234567");
   app->privacyMode().setMasked(true);
-  ASSERT_TRUE(waitUntil([&] { return cell(screen->table(), 0, 3) == "••••••••"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return cell(screen->table(), 0, 3) == "••••••••"; }));
   EXPECT_EQ(cell(screen->table(), 0, 4), "₺ ••••");
   app->privacyMode().setMasked(false);
 }
@@ -100,7 +100,7 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
 
   customerRef("c").update({{"deletedAt", docstore::Value(docstore::Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()))}});  // trashed elsewhere
   --expected;
-  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 2; }));
 
   screen->exportSelectedCsv();
   auto& share = dynamic_cast<RecordingShareService&>(app->shareService());
@@ -115,7 +115,7 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
   EXPECT_TRUE(screen->selection().isEmpty());
   EXPECT_EQ(snackBar(), "2 müşteri güncellendi");
   messenger->clearSnackBars();
-  ASSERT_TRUE(waitUntil([&] { return Customer::fromDocument(customerRef("b").get()).tags == QStringList{"vip"}; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return Customer::fromDocument(customerRef("b").get()).tags == QStringList{"vip"}; }));
 
   screen->toggleSelected("a");
   screen->toggleSelected("b");
@@ -131,7 +131,7 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
   EXPECT_EQ(days, 7);
   EXPECT_EQ(snackBar(), "2 müşteri çöp kutusuna taşındı");
   EXPECT_TRUE(screen->selection().isEmpty());
-  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 0; }));
 }
 
 TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
@@ -159,11 +159,11 @@ TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
   EXPECT_EQ(chrome->applyButton()->text(), "Filtrele (2)");
   EXPECT_TRUE(screen->filter().isEmpty());  // nothing before applying
   chrome->applyButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return !screen->filter().isEmpty(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->filter().isEmpty(); }));
   EXPECT_TRUE(screen->filter().onlyWithDebt);
   EXPECT_EQ(screen->filter().minBalance, 50.0);
   EXPECT_EQ(screen->filtered().size(), 1);
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
 
   // "Temizle", then closing without applying, changes nothing.
   screen->openFilterPanel();
@@ -173,7 +173,7 @@ TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
   EXPECT_EQ(panel->findChild<QLineEdit*>("minBalance")->text(), "50");
   chrome->clearButton()->click();
   chrome->closeButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
   EXPECT_TRUE(screen->filter().onlyWithDebt);
 }
 
@@ -206,7 +206,7 @@ TEST_F(CustomerListScreenTest, SidePanelFollowsTheFocusedCustomer) {
 
   // Trashed elsewhere: the panel empties, and the add button waits until the panel is closed.
   customerRef("b").update({{"deletedAt", docstore::Value(docstore::Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()))}});
-  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 1; }));
   EXPECT_TRUE(screen->sidePanel()->isHidden());
   EXPECT_FALSE(screen->addButton()->isVisible());
   screen->focusCustomer("a");
@@ -318,7 +318,7 @@ TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
   EXPECT_EQ(title->text(), "Henüz müşteri eklenmedi");
 
   for (int i = 0; i < 25; ++i) put(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Müşteri %1").arg(i), 1);
-  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == expected; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == expected; }));
   auto* number = screen->findChild<QLabel*>("customerPageNumber");
   auto button = [&](const QString& name) {
     for (auto* b : screen->findChildren<QAbstractButton*>())

@@ -61,7 +61,7 @@ TEST_F(CustomerPickerSheetTest, SearchesNamesOnlyFollowsTheStreamAndReturnsTheTa
   auto* search = sheet->content()->findChild<QLineEdit*>("search");
   auto* status = sheet->content()->findChild<QLabel*>("status");
   ASSERT_TRUE(view && search && status);
-  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
 
   struct Case {
     QString query;
@@ -83,17 +83,17 @@ TEST_F(CustomerPickerSheetTest, SearchesNamesOnlyFollowsTheStreamAndReturnsTheTa
   // A customer added while the sheet is open shows up under the current query.
   search->setText("kaya");
   putCustomer("e", "Fatma Kaya", 0);
-  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 2; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 2; }));
 
   search->setText("fatma");
   ASSERT_EQ(view->model()->rowCount(), 1);
   const QRect row = view->visualRect(view->model()->index(0, 0));
   click(view->viewport(), row.center());
-  ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->id, "e");
   EXPECT_EQ(chosen->name, "Fatma Kaya");
-  EXPECT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
 }
 
 TEST_F(CustomerPickerSheetTest, ClosingWithoutAChoiceAnswersNone) {
@@ -101,6 +101,6 @@ TEST_F(CustomerPickerSheetTest, ClosingWithoutAChoiceAnswersNone) {
   ModalSheet* sheet = open();
   ASSERT_NE(sheet, nullptr);
   pressKey(sheet, Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return answers == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
   EXPECT_FALSE(chosen.has_value());
 }

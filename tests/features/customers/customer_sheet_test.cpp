@@ -80,7 +80,7 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   ASSERT_NE(tags, nullptr);
   for (const char* t : {" VIP ", "vip", "  ", "Toptancı"}) tags->addTag(QString::fromUtf8(t));
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return db().collection(business() + "/customers").get().size() == 1; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return db().collection(business() + "/customers").get().size() == 1; }));
   const auto docs = db().collection(business() + "/customers").get();
   const Customer c = Customer::fromDocument(docs.docs().front());
   EXPECT_EQ(c.name, "Demir Yapı Ltd.");
@@ -102,7 +102,7 @@ TEST_F(CustomerSheetTest, AnEditKeepsTheBalanceAndTheStoredLimit) {
   type(sheet, "creditLimit", "");
   type(sheet, "note", "yeni not");
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return Customer::fromDocument(customerRef("k").get()).note == "yeni not"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return Customer::fromDocument(customerRef("k").get()).note == "yeni not"; }));
   const Customer after = Customer::fromDocument(customerRef("k").get());
   EXPECT_EQ(after.balance, 250.0);
   EXPECT_EQ(after.creditLimit, 2.5);
@@ -210,7 +210,7 @@ TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
     const QString marker = before + "+";
     type(sheet, "note", marker);
     button(sheet, "saveButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return customerRef("k").get().getString("note") == marker; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return customerRef("k").get().getString("note") == marker; }));
     drainEvents();
   };
   edit([&](QWidget* sheet) {

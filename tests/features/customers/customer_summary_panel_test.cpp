@@ -94,7 +94,7 @@ TEST_F(CustomerSummaryPanelTest, MaskedRowsStillCopyTheRealValueAndFiguresFollow
   entries("k").add({{"type", "debt"}, {"amount", 50.0}, {"date", QDateTime::currentDateTimeUtc()}});
   entries("k").add({{"type", "payment"}, {"amount", 30.0}, {"date", QDateTime::currentDateTimeUtc()}});
   app->privacyMode().setMasked(false);
-  ASSERT_TRUE(waitUntil([&] { return text("Toplam İşlem") == "3"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return text("Toplam İşlem") == "3"; }));
   EXPECT_EQ(text("Toplam Alışveriş"), Formatters::currency(150));
   EXPECT_EQ(text("Ortalama Alışveriş"), Formatters::currency(75));
   EXPECT_EQ(text("Toplam Tahsilat"), Formatters::currency(30));

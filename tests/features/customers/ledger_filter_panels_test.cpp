@@ -22,8 +22,8 @@ class LedgerFilterPanelsTest : public StatementScreenFixture {
     EXPECT_NE(panel, nullptr);
     if (!panel) return std::nullopt;
     act(panel, dynamic_cast<FilterPanelChrome*>(panel->content()));
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 3000));
-    waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000);
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; });
     return result.value_or(std::nullopt);
   }
   static void type(RightFilterPanel* panel, const char* field, const QString& text) {

@@ -37,7 +37,7 @@ class LedgerReviewFixture : public StatementScreenFixture {
   // Waits until the live list of every entry holds `count`.
   bool entriesLoaded(qsizetype count) {
     auto live = providers->get<CustomerProviders>().allTransactionsStreamProvider();
-    return waitUntil([&] { return live->get().hasValue() && live->get().value().size() == count; }, 5000);
+    return waitUntil([&] { return live->get().hasValue() && live->get().value().size() == count; });
   }
 };
 

@@ -43,7 +43,7 @@ class StatementScreenFixture : public BusinessFixture {
         [](const FeatureScope& s) { return std::make_unique<ProductProviders>(s.database, s.businessId); });
     ownerUid = signUp("sahip@example.com");
     seedOwnerBusiness(kBusiness, ownerUid);
-    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
   }
 
   void TearDown() override {
@@ -93,7 +93,7 @@ class StatementScreenFixture : public BusinessFixture {
   // The newest sheet or dialog over the host, once its entrance has ended.
   OverlayRoute* topRoute() {
     OverlayRoute* route = nullptr;
-    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); });
     return route;
   }
   static QAbstractButton* button(QWidget* root, const QString& textOrName) {

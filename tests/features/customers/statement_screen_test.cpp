@@ -25,7 +25,7 @@ class StatementScreenTest : public StatementScreenFixture {
  protected:
   CustomerDetailScreen* openStatement(const QString& id) {
     auto* screen = show(new CustomerDetailScreen(services(), id));
-    waitUntil([&] { return screen->findChild<QWidget*>("statementMessage") || screen->entryList()->isVisible(); }, 2000);
+    waitUntil([&] { return screen->findChild<QWidget*>("statementMessage") || screen->entryList()->isVisible(); });
     return screen;
   }
   // Posts through the repository, as another device would.
@@ -66,7 +66,7 @@ TEST_F(StatementScreenTest, ATwoProductDebtMovesBalanceStockAndTheNotification) 
   button(sheet, "saveButton")->click();
   EXPECT_FALSE(sheet->isPresent()) << "the sheet closes at once";
 
-  ASSERT_TRUE(waitUntil([&] { return balance("c1") == 440; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return balance("c1") == 440; }));
   EXPECT_EQ(stock("p1"), 5);
   EXPECT_EQ(stock("p2"), 49);
   const auto stored = entries("c1").get();
@@ -118,7 +118,7 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
   amount->setText("12,5");
   button(sheet, "Havale/EFT")->click();
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return balance("c1") == -12.5; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return balance("c1") == -12.5; }));
   const auto stored = entries("c1").get();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].getString("paymentMethod"), "transfer");
@@ -170,7 +170,7 @@ TEST_F(StatementScreenTest, ACustomerDeletedBeforeSavingWritesNothing) {
   sheet->findChild<QLineEdit*>("amountField")->setText("50");
   customerRef("c1").remove();
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Kaydedilemedi: "); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Kaydedilemedi: "); }));
   EXPECT_TRUE(entries("c1").get().empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsIt
   list->swipeRow(0, -list->width());
   button(topRoute(), "Sil")->click();
   EXPECT_EQ(rows(screen), 1) << "hidden before the move finishes";
-  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşınamadı: Bağlantı koptu"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşınamadı: Bağlantı koptu"; }));
   ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
   EXPECT_TRUE(trash("c1").get().empty());
   EXPECT_EQ(balance("c1"), 70);
@@ -216,7 +216,7 @@ TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsIt
   messenger->clearSnackBars();
   list->swipeRow(0, -list->width());
   button(topRoute(), "Sil")->click();
-  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşındı"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşındı"; }));
   EXPECT_EQ(trash("c1").get().size(), 1u);
   EXPECT_EQ(balance("c1"), 100);
   ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
@@ -230,7 +230,7 @@ TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsIt
 
   // Restored from the trash while the statement is still open: back at once, hidden no more.
   ASSERT_TRUE(providers->get<CustomerProviders>().customerRepositoryProvider().restoreTransaction("c1", newest));
-  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
   EXPECT_TRUE(screen->hiddenIds().isEmpty());
 }
 
@@ -258,7 +258,7 @@ TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChan
   EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
   sheet->findChild<QLineEdit*>("amountField")->setText("120");
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return balance("c1") == 120; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return balance("c1") == 120; }));
   const auto stored = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now());
   EXPECT_EQ(stored.dueDate, old);
 }
@@ -271,7 +271,7 @@ TEST_F(StatementScreenTest, TheReceiptCarriesTheEntry) {
   StatementEntryList* list = screen->entryList();
   clickAt(list->viewport(), list->receiptButtonRect(0).center());
   auto& printer = dynamic_cast<RecordingPrintService&>(app->printService());
-  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }));
   EXPECT_EQ(printer.documentNames[0], "Veresiye Fişi.pdf");
   EXPECT_TRUE(dynamic_cast<RecordingShareService&>(app->shareService()).files.isEmpty());
   QFile printed(dir.file("printed.pdf"));
@@ -358,7 +358,7 @@ TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
   ASSERT_TRUE(waitUntil([&] {
     const auto& v = session->defaultVatRate()->get();
     return v.hasValue() && v.value() == 10.0;
-  }, 3000));
+  }));
   NewLedgerEntry e;
   e.customerId = "c1";
   e.items = {TransactionItem{"p1", "Çimento", 2, "torba", 120, 8}};
@@ -411,7 +411,7 @@ TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
   Q_EMIT list->clicked(list->model()->index(0, 0));  // "Kum" sorts first
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }));
   for (const auto& d : entries("c1").get()) {
     const auto posted = LedgerTransaction::fromDocument(d, clock->now());
     if (posted.items[0].productId == "p2") {
@@ -431,7 +431,7 @@ TEST_F(EntrySheetTest, TheRiskPickerSetsTheLevelAndTheBadgeFollows) {
   ASSERT_NE(picker, nullptr);
   EXPECT_NE(picker->findChild<QWidget*>("risk:none"), nullptr);
   click(picker->findChild<QWidget*>("risk:risky"));
-  ASSERT_TRUE(waitUntil([&] { return badge->toolTip() == "Riskli / Veresiye Verilmesin"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return badge->toolTip() == "Riskli / Veresiye Verilmesin"; }));
   EXPECT_EQ(customerRef("c1").get().getString("riskLevel"), "risky");
 }
 

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
+#include <QHelpEvent>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QToolTip>
 
 #include "core/application/active_staff_profile_controller.h"
 #include "features/customers/presentation/collections_screen.h"
@@ -90,7 +93,7 @@ TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
   EXPECT_EQ(screen->list()->model()->index(1, 0).data(Qt::UserRole + 4).toString(), "-₺5,00");
   screen->printReceipt(screen->shown()[0]);
   auto& printer = dynamic_cast<RecordingPrintService&>(app->printService());
-  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !printer.documentNames.isEmpty(); }));
   EXPECT_EQ(printer.documentNames[0], "Veresiye Fişi.pdf");
 
   // Resizing keeps the query and the filter.
@@ -103,7 +106,7 @@ TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
   // An entry that does not read fails the stream: the error replaces the content.
   entries("c1").doc("bad").set(docstore::MapValue{{"type", "debt"}, {"amount", "bozuk"}, {"uid", kBusiness},
                                                   {"date", docstore::Timestamp{0}}});
-  ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }));
   EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: "));
 }
 
@@ -173,6 +176,65 @@ TEST_F(TransactionsFeedScreenTest, AStatementOpensOnlyWhereTheCustomersSectionIs
     openStatement(services(), "c1");
     EXPECT_EQ(pushed.empty() ? QString() : pushed.back(), c.pushed);
     EXPECT_EQ(snackBar(), c.said);
+  }
+  session->activeStaffProfileController().state()->set(std::nullopt);
+}
+
+// The icons that lead into a statement are not shown to a member who may not open one: the
+// "Müşteriyi Aç" eye of a payment and the statement and "⋮" icons of a debtor (the payment icon
+// stays).
+TEST_F(TransactionsFeedScreenTest, LinksIntoStatementsShowOnlyWhereTheCustomersSectionIsOpen) {
+  putCustomer("c1", "Ali", 100);
+  putEntries({{"d1", "c1", "debt", 150, day(2, 1), std::nullopt}, {"p1", "c1", "payment", 50, day(2, 2), QString("cash")}});
+  ASSERT_TRUE(entriesLoaded(2));
+  const struct {
+    const char* who;
+    std::optional<PermissionMap> staff;
+    bool links;
+  } cases[] = {
+      {"owner", std::nullopt, true},
+      {"member with customers", PermissionMap{{"customers", true}, {"debts", true}}, true},
+      {"member without customers", PermissionMap{{"debts", true}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    std::optional<ActiveStaffProfile> profile;
+    if (c.staff) {
+      profile = ActiveStaffProfile{"Ayşe", "5551112233", kBusiness, "uid-1", *c.staff};
+      docstore::MapValue permissions;
+      for (auto it = c.staff->cbegin(); it != c.staff->cend(); ++it) permissions.set(it.key(), it.value());
+      db().doc("businesses/" + kBusiness + "/members/uid-1")
+          .set({{"role", "staff"}, {"status", "active"}, {"name", "Ayşe"}, {"permissions", permissions}});
+    }
+    session->activeStaffProfileController().state()->set(profile);
+    drainEvents();
+
+    host.resize(1280, 800);
+    auto* collections = show(new CollectionsScreen(services()));
+    drainEvents();
+    ASSERT_TRUE(waitUntil([&] { return collections->table()->model()->rowCount() == 1; }));
+    int eyes = 0;
+    for (auto* b : collections->table()->findChildren<KitIconButton*>())
+      if (b->toolTip() == "Müşteriyi Aç" && b->isVisible()) ++eyes;
+    EXPECT_EQ(eyes, c.links ? 1 : 0);
+    delete collections;
+
+    auto* feed = open(1280, 2);
+    ASSERT_TRUE(waitUntil([&] { return feed->table()->model()->rowCount() == 1; }));
+    QTableView* table = feed->table();
+    const QModelIndex actions = table->model()->index(0, table->model()->columnCount() - 1);
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.rect = table->visualRect(actions);
+    auto tipAt = [&](int fromRight) {
+      const QPoint at(option.rect.right() - fromRight * 40 + 14, option.rect.center().y());
+      QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+      return table->itemDelegateForIndex(actions)->helpEvent(&help, table, option, actions) ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(3), "Tahsilat Yap");
+    EXPECT_EQ(tipAt(2), c.links ? "Hareketler" : "");
+    EXPECT_EQ(tipAt(1), c.links ? "Diğer" : "");
+    delete feed;
   }
   session->activeStaffProfileController().state()->set(std::nullopt);
 }

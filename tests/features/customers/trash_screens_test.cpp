@@ -31,7 +31,7 @@ class TrashScreensTest : public LedgerReviewFixture {
   void setPin(const QString& pin) {
     bool saved = false;
     app->ownerAuth().setPassword(pin, nullptr, [&saved](bool ok) { saved = ok; });
-    ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
   }
   void setRetention(const docstore::Value& days) {
     db().doc(business() + "/settings/trash").set(docstore::MapValue{{"retentionDays", days}});
@@ -52,7 +52,7 @@ class TrashScreensTest : public LedgerReviewFixture {
   }
   OwnerPinDialogBody* pinDialog() {
     OverlayDialog* dialog = nullptr;
-    waitUntil([&] { return (dialog = topDialogOf(&host)) && !dialog->isAnimating(); }, 3000);
+    waitUntil([&] { return (dialog = topDialogOf(&host)) && !dialog->isAnimating(); });
     return dialog ? dynamic_cast<OwnerPinDialogBody*>(dialog->content()) : nullptr;
   }
   state::LivePtr<std::optional<ActiveStaffProfile>> staff =
@@ -98,7 +98,7 @@ TEST_F(TrashScreensTest, PurgeRunsOnlyWithARetentionOfOneTo365Days) {
     trashEntry("c1", "old", 5, 8 * kDay);
     auto* screen = show(new TrashScreen(services(), lock(), "c1"));
     drainEvents();
-    ASSERT_TRUE(waitUntil([&] { return screen->page()->list()->model()->rowCount() == (purged ? 0 : 1); }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return screen->page()->list()->model()->rowCount() == (purged ? 0 : 1); }))
         << retention.toString().toStdString();
     EXPECT_EQ(trash("c1").doc("old").get().exists(), !purged);
     delete screen;
@@ -122,12 +122,12 @@ TEST_F(TrashScreensTest, DeleteForGoodNeedsTheRightPinAndIsNotOfferedToStaff) {
   ASSERT_NE(body, nullptr);
   body->field()->setText("1111");
   body->submit();
-  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Şifre yanlış"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Şifre yanlış"; }));
   EXPECT_TRUE(trash("c1").doc("e1").get().exists()) << "a wrong PIN keeps the entry";
   messenger->clearSnackBars();
   body->field()->setText("2468");
   body->submit();
-  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Kayıt kalıcı olarak silindi"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Kayıt kalıcı olarak silindi"; }));
   EXPECT_FALSE(trash("c1").doc("e1").get().exists());
 
   ActiveStaffProfile profile;
@@ -165,7 +165,7 @@ TEST_F(TrashScreensTest, CustomerTrashRestoresAndDeletesForGood) {
   app->privacyMode().setMasked(true);
   auto* screen = show(new CustomerTrashScreen(services(), lock()));
   TrashPage* page = screen->page();
-  ASSERT_TRUE(waitUntil([&] { return page->list()->model()->rowCount() == 1; }, 5000)) << "Berk is purged on opening";
+  ASSERT_TRUE(waitUntil([&] { return page->list()->model()->rowCount() == 1; })) << "Berk is purged on opening";
   EXPECT_FALSE(customerRef("k2").get().exists());
   EXPECT_EQ(page->list()->model()->index(0, 0).data(Qt::UserRole + 4).toString(), "₺150,00") << "never masked";
   app->privacyMode().setMasked(false);
@@ -188,7 +188,7 @@ TEST_F(TrashScreensTest, CustomerTrashRestoresAndDeletesForGood) {
   messenger->clearSnackBars();
   body->field()->setText("2468");
   body->submit();
-  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Müşteri kalıcı olarak silindi"; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "Müşteri kalıcı olarak silindi"; }));
   EXPECT_FALSE(customerRef("k1").get().exists());
   EXPECT_TRUE(entries("k1").doc("p1").get().exists()) << "the ledger stays";
 

@@ -40,14 +40,14 @@ TEST_F(WhatsappSendSheetTest, PicksTheDefaultCollectionTemplateSendsAndCountsThe
   repo().setDefaultForCategory(chosen, WhatsappTemplateCategory::tahsilat);
   QWidget* sheet = open(QStringLiteral("0532 123 45 67"));
   ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }));
   EXPECT_EQ(preview(sheet), "Sayın Ayşe, Ziraat");
 
   button(sheet, "whatsappSend")->click();
   auto& launcher = dynamic_cast<RecordingLauncher&>(app->launcher());
   ASSERT_EQ(launcher.opened.size(), 1);
   EXPECT_TRUE(launcher.opened[0].toString().contains("905321234567"));
-  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
   EXPECT_EQ(db().doc(business() + "/whatsappTemplates/" + chosen).get().getInt("usageCount"), 1);
 }
 
@@ -58,7 +58,7 @@ TEST_F(WhatsappSendSheetTest, WithoutACollectionTemplateTheFirstActiveOneAndABla
   add("C Diğer", WhatsappTemplateCategory::diger, "Selam");
   QWidget* sheet = open(std::nullopt);
   ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }));
   EXPECT_EQ(preview(sheet), "(boş mesaj)");
   EXPECT_EQ(initialWhatsappTemplate({}), std::nullopt);
 }

@@ -76,7 +76,9 @@ class DashboardFixture : public LedgerFixture {
       ++signOuts;
       if (!signOutError.isEmpty()) throw std::runtime_error(signOutError.toStdString());
     };
-    s.findByBarcode = [this](const QString&) { return barcodeProduct; };
+    s.lookupBarcode = [this](const QString&, QObject*, std::function<void(const ScanLookupAnswer&)> answer) {
+      answer({barcodeProduct});
+    };
     s.notFoundAction = [this] { return notFound; };
     auto l = log;
     s.hooks.pickCustomer = [l](QWidget*, std::function<void(const std::optional<Customer>&)> chosen) {

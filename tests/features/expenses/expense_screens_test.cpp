@@ -43,7 +43,7 @@ class ExpenseScreensTest : public BusinessFixture {
     if (withBusiness) {
       const QString owner = signUp("sahip@example.com");
       seedOwnerBusiness(kBusiness, owner);
-      ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
     }
     host.show();
   }
@@ -75,13 +75,13 @@ class ExpenseScreensTest : public BusinessFixture {
     auto* screen = new ExpenseListScreen(services());
     host.layout()->addWidget(screen);
     drainEvents();
-    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    waitUntil([&] { return screen->bodyState() != "loading"; });
     return screen;
   }
 
   OverlayRoute* topRoute() {
     OverlayRoute* route = nullptr;
-    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); });
     return route;
   }
   OverlayRoute* openSheet(std::optional<Expense> existing = std::nullopt) {

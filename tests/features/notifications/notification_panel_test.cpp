@@ -171,7 +171,7 @@ TEST_F(PanelTest, TheOverdueRowClosesThePanelAndOpensTheOverdueCustomers) {
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
   QApplication::sendEvent(row, &release);
   EXPECT_EQ(overdueOpened, 1);
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !sheet || !sheet->isVisible(); }, 5000));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !sheet || !sheet->isVisible(); }));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(NotificationRecordFigures, VatReportTotalsAndRates) {
   EXPECT_EQ(summarizeReportSales({}).count, 0);
 
   EXPECT_EQ(vatRateText(18), "%18");
-  EXPECT_EQ(vatRateText(8.5), "%8.5");
+  EXPECT_EQ(vatRateText(8.5), "%8,5");
 }
 
 class SheetTest : public ::testing::Test {
@@ -104,7 +104,7 @@ TEST_F(SheetTest, SaleReceiptRows) {
   auto* lines = root->findChild<QListView*>("saleLines");
   ASSERT_EQ(lines->model()->rowCount(), 2);
   EXPECT_EQ(lines->model()->index(0, 0).data().toString(), "Çay (2 adet)");
-  EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "Peynir (1.50 kg)");
+  EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "Peynir (1,50 kg)");
   EXPECT_EQ(lines->model()->index(1, 0).data(Qt::UserRole).toString(), "₺600,00");
   EXPECT_EQ(texts(root, "vatValue"), QStringList{"₺200,00"});
   EXPECT_EQ(texts(root, "totalValue"), QStringList{"₺1.200,00"});  // the gross amount, before returns
@@ -151,7 +151,7 @@ TEST_F(SheetTest, ProductDetailRowsAndTheLowStockWarning) {
   p.productCode.reset();
   root = showProductDetailSheet(context(), p)->content();
   drainEvents();
-  EXPECT_EQ(valueOf(root, "Stok"), "5.25 kg");
+  EXPECT_EQ(valueOf(root, "Stok"), "5,25 kg");
   EXPECT_FALSE(valueOf(root, "KDV Oranı"));
   EXPECT_FALSE(valueOf(root, "Ürün Kodu"));
   EXPECT_EQ(root->findChild<QWidget*>("lowStockBox"), nullptr);
@@ -305,7 +305,7 @@ class SettingsScreenTest : public ::testing::Test {
     for (auto* b : window.findChildren<KitButton*>())
       if (b->text() == label && OverlayRoute::of(b)) button = b;
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return button->isVisible(); }, 2000));
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return button->isVisible(); }));
     button->click();
     drainEvents();
   }
@@ -316,7 +316,7 @@ class SettingsScreenTest : public ::testing::Test {
     if (!edit) return false;
     edit->setTime(time);
     press("Tamam");
-    return zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }, 2000);
+    return zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); });
   }
 };
 

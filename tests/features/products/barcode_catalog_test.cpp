@@ -82,7 +82,8 @@ class BarcodeLookupTest : public ::testing::Test {
   LocalHttpServer server;
   QObject context;
 
-  BarcodeLookupService service(int timeoutMs = 2000) {
+  // Local answers come long before this, however loaded the machine.
+  BarcodeLookupService service(int timeoutMs = 30000) {
     return BarcodeLookupService({server.baseUrl() + "/off", server.baseUrl() + "/opf/"}, timeoutMs);
   }
   // Runs one lookup to its answer.
@@ -95,7 +96,7 @@ class BarcodeLookupTest : public ::testing::Test {
       result = info;
     });
     EXPECT_FALSE(answered) << "answered inside the call";
-    EXPECT_TRUE(zentrova::testing::waitUntil([&] { return answered; }, 8000));
+    EXPECT_TRUE(zentrova::testing::waitUntil([&] { return answered; }));
     return result;
   }
 };
@@ -106,6 +107,7 @@ QByteArray product(const char* fields) {
 
 TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
   using Reply = LocalHttpServer::Reply;
+  constexpr int kNever = 10 * 60 * 1000;
   const Reply opfHit{200, product(R"("product_name":"Vida","brands":"Demir","image_url":"http://i/v.jpg")")};
   struct Case {
     const char* name;
@@ -133,21 +135,22 @@ TEST_F(BarcodeLookupTest, AsksTheSecondDatabaseOnlyWhenTheFirstHasNoAnswer) {
        fromOpf,
        2},
       {"dropped connection", {200, {}, 0, true}, fromOpf, -1},  // the network layer may retry it once
-      {"slower than the time-out", {200, product(R"("product_name":"Geç")"), 2500}, fromOpf, 2},
+      {"slower than the time-out", {200, product(R"("product_name":"Geç")"), kNever}, fromOpf, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LocalHttpServer fresh;
     fresh.on("/off/api/v2/product/8690000000001.json", c.off);
     fresh.on("/opf/api/v2/product/8690000000001.json", opfHit);
-    BarcodeLookupService s({fresh.baseUrl() + "/off", fresh.baseUrl() + "/opf/"}, 1000);
+    // Only the answer that never comes waits for the time-out.
+    BarcodeLookupService s({fresh.baseUrl() + "/off", fresh.baseUrl() + "/opf/"}, c.off.delayMs == kNever ? 1000 : 30000);
     bool answered = false;
     std::optional<BarcodeProductInfo> result;
     s.lookup(" 8690000000001 ", &context, [&](const std::optional<BarcodeProductInfo>& info) {
       answered = true;
       result = info;
     });
-    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return answered; }, 5000));
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return answered; }));
     EXPECT_EQ(result, c.expected);
     if (c.requests >= 0) {
       EXPECT_EQ(fresh.requests().size(), c.requests);

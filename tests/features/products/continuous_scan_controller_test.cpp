@@ -28,15 +28,19 @@ struct Scanner {
     };
     controller = std::make_unique<ContinuousScanController>(
         settings, clock,
-        [this](const QString& code) -> std::optional<Product> {
+        [this](const QString& code, QObject*, std::function<void(const ScanLookupAnswer&)> answer) {
           ++lookups;
           lookedUp.push_back(code);
           if (code == QLatin1String("boom")) throw std::runtime_error("store down");
           const auto it = catalogue.find(code);
-          if (it == catalogue.end()) return std::nullopt;
-          return it->second;
+          const ScanLookupAnswer found{it == catalogue.end() ? std::nullopt : std::optional<Product>(it->second)};
+          if (deferAnswers)
+            waiting.push_back([answer, found] { answer(found); });
+          else
+            answer(found);
         },
         cues);
+    controller->setOnSettled([this] { ++settled; });
     return *controller;
   }
 
@@ -54,6 +58,9 @@ struct Scanner {
   std::vector<std::string> cuesHeard;
   std::vector<QString> lookedUp;
   int lookups = 0;
+  bool deferAnswers = false;  // else the lookup answers inside the call
+  std::vector<std::function<void()>> waiting;
+  int settled = 0;
 };
 
 TEST(ContinuousScanController, SameCodeWindowAndBusyDrop) {
@@ -166,8 +173,66 @@ TEST(ContinuousScanController, FailingLookupKeepsSearchingStatusAndStaysBusyUnti
   EXPECT_EQ(ctl.statusText().value_or(""), "Aranıyor...");
   EXPECT_TRUE(ctl.isBusy());
   EXPECT_TRUE(ctl.lines().empty());
+  EXPECT_FALSE(ctl.isLookingUp());
+  EXPECT_EQ(sc.settled, 1);  // the pause runs after a failure too
   ctl.endPause();
   EXPECT_TRUE(ctl.onDetect({"111"}));
+}
+
+// The answer comes later: until then the page is busy with "Aranıyor...", and the pause runs
+// from the answer. An answer is acted on once, for its own code only.
+TEST(ContinuousScanController, AnswersComeLaterAndOnlyTheAwaitedOneCounts) {
+  Scanner sc;
+  sc.deferAnswers = true;
+  auto& ctl = sc.make();
+  ASSERT_TRUE(ctl.onDetect({"111"}));
+  EXPECT_TRUE(ctl.isLookingUp());
+  EXPECT_TRUE(ctl.isBusy());
+  EXPECT_EQ(ctl.statusText().value_or(""), "Aranıyor...");
+  EXPECT_FALSE(ctl.onDetect({"222"}));  // a second code while the first is out is dropped
+  EXPECT_FALSE(ctl.submitTyped("222"));
+  EXPECT_EQ(sc.settled, 0);
+  ASSERT_EQ(sc.waiting.size(), 1u);
+  sc.waiting[0]();
+  EXPECT_FALSE(ctl.isLookingUp());
+  EXPECT_EQ(sc.settled, 1);
+  ASSERT_EQ(ctl.lines().size(), 1u);
+  EXPECT_EQ(ctl.statusText().value_or(""), "Çay eklendi");
+  sc.waiting[0]();  // the same answer again changes nothing
+  EXPECT_EQ(ctl.lines()[0].quantity, 1.0);
+  EXPECT_EQ(sc.settled, 1);
+
+  // A code given up (the page let go of it) and a new one: the late answer of the first must
+  // not land on the second, whatever the order of the answers.
+  struct Case {
+    const char* name;
+    bool lateFirst;
+  };
+  for (const Case& c : {Case{"late answer before the new one", true}, Case{"late answer after the new one", false}}) {
+    SCOPED_TRACE(c.name);
+    Scanner two;
+    two.deferAnswers = true;
+    auto& t = two.make();
+    ASSERT_TRUE(t.submitTyped("111"));
+    t.endPause();
+    ASSERT_TRUE(t.submitTyped("404"));
+    ASSERT_EQ(two.waiting.size(), 2u);
+    if (c.lateFirst) two.waiting[0]();
+    EXPECT_EQ(t.statusText().value_or(""), "Aranıyor...");
+    two.waiting[1]();
+    if (!c.lateFirst) two.waiting[0]();
+    EXPECT_EQ(t.statusText().value_or(""), "Ürün bulunamadı: 404");
+    EXPECT_TRUE(t.lines().empty());
+    EXPECT_EQ(two.settled, 1);
+  }
+
+  // An answer for a page that has closed reaches nothing.
+  Scanner gone;
+  gone.deferAnswers = true;
+  gone.make().submitTyped("111");
+  gone.controller.reset();
+  gone.waiting[0]();
+  EXPECT_EQ(gone.settled, 0);
 }
 
 TEST(ContinuousScanController, TypedAndOddCodes) {

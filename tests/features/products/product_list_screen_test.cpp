@@ -23,8 +23,7 @@ class ProductListScreenTest : public ProductScreensFixture {
     host.resize(width, height);
     auto* screen = new ProductListScreen(services());
     host.layout()->addWidget(screen);
-    waitUntil([&] { return screen->table()->isVisible() || screen->tiles()->isVisible() || !screen->rows().isEmpty(); },
-              2000);
+    waitUntil([&] { return screen->table()->isVisible() || screen->tiles()->isVisible() || !screen->rows().isEmpty(); });
     drainEvents();
     return screen;
   }
@@ -76,6 +75,18 @@ TEST_F(ProductListScreenTest, SearchesPagesAndShowsTheFigures) {
   EXPECT_EQ(screen->statsRow()->card(1)->value(), "300");
   EXPECT_EQ(screen->statsRow()->card(0)->value(), "25");
   EXPECT_NE(screen->table()->model()->index(0, 6).data().toString(), "₺ ••••");  // prices stay
+}
+
+// Large and fractional stock shows the Turkish way in the table and the stock card.
+TEST_F(ProductListScreenTest, StockFiguresAreGroupedWithADecimalComma) {
+  put("p1", "Çimento", 994092.5);
+  put("p2", "Kum", 1250);
+  ProductListScreen* screen = openList();
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
+  QStringList stock;
+  for (int r = 0; r < 2; ++r) stock << screen->table()->model()->index(r, 4).data().toString();
+  EXPECT_EQ(stock, (QStringList{"994.092,50", "1.250"}));
+  EXPECT_EQ(screen->statsRow()->card(1)->value(), "995.342,5");
 }
 
 TEST_F(ProductListScreenTest, NarrowTilesTrashAfterConfirmationAndTheTrashRestores) {

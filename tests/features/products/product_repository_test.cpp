@@ -6,6 +6,7 @@
 #include "core/data/record_error.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/application/scan_lookup.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -208,6 +209,56 @@ TEST_F(ProductRepositoryTest, AZeroLeadingEan13IsFoundFromItsUpcAReadingAndTheOt
     const auto found = products.findByBarcode(c.scanned);
     EXPECT_EQ(found ? found->id : QString(), c.found) << c.scanned.toStdString();
   }
+}
+
+// The scanners' lookup searches the live lists on a worker and answers as the store does: the
+// same product for every code, trashed ones and both barcode forms included; never inside the
+// call, and not after its caller has gone.
+TEST_F(ProductRepositoryTest, TheScannersLookupAnswersLaterAsTheStoreDoes) {
+  productRef("b-active").set({{"name", "Çay"}, {"barcode", "555"}});
+  productRef("a-trashed").set({{"name", "Eski Çay"}, {"barcode", "555"}});
+  products.deleteProduct("a-trashed");
+  products.addProduct({.name = "Etiketten", .barcode = "0012345678905"});
+  products.addProduct({.name = "Eskiden", .barcode = "036000291452"});
+  const QString trashed = products.addProduct({.name = "Eski", .barcode = "111"});
+  products.deleteProduct(trashed);
+  products.addProduct({.name = "Kodsuz", .barcode = ""});
+  ProductProviders providers(*db, kBusiness);
+  const ScanLookup lookup = productScanLookup(providers);
+  auto ask = [&](const QString& code, QObject* context) {
+    auto answer = std::make_shared<std::optional<ScanLookupAnswer>>();
+    lookup(code, context, [answer](const ScanLookupAnswer& a) { *answer = a; });
+    return answer;
+  };
+  QObject caller;
+  for (const QString& code : {QString("555"), QString("111"), QString("11"), QString(), QString("0012345678905"),
+                              QString("012345678905"), QString("0036000291452"), QString("036000291452"),
+                              QString("12345678905"), QString("a/b"), QString(100000, QLatin1Char('9'))}) {
+    SCOPED_TRACE(code.left(20).toStdString());
+    const auto answer = ask(code, &caller);
+    EXPECT_FALSE(answer->has_value()) << "answered inside the call";
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return answer->has_value(); }));
+    EXPECT_FALSE((*answer)->failed);
+    const std::optional<Product> stored = products.findByBarcode(code);
+    EXPECT_EQ((*answer)->product ? (*answer)->product->id : QString(), stored ? stored->id : QString());
+  }
+  EXPECT_EQ(products.findByBarcode("555")->id, "a-trashed");
+
+  // A product added after the lists loaded is found once they have it.
+  const QString added = products.addProduct({.name = "Yeni", .barcode = "777"});
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] {
+    const auto answer = ask("777", &caller);
+    zentrova::testing::waitUntil([&] { return answer->has_value(); });
+    return answer->has_value() && (*answer)->product && (*answer)->product->id == added;
+  }));
+
+  auto gone = std::make_unique<QObject>();
+  const auto late = ask("555", gone.get());
+  gone.reset();
+  const auto after = ask("555", &caller);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return after->has_value(); }));
+  zentrova::testing::drainEvents();
+  EXPECT_FALSE(late->has_value());
 }
 
 TEST_F(ProductRepositoryTest, TrashRestoreAndPurgeByRetention) {

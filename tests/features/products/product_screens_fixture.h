@@ -43,7 +43,7 @@ class ProductScreensFixture : public BusinessFixture {
     });
     const QString owner = signUp("sahip@example.com");
     seedOwnerBusiness(kBusiness, owner);
-    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
     host.show();
   }
 
@@ -82,7 +82,7 @@ class ProductScreensFixture : public BusinessFixture {
 
   OverlayRoute* topRoute() {
     OverlayRoute* route = nullptr;
-    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); });
     return route;
   }
   OverlayRoute* openSheet(std::optional<Product> existing = std::nullopt, std::optional<QString> barcode = std::nullopt) {
@@ -102,7 +102,7 @@ class ProductScreensFixture : public BusinessFixture {
   }
   bool closed(OverlayRoute* route) {
     QPointer<OverlayRoute> guard(route);
-    return waitUntil([&] { return !guard || !guard->isVisible(); }, 3000);
+    return waitUntil([&] { return !guard || !guard->isVisible(); });
   }
   QStringList productNames() {
     QStringList names;

@@ -65,6 +65,47 @@ TEST_F(ProductScreensFixture, ANewProductIsCheckedThenSavedAndTheTitleFollowsThe
   EXPECT_TRUE(db().collection("barcodeCatalog").get().empty());
 }
 
+// Values no shop has, typed into the sheet: refused with the field's words, nothing stored; the
+// bounds themselves are taken.
+TEST_F(ProductScreensFixture, TheSheetRefusesPricesAndStockOutsideTheBounds) {
+  const QString huge = QStringLiteral("1") + QString(308, QLatin1Char('0'));
+  struct Case {
+    QString price, stock;
+    QString priceError, stockError;
+  };
+  const std::vector<Case> cases{
+      {"-50", "0", "Geçersiz fiyat", ""},
+      {"12,5", "-3", "", "Geçersiz stok"},
+      {"12,5", huge, "", "Geçersiz stok"},
+      {"10000000000000", "1", "Geçersiz fiyat", ""},
+      {"1e300", "1e308", "Geçersiz fiyat", "Geçersiz stok"},
+      {"nan", "inf", "Geçersiz fiyat", "Geçersiz stok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.price + " / " + c.stock.left(20)).toStdString());
+    OverlayRoute* sheet = openSheet();
+    field(sheet, "productName")->setText("Kalem");
+    field(sheet, "productPrice")->setText(c.price);
+    field(sheet, "productStock")->setText(c.stock);
+    button(sheet, "productSaveButton")->click();
+    EXPECT_EQ(sheet->findChild<QLabel*>("productPriceError")->text(), c.priceError);
+    EXPECT_EQ(sheet->findChild<QLabel*>("productStockError")->text(), c.stockError);
+    EXPECT_TRUE(sheet->isVisible());
+    closeWindowOverlays(&host);
+    drainEvents();
+  }
+  EXPECT_TRUE(products().get().empty());
+
+  OverlayRoute* sheet = openSheet();
+  field(sheet, "productName")->setText("Kalem");
+  field(sheet, "productPrice")->setText("1.000.000.000.000");
+  field(sheet, "productStock")->setText("1.000.000.000.000");
+  button(sheet, "productSaveButton")->click();
+  EXPECT_TRUE(closed(sheet));
+  ASSERT_TRUE(waitUntil([&] { return productNames() == QStringList{"Kalem"}; }));
+  EXPECT_EQ(Product::fromDocument(products().get()[0]).stock, 1e12);
+}
+
 // "Listeden seç" stands at a field only while it has something to offer, and opens the list.
 TEST_F(ProductScreensFixture, PickFromListShowsOnlyWithSuggestions) {
   auto pick = [](QLineEdit* edit) -> QAction* {
@@ -141,7 +182,7 @@ TEST_F(ProductScreensFixture, ADatabaseHitIsCataloguedEvenAfterTheSheetClosed) {
   ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("productLookupText")->isVisible(); }));
   closeSheet(field(sheet, "productName"));
   EXPECT_TRUE(closed(sheet));
-  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690002").get().exists(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690002").get().exists(); }));
   EXPECT_EQ(db().doc("barcodeCatalog/8690002").get().data().find("name")->toString(), "Gazoz");
   EXPECT_TRUE(products().get().empty());
 }
@@ -150,7 +191,7 @@ TEST_F(ProductScreensFixture, ANameTypedFirstWins) {
   server.on("/off/api/v2/product/8690003.json", {200, offProduct("Gazoz"), 1500});
   OverlayRoute* sheet = openSheet(std::nullopt, QString("8690003"));
   field(sheet, "productName")->setText("Benim Gazozum");
-  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }));
   drainEvents();
   EXPECT_EQ(field(sheet, "productName")->text(), "Benim Gazozum");
   EXPECT_FALSE(sheet->findChild<QLabel*>("productLookupText")->isVisible());
@@ -193,7 +234,7 @@ TEST_F(ProductScreensFixture, TheQuickLookupShowsTheProductOrOffersANewOne) {
   showProductQuickLookupSheet(&host, services(), "8690005", p);
   OverlayRoute* sheet = topRoute();
   EXPECT_EQ(sheet->findChild<QLabel*>("lookupName")->text(), "Kalem");
-  EXPECT_EQ(sheet->findChild<QLabel*>("lookupStock")->text(), "2.50 adet stokta");
+  EXPECT_EQ(sheet->findChild<QLabel*>("lookupStock")->text(), "2,50 adet stokta");
   button(sheet, "lookupEdit")->click();
   EXPECT_TRUE(closed(sheet));
   OverlayRoute* edit = topRoute();

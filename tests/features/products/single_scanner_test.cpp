@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "features/products/presentation/widgets/barcode_scanner_screens.h"
 #include "features/products/presentation/widgets/scanner_widgets.h"
 #include "platform/camera/image_file_scanner_backend.h"
+#include "barcode_labels.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -118,6 +120,35 @@ TEST(SingleScannerPage, ACameraThatCannotRunLeavesTheHintAndThreeWaysToTypeTheCo
     closeWindowOverlays(&window);
     drainEvents();
   }
+}
+
+// A picture that cannot be read is named over the camera area; the page keeps scanning.
+TEST(SingleScannerPage, AnUnreadablePictureIsNamed) {
+  TempDir dir;
+  {
+    QFile cut(dir.file("a-cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("\xFF\xD8\xFF");
+  }
+  ASSERT_TRUE(saveBlank(dir.file("b-blank.png")));
+  QWidget window;
+  window.resize(1024, 768);
+  window.show();
+  ScannerServices services;
+  const QString folder = dir.path();
+  services.backends = [folder] { return std::make_unique<camera::ImageFileScannerBackend>(folder); };
+  std::optional<std::optional<QString>> result;
+  QPointer<QWidget> page =
+      showBarcodeScannerScreen(&window, services, [&](const std::optional<QString>& code) { result = code; });
+  ASSERT_TRUE(page);
+  QLabel* notice = page->findChild<QLabel*>("scannerNotice");
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }, 5000));
+  EXPECT_EQ(notice->text(), "\"a-cut.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil.");
+  EXPECT_EQ(page->findChild<QWidget*>("cameraErrorView"), nullptr);
+  EXPECT_FALSE(result.has_value());
+  closeWindowOverlays(&window);
+  drainEvents();
 }
 
 }  // namespace

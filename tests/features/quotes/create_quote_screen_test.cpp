@@ -1,9 +1,11 @@
 #include "features/quotes/presentation/create_quote_screen.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 
+#include "core/utils/formatters.h"
 #include "core/widgets/form_dialog.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
 #include "features/quotes/presentation/widgets/quote_editor_widgets.h"
@@ -17,7 +19,7 @@ class CreateQuoteScreenTest : public QuoteScreenFixture {
  protected:
   CreateQuoteScreen* open(std::optional<QString> id = std::nullopt) {
     auto* screen = show(new CreateQuoteScreen(services(), std::move(id)));
-    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    waitUntil([&] { return screen->bodyState() != "loading"; });
     return screen;
   }
   QLineEdit* field(QWidget* root, const QString& name) { return root->findChild<QLineEdit*>(name); }
@@ -65,6 +67,47 @@ TEST_F(CreateQuoteScreenTest, LineChecks) {
   for (const Case& c : cases) EXPECT_EQ(c.check(QString::fromUtf8(c.text)), QString::fromUtf8(c.message)) << c.text;
 }
 
+// Catalogue prices include VAT: a quotation that adds VAT on top takes them before VAT, so the
+// customer is offered what the catalogue asks (360 at 10 % stays 360, not 396); the editor
+// says which basis its prices have.
+TEST_F(CreateQuoteScreenTest, CatalogueItemsArePricedBeforeVatAndTheEditorSaysSo) {
+  EXPECT_EQ(priceBeforeVat(360, 10), 327.2727);
+  EXPECT_EQ(priceBeforeVat(120, 20), 100);
+  EXPECT_EQ(priceBeforeVat(99.9, 0), 99.9);
+  auto* screen = open();
+  QuoteEditorForm* form = screen->form();
+  ASSERT_NE(form, nullptr);
+  QLabel* basis = form->findChild<QLabel*>("priceBasis");
+  ASSERT_NE(basis, nullptr);
+  EXPECT_EQ(basis->text(), "Birim fiyatlar KDV hariçtir; KDV toplama eklenir.");
+
+  Product tile;
+  tile.id = "p1";
+  tile.name = "Seramik";
+  tile.unit = "m²";
+  tile.price = 360;
+  tile.vatRate = 10;
+  for (const bool vatAdded : {true, false}) {
+    SCOPED_TRACE(vatAdded);
+    std::optional<QuoteLineAnswer> answer;
+    showQuoteLineDialog(&host, std::nullopt, tile, 20, vatAdded, [&](const QuoteLineAnswer& a) { answer = a; });
+    FormDialogBody* body = dialogBody("quoteLineDialog");
+    ASSERT_NE(body, nullptr);
+    auto* price = qobject_cast<QLineEdit*>(body->fields()[3]);
+    EXPECT_EQ(price->text(), vatAdded ? "327,2727" : "360");
+    ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value() && topDialogOf(&host) == nullptr; }));
+    ASSERT_TRUE(answer->line);
+    Quotation q;
+    q.items = {*answer->line};
+    q.vatEnabled = vatAdded;
+    EXPECT_EQ(Formatters::kurus(q.total()), 36000) << "what the catalogue asks";
+  }
+
+  form->findChild<QCheckBox*>("vatSwitch")->click();
+  EXPECT_EQ(basis->text(), "KDV eklenmez; birim fiyatlar müşterinin ödeyeceği fiyatlardır.");
+}
+
 TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTheDefaultRate) {
   auto* screen = open();
   QuoteEditorForm* form = screen->form();
@@ -78,7 +121,7 @@ TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTh
   paint.price = 250;
   paint.vatRate = 10;
   std::optional<QuoteLineAnswer> answer;
-  showQuoteLineDialog(&host, std::nullopt, paint, form->state().vatRate(), [&](const QuoteLineAnswer& a) { answer = a; });
+  showQuoteLineDialog(&host, std::nullopt, paint, form->state().vatRate(), false, [&](const QuoteLineAnswer& a) { answer = a; });
   FormDialogBody* body = dialogBody("quoteLineDialog");
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->titleLabel()->text(), "Ürün Ekle");
@@ -100,7 +143,7 @@ TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTh
   fitting.name = "Montaj";
   fitting.isService = true;
   answer.reset();
-  showQuoteLineDialog(&host, std::nullopt, fitting, form->state().vatRate(), [&](const QuoteLineAnswer& a) { answer = a; });
+  showQuoteLineDialog(&host, std::nullopt, fitting, form->state().vatRate(), false, [&](const QuoteLineAnswer& a) { answer = a; });
   body = dialogBody("quoteLineDialog");
   EXPECT_EQ(body->titleLabel()->text(), "Hizmet Ekle");
   EXPECT_FALSE(text(0)->isReadOnly());
@@ -123,7 +166,7 @@ TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTh
 
   // An existing line offers "Sil".
   answer.reset();
-  showQuoteLineDialog(&host, std::optional<QuoteItem>(line("Boya", 1, 5)), std::nullopt, 20, [&](const QuoteLineAnswer& a) { answer = a; });
+  showQuoteLineDialog(&host, std::optional<QuoteItem>(line("Boya", 1, 5)), std::nullopt, 20, true, [&](const QuoteLineAnswer& a) { answer = a; });
   EXPECT_EQ(dialogBody("quoteLineDialog")->titleLabel()->text(), "Ürünü Düzenle");
   ASSERT_TRUE(clickTopDialogAction(&host, "Sil"));
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
@@ -140,7 +183,7 @@ TEST_F(CreateQuoteScreenTest, ALineDialogShowingItsMessagesKeepsItsFieldsWhole) 
   Product fitting;
   fitting.id = "s1";
   fitting.isService = true;
-  showQuoteLineDialog(&host, std::nullopt, fitting, 20, [](const QuoteLineAnswer&) {});
+  showQuoteLineDialog(&host, std::nullopt, fitting, 20, false, [](const QuoteLineAnswer&) {});
   FormDialogBody* body = dialogBody("quoteLineDialog");
   ASSERT_NE(body, nullptr);
   auto text = [&](int i) { return qobject_cast<QLineEdit*>(body->fields()[static_cast<std::size_t>(i)]); };
@@ -278,7 +321,7 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
   session->activeStaffProfileController().signIn(staff);
   ASSERT_TRUE(waitUntil([&] { return session->activeStaffProfile()->get().has_value(); }));
   waitUntil([&] { return providers->businessId() != kBusiness; }, 500);  // the business is found again
-  ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
 
 
   auto* screen = open(id);

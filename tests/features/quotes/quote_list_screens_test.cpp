@@ -28,7 +28,7 @@ class QuoteListScreensTest : public QuoteScreenFixture {
   template <typename S>
   S* openScreen(S* screen, int width = 1280) {
     show(screen, width);
-    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    waitUntil([&] { return screen->bodyState() != "loading"; });
     return screen;
   }
 };
@@ -107,7 +107,7 @@ TEST_F(QuoteListScreensTest, RestoreAndAPermanentDeleteBehindThePin) {
 
   bool saved = false;
   app->ownerAuth().setPassword("2468", nullptr, [&saved](bool ok) { saved = ok; });
-  ASSERT_TRUE(waitUntil([&] { return saved; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return saved; }));
   trash->list()->setCurrentIndex(trash->list()->model()->index(0, 0));
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
   QApplication::sendEvent(trash->list(), &del);
@@ -124,7 +124,7 @@ TEST_F(QuoteListScreensTest, RestoreAndAPermanentDeleteBehindThePin) {
   ASSERT_NE(pin, nullptr);
   pin->setText("2468");
   ASSERT_TRUE(clickTopDialogAction(&host, "Kalıcı Sil"));
-  ASSERT_TRUE(waitUntil([&] { return !repository().fetchQuote(other).has_value(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !repository().fetchQuote(other).has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Teklif kalıcı olarak silindi"; }));
 }
 

@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
+#include "core/utils/formatters.h"
 #include "features/quotes/pdf/quote_pdf_builder.h"
 #include "features/quotes/quote_pdf_fixture.h"
 #include "support/pdf_text.h"
@@ -84,7 +85,7 @@ TEST(QuotePdfTest, EachStyleShowsTitleNumberDatesItsTotalAndItsFooterBar) {
     // 198.55; VAT 20 % on (2,625 + 546) × 0.95 = 602.49, 8.5 % on 760 = 64.60; total 4,439.54.
     EXPECT_TRUE(text.contains(QString::fromUtf8("Ara Toplam ₺3.971,00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("İndirim (%5) -₺198,55")));
-    EXPECT_TRUE(text.contains(QString::fromUtf8("KDV (%20) ₺602,49 KDV (%8.5) ₺64,60"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("KDV (%20) ₺602,49 KDV (%8,5) ₺64,60"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.total) + QString::fromUtf8(" ₺4.439,54"))) << text.toStdString();
     EXPECT_EQ(text.contains(QStringLiteral("Genel Toplam")), QString::fromUtf8(c.total) == QStringLiteral("Genel Toplam"));
 
@@ -120,9 +121,9 @@ TEST(QuotePdfTest, ColumnsFollowTheLinesDiscountsAndRates) {
       {"a 0 % line among rated ones", {plain(20), plain(0)}, true, "Açıklama Miktar Birim Birim Fiyat KDV Tutar",
        {"%20 ₺100,00 Kalem 1 adet ₺100,00 — ₺100,00"}, {}},
       {"rates 8.5 then 20", {plain(8.5), plain(20)}, true, "Açıklama Miktar Birim Birim Fiyat KDV Tutar",
-       {"KDV (%20) ₺20,00 KDV (%8.5) ₺8,50"}, {}},
+       {"KDV (%20) ₺20,00 KDV (%8,5) ₺8,50"}, {}},
       {"two decimals and one", {quoteLine("Boya", 2.5, "kg", 10, 12.5, 20)}, true,
-       "Açıklama Miktar Birim Birim Fiyat İsk. KDV Tutar", {"Boya 2.50 kg ₺10,00 %12.5 %20 ₺21,88"}, {}},
+       "Açıklama Miktar Birim Birim Fiyat İsk. KDV Tutar", {"Boya 2,50 kg ₺10,00 %12,5 %20 ₺21,88"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +192,65 @@ TEST(QuotePdfTest, ManyLinesFlowOverPagesWithTheHeaderOnEachAndTheTotalsAtTheEnd
   for (int i = 1; i <= 120; ++i) EXPECT_EQ(all.count(QStringLiteral("Ürün %1 ").arg(i)), 1) << i;
   EXPECT_TRUE(words(pdf.text(pages, true)).contains(QStringLiteral("Genel Toplam")));
   EXPECT_FALSE(words(pdf.text(1, true)).contains(QStringLiteral("Genel Toplam")));
+}
+
+// "₺104.839,96" → 10483996 kuruş, "-₺5,00" → −500.
+qint64 kurusOfText(QString t) {
+  const bool negative = t.startsWith(QLatin1Char('-'));
+  t.remove(QLatin1Char('-')).remove(QStringLiteral("₺")).remove(QLatin1Char('.')).remove(QLatin1Char(','));
+  return negative ? -t.toLongLong() : t.toLongLong();
+}
+
+// The amount printed after `label` on the last page.
+std::optional<qint64> printed(const QString& page, const QString& label) {
+  const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral(R"(\s+(-?₺[\d.]+,\d\d))"));
+  const QRegularExpressionMatch m = re.match(page);
+  if (!m.hasMatch()) return std::nullopt;
+  return kurusOfText(m.captured(1));
+}
+
+TEST(QuotePdfTest, EightyLinesAddUpOnThePage) {
+  Quotation q = sampleQuote(kClassic);
+  q.items.clear();
+  const double rates[] = {20, 10, 1};
+  for (int i = 1; i <= 80; ++i)
+    q.items.append(quoteLine(QStringLiteral("Ürün %1").arg(i), i % 3 + 1, QStringLiteral("adet"), 12.345 + i * 7.3335,
+                             i % 5 == 0 ? 12.5 : 0, rates[i % 3]));
+  q.discount = 3.7;
+  q.discountType = QuoteDiscountType::percent;
+  const PdfText pdf = pdfOf(q);
+  const int pages = pdf.pageCount();
+  ASSERT_GE(pages, 2);
+  qint64 rows = 0;
+  int counted = 0;
+  const QRegularExpression amount(QStringLiteral(R"(₺[\d.]+,\d\d)"));
+  for (int p = 1; p <= pages; ++p) {
+    for (const QString& line : pdf.text(p, true).split(QLatin1Char('\n'))) {
+      if (!line.contains(QStringLiteral("Ürün "))) continue;
+      QString last;
+      for (auto it = amount.globalMatch(line); it.hasNext();) last = it.next().captured(0);
+      ASSERT_FALSE(last.isEmpty()) << line.toStdString();
+      rows += kurusOfText(last);
+      ++counted;
+    }
+  }
+  ASSERT_EQ(counted, 80);
+  const QString end = words(pdf.text(pages, true));
+  const auto sub = printed(end, QStringLiteral("Ara Toplam"));
+  const auto off = printed(end, QStringLiteral("İndirim (%3,7)"));
+  ASSERT_TRUE(sub && off) << end.toStdString();
+  EXPECT_EQ(rows, *sub) << "the rows add up to the subtotal";
+  qint64 vat = 0;
+  for (const char* rate : {"KDV (%20)", "KDV (%10)", "KDV (%1)"}) {
+    const auto v = printed(end, QString::fromUtf8(rate));
+    ASSERT_TRUE(v) << rate;
+    vat += *v;
+  }
+  const QRegularExpressionMatch t =
+      QRegularExpression(QStringLiteral(R"((?<!Ara )Toplam\s+(₺[\d.]+,\d\d))")).match(end);
+  ASSERT_TRUE(t.hasMatch()) << end.toStdString();
+  EXPECT_EQ(*sub + *off + vat, kurusOfText(t.captured(1))) << "subtotal less the discount plus VAT is the total";
+  EXPECT_EQ(Formatters::kurus(q.total()), kurusOfText(t.captured(1)));
 }
 
 TEST(QuotePdfTest, AnEmptyQuotationHasTheHeaderRowAlone) {

@@ -13,7 +13,7 @@ class QuotePreviewScreenTest : public QuoteScreenFixture {
  protected:
   QuotePreviewScreen* open(const QString& id) {
     auto* screen = show(new QuotePreviewScreen(services(), id));
-    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    waitUntil([&] { return screen->bodyState() != "loading"; });
     return screen;
   }
   QString addQuote(QDate day = QDate(2025, 6, 1), std::optional<QString> phone = QString("0532 111 22 33"),
@@ -76,10 +76,10 @@ TEST_F(QuotePreviewScreenTest, PrintAndShareNameTheFileByTheNumber) {
   ASSERT_EQ(screen->findChild<QLabel*>("summaryNumber")->text(), "TKF-2025-00001");
   screen->downloadOrPrint();
   EXPECT_TRUE(screen->busy());
-  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
   EXPECT_EQ(printer().documentNames, QStringList{"TKF-2025-00001.pdf"});
   screen->sharePdf();
-  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
   EXPECT_EQ(share().fileNames, QStringList{"TKF-2025-00001.pdf"});
   ASSERT_EQ(share().files.size(), 1);
   EXPECT_TRUE(share().files[0].startsWith("%PDF"));
@@ -87,7 +87,7 @@ TEST_F(QuotePreviewScreenTest, PrintAndShareNameTheFileByTheNumber) {
 
   share().outcome = ShareOutcome::failed;
   screen->sharePdf();
-  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
   EXPECT_EQ(snackBar(), "PDF oluşturulamadı: Dosya kaydedilemedi") << "never silence";
 }
 

@@ -51,7 +51,7 @@ class QuoteScreenFixture : public BusinessFixture {
         [](const FeatureScope& s) { return std::make_unique<QuoteProviders>(s.database, s.businessId); });
     const QString owner = signUp("sahip@example.com");
     seedOwnerBusiness(kBusiness, owner);
-    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
     host.show();
   }
 
@@ -100,7 +100,7 @@ class QuoteScreenFixture : public BusinessFixture {
   QString snackBar() const { return messenger->currentText(); }
   OverlayRoute* topRoute() {
     OverlayRoute* route = nullptr;
-    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); });
     return route;
   }
 

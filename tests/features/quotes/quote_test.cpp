@@ -3,6 +3,7 @@
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/data/quote_repository.h"
@@ -85,6 +86,53 @@ TEST(QuotationTotals, WorkedExamples) {
     EXPECT_NEAR(q.total(), c.total, 1e-9);
   }
   EXPECT_NEAR(qline(2, 50, 20, 10).discountAmount(), 10.0, 1e-12);
+}
+
+// Each figure is to the kuruş and the page adds up: rows sum to the subtotal, the subtotal
+// less the discount plus the VAT rows is the total, and the line charges sum to the total.
+TEST(QuotationTotals, RoundedPerLineAndAddingUp) {
+  struct Case {
+    const char* name;
+    Quotation quote;
+    std::vector<qint64> nets;
+    qint64 subtotal, discount;
+    std::vector<qint64> vat;
+    qint64 total;
+  };
+  const std::vector<Case> cases = {
+      {"half kuruş lines round up each",
+       quoteOf({qline(1, 1310.495, 0), qline(1, 1310.495, 0), qline(1, 1310.495, 0)}),
+       {131050, 131050, 131050},
+       393150, 0, {}, 393150},
+      {"a percent discount to the kuruş",
+       quoteOf({qline(3, 0.35, 20)}, 12.5, QuoteDiscountType::percent),
+       {105}, 105, 13, {18}, 110},
+      {"VAT rounded per rate",
+       quoteOf({qline(1, 1, 8.5), qline(1, 1, 8.5), qline(1, 1, 8.5), qline(1, 0.07, 1)}),
+       {100, 100, 100, 7}, 307, 0, {26, 0}, 333},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuoteTotals t = c.quote.totals();
+    ASSERT_EQ(t.lineNets.size(), static_cast<qsizetype>(c.nets.size()));
+    qint64 rows = 0, charges = 0, vats = 0;
+    for (qsizetype i = 0; i < t.lineNets.size(); ++i) {
+      EXPECT_EQ(Formatters::kurus(t.lineNets[i]), c.nets[static_cast<std::size_t>(i)]);
+      rows += Formatters::kurus(t.lineNets[i]);
+      charges += Formatters::kurus(t.lineCharges[i]);
+    }
+    EXPECT_EQ(Formatters::kurus(t.subtotal), c.subtotal);
+    EXPECT_EQ(rows, c.subtotal);
+    EXPECT_EQ(Formatters::kurus(t.discountAmount), c.discount);
+    ASSERT_EQ(t.vatBreakdown.size(), static_cast<qsizetype>(c.vat.size()));
+    for (qsizetype i = 0; i < t.vatBreakdown.size(); ++i) {
+      EXPECT_EQ(Formatters::kurus(t.vatBreakdown[i].second), c.vat[static_cast<std::size_t>(i)]);
+      vats += Formatters::kurus(t.vatBreakdown[i].second);
+    }
+    EXPECT_EQ(Formatters::kurus(t.total), c.total);
+    EXPECT_EQ(c.subtotal - c.discount + vats, c.total);
+    EXPECT_EQ(charges, c.total);
+  }
 }
 
 class QuoteRepositoryTest : public zentrova::testing::LedgerFixture {
@@ -230,9 +278,13 @@ TEST_F(QuoteRepositoryTest, ConversionWritesTheSaleMovesStockAndRefusesASecondTi
   EXPECT_EQ(s.paymentMethod, PaymentMethod::cash);
   EXPECT_FALSE(s.saleNumber || s.cashierName);
   EXPECT_EQ(s.note, "Teklif TKF-2026-00001'den satışa çevrildi.\nHizmetler: Montaj x1.5\nSalı teslim");
-  ASSERT_EQ(s.items.size(), 5);  // lines with a product id, the deleted product's included
-  EXPECT_EQ(s.items[0], (TransactionItem{"p1", "Fırça", 2, "adet", 90, 20}));
-  EXPECT_EQ(s.items[4].productId, "gone");
+  // Every line, at what it is charged: 2 × 100 less 10 % plus 20 % VAT is 108 a piece; the
+  // service and the free line carry no product and move no stock.
+  ASSERT_EQ(s.items.size(), 7);
+  EXPECT_EQ(s.items[0], (TransactionItem{"p1", "Fırça", 2, "adet", 108, 20}));
+  EXPECT_EQ(s.items[3], (TransactionItem{"", "Montaj", 1.5, "adet", 240, 20}));
+  EXPECT_EQ(s.items[4], (TransactionItem{"", "Serbest satır", 1, "adet", 6, 20}));
+  EXPECT_EQ(s.items[6].productId, "gone");
 
   EXPECT_DOUBLE_EQ(stock("p1"), 8);
   EXPECT_DOUBLE_EQ(stock("p2"), 0);    // 3 and 4, one after the other
@@ -291,6 +343,127 @@ TEST_F(QuoteRepositoryTest, ConversionExamples) {
     EXPECT_TRUE(s.note->endsWith(c.noteTail)) << s.note->toStdString();
     EXPECT_GE(s.netAmount(), 0.0);
   }
+}
+
+// Whatever the discounts, rates and rounding, the sale's lines add up to its amount, which is
+// the quotation's total to the kuruş, and returning everything pays back exactly that amount.
+TEST_F(QuoteRepositoryTest, AConvertedSaleAddsUpAndAFullReturnPaysBackItsAmount) {
+  putProduct("p", "Boya", 1000);
+  putProduct("r", "Rulo", 1000);
+  const auto svc = [](double quantity, double price, double rate) {
+    return qline(quantity, price, rate, 0, std::nullopt, QuoteItemType::service, "Montaj");
+  };
+  struct Case {
+    const char* name;
+    QList<QuoteItem> items;
+    double discount;
+    QuoteDiscountType type;
+    bool vat;
+    qint64 amountKurus;
+    std::vector<qint64> lineKurus;  // each line's quantity × unit price, to the kuruş
+  };
+  const QString p("p"), r("r");
+  const std::vector<Case> cases = {
+      {"line discount and VAT", {qline(2, 100, 20, 10, p)}, 0, QuoteDiscountType::amount, true, 21600, {21600}},
+      {"overall percent over two rates",
+       {qline(1, 100, 20, 0, p), qline(1, 100, 10, 0, r)},
+       10,
+       QuoteDiscountType::percent,
+       true,
+       20700,
+       {10800, 9900}},
+      {"a fixed discount shared in proportion",
+       {qline(3, 33.33, 20, 0, p), qline(1, 10, 20, 0, r)},
+       10,
+       QuoteDiscountType::amount,
+       true,
+       11999,
+       {10908, 1091}},
+      {"the last line takes the kuruş of rounding",
+       {qline(1, 1, 8.5, 0, p), qline(1, 1, 8.5, 0, r), qline(1, 1, 8.5, 0, p)},
+       0,
+       QuoteDiscountType::amount,
+       true,
+       326,
+       {109, 109, 108}},
+      {"services and a free line are lines of the sale",
+       {qline(2, 12.345, 20, 0, p), svc(1.5, 200, 20), qline(1, 5, 0, 0, std::nullopt, QuoteItemType::product, "Vida")},
+       7,
+       QuoteDiscountType::percent,
+       true,
+       -1,
+       {}},
+      {"VAT off",
+       {qline(3, 19.99, 20, 5, p), svc(1, 150, 20)},
+       12.34,
+       QuoteDiscountType::amount,
+       false,
+       19463,
+       {5357, 14106}},
+      {"a fixed discount of the whole subtotal", {qline(1, 200, 20, 0, p)}, 250, QuoteDiscountType::amount, true, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuoteInput in = input(c.items);
+    in.discount = c.discount;
+    in.discountType = c.type;
+    in.vatEnabled = c.vat;
+    const QString id = quotes.addQuotation(in);
+    const qint64 quoteTotal = Formatters::kurus(read(id).total());
+    const QString saleId = quotes.convertToSale(id);
+    const Sale s = *sales.fetchSale(saleId);
+
+    EXPECT_EQ(Formatters::kurus(s.amount), quoteTotal);
+    EXPECT_DOUBLE_EQ(s.amount, quoteTotal / 100.0) << "the amount is a whole number of kuruş";
+    if (c.amountKurus >= 0) {
+      EXPECT_EQ(quoteTotal, c.amountKurus);
+    }
+    ASSERT_EQ(s.items.size(), c.items.size());
+    qint64 lines = 0;
+    for (qsizetype i = 0; i < s.items.size(); ++i) {
+      const qint64 k = Formatters::kurus(s.items[i].total());
+      lines += k;
+      if (!c.lineKurus.empty()) {
+        EXPECT_EQ(k, c.lineKurus[static_cast<std::size_t>(i)]) << "line " << i;
+      }
+      EXPECT_EQ(s.items[i].vatRate, c.vat ? c.items[i].vatRate : 0.0) << "line " << i;
+    }
+    EXPECT_EQ(lines, quoteTotal) << "the receipt's lines add up to its total";
+
+    // Returning everything the sale lets return pays back exactly its amount.
+    const QList<TransactionItem> all = s.returnableItems();
+    ASSERT_EQ(all.size(), s.items.size());
+    if (quoteTotal > 0) {
+      sales.refundSaleItems(saleId, all, std::nullopt);
+      const Sale back = *sales.fetchSale(saleId);
+      EXPECT_EQ(Formatters::kurus(back.returnedAmount()), quoteTotal);
+      EXPECT_EQ(back.status(), SaleStatus::returned);
+      EXPECT_EQ(Formatters::kurus(back.netAmount()), 0);
+      EXPECT_TRUE(back.returnableItems().isEmpty());
+    }
+  }
+}
+
+// A service returned alone is that service: the lines without a product are told apart by
+// name, and the other lines stay returnable at their own prices.
+TEST_F(QuoteRepositoryTest, ALineWithoutAProductReturnsOnItsOwn) {
+  putProduct("p", "Boya", 10);
+  const QString id = quotes.addQuotation(
+      input({qline(1, 100, 0, 0, QString("p"), QuoteItemType::product, "Boya"),
+             qline(1, 300, 0, 0, std::nullopt, QuoteItemType::service, "Montaj"),
+             qline(1, 50, 0, 0, std::nullopt, QuoteItemType::service, "Keşif")}));
+  const QString saleId = quotes.convertToSale(id);
+  sales.refundSaleItems(saleId, {TransactionItem{"", "Keşif", 1, "adet", 50, 0}}, std::nullopt);
+  const QList<TransactionItem> left = sales.fetchSale(saleId)->returnableItems();
+  ASSERT_EQ(left.size(), 2);
+  EXPECT_EQ(left[0].productName, "Boya");
+  EXPECT_EQ(left[1].productName, "Montaj");
+  EXPECT_DOUBLE_EQ(left[1].unitPrice, 300);
+  EXPECT_EQ(failure([&] {
+              sales.refundSaleItems(saleId, {TransactionItem{"", "Keşif", 1, "adet", 50, 0}}, std::nullopt);
+            }),
+            "Bad state: İade miktarı satılan miktarı aşamaz");
+  EXPECT_DOUBLE_EQ(stock("p"), 9);
 }
 
 TEST_F(QuoteRepositoryTest, EditsStatusAndTrashKeepNumberAndConversion) {

@@ -64,7 +64,7 @@ TEST(ReportPdf, HeaderTablesAndEmptySections) {
   EXPECT_TRUE(full.contains("=SUM(A1)"));
   EXPECT_TRUE(full.contains("Peynir <b>"));  // plain text, not markup
   EXPECT_TRUE(full.contains("3 adet"));
-  EXPECT_TRUE(full.contains("2.50 kg"));
+  EXPECT_TRUE(full.contains("2,50 kg"));
   EXPECT_TRUE(full.contains(Formatters::currency(1234.5)));  // amounts in full, never masked
   EXPECT_FALSE(full.contains("Bu dönemde veri yok."));
 

@@ -182,6 +182,21 @@ TEST(ReportFigures, ProductAggregatesRankingAndProfit) {
   EXPECT_EQ(figures(sel, entries, {}, {}, products).topProducts[0].productId, "a");
 }
 
+// A sale converted from a quotation carries its services as lines without a product: each
+// counts under its own name, never all of them under one empty product.
+TEST(ReportFigures, LinesWithoutAProductCountByName) {
+  const SaleList sales{sale(560, at(3, 5, 9),
+                            {item("p1", 1, 30), item("", 1, 300, "Montaj"), item("", 2, 100, "Nakliye"),
+                             item("", 2, 200, "Montaj")})};
+  const auto f = figures(pick(ReportPeriod::month), {}, sales);
+  ASSERT_EQ(f.topProducts.size(), 3);
+  QStringList names;
+  for (const auto& p : f.topProducts) names << p.name;
+  EXPECT_EQ(names, (QStringList{"Montaj", "Nakliye", "p1"}));
+  EXPECT_EQ(f.topProducts[0].quantity, 3);
+  EXPECT_EQ(f.topProducts[1].quantity, 2);
+}
+
 TEST(ReportFigures, StockBandsAndReceivables) {
   const ProductList products{product("out", -3), product("zero", 0),   product("crit", 2),    product("low", 5),
                              product("mid", 5.5), product("hundred", 100), product("over", 100.5), product("svc", 0, {}, 1, true)};

@@ -157,7 +157,7 @@ TEST(ReportsScreen, MonthlyLineShowsTheHoveredValue) {
   Q_EMIT area->hovered(QPointF(0.2, 30), true);
   EXPECT_EQ(QToolTip::text(), Formatters::currency(0));
   Q_EMIT area->hovered(QPointF(0.2, 30), false);
-  EXPECT_TRUE(zentrova::testing::waitUntil([] { return !QToolTip::isVisible(); }, 3000));  // it fades out
+  EXPECT_TRUE(zentrova::testing::waitUntil([] { return !QToolTip::isVisible(); }));  // it fades out
 }
 
 // The hour axis reads 0, 3, … 21 at every width, each label under its bar and none on
@@ -252,14 +252,14 @@ TEST(ReportsScreen, ExportsDisableTheMenuAndNameTheirFiles) {
   screen.exportPdf();
   EXPECT_TRUE(screen.isExporting());
   EXPECT_FALSE(screen.exportButton()->isEnabled());
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }, 10000));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }));
   EXPECT_FALSE(enabledDuring);
   EXPECT_EQ(fx.printer.names, QStringList{"rapor_20260310_1200.pdf"});
   EXPECT_TRUE(screen.exportButton()->isEnabled());
 
   screen.exportExcel();
   EXPECT_FALSE(screen.exportButton()->isEnabled());
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }, 10000));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }));
   EXPECT_EQ(fx.share.files, QStringList{"rapor_20260310_1200.xlsx"});
   EXPECT_EQ(fx.share.mimes.value(0), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   EXPECT_GT(fx.share.sizes.value(0), 0);

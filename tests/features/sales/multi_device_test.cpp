@@ -83,6 +83,12 @@ int runDevice(const QString& conninfo, int ops, const QString& name) {
         work();
         return true;
       } catch (const DatabaseException& e) {
+        // The device finds out itself, once back, whether a commit it lost sight of landed,
+        // and sends it again if not: doing it again here could post it twice.
+        if (PostgresBackend::isLostCommit(e)) {
+          waitUntil([&] { return db->isOnline(); }, 200);
+          return true;
+        }
         if (e.code() != ErrorCode::Unavailable || deadline.elapsed() > 60000) {
           qWarning("%s: %s", qPrintable(name), e.what());
           return false;

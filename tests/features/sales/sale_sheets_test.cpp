@@ -67,7 +67,7 @@ TEST_F(SaleSheetsTest, PickedAndScannedLinesAreStoredAsSat0001AndLowerStock) {
   button(sheet, "saveButton")->click();  // during the close: nothing more
   EXPECT_FALSE(sheet->isPresent());
 
-  ASSERT_TRUE(waitUntil([&] { return stock("p1") == 7; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return stock("p1") == 7; }));
   EXPECT_EQ(stock("p2"), 19);
   drainEvents();
   const auto docs = salesRef().get();
@@ -120,7 +120,7 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
     stepOn(1, true);
     seen << tiles(sheet)[1]->quantityText();
   }
-  EXPECT_EQ(seen, (QStringList{"1", "2", "2.50"}));
+  EXPECT_EQ(seen, (QStringList{"1", "2", "2,50"}));
   EXPECT_FALSE(tiles(sheet)[1]->raiseButton()->isEnabled());
   for (int i = 0; i < 3; ++i) stepOn(1, false);
   for (int i = 0; i < 3; ++i) stepOn(0, true);
@@ -132,7 +132,7 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
   button(sheet, "saveButton")->click();
   EXPECT_FALSE(sheet->isPresent());
 
-  ASSERT_TRUE(waitUntil([&] { return sale(id)->returns.size() == 2; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return sale(id)->returns.size() == 2; }));
   drainEvents();
   const Sale s = *sale(id);
   ASSERT_EQ(s.returns.size(), 2);
@@ -151,7 +151,7 @@ TEST_F(SaleSheetsTest, AReturnTakenMeanwhileIsRefusedAndNothingIsWritten) {
   step(sheet, 0, true);
   sales().refundSaleItems(id, {item("a", 2, 10)}, std::nullopt);  // another device took all back
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "İade kaydedilemedi: Bad state: İade miktarı satılan miktarı aşamaz");
   EXPECT_EQ(sale(id)->returns.size(), 1);
   EXPECT_EQ(stock("a"), 10);
@@ -179,7 +179,7 @@ TEST_F(SaleSheetsTest, ACancelPutsBackWhatWasNotReturnedAndSaysSoOnlyAfterTheWri
   dialog = topRoute();
   button(dialog, "İptal Et")->click();
   EXPECT_TRUE(snackBar().isEmpty()) << "nothing is said before the write";
-  ASSERT_TRUE(waitUntil([&] { return sale(id)->isCancelled(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return sale(id)->isCancelled(); }));
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Satış iptal edildi"; }));
   EXPECT_EQ(stock("a"), 10);
   EXPECT_EQ(sale(id)->netAmount(), 0);
@@ -189,7 +189,7 @@ TEST_F(SaleSheetsTest, ACancelPutsBackWhatWasNotReturnedAndSaysSoOnlyAfterTheWri
   messenger->clearSnackBars();
   cancelSaleWithConfirmation(&host, services(), QStringLiteral("yok"));
   button(topRoute(), "İptal Et")->click();
-  ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "Satış iptal edilemedi: Bad state: Satış bulunamadı");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/widgets/widget_test_helpers.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/sales_screen_services.h"
 
@@ -43,7 +45,7 @@ class SalesFixture : public BusinessFixture {
     if (withBusiness) {
       const QString owner = signUp("sahip@example.com");
       seedOwnerBusiness(kBusiness, owner);
-      ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }, 5000));
+      ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
     }
     host.show();
   }
@@ -57,11 +59,30 @@ class SalesFixture : public BusinessFixture {
 
   SalesScreenServices services() {
     SalesScreenServices s{*app, *session, *providers, messengerKey, {}};
-    s.scanBarcodes = [this](QWidget*, ScanLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done) {
-      std::vector<ScannedCartItem> lines = scannedProducts;
-      for (const auto& [code, quantity] : scanned)
-        if (const std::optional<Product> p = lookup(code)) lines.push_back({*p, quantity});
-      done(lines);
+    s.scanBarcodes = [this](QWidget* from, ScanLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done) {
+      // The codes are looked up one after another, as a scanner page does, and the lines go
+      // back once the last answer has come.
+      struct Run {
+        ScanLookup lookup;
+        std::vector<std::pair<QString, double>> codes;
+        std::vector<ScannedCartItem> lines;
+        std::function<void(std::vector<ScannedCartItem>)> done;
+        QPointer<QWidget> from;
+      };
+      auto run = std::make_shared<Run>(Run{std::move(lookup), scanned, scannedProducts, std::move(done), from});
+      auto step = std::make_shared<std::function<void(std::size_t)>>();
+      *step = [run, weakStep = std::weak_ptr<std::function<void(std::size_t)>>(step)](std::size_t i) {
+        if (i == run->codes.size()) {
+          run->done(run->lines);
+          return;
+        }
+        run->lookup(run->codes[i].first, run->from, [run, weakStep, i](const ScanLookupAnswer& a) {
+          if (a.product) run->lines.push_back({*a.product, run->codes[i].second});
+          if (auto next = weakStep.lock()) (*next)(i + 1);
+        });
+      };
+      pendingScan = step;
+      (*step)(0);
     };
     return s;
   }
@@ -93,7 +114,7 @@ class SalesFixture : public BusinessFixture {
   // The newest sheet or dialog over the host, once its entrance has ended.
   OverlayRoute* topRoute() {
     OverlayRoute* route = nullptr;
-    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); }, 3000);
+    waitUntil([&] { return (route = OverlayRoute::topOf(&host)) && !route->isAnimating(); });
     return route;
   }
   static QAbstractButton* button(QWidget* root, const QString& textOrName) {
@@ -110,6 +131,7 @@ class SalesFixture : public BusinessFixture {
   std::unique_ptr<FeatureProviders> providers;
   std::vector<std::pair<QString, double>> scanned;  // what the scanner answers: (barcode, quantity)
   std::vector<ScannedCartItem> scannedProducts;      // answered as they are, before any code
+  std::shared_ptr<std::function<void(std::size_t)>> pendingScan;  // keeps a scan's lookups going
   bool withBusiness = true;
 };
 

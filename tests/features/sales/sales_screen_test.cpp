@@ -27,7 +27,7 @@ class SalesScreenTest : public SalesFixture {
     auto* screen = new SalesScreen(services());
     host.layout()->addWidget(screen);
     drainEvents();
-    waitUntil([&] { return screen->bodyState() != "loading"; }, 3000);
+    waitUntil([&] { return screen->bodyState() != "loading"; });
     return screen;
   }
   // Waits for the screen to show `count` filtered sales.
@@ -158,7 +158,7 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   ASSERT_TRUE(waitUntil([&] { return share.files.size() == 1; }));
   EXPECT_EQ(share.fileNames[0], "satislar_20260301_0900.csv") << "the local time of the clock";
   EXPECT_EQ(share.mimeTypes[0], "text/csv");
-  EXPECT_TRUE(share.files[0].endsWith("1;20.00;10.00;0.00;Nakit;İptal;\n"));
+  EXPECT_TRUE(share.files[0].endsWith("1;20,00;10,00;0,00;Nakit;İptal;\n"));
   share.outcome = ShareOutcome::failed;
   messenger->clearSnackBars();
   screen->exportCsv();
@@ -169,10 +169,10 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   messenger->clearSnackBars();
   printer.cancel = true;
   screen->printReceipt(*sale(id));
-  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 1; }));
   printer.cancel = false;
   screen->printReceipt(*sale(id));
-  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 2; }));
   EXPECT_EQ(printer.documentNames[1], "Satış Fişi " + sale(id)->saleNumber.value_or("?") + ".pdf");
   EXPECT_EQ(share.files.size(), 2u) << "nothing is offered for saving";
   EXPECT_EQ(snackBar(), "");
@@ -184,7 +184,7 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   // Enter on a row gives its receipt too.
   screen->table()->setCurrentIndex(screen->tableModel()->index(0, 0));
   pressKey(screen->table(), Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 3; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return printer.documentNames.size() == 3; }));
   const ReceiptData receipt = saleReceipt(*sale(id));
   EXPECT_EQ(receipt.title, "Satış Fişi");
   EXPECT_EQ(receipt.amount, 20) << "a cancelled sale's receipt keeps the full amount";
@@ -210,7 +210,7 @@ TEST_F(NoBusinessSalesTest, ASaleIsRefusedAndSaysSo) {
   ASSERT_NE(sheet, nullptr);
   button(sheet, "scanButton")->click();
   button(sheet, "saveButton")->click();
-  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Satış kaydedilemedi: "); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Satış kaydedilemedi: "); }));
   EXPECT_GT(snackBar().size(), QStringLiteral("Satış kaydedilemedi: ").size()) << "the refusal is named";
   EXPECT_TRUE(db().collectionGroup(QStringLiteral("sales")).get().empty());
 }

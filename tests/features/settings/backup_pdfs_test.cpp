@@ -4,7 +4,10 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <algorithm>
 
+#include "features/customers/ledger_fixture.h"
+#include "features/products/data/product_repository.h"
 #include "pdf_text.h"
 
 using namespace zentrova;
@@ -67,7 +70,7 @@ TEST(BackupPdfs, LongTablesRepeatTheirHeaderAndValuesTakeTheirForms) {
   EXPECT_TRUE(all.contains("Müşteriler (120)"));
   EXPECT_TRUE(all.contains("₺15,00"));
   EXPECT_TRUE(all.contains("Tamir ₺0,00 —"));
-  EXPECT_TRUE(all.contains("Peynir ₺12,00 2.50"));
+  EXPECT_TRUE(all.contains("Peynir ₺12,00 2,50"));
   EXPECT_EQ(pdf.imageCount(), 1);
 }
 
@@ -90,7 +93,7 @@ TEST(BackupPdfs, DetailedStatementSplitsItemsAndNotesCustomersWithoutEntries) {
   const QString all = squeeze(pdf.text());
   EXPECT_TRUE(all.contains("Detaylı Müşteri Dökümü"));
   EXPECT_TRUE(all.contains("Ali Bakiye: ₺15,00"));
-  EXPECT_TRUE(all.contains("Kumaş 1.50 ₺10,00 ₺15,00"));
+  EXPECT_TRUE(all.contains("Kumaş 1,50 ₺10,00 ₺15,00"));
   EXPECT_TRUE(all.contains("Berk"));
   EXPECT_TRUE(all.contains("Bakiye: ₺0,00"));
   EXPECT_TRUE(all.contains("Bu müşteriye ait hareket yok."));
@@ -156,4 +159,51 @@ TEST(BackupPdfs, DetailedStatementKeepsHeadingsWithTablesNamesContinuationsAndNu
   }
   EXPECT_EQ(headings, 40) << "each customer's heading once";
   EXPECT_GE(continuations, 3);
+}
+
+namespace {
+
+// Where each name first appears in `text`; the names must all be there.
+std::vector<qsizetype> placesOf(const QString& text, const QStringList& names) {
+  std::vector<qsizetype> at;
+  for (const QString& n : names) {
+    at.push_back(text.indexOf(n));
+    EXPECT_GE(at.back(), 0) << n.toStdString();
+  }
+  return at;
+}
+
+class BackupOrderTest : public zentrova::testing::LedgerFixture {};
+
+}  // namespace
+
+// The backup lists customers and products as the screen hands them over, read through the
+// stores' lists: in the Turkish alphabet (Ç after C, Ö after O, Ş after S, I before İ), not
+// by code point, which would put every Ç, Ö, Ş and İ after Z.
+TEST_F(BackupOrderTest, NamesInTheTurkishAlphabet) {
+  const QStringList customerNames{"Zeynep Ak", "Abdullah Yılmaz", "İbrahim Kara", "Abdullah Şahin",
+                                  "Işık Demir",  "Abdullah Öz",     "Cem Ak",       "Abdullah Çelik", "Ömer Ek"};
+  for (int i = 0; i < customerNames.size(); ++i) putCustomer(QStringLiteral("c%1").arg(i), customerNames[i], 0);
+  const QStringList productNames{"Üzüm", "Şeker", "Sabun", "Ekmek", "Çay"};
+  for (int i = 0; i < productNames.size(); ++i) putProduct(QStringLiteral("p%1").arg(i), productNames[i], 1);
+  ProductRepository products(*db, kBusiness);
+  auto customers = repo.watchCustomers();
+  auto goods = products.watchProducts();
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] {
+    return customers->get().hasData() && customers->get().value().size() == customerNames.size() &&
+           goods->get().hasData() && goods->get().value().size() == 5;
+  }));
+  const QStringList expectedCustomers{"Abdullah Çelik", "Abdullah Öz", "Abdullah Şahin", "Abdullah Yılmaz", "Cem Ak",
+                                      "Işık Demir",     "İbrahim Kara", "Ömer Ek",       "Zeynep Ak"};
+  const QStringList expectedProducts{"Çay", "Ekmek", "Sabun", "Şeker", "Üzüm"};
+
+  const QString list = squeeze(PdfText(buildCustomerListPdf(customers->get().value(), context())).text());
+  const QString full =
+      squeeze(PdfText(buildBackupPdf(customers->get().value(), goods->get().value(), {}, {}, context())).text());
+  for (const QString* text : {&list, &full}) {
+    const auto at = placesOf(*text, expectedCustomers);
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text->toStdString();
+  }
+  const auto at = placesOf(full.mid(full.indexOf(QStringLiteral("Ürünler ("))), expectedProducts);
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << full.toStdString();
 }

@@ -40,7 +40,7 @@ TEST_F(DataTransferScreensTest, FullBackupIsNamedByTheClockAndHoldsEverySheet) {
   auto* screen = show(new DataBackupScreen(transfer()));
   screen->exportExcel();
   EXPECT_TRUE(screen->isBusy());
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   ASSERT_EQ(shared().files.size(), 1);
   EXPECT_EQ(shared().fileNames[0], "veresiye_yedek_20260303_1405.xlsx");
   const xlsx::XlsxWorkbook book = xlsx::readXlsx(shared().files[0]);
@@ -50,7 +50,7 @@ TEST_F(DataTransferScreensTest, FullBackupIsNamedByTheClockAndHoldsEverySheet) {
   EXPECT_EQ(book.sheets[2].rows.size(), 2u);
 
   screen->exportPdf();
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   ASSERT_EQ(shared().files.size(), 2);
   EXPECT_EQ(shared().fileNames[1], "veresiye_yedek_20260303_1405.pdf");
   EXPECT_TRUE(shared().files[1].startsWith("%PDF"));
@@ -78,7 +78,7 @@ TEST_F(DataTransferScreensTest, ChosenCustomersLimitTheDetailedExportAndNoneDisa
   screen->setChosen({a, b, gone});
   EXPECT_TRUE(screen->excelButton()->isEnabled());
   screen->exportExcel();
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   ASSERT_EQ(shared().files.size(), 1);
   EXPECT_TRUE(shared().fileNames[0].startsWith("musteri_detay_"));
   const xlsx::XlsxWorkbook book = xlsx::readXlsx(shared().files[0]);
@@ -99,7 +99,7 @@ TEST_F(DataTransferScreensTest, ImportReadsPreviewsAndAddsEveryRow) {
   f.close();
   auto* screen = show(new DataImportScreen(transfer(path)));
   screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 300 && !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 300 && !screen->isBusy(); }));
   EXPECT_EQ(screen->fileLine(), "liste.xlsx — 300 satır bulundu (300 geçerli)");
   EXPECT_EQ(screen->importButton()->text(), "300 Kaydı İçe Aktar");
   screen->startImport();
@@ -107,6 +107,50 @@ TEST_F(DataTransferScreensTest, ImportReadsPreviewsAndAddsEveryRow) {
   EXPECT_EQ(screen->resultMessage(), "300 kayıt başarıyla eklendi.");
   EXPECT_EQ(screen->rowCount(), 0);
   EXPECT_EQ(db().collection(business() + "/customers").get().size(), 300u);
+}
+
+// Values no form would take, in a workbook: the import writes the rows within bounds, counts
+// the others, and skips a barcode that is already there.
+TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWritten) {
+  xlsx::XlsxWriter w;
+  w.addSheet("Ürünler");
+  w.writeHeaderRow({"Ad", "Fiyat", "Stok", "Birim", "Kategori", "Barkod"});
+  struct Row {
+    const char* name;
+    double price, stock;
+    const char* barcode;
+  };
+  const std::vector<Row> rows{
+      {"Eksi Fiyat", -50, 1, ""},        {"Eksi Stok", 1, -3, ""},     {"Dev Stok", 1, 1e300, ""},
+      {"Dev Fiyat", 1e13, 1, ""},        {"Çay", 12.5, 10, "8690000000012"},
+      {"Çay Yine", 13, 1, "8690000000012"}, {"Sabun", 20, 3, ""},
+  };
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    w.writeText(i + 1, 0, QString::fromUtf8(rows[i].name));
+    w.writeNumber(i + 1, 1, rows[i].price);
+    w.writeNumber(i + 1, 2, rows[i].stock);
+    if (*rows[i].barcode) w.writeText(i + 1, 5, QString::fromUtf8(rows[i].barcode));
+  }
+  const QString path = dir.file("urunler.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(w.save());
+  f.close();
+  auto* screen = show(new DataImportScreen(transfer(path)));
+  screen->setKind(ImportKind::product);
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 7 && !screen->isBusy(); }, 10000));
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  EXPECT_EQ(screen->resultMessage(), "2 kayıt eklendi, 4 kayıt eklenemedi. 1 ürün zaten kayıtlı, atlandı.");
+  QStringList names;
+  for (const auto& d : db().collection(business() + "/products").get()) {
+    const Product p = Product::fromDocument(d);
+    names << p.name;
+    EXPECT_TRUE(p.price >= 0 && p.price <= 1e12 && p.stock >= 0 && p.stock <= 1e12) << p.name.toStdString();
+  }
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Sabun", "Çay"}));
 }
 
 TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRead) {
@@ -117,7 +161,7 @@ TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRe
   f.close();
   auto* screen = show(new DataImportScreen(transfer(path)));
   screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya okunamadı: "); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Dosya okunamadı: "); }));
   EXPECT_FALSE(screen->isBusy());
   EXPECT_EQ(screen->rowCount(), 0);
   EXPECT_FALSE(screen->importButton()->isVisible());

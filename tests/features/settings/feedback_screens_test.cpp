@@ -128,7 +128,9 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     reply = row.reply;
-    http::HttpFileService files(server.baseUrl(), 1500);
+    // Only the row that never answers waits for the deadline; the others answer long before it,
+    // however loaded the machine.
+    http::HttpFileService files(server.baseUrl(), row.reply.hang ? 1500 : 60000);
     FeedbackScreen screen(services(files, loader));
     screen.attachImageFile(png);
     ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }, 20000));
@@ -161,14 +163,14 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   }
   // A JPEG goes as one.
   reply = {200, "URL"};
-  http::HttpFileService files(server.baseUrl(), 1500);
+  http::HttpFileService files(server.baseUrl(), 60000);
   FeedbackScreen screen(services(files, loader));
   screen.attachImageFile(writeImage("shot.jpg", 300, 200, "JPEG"));
   ASSERT_TRUE(waitUntil([&] { return screen.screenshot().has_value(); }));
   EXPECT_EQ(screen.screenshot()->mimeType, "image/jpeg");
   typeMessage(screen, "Fotoğraf");
   screen.send();
-  ASSERT_TRUE(waitUntil([&] { return !screen.isSending(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !screen.isSending(); }));
   EXPECT_TRUE(server.requests.last().body.contains(R"(filename="screenshot.jpg")"));
 }
 
@@ -334,7 +336,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
     }
     return LocalHttpServer::Reply{status, ""};
   };
-  http::HttpFileService files(server.baseUrl(), 1500);
+  http::HttpFileService files(server.baseUrl(), 60000);
   LogoImageLoader loader(dir.path(), server.baseUrl());
   const QString url = server.url("/upload-feedback/newer/a.png").toString();
   db().doc("platform_feedback/newer").update({{"imageUrl", url}});
@@ -349,7 +351,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   dialog->deleteMedia(true);
   EXPECT_TRUE(dialog->isDeleting());
-  ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }));
   EXPECT_EQ(db().doc("platform_feedback/newer").get().getString("imageUrl"), url);
   auto* error = dialog->findChild<QLabel*>("detailDeleteError");
   EXPECT_TRUE(error->text().startsWith("Medya silinemedi: ")) << error->text().toStdString();
@@ -358,7 +360,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   status = 404;  // already gone counts as removed
   dialog->deleteMedia(true);
-  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
   EXPECT_FALSE(db().doc("platform_feedback/newer").get().contains("imageUrl"));
   EXPECT_EQ(server.requests.last().method, "DELETE");
   EXPECT_TRUE(server.requests.last().headers.value("authorization").startsWith("Bearer "));

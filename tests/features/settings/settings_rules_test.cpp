@@ -90,7 +90,7 @@ TEST(SettingsRulesTest, HeaderCardAndPreviewTexts) {
   BusinessProfile q;
   EXPECT_EQ(profilePreviewName(q), "İşletme Adı");
   q.businessName = "istanbul kırtasiye";
-  EXPECT_EQ(profilePreviewName(q), "ISTANBUL KIRTASIYE");
+  EXPECT_EQ(profilePreviewName(q), "İSTANBUL KIRTASİYE") << "upper case the Turkish way";
   q.taxOffice = "Kadıköy";
   EXPECT_EQ(profilePreviewTaxLine(q), "Kadıköy V.D.");
   q.taxId = "1234567890";

@@ -54,7 +54,7 @@ class SettingsScreenTest : public ::testing::Test {
     const QString uid = app->authRepository().signUpWithEmail("sahip@example.com", "gizli-123").user.uid();
     db().doc("businesses/123456/members/" + uid).set({{"role", "owner"}, {"status", "active"}, {"name", "Sahip"}});
     db().doc("userBusinesses/" + uid + "/memberships/123456").set({{"role", "owner"}});
-    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == QString("123456"); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return providers->businessId() == QString("123456"); }));
   }
 
   docstore::Database& db() { return app->database(); }

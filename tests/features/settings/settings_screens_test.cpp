@@ -285,13 +285,13 @@ TEST_F(SettingsScreenTest, LogoUploadUpdatesTheHubOrLeavesTheLogoOnFailure) {
   status = 500;
   screen->uploadLogo(pngOf({300, 300}, Qt::red));
   ASSERT_NE(screen->waitingDialog(), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !screen->waitingDialog() || !screen->waitingDialog()->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->waitingDialog() || !screen->waitingDialog()->isVisible(); }));
   EXPECT_EQ(settingsDoc(db()).getString("logoUrl"), "https://old.example/logo.png");
 
   status = 200;
   screen->uploadLogo(pngOf({300, 300}, Qt::red));
-  ASSERT_TRUE(waitUntil([&] { return hub->headerData().logoUrl == QString("https://files.example/logo-1.png"); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return !screen->waitingDialog() || !screen->waitingDialog()->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return hub->headerData().logoUrl == QString("https://files.example/logo-1.png"); }));
+  ASSERT_TRUE(waitUntil([&] { return !screen->waitingDialog() || !screen->waitingDialog()->isVisible(); }));
 
   // A picked file that is no picture, and a cancelled picker, upload nothing.
   const int before = static_cast<int>(server.requests.size());
@@ -358,7 +358,7 @@ TEST_F(SettingsScreenTest, BankAccountsDefaultsAndValidation) {
   signInOwner();
   db().doc("businesses/123456/settings/business").set({{"bankName", "Ziraat"}, {"iban", "TR01"}});
   auto* screen = show(new BankInfoScreen(services()));
-  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }));
   EXPECT_EQ(screen->summaryDefault()->fullText(), "Ziraat");
 
   screen->openAccountDialog();
@@ -507,7 +507,7 @@ TEST_F(SettingsScreenTest, ABegunSeriesSaysWhereItContinues) {
 TEST_F(SettingsScreenTest, WhatsappSeedsFiltersAndEdits) {
   signInOwner();
   auto* screen = show(new WhatsappSettingsScreen(services()));
-  ASSERT_TRUE(waitUntil([&] { return screen->shownNames().size() == 6; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return screen->shownNames().size() == 6; }));
   EXPECT_EQ(screen->shownNames().last(), "Ödeme Alındı");
   screen->searchField()->setText("merhaba");
   EXPECT_TRUE(screen->shownNames().isEmpty());

@@ -1,6 +1,9 @@
 #include "features/staff/presentation/staff_account_sheets.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "features/staff/presentation/widgets/staff_widgets.h"
@@ -12,6 +15,14 @@ using zentrova::testing::StaffScreenTest;
 namespace {
 
 using StaffAccountSheetsTest = StaffScreenTest;
+
+// Types `text` into `field` key by key, as a keyboard would.
+void typeInto(QLineEdit* field, const QString& text) {
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(field, &press);
+  }
+}
 
 std::vector<QString> ticked(PermissionsEditor* editor) {
   std::vector<QString> keys;
@@ -71,6 +82,37 @@ TEST_F(StaffAccountSheetsTest, TheAddSheetChecksItsFieldsAndHandsOnTrimmedValues
   submitted.reset();
   sheet.submit();
   EXPECT_FALSE(submitted) << "a second submit is ignored while busy";
+}
+
+// The name's words start with a capital as the user types, the Turkish way, with the cursor
+// where it was; what the program sets is left as it is.
+TEST_F(StaffAccountSheetsTest, TheNameIsCapitalisedTheTurkishWayAsTyped) {
+  const struct {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"ayşe yılmaz", "Ayşe Yılmaz"},
+      {"ismail ışık", "İsmail Işık"},
+      {"çağrı öztürk-şen", "Çağrı Öztürk-Şen"},
+      {"ali'nin dükkanı", "Ali'nin Dükkanı"},
+      {"İBRAHİM", "İBRAHİM"},
+  };
+  for (const auto& c : cases) {
+    AddStaffSheet sheet([](AddStaffSheet*, const NewStaffInput&) {});
+    QLineEdit* input = sheet.nameField()->input();
+    typeInto(input, QString::fromUtf8(c.typed));
+    EXPECT_EQ(input->text(), QString::fromUtf8(c.shown)) << c.typed;
+    EXPECT_EQ(input->cursorPosition(), input->text().size()) << c.typed;
+  }
+  AddStaffSheet sheet([](AddStaffSheet*, const NewStaffInput&) {});
+  QLineEdit* input = sheet.nameField()->input();
+  typeInto(input, "veli");
+  input->setCursorPosition(0);
+  typeInto(input, "ali ");
+  EXPECT_EQ(input->text(), "Ali Veli");
+  EXPECT_EQ(input->cursorPosition(), 4) << "typing in the middle keeps the cursor there";
+  sheet.nameField()->setText("ayşe");
+  EXPECT_EQ(input->text(), "ayşe");
 }
 
 TEST_F(StaffAccountSheetsTest, TheRoleSheetLeavesKeysItDoesNotTouchAbsent) {

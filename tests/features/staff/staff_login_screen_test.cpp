@@ -101,7 +101,7 @@ TEST_F(StaffLoginScreenTest, ASignInGoesToTheFirstPermittedPathAndARefusalReache
   EXPECT_TRUE(screen->isBusy());
   EXPECT_FALSE(screen->signInButton()->isEnabled());
   EXPECT_FALSE(screen->changeButton()->isEnabled());
-  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
   EXPECT_EQ(snackBar(), "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı");
   EXPECT_EQ(screen->phoneField()->text(), "0555 111 22 33") << "the fields keep their contents";
   EXPECT_TRUE(gone.empty());
@@ -109,7 +109,7 @@ TEST_F(StaffLoginScreenTest, ASignInGoesToTheFirstPermittedPathAndARefusalReache
   messenger->clearSnackBars();
   screen->passwordField()->setText("parola1");
   screen->signIn();
-  ASSERT_TRUE(waitUntil([&] { return !gone.empty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !gone.empty(); }));
   EXPECT_EQ(gone, std::vector<QString>{"/staff-customers"});
   EXPECT_TRUE(screen->isBusy()) << "busy stays while the page leaves";
   const auto& profile = session->activeStaffProfile()->get();
@@ -126,7 +126,7 @@ TEST_F(StaffLoginScreenTest, ARefusalArrivingAfterTheRouterReplacedThePageStillR
   screen->passwordField()->setText("yanlis-sifre");
   screen->signIn();
   delete screen;  // what the router does when it shows the splash
-  ASSERT_TRUE(waitUntil([&] { return !session->staffSignInPending()->get() && !snackBar().isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !session->staffSignInPending()->get() && !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı");
 }
 

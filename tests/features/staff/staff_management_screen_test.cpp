@@ -33,11 +33,11 @@ class StaffManagementScreenTest : public StaffScreenTest {
     return waitUntil([&] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       return widget.isNull();
-    }, 3000);
+    });
   }
 
   void waitForRows(StaffManagementScreen* screen, int n) {
-    ASSERT_TRUE(waitUntil([&] { return screen->rowSubtitles().size() == n; }, 3000))
+    ASSERT_TRUE(waitUntil([&] { return screen->rowSubtitles().size() == n; }))
         << screen->rowSubtitles().join(" | ").toStdString();
   }
 
@@ -154,7 +154,7 @@ TEST_F(StaffManagementScreenTest, ClosingTheScreenWhileAMemberIsBeingAddedLeaves
   sheet->submit();
   ASSERT_TRUE(sheet->isBusy());
   delete screen.data();  // the password work is still on its worker
-  ASSERT_TRUE(waitUntil([&] { return session->staffAccessList()->get().value().size() == 1; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return session->staffAccessList()->get().value().size() == 1; }));
   drainEvents();
   EXPECT_EQ(snackBar(), "") << "no answer reaches the closed screen";
   ASSERT_TRUE(sheet);
@@ -177,7 +177,7 @@ TEST_F(StaffManagementScreenTest, APhoneInUseIsExplainedAndARemovedMemberCanBeBr
     sheet->phoneField()->setText("0555 111 22 33");
     sheet->passwordField()->setText(password);
     sheet->submit();
-    EXPECT_TRUE(waitUntil([&] { return !sheet->isBusy(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
     return sheet;
   };
 

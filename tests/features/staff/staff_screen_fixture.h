@@ -63,8 +63,7 @@ class StaffScreenTest : public BusinessFixture {
         [&] {
           const auto& id = session->staffBusinessId()->get();
           return id.hasData() && id.value() == "123456" && session->staffAccessList()->get().hasData();
-        },
-        5000));
+        }));
   }
 
   QString addStaff(const QString& name, const PermissionMap& permissions, const QString& phone,

@@ -5,11 +5,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
+#include <QSemaphore>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
 
 #include "platform/camera/barcode_decoder.h"
 #include "platform/camera/camera_scanner_backend.h"
 #include "platform/camera/image_file_scanner_backend.h"
+#include "barcode_labels.h"
 #include "platform/config/app_config.h"
 #include "test_support.h"
 
@@ -73,14 +80,135 @@ TEST(BarcodeDecoder, LinearCodeBesideQrDoesNotCrash) {
 struct Recorder {
   QStringList codes;
   int frames = 0;
+  QSize lastFrame;
   QList<ScannerFailure> failures;
+  QStringList notices;
   ScannerBackend::Handlers handlers() {
-    return {[this](const QImage&) { ++frames; }, [this](const QStringList& c) { codes.push_back(c.first()); },
-            [this](const ScannerFailure& f) { failures.push_back(f); }};
+    return {[this](const QImage& f) {
+              ++frames;
+              lastFrame = f.size();
+            },
+            [this](const QStringList& c) { codes.push_back(c.first()); },
+            [this](const ScannerFailure& f) { failures.push_back(f); },
+            [this](const QString& n) { notices.push_back(n); }};
   }
 };
 
-TEST(ImageFileScannerBackend, PlaysFilesInNameOrderSkippingBrokenOnes) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+quint32 crc32(const QByteArray& data) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char ch : data) {
+    crc ^= static_cast<quint8>(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The first bytes of a PNG that claims `width` × `height` grey pixels: what a picture bomb
+// shows a reader before any pixel.
+QByteArray pngHeaderClaiming(quint32 width, quint32 height) {
+  QByteArray ihdr("IHDR");
+  char be[4];
+  qToBigEndian(width, be);
+  ihdr.append(be, 4);
+  qToBigEndian(height, be);
+  ihdr.append(be, 4);
+  ihdr.append("\x08\x00\x00\x00\x00", 5);
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  for (const QByteArray& chunk : {ihdr, QByteArray("IDAT"), QByteArray("IEND")}) {
+    qToBigEndian(quint32(chunk.size() - 4), be);
+    png.append(be, 4);
+    png.append(chunk);
+    qToBigEndian(crc32(chunk), be);
+    png.append(be, 4);
+  }
+  return png;
+}
+
+bool savePhoto(const QString& path, const std::string& code) {
+  return testing::savePhoto48Mp(path, ZXing::BarcodeFormat::EAN13, code);
+}
+
+TEST(StillImage, ReadsAScaledCopyAndNamesWhatItCannotRead) {
+  testing::TempDir dir;
+  ASSERT_TRUE(savePhoto(dir.file("photo.jpg"), "0012345678905"));
+  const StillImage photo = readStillImage(dir.file("photo.jpg"));
+  EXPECT_TRUE(photo.problem.isEmpty());
+  EXPECT_EQ(photo.picture.size(), QSize(4000, 3000));
+  // The label's bars are a blur at a frame's width; the still reader looks again closer.
+  EXPECT_TRUE(decodeBarcodes(photo.picture).isEmpty());
+  EXPECT_EQ(decodeStillImage(photo.picture), QStringList{"0012345678905"});
+
+  QFile whole(dir.file("photo.jpg"));
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray jpeg = whole.readAll();
+  struct Case {
+    const char* file;
+    QByteArray bytes;
+    const char* says;
+  };
+  for (const Case& c : {Case{"cut.jpg", jpeg.left(100), "\"cut.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil."},
+                        Case{"notes.png", "not an image", "\"notes.png\" okunamadı: dosya bozuk ya da bir görüntü değil."},
+                        Case{"empty.jpg", {}, "\"empty.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil."},
+                        Case{"bomb.png", pngHeaderClaiming(20000, 20000), "\"bomb.png\" okunamadı: görüntü çok büyük."}}) {
+    writeBytes(dir.file(c.file), c.bytes);
+    const StillImage read = readStillImage(dir.file(c.file));
+    EXPECT_TRUE(read.picture.isNull()) << c.file;
+    EXPECT_EQ(read.problem, QString::fromUtf8(c.says)) << c.file;
+  }
+}
+
+// The photo is read and decoded on a worker: while the worker holds it the GUI thread's loop
+// keeps turning, and the code arrives after. Files that cannot be read are named, and the
+// folder plays on.
+TEST(ImageFileScannerBackend, ReadsALargePhotoOffTheGuiThreadAndNamesUnreadableFiles) {
+  testing::TempDir dir;
+  ASSERT_TRUE(savePhoto(dir.file("1-photo.jpg"), "0012345678905"));
+  writeBytes(dir.file("2-cut.jpg"), QByteArray("\xFF\xD8\xFF\xE0", 4));
+  ASSERT_TRUE(onFrame(barcodeImage(ZXing::BarcodeFormat::Code128, "KOD-7", 400, 140)).save(dir.file("3-label.png")));
+
+  QMutex mutex;
+  QList<QThread*> readers;
+  QSemaphore entered, gate;
+  const auto unblock = qScopeGuard([&] { gate.release(); });  // a failed check must not strand the worker
+  ImageFileScannerBackend backend(dir.path());
+  backend.setWorkerHook([&](const QString& path) {
+    {
+      const QMutexLocker lock(&mutex);
+      readers << QThread::currentThread();
+    }
+    if (path.endsWith("1-photo.jpg")) {
+      entered.release();
+      gate.acquire();
+    }
+  });
+  Recorder r;
+  backend.setHandlers(r.handlers());
+  backend.start(ScannerFacing::back, false);
+  ASSERT_TRUE(testing::waitUntil([&] { return entered.available() == 1; }, 5000));
+  EXPECT_TRUE(backend.isReading());
+  bool turned = false;
+  QTimer::singleShot(0, [&] { turned = true; });
+  EXPECT_TRUE(testing::waitUntil([&] { return turned; }));
+  EXPECT_EQ(r.frames, 0);
+  gate.release();
+
+  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }, 60000));
+  EXPECT_EQ(r.codes, (QStringList{"0012345678905", "KOD-7"}));
+  EXPECT_EQ(r.frames, 2);
+  EXPECT_EQ(r.notices, QStringList{"\"2-cut.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil."});
+  EXPECT_TRUE(r.failures.isEmpty());
+  const QMutexLocker lock(&mutex);
+  ASSERT_EQ(readers.size(), 3);
+  for (QThread* t : readers) EXPECT_NE(t, QThread::currentThread());
+}
+
+TEST(ImageFileScannerBackend, PlaysFilesInNameOrderPassingOverBrokenOnes) {
   testing::TempDir dir;
   ASSERT_TRUE(barcodeImage(ZXing::BarcodeFormat::EAN13, "8690000000029", 400, 160).save(dir.file("1.png")));
   QFile broken(dir.file("2.png"));
@@ -92,10 +220,11 @@ TEST(ImageFileScannerBackend, PlaysFilesInNameOrderSkippingBrokenOnes) {
   Recorder r;
   backend.setHandlers(r.handlers());
   backend.start(ScannerFacing::back, false);
-  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return r.codes.size() == 2; }));
   EXPECT_EQ(r.codes, (QStringList{"8690000000029", "KOD-7"}));
   EXPECT_EQ(r.frames, 2);
   EXPECT_TRUE(r.failures.isEmpty());
+  EXPECT_EQ(r.notices, QStringList{"\"2.png\" okunamadı: dosya bozuk ya da bir görüntü değil."});
 }
 
 TEST(ImageFileScannerBackend, NothingArrivesAfterStop) {
@@ -133,7 +262,7 @@ TEST(ImageFileScannerBackend, AFolderWithoutAnImageIsAFailure) {
     Recorder r;
     backend.setHandlers(r.handlers());
     backend.start(ScannerFacing::back, false);
-    ASSERT_TRUE(testing::waitUntil([&] { return !r.failures.isEmpty(); }, 3000)) << c.name;
+    ASSERT_TRUE(testing::waitUntil([&] { return !r.failures.isEmpty(); })) << c.name;
     EXPECT_EQ(r.failures.size(), 1) << c.name;
     EXPECT_EQ(r.failures[0].detail, "Görüntü klasöründe okunabilir görüntü yok") << c.name;
     EXPECT_EQ(r.frames, 0) << c.name;
@@ -148,7 +277,7 @@ TEST(FrameDecoder, OneInFlightNewestWins) {
   EXPECT_TRUE(decoder.inFlight());
   decoder.submit(barcodeImage(ZXing::BarcodeFormat::Code128, "second", 400, 140));
   decoder.submit(barcodeImage(ZXing::BarcodeFormat::Code128, "third", 400, 140));
-  ASSERT_TRUE(testing::waitUntil([&] { return got.size() == 2; }, 3000));
+  ASSERT_TRUE(testing::waitUntil([&] { return got.size() == 2; }));
   EXPECT_EQ(got, (QStringList{"first", "third"}));
 }
 

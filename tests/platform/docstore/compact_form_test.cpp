@@ -42,6 +42,61 @@ TEST(CompactFormTest, EveryValueSurvivesAndFieldsReadAlone) {
   }
 }
 
+// Every value read in place, and every element of arrays and maps inside, equals its decoded
+// form; names not in the map read as missing, a stored null as null.
+void expectSameInPlace(const CompactMap& fields, const MapValue& m) {
+  for (const auto& [key, value] : m) {
+    SCOPED_TRACE(key.toStdString());
+    const CompactValue v = fields.find(key);
+    ASSERT_FALSE(v.isMissing());
+    EXPECT_EQ(v.type(), value.type());
+    EXPECT_EQ(dump(v.decode()), dump(value));
+    switch (value.type()) {
+      case Value::Type::Boolean: EXPECT_EQ(v.toBool(), value.toBool()); break;
+      case Value::Type::Integer: EXPECT_EQ(v.toInteger(), value.toInteger()); [[fallthrough]];
+      case Value::Type::Double: EXPECT_EQ(v.toDouble(), value.toDouble()); break;
+      case Value::Type::Timestamp: EXPECT_EQ(v.toTimestamp(), value.toTimestamp()); break;
+      case Value::Type::String: EXPECT_EQ(v.toString(), value.toString()); break;
+      case Value::Type::Map: expectSameInPlace(v.toMap(), value.toMap()); break;
+      case Value::Type::Array: {
+        CompactArrayReader elements(v);
+        ASSERT_EQ(elements.size(), value.toArray().size());
+        for (const Value& e : value.toArray()) {
+          const CompactValue read = elements.next();
+          EXPECT_EQ(dump(read.decode()), dump(e));
+          if (e.isMap()) expectSameInPlace(read.toMap(), e.toMap());
+        }
+        EXPECT_TRUE(elements.atEnd());
+        break;
+      }
+      default: break;
+    }
+  }
+  for (const char* absent : {"absent", "aa", "", "zzzz"}) EXPECT_TRUE(fields.find(QString::fromUtf8(absent)).isMissing());
+}
+
+TEST(CompactFormTest, FieldsReadInPlaceEqualTheDecodedOnes) {
+  for (const MapValue& m : samples()) {
+    SCOPED_TRACE(dump(Value(m)));
+    const QByteArray stored = encodeDocument(m);
+    const QByteArray form = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+    expectSameInPlace(CompactMap(form), m);
+    // Asked again, in another order, the same map answers the same (its positions are kept).
+    const CompactMap again(form);
+    for (std::size_t i = m.size(); i-- > 0;) EXPECT_EQ(dump(again.find(m.key(i)).decode()), dump(m.valueAt(i)));
+  }
+  EXPECT_TRUE(CompactMap().find(QStringLiteral("a")).isMissing());
+  EXPECT_TRUE(CompactMap(QByteArray()).find(QStringLiteral("a")).isMissing());
+}
+
+TEST(CompactFormTest, AFieldNameIsOneTextOnEveryThread) {
+  // Records mapped on several threads find their fields by the name's address.
+  const QString here = internFieldName(QStringLiteral("gösterge"));
+  QString there;
+  std::thread([&] { there = internFieldName(QString::fromUtf8("gösterge")); }).join();
+  EXPECT_EQ(here.constData(), there.constData());
+}
+
 TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
   // Every map below has names of its own: the table of shapes fills, and the maps after that
   // carry their names inline. Both kinds read back alike.
@@ -61,6 +116,12 @@ TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
     ASSERT_TRUE(compactField(forms[static_cast<std::size_t>(i)], key, out));
     EXPECT_EQ(out.toInteger(), i);
     EXPECT_FALSE(compactField(forms[static_cast<std::size_t>(i)], "k", out));
+    const CompactMap fields(forms[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(fields.find(key).toInteger(), i);
+    EXPECT_TRUE(fields.find("k").isMissing());
+    CompactArrayReader lines(fields.find("items"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.next().toMap().find("quantity").toDouble(), 2.0);
   }
   EXPECT_GT(forms[69'999].size(), forms[0].size()) << "the last ones spell their names out";
 }

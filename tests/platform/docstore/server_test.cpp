@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "docstore_fixture.h"
+#include "platform/docstore/postgres_backend.h"
 
 namespace zentrova::docstore::testing {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(TwoDevicesTest, ALargeImportReachesTheOtherDeviceWhole) {
   batch.commit();
   for (int i = 0; i < 200; ++i)
     a->doc(QStringLiteral("shops/1/products/q%1").arg(i)).set(MapValue{{"stock", i}});
-  ASSERT_TRUE(waitUntil([&] { return count == 10'200; }, 10000)) << count;
+  ASSERT_TRUE(waitUntil([&] { return count == 10'200; })) << count;
   // A fresh device loads the same.
   auto c = Database::openServer(options("device-c"), clockA);
   EXPECT_EQ(c->collection("shops/1/products").get().size(), 10'200u);
@@ -275,7 +276,7 @@ TEST_F(TwoDevicesTest, ACutConnectionGoesOfflineKeepsTheCacheReconnectsAndCatche
   a->doc("shops/1/customers/c").update(MapValue{{"balance", FieldValue::increment(5.0)}});
   a->doc("shops/1/customers/d").set(MapValue{{"balance", 1.0}});
 
-  ASSERT_TRUE(waitUntil([&] { return b->isOnline() && balances.back() == 15.0; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return b->isOnline() && balances.back() == 15.0; }));
   EXPECT_EQ(states, (std::vector<bool>{false, true}));
   EXPECT_EQ(balances, (std::vector<double>{10.0, 15.0}));
   EXPECT_EQ(b->collection("shops/1/customers").get().size(), 2u);
@@ -313,7 +314,7 @@ TEST_F(TwoDevicesTest, PrunedDeletionsMakeADeviceThatWasAwayTooLongReadEverythin
   server().execute(database, QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM docs WHERE data IS NULL) THEN "
                                             "RAISE 'a deletion was kept'; END IF; END $$"));
 
-  EXPECT_TRUE(waitUntil([&] { return b->isOnline() && listB == "new=3, stays=2" && !goneExists; }, 5000)) << listB;
+  EXPECT_TRUE(waitUntil([&] { return b->isOnline() && listB == "new=3, stays=2" && !goneExists; })) << listB;
   EXPECT_EQ(namesAndNumbers(b->collection("shops/1/customers").get()), "new=3, stays=2");
   EXPECT_FALSE(b->doc("shops/1/customers/gone").get().exists());
   // Back on the feed: later changes arrive one by one again.
@@ -397,8 +398,7 @@ TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {
             if (e.code() != ErrorCode::Unavailable) throw;
             return false;
           }
-        },
-        5000);
+        });
   };
   struct Case {
     const char* name;
@@ -443,13 +443,13 @@ TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {
     for (int i = 0; i < 5; ++i)
       ASSERT_TRUE(writeOnA([&] { a->doc("shops/1/customers/x").update(MapValue{{"n", FieldValue::increment(1)}}); }));
     a->doc("shops/1/customers/y").set(MapValue{{"n", 7}});
-    ASSERT_TRUE(waitUntil([&] { return listA == "x=6, y=7" && listB == "x=6, y=7"; }, 5000)) << listB;
+    ASSERT_TRUE(waitUntil([&] { return listA == "x=6, y=7" && listB == "x=6, y=7"; })) << listB;
 
     c.restore();
-    EXPECT_TRUE(waitUntil([&] { return listA == "x=1" && listB == "x=1"; }, 5000)) << listA << " / " << listB;
+    EXPECT_TRUE(waitUntil([&] { return listA == "x=1" && listB == "x=1"; })) << listA << " / " << listB;
     // The restored store's commits reach both, whatever numbers the devices had seen before.
     ASSERT_TRUE(writeOnA([&] { a->doc("shops/1/customers/z").set(MapValue{{"n", 9}}); }));
-    EXPECT_TRUE(waitUntil([&] { return listB == "x=1, z=9"; }, 5000)) << listB;
+    EXPECT_TRUE(waitUntil([&] { return listB == "x=1, z=9"; })) << listB;
     EXPECT_EQ(namesAndNumbers(b->collection("shops/1/customers").get()), "x=1, z=9");
   }
 }
@@ -468,16 +468,140 @@ TEST_F(ServerRestartTest, BothDevicesGoOfflineAndConvergeAfterARestart) {
   ASSERT_TRUE(waitUntil([&] { return listB.size() == 1; }));
 
   own.stop();
-  ASSERT_TRUE(waitUntil([&] { return !a->isOnline() && !b->isOnline(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !a->isOnline() && !b->isOnline(); }));
   EXPECT_EQ(errorCode([&] { a->doc("shops/1/customers/d").set(MapValue{{"balance", 2.0}}); }), "unavailable");
   EXPECT_EQ(errorCode([&] { (void)a->collection("shops/1/never-read").get(); }), "unavailable");
   EXPECT_EQ(b->collection("shops/1/customers").get().size(), 1u);
 
   own.start();
-  ASSERT_TRUE(waitUntil([&] { return a->isOnline() && b->isOnline(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return a->isOnline() && b->isOnline(); }));
   a->doc("shops/1/customers/d").set(MapValue{{"balance", 2.0}});
   ASSERT_TRUE(waitUntil([&] { return listB.size() == 2; }));
   EXPECT_EQ(a->collection("shops/1/customers").get().size(), 2u);
+}
+
+// A commit whose connection ends after it was sent: the server kept it (the commit waits for a
+// standby that never answers, already stored) or did not (its write waits for a row lock).
+// Either way the device finds out when it is back, tells the user once, and the writes are in
+// the store exactly once, or not at all when what they were made from changed meanwhile.
+class LostCommitTest : public ServerRestartTest {
+ protected:
+  // A connection of the administrator's own that never waits for a standby.
+  struct Admin {
+    explicit Admin(const QString& conninfo)
+        : conn(PQconnectdb((conninfo + " options='-c synchronous_commit=local'").toUtf8().constData())) {}
+    ~Admin() { PQfinish(conn); }
+    std::string run(const QString& sql) {
+      PGresult* r = PQexec(conn, sql.toUtf8().constData());
+      const auto status = PQresultStatus(r);
+      std::string v = status == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0)
+                      : status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK ? ""
+                                                                                 : "error: " + std::string(PQerrorMessage(conn));
+      PQclear(r);
+      return v;
+    }
+    PGconn* conn;
+  };
+  // Whether a commit on a fresh connection now waits for the standby: the setting reached
+  // the server's processes. (A probe left waiting is let go when the setting is reset.)
+  bool commitsWaitForTheStandby(Admin& watcher) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      PGconn* probe = PQconnectdb((own.conninfo(database) + " application_name=probe").toUtf8().constData());
+      PQsendQuery(probe, "CREATE TEMP TABLE probe(a int)");
+      bool waiting = false;
+      for (int i = 0; i < 200 && !waiting; ++i) {
+        waiting = watcher.run("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'probe' AND "
+                              "wait_event = 'SyncRep'") != "0";
+        if (!waiting && PQconsumeInput(probe) && !PQisBusy(probe)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (!waiting) {
+        while (PGresult* r = PQgetResult(probe)) PQclear(r);
+      }
+      PQfinish(probe);
+      if (waiting) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwice) {
+  enum class Stall { standby, rowLock, rowLockAndChanged };
+  struct Case {
+    const char* name;
+    Stall stall;
+    double balance;  // on the server afterwards
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"stored, then the connection ended", Stall::standby, 15.0, "sunucuya ulaşmış ve kaydedilmiş"},
+      {"ended before it was stored", Stall::rowLock, 15.0, "yeniden gönderildi ve kaydedildi"},
+      {"ended before, and what it read changed meanwhile", Stall::rowLockAndChanged, 10.0, "kaydedilemedi"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString shop = QStringLiteral("shops/%1").arg(++round);
+    a->doc(shop + "/customers/c").set(MapValue{{"balance", 10.0}});
+    a->doc(shop + "/customers/r").set(MapValue{{"rate", 1.0}});
+    Admin killer(own.conninfo(database)), locker(own.conninfo(database)), gate(own.conninfo("postgres"));
+    ASSERT_EQ(PQstatus(killer.conn), CONNECTION_OK);
+    const QString waitsOn = c.stall == Stall::standby ? "wait_event = 'SyncRep'" : "wait_event_type = 'Lock'";
+    if (c.stall == Stall::standby) {
+      ASSERT_EQ(killer.run("ALTER SYSTEM SET synchronous_standby_names = 'nobody'"), "");
+      ASSERT_EQ(killer.run("SELECT pg_reload_conf()"), "t");
+      ASSERT_TRUE(commitsWaitForTheStandby(killer));
+    } else {
+      ASSERT_EQ(locker.run("BEGIN"), "");
+      ASSERT_EQ(locker.run("SELECT 1 FROM docs WHERE h = sha256(convert_to('" + shop + "/customers/c', 'UTF8')) FOR UPDATE"),
+                "1");
+    }
+    // Ends device a's connection while its commit waits; nobody connects to the database until
+    // whatever else this case does is done.
+    std::thread cut([&] {
+      const QString waiting = "SELECT pid FROM pg_stat_activity WHERE application_name = 'device-a' AND " + waitsOn;
+      std::string pid;
+      for (int i = 0; i < 3000 && (pid.empty() || pid.rfind("error", 0) == 0); ++i) {
+        pid = killer.run(waiting);
+        if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      gate.run("ALTER DATABASE " + database + " ALLOW_CONNECTIONS false");
+      killer.run(QString::fromStdString("SELECT pg_terminate_backend(" + pid + ")"));
+      killer.run("ALTER SYSTEM RESET synchronous_standby_names");
+      killer.run("SELECT pg_reload_conf()");
+      locker.run("ROLLBACK");
+      if (c.stall == Stall::rowLockAndChanged)
+        killer.run("BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); INSERT INTO docs(parent, id, data) "
+                   "SELECT parent, id, data FROM docs WHERE h = sha256(convert_to('" + shop + "/customers/r', 'UTF8')) "
+                   "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; COMMIT");
+      gate.run("ALTER DATABASE " + database + " ALLOW_CONNECTIONS true");
+    });
+    try {
+      a->runTransaction([&](Transaction& tx) {
+        const double rate = tx.get(a->doc(shop + "/customers/r")).getDouble("rate");
+        const double balance = tx.get(a->doc(shop + "/customers/c")).getDouble("balance");
+        tx.update(a->doc(shop + "/customers/c"), MapValue{{"balance", balance + 5.0 * rate}});
+      });
+      ADD_FAILURE() << "the commit came back";
+    } catch (const DatabaseException& e) {
+      EXPECT_TRUE(PostgresBackend::isLostCommit(e)) << e.what();
+    }
+    cut.join();
+
+    QString notice;
+    ASSERT_TRUE(waitUntil([&] {
+      if (notice.isEmpty()) notice = a->takeCommitNotice();
+      return !notice.isEmpty() && a->isOnline();
+    }, 10000));
+    EXPECT_TRUE(notice.contains(QString::fromUtf8(c.notice))) << notice.toStdString();
+    EXPECT_EQ(a->takeCommitNotice(), QString());
+    auto fresh = open("device-c", clockA);
+    EXPECT_DOUBLE_EQ(fresh->doc(shop + "/customers/c").get().getDouble("balance"), c.balance);
+    EXPECT_TRUE(waitUntil([&] { return a->doc(shop + "/customers/c").get().getDouble("balance") == c.balance; }));
+    // Device a goes on writing as usual.
+    a->doc(shop + "/customers/c").update(MapValue{{"balance", FieldValue::increment(1.0)}});
+    EXPECT_TRUE(waitUntil([&] { return fresh->doc(shop + "/customers/c").get().getDouble("balance") == c.balance + 1.0; }));
+  }
 }
 
 class ServerSetupTest : public ::testing::Test {

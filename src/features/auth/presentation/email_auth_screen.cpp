@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/widgets/word_capitals.h"
 #include "core/utils/error_text.h"
 #include "features/auth/presentation/auth_form_rules.h"
 #include "features/auth/presentation/password_reset.h"
@@ -62,6 +63,8 @@ void EmailAuthScreen::build(const QString& initialEmail) {
 
   fullName_ = new AuthTextField(QStringLiteral("Ad Soyad"), AuthIcon::Person, form);
   businessName_ = new AuthTextField(QStringLiteral("İşletme Adı"), AuthIcon::Store, form);
+  capitalizeWordsAsTyped(fullName_->input());
+  capitalizeWordsAsTyped(businessName_->input());
   email_ = new AuthTextField(QStringLiteral("E-posta"), AuthIcon::Mail, form);
   email_->setText(initialEmail);
   email_->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);

@@ -144,7 +144,7 @@ CollectionMethodSums collectionMethodSums(const LedgerRows& shown) {
 QString collectionsPageRange(const CustomerPage& page, int pageSize, int shown) {
   const int first = page.shownPage * pageSize + 1;
   const int last = std::clamp(page.shownPage * pageSize + pageSize, 0, std::max(0, shown));
-  return QString::number(first) + u'-' + QString::number(last) + QStringLiteral(" / ") + QString::number(shown) +
+  return Formatters::count(first) + u'-' + Formatters::count(last) + QStringLiteral(" / ") + Formatters::count(shown) +
          QStringLiteral(" tahsilat");
 }
 

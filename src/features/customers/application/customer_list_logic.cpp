@@ -159,8 +159,8 @@ QByteArray customersCsv(const CustomerRows& customers) {
     note.replace(u';', u',');
     note.replace(u'\n', u' ');
     csv.text(c.name)
-        .text(c.accountCode.value_or(QString()))
-        .text(c.phone.value_or(QString()))
+        .code(c.accountCode.value_or(QString()))
+        .code(c.phone.value_or(QString()))
         .text(groupOf(c))
         .text(label(c.customerType))
         .number(c.balance, 2)

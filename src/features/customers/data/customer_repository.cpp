@@ -5,6 +5,7 @@
 
 #include "core/data/bulk_add.h"
 #include "core/data/business_scope.h"
+#include "core/utils/formatters.h"
 #include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
 #include "features/customers/data/models/record_reads.h"
@@ -163,7 +164,7 @@ void CustomerRepository::notifyImported(int count) const {
   if (count <= 0) return;
   writeBusinessNotification(*db_, businessId_,
                             {QStringLiteral("newCustomer"), QStringLiteral("Müşteriler İçe Aktarıldı"),
-                             QStringLiteral("%1 müşteri içe aktarıldı").arg(count), std::nullopt});
+                             QStringLiteral("%1 müşteri içe aktarıldı").arg(Formatters::count(count)), std::nullopt});
 }
 
 void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {

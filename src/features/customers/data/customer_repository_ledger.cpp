@@ -247,24 +247,30 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   // Entries of one customer share one copy of its id, which keeps the records small and lets
   // the figures group entries without reading the text. The first list of a large business is
   // mapped on several threads, hence the lock.
+  // Entries of one customer sit in one collection, whose path text the store shares: the id
+  // is found by that text's address, holding the path so the address is not reused.
   struct SharedIds {
     std::mutex mutex;
-    QSet<QString> ids;
+    QHash<const QChar*, std::pair<QString, QString>> byCollection;
   };
   auto shared = std::make_shared<SharedIds>();
   auto mapOne = [db, customerId, shared](const DocumentSnapshot& doc) {
     // "Now" stands in only for a date not yet resolved; reading the clock in local time costs.
-    static const FieldPath kDate(QStringLiteral("date"));
-    Value date;
-    const bool dated = doc.exists() && doc.stored()->field(kDate, date) && date.isTimestamp();
+    static const QString kDate = docstore::internFieldName(QStringLiteral("date"));
+    const bool dated = doc.exists() && doc.fields().find(kDate).type() == docstore::Value::Type::Timestamp;
     const QDateTime now = dated ? QDateTime() : db->clock().now();
     if (customerId) return LedgerTransaction::fromDocument(doc, now, customerId);
-    QString id = LedgerTransaction::parentDocumentId(doc.path()).toString();
+    const QString& parent = doc.parentPath();
+    QString id;
     {
       std::lock_guard<std::mutex> lock(shared->mutex);
-      auto it = shared->ids.constFind(id);
-      if (it == shared->ids.cend()) it = shared->ids.insert(id);
-      id = *it;
+      auto it = shared->byCollection.constFind(parent.constData());
+      if (it == shared->byCollection.cend() || it->first != parent) {
+        // …/{customerId}/transactions
+        const QString own = LedgerTransaction::parentDocumentId(parent + QStringLiteral("/x")).toString();
+        it = shared->byCollection.insert(parent.constData(), {parent, own});
+      }
+      id = it->second;
     }
     return LedgerTransaction::fromDocument(doc, now, id);
   };

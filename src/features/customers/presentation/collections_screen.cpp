@@ -44,6 +44,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
@@ -147,6 +148,9 @@ class CustomerCellDelegate : public QStyledItemDelegate {
     const QRect text = o.rect.adjusted(42, 0, -4, 0);
     p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(p->font()).elidedText(name, Qt::ElideRight, text.width()));
     p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    return {42 + QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString()) + 8, 52};
   }
 };
 
@@ -256,7 +260,13 @@ void CollectionsScreen::build() {
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
   setUpLedgerTable(table_, 52);
-  onViewportResize(table_, [this] { layoutColumns(); });
+  using Fit = TableColumn::Fit;
+  columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
+                                       {CollectionTableModel::Customer, Fit::Fill, 160},
+                                       {CollectionTableModel::Method, Fit::Content, 0, 2},
+                                       {CollectionTableModel::Note, Fit::Fill, 120, 1},
+                                       {CollectionTableModel::Amount, Fit::Content},
+                                       {CollectionTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
   auto* tiles = new LedgerTileList(&collectionMoreRect, lists_);
   list_ = tiles;
@@ -290,6 +300,7 @@ void CollectionsScreen::build() {
 
   side_ = buildSidePanel(content);
   main->addWidget(side_);
+  columns_->yieldSidePanel(side_, main->spacing());
 
   pagination_ = new QWidget(content);
   auto* ph = new QHBoxLayout(pagination_);
@@ -318,6 +329,8 @@ void CollectionsScreen::build() {
 
   addButton_ = new FloatingAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(lists_);
+  addButton_->keepClear(side_);
 }
 
 QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
@@ -379,19 +392,7 @@ void CollectionsScreen::applyLayout() {
 }
 
 void CollectionsScreen::layoutColumns() {
-  const int available = std::max(0, table_->viewport()->width() - 80);
-  const int parts[] = {2, 3, 2, 3, 2};
-  int widths[5];
-  for (int i = 0; i < 5; ++i) widths[i] = available * parts[i] / 12;
-  // The date and its time stay whole: what they need comes from the note column.
-  const int dateNeeds = table_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16;
-  if (widths[0] < dateNeeds) {
-    const int taken = std::min(dateNeeds - widths[0], std::max(0, widths[3] - 60));
-    widths[0] += taken;
-    widths[3] -= taken;
-  }
-  for (int i = 0; i < 5; ++i) table_->horizontalHeader()->resizeSection(i, widths[i]);
-  table_->horizontalHeader()->resizeSection(CollectionTableModel::Actions, 80);
+  if (columns_) columns_->fit();
 }
 
 void CollectionsScreen::scheduleRefresh() {
@@ -432,8 +433,8 @@ void CollectionsScreen::refreshRows() {
   const bool masked = masked_->get();
 
   const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
-  cards_[0]->set(maskedCurrency(masked, figures.total), QString::number(figures.count) + QStringLiteral(" tahsilat"));
-  cards_[1]->set(QString::number(overdueCount_->get()) + QStringLiteral(" müşteri"),
+  cards_[0]->set(maskedCurrency(masked, figures.total), Formatters::count(figures.count) + QStringLiteral(" tahsilat"));
+  cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
                       maskedCurrency(masked, overdueAmount_->get()));
   cards_[2]->set(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
 
@@ -463,6 +464,7 @@ void CollectionsScreen::refreshPage() {
   if (wide_) tableModel_->setRows(shown_, p.first, p.count, masked);
   else tableModel_->setRows({}, 0, 0, masked);
   QPointer<CollectionsScreen> guard(this);
+  const bool statements = mayOpenStatements(services_);
   for (int row = 0; row < tableModel_->rowCount(); ++row) {
     const LedgerTransaction* e = tableModel_->at(row);
     auto* cell = new QWidget(table_);
@@ -471,6 +473,7 @@ void CollectionsScreen::refreshPage() {
     h->setSpacing(0);
     auto* eye = new KitIconButton(Glyph::Visibility, QStringLiteral("Müşteriyi Aç"), true, cell);
     eye->setEnabled(!e->customerId.isEmpty());
+    eye->setVisible(statements);  // a member without the customers section has nowhere to go
     const QString customerId = e->customerId;
     eye->setOnClick([guard, customerId] {
       if (guard) openStatement(guard->services_, customerId);
@@ -488,7 +491,7 @@ void CollectionsScreen::refreshPage() {
   }
   layoutColumns();
   rangeLabel_->setText(collectionsPageRange(p, pageSize_, int(shown_.size())));
-  pageLabel_->setText(QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount));
+  pageLabel_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
   prev_->setEnabled(p.shownPage > 0);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
   pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
@@ -594,7 +597,7 @@ void CollectionsScreen::deleteCollection(const LedgerTransaction& entry) {
   const QString text =
       QStringLiteral("Bu tahsilat çöp kutusuna taşınsın mı? Müşteri bakiyesi bu tahsilatın etkisi geri alınacak şekilde "
                      "güncellenecek. ") +
-      QString::number(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
+      Formatters::count(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
   QPointer<CollectionsScreen> guard(this);
   const QString customerId = entry.customerId;
   const QString id = entry.id;

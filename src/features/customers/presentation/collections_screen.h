@@ -19,6 +19,8 @@ class QTableView;
 
 namespace zentrova {
 
+class TableColumns;
+
 class ActiveFilterChipsRow;
 class AppBar;
 class FilterButton;
@@ -123,6 +125,7 @@ class CollectionsScreen : public QWidget {
   QStackedWidget* lists_ = nullptr;
   QLabel* empty_ = nullptr;
   QTableView* table_ = nullptr;
+  TableColumns* columns_ = nullptr;
   CollectionTableModel* tableModel_ = nullptr;
   QListView* list_ = nullptr;
   CollectionTileModel* tileModel_ = nullptr;

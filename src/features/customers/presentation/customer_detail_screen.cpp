@@ -630,7 +630,7 @@ void CustomerDetailScreen::refreshSummary() {
   };
   if (c.accountCode && !c.accountCode->isEmpty()) chip(Glyph::Badge, *c.accountCode);
   if (c.createdAt) chip(Glyph::PersonAdd, QStringLiteral("Müşteri: ") + Formatters::dateOnly(c.createdAt->toLocalTime()));
-  if (count) chip(Glyph::Receipt, QString::number(*count) + QStringLiteral(" işlem"));
+  if (count) chip(Glyph::Receipt, Formatters::count(*count) + QStringLiteral(" işlem"));
   if (last) chip(Glyph::CalendarMonth, QStringLiteral("Son işlem: ") + Formatters::dateOnly(last->toLocalTime()));
 }
 
@@ -856,7 +856,7 @@ void CustomerDetailScreen::requestDelete(const LedgerTransaction& entry, std::fu
   const QString text = QStringLiteral(
                            "Bu hareket çöp kutusuna taşınsın mı? Bakiye ve (varsa) ürün stokları bu hareketin "
                            "etkisi geri alınacak şekilde güncellenecek. ") +
-                       QString::number(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
+                       Formatters::count(days) + QStringLiteral(" gün içinde çöp kutusundan geri getirilebilir.");
   QPointer<CustomerDetailScreen> guard(this);
   const QString id = entry.id;
   openChoiceDialog(this, QStringLiteral("Hareketi Sil"), text, QStringLiteral("İptal"), QStringLiteral("Sil"), true,

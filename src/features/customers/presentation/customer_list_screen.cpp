@@ -39,6 +39,7 @@
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -212,6 +213,12 @@ class CustomerNameDelegate : public CustomerCellDelegate {
     }
     p->restore();
   }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const QStringList lines = index.data().toString().split(u'\n');
+    const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(lines.value(0));
+    const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(lines.value(1));
+    return {50 + std::max(name, code) + 8, 56};
+  }
 };
 
 // "Durum": the debt pill on its tint, then the eye button that focuses the customer.
@@ -235,6 +242,11 @@ class CustomerStatusDelegate : public CustomerCellDelegate {
     p->drawText(pill, Qt::AlignCenter, text);
     paintGlyph(*p, Glyph::Visibility, QRectF(statusEyeRect(o.rect)).adjusted(2, 2, -2, -2), c.neutralText);
     p->restore();
+  }
+  // The pill, a gap, and the eye button at the right edge.
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const int pill = QFontMetrics(kit::fontPx(o.font, 12, QFont::DemiBold)).horizontalAdvance(index.data().toString()) + 20;
+    return {4 + pill + 8 + 33, 56};
   }
 };
 
@@ -443,11 +455,15 @@ void CustomerListScreen::build() {
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  table_->horizontalHeader()->setSectionResizeMode(CustomerTableModel::Check, QHeaderView::Fixed);
-  table_->horizontalHeader()->resizeSection(CustomerTableModel::Check, 40);
-  table_->horizontalHeader()->setSectionResizeMode(CustomerTableModel::Menu, QHeaderView::Fixed);
-  table_->horizontalHeader()->resizeSection(CustomerTableModel::Menu, 40);
+  using Fit = TableColumn::Fit;
+  tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
+                            {CustomerTableModel::Name, Fit::Fill, 180},
+                            {CustomerTableModel::Group, Fit::Content, 0, 3},
+                            {CustomerTableModel::Phone, Fit::Content},
+                            {CustomerTableModel::Balance, Fit::Content},
+                            {CustomerTableModel::LastEntry, Fit::Content, 0, 2},
+                            {CustomerTableModel::Status, Fit::Content, 0, 1},
+                            {CustomerTableModel::Menu, Fit::Fixed, 40}});
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section == CustomerTableModel::Check) toggleAllOnPage();
@@ -570,6 +586,8 @@ void CustomerListScreen::build() {
 
   auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
   add->attachTo(this);
+  add->keepClear(lists_);
+  add->keepClear(sidePanel_);
   addButton_ = add;
   new WideLayoutWatch(this, [this](bool wide) {
     if (wide == wide_) return;
@@ -601,12 +619,12 @@ void CustomerListScreen::refresh() {
   const bool masked = masked_->get();
   figures_ = customerListFigures(v.value(), todayCollections_->get(), now_());
   statValues_[0]->setText(maskedCurrency(masked, figures_.totalReceivable));
-  statCaptions_[0]->setText(QString::number(figures_.customerCount) + QStringLiteral(" müşteriden"));
-  statValues_[1]->setText(QString::number(figures_.customerCount));
+  statCaptions_[0]->setText(Formatters::count(figures_.customerCount) + QStringLiteral(" müşteriden"));
+  statValues_[1]->setText(Formatters::count(figures_.customerCount));
   statCaptions_[1]->setText(QStringLiteral("Aktif müşteri"));
   statValues_[2]->setText(maskedCurrency(masked, figures_.todayCollections));
   statCaptions_[2]->setText(QStringLiteral("Bugün alınan ödemeler"));
-  statValues_[3]->setText(QString::number(figures_.newThisMonth));
+  statValues_[3]->setText(Formatters::count(figures_.newThisMonth));
   statCaptions_[3]->setText(QStringLiteral("Bu ay"));
   refreshRows();
   refreshLayout();
@@ -620,15 +638,14 @@ void CustomerListScreen::refreshRows() {
   if (wide_) {
     tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), selection_, masked, focused_.value_or(QString()),
                          QColor::fromRgba(kit::colorsOf(table_).scheme->primary));
-    sizeTableColumns();
     cardModel_->setRows({}, masked);
   } else {
     cardModel_->setRows(filtered_, masked);
     tableModel_->setRows({}, 0, 0, {}, {}, masked);
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
-  totalLabel_->setText(QStringLiteral("Toplam ") + QString::number(filtered_.size()) + QStringLiteral(" müşteri"));
-  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(p.shownPage + 1).arg(std::max(1, p.pageCount)));
+  totalLabel_->setText(QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"));
+  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(std::max(1, p.pageCount))));
   first_->setEnabled(p.shownPage >= 1);
   prev_->setEnabled(p.shownPage >= 1);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
@@ -679,6 +696,15 @@ void CustomerListScreen::refreshSidePanel() {
 }
 
 void CustomerListScreen::focusCustomer(const QString& id) {
+  // Beside a table that would go below its least width, the summary opens as a sheet instead.
+  if (wide_ && tableColumns_ && sidePanel_->isHidden() &&
+      table_->width() - sidePanel_->width() < tableColumns_->leastWidth()) {
+    for (const Customer& c : customers())
+      if (c.id == id) {
+        showCustomerSummarySheet(this, services_, c);
+        return;
+      }
+  }
   focused_ = id;
   refreshRows();
 }
@@ -704,35 +730,8 @@ bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
   if (table_ && watched == table_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
       lastTableClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-    else if (event->type() == QEvent::Resize)
-      sizeTableColumns();
   }
   return QWidget::eventFilter(watched, event);
-}
-
-// The columns share the width 3:2:2:2:2:2 after the two fixed ones; "Durum" keeps room for its
-// pill and eye button when the side panel narrows the table.
-void CustomerListScreen::sizeTableColumns() {
-  constexpr int kFixed = 40 + 40;
-  constexpr int kStatusMin = 118;
-  const double weights[] = {3, 2, 2, 2, 2, 2};
-  const int available = std::max(0, table_->viewport()->width() - kFixed);
-  double unit = available / 13.0;
-  int status = int(unit * 2);
-  if (status < kStatusMin) {
-    status = std::min(kStatusMin, available);
-    unit = (available - status) / 11.0;
-  }
-  QHeaderView* header = table_->horizontalHeader();
-  header->resizeSection(CustomerTableModel::Check, 40);
-  header->resizeSection(CustomerTableModel::Menu, 40);
-  int used = 0;
-  for (int i = 0; i < 5; ++i) {
-    const int w = int(unit * weights[i]);
-    header->resizeSection(CustomerTableModel::Name + i, w);
-    used += w;
-  }
-  header->resizeSection(CustomerTableModel::Status, std::max(0, available - used));
 }
 
 void CustomerListScreen::refreshChrome() {
@@ -744,7 +743,7 @@ void CustomerListScreen::refreshChrome() {
   chips_->setChips(chips);
   mobileBar_->setFilterActive(!filter_.isEmpty());
   bulkBar_->setVisible(wide_ && !selection_.isEmpty());
-  bulkCount_->setText(QString::number(selection_.size()) + QStringLiteral(" müşteri seçili"));
+  bulkCount_->setText(Formatters::count(selection_.size()) + QStringLiteral(" müşteri seçili"));
 }
 
 void CustomerListScreen::refreshLayout() {
@@ -847,8 +846,8 @@ void CustomerListScreen::askTrashSelected() {
   const std::int64_t days = *retention;
   QPointer<CustomerListScreen> guard(this);
   openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
-                   QString::number(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
-                       QString::number(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
+                   Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
+                       Formatters::count(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
                    QStringLiteral("İptal"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
                      if (guard && yes) guard->trashSelected([](int, std::int64_t) { return true; });
                    });
@@ -870,7 +869,7 @@ void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_
   }
   selection_.clear();
   refreshRows();
-  showSnack(QString::number(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
+  showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
 }
 
 void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& remove) {
@@ -885,7 +884,7 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
   }
   selection_.clear();
   refreshRows();
-  showSnack(QString::number(rows.size()) + QStringLiteral(" müşteri güncellendi"));
+  showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri güncellendi"));
 }
 
 void CustomerListScreen::openTagDialog() {
@@ -907,13 +906,13 @@ void CustomerListScreen::openReminderDialog() {
   auto* dialog = new QDialog(this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setObjectName(QStringLiteral("bulkReminderDialog"));
-  dialog->setWindowTitle(QString::number(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
+  dialog->setWindowTitle(Formatters::count(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
   dialog->setMinimumWidth(420);
   auto* v = new QVBoxLayout(dialog);
   int withoutPhone = 0;
   for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
   if (withoutPhone > 0) {
-    auto* note = label(QString::number(withoutPhone) +
+    auto* note = label(Formatters::count(withoutPhone) +
                            QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), dialog, 13);
     note->setStyleSheet(QStringLiteral("color: #E65100;"));
     note->setWordWrap(true);

@@ -24,6 +24,8 @@ class QTableView;
 
 namespace zentrova {
 
+class TableColumns;
+
 class ActiveFilterChipsRow;
 class AppBar;
 class KitButton;
@@ -61,7 +63,8 @@ class CustomerListScreen : public QWidget {
   void openCustomer(const QString& id);
   void openFilterPanel();
   void editCustomer(const Customer& customer);
-  // The customer whose summary the wide side panel shows; another focus replaces it.
+  // The customer whose summary the wide side panel shows; another focus replaces it. Beside a
+  // table that would go below its least width the summary opens as a sheet instead.
   void focusCustomer(const QString& id);
   void clearFocus();
   void openTrash();
@@ -100,7 +103,6 @@ class CustomerListScreen : public QWidget {
   void openRowMenu(const Customer& customer, const QPoint& globalPos);
   void refreshSidePanel();
   void dropSummary();
-  void sizeTableColumns();
   CustomerRows selectedCustomers() const;
   CustomerList customers() const;
   void showSnack(const QString& text) const;
@@ -144,6 +146,7 @@ class CustomerListScreen : public QWidget {
   QLabel* emptyTitle_ = nullptr;
   QLabel* emptyHint_ = nullptr;
   QTableView* table_ = nullptr;
+  TableColumns* tableColumns_ = nullptr;
   QListView* cards_ = nullptr;
   CustomerTableModel* tableModel_ = nullptr;
   CustomerCardModel* cardModel_ = nullptr;

@@ -9,6 +9,7 @@
 #include "core/widgets/messenger.h"
 #include "features/customers/application/ledger_cart.h"
 #include "features/customers/data/models/customer.h"
+#include "features/products/application/scan_lookup.h"
 
 class QWidget;
 
@@ -18,8 +19,8 @@ class AppContext;
 class SessionContext;
 class FeatureProviders;
 
-// Looks a scanned code up among the business's products; none when no product has it.
-using BarcodeLookup = std::function<std::optional<Product>(const QString& barcode)>;
+// Looks a scanned code up among the business's products, answering later.
+using BarcodeLookup = ScanLookup;
 
 // What the customer screens and the entry sheets need from the application. `app`, `session`
 // and `providers` must outlive them; screens take their lists from `providers` and keep only

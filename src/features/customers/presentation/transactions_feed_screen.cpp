@@ -41,6 +41,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
@@ -99,7 +100,7 @@ class DebtorTableModel : public QAbstractTableModel {
         if (role == PhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
         return {};
       case Last: return role == Qt::DisplayRole ? Formatters::dateTime(r.lastDate.toLocalTime()) : QVariant();
-      case Count: return role == Qt::DisplayRole ? QString::number(counts_.value(c.id)) : QVariant();
+      case Count: return role == Qt::DisplayRole ? Formatters::count(counts_.value(c.id)) : QVariant();
       case Balance: {
         if (role == Qt::DisplayRole) return maskedCurrency(masked_, c.balance);
         if (role == Qt::ForegroundRole) return customercards::balanceColor(c.balance);
@@ -133,9 +134,12 @@ QRect actionRect(const QRect& cell, int i) {
 const Glyph kActionGlyphs[] = {Glyph::Savings, Glyph::Receipt, Glyph::MoreVert};
 const QString kActionTips[] = {QStringLiteral("Tahsilat Yap"), QStringLiteral("Hareketler"), QStringLiteral("Diğer")};
 
+// A member who may not open statements sees only the payment icon: the other two lead there.
 class DebtorCellDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  DebtorCellDelegate(std::function<bool()> statementsOpen, QObject* parent)
+      : QStyledItemDelegate(parent), statementsOpen_(std::move(statementsOpen)) {}
+  int actionsShown() const { return statementsOpen_() ? 3 : 1; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     if (index.column() == DebtorTableModel::Last || index.column() == DebtorTableModel::Count)
       return QStyledItemDelegate::paint(p, o, index);
@@ -188,7 +192,7 @@ class DebtorCellDelegate : public QStyledItemDelegate {
         break;
       }
       case DebtorTableModel::Actions:
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < actionsShown(); ++i)
           paintGlyph(*p, kActionGlyphs[i], QRectF(actionRect(r, i)).adjusted(8, 8, -8, -8),
                      i == 0 ? kCollectionGreen : c.neutralText);
         break;
@@ -196,15 +200,35 @@ class DebtorCellDelegate : public QStyledItemDelegate {
     }
     p->restore();
   }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    switch (index.column()) {
+      case DebtorTableModel::Customer: {
+        const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString());
+        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(PhoneRole).toString());
+        return {46 + std::max(name, phone) + 8, 60};
+      }
+      case DebtorTableModel::Balance: {
+        const int amount = QFontMetrics(kit::fontPx(o.font, 14, QFont::Bold)).horizontalAdvance(index.data().toString());
+        const QString tag = index.data(TagRole).toString();
+        const int pill = tag.isEmpty() ? 0 : QFontMetrics(kit::fontPx(o.font, 11, QFont::Medium)).horizontalAdvance(tag) + 12;
+        return {4 + std::max(amount, pill) + 8, 60};
+      }
+      case DebtorTableModel::Actions: return {kActionWidth, 60};
+      default: return QStyledItemDelegate::sizeHint(o, index);
+    }
+  }
   bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
     if (index.column() == DebtorTableModel::Actions)
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < actionsShown(); ++i)
         if (actionRect(o.rect, i).contains(e->pos())) {
           QToolTip::showText(e->globalPos(), kActionTips[i], view);
           return true;
         }
     return QStyledItemDelegate::helpEvent(e, view, o, index);
   }
+
+ private:
+  std::function<bool()> statementsOpen_;
 };
 
 // A line of a side card that opens something when clicked.
@@ -377,9 +401,14 @@ void TransactionsFeedScreen::build() {
   table_->setObjectName(QStringLiteral("debtorTable"));
   tableModel_ = new DebtorTableModel(table_);
   table_->setModel(tableModel_);
-  table_->setItemDelegate(new DebtorCellDelegate(table_));
+  table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); }, table_));
   setUpLedgerTable(table_, 60);
-  onViewportResize(table_, [this] { layoutColumns(); });
+  using Fit = TableColumn::Fit;
+  columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 180},
+                                       {DebtorTableModel::Last, Fit::Content, 0, 1},
+                                       {DebtorTableModel::Count, Fit::Content, 0, 2},
+                                       {DebtorTableModel::Balance, Fit::Content},
+                                       {DebtorTableModel::Actions, Fit::Fixed, kActionWidth}});
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
     if (!guard) return;
     const Customer* c = guard->tableModel_->at(index.row());
@@ -388,8 +417,11 @@ void TransactionsFeedScreen::build() {
     if (index.column() != DebtorTableModel::Actions) return openStatement(guard->services_, customer.id);
     const QPoint at = guard->table_->viewport()->mapFromGlobal(QCursor::pos());
     const QRect cell = guard->table_->visualRect(index);
+    const bool statements = mayOpenStatements(guard->services_);
     if (actionRect(cell, 0).contains(at)) {
       showAddTransactionSheet(guard, guard->services_, customer.id, TransactionType::payment);
+    } else if (!statements) {
+      return;  // only the payment icon is shown
     } else if (actionRect(cell, 1).contains(at)) {
       openStatement(guard->services_, customer.id);
     } else if (actionRect(cell, 2).contains(at)) {
@@ -416,11 +448,14 @@ void TransactionsFeedScreen::build() {
   wh->addWidget(wideStack_, 1);
   side_ = buildSidePanel(wideBody_);
   wh->addWidget(side_);
+  columns_->yieldSidePanel(side_, wh->spacing());
   lists_->addWidget(wideBody_);
   v->addWidget(lists_, 1);
 
   addButton_ = new FloatingAddButton(QStringLiteral("Veresiye Ekle"), Glyph::Wallet, [this] { addDebt(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(wideStack_);
+  addButton_->keepClear(side_);
 }
 
 QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
@@ -454,18 +489,7 @@ void TransactionsFeedScreen::applyLayout() {
 }
 
 void TransactionsFeedScreen::layoutColumns() {
-  const int available = std::max(0, table_->viewport()->width() - kActionWidth);
-  const int parts[] = {3, 2, 1, 2};
-  int widths[4];
-  for (int i = 0; i < 4; ++i) widths[i] = available * parts[i] / 8;
-  // The count's caption stays whole: what it needs comes from the customer column.
-  const int countNeeds = table_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Toplam İşlem")) + 16;
-  if (widths[2] < countNeeds) {
-    widths[0] -= countNeeds - widths[2];
-    widths[2] = countNeeds;
-  }
-  for (int i = 0; i < 4; ++i) table_->horizontalHeader()->resizeSection(i, std::max(0, widths[i]));
-  table_->horizontalHeader()->resizeSection(DebtorTableModel::Actions, kActionWidth);
+  if (columns_) columns_->fit();
 }
 
 void TransactionsFeedScreen::scheduleRefresh() {
@@ -530,12 +554,12 @@ void TransactionsFeedScreen::refreshRows() {
 void TransactionsFeedScreen::refreshFigures() {
   const bool masked = masked_->get();
   const FeedBalanceFigures f = feedBalanceFigures(dataOrEmpty(customers_->get()));
-  cards_[0]->set(maskedCurrency(masked, f.debtTotal), QString::number(f.debtors) + QStringLiteral(" müşteriden"));
-  cards_[1]->set(maskedCurrency(masked, f.creditTotal), QString::number(f.creditors) + QStringLiteral(" müşteriden"));
+  cards_[0]->set(maskedCurrency(masked, f.debtTotal), Formatters::count(f.debtors) + QStringLiteral(" müşteriden"));
+  cards_[1]->set(maskedCurrency(masked, f.creditTotal), Formatters::count(f.creditors) + QStringLiteral(" müşteriden"));
   cards_[2]->set(maskedCurrency(masked, overdueAmount_->get()),
-                      QString::number(overdueCount_->get()) + QStringLiteral(" müşteriden"));
+                      Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteriden"));
   const TodayTransactionsSummary today = today_->get();
-  cards_[3]->set(maskedCurrency(masked, today.total), QString::number(today.count) + QStringLiteral(" işlem"));
+  cards_[3]->set(maskedCurrency(masked, today.total), Formatters::count(today.count) + QStringLiteral(" işlem"));
 }
 
 void TransactionsFeedScreen::refreshSidePanel() {
@@ -588,7 +612,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new RoundBadge(22, kRanks[i], QString::number(i + 1), line));
+    h->addWidget(new RoundBadge(22, kRanks[i], Formatters::count(i + 1), line));
     auto* name = plain(c->name, line, 13.5, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);

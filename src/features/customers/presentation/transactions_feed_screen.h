@@ -18,6 +18,8 @@ class QTableView;
 
 namespace zentrova {
 
+class TableColumns;
+
 class ActiveFilterChipsRow;
 class AppBar;
 class FilterButton;
@@ -123,6 +125,7 @@ class TransactionsFeedScreen : public QWidget {
   QStackedWidget* wideStack_ = nullptr;
   QLabel* wideEmpty_ = nullptr;
   QTableView* table_ = nullptr;
+  TableColumns* columns_ = nullptr;
   DebtorTableModel* tableModel_ = nullptr;
   QWidget* side_ = nullptr;
   SideCard* distribution_ = nullptr;

@@ -18,6 +18,7 @@
 #include "core/widgets/lock_button_slot.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/overlay_route.h"
+#include "core/widgets/reflow_grid.h"
 
 namespace zentrova {
 
@@ -59,7 +60,7 @@ std::vector<const Customer*> searchCustomers(const CustomerList& customers, cons
 
 QString notificationBadgeText(int count) {
   if (count <= 0) return {};
-  return count >= 10 ? QStringLiteral("9+") : QString::number(count);
+  return count >= 10 ? QStringLiteral("9+") : Formatters::count(count);
 }
 
 QString formatLastSignIn(const QDateTime& time) {
@@ -555,7 +556,7 @@ DashboardHeader::DashboardHeader(const DashboardServices& services, bool wide, Q
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  auto* row = new QHBoxLayout;
+  auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
   row->setSpacing(8);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
@@ -568,14 +569,25 @@ DashboardHeader::DashboardHeader(const DashboardServices& services, bool wide, Q
   row->addLayout(titles, 1);
   column->addLayout(row);
   if (wide) {
-    search_ = new CustomerSearchField(services, true, this);
-    search_->setFixedWidth(280);
-    row->addWidget(search_, 0, Qt::AlignTop);
-    bell_ = new NotificationsButton(services, this);
-    row->addWidget(bell_, 0, Qt::AlignTop);
-    for (QWidget* lock : makeLockButtons(this)) row->addWidget(lock, 0, Qt::AlignTop);
-    chip_ = new ProfileChip(services, false, this);
-    row->addWidget(chip_, 0, Qt::AlignTop);
+    // The controls stand beside the titles while both fit, else under them.
+    auto* controls = new QWidget(this);
+    auto* line = new QHBoxLayout(controls);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    search_ = new CustomerSearchField(services, true, controls);
+    search_->setMinimumWidth(180);
+    search_->setMaximumWidth(280);
+    search_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    line->addWidget(search_, 1, Qt::AlignTop);
+    bell_ = new NotificationsButton(services, controls);
+    line->addWidget(bell_, 0, Qt::AlignTop);
+    for (QWidget* lock : makeLockButtons(controls)) line->addWidget(lock, 0, Qt::AlignTop);
+    chip_ = new ProfileChip(services, false, controls);
+    line->addWidget(chip_, 0, Qt::AlignTop);
+    row->addWidget(controls, 0, Qt::AlignTop | Qt::AlignLeft);
+    new BoxDirectionByWidth(this, row, [title, controls](int width) {
+      return width >= std::max(title->sizeHint().width(), 260) + 8 + controls->sizeHint().width();
+    });
     return;
   }
   searchSlot_ = new QWidget(this);

@@ -16,6 +16,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/lock_button_slot.h"
+#include "core/widgets/reflow_grid.h"
 
 namespace zentrova {
 
@@ -92,13 +93,23 @@ StatCard::StatCard(AnyIcon icon, const QColor& accent, const QString& title, QWi
   bottom->setSpacing(4);
   arrow_ = new IconBadge(DashIcon::Dash, dash::kGrey, 16, IconBadge::Shape::Plain, this);
   bottom->addWidget(arrow_, 0, Qt::AlignVCenter);
-  trend_ = elidedLabel(QString(), this);
+  // The percentage is a number: the label wraps between words rather than cut it.
+  trend_ = plainLabel(QString(), this);
+  trend_->setWordWrap(true);
+  trend_->setMinimumWidth(0);
+  trend_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   trend_->setFont(kit::fontPx(trend_->font(), 11.5));
   bottom->addWidget(trend_, 1, Qt::AlignVCenter);
   sparkline_ = new MiniSparkline(accent, this);
   sparkline_->setFixedWidth(64);
   bottom->addWidget(sparkline_, 0, Qt::AlignVCenter);
   column->addLayout(bottom);
+}
+
+int StatCard::neededWidth() const {
+  const int title = QFontMetrics(title_->font()).horizontalAdvance(title_->text());
+  const int value = QFontMetrics(value_->font()).horizontalAdvance(value_->text());
+  return 14 + std::max(32 + 10 + title + 10 + 18, value) + 14 + 4;
 }
 
 void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>& trend, const QString& trendLabel,
@@ -219,6 +230,8 @@ void DashboardScreen::rebuild() {
   message_ = nullptr;
   header_ = nullptr;
   quickActions_ = nullptr;
+  statGrid_ = nullptr;
+  lower_ = nullptr;
   chart_ = nullptr;
   chartTotal_ = nullptr;
   recentBox_ = nullptr;
@@ -277,19 +290,19 @@ void DashboardScreen::rebuild() {
   QWidget* recent = buildRecent(body_);
   QWidget* summary = buildSummary(body_);
   QWidget* chart = builtDisabled_.contains(QStringLiteral("tahsilat")) ? nullptr : buildChart(body_);
-  lowerRow_ = wide_;
+  // Wide, the three boxes share one row while each keeps its least width; else they stack.
+  lower_ = new QWidget(body_);
+  auto* lower = new QBoxLayout(QBoxLayout::TopToBottom, lower_);
+  lower->setContentsMargins(0, 0, 0, 0);
+  lower->setSpacing(16);
+  lower->addWidget(recent, 5);
+  lower->addWidget(summary, 3);
+  if (chart) lower->addWidget(chart, 4);
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    row->addWidget(recent, 5);
-    row->addWidget(summary, 3);
-    if (chart) row->addWidget(chart, 4);
-    column->addLayout(row);
-  } else {
-    column->addWidget(recent);
-    column->addWidget(summary);
-    if (chart) column->addWidget(chart);
+    new BoxDirectionByWidth(lower_, lower,
+                            [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
   }
+  column->addWidget(lower_);
   column->addStretch(1);
   scroll_->setWidget(body_);
   layout_->addWidget(scroll_, 1);
@@ -298,12 +311,9 @@ void DashboardScreen::rebuild() {
 }
 
 QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
-  auto* grid = new QWidget(parent);
-  auto* layout = new QGridLayout(grid);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(12);
-  const int columns = statColumns();
-  for (int c = 0; c < columns; ++c) layout->setColumnStretch(c, 1);
+  statGrid_ = new ReflowGrid(wide_ ? 4 : 2, 12, parent,
+                             [](const QWidget* tile) { return static_cast<const StatCard*>(tile)->neededWidth(); });
+  ReflowGrid* grid = statGrid_;
   const QColor primary = palette().color(QPalette::Highlight);
   struct Def {
     QString title, module;
@@ -314,7 +324,6 @@ QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
                       {QStringLiteral("Toplam Müşteri"), {}, Glyph::Groups, primary},
                       {QStringLiteral("Vadesi Geçen"), QStringLiteral("tahsilat"), Glyph::Timer, dash::kOrange},
                       {QStringLiteral("Bu Ay Tahsilat"), QStringLiteral("tahsilat"), Glyph::Savings, dash::kGreen}};
-  int i = 0;
   for (const Def& def : defs) {
     if (!def.module.isEmpty() && builtDisabled_.contains(def.module)) continue;
     auto* c = new StatCard(def.icon, def.accent, def.title, grid);
@@ -334,9 +343,8 @@ QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
       else
         showThisMonthCollectionsSheet(self, self->services_);
     });
-    layout->addWidget(c, i / columns, i % columns);
+    grid->addTile(c);
     cards_.push_back(c);
-    ++i;
   }
   return grid;
 }
@@ -450,16 +458,17 @@ void DashboardScreen::refresh() {
         dayTrend = MonthlyTrend{s.receivableChange.last(), s.receivableChange[s.receivableChange.size() - 2]};
       c->setValues(maskedCurrency(masked, receivables), dayTrend, QStringLiteral("düne göre"), {}, s.receivableChange);
     } else if (t == QStringLiteral("Toplam Müşteri")) {
-      c->setValues(QString::number(list.size()) + QStringLiteral(" müşteri"), std::nullopt, {},
-                   QString::number(d.newCustomersThisMonth->get()) + QStringLiteral(" yeni müşteri • Bu ay"), s.customerCount);
+      c->setValues(Formatters::count(list.size()) + QStringLiteral(" müşteri"), std::nullopt, {},
+                   Formatters::count(d.newCustomersThisMonth->get()) + QStringLiteral(" yeni müşteri • Bu ay"), s.customerCount);
     } else if (t == QStringLiteral("Vadesi Geçen")) {
-      c->setValues(QString::number(d.overdueCount->get()) + QStringLiteral(" müşteri"), d.overdueTrend->get(),
+      c->setValues(Formatters::count(d.overdueCount->get()) + QStringLiteral(" müşteri"), d.overdueTrend->get(),
                    QStringLiteral("geçen aya göre"), {}, s.overdueCount);
     } else {
       c->setValues(maskedCurrency(masked, d.thisMonthCollections->get()), d.collectionsTrend->get(),
                    QStringLiteral("geçen aya göre"), {}, s.collections);
     }
   }
+  if (statGrid_) statGrid_->reflow();
   const DailySummary& sum = d.dailySummary->get();
   for (auto& [label, value] : summary_) {
     if (label == QStringLiteral("Toplam Satış"))
@@ -469,9 +478,9 @@ void DashboardScreen::refresh() {
     else if (label == QStringLiteral("Verilen Veresiye"))
       value->setText(maskedCurrency(masked, sum.totalDebts));
     else if (label == QStringLiteral("Yeni Müşteri"))
-      value->setText(QString::number(sum.newCustomerCount));
+      value->setText(Formatters::count(sum.newCustomerCount));
     else
-      value->setText(QString::number(sum.transactionCount));
+      value->setText(Formatters::count(sum.transactionCount));
   }
   if (chart_) {
     const WeeklyCollections& points = d.weeklyCollections->get();
@@ -557,6 +566,13 @@ void DashboardScreen::openRecent(int index) {
 }
 
 std::vector<StatCard*> DashboardScreen::statCards() const { return cards_; }
+
+int DashboardScreen::statColumns() const { return statGrid_ ? statGrid_->columns() : 0; }
+
+bool DashboardScreen::lowerSectionIsRow() const {
+  auto* box = lower_ ? qobject_cast<QBoxLayout*>(lower_->layout()) : nullptr;
+  return box && box->direction() == QBoxLayout::LeftToRight;
+}
 
 StatCard* DashboardScreen::statCard(const QString& title) const {
   for (StatCard* c : cards_)

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace zentrova {
 
 class AppBar;
+class ReflowGrid;
 
 // One figure of the stat grid: icon, title, value, trend or subtitle, sparkline; opens its sheet.
 class StatCard : public ClickableRow {
@@ -33,6 +34,8 @@ class StatCard : public ClickableRow {
   std::optional<DashIcon> trendIcon() const { return trendIcon_; }
   QColor trendColor() const { return trendColor_; }
   MiniSparkline* sparkline() const { return sparkline_; }
+  // The width that shows the title and the value whole.
+  int neededWidth() const;
 
  private:
   QLabel* title_;
@@ -68,9 +71,13 @@ class DashboardScreen : public QWidget {
   QStringList recentAmounts() const;
   // The body's centred message while loading or after a failure; empty when the figures show.
   QString bodyMessage() const;
-  bool lowerSectionIsRow() const { return lowerRow_; }
+  // Whether the recent entries, the summary and the chart stand in one row (wide, and room
+  // for each) or one under another.
+  bool lowerSectionIsRow() const;
   bool isLoading() const { return loading_ != nullptr; }
-  int statColumns() const { return wide_ ? 4 : 2; }
+  // The stat grid's columns now: four wide and two narrow at most, fewer when the cards
+  // would not show their titles and values whole.
+  int statColumns() const;
   const SharedDashboardServices& services() const { return services_; }
   // Opens the entry detail of a recent entry (by its position).
   void openRecent(int index);
@@ -102,6 +109,8 @@ class DashboardScreen : public QWidget {
   QWidget* body_ = nullptr;
   DashboardHeader* header_ = nullptr;
   QuickActionsGrid* quickActions_ = nullptr;
+  ReflowGrid* statGrid_ = nullptr;
+  QWidget* lower_ = nullptr;
   CollectionsChart* chart_ = nullptr;
   QLabel* chartTotal_ = nullptr;
   QLabel* message_ = nullptr;
@@ -113,7 +122,6 @@ class DashboardScreen : public QWidget {
   QStringList recentAmounts_;
   bool wide_ = true;
   bool built_ = false;
-  bool lowerRow_ = false;
   bool refreshQueued_ = false;
   bool rebuildQueued_ = false;
   std::optional<BodyState> builtState_;

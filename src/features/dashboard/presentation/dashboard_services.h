@@ -15,6 +15,7 @@
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/dashboard/application/dashboard_figures.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/products/data/models/product.h"
 #include "platform/auth/auth_service.h"
 #include "platform/state/async_value.h"
@@ -92,8 +93,8 @@ struct DashboardServices {
   std::function<void(theme::ThemeMode mode)> setThemeMode;
   // Signs out; throws with the reason when it fails.
   std::function<void()> signOut;
-  // The product with this barcode, or none; throws when the lookup fails.
-  std::function<std::optional<Product>(const QString& barcode)> findByBarcode;
+  // Looks a scanned code up among the business's products, answering later.
+  ScanLookup lookupBarcode;
   std::function<BarcodeNotFoundAction()> notFoundAction;
   // Loads the business logo: encoded image bytes, or empty; never called once `context` is gone.
   std::function<void(const QString& url, QObject* context, std::function<void(const QByteArray&)> done)> loadLogo;

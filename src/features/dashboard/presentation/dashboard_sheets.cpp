@@ -328,7 +328,7 @@ QList<LedgerTransaction> thisMonthCollectionEntries(const LedgerTransactionList&
 
 QString overdueDaysText(const QDateTime& dueDate, const QDateTime& now) {
   const qint64 days = dueDate.secsTo(now) / (24 * 60 * 60);  // whole days, truncated
-  return QString::number(days) + QStringLiteral(" gün gecikti");
+  return Formatters::count(days) + QStringLiteral(" gün gecikti");
 }
 
 QString quantityText(double quantity) { return formatQuantity(quantity, 2); }

@@ -1,6 +1,5 @@
 #include "features/dashboard/presentation/quick_actions.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -8,6 +7,7 @@
 
 #include "core/shell/shell_add_actions.h"
 #include "core/utils/error_text.h"
+#include "core/widgets/reflow_grid.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
@@ -68,20 +68,23 @@ void scanFlow(QWidget* origin, const SharedDashboardServices& services, bool fro
   if (!services->hooks.scanBarcode) return;
   services->hooks.scanBarcode(origin, [guard, services, fromSheet](const std::optional<QString>& code) {
     if (!code || code->isEmpty() || !stillShown(guard)) return;
-    std::optional<Product> product;
+    auto show = [guard, services, fromSheet, code = *code](const std::optional<Product>& product) {
+      if (!stillShown(guard)) return;
+      if (!product && fromSheet && services->notFoundAction &&
+          services->notFoundAction() == BarcodeNotFoundAction::openCreateProductDirectly) {
+        callHook(services->hooks.addProduct, guard.data(), std::optional<QString>(code));
+        return;
+      }
+      callHook(services->hooks.productQuickLookup, guard.data(), code, product);
+    };
+    if (!services->lookupBarcode) return show(std::nullopt);
     try {
-      if (services->findByBarcode) product = services->findByBarcode(*code);
+      // The answer comes later: the page goes on meanwhile. A failed lookup shows the
+      // not-found form; the user can still add the product there.
+      services->lookupBarcode(*code, guard.data(), [show](const ScanLookupAnswer& a) { show(a.product); });
     } catch (...) {
-      // A failed lookup shows the not-found form; the user can still add the product there.
-      product.reset();
+      show(std::nullopt);
     }
-    if (!stillShown(guard)) return;
-    if (!product && fromSheet && services->notFoundAction &&
-        services->notFoundAction() == BarcodeNotFoundAction::openCreateProductDirectly) {
-      callHook(services->hooks.addProduct, guard.data(), std::optional<QString>(*code));
-      return;
-    }
-    callHook(services->hooks.productQuickLookup, guard.data(), *code, product);
   });
 }
 
@@ -180,16 +183,18 @@ ClickableRow* actionTile(QuickAction a, const QColor& primary, QWidget* parent, 
 
 QuickActionsGrid::QuickActionsGrid(SharedDashboardServices services, const QSet<QString>& disabledModules, bool wide,
                                    QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), columns_(wide ? 4 : 2) {
+    : QWidget(parent), services_(std::move(services)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   const QColor primary = palette().color(QPalette::Highlight);
   const QList<QuickAction> gated = dashboardGridActions(disabledModules);
   if (!gated.isEmpty()) {
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
-    for (int c = 0; c < columns_; ++c) grid->setColumnStretch(c, 1);
+    // A tile needs its title whole; the description under it may be cut.
+    grid_ = new ReflowGrid(wide ? 4 : 2, 10, this, [](const QWidget* tile) {
+      const QFont title = kit::fontPx(tile->font(), 14.5, QFont::Bold);
+      return 12 + 38 + 12 + QFontMetrics(title).horizontalAdvance(tile->objectName()) + 12 + 18 + 12 + 4;
+    });
     // Tiles keep the grid's width-to-height ratio (3.2 wide, 2.0 narrow) through their height.
     const int tileHeight = wide ? 68 : 76;
     for (int i = 0; i < gated.size(); ++i) {
@@ -197,14 +202,16 @@ QuickActionsGrid::QuickActionsGrid(SharedDashboardServices services, const QSet<
       tile->setMinimumHeight(tileHeight);
       const QuickAction a = gated[i];
       tile->setOnClick([this, a] { trigger(a); });
-      grid->addWidget(tile, i / columns_, i % columns_);
+      grid_->addTile(tile);
     }
-    column->addLayout(grid);
+    column->addWidget(grid_);
   }
   ClickableRow* add = actionTile(QuickAction::AddCustomer, primary, this, true);
   add->setOnClick([this] { trigger(QuickAction::AddCustomer); });
   column->addWidget(add);
 }
+
+int QuickActionsGrid::columns() const { return grid_ ? grid_->columns() : 0; }
 
 QStringList QuickActionsGrid::titles() const {
   QStringList out;

@@ -24,6 +24,8 @@ QList<QuickAction> quickActionsSheetRows();
 // add button's sheet when the device asks for that; the dashboard grid always shows the lookup.
 void runQuickAction(QuickAction action, QWidget* origin, SharedDashboardServices services, bool fromSheet);
 
+class ReflowGrid;
+
 // "Hızlı İşlemler" on the dashboard: the allowed gated buttons in a grid (four columns wide, two
 // narrow) and the full-width "Müşteri Ekle" under them.
 class QuickActionsGrid : public QWidget {
@@ -31,12 +33,13 @@ class QuickActionsGrid : public QWidget {
   QuickActionsGrid(SharedDashboardServices services, const QSet<QString>& disabledModules, bool wide,
                    QWidget* parent = nullptr);
   QStringList titles() const;
-  int columns() const { return columns_; }
+  // Four columns wide and two narrow at most, fewer when a title would be cut.
+  int columns() const;
   void trigger(QuickAction action);
 
  private:
   SharedDashboardServices services_;
-  int columns_;
+  ReflowGrid* grid_ = nullptr;
 };
 
 // The add button's "Hızlı İşlemler" sheet; returns at once.

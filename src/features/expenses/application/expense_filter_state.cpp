@@ -91,7 +91,7 @@ QList<ExpenseFilterChip> ExpenseFilterState::activeChips() const {
   }
   if (!categories.empty()) {
     const QString text = categories.size() == 1 ? label(*categories.begin())
-                                                : QString::number(categories.size()) + QStringLiteral(" kategori");
+                                                : Formatters::count(categories.size()) + QStringLiteral(" kategori");
     Changes c;
     c.clearCategories = true;
     chips.append({text, with(c)});

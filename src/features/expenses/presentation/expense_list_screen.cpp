@@ -274,6 +274,7 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
 
   addButton_ = new FloatingAddButton(QStringLiteral("Gider Ekle"), Glyph::AddCard, [this] { addExpense(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(body_);
 
   subscriptions_.push_back(expenses_->subscribe([guard](const auto&) {
     if (guard) guard->recompute();
@@ -343,8 +344,8 @@ void ExpenseListScreen::recompute() {
   const QDateTime now = services_.app.clock().now().toLocalTime();
   const ExpenseList& list = v.value();
   const ExpenseFigures f = expenseFigures(list, now);
-  monthCard_->set(maskedCurrency(masked, f.monthTotal), QString::number(f.monthCount) + QStringLiteral(" kayıt"));
-  totalCard_->set(maskedCurrency(masked, f.total), QString::number(f.count) + QStringLiteral(" kayıt"));
+  monthCard_->set(maskedCurrency(masked, f.monthTotal), Formatters::count(f.monthCount) + QStringLiteral(" kayıt"));
+  totalCard_->set(maskedCurrency(masked, f.total), Formatters::count(f.count) + QStringLiteral(" kayıt"));
   auto shown = filterExpenses(list, filter_, query_, now);
   const bool none = shown.empty();
   model_->setExpenses(list, std::move(shown));

@@ -41,7 +41,7 @@ class OverdueRow : public QAbstractButton {
   }
 
   void setCount(int count) {
-    subtitle_ = QString::number(count) + QStringLiteral(" müşterinin ödeme vadesi geçti");
+    subtitle_ = Formatters::count(count) + QStringLiteral(" müşterinin ödeme vadesi geçti");
     setAccessibleDescription(subtitle_);
     update();
   }

@@ -375,7 +375,7 @@ ModalSheet* showReportDetailSheet(QWidget* context, const QString& periodLabel, 
   column->addLayout(headerRow(root, nullptr, title, range));
   column->addWidget(kit::makeDivider(root));
   auto* figures = new QHBoxLayout;
-  QLabel* count = text(QString::number(summary.count) + QStringLiteral(" satış"), root, 14, QFont::Normal, true);
+  QLabel* count = text(Formatters::count(summary.count) + QStringLiteral(" satış"), root, 14, QFont::Normal, true);
   count->setObjectName(QStringLiteral("saleCount"));
   figures->addWidget(count);
   figures->addStretch(1);

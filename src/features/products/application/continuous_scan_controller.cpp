@@ -43,18 +43,38 @@ bool ContinuousScanController::handleCode(const QString& code) {
   if (cues_.scanBeep) quietly(cues_.scanBeep);
   busy_ = true;
   status_ = QStringLiteral("Aranıyor...");
-  std::optional<Product> product;
-  try {
-    product = lookup_ ? lookup_(code) : std::nullopt;
-  } catch (...) {
-    // A failed lookup adds nothing and says nothing: the status keeps "Aranıyor...".
+  const quint64 ticket = ++tickets_;
+  awaiting_ = ticket;
+  if (!lookup_) {
+    answered(ticket, code, {});
     return true;
   }
+  std::weak_ptr<ContinuousScanController*> weak = self_;
+  try {
+    lookup_(code, &context_, [weak, ticket, code](const ScanLookupAnswer& answer) {
+      if (auto self = weak.lock()) (*self)->answered(ticket, code, answer);
+    });
+  } catch (...) {
+    answered(ticket, code, {std::nullopt, true});
+  }
+  return true;
+}
+
+void ContinuousScanController::answered(quint64 ticket, const QString& code, const ScanLookupAnswer& answer) {
+  // Only the answer awaited, once: a late one for an earlier code must not land on this one.
+  if (awaiting_ != ticket) return;
+  awaiting_.reset();
+  // A failed lookup adds nothing and says nothing: the status keeps "Aranıyor...".
+  if (!answer.failed) apply(code, answer.product);
+  if (onSettled_) quietly(onSettled_);
+}
+
+void ContinuousScanController::apply(const QString& code, const std::optional<Product>& product) {
   if (!product) {
     if (settings_.vibrateOnScan && cues_.haptic) quietly([&] { cues_.haptic(camera::HapticImpact::heavy); });
     if (settings_.soundOnNotFound && cues_.notFoundSound) quietly(cues_.notFoundSound);
     status_ = QStringLiteral("Ürün bulunamadı: ") + code;
-    return true;
+    return;
   }
   if (settings_.vibrateOnScan && cues_.haptic) quietly([&] { cues_.haptic(camera::HapticImpact::medium); });
   if (settings_.autoAddToCart) {
@@ -63,7 +83,6 @@ bool ContinuousScanController::handleCode(const QString& code) {
     pending_ = *product;
     status_ = product->name + QStringLiteral(" bulundu — eklemek için dokun");
   }
-  return true;
 }
 
 void ContinuousScanController::addOrUpdateLine(const Product& product) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDateTime>
-#include <algorithm>
+#include <QObject>
 #include <QString>
+#include <algorithm>
+#include <memory>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "core/utils/barcode_settings.h"
 #include "features/customers/application/ledger_cart.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/products/data/models/product.h"
 #include "platform/camera/haptic_feedback.h"
 #include "platform/camera/scanner_backend.h"
@@ -17,9 +20,6 @@
 
 namespace zentrova {
 
-// Turns a scanned or typed code into the business's product; none when no product has it.
-// May throw.
-using ScanLookup = std::function<std::optional<Product>(const QString& code)>;
 
 // The sounds and cues a scan gives; each may be empty.
 struct ScanCues {
@@ -29,7 +29,9 @@ struct ScanCues {
 };
 
 // The running list of the continuous scanner and the rules of every code. Plain state: the page
-// renders it, and runs the pause after each code (kPauseMs, then endPause()).
+// renders it, and runs the pause after each code's answer (kPauseMs from onSettled, then
+// endPause()). The lookup answers later: meanwhile the page is busy with "Aranıyor...", and an
+// answer that is not the one awaited (a repeat, or one for a code given up) changes nothing.
 class ContinuousScanController {
  public:
   static constexpr int kPauseMs = 700;
@@ -47,9 +49,13 @@ class ContinuousScanController {
   bool onDetect(const QStringList& codes);
   // A typed code: trimmed; blank does nothing. No same-code window. True when handled.
   bool submitTyped(const QString& text);
-  // Any code: dropped while busy. Otherwise beep, look up, act; busy afterwards. True when handled.
+  // Any code: dropped while busy. Otherwise beep, start the lookup; busy afterwards. True when
+  // handled. The answer is acted on when it comes (at once when the lookup answers inside).
   bool handleCode(const QString& code);
   void endPause() { busy_ = false; }
+  // Hears that the awaited answer has been acted on, or that the lookup failed.
+  void setOnSettled(std::function<void()> settled) { onSettled_ = std::move(settled); }
+  bool isLookingUp() const { return awaiting_.has_value(); }
 
   void confirmPendingAdd();
   void updateQuantity(std::size_t index, int step);
@@ -65,6 +71,8 @@ class ContinuousScanController {
   const BarcodeSettings& settings() const { return settings_; }
 
  private:
+  void answered(quint64 ticket, const QString& code, const ScanLookupAnswer& answer);
+  void apply(const QString& code, const std::optional<Product>& product);
   void addOrUpdateLine(const Product& product);
 
   BarcodeSettings settings_;
@@ -77,6 +85,13 @@ class ContinuousScanController {
   std::optional<QString> status_;
   std::optional<QString> lastCode_;
   std::optional<std::int64_t> lastScanAtMicros_;
+  std::function<void()> onSettled_;
+  quint64 tickets_ = 0;
+  std::optional<quint64> awaiting_;
+  // Answers reach this controller only while it lives: the lookup's context, and a token for a
+  // lookup that calls back regardless.
+  QObject context_;
+  std::shared_ptr<ContinuousScanController*> self_ = std::make_shared<ContinuousScanController*>(this);
 };
 
 // "Kamera ..." message of a scanner that cannot run, by its kind.

@@ -5,6 +5,7 @@
 #include <QTimeZone>
 
 #include "core/utils/name_collation.h"
+#include "core/utils/formatters.h"
 #include "core/utils/text_fold.h"
 
 namespace zentrova {
@@ -194,8 +195,8 @@ QStringList distinctSorted(const ProductList& products, std::optional<QString> P
 }
 
 QString productPageRangeText(const CustomerPage& page, int total) {
-  return QString::number(page.first + 1) + u'-' + QString::number(page.first + page.count) + QStringLiteral(" / ") +
-         QString::number(total) + QStringLiteral(" ürün");
+  return Formatters::count(page.first + 1) + u'-' + Formatters::count(page.first + page.count) + QStringLiteral(" / ") +
+         Formatters::count(total) + QStringLiteral(" ürün");
 }
 
 StockFigures stockFigures(const ProductList& products) {
@@ -220,7 +221,7 @@ StockFigures stockFigures(const ProductList& products) {
 
 QString stockBandShareText(int count, int goodsCount) {
   const long share = goodsCount > 0 ? std::lround(count * 100.0 / goodsCount) : 0;
-  return QString::number(count) + QStringLiteral(" (%") + QString::number(share) + u')';
+  return Formatters::count(count) + QStringLiteral(" (%") + Formatters::count(share) + u')';
 }
 
 }  // namespace zentrova

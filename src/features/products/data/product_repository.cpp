@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/data/bulk_add.h"
+#include "core/utils/formatters.h"
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/data/record_limits.h"
@@ -175,7 +176,7 @@ void ProductRepository::notifyImported(int count) const {
   if (count <= 0) return;
   writeBusinessNotification(*db_, businessId_,
                             {QStringLiteral("product"), QStringLiteral("Ürünler İçe Aktarıldı"),
-                             QStringLiteral("%1 ürün içe aktarıldı").arg(count), std::nullopt});
+                             QStringLiteral("%1 ürün içe aktarıldı").arg(Formatters::count(count)), std::nullopt});
 }
 
 void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u) const {

@@ -42,6 +42,7 @@
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/tile_list_view.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
@@ -279,6 +280,11 @@ class ProductNameDelegate : public QStyledItemDelegate {
     }
     p->restore();
   }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::DemiBold)).horizontalAdvance(index.data().toString());
+    const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(CodeRole).toString());
+    return {46 + std::max(name, code) + 8, 56};
+  }
 };
 
 // The status column: a small rounded label on a 10 % tint of its colour.
@@ -300,6 +306,9 @@ class StatusBadgeDelegate : public QStyledItemDelegate {
     p->setPen(color);
     p->drawText(pill, Qt::AlignCenter, text);
     p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    return {4 + QFontMetrics(kit::fontPx(o.font, 12, QFont::DemiBold)).horizontalAdvance(index.data().toString()) + 16 + 8, 56};
   }
 };
 
@@ -337,8 +346,7 @@ class CheckHeader : public QHeaderView {
   }
 };
 
-// The table: the columns share the width 3:2:2:1:1:2:2 between the tick and the actions;
-// Enter edits the current row, Delete asks to move it to the trash.
+// The table: Enter edits the current row, Delete asks to move it to the trash.
 class ProductTable : public QTableView {
  public:
   std::function<void(int)> edit;
@@ -347,15 +355,6 @@ class ProductTable : public QTableView {
   explicit ProductTable(QWidget* parent) : QTableView(parent) {}
 
  protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QTableView::resizeEvent(event);
-    static constexpr int kWeights[] = {0, 3, 2, 2, 1, 1, 2, 2, 0};
-    const int free = std::max(0, viewport()->width() - 40 - 80);
-    horizontalHeader()->resizeSection(ProductTableModel::Check, 40);
-    horizontalHeader()->resizeSection(ProductTableModel::Actions, 80);
-    for (int c = ProductTableModel::Name; c < ProductTableModel::Actions; ++c)
-      horizontalHeader()->resizeSection(c, free * kWeights[c] / 13);
-  }
   void keyPressEvent(QKeyEvent* event) override {
     const int row = currentIndex().row();
     if (row >= 0 && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -586,7 +585,7 @@ QString ProductListScreen::rangeText() const { return productPageRangeText(page(
 
 QString ProductListScreen::pageText() const {
   const CustomerPage p = page();
-  return QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount);
+  return Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount);
 }
 
 void ProductListScreen::build() {
@@ -747,6 +746,16 @@ void ProductListScreen::build() {
   table->remove = [this](int row) {
     if (const Product* p = tableModel_->at(row)) confirmDelete(p->id);
   };
+  using Fit = TableColumn::Fit;
+  auto* tableColumns = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
+                            {ProductTableModel::Name, Fit::Fill, 200},
+                            {ProductTableModel::Category, Fit::Content, 0, 2},
+                            {ProductTableModel::Barcode, Fit::Content},
+                            {ProductTableModel::Stock, Fit::Content},
+                            {ProductTableModel::Unit, Fit::Content, 0, 1},
+                            {ProductTableModel::Price, Fit::Content},
+                            {ProductTableModel::Status, Fit::Content, 0, 3},
+                            {ProductTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
 
   tiles_ = new ProductTileView(lists_);
@@ -787,6 +796,7 @@ void ProductListScreen::build() {
   side_->setAutoFillBackground(false);
   sideScroll_ = scroll;
   mainRow->addWidget(scroll);
+  tableColumns->yieldSidePanel(scroll, mainRow->spacing());
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("productPagination"));
@@ -830,6 +840,8 @@ void ProductListScreen::build() {
   }, this);
   add->setObjectName(QStringLiteral("productAddButton"));
   add->attachTo(this);
+  add->keepClear(lists_);
+  add->keepClear(sideScroll_);
   addButton_ = add;
   new WideLayoutWatch(this, [this](bool wide) {
     if (wide == wide_) return;
@@ -865,7 +877,7 @@ void ProductListScreen::refresh() {
     stats_->setFigures(figures_, masked_->get());
     side_->setFigures(figures_);
     const int low = static_cast<int>(figures_.critical.size());
-    lowStockText_->setText(QString::number(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
+    lowStockText_->setText(Formatters::count(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
   }
   refreshRows();
 }
@@ -1023,7 +1035,7 @@ void ProductListScreen::confirmDelete(const QString& id, bool swiped) {
   QPointer<ProductListScreen> guard(this);
   openChoiceDialog(
       this, product.isService ? QStringLiteral("Hizmeti Sil") : QStringLiteral("Ürünü Sil"),
-      product.name + QStringLiteral(" çöp kutusuna taşınsın mı? ") + QString::number(days) +
+      product.name + QStringLiteral(" çöp kutusuna taşınsın mı? ") + Formatters::count(days) +
           QStringLiteral(" gün içinde geri getirebilirsin."),
       QStringLiteral("İptal"), QStringLiteral("Sil"), true, [guard, product, swiped](bool yes) {
         if (!guard) return;

@@ -269,7 +269,7 @@ void ProductTrashScreen::purgeExpired() {
 void ProductTrashScreen::refresh() {
   const auto& r = retention_->get();
   const std::int64_t retention = r.hasValue() ? r.value() : TrashSettingsRepository::kDefaultRetentionDays;
-  emptyText_->setText(QStringLiteral("Silinen ürünler burada ") + QString::number(retention) +
+  emptyText_->setText(QStringLiteral("Silinen ürünler burada ") + Formatters::count(retention) +
                       QStringLiteral(" gün süreyle tutulur"));
   const auto& v = trash_->get();
   if (!v.hasValue()) {

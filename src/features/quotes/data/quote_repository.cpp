@@ -212,12 +212,21 @@ QString QuoteRepository::convertToSale(const QString& id) const {
     for (const QuoteItem* item : productLines) products.addStored(*item->productId);
     products.read(tx);
 
+    // Every line is written at what the customer pays for it (line discount, its share of the
+    // overall discount and its VAT), so the lines add up to the amount and returning them all
+    // pays back the amount. A line without a product (a service, a free line) moves no stock.
+    const QuoteTotals totals = q.totals();
     ArrayValue items;
-    items.reserve(static_cast<std::size_t>(productLines.size()));
-    for (const QuoteItem* item : productLines)
-      items.emplace_back(TransactionItem{*item->productId, item->name, item->quantity, item->unit,
-                                         item->unitPrice * (1.0 - item->discountPercent / 100.0), item->vatRate}
+    items.reserve(static_cast<std::size_t>(q.items.size()));
+    for (qsizetype i = 0; i < q.items.size(); ++i) {
+      const QuoteItem& item = q.items[i];
+      const bool stocked = item.type == QuoteItemType::product && item.productId && !item.productId->isEmpty();
+      const double charge = totals.lineCharges[i];
+      items.emplace_back(TransactionItem{stocked ? *item.productId : QString(), item.name, item.quantity, item.unit,
+                                         item.quantity > 0.0 ? charge / item.quantity : charge,
+                                         q.vatEnabled ? item.vatRate : 0.0}
                              .toMap());
+    }
     QStringList note{QStringLiteral("Teklif ") + q.quoteNumber + QStringLiteral("'den satışa çevrildi.")};
     if (!serviceLines.isEmpty()) {
       QStringList services;
@@ -228,7 +237,7 @@ QString QuoteRepository::convertToSale(const QString& id) const {
     if (q.note && !q.note->isEmpty()) note.append(*q.note);
     // A quotation stored before the bounds held is checked again: its lines move stock.
     for (const QuoteItem* item : productLines) limits::requireQuantity(item->quantity);
-    const double amount = q.total();
+    const double amount = totals.total;
     limits::requireAmount(amount);
 
     tx.set(sale, MapValue{{"items", Value(std::move(items))},

@@ -119,13 +119,16 @@ BlockPtr itemsTable(const Quotation& q, const QColor& headerFill, const QColor& 
   const QString none = QStringLiteral("—");
   std::vector<std::vector<QString>> rows;
   rows.reserve(static_cast<std::size_t>(q.items.size()));
-  for (const QuoteItem& item : q.items) {
+  // The rows show the rounded line amounts the subtotal is the sum of, so the page adds up.
+  const QList<double> nets = q.totals().lineNets;
+  for (qsizetype i = 0; i < q.items.size(); ++i) {
+    const QuoteItem& item = q.items[i];
     std::vector<QString> cells{item.name, receiptQuantityText(item.quantity), item.unit,
                                Formatters::currency(item.unitPrice)};
     if (discountColumn)
       cells.push_back(item.discountPercent > 0 ? QStringLiteral("%") + quotePercentText(item.discountPercent) : none);
     if (vatColumn) cells.push_back(item.vatRate > 0 ? QStringLiteral("%") + quotePercentText(item.vatRate) : none);
-    cells.push_back(Formatters::currency(item.net()));
+    cells.push_back(Formatters::currency(nets[i]));
     rows.push_back(std::move(cells));
   }
 
@@ -153,22 +156,23 @@ BlockPtr totalRow(const QString& label, double amount, bool bold, const QColor& 
 
 BlockPtr totalsBox(const QuoteParts& p) {
   const Quotation& q = p.quote;
-  std::vector<BlockPtr> rows{totalRow(QStringLiteral("Ara Toplam"), q.subtotal(), false)};
+  const QuoteTotals t = q.totals();
+  std::vector<BlockPtr> rows{totalRow(QStringLiteral("Ara Toplam"), t.subtotal, false)};
   if (q.discount > 0) {
     // The stored figure as typed; the amount is the one actually taken.
     const QString label = q.discountType == QuoteDiscountType::percent
                               ? QStringLiteral("İndirim (%") + quotePercentText(q.discount) + QLatin1Char(')')
                               : QStringLiteral("İndirim");
-    rows.push_back(totalRow(label, -q.discountAmount(), false));
+    rows.push_back(totalRow(label, -t.discountAmount, false));
   }
   if (q.vatEnabled) {
-    VatBreakdown vat = q.vatBreakdown();
+    VatBreakdown vat = t.vatBreakdown;
     std::stable_sort(vat.begin(), vat.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [rate, amount] : vat)
       rows.push_back(totalRow(QStringLiteral("KDV (%") + quotePercentText(rate) + QLatin1Char(')'), amount, false));
   }
   rows.push_back(spacer(4));
-  const double total = q.discountedSubtotal() + q.vatAmount();
+  const double total = t.total;
   if (p.style.total == QuoteTotalKind::filledGrandTotal) {
     BoxStyle filled;
     filled.fill = p.accent;
@@ -244,11 +248,7 @@ void buildAccentFramedContent(Document& doc, const QuoteParts& p) {
 
 }  // namespace
 
-QString quotePercentText(double value) {
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-    return QString::number(static_cast<long long>(value));
-  return QString::number(value, 'f', 1);
-}
+QString quotePercentText(double value) { return Formatters::quantity(value, 1); }
 
 Document quoteDocument(const BusinessProfile& profile, const Quotation& quote, const std::optional<QImage>& logo) {
   const QuoteParts parts{profile, quote, logo, quotePdfStyle(quote.templateStyle), quoteAccentColor(quote.accentColor)};

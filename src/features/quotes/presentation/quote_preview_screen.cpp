@@ -467,7 +467,7 @@ void QuotePreviewScreen::confirmDelete() {
   QPointer<QuotePreviewScreen> self(this);
   openChoiceDialog(
       this, QStringLiteral("Çöp Kutusuna Taşı"),
-      QStringLiteral("Bu teklif çöp kutusuna taşınsın mı? ") + QString::number(days) +
+      QStringLiteral("Bu teklif çöp kutusuna taşınsın mı? ") + Formatters::count(days) +
           QStringLiteral(" gün içinde geri getirebilirsin."),
       QStringLiteral("İptal"), QStringLiteral("Taşı"), true, [self](bool yes) {
         if (!yes || !self) return;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/trash_days.h"
@@ -214,7 +215,7 @@ QString QuoteTrashScreen::bodyState() const {
 }
 
 void QuoteTrashScreen::refresh() {
-  emptyHint_->setText(QStringLiteral("Silinen teklifler burada ") + QString::number(retentionDays()) +
+  emptyHint_->setText(QStringLiteral("Silinen teklifler burada ") + Formatters::count(retentionDays()) +
                       QStringLiteral(" gün süreyle tutulur"));
   const auto& value = trash_->get();
   if (!stack_->showStateOf(value)) return;

@@ -185,6 +185,7 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
       this);
   add_->setObjectName(QStringLiteral("newQuote"));
   add_->attachTo(this);
+  add_->keepClear(stack_);
   auto applyWidth = [this](bool wide) {
     menu_->setVisible(!wide);
     add_->setVisible(wide);

@@ -15,7 +15,7 @@ const QColor kMuted(0x75, 0x75, 0x75);
 const QString kEmptyNote = QStringLiteral("Bu dönemde veri yok.");
 
 QString quantityText(double q) {
-  return q == std::floor(q) && std::abs(q) < 1e15 ? QString::number(static_cast<qint64>(q)) : QString::number(q, 'f', 2);
+  return Formatters::quantity(q, 2);
 }
 
 pdf::BlockPtr sectionTitle(const QString& text) {
@@ -111,12 +111,12 @@ pdf::Document buildReportDocument(const ReportExportData& d, const BusinessProfi
 
   doc.add(sectionTitle(QStringLiteral("Genel Özet")));
   doc.add(kvTable({
-      {QStringLiteral("Toplam Veresiye (%1 müşteri)").arg(d.debtorCount), Formatters::currency(d.totalDebt)},
-      {QStringLiteral("Toplam Tahsilat (%1 tahsilat)").arg(d.collectionCount), Formatters::currency(d.totalCollection)},
+      {QStringLiteral("Toplam Veresiye (%1 müşteri)").arg(Formatters::count(d.debtorCount)), Formatters::currency(d.totalDebt)},
+      {QStringLiteral("Toplam Tahsilat (%1 tahsilat)").arg(Formatters::count(d.collectionCount)), Formatters::currency(d.totalCollection)},
       {QStringLiteral("Net Değişim (Veresiye - Tahsilat)"), Formatters::currency(d.netChange)},
       {QStringLiteral("Peşin Satış Cirosu"), Formatters::currency(d.cashSalesRevenue)},
       {QStringLiteral("Net Kâr (Satış + Tahsilat - Gider)"), Formatters::currency(d.netProfit)},
-      {QStringLiteral("Toplam İşlem Sayısı"), QString::number(d.transactionCount)},
+      {QStringLiteral("Toplam İşlem Sayısı"), Formatters::count(d.transactionCount)},
   }));
   doc.add(sectionTitle(QStringLiteral("En Çok Satan Ürünler")));
   doc.add(productsTable(d.topProductsByRevenue, QStringLiteral("Ciro")));
@@ -133,10 +133,10 @@ pdf::Document buildReportDocument(const ReportExportData& d, const BusinessProfi
                        std::move(cells), dataStyle()));
   }
   doc.add(sectionTitle(QStringLiteral("Stok Durumu")));
-  doc.add(kvTable({{QStringLiteral("Stok Bitti"), QString::number(d.outOfStockCount)},
-                   {QStringLiteral("Kritik Seviyede"), QString::number(d.criticalStockCount)},
-                   {QStringLiteral("Azaldı"), QString::number(d.lowStockCount)},
-                   {QStringLiteral("Fazla Stok"), QString::number(d.overstockCount)}}));
+  doc.add(kvTable({{QStringLiteral("Stok Bitti"), Formatters::count(d.outOfStockCount)},
+                   {QStringLiteral("Kritik Seviyede"), Formatters::count(d.criticalStockCount)},
+                   {QStringLiteral("Azaldı"), Formatters::count(d.lowStockCount)},
+                   {QStringLiteral("Fazla Stok"), Formatters::count(d.overstockCount)}}));
   return doc;
 }
 
@@ -169,13 +169,13 @@ QByteArray buildReportExcel(const ReportExportData& d) {
       {QStringLiteral("Dönem"), d.periodLabel},
       {QStringLiteral("Tarih Aralığı"), d.startLabel + QStringLiteral(" - ") + d.endLabel},
       {QStringLiteral("Toplam Veresiye"), Formatters::currency(d.totalDebt)},
-      {QStringLiteral("Borçlu Müşteri Sayısı"), QString::number(d.debtorCount)},
+      {QStringLiteral("Borçlu Müşteri Sayısı"), Formatters::count(d.debtorCount)},
       {QStringLiteral("Toplam Tahsilat"), Formatters::currency(d.totalCollection)},
-      {QStringLiteral("Tahsilat Sayısı"), QString::number(d.collectionCount)},
+      {QStringLiteral("Tahsilat Sayısı"), Formatters::count(d.collectionCount)},
       {QStringLiteral("Net Değişim"), Formatters::currency(d.netChange)},
       {QStringLiteral("Peşin Satış Cirosu"), Formatters::currency(d.cashSalesRevenue)},
       {QStringLiteral("Net Kâr"), Formatters::currency(d.netProfit)},
-      {QStringLiteral("Toplam İşlem Sayısı"), QString::number(d.transactionCount)},
+      {QStringLiteral("Toplam İşlem Sayısı"), Formatters::count(d.transactionCount)},
   };
   int r = 1;
   for (const auto& [k, v] : summary) {

@@ -105,7 +105,7 @@ int ReportListCache::productIndex(const QString& productId) {
 int ReportListCache::ItemNumbers::product(ReportListCache& cache, std::size_t row, qsizetype k,
                                           const TransactionItem& item) {
   int& n = items[static_cast<std::size_t>(itemStart[row]) + static_cast<std::size_t>(k)];
-  if (n == kUnknown) n = cache.productIndex(item.productId);
+  if (n == kUnknown) n = cache.productIndex(item.lineKey());
   return n;
 }
 
@@ -317,7 +317,7 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
             }
           } else {
             for (const TransactionItem& item : s.returnableItems())
-              addItem(aggs, aggSlots, productsById, item, cache->productIndex(item.productId));
+              addItem(aggs, aggSlots, productsById, item, cache->productIndex(item.lineKey()));
           }
         }
       } else if (b.inPrevious(ms)) {
@@ -427,7 +427,7 @@ NetChangeAxes netChangeAxes(const QList<QPointF>& points) {
   const int n = static_cast<int>(points.size());
   axes.xMax = n - 1;
   const int every = std::max(1, (n + 4) / 5);
-  for (int i = 0; i < n; i += every) axes.xLabels.append({i, QString::number(i + 1)});
+  for (int i = 0; i < n; i += every) axes.xLabels.append({i, Formatters::count(i + 1)});
   return axes;
 }
 

@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <utility>
+#include <vector>
+
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/error_text.h"
@@ -41,7 +44,9 @@
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/compact_range_calendar.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/reflow_grid.h"
 #include "core/widgets/lock_button_slot.h"
 #include "core/widgets/page_header_bar.h"
 #include "features/customers/application/customer_providers.h"
@@ -54,6 +59,21 @@
 #include "platform/share/share_service.h"
 
 namespace zentrova {
+
+namespace {
+
+// Cards side by side while each keeps its least width, one under another otherwise.
+QWidget* rowWhileRoom(QWidget* page, const std::vector<std::pair<QWidget*, int>>& cards) {
+  auto* holder = new QWidget(page);
+  auto* row = new QBoxLayout(QBoxLayout::LeftToRight, holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  for (const auto& [card, stretch] : cards) row->addWidget(card, stretch, Qt::AlignTop);
+  new BoxDirectionByWidth(holder, row, [row](int width) { return width >= BoxDirectionByWidth::leastRowWidth(row); });
+  return holder;
+}
+
+}  // namespace
 
 namespace {
 
@@ -85,7 +105,7 @@ T listOrEmpty(const state::LivePtr<state::AsyncValue<T>>& live) {
 }
 
 QString quantityText(double q) {
-  return q == std::floor(q) && std::abs(q) < 1e15 ? QString::number(static_cast<qint64>(q)) : QString::number(q, 'f', 2);
+  return Formatters::quantity(q, 2);
 }
 
 QLabel* text(const QString& s, QWidget* parent, qreal px = 13, int weight = QFont::Normal, QColor color = QColor()) {
@@ -217,7 +237,7 @@ QWidget* rankedRow(int rank, const QString& name, const QString& detail, const Q
   auto* w = new QWidget(parent);
   auto* l = new QGridLayout(w);
   l->setContentsMargins(0, 4, 0, 4);
-  auto* badge = new QLabel(QString::number(rank), w);
+  auto* badge = new QLabel(Formatters::count(rank), w);
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(26, 26);
   badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; font-weight: bold")
@@ -470,17 +490,15 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
     chipsRow->addWidget(chip);
     chips_.push_back({p, chip});
   }
-  // Wide enough: chips left, controls right; else the chips, the switch and the buttons stack.
-  const bool oneRow = wideForWindow() || (window() ? window()->width() : width()) >= 672;
+  // The switch and the buttons wrap among themselves when the width does not hold them.
   auto* controls = new QWidget(bar);
-  auto* controlsRow = new QHBoxLayout(controls);
+  auto* controlsRow = new FlowLayout(controls, 8, 8);
   controlsRow->setContentsMargins(0, 0, 0, 0);
-  controlsRow->setSpacing(8);
   compare_ = new QCheckBox(QStringLiteral("Önceki dönemle karşılaştır"), controls);
   QObject::connect(compare_, &QCheckBox::toggled, this, [self](bool on) {
     if (self) self->setCompare(on);
   });
-  if (oneRow) controlsRow->addWidget(compare_);
+  controlsRow->addWidget(compare_);
   rangeButton_ = new QPushButton(controls);
   rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
   QObject::connect(rangeButton_, &QPushButton::clicked, this, [self] {
@@ -511,13 +529,17 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   exportButton_->setStyleSheet(exportStyle(palette()));
   controlsRow->addWidget(exportButton_);
 
-  QBoxLayout* l = oneRow ? static_cast<QBoxLayout*>(new QHBoxLayout(bar)) : new QVBoxLayout(bar);
+  // Chips at the left and the controls at the right of one row while the bar holds both whole;
+  // else the controls go under the chips.
+  auto* l = new QBoxLayout(QBoxLayout::LeftToRight, bar);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
   l->addWidget(chipsBox, 0, Qt::AlignLeft);
-  if (oneRow) l->addStretch(1);
-  else l->addWidget(compare_, 0, Qt::AlignLeft);
-  l->addWidget(controls, 0, Qt::AlignLeft);
+  l->addStretch(1);
+  l->addWidget(controls);
+  new BoxDirectionByWidth(bar, l, [chipsBox, controls](int width) {
+    return width >= chipsBox->sizeHint().width() + 16 + controls->sizeHint().width();
+  });
   return bar;
 }
 
@@ -668,8 +690,13 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(16, 16, 16, 16);
   col->setSpacing(12);
-  auto* grid = new QGridLayout;
-  grid->setSpacing(12);
+  // At most four (wide) or two columns, fewer when a card would cut its title or figure.
+  auto* grid = new ReflowGrid(statColumns(), 12, page, [](const QWidget* card) {
+    int widest = 0;
+    for (const QLabel* l : card->findChildren<QLabel*>())
+      if (!l->wordWrap()) widest = std::max(widest, l->sizeHint().width());
+    return widest + 2 * 16 + 40;  // the card's padding and the title's icon
+  });
   const QColor primary = palette().color(QPalette::Highlight);
   struct Def {
     QString title, value, subtitle;
@@ -678,14 +705,14 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
     const std::optional<MonthlyTrend>& trend;
   };
   const Def defs[] = {
-      {QStringLiteral("Toplam Veresiye"), maskedCurrency(masked, f.totalDebt), QString::number(f.debtorCount) + QStringLiteral(" müşteriden"),
+      {QStringLiteral("Toplam Veresiye"), maskedCurrency(masked, f.totalDebt), Formatters::count(f.debtorCount) + QStringLiteral(" müşteriden"),
        kRed, f.debtSeries, f.debtTrend},
       {QStringLiteral("Toplam Tahsilat"), maskedCurrency(masked, f.totalCollection),
-       QString::number(f.collectionCount) + QStringLiteral(" tahsilat"), kGreen, f.collectionSeries, f.collectionTrend},
+       Formatters::count(f.collectionCount) + QStringLiteral(" tahsilat"), kGreen, f.collectionSeries, f.collectionTrend},
       {QStringLiteral("Net Değişim"), maskedCurrency(masked, f.netChange),
        f.netChange >= 0 ? QStringLiteral("Kazanç") : QStringLiteral("Kayıp"), f.netChange >= 0 ? kOrange : kGreen,
        f.netChangeSeries, f.netChangeTrend},
-      {QStringLiteral("İşlem Sayısı"), QString::number(f.transactionCount), QStringLiteral("Toplam işlem"), primary,
+      {QStringLiteral("İşlem Sayısı"), Formatters::count(f.transactionCount), QStringLiteral("Toplam işlem"), primary,
        f.countSeries, f.countTrend},
       {QStringLiteral("Net Kâr"), maskedCurrency(masked, f.netProfit),
        f.netProfit >= 0 ? QStringLiteral("Satış + Tahsilat - Gider") : QStringLiteral("Giderler gelirden fazla"),
@@ -693,18 +720,15 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   };
   const int columns = statColumns();
   const int cardWidth = std::max(160, ((wide_ ? window()->width() : window()->width()) - 32 - 12 * (columns - 1)) / columns);
-  int i = 0;
   for (const Def& d : defs) {
     QLabel* value = nullptr;
     QLabel* trend = nullptr;
     QFrame* c = statCard(d.title, d.value, d.subtitle, d.color, d.series, d.trend, f, page, &value, &trend, wide_ ? 20 : 16);
     if (wide_) c->setMinimumHeight(static_cast<int>(cardWidth / 1.9));
     statLabels_.push_back({d.title, {value, trend}});
-    grid->addWidget(c, i / columns, i % columns);
-    ++i;
+    grid->addTile(c);
   }
-  for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);
-  col->addLayout(grid);
+  col->addWidget(grid);
   col->addWidget(topProductsCard(f, masked, page, true));
 
   // Receivables against collections.
@@ -811,12 +835,7 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   scol->addStretch(1);
 
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(donutCard, 1, Qt::AlignTop);
-    row->addWidget(monthly, 2, Qt::AlignTop);
-    row->addWidget(shortcuts, 1, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{donutCard, 1}, {monthly, 2}, {shortcuts, 1}}));
   } else {
     col->addWidget(donutCard);
     col->addWidget(monthly);
@@ -904,11 +923,7 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
     hcol->addWidget(new HourlySalesChart(f.salesByHour, hourly));
   }
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(payments, 1, Qt::AlignTop);
-    row->addWidget(hourly, 2, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{payments, 1}, {hourly, 2}}));
   } else {
     col->addWidget(payments);
     col->addWidget(hourly);
@@ -945,7 +960,7 @@ QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
                             .arg(QColor(t.color.red(), t.color.green(), t.color.blue(), 30).name(QColor::HexArgb)));
     auto* tl = new QVBoxLayout(tile);
     tl->addWidget(new IconBadge(t.glyph, t.color, 24, IconBadge::Shape::Plain, tile));
-    tl->addWidget(text(QString::number(t.count), tile, 22, QFont::Bold, t.color));
+    tl->addWidget(text(Formatters::count(t.count), tile, 22, QFont::Bold, t.color));
     QLabel* name = elidedLabel(t.label, tile);
     tl->addWidget(name);
     tiles->addWidget(tile, 0, i++);
@@ -968,11 +983,7 @@ QWidget* ReportsScreen::buildProducts(const ReportFigures& f, bool masked) {
   }
   pcol->addStretch(1);
   if (wide_) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(top, 1, Qt::AlignTop);
-    row->addWidget(profit, 1, Qt::AlignTop);
-    col->addLayout(row);
+    col->addWidget(rowWhileRoom(page, {{top, 1}, {profit, 1}}));
   } else {
     col->addWidget(top);
     col->addWidget(profit);
@@ -1099,7 +1110,7 @@ QList<QPair<QString, QRectF>> HourlySalesChart::hourLabels() const {
   const QRectF plot = plotRect();
   QList<QPair<QString, QRectF>> out;
   for (int h = 0; h < 24; h += 3) {
-    const QString label = QString::number(h);
+    const QString label = Formatters::count(h);
     const double w = fm.horizontalAdvance(label) + 2;
     const QRectF bar = barRect(h);
     double left = bar.center().x() - w / 2.0;

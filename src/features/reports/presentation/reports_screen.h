@@ -100,6 +100,7 @@ class ReportsScreen : public QWidget {
   // --- what shows ---
   bool isWide() const { return wide_; }
   AppBar* appBar() const { return appBar_; }
+  // The overview's card columns at most; fewer when a card would cut its title or figure.
   int statColumns() const { return wide_ ? 4 : 2; }
   QTabWidget* tabs() const { return tabs_; }
   QToolButton* exportButton() const { return exportButton_; }

@@ -81,7 +81,7 @@ QList<SalesFilterChip> SalesFilterState::activeChips() const {
   }
   if (!statuses.empty())
     add(QStringLiteral("Durum: ") + (statuses.size() == 1 ? label(*statuses.begin())
-                                                           : QString::number(statuses.size()) + QStringLiteral(" durum")),
+                                                           : Formatters::count(statuses.size()) + QStringLiteral(" durum")),
         {.clearStatuses = true});
   if (paymentMethod) add(QStringLiteral("Ödeme: ") + label(*paymentMethod), {.clearPaymentMethod = true});
   if (productId) add(QStringLiteral("Ürün: ") + productName.value_or(QString()), {.clearProduct = true});

@@ -138,14 +138,15 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
     products.read(tx);
 
     ProductQuantities sold, returned, thisReturn;
-    sold.add(sale.items);
-    for (const SaleReturn& r : sale.returns) returned.add(r.items);
+    for (const TransactionItem& item : sale.items) sold.add(item.lineKey(), item.quantity);
+    for (const SaleReturn& r : sale.returns)
+      for (const TransactionItem& item : r.items) returned.add(item.lineKey(), item.quantity);
     for (const TransactionItem& item : items) {
-      const double available =
-          sold.value(item.productId) - returned.value(item.productId) - thisReturn.value(item.productId);
+      const QString key = item.lineKey();
+      const double available = sold.value(key) - returned.value(key) - thisReturn.value(key);
       if (item.quantity > available + Sale::kQuantityTolerance)
         throw StateError(QStringLiteral("İade miktarı satılan miktarı aşamaz"));
-      thisReturn.add(item.productId, item.quantity);
+      thisReturn.add(key, item.quantity);
     }
 
     // The transaction has read the sale, so the whole list is written back: two equal returns

@@ -41,6 +41,7 @@
 #include "core/widgets/mobile_filter_bar.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/popups.h"
+#include "core/widgets/table_columns.h"
 #include "core/widgets/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/sales/application/sale_providers.h"
@@ -354,9 +355,15 @@ void SalesScreen::build() {
   table_->setFrameShape(QFrame::NoFrame);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* headerView = table_->horizontalHeader();
-  headerView->setSectionResizeMode(QHeaderView::Stretch);
-  headerView->setSectionResizeMode(SaleRowsModel::Actions, QHeaderView::Fixed);
-  headerView->resizeSection(SaleRowsModel::Actions, 80);
+  using Fit = TableColumn::Fit;
+  tableColumns_ = new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
+                            {SaleRowsModel::Date, Fit::Content},
+                            {SaleRowsModel::Cashier, Fit::Fill, 140},
+                            {SaleRowsModel::Lines, Fit::Content, 0, 3},
+                            {SaleRowsModel::Amount, Fit::Content},
+                            {SaleRowsModel::Method, Fit::Content, 0, 2},
+                            {SaleRowsModel::Status, Fit::Content, 0, 1},
+                            {SaleRowsModel::Actions, Fit::Fixed, 80}});
   headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   headerView->setHighlightSections(false);
   lists_->addWidget(table_);
@@ -409,6 +416,7 @@ void SalesScreen::build() {
 
   sidePanel_ = buildSidePanel();
   columns->addWidget(sidePanel_);
+  tableColumns_->yieldSidePanel(sidePanel_, columns->spacing());
 
   pagination_ = new QWidget(content);
   pagination_->setObjectName(QStringLiteral("pagination"));
@@ -439,6 +447,8 @@ void SalesScreen::build() {
 
   addButton_ = new FloatingAddButton(QStringLiteral("Satış Ekle"), Glyph::Add, [this] { addSale(); }, this);
   addButton_->attachTo(this);
+  addButton_->keepClear(lists_);
+  addButton_->keepClear(sidePanel_);
 }
 
 QWidget* SalesScreen::buildSidePanel() {
@@ -510,18 +520,18 @@ void SalesScreen::render() {
   body_->setCurrentIndex(2);
   auto money = [masked](double amount) { return maskedCurrency(masked, amount); };
   const SalesStats& st = v.stats;
-  stats_[0]->set(money(st.today), QString::number(st.todayCount) + QStringLiteral(" satış"));
-  stats_[1]->set(money(st.week), QString::number(st.weekCount) + QStringLiteral(" satış"));
-  stats_[2]->set(money(st.month), QString::number(st.monthCount) + QStringLiteral(" satış"));
-  stats_[3]->set(money(st.average), QString::number(st.count) + QStringLiteral(" fiş"));
+  stats_[0]->set(money(st.today), Formatters::count(st.todayCount) + QStringLiteral(" satış"));
+  stats_[1]->set(money(st.week), Formatters::count(st.weekCount) + QStringLiteral(" satış"));
+  stats_[2]->set(money(st.month), Formatters::count(st.monthCount) + QStringLiteral(" satış"));
+  stats_[3]->set(money(st.average), Formatters::count(st.count) + QStringLiteral(" fiş"));
   stats_[4]->set(money(st.highest), st.highestDate ? Formatters::dateTime(st.highestDate->toLocalTime())
                                                    : QStringLiteral("Kayıt yok"));
   const SalesSummary& sum = v.summary;
-  const QStringList values{money(sum.gross), money(sum.returned), money(sum.net), QString::number(sum.count),
+  const QStringList values{money(sum.gross), money(sum.returned), money(sum.net), Formatters::count(sum.count),
                            money(sum.average)};
   for (int i = 0; i < values.size(); ++i) summary_[std::size_t(i)]->setText(values[i]);
   split_->set(v.split, masked);
-  narrowTotalCaption_->setText(QStringLiteral("Toplam Satış (") + QString::number(v.filtered.size()) + u')');
+  narrowTotalCaption_->setText(QStringLiteral("Toplam Satış (") + Formatters::count(v.filtered.size()) + u')');
   narrowTotalValue_->setText(money(sum.net));
 
   const CustomerPage& p = v.page;
@@ -546,10 +556,10 @@ void SalesScreen::render() {
   if (bare) chips_->setVisible(false);
 
   const int size = inputs().pageSize;
-  pageRange_->setText(QString::number(p.first + 1) + u'-' +
-                      QString::number(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
-                      QString::number(v.filtered.size()) + QStringLiteral(" satış"));
-  pageNumber_->setText(QString::number(p.shownPage + 1) + QStringLiteral(" / ") + QString::number(p.pageCount));
+  pageRange_->setText(Formatters::count(p.first + 1) + u'-' +
+                      Formatters::count(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
+                      Formatters::count(v.filtered.size()) + QStringLiteral(" satış"));
+  pageNumber_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
   pageSize_->setCurrentIndex(pageSize_->findData(size));
   prev_->setEnabled(p.shownPage > 0);
   next_->setEnabled(p.shownPage < p.pageCount - 1);

@@ -17,6 +17,8 @@ class QTableView;
 
 namespace zentrova {
 
+class TableColumns;
+
 class ActiveFilterChipsRow;
 class AppBar;
 class FigureCard;
@@ -110,6 +112,7 @@ class SalesScreen : public QWidget {
   QLabel* narrowTotalValue_ = nullptr;
   QStackedWidget* lists_ = nullptr;
   QTableView* table_ = nullptr;
+  TableColumns* tableColumns_ = nullptr;
   QListView* tiles_ = nullptr;
   SaleRowsModel* tableModel_ = nullptr;
   SaleRowsModel* tileModel_ = nullptr;

@@ -40,7 +40,7 @@ FooterFn footer() { return pageNumberFooter(TextStyle{8, false, kGrey}); }
 
 BlockPtr sectionTitle(const QString& title, qsizetype count) {
   return column({spacer(20),
-                 text(title + QString::number(count) + QStringLiteral(")"), TextStyle{14, true, kTeal}),
+                 text(title + Formatters::count(count) + QStringLiteral(")"), TextStyle{14, true, kTeal}),
                  spacer(8)});
 }
 
@@ -118,7 +118,7 @@ void addSalesSection(Document& doc, const SaleList& sales) {
   std::vector<std::vector<QString>> rows;
   rows.reserve(static_cast<size_t>(sales.size()));
   for (const Sale* s : salesNewestFirst(sales))
-    rows.push_back({dateText(s->date), money(s->amount), QString::number(s->items.size())});
+    rows.push_back({dateText(s->date), money(s->amount), Formatters::count(s->items.size())});
   addTable(doc, heading,
            {{QStringLiteral("Tarih"), Width::flex(2)},
             {QStringLiteral("Tutar"), Width::flex(2), Align::right},

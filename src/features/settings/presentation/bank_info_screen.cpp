@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/application/feature_providers.h"
+#include "core/utils/formatters.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/whatsapp_share.h"
 #include "core/widgets/form_dialog.h"
@@ -155,7 +156,7 @@ void BankInfoScreen::render() {
   if (value.hasError()) return showError(QStringLiteral("Durum okunamadı: ") + value.error());
   showBody();
   const BankAccountList& list = value.value();
-  summaryCount_->setText(QString::number(list.size()));
+  summaryCount_->setText(Formatters::count(list.size()));
   const BankAccount* picked = resolveDefaultBankAccount(list);
   summaryDefault_->setFullText(picked && !picked->bankName.isEmpty() ? picked->bankName : QStringLiteral("Henüz yok"));
   summaryBadge_->setVisible(picked != nullptr);

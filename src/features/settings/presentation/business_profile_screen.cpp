@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "core/utils/text_fold.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
@@ -46,7 +47,7 @@ QString profilePreviewTaxLine(const BusinessProfile& profile) {
 
 QString profilePreviewName(const BusinessProfile& profile) {
   // QString::toUpper follows the plain Unicode mapping: i and ı both become I.
-  return profile.businessName.isEmpty() ? QStringLiteral("İşletme Adı") : profile.businessName.toUpper();
+  return profile.businessName.isEmpty() ? QStringLiteral("İşletme Adı") : turkishUpper(profile.businessName);
 }
 
 // A round logo: the picture covering the circle, or a grey disc with a storefront mark.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/text_fold.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_header.h"
@@ -151,7 +152,7 @@ class MultiSelectContent final : public QWidget {
     refresh();
   }
   void refresh() {
-    count_->setText(QString::number(model_.ticked.size()) + QStringLiteral(" seçili"));
+    count_->setText(Formatters::count(model_.ticked.size()) + QStringLiteral(" seçili"));
     const bool empty = !loading_ && !error_ && model_.shownCount() == 0;
     if (loading_) status_->setText(QStringLiteral("Yükleniyor…"));
     else if (empty) status_->setText(QStringLiteral("Müşteri bulunamadı"));

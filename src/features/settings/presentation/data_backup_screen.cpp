@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/csv_writer.h"
@@ -158,11 +159,11 @@ void DataBackupScreen::refresh() {
   scopeSection_->setVisible(mode_ != ContentMode::fullBackup);
   const bool selected = scope_ == Scope::selected;
   selectedSubtitle_->setText(chosen_.isEmpty() ? QStringLiteral("Henüz müşteri seçilmedi")
-                                               : QString::number(chosen_.size()) + QStringLiteral(" müşteri seçili"));
+                                               : Formatters::count(chosen_.size()) + QStringLiteral(" müşteri seçili"));
   pickButton_->setVisible(selected);
   pickButton_->setText(chosen_.isEmpty() ? QStringLiteral("Müşteri Seç")
                                          : QStringLiteral("Müşteri Seçimini Düzenle (") +
-                                               QString::number(chosen_.size()) + QStringLiteral(")"));
+                                               Formatters::count(chosen_.size()) + QStringLiteral(")"));
   excel_->setEnabled(canExport());
   pdf_->setEnabled(canExport());
   hint_->setVisible(!canExport());

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/quantity_format.h"
@@ -58,7 +59,7 @@ QString uncheckedText(const ImportRows& rows, ImportKind kind) {
   const int n = kind == ImportKind::customer ? rows.uncheckedPhones() : rows.uncheckedBarcodes();
   if (n == 0) return {};
   return QStringLiteral(" %1 %2 hücrede sayı olarak kayıtlıydı; olduğu gibi alındı, kontrol edin.")
-      .arg(n)
+      .arg(Formatters::count(n))
       .arg(kind == ImportKind::customer ? QStringLiteral("telefon numarası") : QStringLiteral("barkod"));
 }
 
@@ -142,7 +143,7 @@ class ImportPreviewModel final : public QAbstractListModel {
       return twoLines(r.name, sub.join(QStringLiteral(" • ")));
     }
     const ProductImportRow& r = rows_->products[i];
-    QString sub = fixedPointText(r.price, 2) + QStringLiteral(" ₺ • ") + formatQuantity(r.stock) + QStringLiteral(" ") + r.unit;
+    QString sub = Formatters::currency(r.price) + QStringLiteral(" • ") + formatQuantity(r.stock) + QStringLiteral(" ") + r.unit;
     if (r.category) sub += QStringLiteral(" • ") + *r.category;
     return twoLines(r.name, sub);
   }
@@ -262,9 +263,9 @@ void DataImportScreen::refresh() {
   preview_->setVisible(parsed);
   import_->setVisible(parsed);
   if (parsed) {
-    fileLine_->setText(fileName_ + QStringLiteral(" — ") + QString::number(n) + QStringLiteral(" satır bulundu (") +
-                       QString::number(n) + QStringLiteral(" geçerli)"));
-    import_->setText(QString::number(n) + QStringLiteral(" Kaydı İçe Aktar"));
+    fileLine_->setText(fileName_ + QStringLiteral(" — ") + Formatters::count(n) + QStringLiteral(" satır bulundu (") +
+                       Formatters::count(n) + QStringLiteral(" geçerli)"));
+    import_->setText(Formatters::count(n) + QStringLiteral(" Kaydı İçe Aktar"));
   }
   import_->setEnabled(parsed && n > 0 && !isBusy());
 }
@@ -352,7 +353,7 @@ void DataImportScreen::parseFile(const QString& path) {
 void DataImportScreen::confirmImport() {
   const int n = rowCount();
   if (n == 0 || isBusy()) return;
-  const QString text = QString::number(n) + QStringLiteral(" kayıt ") +
+  const QString text = Formatters::count(n) + QStringLiteral(" kayıt ") +
                        (kind_ == ImportKind::customer ? QStringLiteral("müşteri") : QStringLiteral("ürün")) +
                        QStringLiteral(" olarak eklenecek. Bu işlem geri alınamaz. Devam edilsin mi?");
   QPointer<DataImportScreen> self(this);
@@ -414,10 +415,10 @@ void DataImportScreen::startImport() {
         notify(r.added);
         if (!self) return;
         self->clearBusy();
-        self->result_ = (r.failed == 0 ? QString::number(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
-                                       : QString::number(r.added) + QStringLiteral(" kayıt eklendi, ") +
-                                             QString::number(r.failed) + QStringLiteral(" kayıt eklenemedi.")) +
-                        (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(r.skipped) : QString()) +
+        self->result_ = (r.failed == 0 ? Formatters::count(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
+                                       : Formatters::count(r.added) + QStringLiteral(" kayıt eklendi, ") +
+                                             Formatters::count(r.failed) + QStringLiteral(" kayıt eklenemedi.")) +
+                        (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(Formatters::count(r.skipped)) : QString()) +
                         uncheckedText(*rows, kind);
         self->resetParsed();
         self->refresh();

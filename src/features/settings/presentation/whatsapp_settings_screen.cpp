@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/application/feature_providers.h"
+#include "core/utils/formatters.h"
 #include "core/application/settings_providers.h"
 #include "core/utils/text_fold.h"
 #include "core/widgets/flow_layout.h"
@@ -201,7 +202,7 @@ void WhatsappSettingsScreen::render() {
   empty_->setVisible(shown.empty());
   empty_->setText(value.value().empty() ? QStringLiteral("Henüz bir şablon yok.")
                                         : QStringLiteral("Aramanla eşleşen bir şablon bulunamadı."));
-  count_->setText(QStringLiteral("Toplam %1 şablon").arg(shown.size()));
+  count_->setText(QStringLiteral("Toplam %1 şablon").arg(Formatters::count(shown.size())));
   relayout();
 }
 
@@ -237,7 +238,7 @@ QWidget* WhatsappSettingsScreen::buildRow(const WhatsappTemplate& t) {
   h->addWidget(chipCell(chipLabel(t.active ? QStringLiteral("Aktif") : QStringLiteral("Taslak"), t.active ? kGreen : kGrey, row)),
                narrow_ ? 0 : 2);
   if (!narrow_) {
-    auto* usage = new ElidedLabel(QStringLiteral("%1 gönderim").arg(t.usageCount), row);
+    auto* usage = new ElidedLabel(QStringLiteral("%1 gönderim").arg(Formatters::count(t.usageCount)), row);
     h->addWidget(usage, 2);
     auto* date = new ElidedLabel(
         t.updatedAt ? t.updatedAt->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—"), row);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/widgets/word_capitals.h"
 #include "core/application/active_staff_profile.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_style.h"
@@ -94,6 +95,7 @@ AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : QWidget(parent)
                                           "şifreyi yazarak giriş yapar; aşağıda işaretlediğin bölümleri görebilir."),
                            this));
   name_ = new StaffTextField(QStringLiteral("İsim"), StaffIcon::Badge, {}, this);
+  capitalizeWordsAsTyped(name_->input());
   col->addWidget(name_);
   phone_ = new StaffTextField(QStringLiteral("Telefon Numarası"), StaffIcon::Phone,
                               QStringLiteral("Personel bu numarayla giriş yapacak"), this);

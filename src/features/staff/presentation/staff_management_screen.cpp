@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/application/session_context.h"
 #include "core/utils/error_text.h"
 #include "core/utils/staff_credentials.h"
@@ -84,7 +85,7 @@ class RoleDonut : public QWidget {
     }
     p.setPen(kit::colorsOf(this).strongText);
     p.setFont(kit::fontPx(font(), 26, QFont::Bold));
-    p.drawText(QRectF(rect()).adjusted(0, 0, 0, -16), Qt::AlignCenter, QString::number(total_));
+    p.drawText(QRectF(rect()).adjusted(0, 0, 0, -16), Qt::AlignCenter, Formatters::count(total_));
     p.setPen(palette().color(QPalette::PlaceholderText));
     p.setFont(kit::fontPx(font(), 12));
     p.drawText(QRectF(rect()).adjusted(0, 30, 0, 0), Qt::AlignCenter, QStringLiteral("Toplam"));
@@ -355,11 +356,11 @@ QWidget* StaffManagementScreen::buildFigures(const std::vector<StaffAccessEntry>
     QString label;
   };
   const std::vector<Figure> figures{
-      {QString::number(counts.total), StaffIcon::Group, kTeal, QStringLiteral("Toplam Personel")},
-      {QString::number(counts.full), StaffIcon::Check, QColor::fromRgba(0xFF2563EB), QStringLiteral("Tam Yetkili")},
-      {QString::number(counts.limited), StaffIcon::Lock, QColor::fromRgba(0xFFF59E0B),
+      {Formatters::count(counts.total), StaffIcon::Group, kTeal, QStringLiteral("Toplam Personel")},
+      {Formatters::count(counts.full), StaffIcon::Check, QColor::fromRgba(0xFF2563EB), QStringLiteral("Tam Yetkili")},
+      {Formatters::count(counts.limited), StaffIcon::Lock, QColor::fromRgba(0xFFF59E0B),
        QStringLiteral("Sınırlı Yetkili")},
-      {QString::number(counts.inactive), StaffIcon::Pause, kGrey, QStringLiteral("Pasif")},
+      {Formatters::count(counts.inactive), StaffIcon::Pause, kGrey, QStringLiteral("Pasif")},
   };
   auto* box = new QWidget(body_);
   auto* grid = new QGridLayout(box);
@@ -523,7 +524,7 @@ QWidget* StaffManagementScreen::buildDetailPanel(const StaffAccessEntry& entry) 
   section(QStringLiteral("İletişim"), {{QStringLiteral("Telefon"), entry.phone}});
   section(QStringLiteral("Çalışma Bilgileri"),
           {{QStringLiteral("Rol"), StaffRolePresetX::label(entry.rolePreset)},
-           {QStringLiteral("Modül Sayısı"), QString::number(grantedCount(entry.permissions))},
+           {QStringLiteral("Modül Sayısı"), Formatters::count(grantedCount(entry.permissions))},
            {QStringLiteral("Katılım Tarihi"), dateTimeText(entry.joinedAt)}});
   section(QStringLiteral("Giriş Bilgileri"),
           {{QStringLiteral("Son Giriş"),

@@ -38,7 +38,7 @@ class LogoUploadTest : public BusinessFixture {
     std::optional<UploadResult> result;
     BusinessProfileRepository(db(), business).uploadLogo(png, token, service, [&](const UploadResult& r) { result = r; });
     EXPECT_FALSE(result.has_value()) << "never inside the call";
-    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
     return result.value_or(UploadResult::failure("<no answer>"));
   }
   void businessSettingsBefore() {

@@ -1,5 +1,8 @@
 #include "features/customers/data/models/ledger_transaction.h"
 
+#include <array>
+#include <string>
+
 #include "features/customers/data/models/record_reads.h"
 #include "platform/docstore/codec.h"
 
@@ -38,6 +41,21 @@ const Keys& keys() {
 const QString& defaultUnit() {
   static const QString unit = QStringLiteral("adet");
   return unit;
+}
+
+// A payment method read in place, compared as stored bytes: no text is made for it.
+std::optional<PaymentMethod> paymentMethodIn(const docstore::CompactMap& m, const QString& key,
+                                             const docstore::DocumentSnapshot& doc) {
+  static const auto names = [] {
+    std::array<std::string, kPaymentMethods.size()> out;
+    for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) out[i] = storageName(kPaymentMethods[i]).toStdString();
+    return out;
+  }();
+  const docstore::CompactValue v = rr::typed(m, key, Value::Type::String, doc);
+  if (v.isMissing()) return std::nullopt;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (v.utf8() == names[i]) return kPaymentMethods[i];
+  return PaymentMethod::cash;  // as paymentMethodFromStorage reads an unknown name
 }
 
 }  // namespace
@@ -90,33 +108,55 @@ QStringView LedgerTransaction::parentDocumentId(QStringView path) {
   return path.mid(idSlash + 1, collectionSlash - idSlash - 1);
 }
 
+TransactionItem TransactionItem::fromFields(const docstore::CompactMap& m, const docstore::DocumentSnapshot& doc) {
+  const Keys& k = keys();
+  TransactionItem item;
+  item.productId = rr::string(m, k.productId, doc);
+  item.productName = rr::string(m, k.productName, doc);
+  item.quantity = rr::number(m, k.quantity, doc);
+  item.unit = rr::string(m, k.unit, doc, defaultUnit());
+  item.unitPrice = rr::number(m, k.unitPrice, doc);
+  item.vatRate = rr::number(m, k.vatRate, doc);
+  return item;
+}
+
+QList<TransactionItem> TransactionItem::listFromFields(const docstore::CompactMap& m, const QString& key,
+                                                       const docstore::DocumentSnapshot& doc) {
+  QList<TransactionItem> items;
+  const docstore::CompactValue list = rr::typed(m, key, Value::Type::Array, doc);
+  if (list.isMissing()) return items;
+  docstore::CompactArrayReader elements(list);
+  items.reserve(static_cast<qsizetype>(elements.size()));
+  while (!elements.atEnd()) {
+    const docstore::CompactValue e = elements.next();
+    if (e.type() != Value::Type::Map) rr::fail(doc, key);
+    items.append(fromFields(e.toMap(), doc));
+  }
+  return items;
+}
+
 LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                                    const std::optional<QString>& customerId) {
   const Keys& k = keys();
-  // A copy, so that the list's read of every entry leaves no decoded copy in the store's cache.
-  const docstore::MapValue m = doc.copyData();
-  const QString at = doc.path();
+  // Read in place, so that the list's read of every entry leaves no decoded copy in the
+  // store's cache and builds no field map.
+  const docstore::CompactMap m = doc.fields();
 
   LedgerTransaction t;
   t.id = doc.id();
-  t.type = TransactionTypeX::fromStorage(rr::optString(m, k.type, at));
-  t.amount = rr::number(m, k.amount, at);
-  t.note = rr::optString(m, k.note, at);
-  const auto date = rr::optTimestamp(m, k.date, at);
+  const docstore::CompactValue type = rr::typed(m, k.type, Value::Type::String, doc);
+  t.type = !type.isMissing() && type.utf8() == "payment" ? TransactionType::payment : TransactionType::debt;
+  t.amount = rr::number(m, k.amount, doc);
+  t.note = rr::optString(m, k.note, doc);
+  const auto date = rr::optTimestamp(m, k.date, doc);
   t.date = date ? date->toDateTime() : now;
-  t.dueDate = rr::optDateTime(m, k.dueDate, at);
-  if (const Value* items = rr::typed(m, k.items, Value::Type::Array, at)) {
-    t.items.reserve(static_cast<qsizetype>(items->toArray().size()));
-    for (const Value& e : items->toArray()) {
-      if (!e.isMap()) rr::fail(at, k.items);
-      t.items.append(TransactionItem::fromMap(e.toMap(), at));
-    }
-  }
-  t.customerId = customerId ? *customerId : parentDocumentId(at).toString();
-  t.customerName = rr::optString(m, k.customerName, at);
-  t.deletedAt = rr::optDateTime(m, k.deletedAt, at);
-  if (const auto method = rr::optString(m, k.paymentMethod, at)) t.paymentMethod = paymentMethodFromStorage(*method);
-  t.createdByName = rr::optString(m, k.createdByName, at);
+  t.dueDate = rr::optDateTime(m, k.dueDate, doc);
+  t.items = TransactionItem::listFromFields(m, k.items, doc);
+  t.customerId = customerId ? *customerId : parentDocumentId(doc.path()).toString();
+  t.customerName = rr::optString(m, k.customerName, doc);
+  t.deletedAt = rr::optDateTime(m, k.deletedAt, doc);
+  t.paymentMethod = paymentMethodIn(m, k.paymentMethod, doc);
+  t.createdByName = rr::optString(m, k.createdByName, doc);
   return t;
 }
 

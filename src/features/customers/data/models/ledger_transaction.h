@@ -37,10 +37,17 @@ struct TransactionItem {
   double total() const { return quantity * unitPrice; }
   // The tax contained in the line total; 0 for a rate of 0 or less.
   double vatAmount() const;
+  // What a line is counted under when sold and returned: its product, or for a line without
+  // one (a service of a converted quotation) its name, marked so it names no product.
+  QString lineKey() const { return productId.isEmpty() ? QLatin1Char('/') + productName : productId; }
 
   // Missing keys take their fallbacks; a key of another type throws RecordFormatError
   // naming `where`.
   static TransactionItem fromMap(const docstore::MapValue& map, const QString& where = {});
+  // The same over a line read in place from `doc`, and the list of lines at `key`.
+  static TransactionItem fromFields(const docstore::CompactMap& map, const docstore::DocumentSnapshot& doc);
+  static QList<TransactionItem> listFromFields(const docstore::CompactMap& map, const QString& key,
+                                               const docstore::DocumentSnapshot& doc);
   docstore::MapValue toMap() const;
 
   friend bool operator==(const TransactionItem&, const TransactionItem&) = default;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 
 namespace zentrova::recordread {
@@ -27,5 +28,21 @@ std::optional<QDateTime> optDateTime(const docstore::MapValue& m, const QString&
 QStringList textList(const docstore::MapValue& m, const QString& key, const QString& where);
 
 [[noreturn]] void fail(const QString& where, const QString& key);
+
+// The same reads over a document's fields read in place (DocumentSnapshot::fields()), for
+// the record lists that map every document of a large business: no field map is built, and
+// the document's path is spelled out only for the error.
+using docstore::CompactMap;
+using docstore::DocumentSnapshot;
+docstore::CompactValue typed(const CompactMap& m, const QString& key, docstore::Value::Type type, const DocumentSnapshot& doc);
+std::optional<QString> optString(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
+QString string(const CompactMap& m, const QString& key, const DocumentSnapshot& doc, const QString& fallback = {});
+std::optional<double> optNumber(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
+double number(const CompactMap& m, const QString& key, const DocumentSnapshot& doc, double fallback = 0.0);
+bool boolean(const CompactMap& m, const QString& key, const DocumentSnapshot& doc, bool fallback);
+std::optional<docstore::Timestamp> optTimestamp(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
+std::optional<QDateTime> optDateTime(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
+QStringList textList(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
+[[noreturn]] void fail(const DocumentSnapshot& doc, const QString& key);
 
 }  // namespace zentrova::recordread

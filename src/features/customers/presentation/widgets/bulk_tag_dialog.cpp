@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/kit_style.h"
+#include "core/utils/formatters.h"
 #include "features/customers/presentation/widgets/tag_input.h"
 
 namespace zentrova {
 
 BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("bulkTagDialog"));
-  setWindowTitle(QString::number(customerCount) + QStringLiteral(" Müşteriye Etiket Uygula"));
+  setWindowTitle(Formatters::count(customerCount) + QStringLiteral(" Müşteriye Etiket Uygula"));
   auto* outer = new QVBoxLayout(this);
 
   auto* scroll = new QScrollArea(this);

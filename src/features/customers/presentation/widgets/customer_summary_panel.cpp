@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/application/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/privacy_mode.h"
 #include "core/utils/text_fold.h"
@@ -283,7 +284,7 @@ void CustomerSummaryPanel::rebuild() {
                           kGreen, body_), 0, 1);
   grid->addWidget(statBox(QStringLiteral("Ortalama Alışveriş"), maskedCurrency(masked, f.averagePurchase),
                           Glyph::ArrowUpward, kOrange, body_), 1, 0);
-  grid->addWidget(statBox(QStringLiteral("Toplam İşlem"), QString::number(f.entryCount), Glyph::Receipt, kBlue, body_), 1, 1);
+  grid->addWidget(statBox(QStringLiteral("Toplam İşlem"), Formatters::count(f.entryCount), Glyph::Receipt, kBlue, body_), 1, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   col->addLayout(grid);

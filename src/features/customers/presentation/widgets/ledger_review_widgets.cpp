@@ -349,26 +349,4 @@ void setUpLedgerTable(QTableView* table, int rowHeight) {
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
-namespace {
-
-class ViewportResizeWatch : public QObject {
- public:
-  ViewportResizeWatch(std::function<void()> resized, QObject* parent) : QObject(parent), resized_(std::move(resized)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize && resized_) resized_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> resized_;
-};
-
-}  // namespace
-
-void onViewportResize(QTableView* table, std::function<void()> resized) {
-  table->viewport()->installEventFilter(new ViewportResizeWatch(std::move(resized), table));
-}
-
 }  // namespace zentrova

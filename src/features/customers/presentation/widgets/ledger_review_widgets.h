@@ -156,8 +156,5 @@ class LedgerTileList : public TileListView {
 
 // The look every ledger table shares: no grid, no row header, fixed columns, rows of `rowHeight`.
 void setUpLedgerTable(QTableView* table, int rowHeight);
-// Runs `resized` whenever the table's viewport changes size: a table built while hidden only
-// gets its real width when first shown, after its screen's own resize.
-void onViewportResize(QTableView* table, std::function<void()> resized);
 
 }  // namespace zentrova

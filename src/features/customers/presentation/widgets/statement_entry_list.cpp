@@ -76,7 +76,7 @@ StatementTileText statementTileText(const LedgerTransaction& entry, const QDateT
   StatementTileText t;
   const bool debt = entry.isDebt();
   t.title = debt ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
-  if (entry.hasItems()) t.itemsChip = QString::number(entry.items.size()) + QStringLiteral(" ürün");
+  if (entry.hasItems()) t.itemsChip = Formatters::count(entry.items.size()) + QStringLiteral(" ürün");
   t.dateLine = Formatters::dateTime(entry.date.toLocalTime());
   if (!debt) t.methodLabel = label(entry.paymentMethod.value_or(PaymentMethod::cash));
   if (entry.note && !entry.note->isEmpty()) t.noteLine = *entry.note;

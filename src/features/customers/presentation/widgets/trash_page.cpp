@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include "core/application/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/data/settings/trash_settings_repository.h"
@@ -298,7 +299,7 @@ bool TrashPage::deleteAllowed() const { return !ownerLock_.staffSignedIn(); }
 
 void TrashPage::refreshTexts() {
   emptyHint_->setText(QStringLiteral("Silinen ") + emptyWhat_ + QStringLiteral(" burada ") +
-                      QString::number(retentionDays()) + QStringLiteral(" gün süreyle tutulur"));
+                      Formatters::count(retentionDays()) + QStringLiteral(" gün süreyle tutulur"));
   list_->refreshDays();
 }
 

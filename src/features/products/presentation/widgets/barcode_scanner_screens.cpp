@@ -255,6 +255,9 @@ class SingleScannerPage final : public ScannerPage {
                            },
                            [guard](const camera::ScannerFailure& failure) {
                              if (guard) guard->showFailure(failure);
+                           },
+                           [guard](const QString& notice) {
+                             if (guard) guard->area_->view()->showNotice(notice);
                            }});
     backend_->start(facingOf(services_.settings), services_.settings.flashMode == BarcodeFlashMode::on);
   }
@@ -407,6 +410,11 @@ class ContinuousScannerPage final : public ScannerPage {
     controller_ = std::make_unique<ContinuousScanController>(
         services_.settings, services_.clock ? *services_.clock : static_cast<const Clock&>(systemClock),
         std::move(lookup), std::move(cues));
+    // The pause after a code runs from its answer, which may come turns later.
+    controller_->setOnSettled([this] {
+      pause_.start();
+      refresh();
+    });
 
     bar_ = new DimBar(0.35, body_);
     auto* row = new QHBoxLayout(bar_);
@@ -535,6 +543,9 @@ class ContinuousScannerPage final : public ScannerPage {
                            },
                            [guard](const camera::ScannerFailure& failure) {
                              if (guard) guard->area_->showFailure(failure);
+                           },
+                           [guard](const QString& notice) {
+                             if (guard) guard->area_->view()->showNotice(notice);
                            }});
     backend_->start(facingOf(services_.settings), services_.settings.flashMode == BarcodeFlashMode::on);
   }
@@ -563,10 +574,9 @@ class ContinuousScannerPage final : public ScannerPage {
   }
 
  private:
+  // A code taken shows "Aranıyor..." and the busy frame until its answer settles.
   void took(bool handled) {
-    if (!handled) return;
-    pause_.start();
-    refresh();
+    if (handled) refresh();
   }
 
   void act(int row, ScanLineDelegate::Action a) {
@@ -582,7 +592,7 @@ class ContinuousScannerPage final : public ScannerPage {
 
   void refresh() {
     const auto n = controller_->lines().size();
-    const QString count = QString::number(n);
+    const QString count = Formatters::count(n);
     title_->setText(n ? QStringLiteral("Barkod Okut (") + count + QLatin1Char(')') : QStringLiteral("Barkod Okut"));
     linesTitle_->setText(n ? QStringLiteral("Taranan ürünler (") + count + QLatin1Char(')')
                            : QStringLiteral("Taranan ürünler"));

@@ -11,6 +11,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/outline_box.h"
 #include "features/products/application/product_providers.h"
+#include "features/products/application/scan_lookup.h"
 #include "features/products/presentation/widgets/product_picker_sheet.h"
 #include "features/products/presentation/widgets/quantity_line_tile.h"
 
@@ -80,11 +81,7 @@ void ProductCartEditor::pickIntoCart() {
 void ProductCartEditor::scanIntoCart() {
   if (!scanner_) return;
   QPointer<ProductCartEditor> guard(this);
-  ProductProviders* products = &products_;
-  ScanLookup lookup = [products](const QString& code) {
-    return products->productRepositoryProvider().findByBarcode(code);
-  };
-  scanner_(this, lookup, [guard](std::vector<ScannedCartItem> scanned) {
+  scanner_(this, productScanLookup(products_), [guard](std::vector<ScannedCartItem> scanned) {
     if (!guard || scanned.empty()) return;
     guard->change([&] { guard->cart_.mergeScanned(scanned); });
   });

@@ -88,11 +88,11 @@ ProductStatsRow::ProductStatsRow(QWidget* parent) : QWidget(parent) {
 }
 
 void ProductStatsRow::setFigures(const StockFigures& f, bool masked) {
-  cards_[0]->set(QString::number(f.productCount), QStringLiteral("Tüm ürünleriniz"));
+  cards_[0]->set(Formatters::count(f.productCount), QStringLiteral("Tüm ürünleriniz"));
   cards_[1]->set(formatQuantity(f.totalStock, 1), QStringLiteral("Tüm depolarda"));
   cards_[2]->set(maskedCurrency(masked, f.stockValue), QStringLiteral("Alış fiyatı üzerinden"));
-  cards_[3]->set(QString::number(f.lowCount), QStringLiteral("Kritik seviye altı"));
-  cards_[4]->set(QString::number(f.outCount), QStringLiteral("Tükendi"));
+  cards_[3]->set(Formatters::count(f.lowCount), QStringLiteral("Kritik seviye altı"));
+  cards_[4]->set(Formatters::count(f.outCount), QStringLiteral("Tükendi"));
 }
 
 // The ring chart: a pie with a hole, the number of goods inside it.
@@ -141,7 +141,7 @@ class ProductSidePanel::Ring : public QWidget {
       s->setBorderColor(gap);
       s->setBorderWidth(2);
     }
-    count_->setText(QString::number(goods));
+    count_->setText(Formatters::count(goods));
   }
 
  private:
@@ -211,7 +211,7 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
 
   clearLayout(criticalList_);
   const int critical = static_cast<int>(f.critical.size());
-  criticalCount_->setText(critical > 0 ? QStringLiteral("Tümü (") + QString::number(critical) + u')' : QString());
+  criticalCount_->setText(critical > 0 ? QStringLiteral("Tümü (") + Formatters::count(critical) + u')' : QString());
   criticalList_->setVisible(critical > 0);
   noCritical_->setVisible(critical == 0);
   for (int i = 0; i < std::min(critical, 4); ++i) {

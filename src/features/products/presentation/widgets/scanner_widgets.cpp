@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/formatters.h"
+#include "core/utils/plain_text.h"
 #include "core/utils/quantity_format.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -28,6 +29,38 @@ constexpr QRgb kPulseRed = 0xFFF44336;
 
 ScannerCameraView::ScannerCameraView(QSize frameSize, QWidget* parent) : QWidget(parent), frameSize_(frameSize) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  notice_ = new QLabel(this);
+  notice_->setObjectName(QStringLiteral("scannerNotice"));
+  notice_->setTextFormat(Qt::PlainText);
+  notice_->setWordWrap(true);
+  notice_->setAlignment(Qt::AlignCenter);
+  notice_->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 166); padding: 6px 10px;"));
+  notice_->hide();
+}
+
+void ScannerCameraView::showNotice(const QString& text) {
+  // It names a file of the user's folder: one plain line, whatever the name holds.
+  notice_->setText(plainSingleLine(text, 300));
+  notice_->show();
+  placeNotice();
+  const int serial = ++noticeSerial_;
+  QTimer::singleShot(kNoticeMs, this, [this, serial] {
+    if (serial == noticeSerial_) notice_->hide();
+  });
+}
+
+void ScannerCameraView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeNotice();
+}
+
+void ScannerCameraView::placeNotice() {
+  if (!notice_->isVisible()) return;
+  const int w = std::max(0, std::min(width() - 32, 420));
+  const int h = notice_->heightForWidth(w);
+  const QRect frame = scanFrameRect();
+  notice_->setGeometry((width() - w) / 2, std::max(0, frame.top() - h - 12), w, h);
+  notice_->raise();
 }
 
 void ScannerCameraView::setPicture(const QImage& picture) {
@@ -43,6 +76,7 @@ void ScannerCameraView::setBusy(bool busy) {
 
 void ScannerCameraView::setFrameLift(int px) {
   lift_ = px;
+  placeNotice();
   update();
 }
 

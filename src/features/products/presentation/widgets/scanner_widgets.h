@@ -22,10 +22,14 @@ namespace zentrova {
 class ScannerCameraView : public QWidget {
  public:
   static constexpr int kPulseMs = 150;
+  // How long a notice about a picture (one that could not be read) stays.
+  static constexpr int kNoticeMs = 4000;
 
   ScannerCameraView(QSize frameSize, QWidget* parent = nullptr);
 
   void setPicture(const QImage& picture);
+  // A line above the scanning frame for kNoticeMs: a picture that could not be used.
+  void showNotice(const QString& text);
   void setBusy(bool busy);
   void pulse(camera::HapticImpact impact);
   std::optional<camera::HapticImpact> pulsing() const { return pulse_; }
@@ -36,10 +40,15 @@ class ScannerCameraView : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeNotice();
+
   QImage picture_;
   QSize frameSize_;
+  QLabel* notice_ = nullptr;
+  int noticeSerial_ = 0;
   bool busy_ = false;
   int lift_ = 0;
   std::optional<camera::HapticImpact> pulse_;

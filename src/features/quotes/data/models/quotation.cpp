@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/formatters.h"
 #include "features/customers/data/models/record_reads.h"
 
 namespace zentrova {
@@ -101,41 +102,86 @@ Quotation Quotation::fromDocument(const docstore::DocumentSnapshot& doc, const Q
   return q;
 }
 
+namespace {
+
+std::int64_t kurusOf(double amount) { return Formatters::kurus(amount); }
+double lira(std::int64_t kurus) { return static_cast<double>(kurus) / 100.0; }
+
+// Lays `difference` kuruş on the last line; what would take it below 0 moves on to the lines
+// before it, so no line is charged a negative amount for a rounding.
+void absorbRounding(std::vector<std::int64_t>& charges, std::int64_t difference) {
+  for (std::size_t i = charges.size(); i-- > 0 && difference != 0;) {
+    const std::int64_t room = std::max<std::int64_t>(charges[i], 0);
+    const std::int64_t take = i == 0 || difference > 0 ? difference : std::max(difference, -room);
+    charges[i] += take;
+    difference -= take;
+  }
+}
+
+}  // namespace
+
 QuoteTotals quoteTotals(const QList<QuoteItem>& items, double discount, QuoteDiscountType discountType,
                         bool vatEnabled) {
   QuoteTotals t;
-  for (const QuoteItem& item : items) t.subtotal += item.net();
-  const double sub = t.subtotal;
+  std::vector<std::int64_t> nets;
+  nets.reserve(static_cast<std::size_t>(items.size()));
+  std::int64_t sub = 0;
+  for (const QuoteItem& item : items) {
+    nets.push_back(kurusOf(item.net()));
+    sub += nets.back();
+    t.lineNets.append(lira(nets.back()));
+  }
+  std::int64_t off = 0;
   if (discountType == QuoteDiscountType::percent) {
-    t.discountAmount = sub * std::clamp(discount, 0.0, 100.0) / 100.0;
+    off = kurusOf(lira(sub) * std::clamp(discount, 0.0, 100.0) / 100.0);
   } else {
     // The upper bound is applied after the lower one, so bounds that cross (a negative
     // subtotal) are safe.
-    double d = discount > 0.0 ? discount : 0.0;
-    const double most = sub > 0.0 ? sub : 0.0;
-    if (d > most) d = most;
-    t.discountAmount = d;
+    off = discount > 0.0 ? kurusOf(discount) : 0;
+    const std::int64_t most = sub > 0 ? sub : 0;
+    if (off > most) off = most;
   }
-  const double discounted = sub - t.discountAmount;
-  t.discountedSubtotal = discounted < 0.0 ? 0.0 : discounted;
-  if (vatEnabled) {
-    for (const QuoteItem& item : items) {
-      if (!(item.vatRate > 0.0)) continue;
-      const double x = item.quantity * item.unitPrice;
-      double share = 0.0;
-      if (sub > 0.0 && t.discountAmount > 0.0) share = t.discountAmount * (item.net() / sub);
-      const double base = x - item.discountAmount() - share;
-      const double vat = base * item.vatRate / 100.0;
-      auto it = std::find_if(t.vatBreakdown.begin(), t.vatBreakdown.end(),
-                             [&](const QPair<double, double>& e) { return e.first == item.vatRate; });
-      if (it == t.vatBreakdown.end())
-        t.vatBreakdown.append({item.vatRate, vat});
-      else
-        it->second += vat;
-    }
+  const std::int64_t discounted = std::max<std::int64_t>(sub - off, 0);
+
+  // Per line, the net less its share of the discount and the unrounded VAT on it.
+  std::vector<double> bases(nets.size()), vats(nets.size(), 0.0);
+  QList<QPair<double, double>> rateSums;
+  for (std::size_t i = 0; i < nets.size(); ++i) {
+    const QuoteItem& item = items[static_cast<qsizetype>(i)];
+    double share = 0.0;
+    if (sub > 0 && off > 0) share = lira(off) * (lira(nets[i]) / lira(sub));
+    bases[i] = lira(nets[i]) - share;
+    if (!vatEnabled || !(item.vatRate > 0.0)) continue;
+    vats[i] = bases[i] * item.vatRate / 100.0;
+    auto it = std::find_if(rateSums.begin(), rateSums.end(),
+                           [&](const QPair<double, double>& e) { return e.first == item.vatRate; });
+    if (it == rateSums.end())
+      rateSums.append({item.vatRate, vats[i]});
+    else
+      it->second += vats[i];
   }
-  for (const auto& [rate, amount] : t.vatBreakdown) t.vatAmount += amount;
-  t.total = t.discountedSubtotal + t.vatAmount;
+  std::int64_t vat = 0;
+  for (const auto& [rate, amount] : rateSums) {
+    const std::int64_t k = kurusOf(amount);
+    vat += k;
+    t.vatBreakdown.append({rate, lira(k)});
+  }
+  const std::int64_t total = discounted + vat;
+
+  std::vector<std::int64_t> charges(nets.size());
+  std::int64_t charged = 0;
+  for (std::size_t i = 0; i < nets.size(); ++i) {
+    charges[i] = kurusOf(bases[i] + vats[i]);
+    charged += charges[i];
+  }
+  absorbRounding(charges, total - charged);
+  for (const std::int64_t c : charges) t.lineCharges.append(lira(c));
+
+  t.subtotal = lira(sub);
+  t.discountAmount = lira(off);
+  t.discountedSubtotal = lira(discounted);
+  t.vatAmount = lira(vat);
+  t.total = lira(total);
   return t;
 }
 

@@ -35,8 +35,12 @@ QuoteDiscountType fromStorage(const std::optional<QString>& stored);
 // VAT amounts per rate, in the order the rates first occur among the lines.
 using VatBreakdown = QList<QPair<double, double>>;
 
-// Every figure of a quotation, from its lines and its overall discount and VAT switch.
+// Every figure of a quotation, from its lines and its overall discount and VAT switch, each
+// to the kuruş, so the page adds up: the rows printed sum to the subtotal, and the subtotal
+// less the discount plus the VAT rows is the total.
 struct QuoteTotals {
+  QList<double> lineNets;     // per line: its net, rounded to the kuruş
+  QList<double> lineCharges;  // per line: what the customer pays for it (see below)
   double subtotal = 0.0;
   double discountAmount = 0.0;
   double discountedSubtotal = 0.0;
@@ -45,21 +49,25 @@ struct QuoteTotals {
   double total = 0.0;
 };
 
-// The one computation behind the quotation's getters, the editor, the preview, the list and
-// the PDF, so they all show the same amounts:
-// - the subtotal is the sum of the line nets;
+// The one computation behind the quotation's getters, the editor, the preview, the list, the
+// PDF and the conversion into a sale, so they all show the same amounts:
+// - each line's net (quantity × unit price less the line discount) is rounded to the kuruş,
+//   and the subtotal is the sum of the rounded nets;
 // - the overall discount is a percentage taken within 0–100 % of the subtotal, or a fixed
-//   amount taken within 0 and the subtotal, so nothing after it can turn negative;
+//   amount taken within 0 and the subtotal, rounded to the kuruş, so nothing after it can
+//   turn negative;
 // - the discounted subtotal is the subtotal less the discount, never below 0;
 // - the VAT (none with the switch off) is, per line with a rate above 0, its net less its
-//   share of the discount (in proportion to its net), times the rate, grouped by rate in the
-//   order the rates first occur;
-// - the total is the discounted subtotal plus the VAT.
+//   share of the discount (in proportion to its net), times the rate, summed by rate in the
+//   order the rates first occur, each rate's sum rounded to the kuruş;
+// - the total is the discounted subtotal plus the VAT;
+// - a line's charge is its net less its share of the discount plus its VAT, to the kuruş; the
+//   last line takes the kuruş of rounding, so the charges add up to the total exactly.
 QuoteTotals quoteTotals(const QList<QuoteItem>& items, double discount, QuoteDiscountType discountType,
                         bool vatEnabled);
 
-// A priced offer to a customer: businesses/{b}/quotes/{id}. Its unit prices are net; VAT is
-// computed on the discounted line amounts and added on top. Floating point, nothing rounded.
+// A priced offer to a customer: businesses/{b}/quotes/{id}. Its unit prices are net (VAT
+// excluded); VAT is computed on the discounted line amounts and added on top.
 struct Quotation {
   static constexpr std::int64_t kDefaultAccentColor = 0xFF1565C0;
 

@@ -249,6 +249,9 @@ void QuoteEditorForm::build() {
     row->addWidget(addService, 1);
     column_->addLayout(row);
   }
+  priceBasis_ = hint(QString(), this);
+  priceBasis_->setObjectName(QStringLiteral("priceBasis"));
+  column_->addWidget(priceBasis_);
   linesBox_ = new QVBoxLayout;
   linesBox_->setSpacing(8);
   column_->addLayout(linesBox_);
@@ -504,6 +507,9 @@ void QuoteEditorForm::refreshVat() {
   percentSegment_->setChecked(percent);
   if (discountEcho_) discountEcho_->setKind(percent ? EchoKind::percent : EchoKind::money);
   vatRateBox_->setVisible(state_.vatEnabled);
+  priceBasis_->setText(state_.vatEnabled
+                           ? QStringLiteral("Birim fiyatlar KDV hariçtir; KDV toplama eklenir.")
+                           : QStringLiteral("KDV eklenmez; birim fiyatlar müşterinin ödeyeceği fiyatlardır."));
 }
 
 void QuoteEditorForm::refreshDates() {
@@ -621,7 +627,7 @@ void QuoteEditorForm::editItem(int index) {
 void QuoteEditorForm::openLineDialog(std::optional<int> index, std::optional<QuoteItem> existing,
                                      std::optional<Product> product) {
   QPointer<QuoteEditorForm> self(this);
-  showQuoteLineDialog(this, existing, product, state_.vatRate(), [self, index](const QuoteLineAnswer& answer) {
+  showQuoteLineDialog(this, existing, product, state_.vatRate(), state_.vatEnabled, [self, index](const QuoteLineAnswer& answer) {
     if (!self) return;
     if (index) {
       if (answer.line)

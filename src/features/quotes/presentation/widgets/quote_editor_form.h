@@ -80,6 +80,7 @@ class QuoteEditorForm : public QWidget {
   SegmentButton* percentSegment_ = nullptr;
   QCheckBox* vatSwitch_ = nullptr;
   QWidget* vatRateBox_ = nullptr;
+  QLabel* priceBasis_ = nullptr;
   QLineEdit* vatRateField_ = nullptr;
   QPlainTextEdit* noteField_ = nullptr;
   KitButton* dateButton_ = nullptr;

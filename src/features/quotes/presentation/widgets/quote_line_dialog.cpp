@@ -1,6 +1,7 @@
 #include "features/quotes/presentation/widgets/quote_line_dialog.h"
 
 #include <QLineEdit>
+#include <cmath>
 #include <memory>
 
 #include "core/widgets/amount_echo.h"
@@ -32,18 +33,25 @@ QString checkQuoteLineRate(const QString& text) {
   return v && *v >= 0.0 && *v <= 100.0 ? QString() : QStringLiteral("0-100 arası bir oran gir");
 }
 
+double priceBeforeVat(double priceWithVat, double vatRate) {
+  if (!(vatRate > 0.0)) return priceWithVat;
+  return std::round(priceWithVat / (1.0 + vatRate / 100.0) * 10000.0) / 10000.0;
+}
+
 OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>& existing,
-                                   const std::optional<Product>& productForNew, double defaultVatRate,
+                                   const std::optional<Product>& productForNew, double defaultVatRate, bool vatAdded,
                                    std::function<void(const QuoteLineAnswer&)> done) {
   const bool service = existing ? existing->type == QuoteItemType::service : productForNew && productForNew->isService;
   const QString name = existing ? existing->name : productForNew ? productForNew->name : QString();
   const QString unit = existing ? existing->unit : productForNew ? productForNew->unit : QStringLiteral("adet");
   const double quantity = existing ? existing->quantity : 1.0;
-  const double price = existing ? existing->unitPrice : productForNew ? productForNew->price : 0.0;
   const double discount = existing ? existing->discountPercent : 0.0;
   const double rate = existing                                  ? existing->vatRate
                       : productForNew && productForNew->vatRate ? *productForNew->vatRate
                                                                 : defaultVatRate;
+  const double price = existing        ? existing->unitPrice
+                       : productForNew ? (vatAdded ? priceBeforeVat(productForNew->price, rate) : productForNew->price)
+                                       : 0.0;
   QString title;
   if (existing)
     title = service ? QStringLiteral("Hizmeti Düzenle") : QStringLiteral("Ürünü Düzenle");
@@ -61,7 +69,10 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
   QLineEdit* unitField = body->addLineField(QStringLiteral("Birim"), unit);
   unitField->setReadOnly(!service);
   body->endRow();
-  addAmountEcho(body->addLineField(QStringLiteral("Birim Fiyat (₺)"), formatQuoteNumber(price), checkQuoteLinePrice));
+  QLineEdit* priceField = body->addLineField(QStringLiteral("Birim Fiyat (₺)"), formatQuoteNumber(price), checkQuoteLinePrice);
+  addAmountEcho(priceField);
+  body->setFieldHelp(priceField, vatAdded ? QStringLiteral("KDV hariç — KDV teklif toplamına eklenir")
+                                          : QStringLiteral("KDV eklenmez — müşterinin ödeyeceği fiyat"));
   QLineEdit* discountField = body->addLineField(QStringLiteral("İskonto (opsiyonel)"), formatQuoteNumber(discount),
                                                 checkQuoteLineRate, QStringLiteral("%"));
   addAmountEcho(discountField, EchoKind::percent);

@@ -28,8 +28,15 @@ struct QuoteLineAnswer {
 // The line dialog ("QuoteLineDialog"): for an existing line (`existing`), or for a new one
 // from the chosen catalogue item. A product line's name and unit stay as they are; a
 // service line's can be changed. A new line takes the item's VAT rate, else `defaultVatRate`.
+// With `vatAdded` (the quotation adds VAT on top) the unit price is before VAT: a catalogue
+// price, which includes VAT, is offered without it, so the quotation charges what the
+// catalogue does.
 OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>& existing,
-                                   const std::optional<Product>& productForNew, double defaultVatRate,
+                                   const std::optional<Product>& productForNew, double defaultVatRate, bool vatAdded,
                                    std::function<void(const QuoteLineAnswer&)> done);
+
+// A catalogue price (VAT included) as the unit price before VAT, to four decimals: 360 at
+// 10 % → 327.2727, which with its VAT is 360.00 again.
+double priceBeforeVat(double priceWithVat, double vatRate);
 
 }  // namespace zentrova

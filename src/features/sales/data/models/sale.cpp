@@ -1,6 +1,8 @@
 #include "features/sales/data/models/sale.h"
 
 #include <QHash>
+#include <array>
+#include <string>
 #include <algorithm>
 
 #include "features/customers/data/models/record_reads.h"
@@ -41,6 +43,30 @@ QList<TransactionItem> readItems(const docstore::MapValue& m, const QString& key
     }
   }
   return out;
+}
+
+// A payment method read in place, compared as stored bytes: no text is made for it.
+std::optional<PaymentMethod> paymentMethodIn(const docstore::CompactMap& m, const QString& key,
+                                             const docstore::DocumentSnapshot& doc) {
+  static const auto names = [] {
+    std::array<std::string, kPaymentMethods.size()> out;
+    for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) out[i] = storageName(kPaymentMethods[i]).toStdString();
+    return out;
+  }();
+  const docstore::CompactValue v = rr::typed(m, key, Value::Type::String, doc);
+  if (v.isMissing()) return std::nullopt;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (v.utf8() == names[i]) return kPaymentMethods[i];
+  return PaymentMethod::cash;  // as paymentMethodFromStorage reads an unknown name
+}
+
+// A text that differs in every document (a sale's number): made directly, since looking it
+// up among the shared texts would only fill their table.
+std::optional<QString> uniqueText(const docstore::CompactMap& m, const QString& key, const docstore::DocumentSnapshot& doc) {
+  const docstore::CompactValue v = rr::typed(m, key, Value::Type::String, doc);
+  if (v.isMissing()) return std::nullopt;
+  const std::string_view bytes = v.utf8();
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 docstore::ArrayValue itemMaps(const QList<TransactionItem>& items) {
@@ -87,25 +113,39 @@ docstore::MapValue SaleReturn::toMap() const {
   return m;
 }
 
+SaleReturn SaleReturn::fromFields(const docstore::CompactMap& m, const QDateTime& now, const docstore::DocumentSnapshot& doc) {
+  const Keys& k = keys();
+  SaleReturn r;
+  r.items = TransactionItem::listFromFields(m, k.items, doc);
+  r.amount = rr::number(m, k.amount, doc);
+  const auto date = rr::optTimestamp(m, k.date, doc);
+  r.date = date ? date->toDateTime() : now;
+  r.reason = rr::optString(m, k.reason, doc);
+  return r;
+}
+
 Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
   const Keys& k = keys();
-  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
-  const QString& at = doc.path();
+  // Read in place: a record keeps its own copy, the store keeps none, and no field map is built.
+  const docstore::CompactMap m = doc.fields();
   Sale s;
   s.id = doc.id();
-  s.items = readItems(m, k.items, at);
-  s.amount = rr::number(m, k.amount, at);
-  const auto date = rr::optTimestamp(m, k.date, at);
+  s.items = TransactionItem::listFromFields(m, k.items, doc);
+  s.amount = rr::number(m, k.amount, doc);
+  const auto date = rr::optTimestamp(m, k.date, doc);
   s.date = date ? date->toDateTime() : now;
-  s.note = rr::optString(m, k.note, at);
-  if (const auto method = rr::optString(m, k.paymentMethod, at)) s.paymentMethod = paymentMethodFromStorage(*method);
-  s.saleNumber = rr::optString(m, k.saleNumber, at);
-  s.cashierName = rr::optString(m, k.cashierName, at);
-  s.cancelledAt = rr::optDateTime(m, k.cancelledAt, at);
-  if (const Value* returns = rr::typed(m, k.returns, Value::Type::Array, at)) {
-    for (const Value& e : returns->toArray()) {
-      if (!e.isMap()) rr::fail(at, k.returns);
-      s.returns.append(SaleReturn::fromMap(e.toMap(), now, at));
+  s.note = rr::optString(m, k.note, doc);
+  if (const auto method = paymentMethodIn(m, k.paymentMethod, doc)) s.paymentMethod = *method;
+  s.saleNumber = uniqueText(m, k.saleNumber, doc);
+  s.cashierName = rr::optString(m, k.cashierName, doc);
+  s.cancelledAt = rr::optDateTime(m, k.cancelledAt, doc);
+  const docstore::CompactValue returns = rr::typed(m, k.returns, Value::Type::Array, doc);
+  if (!returns.isMissing()) {
+    docstore::CompactArrayReader elements(returns);
+    while (!elements.atEnd()) {
+      const docstore::CompactValue e = elements.next();
+      if (e.type() != Value::Type::Map) rr::fail(doc, k.returns);
+      s.returns.append(SaleReturn::fromFields(e.toMap(), now, doc));
     }
   }
   return s;
@@ -148,10 +188,10 @@ QList<TransactionItem> Sale::returnableItems() const {
   if (isCancelled()) return out;
   QHash<QString, double> returned;
   for (const SaleReturn& r : returns)
-    for (const TransactionItem& item : r.items) returned[item.productId] += item.quantity;
+    for (const TransactionItem& item : r.items) returned[item.lineKey()] += item.quantity;
   for (const TransactionItem& item : items) {
     double remaining = item.quantity;
-    auto it = returned.find(item.productId);
+    auto it = returned.find(item.lineKey());
     if (it != returned.end() && *it > 0.0) {
       // This line absorbs as much of the product's returns as it holds; the rest goes to the
       // product's later lines.

@@ -27,6 +27,8 @@ struct SaleReturn {
 
   // A missing date reads as `now`; a key of another type throws RecordFormatError.
   static SaleReturn fromMap(const docstore::MapValue& map, const QDateTime& now, const QString& where = {});
+  // The same over a return read in place from `doc`.
+  static SaleReturn fromFields(const docstore::CompactMap& map, const QDateTime& now, const docstore::DocumentSnapshot& doc);
   docstore::MapValue toMap() const;
 
   friend bool operator==(const SaleReturn&, const SaleReturn&) = default;

@@ -41,7 +41,7 @@ class RefundSaleSheet : public QWidget {
     header->setTitleColor(kRefundOrange);
     column->addWidget(header);
     auto* number = new QLabel(sale.saleNumber ? *sale.saleNumber
-                                              : QString::number(sale.items.size()) + QStringLiteral(" ürün"),
+                                              : Formatters::count(sale.items.size()) + QStringLiteral(" ürün"),
                               this);
     number->setObjectName(QStringLiteral("saleNumber"));
     number->setFont(kit::fontPx(font(), 12.5));

@@ -159,7 +159,7 @@ QVariant SaleRowsModel::data(const QModelIndex& index, int role) const {
     case StatusRole: return int(s->status());
     case MethodRole: return int(s->paymentMethod);
     case DateRole: return Formatters::dateTime(s->date.toLocalTime());
-    case LinesRole: return QString::number(s->items.size()) + QStringLiteral(" ürün");
+    case LinesRole: return Formatters::count(s->items.size()) + QStringLiteral(" ürün");
     case NoteRole: return s->note.value_or(QString());
     case HasMenuRole: return !s->isCancelled();  // a cancelled sale has nothing left to return either
     case Qt::DisplayRole:
@@ -248,6 +248,36 @@ void SaleCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     default: break;
   }
   p->restore();
+}
+
+QSize SaleCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QFont base = option.font;
+  auto width = [&](qreal px, int weight, const QString& text) {
+    return QFontMetrics(kit::fontPx(base, px, weight)).horizontalAdvance(text);
+  };
+  const QString text = index.data().toString();
+  int w = 0;
+  switch (index.column()) {
+    case SaleRowsModel::Number: w = width(14, QFont::DemiBold, text); break;
+    case SaleRowsModel::Date: {
+      const qsizetype cut = text.lastIndexOf(u' ');
+      w = std::max(width(13, QFont::Normal, text.left(cut)), width(12, QFont::Normal, text.mid(cut + 1)));
+      break;
+    }
+    case SaleRowsModel::Cashier:
+    case SaleRowsModel::Lines: w = width(13.5, QFont::Normal, text); break;
+    case SaleRowsModel::Amount:
+      w = std::max({width(14.5, QFont::Bold, index.data(SaleRowsModel::GrossRole).toString()),
+                    width(14.5, QFont::Bold, index.data(SaleRowsModel::NetRole).toString()),
+                    width(11.5, QFont::Normal, index.data(SaleRowsModel::GrossRole).toString())});
+      break;
+    case SaleRowsModel::Method: w = 26 + width(13.5, QFont::Normal, text); break;
+    case SaleRowsModel::Status: w = width(11.5, QFont::DemiBold, text) + 16; break;
+    case SaleRowsModel::Actions: return {menuRect(QRect()).right() + 4, 56};
+    default: break;
+  }
+  // The cell keeps 8 pixels either side (see paint).
+  return {w + 16 + 2, 56};
 }
 
 bool SaleCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

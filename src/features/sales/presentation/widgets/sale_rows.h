@@ -58,6 +58,8 @@ class SaleCellDelegate : public QStyledItemDelegate {
   static QRect receiptRect(const QRect& cell);
   static QRect menuRect(const QRect& cell);
 
+  // The width a cell needs to show its text, amount or badge whole.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

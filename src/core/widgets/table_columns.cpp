@@ -1,0 +1,227 @@
+#include "core/widgets/table_columns.h"
+
+#include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/widgets/kit_style.h"
+
+namespace zentrova {
+
+namespace {
+
+// A fill column never goes below this, whatever else must give way.
+constexpr int kFillFloor = 64;
+// Room between a content column's widest text and the next column, so figures do not run
+// into each other.
+constexpr int kColumnGap = 12;
+
+int headerWidth(const QTableView* table, int column) {
+  const QHeaderView* header = table->horizontalHeader();
+  const QAbstractItemModel* model = table->model();
+  if (!model || header->isHidden()) return 0;
+  const QString text = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  if (text.isEmpty()) return 0;
+  QFont font = header->font();
+  if (const QVariant f = model->headerData(column, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+    font = f.value<QFont>();
+  font.setBold(true);  // measured as the widest the style may draw it
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + 12;
+}
+
+}  // namespace
+
+TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
+    : QObject(table), table_(table), columns_(std::move(columns)) {
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table->horizontalHeader()->setStretchLastSection(false);
+  table->viewport()->installEventFilter(this);
+  table->installEventFilter(this);
+  watchModel();
+  schedule();
+}
+
+void TableColumns::watchModel() {
+  QAbstractItemModel* model = table_ ? table_->model() : nullptr;
+  if (model == model_) return;
+  if (model_) model_->disconnect(this);
+  model_ = model;
+  if (!model) return;
+  const auto later = [this] { schedule(); };
+  connect(model, &QAbstractItemModel::modelReset, this, later);
+  connect(model, &QAbstractItemModel::layoutChanged, this, later);
+  connect(model, &QAbstractItemModel::rowsInserted, this, later);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, later);
+  connect(model, &QAbstractItemModel::dataChanged, this, later);
+  connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+}
+
+void TableColumns::schedule() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pending_ = false;
+    fit();
+  });
+}
+
+bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
+  if (!table_) return QObject::eventFilter(watched, event);
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+    kit::invokeSafely([this] { fit(); }, "table columns");
+  } else if (watched == table_) {
+    switch (event->type()) {
+      case QEvent::FontChange:
+      case QEvent::StyleChange:
+      case QEvent::Show:
+        schedule();
+        break;
+      default: break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+int TableColumns::contentWidth(int column) const {
+  if (!table_ || !table_->model()) return 0;
+  const QAbstractItemModel* model = table_->model();
+  int widest = headerWidth(table_, column);
+  QStyleOptionViewItem option;
+  option.initFrom(table_);
+  option.widget = table_;
+  option.font = table_->font();
+  option.fontMetrics = QFontMetrics(option.font);
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  option.decorationAlignment = Qt::AlignCenter;
+  option.decorationPosition = QStyleOptionViewItem::Left;
+  const int icon = table_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, table_);
+  option.decorationSize = table_->iconSize().isValid() ? table_->iconSize() : QSize(icon, icon);
+  option.textElideMode = Qt::ElideNone;
+  option.rect = QRect(0, 0, table_->horizontalHeader()->sectionSize(column), table_->verticalHeader()->defaultSectionSize());
+  const int rows = std::min(model->rowCount(table_->rootIndex()), kMeasuredRows);
+  for (int row = 0; row < rows; ++row) {
+    const QModelIndex index = model->index(row, column, table_->rootIndex());
+    if (QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(index))
+      widest = std::max(widest, delegate->sizeHint(option, index).width());
+  }
+  return widest;
+}
+
+int TableColumns::leastWidth() const { return least_; }
+
+void TableColumns::yieldSidePanel(QWidget* side, int spacing) {
+  side_ = side;
+  sideSpacing_ = spacing;
+  schedule();
+}
+
+void TableColumns::yieldSide(int tableWidth) {
+  // Only while the table shows: a narrow layout hides both and decides on its own.
+  if (!side_ || !table_->isVisible()) return;
+  const int frame = table_->width() - table_->viewport()->width();
+  // The table's width with the panel beside it.
+  const int withSide = side_->isHidden() ? tableWidth - side_->width() - sideSpacing_ : tableWidth;
+  const bool room = withSide - frame >= least_;
+  if (!room && !side_->isHidden()) {
+    sideYielded_ = true;
+    side_->hide();
+  } else if (room && side_->isHidden() && sideYielded_) {
+    sideYielded_ = false;
+    side_->show();
+  }
+}
+
+bool TableColumns::isDropped(int column) const {
+  return std::find(dropped_.begin(), dropped_.end(), column) != dropped_.end();
+}
+
+void TableColumns::fit() {
+  if (!table_) return;
+  watchModel();
+  if (!table_->model()) return;
+  QHeaderView* header = table_->horizontalHeader();
+  const int available = table_->viewport()->width();
+
+  std::vector<int> need(columns_.size(), 0);
+  std::vector<int> natural(columns_.size(), 0);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const TableColumn& c = columns_[i];
+    switch (c.fit) {
+      case TableColumn::Fit::Fixed: need[i] = natural[i] = c.width; break;
+      case TableColumn::Fit::Content: need[i] = natural[i] = contentWidth(c.column) + kColumnGap; break;
+      case TableColumn::Fit::Fill:
+        natural[i] = contentWidth(c.column);
+        need[i] = std::min(natural[i], std::max(c.width, kFillFloor));
+        break;
+    }
+  }
+  least_ = 0;
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].dropOrder == 0)
+      least_ += columns_[i].fit == TableColumn::Fit::Fill ? std::max(need[i], std::min(natural[i], columns_[i].width)) : need[i];
+  yieldSide(table_->width());
+
+  std::vector<bool> shown(columns_.size(), true);
+  auto total = [&] {
+    int sum = 0;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      if (shown[i]) sum += need[i];
+    return sum;
+  };
+  while (total() > available) {
+    int drop = -1;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      if (shown[i] && columns_[i].dropOrder > 0 && (drop < 0 || columns_[i].dropOrder >= columns_[drop].dropOrder))
+        drop = static_cast<int>(i);
+    if (drop < 0) break;
+    shown[drop] = false;
+  }
+
+  // What is left goes to the fill columns: each up to its content in turn, the rest to the
+  // last one. Without a fill column it goes to the last content column.
+  int spare = available - total();
+  std::vector<int> width = need;
+  std::vector<int> fills;
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (shown[i] && columns_[i].fit == TableColumn::Fit::Fill) fills.push_back(static_cast<int>(i));
+  if (spare > 0) {
+    for (int i : fills) {
+      const int give = std::min(spare, std::max(0, natural[i] - width[i]));
+      width[i] += give;
+      spare -= give;
+    }
+    int taker = fills.empty() ? -1 : fills.back();
+    if (taker < 0)
+      for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (shown[i] && columns_[i].fit == TableColumn::Fit::Content) taker = static_cast<int>(i);
+    if (taker >= 0) {
+      width[taker] += spare;
+      spare = 0;
+    }
+  } else if (spare < 0) {
+    for (auto it = fills.rbegin(); it != fills.rend() && spare < 0; ++it) {
+      const int give = std::min(-spare, std::max(0, width[*it] - std::min(kFillFloor, natural[*it])));
+      width[*it] -= give;
+      spare += give;
+    }
+  }
+
+  dropped_.clear();
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const int column = columns_[i].column;
+    if (!shown[i]) dropped_.push_back(column);
+    if (header->isSectionHidden(column) != !shown[i]) header->setSectionHidden(column, !shown[i]);
+    if (shown[i] && header->sectionSize(column) != width[i]) header->resizeSection(column, width[i]);
+  }
+  // Still too wide with only the columns that must show: scroll sideways, never cut them.
+  table_->setHorizontalScrollBarPolicy(spare < 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+}  // namespace zentrova

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class QTableView;
+
+namespace zentrova {
+
+// How one column of a table takes its width.
+struct TableColumn {
+  enum class Fit {
+    Fixed,    // exactly `width` pixels (tick boxes, action buttons)
+    Content,  // as wide as its widest cell or its header: never elided
+    Fill,     // the rest of the width (names, notes): the only columns that may be elided
+  };
+  int column = 0;
+  Fit fit = Fit::Content;
+  // Fixed: the width. Fill: the width the column keeps before optional columns give way
+  // (it keeps less only when it needs less).
+  int width = 0;
+  // 0: always shown. Otherwise the column is hidden when the width does not hold the table,
+  // higher orders first.
+  int dropOrder = 0;
+};
+
+// The one rule for table widths: columns take the width of their content, the fill columns
+// take what is left, and when the table is too narrow optional columns are hidden before a
+// fill column is cut. Numbers and codes live in content columns, so they are never elided;
+// when even the columns that are always shown do not fit, the table scrolls sideways rather
+// than cut them. The widths follow the viewport, the rows on the page and the style.
+class TableColumns : public QObject {
+ public:
+  // The widest cells are measured over at most this many rows (a page holds fewer).
+  static constexpr int kMeasuredRows = 500;
+
+  TableColumns(QTableView* table, std::vector<TableColumn> columns);
+
+  // Sizes the columns now (a resize does it at once, model changes on the next turn).
+  void fit();
+  // Whether `column` is hidden for want of room.
+  bool isDropped(int column) const;
+  // The width `column` needs to show its header and every measured cell whole.
+  int contentWidth(int column) const;
+  // The least width that shows every column that is always shown, names at their width.
+  int leastWidth() const;
+  // `side` stands beside the table in one row: it gives way (hides) while the table would
+  // get less than its least width beside it, and comes back when there is room again.
+  void yieldSidePanel(QWidget* side, int spacing);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void schedule();
+  void watchModel();
+
+  QPointer<QTableView> table_;
+  std::vector<TableColumn> columns_;
+  std::vector<int> dropped_;
+  void yieldSide(int tableWidth);
+
+  QPointer<QObject> model_;
+  QPointer<QWidget> side_;
+  int sideSpacing_ = 0;
+  bool sideYielded_ = false;
+  int least_ = 0;
+  bool pending_ = false;
+};
+
+}  // namespace zentrova

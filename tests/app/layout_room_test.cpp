@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+
+#include "app/application.h"
+#include "app_test_options.h"
+#include "core/widgets/figure_card.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/kit_style.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_list_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/products/application/product_providers.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "features/sales/application/sale_providers.h"
+#include "screenshot_walk.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+// The margin a plain cell keeps either side of its text (the style's, as Qt's delegate paints).
+int plainMargin(const QTableView* table) {
+  return table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+}
+
+int columnOf(const QTableView* table, const QString& title) {
+  for (int c = 0; c < table->model()->columnCount(); ++c)
+    if (table->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title) return c;
+  return -1;
+}
+
+// How the text of a key column is drawn; the cell must hold it whole.
+struct KeyColumn {
+  QString title;
+  std::function<QFont(const QTableView*, const QModelIndex&)> font;
+  int margin = -1;  // either side of the text; -1: the style's
+};
+
+QFont modelFont(const QTableView* table, const QModelIndex& index) {
+  const QVariant f = index.data(Qt::FontRole);
+  QFont font = table->font();
+  if (f.canConvert<QFont>()) font = font.resolve(f.value<QFont>());
+  return font;
+}
+
+// Why a key column of `table` cuts its text (empty when every cell holds its text whole).
+QString cutKeyColumn(const QTableView* table, const QList<KeyColumn>& keys) {
+  const QHeaderView* header = table->horizontalHeader();
+  for (const KeyColumn& key : keys) {
+    const int column = columnOf(table, key.title);
+    if (column < 0) return "no column " + key.title;
+    if (header->isSectionHidden(column)) return key.title + " hidden";
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      const QModelIndex index = table->model()->index(row, column);
+      const QString text = index.data().toString();
+      const int margin = key.margin >= 0 ? key.margin : plainMargin(table);
+      const int needs = QFontMetrics(key.font(table, index)).horizontalAdvance(text) + 2 * margin;
+      if (needs > header->sectionSize(column))
+        return QStringLiteral("%1: \"%2\" needs %3, has %4").arg(key.title, text).arg(needs).arg(header->sectionSize(column));
+    }
+  }
+  return {};
+}
+
+// The cells of `table` that show on screen and lie under `add`'s pill.
+QString coveredCell(const QTableView* table, const FloatingAddButton* add) {
+  const QWidget* page = add->parentWidget();
+  const QRect pill = add->pillGeometry();
+  const QRect viewport(table->viewport()->mapTo(page, QPoint(0, 0)), table->viewport()->size());
+  for (int row = 0; row < table->model()->rowCount(); ++row)
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+      if (table->isColumnHidden(column)) continue;
+      const QRect cell = table->visualRect(table->model()->index(row, column)).translated(viewport.topLeft());
+      const QRect seen = cell.intersected(viewport);
+      if (!seen.isEmpty() && seen.intersects(pill)) return QStringLiteral("row %1 column %2").arg(row).arg(column);
+    }
+  return {};
+}
+
+class LayoutRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppContext::Options options = appTestOptions(dir_);
+    options.clock = std::make_shared<SystemClock>();
+    app_ = std::make_unique<Application>(options);
+    app_->window().resize(1280, 800);
+    app_->window().show();
+    app_->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Market"));
+    app_->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
+    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }, 5000));
+    const auto& products = app_->providers().get<ProductProviders>().productRepositoryProvider();
+    for (int i = 0; i < 12; ++i)
+      products.addProduct({.category = "Hırdavat ve Nalburiye",
+                           .name = QStringLiteral("Galvanizli Çelik Halat %1 mm Uzun Makara").arg(i + 2),
+                           .unit = "metre",
+                           .price = 1070.5 + i * 1234.25,
+                           .stock = 1250.75,
+                           .barcode = QStringLiteral("86900123456%1").arg(10 + i)});
+    const auto& customers = app_->providers().get<CustomerProviders>().customerRepositoryProvider();
+    for (int i = 0; i < 12; ++i)
+      customers.addCustomer({.name = QStringLiteral("Ayşe Yılmazoğlu İnşaat Taahhüt %1").arg(i), .phone = "05321234567"});
+    const auto& sales = app_->providers().get<SaleProviders>().saleRepositoryProvider();
+    const QString id = products.addProduct({.name = "Çimento", .price = 1070, .stock = 1000});
+    for (int i = 0; i < 12; ++i)
+      sales.addSale({.cashierName = "Ayşe Yılmazoğlu",
+                     .items = {TransactionItem{.productId = id, .productName = "Çimento", .quantity = double(i + 1), .unitPrice = 1070}},
+                     .paymentMethod = PaymentMethod::transfer});
+  }
+
+  // Goes to `route` at a window `width` pixels wide and returns its table once it has `rows`.
+  QTableView* tableAt(const QString& route, const QString& name, int width) {
+    app_->window().resize(width, 800);
+    app_->router().go(route);
+    QTableView* table = nullptr;
+    waitUntil([&] {
+      table = app_->router().currentPage() ? app_->router().currentPage()->findChild<QTableView*>(name) : nullptr;
+      return table && table->isVisible() && table->model()->rowCount() > 0 &&
+             app_->router().currentPage()->window()->width() == width;
+    }, 5000);
+    drainEvents();
+    return table;
+  }
+
+  FloatingAddButton* addButton() {
+    for (auto* b : app_->router().currentPage()->findChildren<QAbstractButton*>())
+      if (auto* add = dynamic_cast<FloatingAddButton*>(b); add && add->isVisible()) return add;
+    return nullptr;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Application> app_;
+};
+
+// At every wide window the product, customer and sales tables show their numbers and codes
+// whole without scrolling sideways, and the add button lies over none of their cells.
+TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
+  const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
+  const auto px = [](qreal size, int weight) {
+    return [size, weight](const QTableView* t, const QModelIndex&) { return kit::fontPx(t->font(), size, weight); };
+  };
+  struct Screen {
+    QString route, table;
+    QList<KeyColumn> keys;
+  };
+  const Screen screens[] = {
+      {"/products", "productTable", {{"Barkod", plain}, {"Stok", plain}, {"Satış Fiyatı", plain}}},
+      {"/customers", "customerTable", {{"Telefon", plain}, {"Toplam Alacak", plain}}},
+      {"/sales", "salesTable", {{"Satış No", px(14, QFont::DemiBold), 8}, {"Tutar", px(14.5, QFont::Bold), 8}}},
+  };
+  for (const int width : {1280, 1140, 1024, 900}) {
+    for (const Screen& s : screens) {
+      SCOPED_TRACE((s.route + " at " + QString::number(width)).toStdString());
+      QTableView* table = tableAt(s.route, s.table, width);
+      ASSERT_NE(table, nullptr);
+      EXPECT_TRUE(waitUntil([&] { return cutKeyColumn(table, s.keys).isEmpty(); }, 2000)) << cutKeyColumn(table, s.keys).toStdString();
+      // The side panel gives way before the table would have to scroll sideways.
+      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+      FloatingAddButton* add = addButton();
+      ASSERT_NE(add, nullptr);
+      EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); }, 2000)) << coveredCell(table, add).toStdString();
+    }
+  }
+}
+
+// The figure cards above the lists show their numbers whole, inside the window, at every width.
+TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
+  for (const int width : {1280, 1024, 900}) {
+    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses"}) {
+      SCOPED_TRACE((route + " at " + QString::number(width)).toStdString());
+      app_->window().resize(width, 800);
+      app_->router().go(route);
+      ASSERT_TRUE(waitUntil([&] {
+        return app_->router().location() == route && app_->router().currentPage() &&
+               findIn<FigureCard>(app_->router().currentPage()) != nullptr;
+      }, 5000));
+      const auto cut = [&] {
+        // FigureCard has no meta object of its own: found by its C++ type.
+        for (QFrame* frame : app_->router().currentPage()->findChildren<QFrame*>()) {
+          auto* card = dynamic_cast<FigureCard*>(frame);
+          if (!card || !card->isVisible()) continue;
+          auto* value = card->findChild<QLabel*>("value");
+          const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
+          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width)
+            return value->text() + QStringLiteral(" in %1 px at x %2").arg(value->width()).arg(inWindow.x());
+        }
+        return QString();
+      };
+      EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+    }
+  }
+}
+
+// The summary of a focused customer stands beside the table while the table keeps its least
+// width beside it, else it opens as a sheet; either way the name, phone, balance and header
+// show whole with no sideways scrolling, and the table keeps its figures whole.
+TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
+  for (const int width : {1280, 1024}) {
+    SCOPED_TRACE(width);
+    QTableView* table = tableAt("/customers", "customerTable", width);
+    ASSERT_NE(table, nullptr);
+    auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->filtered().isEmpty());
+    screen->focusCustomer(screen->filtered()[0]->id);
+    QWidget* summary = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      summary = app_->window().findChild<QWidget*>("customerSummary");
+      return summary && summary->isVisible();
+    }));
+    EXPECT_EQ(screen->sidePanel()->isAncestorOf(summary), width == 1280);
+    drainEvents();
+    const auto cut = [&] {
+      for (QLabel* l : summary->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull()) continue;
+        if (l->text().contains(QChar(0x2026)) || l->width() < l->sizeHint().width())
+          return l->text() + QStringLiteral(": %1 < %2").arg(l->width()).arg(l->sizeHint().width());
+      }
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+    for (auto* scroll : summary->findChildren<QScrollArea*>())
+      EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
+    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+    EXPECT_TRUE(cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty())
+        << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    if (!qEnvironmentVariable("ZENTROVA_SHOT_DIR").isEmpty())
+      app_->window().grab().save(qEnvironmentVariable("ZENTROVA_SHOT_DIR") +
+                                 QStringLiteral("/%1x800-customer-summary.png").arg(width));
+    screen->clearFocus();
+  }
+}
+
+// A side panel stands beside its table while the table keeps its columns whole beside it.
+TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
+  QTableView* table = tableAt("/sales", "salesTable", 1280);
+  ASSERT_NE(table, nullptr);
+  QWidget* side = app_->router().currentPage()->findChild<QWidget*>("salesSidePanel");
+  ASSERT_NE(side, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  app_->window().resize(900, 800);
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+  app_->window().resize(1280, 800);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+}
+
+// The product table shows the whole name at 1280 pixels, and gives up its optional columns
+// one by one as the window narrows, before its name column goes below its width.
+TEST_F(LayoutRoom, ProductTableDropsOptionalColumnsBeforeCuttingNames) {
+  QTableView* table = tableAt("/products", "productTable", 1600);
+  ASSERT_NE(table, nullptr);
+  const int category = columnOf(table, "Kategori");
+  const int status = columnOf(table, "Durum");
+  const int name = columnOf(table, "Ürün");
+  EXPECT_TRUE(waitUntil([&] { return !table->isColumnHidden(category) && !table->isColumnHidden(status); }));
+  // Wide enough for everything: the name column shows the longest name whole.
+  const QFont nameFont = kit::fontPx(table->font(), 14, QFont::DemiBold);
+  EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
+
+  table = tableAt("/products", "productTable", 900);
+  EXPECT_TRUE(waitUntil([&] { return table->isColumnHidden(status); }));
+  // Whatever it gave up, the name keeps at least its share before a key column would be cut.
+  if (!table->isColumnHidden(columnOf(table, "Birim"))) {
+    EXPECT_TRUE(table->isColumnHidden(category));
+  }
+  EXPECT_GE(table->columnWidth(name), 64);
+}
+
+// The dashboard never runs wider than its window: its header, cards and lower boxes reflow,
+// and every stat card shows its title and value whole.
+TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
+  for (const int width : {1280, 1024, 900, 600, 420}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 800);
+    app_->router().go("/home");
+    DashboardScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      screen = findIn<DashboardScreen>(app_->router().currentPage());
+      return screen && screen->isVisible() && !screen->statCards().empty() && screen->window()->width() == width;
+    }, 5000));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }, 2000))
+        << scroll->widget()->width() << " in " << scroll->viewport()->width();
+    for (StatCard* card : screen->statCards())
+      EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }, 2000))
+          << card->title().toStdString() << ": " << card->width() << " < " << card->neededWidth();
+    // The summary's labels and amounts show whole, in a row or stacked.
+    const auto cutSummary = [&] {
+      for (const auto& [label, value] : screen->summaryRows())
+        for (QLabel* l : screen->findChildren<QLabel*>())
+          if (l->isVisible() && (l->text() == label || l->text() == value) && l->width() < l->sizeHint().width())
+            return QStringLiteral("%1: %2 < %3").arg(l->text()).arg(l->width()).arg(l->sizeHint().width());
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cutSummary().isEmpty(); }, 2000))
+        << cutSummary().toStdString() << (screen->lowerSectionIsRow() ? " (row)" : " (stacked)");
+  }
+}
+
+// The report filters keep every chip and button whole at every width, a chosen range too.
+TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
+  for (const int width : {1280, 1150, 1024, 900, 600})
+  for (const bool ranged : {false, true}) {
+    SCOPED_TRACE(QStringLiteral("%1%2").arg(width).arg(ranged ? " with a range" : "").toStdString());
+    app_->window().resize(width, 800);
+    app_->router().go("/reports");
+    ReportsScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      screen = findIn<ReportsScreen>(app_->router().currentPage());
+      return screen && screen->isVisible() && screen->window()->width() == width &&
+             screen->findChild<QAbstractButton*>() != nullptr;
+    }, 5000));
+    screen->setRange(ranged ? std::optional(ReportDateRange{QDate(2026, 11, 1), QDate(2026, 11, 30)}) : std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return screen->rangeButtonText() == (ranged ? "01.11.2026 - 30.11.2026" : "Tarih Aralığı"); }));
+    drainEvents();
+    for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || b->text().isEmpty()) continue;
+      const QRect inWindow(b->mapTo(b->window(), QPoint(0, 0)), b->size());
+      EXPECT_TRUE(waitUntil([&] { return b->width() >= b->sizeHint().width(); }, 2000))
+          << b->text().toStdString() << ": " << b->width() << " < " << b->sizeHint().width();
+      EXPECT_LE(inWindow.right(), b->window()->width()) << b->text().toStdString();
+    }
+    // The overview's texts stay inside its page's view and its amounts show whole.
+    auto* page = qobject_cast<QScrollArea*>(screen->tabs()->currentWidget());
+    ASSERT_NE(page, nullptr);
+    const QRect view(page->viewport()->mapTo(page->window(), QPoint(0, 0)), page->viewport()->size());
+    const auto cutAmount = [&] {
+      for (QLabel* l : page->widget()->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        const QRect inWindow(l->mapTo(l->window(), QPoint(0, 0)), l->size());
+        const bool amount = !l->wordWrap() && l->text().contains(QStringLiteral("₺"));
+        if ((amount && l->width() < l->sizeHint().width()) || inWindow.right() > view.right())
+          return l->text() + QStringLiteral(": %1 px at x %2").arg(l->width()).arg(inWindow.x());
+      }
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); }, 2000)) << cutAmount().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::testing
