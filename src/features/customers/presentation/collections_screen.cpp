@@ -388,7 +388,7 @@ void CollectionsScreen::applyLayout() {
   mobileBar_->setVisible(!wide_);
   narrowExport_->setVisible(!wide_);
   addButton_->setVisible(wide_);
-  if (wide_) addButton_->raise();
+  if (wide_) addButton_->raiseOnPage();
 }
 
 void CollectionsScreen::layoutColumns() {

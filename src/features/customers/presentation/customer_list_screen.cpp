@@ -690,9 +690,10 @@ void CustomerListScreen::refreshSidePanel() {
     sideBody_->layout()->addWidget(new CustomerSummaryPanel(*shown, entries, masked_, services_.messenger, sideBody_));
     sidePanel_->show();
   }
-  // Wide, the add button gives way to the panel until the panel is closed.
-  addButton_->setVisible(!wide_ || !focused_);
-  if (addButton_->isVisible()) addButton_->raise();
+  // Wide, the add button gives way to the panel until the panel is closed; narrow, the
+  // shell's add button does its job.
+  addButton_->setVisible(wide_ && !focused_);
+  if (addButton_->isVisible()) addButton_->raiseOnPage();
 }
 
 void CustomerListScreen::focusCustomer(const QString& id) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/widgets/floating_add_button.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/customers/data/customer_repository.h"
@@ -162,7 +163,7 @@ class CustomerListScreen : public QWidget {
   KitIconButton* next_ = nullptr;
   KitButton* last_ = nullptr;
   QLabel* pageLabel_ = nullptr;
-  QWidget* addButton_ = nullptr;
+  FloatingAddButton* addButton_ = nullptr;
 };
 
 QWidget* buildCustomerListScreen(CustomerScreenServices services);

@@ -485,7 +485,7 @@ void TransactionsFeedScreen::applyLayout() {
   mobileBar_->setVisible(!wide_);
   addButton_->setVisible(wide_);
   lists_->setCurrentWidget(wide_ ? wideBody_ : static_cast<QWidget*>(narrowStack_));
-  if (wide_) addButton_->raise();
+  if (wide_) addButton_->raiseOnPage();
 }
 
 void TransactionsFeedScreen::layoutColumns() {
