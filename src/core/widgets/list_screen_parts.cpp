@@ -11,6 +11,7 @@
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/mobile_filter_bar.h"
 
@@ -35,6 +36,35 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldW
   row->addWidget(parts.filter);
   if (fieldWidth > 0) row->addStretch(1);
   return parts;
+}
+
+SearchRowAction::SearchRowAction(const QString& label, Glyph glyph, std::function<void()> onClick, QWidget* parent)
+    : QWidget(parent),
+      labelled_(new KitButton(label, KitButton::Variant::Outlined, this)),
+      iconOnly_(new KitIconButton(glyph, label, false, this)) {
+  labelled_->setGlyph(glyph);
+  labelled_->setOnClick(onClick);
+  iconOnly_->setOnClick(std::move(onClick));
+  iconOnly_->hide();
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize SearchRowAction::sizeHint() const {
+  const QSize full = labelled_->sizeHint();
+  return {full.width(), std::max(full.height(), iconOnly_->sizeHint().height())};
+}
+
+QSize SearchRowAction::minimumSizeHint() const { return {iconOnly_->sizeHint().width(), sizeHint().height()}; }
+
+void SearchRowAction::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool fits = width() >= labelled_->sizeHint().width();
+  const QSize full = labelled_->sizeHint();
+  const QSize icon = iconOnly_->sizeHint();
+  labelled_->setGeometry(width() - full.width(), (height() - full.height()) / 2, full.width(), full.height());
+  iconOnly_->setGeometry(width() - icon.width(), (height() - icon.height()) / 2, icon.width(), icon.height());
+  labelled_->setVisible(fits);
+  iconOnly_->setVisible(!fits);
 }
 
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,

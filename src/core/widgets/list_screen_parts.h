@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <functional>
+
+#include "core/widgets/icons.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class QWidget;
 
 namespace zentrova {
 
 class FilterButton;
+class KitButton;
+class KitIconButton;
 class MobileFilterSearchBar;
 
 // The parts the list screens (sales, expenses) build alike.
@@ -26,6 +30,27 @@ struct ListSearchRow {
 };
 ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
                                 std::function<void(const QString&)> onQuery, std::function<void()> onFilter);
+
+// An action at the end of a search row (an outlined button with an icon and a label) that,
+// when the row cannot give it the label's width, shows its icon alone with the label as the
+// tooltip, so the row gives way instead of cutting it.
+class SearchRowAction : public QWidget {
+ public:
+  SearchRowAction(const QString& label, Glyph glyph, std::function<void()> onClick, QWidget* parent = nullptr);
+
+  KitButton* labelled() const { return labelled_; }
+  KitIconButton* iconOnly() const { return iconOnly_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  KitButton* labelled_;
+  KitIconButton* iconOnly_;
+};
 
 // The compact filter and search bar of narrow windows; its search button opens and folds its
 // own field.

@@ -230,21 +230,22 @@ void CollectionsScreen::build() {
   th->setSpacing(8);
   search_field_ = new QLineEdit(toolbar_);
   search_field_->setObjectName(QStringLiteral("searchField"));
-  search_field_->setFixedWidth(240);
+  // The field gives up width before the export button gives up its label.
+  search_field_->setMinimumWidth(120);
+  search_field_->setMaximumWidth(240);
   search_field_->setMinimumHeight(40);
   search_field_->setPlaceholderText(kSearchHint);
   search_field_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
   search_field_->setClearButtonEnabled(true);
   QObject::connect(search_field_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
-  th->addWidget(search_field_);
+  th->addWidget(search_field_, 1);
   filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, toolbar_);
   th->addWidget(filterButton_);
   th->addStretch(1);
-  auto* exportButton = new KitButton(QStringLiteral("Dışa Aktar"), KitButton::Variant::Outlined, toolbar_);
-  exportButton->setObjectName(QStringLiteral("exportButton"));
-  exportButton->setGlyph(Glyph::Share);
-  exportButton->setOnClick([this] { exportCsv(); });
-  th->addWidget(exportButton);
+  auto* exportAction = new SearchRowAction(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportCsv(); }, toolbar_);
+  exportAction->labelled()->setObjectName(QStringLiteral("exportButton"));
+  exportAction->iconOnly()->setObjectName(QStringLiteral("exportIconButton"));
+  th->addWidget(exportAction);
   left->addWidget(toolbar_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(CollectionFilterState::defaults()); }, content);
