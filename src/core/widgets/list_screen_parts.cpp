@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -65,6 +66,15 @@ void SearchRowAction::resizeEvent(QResizeEvent* event) {
   iconOnly_->setGeometry(width() - icon.width(), (height() - icon.height()) / 2, icon.width(), icon.height());
   labelled_->setVisible(fits);
   iconOnly_->setVisible(!fits);
+}
+
+void CoalescedCall::schedule() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, owner_, [this] {
+    pending_ = false;
+    run_();
+  });
 }
 
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,

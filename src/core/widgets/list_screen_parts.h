@@ -52,6 +52,21 @@ class SearchRowAction : public QWidget {
   KitIconButton* iconOnly_;
 };
 
+// One call of `run` on a later turn however often it is asked for before then: a list is
+// rebuilt once when several of its providers change after one write. Nothing runs once
+// `owner` is gone.
+class CoalescedCall {
+ public:
+  CoalescedCall(QObject* owner, std::function<void()> run) : owner_(owner), run_(std::move(run)) {}
+  void schedule();
+  bool pending() const { return pending_; }
+
+ private:
+  QObject* owner_;
+  std::function<void()> run_;
+  bool pending_ = false;
+};
+
 // The compact filter and search bar of narrow windows; its search button opens and folds its
 // own field.
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,

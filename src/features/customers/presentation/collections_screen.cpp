@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -396,16 +395,7 @@ void CollectionsScreen::layoutColumns() {
   if (columns_) columns_->fit();
 }
 
-void CollectionsScreen::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QPointer<CollectionsScreen> guard(this);
-  QTimer::singleShot(0, this, [guard] {
-    if (!guard) return;
-    guard->refreshPending_ = false;
-    guard->refresh();
-  });
-}
+void CollectionsScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CollectionsScreen::refresh() {
   const auto& v = entries_->get();

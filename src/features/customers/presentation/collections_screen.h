@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
@@ -105,7 +106,7 @@ class CollectionsScreen : public QWidget {
   int pageSize_ = 20;
   int page_ = 0;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool receiptBusy_ = false;
   bool anyRows_ = false;
   LedgerRows shown_;

@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -598,14 +597,7 @@ void CustomerListScreen::build() {
 }
 
 // Several providers change together after one write: the list is rebuilt once for them.
-void CustomerListScreen::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
-}
+void CustomerListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CustomerListScreen::refresh() {
   const auto& v = customers_->get();

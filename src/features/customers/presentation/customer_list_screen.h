@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/widgets/floating_add_button.h"
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/customers/data/customer_repository.h"
@@ -125,7 +126,7 @@ class CustomerListScreen : public QWidget {
   std::optional<QString> focused_;
   bool searchOpen_ = false;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   CustomerRows filtered_;
   CustomerListFigures figures_;
 

@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -492,16 +491,7 @@ void TransactionsFeedScreen::layoutColumns() {
   if (columns_) columns_->fit();
 }
 
-void TransactionsFeedScreen::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QPointer<TransactionsFeedScreen> guard(this);
-  QTimer::singleShot(0, this, [guard] {
-    if (!guard) return;
-    guard->refreshPending_ = false;
-    guard->refresh();
-  });
-}
+void TransactionsFeedScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void TransactionsFeedScreen::refresh() {
   const auto& v = entries_->get();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/transactions_feed_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
@@ -100,7 +101,7 @@ class TransactionsFeedScreen : public QWidget {
   TransactionsFeedFilterState filter_;
   bool searchOpen_ = false;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool receiptBusy_ = false;
   LedgerRows shown_;
   DebtorRows debtors_;

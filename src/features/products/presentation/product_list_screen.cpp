@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -855,12 +854,7 @@ void ProductListScreen::build() {
 // One write changes several sources: the screen is rebuilt once for them.
 void ProductListScreen::scheduleRefresh(bool listChanged) {
   listChanged_ = listChanged_ || listChanged;
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
+  refreshCall_.schedule();
 }
 
 void ProductListScreen::refresh() {
