@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
@@ -75,6 +76,22 @@ void CoalescedCall::schedule() {
     pending_ = false;
     run_();
   });
+}
+
+QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_list<FigureSpec> specs,
+                      std::span<FigureCard*> cards) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  std::size_t i = 0;
+  for (const FigureSpec& spec : specs) {
+    auto* card = new FigureCard(spec.title, spec.glyph, spec.accent, spec.title, row);
+    layout->addWidget(card, 1);
+    if (i < cards.size()) cards[i++] = card;
+  }
+  column->addWidget(row);
+  return row;
 }
 
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <span>
 
 #include "core/widgets/icons.h"
 
@@ -14,6 +17,7 @@ class QVBoxLayout;
 
 namespace zentrova {
 
+class FigureCard;
 class FilterButton;
 class KitButton;
 class KitIconButton;
@@ -66,6 +70,16 @@ class CoalescedCall {
   std::function<void()> run_;
   bool pending_ = false;
 };
+
+// The figures above a wide list: cards in equal shares of one row, 12 px apart, the row added
+// to `column`. `cards` receives each card, in the order of `specs` (as many as it holds); the title names the card.
+struct FigureSpec {
+  QString title;
+  Glyph glyph;
+  QColor accent;
+};
+QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_list<FigureSpec> specs,
+                      std::span<FigureCard*> cards);
 
 // The compact filter and search bar of narrow windows; its search button opens and folds its
 // own field.

@@ -193,15 +193,11 @@ void CollectionsScreen::build() {
   QWidget* content = frame.content;
   QVBoxLayout* v = frame.column;
 
-  stats_ = new QWidget(content);
-  auto* sh = new QHBoxLayout(stats_);
-  sh->setContentsMargins(0, 0, 0, 0);
-  sh->setSpacing(12);
-  cards_[0] = new FigureCard(QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen, QStringLiteral("Toplam Tahsilat"), stats_);
-  cards_[1] = new FigureCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), QStringLiteral("Vadesi Geçen"), stats_);
-  cards_[2] = new FigureCard(QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB), QStringLiteral("Ortalama Tahsilat"), stats_);
-  for (auto* card : cards_) sh->addWidget(card, 1);
-  v->addWidget(stats_);
+  stats_ = addFigureRow(content, v,
+                        {{QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen},
+                         {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
+                         {QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB)}},
+                        cards_);
 
   mobileBar_ = buildMobileBar(content, kSearchHint, &searchOpen_, [this] { openFilterPanel(); },
                               [this](const QString& text) { setSearchText(text); });

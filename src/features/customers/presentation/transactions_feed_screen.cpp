@@ -332,16 +332,12 @@ void TransactionsFeedScreen::build() {
   QWidget* content = frame.content;
   QVBoxLayout* v = frame.column;
 
-  stats_ = new QWidget(content);
-  auto* sh = new QHBoxLayout(stats_);
-  sh->setContentsMargins(0, 0, 0, 0);
-  sh->setSpacing(12);
-  cards_[0] = new FigureCard(QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed, QStringLiteral("Toplam Borç"), stats_);
-  cards_[1] = new FigureCard(QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen, QStringLiteral("Toplam Alacak"), stats_);
-  cards_[2] = new FigureCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), QStringLiteral("Vadesi Geçen"), stats_);
-  cards_[3] = new FigureCard(QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB), QStringLiteral("Bugünkü İşlem"), stats_);
-  for (auto* card : cards_) sh->addWidget(card, 1);
-  v->addWidget(stats_);
+  stats_ = addFigureRow(content, v,
+                        {{QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed},
+                         {QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen},
+                         {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
+                         {QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB)}},
+                        cards_);
 
   searchRow_ = new QWidget(content);
   auto* sr = new QHBoxLayout(searchRow_);
