@@ -16,6 +16,7 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/window_width.h"
 
 namespace zentrova {
 
@@ -92,6 +93,23 @@ QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_lis
   }
   column->addWidget(row);
   return row;
+}
+
+void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayout) {
+  new WideLayoutWatch(screen, [wide, relayout = std::move(relayout)](bool nowWide) {
+    if (nowWide == *wide) return;
+    *wide = nowWide;
+    relayout();
+  });
+}
+
+void toggleAllOf(QSet<QString>& selection, const QStringList& ids) {
+  bool all = true;
+  for (const QString& id : ids) all = all && selection.contains(id);
+  for (const QString& id : ids) {
+    if (all) selection.remove(id);
+    else selection.insert(id);
+  }
 }
 
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,

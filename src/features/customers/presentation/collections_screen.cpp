@@ -168,8 +168,7 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
   build();
   onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, overdueCount_, overdueAmount_,
               masked_);
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
+  followWideLayout(this, &wide_, [this] {
     applyLayout();
     refreshRows();
   });

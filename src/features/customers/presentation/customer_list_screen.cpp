@@ -588,9 +588,7 @@ void CustomerListScreen::build() {
   add->keepClear(lists_);
   add->keepClear(sidePanel_);
   addButton_ = add;
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
-    wide_ = wide;
+  followWideLayout(this, &wide_, [this] {
     refreshLayout();
     refreshRows();
   });
@@ -788,13 +786,9 @@ void CustomerListScreen::toggleSelected(const QString& id) {
 void CustomerListScreen::toggleAllOnPage() {
   const CustomerPage p = page();
   if (p.count == 0) return;
-  bool all = true;
-  for (int i = 0; i < p.count; ++i) all = all && selection_.contains(filtered_[p.first + i]->id);
-  for (int i = 0; i < p.count; ++i) {
-    const QString& id = filtered_[p.first + i]->id;
-    if (all) selection_.remove(id);
-    else selection_.insert(id);
-  }
+  QStringList ids;
+  for (int i = 0; i < p.count; ++i) ids << filtered_[p.first + i]->id;
+  toggleAllOf(selection_, ids);
   refreshRows();
 }
 

@@ -307,8 +307,7 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   build();
   onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, dueDates_, counts_,
               overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_, masked_);
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
+  followWideLayout(this, &wide_, [this] {
     applyLayout();
     refresh();
   });

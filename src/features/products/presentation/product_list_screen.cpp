@@ -842,9 +842,7 @@ void ProductListScreen::build() {
   add->keepClear(lists_);
   add->keepClear(sideScroll_);
   addButton_ = add;
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
-    wide_ = wide;
+  followWideLayout(this, &wide_, [this] {
     refreshLayout();
     refreshRows();
   });
@@ -972,12 +970,9 @@ void ProductListScreen::toggleSelected(const QString& id) {
 void ProductListScreen::toggleAllOnPage() {
   const CustomerPage p = page();
   if (p.count == 0) return;
-  const bool all = tableModel_->allSelected();
-  for (int i = 0; i < p.count; ++i) {
-    const QString& id = rows_[p.first + i]->id;
-    if (all) selection_.remove(id);
-    else selection_.insert(id);
-  }
+  QStringList ids;
+  for (int i = 0; i < p.count; ++i) ids << rows_[p.first + i]->id;
+  toggleAllOf(selection_, ids);
   refreshRows();
 }
 
