@@ -183,14 +183,9 @@ void CollectionsScreen::showSnack(const QString& text) const {
 }
 
 void CollectionsScreen::build() {
-  const ListScreenFrame frame =
-      buildListScreenFrame(this, QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."));
-  appBar_ = frame.appBar;
-  header_ = frame.header;
-  body_ = frame.body;
-  error_ = frame.error;
-  QWidget* content = frame.content;
-  QVBoxLayout* v = frame.column;
+  frame_ = buildListScreenFrame(this, QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."));
+  QWidget* content = frame_.content;
+  QVBoxLayout* v = frame_.column;
 
   stats_ = addFigureRow(content, v,
                         {{QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen},
@@ -375,8 +370,8 @@ void CollectionsScreen::resizeEvent(QResizeEvent* event) {
 
 void CollectionsScreen::applyLayout() {
   wide_ = isWideWindow(this);
-  appBar_->setVisible(!wide_);
-  header_->setVisible(wide_);
+  frame_.appBar->setVisible(!wide_);
+  frame_.header->setVisible(wide_);
   stats_->setVisible(wide_);
   toolbar_->setVisible(wide_);
   side_->setVisible(wide_);
@@ -395,11 +390,11 @@ void CollectionsScreen::scheduleRefresh() { refreshCall_.schedule(); }
 void CollectionsScreen::refresh() {
   const auto& v = entries_->get();
   if (!v.hasValue()) {
-    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
     return;
   }
-  body_->setCurrentIndex(2);
+  frame_.body->setCurrentIndex(2);
   refreshRows();
 }
 

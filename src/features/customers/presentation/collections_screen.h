@@ -9,6 +9,7 @@
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "platform/state/live.h"
 
 class QComboBox;
@@ -111,10 +112,7 @@ class CollectionsScreen : public QWidget {
   bool anyRows_ = false;
   LedgerRows shown_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
+  ListScreenFrame frame_;
   QWidget* stats_ = nullptr;
   FigureCard* cards_[3] = {};
   MobileFilterSearchBar* mobileBar_ = nullptr;

@@ -322,14 +322,10 @@ void TransactionsFeedScreen::showSnack(const QString& text) const {
 }
 
 void TransactionsFeedScreen::build() {
-  const ListScreenFrame frame = buildListScreenFrame(
+  frame_ = buildListScreenFrame(
       this, QStringLiteral("Veresiyeler"), QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."));
-  appBar_ = frame.appBar;
-  header_ = frame.header;
-  body_ = frame.body;
-  error_ = frame.error;
-  QWidget* content = frame.content;
-  QVBoxLayout* v = frame.column;
+  QWidget* content = frame_.content;
+  QVBoxLayout* v = frame_.column;
 
   stats_ = addFigureRow(content, v,
                         {{QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed},
@@ -472,8 +468,8 @@ void TransactionsFeedScreen::resizeEvent(QResizeEvent* event) {
 
 void TransactionsFeedScreen::applyLayout() {
   wide_ = isWideWindow(this);
-  appBar_->setVisible(!wide_);
-  header_->setVisible(wide_);
+  frame_.appBar->setVisible(!wide_);
+  frame_.header->setVisible(wide_);
   stats_->setVisible(wide_);
   searchRow_->setVisible(wide_);
   mobileBar_->setVisible(!wide_);
@@ -498,11 +494,11 @@ void TransactionsFeedScreen::refresh() {
   }
   if (!v.hasError()) reportedError_ = false;
   if (!v.hasValue() || v.hasError()) {
-    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
     return;
   }
-  body_->setCurrentIndex(2);
+  frame_.body->setCurrentIndex(2);
   refreshRows();
   if (wide_) {
     refreshFigures();
@@ -634,7 +630,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
 
 QString TransactionsFeedScreen::statValue(int card) const { return cards_[card]->value(); }
 QString TransactionsFeedScreen::statCaption(int card) const { return cards_[card]->caption(); }
-QString TransactionsFeedScreen::errorText() const { return body_->currentIndex() == 1 ? error_->text() : QString(); }
+QString TransactionsFeedScreen::errorText() const { return frame_.body->currentIndex() == 1 ? frame_.error->text() : QString(); }
 QString TransactionsFeedScreen::emptyText() const {
   if (wide_) return wideStack_->currentWidget() == wideEmpty_ ? wideEmpty_->text() : QString();
   return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->text() : QString();

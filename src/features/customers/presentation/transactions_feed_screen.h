@@ -9,6 +9,7 @@
 #include "features/customers/application/transactions_feed_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "platform/state/live.h"
 
 class QLabel;
@@ -106,10 +107,7 @@ class TransactionsFeedScreen : public QWidget {
   LedgerRows shown_;
   DebtorRows debtors_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
+  ListScreenFrame frame_;
   QWidget* stats_ = nullptr;
   FigureCard* cards_[4] = {};
   QWidget* searchRow_ = nullptr;
