@@ -19,7 +19,7 @@ namespace {
 // after a live switch, on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots app_tests --gtest_filter='*KeysAndColoursWalk*'
 // Skipped otherwise.
-class KeysAndColoursWalk : public ::testing::TestWithParam<bool> {};
+class KeysAndColoursWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 void scrollTo(QWidget* w) {
   for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
@@ -36,10 +36,10 @@ KitButton* kitButton(QWidget* root, const QString& text) {
 }
 
 TEST_P(KeysAndColoursWalk, SeededBusiness) {
-  const bool dark = GetParam();
+  const auto [width, height, dark] = GetParam();
   if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   SeededWalk walk;
-  ASSERT_EQ(walk.open(1280, 800, dark), QString());
+  ASSERT_EQ(walk.open(width, height, dark), QString());
   QWidget* window = &walk.app().window();
   auto settingsPage = [&](const QString& tile) {
     closeWindowOverlays(window);
@@ -94,8 +94,10 @@ TEST_P(KeysAndColoursWalk, SeededBusiness) {
   pass(dark ? "b-live-light-" : "b-live-dark-");
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, KeysAndColoursWalk, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Dark" : "Light"; });
+INSTANTIATE_TEST_SUITE_P(Sizes, KeysAndColoursWalk,
+                         ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
+                                           std::make_tuple(900, 700, false), std::make_tuple(900, 700, true),
+                                           std::make_tuple(600, 900, false), std::make_tuple(600, 900, true)));
 
 }  // namespace
 }  // namespace zentrova::testing

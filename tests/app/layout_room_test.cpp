@@ -197,6 +197,34 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
   }
 }
 
+// The collections search row gives way at every wide window: the field shrinks and the export
+// button falls back to its icon (its label as the tooltip), never cut.
+TEST_F(LayoutRoom, CollectionsSearchRowCutsNoExportButton) {
+  for (const int width : {1280, 1024, 900}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 800);
+    app_->router().go("/collections");
+    const auto shownExport = [&]() -> QAbstractButton* {
+      QWidget* page = app_->router().currentPage();
+      if (!page || page->window()->width() != width) return nullptr;
+      for (const char* name : {"exportButton", "exportIconButton"})
+        if (auto* b = page->findChild<QAbstractButton*>(name); b && b->isVisible()) return b;
+      return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/collections" && shownExport(); }, 5000));
+    drainEvents();
+    QAbstractButton* b = shownExport();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->text() == "Dışa Aktar" || b->toolTip() == "Dışa Aktar");
+    EXPECT_GE(b->width(), b->sizeHint().width());
+    EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << "cut by what holds it";
+    EXPECT_LE(b->mapTo(b->window(), QPoint(b->width(), 0)).x(), width);
+    if (width == 1280) {
+      EXPECT_EQ(b->objectName(), "exportButton");
+    }
+  }
+}
+
 // The summary of a focused customer stands beside the table while the table keeps its least
 // width beside it, else it opens as a sheet; either way the name, phone, balance and header
 // show whole with no sideways scrolling, and the table keeps its figures whole.

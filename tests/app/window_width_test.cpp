@@ -73,7 +73,8 @@ TEST(WindowWidth, EveryScreenFollowsTheWindowAtTheBreak) {
         if (shown(shell->sidebar()) != wide) return false;
         FloatingAddButton* own = visibleAddButton(page);
         if (wide) return !anyMenuButtonShown(page) && own && own->text() == s.addLabel && !shown(shell->addButton());
-        return anyMenuButtonShown(page) && (own || shown(shell->addButton()));
+        // Narrow, one add button: the page's own or the shell's, never both side by side.
+        return anyMenuButtonShown(page) && (own != nullptr) != shown(shell->addButton());
       };
       EXPECT_TRUE(waitUntil(ok)) << [&] {
         QWidget* page = app->router().currentPage();

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "core/widgets/kit_style.h"
+#include "core/widgets/overlay_route.h"
 
 namespace zentrova {
 
@@ -50,8 +51,16 @@ void FloatingAddButton::attachTo(QWidget* page) {
   setParent(page);
   page->installEventFilter(this);
   place();
-  raise();
+  raiseOnPage();
   show();
+}
+
+void FloatingAddButton::raiseOnPage() {
+  raise();
+  // Routes of this window that share the button's parent go back above it, oldest first.
+  for (OverlayRoute* route : OverlayRoute::presentRoutes(window()))
+    if (route->parentWidget() == parentWidget()) route->raise();
+  if (parentWidget() == window()) raiseAboveSheets(window());
 }
 
 void FloatingAddButton::place() {

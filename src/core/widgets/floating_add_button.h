@@ -24,6 +24,10 @@ class FloatingAddButton : public QAbstractButton {
   // bottom, following its size.
   void attachTo(QWidget* page);
 
+  // Brings the button to the top of the page, yet under any dialog or sheet open over it, so
+  // their dimming covers it too.
+  void raiseOnPage();
+
   // The button's pill (without its shadow) in the page's coordinates.
   QRect pillGeometry() const { return pillRect().translated(pos()); }
 

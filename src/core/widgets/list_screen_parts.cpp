@@ -5,14 +5,18 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/widgets/circular_progress_indicator.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/window_width.h"
 
 namespace zentrova {
 
@@ -35,6 +39,77 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldW
   row->addWidget(parts.filter);
   if (fieldWidth > 0) row->addStretch(1);
   return parts;
+}
+
+SearchRowAction::SearchRowAction(const QString& label, Glyph glyph, std::function<void()> onClick, QWidget* parent)
+    : QWidget(parent),
+      labelled_(new KitButton(label, KitButton::Variant::Outlined, this)),
+      iconOnly_(new KitIconButton(glyph, label, false, this)) {
+  labelled_->setGlyph(glyph);
+  labelled_->setOnClick(onClick);
+  iconOnly_->setOnClick(std::move(onClick));
+  iconOnly_->hide();
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize SearchRowAction::sizeHint() const {
+  const QSize full = labelled_->sizeHint();
+  return {full.width(), std::max(full.height(), iconOnly_->sizeHint().height())};
+}
+
+QSize SearchRowAction::minimumSizeHint() const { return {iconOnly_->sizeHint().width(), sizeHint().height()}; }
+
+void SearchRowAction::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool fits = width() >= labelled_->sizeHint().width();
+  const QSize full = labelled_->sizeHint();
+  const QSize icon = iconOnly_->sizeHint();
+  labelled_->setGeometry(width() - full.width(), (height() - full.height()) / 2, full.width(), full.height());
+  iconOnly_->setGeometry(width() - icon.width(), (height() - icon.height()) / 2, icon.width(), icon.height());
+  labelled_->setVisible(fits);
+  iconOnly_->setVisible(!fits);
+}
+
+void CoalescedCall::schedule() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, owner_, [this] {
+    pending_ = false;
+    run_();
+  });
+}
+
+QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_list<FigureSpec> specs,
+                      std::span<FigureCard*> cards) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  std::size_t i = 0;
+  for (const FigureSpec& spec : specs) {
+    auto* card = new FigureCard(spec.title, spec.glyph, spec.accent, spec.title, row);
+    layout->addWidget(card, 1);
+    if (i < cards.size()) cards[i++] = card;
+  }
+  column->addWidget(row);
+  return row;
+}
+
+void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayout) {
+  new WideLayoutWatch(screen, [wide, relayout = std::move(relayout)](bool nowWide) {
+    if (nowWide == *wide) return;
+    *wide = nowWide;
+    relayout();
+  });
+}
+
+void toggleAllOf(QSet<QString>& selection, const QStringList& ids) {
+  bool all = true;
+  for (const QString& id : ids) all = all && selection.contains(id);
+  for (const QString& id : ids) {
+    if (all) selection.remove(id);
+    else selection.insert(id);
+  }
 }
 
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,

@@ -1,18 +1,27 @@
 #pragma once
 
+#include <QColor>
+#include <QSet>
 #include <QString>
+#include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <span>
+
+#include "core/widgets/icons.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class QWidget;
 
 namespace zentrova {
 
+class FigureCard;
 class FilterButton;
+class KitButton;
+class KitIconButton;
 class MobileFilterSearchBar;
 
 // The parts the list screens (sales, expenses) build alike.
@@ -26,6 +35,60 @@ struct ListSearchRow {
 };
 ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
                                 std::function<void(const QString&)> onQuery, std::function<void()> onFilter);
+
+// An action at the end of a search row (an outlined button with an icon and a label) that,
+// when the row cannot give it the label's width, shows its icon alone with the label as the
+// tooltip, so the row gives way instead of cutting it.
+class SearchRowAction : public QWidget {
+ public:
+  SearchRowAction(const QString& label, Glyph glyph, std::function<void()> onClick, QWidget* parent = nullptr);
+
+  KitButton* labelled() const { return labelled_; }
+  KitIconButton* iconOnly() const { return iconOnly_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  KitButton* labelled_;
+  KitIconButton* iconOnly_;
+};
+
+// One call of `run` on a later turn however often it is asked for before then: a list is
+// rebuilt once when several of its providers change after one write. Nothing runs once
+// `owner` is gone.
+class CoalescedCall {
+ public:
+  CoalescedCall(QObject* owner, std::function<void()> run) : owner_(owner), run_(std::move(run)) {}
+  void schedule();
+  bool pending() const { return pending_; }
+
+ private:
+  QObject* owner_;
+  std::function<void()> run_;
+  bool pending_ = false;
+};
+
+// The figures above a wide list: cards in equal shares of one row, 12 px apart, the row added
+// to `column`. `cards` receives each card, in the order of `specs` (as many as it holds); the title names the card.
+struct FigureSpec {
+  QString title;
+  Glyph glyph;
+  QColor accent;
+};
+QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_list<FigureSpec> specs,
+                      std::span<FigureCard*> cards);
+
+// Follows the window's width rule for a list screen: when the rule flips from `*wide`, stores
+// the new state in it and runs `relayout`.
+void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayout);
+
+// The select-all box of a page: ticks every one of `ids`, or, when every one is ticked already,
+// unticks them all.
+void toggleAllOf(QSet<QString>& selection, const QStringList& ids);
 
 // The compact filter and search bar of narrow windows; its search button opens and folds its
 // own field.

@@ -8,6 +8,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/lock_button_slot.h"
+#include "core/widgets/overlay_dialog.h"
 #include "core/widgets/page_header_bar.h"
 #include "core/widgets/sheet_header.h"
 #include "widget_test_helpers.h"
@@ -99,6 +100,29 @@ TEST(FloatingAddButtonTest, FloatsAboveTheBottomRightCornerAndFollowsThePage) {
   EXPECT_EQ(fab->pillGeometry().bottom(), 800 - 16 - 64 - 1);
   click(fab);
   EXPECT_EQ(taps, 1);
+}
+
+TEST(FloatingAddButtonTest, StaysUnderTheDimOfADialogOpenOverItsPage) {
+  auto window = makeWindow(1000, 700);
+  auto* fab = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [] {});
+  fab->attachTo(window.get());
+  auto* page = new QWidget(window.get());  // a page laid out later raises its button again
+  page->setGeometry(window->rect());
+  page->show();
+  auto* other = new FloatingAddButton(QStringLiteral("Ürün Ekle"), Glyph::Add, [] {});
+  other->attachTo(page);
+  openChoiceDialog(window.get(), QStringLiteral("Sil"), QString(), QStringLiteral("Vazgeç"), QStringLiteral("Sil"), true,
+                   [](bool) {});
+  drainEvents();
+  fab->raiseOnPage();
+  other->raiseOnPage();
+  drainEvents();
+  for (FloatingAddButton* button : {fab, other}) {
+    const QPoint centre = button->mapTo(window.get(), button->rect().center());
+    QWidget* top = window->childAt(centre);
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(OverlayRoute::of(top), nullptr) << button->text().toStdString() << " shows above the dim";
+  }
 }
 
 }  // namespace

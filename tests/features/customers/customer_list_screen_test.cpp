@@ -239,10 +239,11 @@ TEST_F(CustomerListScreenTest, WidthsSwapTheTopBars) {
   EXPECT_EQ(screen->appBar()->title(), "Müşteriler");
   EXPECT_TRUE(screen->mobileBar()->isVisible());
   EXPECT_FALSE(screen->table()->isVisible());
-  // Narrow, the focus never shows a panel and the add button stays.
+  // Narrow, the focus never shows a panel, and the shell's add button stands for the page's own.
+  EXPECT_FALSE(screen->addButton()->isVisible());
   screen->focusCustomer("a");
   EXPECT_TRUE(screen->sidePanel()->isHidden());
-  EXPECT_TRUE(screen->addButton()->isVisible());
+  EXPECT_FALSE(screen->addButton()->isVisible());
 
   auto type = [&](const QString& text) {
     QLineEdit* field = screen->mobileBar()->searchField();

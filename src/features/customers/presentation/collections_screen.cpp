@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -169,8 +168,7 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
   build();
   onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, overdueCount_, overdueAmount_,
               masked_);
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
+  followWideLayout(this, &wide_, [this] {
     applyLayout();
     refreshRows();
   });
@@ -185,24 +183,15 @@ void CollectionsScreen::showSnack(const QString& text) const {
 }
 
 void CollectionsScreen::build() {
-  const ListScreenFrame frame =
-      buildListScreenFrame(this, QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."));
-  appBar_ = frame.appBar;
-  header_ = frame.header;
-  body_ = frame.body;
-  error_ = frame.error;
-  QWidget* content = frame.content;
-  QVBoxLayout* v = frame.column;
+  frame_ = buildListScreenFrame(this, QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."));
+  QWidget* content = frame_.content;
+  QVBoxLayout* v = frame_.column;
 
-  stats_ = new QWidget(content);
-  auto* sh = new QHBoxLayout(stats_);
-  sh->setContentsMargins(0, 0, 0, 0);
-  sh->setSpacing(12);
-  cards_[0] = new FigureCard(QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen, QStringLiteral("Toplam Tahsilat"), stats_);
-  cards_[1] = new FigureCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), QStringLiteral("Vadesi Geçen"), stats_);
-  cards_[2] = new FigureCard(QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB), QStringLiteral("Ortalama Tahsilat"), stats_);
-  for (auto* card : cards_) sh->addWidget(card, 1);
-  v->addWidget(stats_);
+  stats_ = addFigureRow(content, v,
+                        {{QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen},
+                         {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
+                         {QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB)}},
+                        cards_);
 
   mobileBar_ = buildMobileBar(content, kSearchHint, &searchOpen_, [this] { openFilterPanel(); },
                               [this](const QString& text) { setSearchText(text); });
@@ -230,21 +219,22 @@ void CollectionsScreen::build() {
   th->setSpacing(8);
   search_field_ = new QLineEdit(toolbar_);
   search_field_->setObjectName(QStringLiteral("searchField"));
-  search_field_->setFixedWidth(240);
+  // The field gives up width before the export button gives up its label.
+  search_field_->setMinimumWidth(120);
+  search_field_->setMaximumWidth(240);
   search_field_->setMinimumHeight(40);
   search_field_->setPlaceholderText(kSearchHint);
   search_field_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
   search_field_->setClearButtonEnabled(true);
   QObject::connect(search_field_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
-  th->addWidget(search_field_);
+  th->addWidget(search_field_, 1);
   filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, toolbar_);
   th->addWidget(filterButton_);
   th->addStretch(1);
-  auto* exportButton = new KitButton(QStringLiteral("Dışa Aktar"), KitButton::Variant::Outlined, toolbar_);
-  exportButton->setObjectName(QStringLiteral("exportButton"));
-  exportButton->setGlyph(Glyph::Share);
-  exportButton->setOnClick([this] { exportCsv(); });
-  th->addWidget(exportButton);
+  auto* exportAction = new SearchRowAction(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportCsv(); }, toolbar_);
+  exportAction->labelled()->setObjectName(QStringLiteral("exportButton"));
+  exportAction->iconOnly()->setObjectName(QStringLiteral("exportIconButton"));
+  th->addWidget(exportAction);
   left->addWidget(toolbar_);
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(CollectionFilterState::defaults()); }, content);
@@ -380,40 +370,31 @@ void CollectionsScreen::resizeEvent(QResizeEvent* event) {
 
 void CollectionsScreen::applyLayout() {
   wide_ = isWideWindow(this);
-  appBar_->setVisible(!wide_);
-  header_->setVisible(wide_);
+  frame_.appBar->setVisible(!wide_);
+  frame_.header->setVisible(wide_);
   stats_->setVisible(wide_);
   toolbar_->setVisible(wide_);
   side_->setVisible(wide_);
   mobileBar_->setVisible(!wide_);
   narrowExport_->setVisible(!wide_);
   addButton_->setVisible(wide_);
-  if (wide_) addButton_->raise();
+  if (wide_) addButton_->raiseOnPage();
 }
 
 void CollectionsScreen::layoutColumns() {
   if (columns_) columns_->fit();
 }
 
-void CollectionsScreen::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QPointer<CollectionsScreen> guard(this);
-  QTimer::singleShot(0, this, [guard] {
-    if (!guard) return;
-    guard->refreshPending_ = false;
-    guard->refresh();
-  });
-}
+void CollectionsScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CollectionsScreen::refresh() {
   const auto& v = entries_->get();
   if (!v.hasValue()) {
-    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
     return;
   }
-  body_->setCurrentIndex(2);
+  frame_.body->setCurrentIndex(2);
   refreshRows();
 }
 

@@ -5,9 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "platform/state/live.h"
 
 class QComboBox;
@@ -105,15 +107,12 @@ class CollectionsScreen : public QWidget {
   int pageSize_ = 20;
   int page_ = 0;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool receiptBusy_ = false;
   bool anyRows_ = false;
   LedgerRows shown_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
+  ListScreenFrame frame_;
   QWidget* stats_ = nullptr;
   FigureCard* cards_[3] = {};
   MobileFilterSearchBar* mobileBar_ = nullptr;

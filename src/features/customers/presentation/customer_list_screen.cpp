@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -589,23 +588,14 @@ void CustomerListScreen::build() {
   add->keepClear(lists_);
   add->keepClear(sidePanel_);
   addButton_ = add;
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
-    wide_ = wide;
+  followWideLayout(this, &wide_, [this] {
     refreshLayout();
     refreshRows();
   });
 }
 
 // Several providers change together after one write: the list is rebuilt once for them.
-void CustomerListScreen::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
-}
+void CustomerListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CustomerListScreen::refresh() {
   const auto& v = customers_->get();
@@ -690,9 +680,10 @@ void CustomerListScreen::refreshSidePanel() {
     sideBody_->layout()->addWidget(new CustomerSummaryPanel(*shown, entries, masked_, services_.messenger, sideBody_));
     sidePanel_->show();
   }
-  // Wide, the add button gives way to the panel until the panel is closed.
-  addButton_->setVisible(!wide_ || !focused_);
-  if (addButton_->isVisible()) addButton_->raise();
+  // Wide, the add button gives way to the panel until the panel is closed; narrow, the
+  // shell's add button does its job.
+  addButton_->setVisible(wide_ && !focused_);
+  if (addButton_->isVisible()) addButton_->raiseOnPage();
 }
 
 void CustomerListScreen::focusCustomer(const QString& id) {
@@ -795,13 +786,9 @@ void CustomerListScreen::toggleSelected(const QString& id) {
 void CustomerListScreen::toggleAllOnPage() {
   const CustomerPage p = page();
   if (p.count == 0) return;
-  bool all = true;
-  for (int i = 0; i < p.count; ++i) all = all && selection_.contains(filtered_[p.first + i]->id);
-  for (int i = 0; i < p.count; ++i) {
-    const QString& id = filtered_[p.first + i]->id;
-    if (all) selection_.remove(id);
-    else selection_.insert(id);
-  }
+  QStringList ids;
+  for (int i = 0; i < p.count; ++i) ids << filtered_[p.first + i]->id;
+  toggleAllOf(selection_, ids);
   refreshRows();
 }
 

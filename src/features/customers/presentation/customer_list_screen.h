@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/customers/data/customer_repository.h"
@@ -124,7 +126,7 @@ class CustomerListScreen : public QWidget {
   std::optional<QString> focused_;
   bool searchOpen_ = false;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   CustomerRows filtered_;
   CustomerListFigures figures_;
 
@@ -162,7 +164,7 @@ class CustomerListScreen : public QWidget {
   KitIconButton* next_ = nullptr;
   KitButton* last_ = nullptr;
   QLabel* pageLabel_ = nullptr;
-  QWidget* addButton_ = nullptr;
+  FloatingAddButton* addButton_ = nullptr;
 };
 
 QWidget* buildCustomerListScreen(CustomerScreenServices services);

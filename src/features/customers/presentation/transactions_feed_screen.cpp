@@ -17,7 +17,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -308,8 +307,7 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   build();
   onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, dueDates_, counts_,
               overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_, masked_);
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
+  followWideLayout(this, &wide_, [this] {
     applyLayout();
     refresh();
   });
@@ -324,25 +322,17 @@ void TransactionsFeedScreen::showSnack(const QString& text) const {
 }
 
 void TransactionsFeedScreen::build() {
-  const ListScreenFrame frame = buildListScreenFrame(
+  frame_ = buildListScreenFrame(
       this, QStringLiteral("Veresiyeler"), QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."));
-  appBar_ = frame.appBar;
-  header_ = frame.header;
-  body_ = frame.body;
-  error_ = frame.error;
-  QWidget* content = frame.content;
-  QVBoxLayout* v = frame.column;
+  QWidget* content = frame_.content;
+  QVBoxLayout* v = frame_.column;
 
-  stats_ = new QWidget(content);
-  auto* sh = new QHBoxLayout(stats_);
-  sh->setContentsMargins(0, 0, 0, 0);
-  sh->setSpacing(12);
-  cards_[0] = new FigureCard(QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed, QStringLiteral("Toplam Borç"), stats_);
-  cards_[1] = new FigureCard(QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen, QStringLiteral("Toplam Alacak"), stats_);
-  cards_[2] = new FigureCard(QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00), QStringLiteral("Vadesi Geçen"), stats_);
-  cards_[3] = new FigureCard(QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB), QStringLiteral("Bugünkü İşlem"), stats_);
-  for (auto* card : cards_) sh->addWidget(card, 1);
-  v->addWidget(stats_);
+  stats_ = addFigureRow(content, v,
+                        {{QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed},
+                         {QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen},
+                         {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
+                         {QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB)}},
+                        cards_);
 
   searchRow_ = new QWidget(content);
   auto* sr = new QHBoxLayout(searchRow_);
@@ -478,30 +468,21 @@ void TransactionsFeedScreen::resizeEvent(QResizeEvent* event) {
 
 void TransactionsFeedScreen::applyLayout() {
   wide_ = isWideWindow(this);
-  appBar_->setVisible(!wide_);
-  header_->setVisible(wide_);
+  frame_.appBar->setVisible(!wide_);
+  frame_.header->setVisible(wide_);
   stats_->setVisible(wide_);
   searchRow_->setVisible(wide_);
   mobileBar_->setVisible(!wide_);
   addButton_->setVisible(wide_);
   lists_->setCurrentWidget(wide_ ? wideBody_ : static_cast<QWidget*>(narrowStack_));
-  if (wide_) addButton_->raise();
+  if (wide_) addButton_->raiseOnPage();
 }
 
 void TransactionsFeedScreen::layoutColumns() {
   if (columns_) columns_->fit();
 }
 
-void TransactionsFeedScreen::scheduleRefresh() {
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QPointer<TransactionsFeedScreen> guard(this);
-  QTimer::singleShot(0, this, [guard] {
-    if (!guard) return;
-    guard->refreshPending_ = false;
-    guard->refresh();
-  });
-}
+void TransactionsFeedScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void TransactionsFeedScreen::refresh() {
   const auto& v = entries_->get();
@@ -513,11 +494,11 @@ void TransactionsFeedScreen::refresh() {
   }
   if (!v.hasError()) reportedError_ = false;
   if (!v.hasValue() || v.hasError()) {
-    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    body_->setCurrentIndex(v.hasError() ? 1 : 0);
+    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
     return;
   }
-  body_->setCurrentIndex(2);
+  frame_.body->setCurrentIndex(2);
   refreshRows();
   if (wide_) {
     refreshFigures();
@@ -649,7 +630,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
 
 QString TransactionsFeedScreen::statValue(int card) const { return cards_[card]->value(); }
 QString TransactionsFeedScreen::statCaption(int card) const { return cards_[card]->caption(); }
-QString TransactionsFeedScreen::errorText() const { return body_->currentIndex() == 1 ? error_->text() : QString(); }
+QString TransactionsFeedScreen::errorText() const { return frame_.body->currentIndex() == 1 ? frame_.error->text() : QString(); }
 QString TransactionsFeedScreen::emptyText() const {
   if (wide_) return wideStack_->currentWidget() == wideEmpty_ ? wideEmpty_->text() : QString();
   return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->text() : QString();

@@ -5,9 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/transactions_feed_logic.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "platform/state/live.h"
 
 class QLabel;
@@ -100,15 +102,12 @@ class TransactionsFeedScreen : public QWidget {
   TransactionsFeedFilterState filter_;
   bool searchOpen_ = false;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool receiptBusy_ = false;
   LedgerRows shown_;
   DebtorRows debtors_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
+  ListScreenFrame frame_;
   QWidget* stats_ = nullptr;
   FigureCard* cards_[4] = {};
   QWidget* searchRow_ = nullptr;

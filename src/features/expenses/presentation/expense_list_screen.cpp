@@ -297,7 +297,7 @@ void ExpenseListScreen::applyLayout() {
   wideSearchRow_->setVisible(wide);
   mobileBar_->setVisible(!wide);
   addButton_->setVisible(wide);
-  if (wide) addButton_->raise();
+  if (wide) addButton_->raiseOnPage();
 }
 
 void ExpenseListScreen::setFilter(const ExpenseFilterState& filter) {

@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -843,9 +842,7 @@ void ProductListScreen::build() {
   add->keepClear(lists_);
   add->keepClear(sideScroll_);
   addButton_ = add;
-  new WideLayoutWatch(this, [this](bool wide) {
-    if (wide == wide_) return;
-    wide_ = wide;
+  followWideLayout(this, &wide_, [this] {
     refreshLayout();
     refreshRows();
   });
@@ -855,12 +852,7 @@ void ProductListScreen::build() {
 // One write changes several sources: the screen is rebuilt once for them.
 void ProductListScreen::scheduleRefresh(bool listChanged) {
   listChanged_ = listChanged_ || listChanged;
-  if (refreshPending_) return;
-  refreshPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    refreshPending_ = false;
-    refresh();
-  });
+  refreshCall_.schedule();
 }
 
 void ProductListScreen::refresh() {
@@ -978,12 +970,9 @@ void ProductListScreen::toggleSelected(const QString& id) {
 void ProductListScreen::toggleAllOnPage() {
   const CustomerPage p = page();
   if (p.count == 0) return;
-  const bool all = tableModel_->allSelected();
-  for (int i = 0; i < p.count; ++i) {
-    const QString& id = rows_[p.first + i]->id;
-    if (all) selection_.remove(id);
-    else selection_.insert(id);
-  }
+  QStringList ids;
+  for (int i = 0; i < p.count; ++i) ids << rows_[p.first + i]->id;
+  toggleAllOf(selection_, ids);
   refreshRows();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/application/product_figures.h"
 #include "features/products/application/product_filter_state.h"
@@ -98,7 +99,7 @@ class ProductListScreen : public QWidget {
   int pageSize_ = 10;
   int page_ = 0;
   bool wide_ = true;
-  bool refreshPending_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool listChanged_ = true;
   ProductRows rows_;
   StockFigures figures_;

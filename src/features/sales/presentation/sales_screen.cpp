@@ -494,7 +494,7 @@ void SalesScreen::applyLayout() {
   narrowTotal_->setVisible(!wide_);
   sidePanel_->setVisible(wide_);
   addButton_->setVisible(wide_);
-  if (wide_) addButton_->raise();
+  if (wide_) addButton_->raiseOnPage();
 }
 
 void SalesScreen::render() {
