@@ -167,8 +167,11 @@ DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, co
     slot.seen = true;
     const Customer* c = slot.customer;
     if (!c) return;
-    const auto due = dueDates.constFind(c->id);
-    rows.push_back({{c, e.date}, due == dueDates.constEnd() ? kMax : due->toMSecsSinceEpoch()});
+    // Only the due order reads the due dates (a local-time conversion each).
+    qint64 dueKey = kMax;
+    if (sort == TransactionSortOption::mostOverdue)
+      if (const auto due = dueDates.constFind(c->id); due != dueDates.constEnd()) dueKey = due->toMSecsSinceEpoch();
+    rows.push_back({{c, e.date}, dueKey});
     ++withRow;
   };
   const std::vector<const LedgerTransaction*>& ptrs = shown.pointers();
