@@ -67,7 +67,7 @@ void TableColumns::schedule() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, [this] {
-    pending_ = false;
+    if (!pending_) return;  // sized already since it was asked for
     fit();
   });
 }
@@ -143,6 +143,9 @@ bool TableColumns::isDropped(int column) const {
 }
 
 void TableColumns::fit() {
+  // Measuring every column over a page of rows is costly: a screen that sizes the columns
+  // right after changing its rows spares the sizing that change asked for.
+  pending_ = false;
   if (!table_) return;
   watchModel();
   if (!table_->model()) return;

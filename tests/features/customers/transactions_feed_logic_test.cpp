@@ -192,6 +192,13 @@ TEST(TransactionsFeedLogicTest, FilterSortAndDebtorRows) {
   TransactionsFeedFilterState debts;
   debts.typeFilter = TransactionTypeFilter::debt;
   EXPECT_EQ(rows(TransactionSortOption::newest, filterFeed(all, {}, debts, kNow)), QStringList({"a@11", "b@9", "c@7"}));
+  // Rows already reordered (by amount, oldest first) give the same rows per customer as the
+  // live list's order.
+  for (TransactionSortOption reorder : {TransactionSortOption::amountLow, TransactionSortOption::oldest})
+    for (TransactionSortOption sort : {TransactionSortOption::newest, TransactionSortOption::amountHigh})
+      EXPECT_EQ(rows(sort, sortFeed(everything, reorder)), rows(sort, everything));
+  EXPECT_EQ(rows(TransactionSortOption::newest, sortFeed(filterFeed(all, {}, debts, kNow), TransactionSortOption::amountHigh)),
+            QStringList({"a@11", "b@9", "c@7"}));
 
   // Kept instants give the same order.
   LedgerInstants instants;

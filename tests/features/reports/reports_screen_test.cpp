@@ -289,4 +289,26 @@ TEST(ReportsScreen, FiguresFollowTheLiveValues) {
   ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen.figures()->periodLabel == "Tümü"; }));
 }
 
+// A page built before it is placed (as the router builds it) shows its figures in the layout
+// of the window it lands in, and one left unplaced shows them on the next turn.
+TEST(ReportsScreen, APageBuiltBeforeItIsPlacedShowsItsFiguresOnce) {
+  Fixture fx;
+  QWidget window;
+  window.resize(1280, 800);
+  auto* placed = new ReportsScreen(fx.services);
+  EXPECT_FALSE(placed->isWide());
+  placed->setParent(&window);
+  placed->resize(1280, 800);
+  window.show();
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return placed->figures().has_value(); }));
+  EXPECT_TRUE(placed->isWide());
+  EXPECT_EQ(placed->statColumns(), 4);
+  EXPECT_EQ(placed->figures()->totalDebt, 500);
+
+  ReportsScreen alone(fx.services);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return alone.figures().has_value(); }));
+  EXPECT_EQ(alone.figures()->totalDebt, 500);
+  EXPECT_TRUE(alone.chipSelected(ReportPeriod::month));
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "features/customers/application/transactions_feed_logic.h"
 
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
@@ -66,6 +65,15 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
   const bool needTimes = lo != kMin || hi != kMax || f.dueStatus != TransactionDueStatus::all ||
                          f.sortOption == TransactionSortOption::mostOverdue;
   const FoldedQuery search(query);
+  // A customer's name repeats on each of its entries: fold and test each name once.
+  QHash<QString, bool> matched;
+  const auto nameMatches = [&](const QString& name) {
+    const auto it = matched.constFind(name);
+    if (it != matched.constEnd()) return *it;
+    const bool m = search.matches(name);
+    matched.insert(name, m);
+    return m;
+  };
   std::vector<const LedgerTransaction*> rows;
   for (const auto& chunk : all.chunks()) {
     const std::vector<LedgerInstants::Times>* t = needTimes ? &times.of(chunk) : nullptr;
@@ -83,7 +91,7 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
       if (f.maxAmount && e.amount > *f.maxAmount) continue;
       if (f.paymentMethod && e.paymentMethod != f.paymentMethod) continue;
       if (f.performedBy && e.createdByName != f.performedBy) continue;
-      if (!search.isEmpty() && !search.matches(e.customerName.value_or(QString()))) continue;
+      if (!search.isEmpty() && !nameMatches(e.customerName.value_or(QString()))) continue;
       rows.push_back(&e);
     }
   }
@@ -135,26 +143,55 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
 
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
                       TransactionSortOption sort) {
-  QHash<QString, const Customer*> byId;
+  // Per customer id: the customer (null for one not in the list) and whether it has its row.
+  struct Slot {
+    const Customer* customer = nullptr;
+    bool seen = false;
+  };
+  QHash<QString, Slot> byId;
   byId.reserve(customers.size());
-  for (const Customer& c : customers) byId.insert(c.id, &c);
-  // The live list comes newest first, so a customer's first shown entry in it is its latest:
-  // no date is read.
-  std::unordered_set<const LedgerTransaction*> isShown(shown.pointers().begin(), shown.pointers().end());
-  QSet<QString> seen;
+  for (const Customer& c : customers) byId.insert(c.id, {&c, false});
+  const qsizetype customerCount = byId.size();
   struct Keyed {
     DebtorRow row;
     qint64 due;
   };
   std::vector<Keyed> rows;
-  for (const LedgerTransaction& e : shown.source()) {
-    if (e.customerId.isEmpty() || !isShown.count(&e) || seen.contains(e.customerId)) continue;
-    seen.insert(e.customerId);
-    const Customer* c = byId.value(e.customerId);
-    if (!c) continue;
-    const auto due = dueDates.constFind(c->id);
-    rows.push_back({{c, e.date}, due == dueDates.constEnd() ? kMax : due->toMSecsSinceEpoch()});
-    if (rows.size() == std::size_t(byId.size())) break;  // every customer has its row
+  qsizetype withRow = 0;
+  // The live list comes newest first, so a customer's first shown entry in it is its latest:
+  // no date is read.
+  const auto take = [&](const LedgerTransaction& e) {
+    if (e.customerId.isEmpty()) return;
+    Slot& slot = byId[e.customerId];
+    if (slot.seen) return;
+    slot.seen = true;
+    const Customer* c = slot.customer;
+    if (!c) return;
+    // Only the due order reads the due dates (a local-time conversion each).
+    qint64 dueKey = kMax;
+    if (sort == TransactionSortOption::mostOverdue)
+      if (const auto due = dueDates.constFind(c->id); due != dueDates.constEnd()) dueKey = due->toMSecsSinceEpoch();
+    rows.push_back({{c, e.date}, dueKey});
+    ++withRow;
+  };
+  const std::vector<const LedgerTransaction*>& ptrs = shown.pointers();
+  // Rows not yet reordered keep the live list's order: walk them, no set of shown entries needed.
+  std::size_t j = 0;
+  if (!ptrs.empty())
+    for (const LedgerTransaction& e : shown.source())
+      if (j < ptrs.size() && &e == ptrs[j]) ++j;
+  if (j == ptrs.size()) {
+    for (const LedgerTransaction* e : ptrs) {
+      take(*e);
+      if (withRow == customerCount) break;  // every customer has its row
+    }
+  } else {
+    std::unordered_set<const LedgerTransaction*> isShown(ptrs.begin(), ptrs.end());
+    for (const LedgerTransaction& e : shown.source()) {
+      if (!isShown.count(&e)) continue;
+      take(e);
+      if (withRow == customerCount) break;
+    }
   }
   switch (sort) {
     case TransactionSortOption::newest: break;

@@ -509,11 +509,13 @@ void TransactionsFeedScreen::refresh() {
 void TransactionsFeedScreen::refreshRows() {
   const LedgerTransactionList& all = dataOrEmpty(entries_->get());
   const QDateTime now = now_();
-  shown_ = sortFeed(filterFeed(all, query_, filter_, now, &instants_), filter_.sortOption, &instants_);
+  // The filtered rows keep the live list's order, which the rows per customer walk fastest.
+  const LedgerRows filtered = filterFeed(all, query_, filter_, now, &instants_);
+  shown_ = sortFeed(filtered, filter_.sortOption, &instants_);
   const bool masked = masked_->get();
   const QString none = all.isEmpty() ? QStringLiteral("Henüz hiç hareket yok") : QStringLiteral("Eşleşen hareket bulunamadı");
   if (wide_) {
-    debtors_ = debtorRows(shown_, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption);
+    debtors_ = debtorRows(filtered, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption);
     tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
     tileModel_->setRows({}, masked);
     wideEmpty_->setText(none);

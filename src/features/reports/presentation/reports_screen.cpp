@@ -344,7 +344,14 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   subscriptions_.push_back(services_.entries->subscribe([this](const auto&) { scheduleFill(); }));
   wide_ = wideForWindow();
   rebuild();
-  refreshNow();
+  if (parentWidget()) {
+    refreshNow();
+  } else {
+    // A page built before it is placed learns its width only then: drawing the figures now
+    // would draw them twice (narrow, then wide). They are drawn once placed, or next turn.
+    computeNow();
+    scheduleFill();
+  }
 }
 
 ReportsScreen::~ReportsScreen() { subscriptions_.clear(); }
@@ -389,13 +396,17 @@ void ReportsScreen::scheduleFill() {
   fillQueued_ = true;
   QPointer<ReportsScreen> self(this);
   QTimer::singleShot(0, this, [self] {
-    if (!self) return;
-    self->fillQueued_ = false;
+    if (!self || !self->fillQueued_) return;  // filled already since it was asked for
     self->fill();
   });
 }
 
 void ReportsScreen::refreshNow() {
+  computeNow();
+  fill();
+}
+
+void ReportsScreen::computeNow() {
   const auto& e = services_.entries->get();
   std::optional<ReportFigures> f;
   if (e.hasValue() && !e.hasError())
@@ -403,8 +414,6 @@ void ReportsScreen::refreshNow() {
                              listOrEmpty(services_.products), listOrEmpty(services_.customers), selection_->get(),
                              services_.now(), times_.get());
   derived_->set(f);
-  fillQueued_ = false;
-  fill();
 }
 
 void ReportsScreen::selectPeriod(ReportPeriod period) {
@@ -588,6 +597,7 @@ QDialog* ReportsScreen::pickDateRange() {
 }
 
 void ReportsScreen::fill() {
+  fillQueued_ = false;
   const auto& entries = services_.entries->get();
   const BodyState state = entries.hasError() ? BodyState::Error : entries.hasValue() ? BodyState::Data : BodyState::Loading;
   if (!builtState_ || state != *builtState_) rebuild();

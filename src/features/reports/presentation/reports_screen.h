@@ -130,6 +130,7 @@ class ReportsScreen : public QWidget {
   void rebuild();
   void fill();
   void scheduleFill();
+  void computeNow();  // the figures, without drawing them
   void setExporting(bool on);
   QWidget* buildFilterBar(QWidget* parent);
   QWidget* buildOverview(const ReportFigures& f, bool masked);
