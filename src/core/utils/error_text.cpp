@@ -14,7 +14,10 @@ QString errorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const auth::AuthException& e) {
-    return e.message();
+    if (!e.message().isEmpty()) return e.message();
+    // A bare code is for the log, not for the user.
+    qWarning().noquote() << "auth failure:" << e.code();
+    return QStringLiteral("Beklenmeyen bir hata oluştu");
   } catch (const docstore::DatabaseException& e) {
     return docstore::userText(e);
   } catch (const RecordFormatError& e) {

@@ -4,6 +4,7 @@
 
 #include "core/data/state_error.h"
 #include "core/utils/error_text.h"
+#include "platform/auth/auth_types.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova {
@@ -41,6 +42,10 @@ TEST(ErrorText, ShowsOwnMessagesAndHidesPathsAndFiles) {
        "yazdırma kullanılamıyor"},
       {"a library's text with a path", std::make_exception_ptr(std::runtime_error("cannot open /tmp/x/y.pdf")),
        "Beklenmeyen bir hata oluştu"},
+      {"a sign-in refusal with its message",
+       std::make_exception_ptr(auth::AuthException("wrong-password", "Şifre hatalı")), "Şifre hatalı"},
+      {"a sign-in refusal with only its code",
+       std::make_exception_ptr(auth::AuthException("internal-error", "")), "Beklenmeyen bir hata oluştu"},
       {"anything else", std::make_exception_ptr(42), "Bilinmeyen hata"},
   };
   for (const Case& c : cases) {

@@ -633,8 +633,7 @@ void StaffManagementScreen::submitNewStaff(AddStaffSheet* sheetPtr, const NewSta
           if (!sheet) return;
           sheet->setBusy(false);
           if (e.code() != auth::AuthErrorCode::EmailAlreadyInUse) {
-            sheet->showProblem(QStringLiteral("Personel eklenemedi: ") +
-                               (e.message().isEmpty() ? e.code() : e.message()));
+            sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
             return;
           }
           // The phone number already has a sign-in account in this business: a member still
