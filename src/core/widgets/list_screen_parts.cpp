@@ -86,8 +86,8 @@ QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_lis
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
   std::size_t i = 0;
-  for (const FigureSpec& spec : specs) {
-    auto* card = new FigureCard(spec.title, spec.glyph, spec.accent, spec.title, row);
+  for (const FigureSpec& figure : specs) {
+    auto* card = new FigureCard(figure.title, figure.glyph, figure.accent, figure.title, row);
     layout->addWidget(card, 1);
     if (i < cards.size()) cards[i++] = card;
   }
