@@ -43,20 +43,6 @@ const QString& defaultUnit() {
   return unit;
 }
 
-// A payment method read in place, compared as stored bytes: no text is made for it.
-std::optional<PaymentMethod> paymentMethodIn(const docstore::CompactMap& m, const QString& key,
-                                             const docstore::DocumentSnapshot& doc) {
-  static const auto names = [] {
-    std::array<std::string, kPaymentMethods.size()> out;
-    for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) out[i] = storageName(kPaymentMethods[i]).toStdString();
-    return out;
-  }();
-  const docstore::CompactValue v = rr::typed(m, key, Value::Type::String, doc);
-  if (v.isMissing()) return std::nullopt;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (v.utf8() == names[i]) return kPaymentMethods[i];
-  return PaymentMethod::cash;  // as paymentMethodFromStorage reads an unknown name
-}
 
 }  // namespace
 
@@ -155,7 +141,7 @@ LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapsh
   t.customerId = customerId ? *customerId : parentDocumentId(doc.path()).toString();
   t.customerName = rr::optString(m, k.customerName, doc);
   t.deletedAt = rr::optDateTime(m, k.deletedAt, doc);
-  t.paymentMethod = paymentMethodIn(m, k.paymentMethod, doc);
+  t.paymentMethod = rr::optPaymentMethod(m, k.paymentMethod, doc);
   t.createdByName = rr::optString(m, k.createdByName, doc);
   return t;
 }

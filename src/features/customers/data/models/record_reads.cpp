@@ -1,6 +1,8 @@
 #include "features/customers/data/models/record_reads.h"
 
 #include <QLocale>
+#include <array>
+#include <string>
 #include <cmath>
 
 #include "core/data/record_error.h"
@@ -145,6 +147,19 @@ QStringList textList(const CompactMap& m, const QString& key, const DocumentSnap
     out.append(e.type() == Value::Type::String ? e.toString() : elementText(e.decode()));
   }
   return out;
+}
+
+std::optional<PaymentMethod> optPaymentMethod(const CompactMap& m, const QString& key, const DocumentSnapshot& doc) {
+  static const auto names = [] {
+    std::array<std::string, kPaymentMethods.size()> out;
+    for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) out[i] = storageName(kPaymentMethods[i]).toStdString();
+    return out;
+  }();
+  const docstore::CompactValue v = typed(m, key, docstore::Value::Type::String, doc);
+  if (v.isMissing()) return std::nullopt;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (v.utf8() == names[i]) return kPaymentMethods[i];
+  return PaymentMethod::cash;
 }
 
 }  // namespace zentrova::recordread

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/utils/payment_method.h"
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 
@@ -43,6 +44,9 @@ bool boolean(const CompactMap& m, const QString& key, const DocumentSnapshot& do
 std::optional<docstore::Timestamp> optTimestamp(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
 std::optional<QDateTime> optDateTime(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
 QStringList textList(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
+// A payment method compared as stored bytes, no text made for it; an unknown name reads as cash,
+// as paymentMethodFromStorage reads it.
+std::optional<PaymentMethod> optPaymentMethod(const CompactMap& m, const QString& key, const DocumentSnapshot& doc);
 [[noreturn]] void fail(const DocumentSnapshot& doc, const QString& key);
 
 }  // namespace zentrova::recordread

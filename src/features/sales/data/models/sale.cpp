@@ -45,20 +45,6 @@ QList<TransactionItem> readItems(const docstore::MapValue& m, const QString& key
   return out;
 }
 
-// A payment method read in place, compared as stored bytes: no text is made for it.
-std::optional<PaymentMethod> paymentMethodIn(const docstore::CompactMap& m, const QString& key,
-                                             const docstore::DocumentSnapshot& doc) {
-  static const auto names = [] {
-    std::array<std::string, kPaymentMethods.size()> out;
-    for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) out[i] = storageName(kPaymentMethods[i]).toStdString();
-    return out;
-  }();
-  const docstore::CompactValue v = rr::typed(m, key, Value::Type::String, doc);
-  if (v.isMissing()) return std::nullopt;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (v.utf8() == names[i]) return kPaymentMethods[i];
-  return PaymentMethod::cash;  // as paymentMethodFromStorage reads an unknown name
-}
 
 // A text that differs in every document (a sale's number): made directly, since looking it
 // up among the shared texts would only fill their table.
@@ -135,7 +121,7 @@ Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& 
   const auto date = rr::optTimestamp(m, k.date, doc);
   s.date = date ? date->toDateTime() : now;
   s.note = rr::optString(m, k.note, doc);
-  if (const auto method = paymentMethodIn(m, k.paymentMethod, doc)) s.paymentMethod = *method;
+  if (const auto method = rr::optPaymentMethod(m, k.paymentMethod, doc)) s.paymentMethod = *method;
   s.saleNumber = uniqueText(m, k.saleNumber, doc);
   s.cashierName = rr::optString(m, k.cashierName, doc);
   s.cancelledAt = rr::optDateTime(m, k.cancelledAt, doc);
