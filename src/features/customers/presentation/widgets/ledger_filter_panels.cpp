@@ -444,13 +444,13 @@ RightFilterPanel* openPanel(QWidget* context, const State& current, const QStrin
 
 }  // namespace
 
-RightFilterPanel* showCollectionFilterPanel(QWidget* context, const CollectionFilterState& current,
+RightFilterPanel* showLedgerFilterPanel(QWidget* context, const CollectionFilterState& current,
                                             const QStringList& performers, LiveAsync<CustomerList> customers,
                                             std::function<void(std::optional<CollectionFilterState>)> onResult) {
   return openPanel<CollectionFilterPanelContent>(context, current, performers, std::move(customers), std::move(onResult));
 }
 
-RightFilterPanel* showTransactionsFeedFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
+RightFilterPanel* showLedgerFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
                                                   const QStringList& performers, LiveAsync<CustomerList> customers,
                                                   std::function<void(std::optional<TransactionsFeedFilterState>)> onResult) {
   return openPanel<FeedFilterPanelContent>(context, current, performers, std::move(customers), std::move(onResult));
