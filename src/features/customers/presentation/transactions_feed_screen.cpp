@@ -29,6 +29,7 @@
 #include "core/utils/text_fold.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
+#include "core/widgets/circle_badge.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
@@ -237,38 +238,6 @@ class ClickLine : public QFrame {
 
  private:
   std::function<void()> onTap_;
-};
-
-// A round badge: the rank in its colour, or a calendar in red.
-class RoundBadge : public QWidget {
- public:
-  RoundBadge(int size, const QColor& color, const QString& text, QWidget* parent)
-      : QWidget(parent), color_(color), text_(text) {
-    setFixedSize(size, size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kit::withAlpha(color_, 0.15));
-    p.drawEllipse(rect());
-    if (text_.isEmpty()) {
-      paintGlyph(p, Glyph::CalendarMonth, QRectF(rect()).adjusted(7, 7, -7, -7), color_);
-      return;
-    }
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(color_);
-    p.drawText(rect(), Qt::AlignCenter, text_);
-  }
-
- private:
-  QColor color_;
-  QString text_;
 };
 
 const QColor kDistribution[] = {QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26), QColor(0x16, 0xA3, 0x4A),
@@ -481,7 +450,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new RoundBadge(22, kRanks[i], Formatters::count(i + 1), line));
+    h->addWidget((new CircleBadge(22, kRanks[i], 0.15, line))->withText(Formatters::count(i + 1), 11));
     auto* name = plainText(c->name, line, 13.5, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
@@ -499,7 +468,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new RoundBadge(30, kDebtRed, QString(), line));
+    h->addWidget((new CircleBadge(30, kDebtRed, 0.15, line))->withGlyph(Glyph::CalendarMonth, 16));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto* name = plainText(due.customer->name, line, 13.5, QFont::DemiBold);

@@ -62,10 +62,27 @@ class LedgerTileModel : public QAbstractListModel {
   }
   const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
   int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
+  QVariant data(const QModelIndex& index, int role) const final {
+    const LedgerTransaction* e = at(index.row());
+    return e ? entryData(*e, role) : QVariant();
+  }
 
  protected:
+  // What the tile of `e` shows for `role`.
+  virtual QVariant entryData(const LedgerTransaction& e, int role) const = 0;
+
   LedgerRows rows_;
   bool masked_ = false;
+};
+
+// A tile of a fixed height as wide as the list.
+class LedgerTileDelegate : public QStyledItemDelegate {
+ public:
+  explicit LedgerTileDelegate(int height, QObject* parent = nullptr) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), height_}; }
+
+ private:
+  int height_;
 };
 
 // What a ledger tile paints alike: the card (`border` unless focused, `hover` under the mouse),
@@ -124,27 +141,23 @@ inline LedgerTileText paintLedgerTile(QPainter* p, const QStyleOptionViewItem& o
 
 // Every shown collection as a tile (narrow windows).
 class CollectionTileModel : public LedgerTileModel {
- public:
-  using LedgerTileModel::LedgerTileModel;
-  QVariant data(const QModelIndex& index, int role) const override {
-    const LedgerTransaction* e = at(index.row());
-    if (!e) return {};
+ protected:
+  QVariant entryData(const LedgerTransaction& e, int role) const override {
     switch (role) {
       case Qt::DisplayRole:
-      case collectiontiles::NameRole: return collectionCustomerName(*e);
-      case collectiontiles::SubtitleRole: return Formatters::dateTime(e->date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(*e));
-      case collectiontiles::NoteRole: return e->note.value_or(QString());
-      case collectiontiles::AmountRole: return maskedCurrency(masked_, e->amount);
-      case collectiontiles::MethodRole: return int(shownMethod(*e));
-      default: return {};
+      case collectiontiles::NameRole: return collectionCustomerName(e);
+      case collectiontiles::SubtitleRole: return Formatters::dateTime(e.date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(e));
+      case collectiontiles::NoteRole: return e.note.value_or(QString());
+      case collectiontiles::AmountRole: return maskedCurrency(masked_, e.amount);
+      case collectiontiles::MethodRole: return int(shownMethod(e));
     }
+    return {};
   }
 };
 
-class CollectionTileDelegate : public QStyledItemDelegate {
+class CollectionTileDelegate : public LedgerTileDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kCollectionTileHeight}; }
+  CollectionTileDelegate() : LedgerTileDelegate(kCollectionTileHeight) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = ledgerTileColors(o);
     const QColor amount = c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen;
@@ -175,30 +188,26 @@ class CollectionTileDelegate : public QStyledItemDelegate {
 
 // Every shown entry as a tile; amounts are masked here.
 class FeedTileModel : public LedgerTileModel {
- public:
-  using LedgerTileModel::LedgerTileModel;
-  QVariant data(const QModelIndex& index, int role) const override {
-    const LedgerTransaction* e = at(index.row());
-    if (!e) return {};
+ protected:
+  QVariant entryData(const LedgerTransaction& e, int role) const override {
     switch (role) {
-      case Qt::DisplayRole: return collectionCustomerName(*e);
-      case feedtiles::DebtRole: return e->isDebt();
-      case feedtiles::SubtitleRole: return e->isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
-      case feedtiles::ItemsRole: return int(e->items.size());
-      case feedtiles::MethodRole: return e->isDebt() ? -1 : int(e->paymentMethod.value_or(PaymentMethod::cash));
-      case Qt::ToolTipRole: return Formatters::dateTime(e->date.toLocalTime());
+      case Qt::DisplayRole: return collectionCustomerName(e);
+      case feedtiles::DebtRole: return e.isDebt();
+      case feedtiles::SubtitleRole: return e.isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
+      case feedtiles::ItemsRole: return int(e.items.size());
+      case feedtiles::MethodRole: return e.isDebt() ? -1 : int(e.paymentMethod.value_or(PaymentMethod::cash));
+      case Qt::ToolTipRole: return Formatters::dateTime(e.date.toLocalTime());
       case feedtiles::AmountRole:
-        return masked_ ? maskedCurrency(true, e->amount)
-                       : (e->isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e->amount);
+        return masked_ ? maskedCurrency(true, e.amount)
+                       : (e.isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e.amount);
       default: return {};
     }
   }
 };
 
-class FeedTileDelegate : public QStyledItemDelegate {
+class FeedTileDelegate : public LedgerTileDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kFeedTileHeight}; }
+  FeedTileDelegate() : LedgerTileDelegate(kFeedTileHeight) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = ledgerTileColors(o);
     const bool debt = index.data(feedtiles::DebtRole).toBool();
