@@ -4,9 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/utils/payment_method.h"
-#include "features/customers/application/customer_filter_state.h"
-#include "features/customers/application/filter_chip.h"
+#include "features/customers/application/ledger_filter_fields.h"
 
 namespace zentrova {
 
@@ -27,38 +25,15 @@ QString label(TransactionSortOption option);
 struct TransactionsFeedFilterState;
 using TransactionsFeedFilterChip = FilterChip<TransactionsFeedFilterState>;
 
-// The credit feed's filter and order.
-struct TransactionsFeedFilterState {
+// The credit feed's filter and order: the ledger filters, the entry's kind and its due status.
+struct TransactionsFeedFilterState
+    : LedgerFilterFields<TransactionsFeedFilterState, TransactionDateFilter, TransactionSortOption> {
   TransactionTypeFilter typeFilter = TransactionTypeFilter::all;
-  TransactionDateFilter dateFilter = TransactionDateFilter::all;
-  std::optional<CustomerDayRange> customDateRange;  // the days of `custom`, both included
   TransactionDueStatus dueStatus = TransactionDueStatus::all;
-  std::optional<QString> customerId;
-  std::optional<QString> customerName;
-  std::optional<double> minAmount;
-  std::optional<double> maxAmount;
-  std::optional<PaymentMethod> paymentMethod;
-  std::optional<QString> performedBy;
-  TransactionSortOption sortOption = TransactionSortOption::newest;
 
-  struct Changes {
+  struct Changes : LedgerFilterFields::Changes {
     std::optional<TransactionTypeFilter> typeFilter;
-    std::optional<TransactionDateFilter> dateFilter;
-    std::optional<CustomerDayRange> customDateRange;
     std::optional<TransactionDueStatus> dueStatus;
-    std::optional<QString> customerId;
-    std::optional<QString> customerName;
-    std::optional<double> minAmount;
-    std::optional<double> maxAmount;
-    std::optional<PaymentMethod> paymentMethod;
-    std::optional<QString> performedBy;
-    std::optional<TransactionSortOption> sortOption;
-    bool clearCustomDateRange = false;
-    bool clearCustomer = false;  // id and name
-    bool clearMinAmount = false;
-    bool clearMaxAmount = false;
-    bool clearPaymentMethod = false;
-    bool clearPerformedBy = false;
   };
 
   TransactionsFeedFilterState copyWith(const Changes& changes) const;
