@@ -103,15 +103,6 @@ void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayou
   });
 }
 
-void toggleAllOf(QSet<QString>& selection, const QStringList& ids) {
-  bool all = true;
-  for (const QString& id : ids) all = all && selection.contains(id);
-  for (const QString& id : ids) {
-    if (all) selection.remove(id);
-    else selection.insert(id);
-  }
-}
-
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,
                                          std::function<void(const QString&)> onQuery) {
   auto bar = std::make_shared<MobileFilterSearchBar*>(nullptr);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -85,10 +84,6 @@ QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_lis
 // Follows the window's width rule for a list screen: when the rule flips from `*wide`, stores
 // the new state in it and runs `relayout`.
 void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayout);
-
-// The select-all box of a page: ticks every one of `ids`, or, when every one is ticked already,
-// unticks them all.
-void toggleAllOf(QSet<QString>& selection, const QStringList& ids);
 
 // The compact filter and search bar of narrow windows; its search button opens and folds its
 // own field.

@@ -304,7 +304,7 @@ CustomerList CustomerListScreen::customers() const {
   return v.hasValue() ? v.value() : CustomerList();
 }
 
-CustomerPage CustomerListScreen::page() const { return customerPage(int(filtered_.size()), pageSize_, page_); }
+CustomerPage CustomerListScreen::page() const { return paging_.page(int(filtered_.size())); }
 
 void CustomerListScreen::build() {
   auto* root = new QVBoxLayout(this);
@@ -560,7 +560,7 @@ void CustomerListScreen::build() {
   ph->addStretch(1);
   pageSizeBox_ = new QComboBox(pagination_);
   pageSizeBox_->setObjectName(QStringLiteral("customerPageSize"));
-  for (int size : {10, 25, 50}) pageSizeBox_->addItem(QString::number(size), size);
+  for (int size : paging_.sizes()) pageSizeBox_->addItem(QString::number(size), size);
   QObject::connect(pageSizeBox_, &QComboBox::activated, this,
                    [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
   ph->addWidget(pageSizeBox_);
@@ -626,7 +626,7 @@ void CustomerListScreen::refreshRows() {
   const bool masked = masked_->get();
   const CustomerPage p = page();
   if (wide_) {
-    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), selection_, masked, focused_.value_or(QString()),
+    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), paging_.selection(), masked, focused_.value_or(QString()),
                          QColor::fromRgba(kit::colorsOf(table_).scheme->primary));
     cardModel_->setRows({}, masked);
   } else {
@@ -645,7 +645,7 @@ void CustomerListScreen::refreshRows() {
   emptyTitle_->setText(noCustomers ? QStringLiteral("Henüz müşteri eklenmedi")
                                    : QStringLiteral("Aramanızla eşleşen müşteri yok"));
   emptyHint_->setVisible(noCustomers);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
+  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(paging_.pageSize()));
   pagination_->setVisible(wide_ && !filtered_.isEmpty());
   refreshChrome();
   refreshSidePanel();
@@ -733,8 +733,8 @@ void CustomerListScreen::refreshChrome() {
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
   chips_->setChips(chips);
   mobileBar_->setFilterActive(!filter_.isEmpty());
-  bulkBar_->setVisible(wide_ && !selection_.isEmpty());
-  bulkCount_->setText(Formatters::count(selection_.size()) + QStringLiteral(" müşteri seçili"));
+  bulkBar_->setVisible(wide_ && !paging_.selection().isEmpty());
+  bulkCount_->setText(Formatters::count(paging_.selection().size()) + QStringLiteral(" müşteri seçili"));
 }
 
 void CustomerListScreen::refreshLayout() {
@@ -757,48 +757,42 @@ void CustomerListScreen::setSearchText(const QString& text) {
   search_ = text;
   if (searchField_->text() != text) searchField_->setText(text);
   mobileBar_->setQuery(text);
-  page_ = 0;
+  paging_.restart();
   refreshRows();
 }
 
 void CustomerListScreen::setFilter(const CustomerFilterState& filter) {
   filter_ = filter;
-  page_ = 0;
+  paging_.restart();
   refreshRows();
 }
 
 void CustomerListScreen::setPageSize(int size) {
-  pageSize_ = (size == 25 || size == 50) ? size : 10;
-  page_ = 0;
+  paging_.setPageSize(size);
   refreshRows();
 }
 
 void CustomerListScreen::setPage(int page) {
-  page_ = page;
+  paging_.setPage(page);
   refreshRows();
 }
 
 void CustomerListScreen::toggleSelected(const QString& id) {
-  if (!selection_.remove(id)) selection_.insert(id);
+  paging_.toggle(id);
   refreshRows();
 }
 
 void CustomerListScreen::toggleAllOnPage() {
-  const CustomerPage p = page();
-  if (p.count == 0) return;
-  QStringList ids;
-  for (int i = 0; i < p.count; ++i) ids << filtered_[p.first + i]->id;
-  toggleAllOf(selection_, ids);
-  refreshRows();
+  if (paging_.toggleAllOnPage(filtered_)) refreshRows();
 }
 
 void CustomerListScreen::clearSelection() {
-  selection_.clear();
+  paging_.clearSelection();
   refreshRows();
 }
 
 CustomerRows CustomerListScreen::selectedCustomers() const {
-  return zentrova::selectedCustomers(customers(), selection_);
+  return zentrova::selectedCustomers(customers(), paging_.selection());
 }
 
 void CustomerListScreen::exportSelectedCsv() {
@@ -854,7 +848,7 @@ void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_
     runInBackground(services_.messenger, [repo, id] { repo.deleteCustomer(id); },
                     ref->name + QStringLiteral(" taşınamadı"));
   }
-  selection_.clear();
+  paging_.clearSelection();
   refreshRows();
   showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
 }
@@ -869,7 +863,7 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
     runInBackground(services_.messenger, [repo, id, tags] { repo.updateCustomer(id, tags); },
                     ref->name + QStringLiteral(" güncellenemedi"));
   }
-  selection_.clear();
+  paging_.clearSelection();
   refreshRows();
   showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri güncellendi"));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/widgets/floating_add_button.h"
+#include "core/widgets/list_page_state.h"
 #include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
@@ -74,7 +75,7 @@ class CustomerListScreen : public QWidget {
   bool isWide() const { return wide_; }
   const CustomerRows& filtered() const { return filtered_; }
   const CustomerFilterState& filter() const { return filter_; }
-  const QSet<QString>& selection() const { return selection_; }
+  const QSet<QString>& selection() const { return paging_.selection(); }
   const CustomerListFigures& figures() const { return figures_; }
   CustomerPage page() const;
   QTableView* table() const { return table_; }
@@ -120,9 +121,7 @@ class CustomerListScreen : public QWidget {
 
   QString search_;
   CustomerFilterState filter_;
-  int pageSize_ = 10;
-  int page_ = 0;
-  QSet<QString> selection_;
+  ListPageState paging_;
   std::optional<QString> focused_;
   bool searchOpen_ = false;
   bool wide_ = true;

@@ -578,7 +578,7 @@ ProductList ProductListScreen::products() const {
   return v.hasValue() ? v.value() : ProductList();
 }
 
-CustomerPage ProductListScreen::page() const { return customerPage(int(rows_.size()), pageSize_, page_); }
+CustomerPage ProductListScreen::page() const { return paging_.page(int(rows_.size())); }
 
 QString ProductListScreen::rangeText() const { return productPageRangeText(page(), int(rows_.size())); }
 
@@ -813,7 +813,7 @@ void ProductListScreen::build() {
   ph->addWidget(label(QStringLiteral("Sayfa boyutu"), pagination_, 13));
   pageSizeBox_ = new QComboBox(pagination_);
   pageSizeBox_->setObjectName(QStringLiteral("productPageSize"));
-  for (int size : {10, 20}) pageSizeBox_->addItem(QString::number(size), size);
+  for (int size : paging_.sizes()) pageSizeBox_->addItem(QString::number(size), size);
   QObject::connect(pageSizeBox_, &QComboBox::activated, this,
                    [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
   ph->addWidget(pageSizeBox_);
@@ -884,7 +884,7 @@ void ProductListScreen::refreshRows() {
   const CustomerPage p = page();
   const QColor primary = QColor::fromRgba(kit::colorsOf(this).scheme->primary);
   if (wide_) {
-    tableModel_->setRows(rows_, p.first, p.count, selection_, primary);
+    tableModel_->setRows(rows_, p.first, p.count, paging_.selection(), primary);
     tileModel_->setRows({}, 0, 0, primary);
     static_cast<CheckHeader*>(table_->horizontalHeader())->checked = tableModel_->allSelected();
     table_->horizontalHeader()->viewport()->update();
@@ -903,7 +903,7 @@ void ProductListScreen::refreshRows() {
   pageLabel_->setText(pageText());
   prev_->setEnabled(p.shownPage > 0);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
+  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(paging_.pageSize()));
   pagination_->setVisible(any);
   hint_->setVisible(!wide_ && any);
   lowStockCard_->setVisible(!wide_ && !figures_.critical.empty());
@@ -941,39 +941,33 @@ void ProductListScreen::setQuery(const QString& query) {
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);
-  page_ = 0;
+  paging_.restart();
   refreshRows();
 }
 
 void ProductListScreen::setFilter(const ProductFilterState& filter) {
   filter_ = filter;
-  page_ = 0;
+  paging_.restart();
   refreshRows();
 }
 
 void ProductListScreen::setPageSize(int size) {
-  pageSize_ = size == 20 ? 20 : 10;
-  page_ = 0;
+  paging_.setPageSize(size);
   refreshRows();
 }
 
 void ProductListScreen::setPage(int page) {
-  page_ = page;
+  paging_.setPage(page);
   refreshRows();
 }
 
 void ProductListScreen::toggleSelected(const QString& id) {
-  if (!selection_.remove(id)) selection_.insert(id);
+  paging_.toggle(id);
   refreshRows();
 }
 
 void ProductListScreen::toggleAllOnPage() {
-  const CustomerPage p = page();
-  if (p.count == 0) return;
-  QStringList ids;
-  for (int i = 0; i < p.count; ++i) ids << rows_[p.first + i]->id;
-  toggleAllOf(selection_, ids);
-  refreshRows();
+  if (paging_.toggleAllOnPage(rows_)) refreshRows();
 }
 
 void ProductListScreen::openFilterPanel() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_page_state.h"
 #include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/application/product_figures.h"
@@ -63,7 +64,7 @@ class ProductListScreen : public QWidget {
   bool isWide() const { return wide_; }
   const ProductRows& rows() const { return rows_; }
   const ProductFilterState& filter() const { return filter_; }
-  const QSet<QString>& selection() const { return selection_; }
+  const QSet<QString>& selection() const { return paging_.selection(); }
   const StockFigures& figures() const { return figures_; }
   CustomerPage page() const;
   // "21-25 / 25 ürün", "3 / 3".
@@ -94,10 +95,8 @@ class ProductListScreen : public QWidget {
 
   QString query_;
   ProductFilterState filter_;
-  QSet<QString> selection_;
+  ListPageState paging_{{10, 20}, 10};
   QSet<QString> hidden_;  // moved to the trash, not yet gone from the list
-  int pageSize_ = 10;
-  int page_ = 0;
   bool wide_ = true;
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool listChanged_ = true;

@@ -430,7 +430,7 @@ void SalesScreen::build() {
   pages->addWidget(text(QStringLiteral("Sayfa boyutu"), pagination_, 13));
   pageSize_ = new QComboBox(pagination_);
   pageSize_->setObjectName(QStringLiteral("pageSize"));
-  for (int size : {10, 20}) pageSize_->addItem(QString::number(size), size);
+  for (int size : inputs().paging.sizes()) pageSize_->addItem(QString::number(size), size);
   QObject::connect(pageSize_, &QComboBox::activated, this,
                    [this](int i) { setPageSize(pageSize_->itemData(i).toInt()); });
   pages->addWidget(pageSize_);
@@ -555,7 +555,7 @@ void SalesScreen::render() {
   narrowTotal_->setVisible(!wide_ && !bare);
   if (bare) chips_->setVisible(false);
 
-  const int size = inputs().pageSize;
+  const int size = inputs().paging.pageSize();
   pageRange_->setText(Formatters::count(p.first + 1) + u'-' +
                       Formatters::count(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
                       Formatters::count(v.filtered.size()) + QStringLiteral(" satış"));
@@ -575,7 +575,7 @@ void SalesScreen::updateInputs(const std::function<void(SalesViewInputs&)>& chan
 void SalesScreen::setFilter(const SalesFilterState& filter) {
   updateInputs([&](SalesViewInputs& in) {
     in.filter = filter;
-    in.page = 0;
+    in.paging.restart();
   });
   render();  // the chips answer at once; the rows follow on the next turn
 }
@@ -587,14 +587,11 @@ void SalesScreen::setQuery(const QString& query) {
 }
 
 void SalesScreen::setPageSize(int size) {
-  updateInputs([&](SalesViewInputs& in) {
-    in.pageSize = size == 10 ? 10 : 20;
-    in.page = 0;
-  });
+  updateInputs([&](SalesViewInputs& in) { in.paging.setPageSize(size); });
 }
 
 void SalesScreen::setPage(int page) {
-  updateInputs([&](SalesViewInputs& in) { in.page = std::max(0, page); });
+  updateInputs([&](SalesViewInputs& in) { in.paging.setPage(page); });
 }
 
 void SalesScreen::showSnack(const QString& message) const {
