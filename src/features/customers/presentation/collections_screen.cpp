@@ -233,7 +233,7 @@ void CollectionsScreen::build() {
   ph->addWidget(plainText(QStringLiteral("Sayfa boyutu"), pagination_, 13));
   pageSizeBox_ = new QComboBox(pagination_);
   pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
-  for (int size : {10, 20}) pageSizeBox_->addItem(QString::number(size), size);
+  for (int size : paging_.sizes()) pageSizeBox_->addItem(QString::number(size), size);
   QObject::connect(pageSizeBox_, &QComboBox::activated, this, [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
   ph->addWidget(pageSizeBox_);
   prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
@@ -305,7 +305,7 @@ void CollectionsScreen::refreshRows() {
       break;
     }
   // A shorter list that no longer reaches the page goes back to the first page.
-  if (page_ > 0 && page_ > page().pageCount - 1) page_ = 0;
+  if (paging_.storedPage() > page().pageCount - 1) paging_.restart();
   const bool masked = masked_->get();
 
   const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
@@ -324,7 +324,7 @@ void CollectionsScreen::refreshRows() {
   showFilter();
 }
 
-CustomerPage CollectionsScreen::page() const { return customerPage(int(shown_.size()), pageSize_, page_); }
+CustomerPage CollectionsScreen::page() const { return paging_.page(int(shown_.size())); }
 
 QString CollectionsScreen::pageRangeText() const { return rangeLabel_->text(); }
 QString CollectionsScreen::pageNumberText() const { return pageLabel_->text(); }
@@ -362,11 +362,11 @@ void CollectionsScreen::refreshPage() {
     table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);
   }
   layoutColumns();
-  rangeLabel_->setText(collectionsPageRange(p, pageSize_, int(shown_.size())));
+  rangeLabel_->setText(collectionsPageRange(p, paging_.pageSize(), int(shown_.size())));
   pageLabel_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
   prev_->setEnabled(p.shownPage > 0);
   next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
+  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(paging_.pageSize()));
   pagination_->setVisible(wide_);
 }
 
@@ -393,13 +393,12 @@ void CollectionsScreen::refreshSummary() {
 }
 
 void CollectionsScreen::setPageSize(int size) {
-  pageSize_ = size == 10 ? 10 : 20;
-  page_ = 0;
+  paging_.setPageSize(size);
   refreshPage();
 }
 
 void CollectionsScreen::setPage(int page) {
-  page_ = std::clamp(page, 0, this->page().pageCount - 1);
+  paging_.setPage(std::clamp(page, 0, this->page().pageCount - 1));
   refreshPage();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/list_page_state.h"
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/presentation/ledger_list_screen.h"
 
@@ -53,8 +54,7 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
 
   state::LivePtr<int> overdueCount_;
   state::LivePtr<double> overdueAmount_;
-  int pageSize_ = 20;
-  int page_ = 0;
+  ListPageState paging_{{10, 20}, 20};
   bool anyRows_ = false;
 
   QWidget* narrowExport_ = nullptr;
