@@ -36,7 +36,7 @@ CollectionFilterState CollectionFilterState::copyWith(const Changes& c) const {
   return s;
 }
 
-QList<CollectionFilterChip> CollectionFilterState::activeChips() const {
+QList<FilterChip<CollectionFilterState>> CollectionFilterState::activeChips() const {
   return commonChips({true, QStringLiteral("Personel: "), true}, {});
 }
 

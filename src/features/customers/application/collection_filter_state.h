@@ -16,9 +16,6 @@ QString label(CollectionDateFilter filter);
 // "En Yeni", "En Eski", "En Yüksek Tutar", "En Düşük Tutar".
 QString label(CollectionSortOption option);
 
-struct CollectionFilterState;
-using CollectionFilterChip = FilterChip<CollectionFilterState>;
-
 // The collections screen's filter and order. Immutable by habit: every change is a `copyWith`.
 struct CollectionFilterState
     : LedgerFilterFields<CollectionFilterState, CollectionDateFilter, CollectionSortOption> {
@@ -27,7 +24,7 @@ struct CollectionFilterState
   bool isEmpty() const { return commonEmpty(); }
   // 0 to 6; both bounds together count once.
   int activeCount() const { return commonCount(); }
-  QList<CollectionFilterChip> activeChips() const;
+  QList<FilterChip<CollectionFilterState>> activeChips() const;
 
   static const CollectionFilterState& defaults();
 

@@ -51,11 +51,11 @@ int TransactionsFeedFilterState::activeCount() const {
   return int(typeFilter != TransactionTypeFilter::all) + int(dueStatus != TransactionDueStatus::all) + commonCount();
 }
 
-QList<TransactionsFeedFilterChip> TransactionsFeedFilterState::activeChips() const {
-  QList<TransactionsFeedFilterChip> chips;
+QList<FilterChip<TransactionsFeedFilterState>> TransactionsFeedFilterState::activeChips() const {
+  Chips chips;
   if (typeFilter != TransactionTypeFilter::all)
     chips.append(chip(QStringLiteral("Tür: ") + label(typeFilter), [](Changes& c) { c.typeFilter = TransactionTypeFilter::all; }));
-  chips += commonChips({false, QStringLiteral("Yapan: "), false}, [this](QList<TransactionsFeedFilterChip>& more) {
+  chips += commonChips({false, QStringLiteral("Yapan: "), false}, [this](Chips& more) {
     if (dueStatus != TransactionDueStatus::all)
       more.append(chip(QStringLiteral("Vade: ") + label(dueStatus), [](Changes& c) { c.dueStatus = TransactionDueStatus::all; }));
   });

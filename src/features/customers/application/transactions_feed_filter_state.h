@@ -22,9 +22,6 @@ QString label(TransactionDueStatus status);
 // "En Yeni", "En Eski", "En Yüksek Tutar", "En Düşük Tutar", "Vadesi En Çok Geçen".
 QString label(TransactionSortOption option);
 
-struct TransactionsFeedFilterState;
-using TransactionsFeedFilterChip = FilterChip<TransactionsFeedFilterState>;
-
 // The credit feed's filter and order: the ledger filters, the entry's kind and its due status.
 struct TransactionsFeedFilterState
     : LedgerFilterFields<TransactionsFeedFilterState, TransactionDateFilter, TransactionSortOption> {
@@ -41,7 +38,7 @@ struct TransactionsFeedFilterState
   bool isEmpty() const;
   // 0 to 8; both bounds together count once.
   int activeCount() const;
-  QList<TransactionsFeedFilterChip> activeChips() const;
+  QList<FilterChip<TransactionsFeedFilterState>> activeChips() const;
 
   static const TransactionsFeedFilterState& defaults();
 

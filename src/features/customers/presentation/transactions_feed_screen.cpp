@@ -219,27 +219,6 @@ class DebtorCellDelegate : public LedgerCellDelegate {
   std::function<bool()> statementsOpen_;
 };
 
-// A line of a side card that opens something when clicked.
-class ClickLine : public QFrame {
- public:
-  ClickLine(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap_) onTap_();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) onTap_();
-    else QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> onTap_;
-};
-
 const QColor kDistribution[] = {QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26), QColor(0x16, 0xA3, 0x4A),
                                 QColor(0xD9, 0x46, 0xEF), QColor(0xF5, 0x9E, 0x0B)};
 const QColor kRanks[] = {QColor(0xF5, 0x9E, 0x0B), QColor(0x9C, 0xA3, 0xAF), QColor(0xEA, 0x58, 0x0C)};
@@ -446,7 +425,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
   if (panel.top.empty()) top_->column()->addWidget(grey(QStringLiteral("Borçlu müşteri yok"), top_));
   for (std::size_t i = 0; i < panel.top.size(); ++i) {
     const Customer* c = panel.top[i];
-    auto* line = new ClickLine(opener(c->id), top_);
+    auto* line = new TapFrame(opener(c->id), top_);
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
@@ -464,7 +443,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
   upcoming_->setLink(panel.upcomingLink(), [this] { openAllDues(); });
   if (panel.upcoming.empty()) upcoming_->column()->addWidget(grey(QStringLiteral("Yaklaşan vade yok"), upcoming_));
   for (const UpcomingDueEntry& due : panel.upcoming) {
-    auto* line = new ClickLine(opener(due.customer->id), upcoming_);
+    auto* line = new TapFrame(opener(due.customer->id), upcoming_);
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);

@@ -18,6 +18,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_route.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 
 namespace zentrova {
 
@@ -32,13 +33,11 @@ std::optional<DateRange> toField(const std::optional<CustomerDayRange>& r) {
 
 // The customer box: a person icon and the chosen name ("Tüm Müşteriler" in grey without one),
 // with a small × that clears it. A click (or Enter) opens the picker.
-class CustomerBox : public QFrame {
+class CustomerBox : public TapFrame {
  public:
   CustomerBox(std::function<void()> onPick, std::function<void()> onClear, QWidget* parent)
-      : QFrame(parent), onPick_(std::move(onPick)) {
+      : TapFrame(std::move(onPick), parent) {
     setObjectName(QStringLiteral("customerBox"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 4, 4, 4);
@@ -69,16 +68,8 @@ class CustomerBox : public QFrame {
     p.setBrush(c.neutralFill);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
   }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onPick_) onPick_();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onPick_) onPick_();
-    else QFrame::keyPressEvent(e);
-  }
 
  private:
-  std::function<void()> onPick_;
   QLabel* icon_;
   QLabel* name_;
   KitIconButton* clear_;

@@ -37,6 +37,21 @@
 
 namespace zentrova {
 
+TapFrame::TapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void TapFrame::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap_) onTap_();
+}
+
+void TapFrame::keyPressEvent(QKeyEvent* e) {
+  const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  if (press && onTap_) onTap_();
+  else QFrame::keyPressEvent(e);
+}
+
 QLabel* plainText(const QString& text, QWidget* parent, qreal px, int weight) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);

@@ -97,6 +97,19 @@ ReceiptData receiptOf(const LedgerTransaction& entry, const QString& customerNam
 void printEntryReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data,
                        std::function<void(bool failed, const QString& error)> done);
 
+// A frame that runs `onTap` on a left click inside it, or on Enter or Space while focused.
+class TapFrame : public QFrame {
+ public:
+  TapFrame(std::function<void()> onTap, QWidget* parent);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::function<void()> onTap_;
+};
+
 // A plain-text label in the parent's font at `px`.
 QLabel* plainText(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal);
 
