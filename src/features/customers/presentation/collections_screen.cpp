@@ -180,8 +180,8 @@ void CollectionsScreen::build() {
 
   const ListSearchRow toolbar = makeSearchRow(content, kSearchHint);
   // The field gives up width before the export button gives up its label.
-  search_->setMinimumWidth(120);
-  search_->setMaximumWidth(240);
+  searchRow_.field->setMinimumWidth(120);
+  searchRow_.field->setMaximumWidth(240);
   auto* th = static_cast<QHBoxLayout*>(toolbar.row->layout());
   th->addStretch(1);
   auto* exportAction = new SearchRowAction(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportCsv(); }, toolbar.row);

@@ -46,13 +46,10 @@ void LedgerListScreen::buildFrame(const QString& title, const QString& subtitle,
 }
 
 ListSearchRow LedgerListScreen::makeSearchRow(QWidget* parent, const QString& hint) {
-  ListSearchRow row = makeListSearchRow(
+  searchRow_ = makeListSearchRow(
       parent, hint, 0, [this](const QString& text) { setSearchText(text); }, [this] { openFilterPanel(); });
-  row.field->setMinimumHeight(40);
-  searchRow_ = row.row;
-  search_ = row.field;
-  filterButton_ = row.filter;
-  return row;
+  searchRow_.field->setMinimumHeight(40);
+  return searchRow_;
 }
 
 void LedgerListScreen::addMobileBar(const QString& hint) {
@@ -130,7 +127,7 @@ void LedgerListScreen::applyLayout() {
   frame_.appBar->setVisible(!wide_);
   frame_.header->setVisible(wide_);
   stats_->setVisible(wide_);
-  searchRow_->setVisible(wide_);
+  searchRow_.row->setVisible(wide_);
   side_->setVisible(wide_);
   mobileBar_->setVisible(!wide_);
   addButton_->setVisible(wide_);
@@ -158,7 +155,7 @@ bool LedgerListScreen::showEntriesState(bool keptRowsOverError) {
 
 void LedgerListScreen::showFilterChips(QList<ActiveFilterChip> chips, int activeCount, bool empty) {
   chips_->setChips(std::move(chips));
-  filterButton_->setActiveCount(activeCount);
+  searchRow_.filter->setActiveCount(activeCount);
   mobileBar_->setFilterActive(!empty);
 }
 
@@ -168,7 +165,7 @@ QString LedgerListScreen::statCaption(int card) const { return cards_[card]->cap
 void LedgerListScreen::setSearchText(const QString& text) {
   if (query_ == text) return;
   query_ = text;
-  if (search_->text() != text) search_->setText(text);
+  if (searchRow_.field->text() != text) searchRow_.field->setText(text);
   mobileBar_->setQuery(text);
   refreshRows();
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -16,19 +22,10 @@
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "platform/state/live.h"
 
-class QAbstractItemModel;
-class QBoxLayout;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
 class CustomerProviders;
 class FigureCard;
-class FilterButton;
 class FloatingAddButton;
 class LedgerTileModel;
 class TableColumns;
@@ -129,12 +126,10 @@ class LedgerListScreen : public QWidget {
   ListScreenFrame frame_;
   QWidget* stats_ = nullptr;
   FigureCard* cards_[4] = {};
-  QWidget* searchRow_ = nullptr;
-  QLineEdit* search_ = nullptr;
-  FilterButton* filterButton_ = nullptr;
-  MobileFilterSearchBar* mobileBar_ = nullptr;
+  MobileFilterSearchBar* mobileBar_ = nullptr;  // narrow windows; wide ones have the search row
   ActiveFilterChipsRow* chips_ = nullptr;
-  QListView* list_ = nullptr;
+  ListSearchRow searchRow_;
+  QListView* list_ = nullptr;  // narrow windows; wide ones have the table
   QTableView* table_ = nullptr;
   TableColumns* columns_ = nullptr;
   QWidget* side_ = nullptr;
