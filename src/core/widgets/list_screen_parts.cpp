@@ -1,5 +1,6 @@
 #include "core/widgets/list_screen_parts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,123 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel) {
   panel.column->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
   panel.scroll->setWidget(panel.inner);
   return panel.scroll;
+}
+
+namespace {
+
+QLabel* pagerText(const QString& objectName, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(objectName);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+}  // namespace
+
+ListPager::ListPager(Options options, std::function<void(int)> onSize, std::function<void(int)> onPage,
+                     QWidget* parent)
+    : QWidget(parent), column_(new QVBoxLayout(this)), controls_(new QHBoxLayout) {
+  auto name = [&](const QString& part) {
+    return options.name.isEmpty() ? part.left(1).toLower() + part.mid(1) : options.name + part;
+  };
+  setObjectName(name(QStringLiteral("Pagination")));
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(4);
+  controls_->setContentsMargins(0, 0, 0, 0);
+  controls_->setSpacing(8);
+  column_->addLayout(controls_);
+  range_ = pagerText(name(QStringLiteral("Range")), this, 13);
+  controls_->addWidget(range_);
+  controls_->addStretch(1);
+  if (options.sizeCaption) {
+    QLabel* caption = pagerText(QString(), this, 13);
+    caption->setText(QStringLiteral("Sayfa boyutu"));
+    controls_->addWidget(caption);
+  }
+  sizeBox_ = new QComboBox(this);
+  sizeBox_->setObjectName(name(QStringLiteral("PageSize")));
+  for (int size : options.sizes) sizeBox_->addItem(QString::number(size), size);
+  QObject::connect(sizeBox_, &QComboBox::activated, this,
+                   [this, onSize = std::move(onSize)](int i) { onSize(sizeBox_->itemData(i).toInt()); });
+  controls_->addWidget(sizeBox_);
+  auto go = [this, onPage = std::move(onPage)](std::function<int(const ListPage&)> to) {
+    return [this, onPage, to = std::move(to)] { onPage(to(page_)); };
+  };
+  if (options.firstAndLast) {
+    first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, this);
+    first_->setToolTip(QStringLiteral("İlk sayfa"));
+    first_->setOnClick(go([](const ListPage&) { return 0; }));
+    controls_->addWidget(first_);
+  }
+  previous_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, this);
+  previous_->setObjectName(name(QStringLiteral("PrevPage")));
+  previous_->setOnClick(go([](const ListPage& p) { return p.shownPage - 1; }));
+  controls_->addWidget(previous_);
+  number_ = pagerText(name(QStringLiteral("PageNumber")), this, 14, QFont::DemiBold);
+  controls_->addWidget(number_);
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, this);
+  next_->setObjectName(name(QStringLiteral("NextPage")));
+  next_->setOnClick(go([](const ListPage& p) { return p.shownPage + 1; }));
+  controls_->addWidget(next_);
+  if (options.firstAndLast) {
+    last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, this);
+    last_->setToolTip(QStringLiteral("Son sayfa"));
+    last_->setOnClick(go([](const ListPage& p) { return p.pageCount - 1; }));
+    controls_->addWidget(last_);
+  }
+}
+
+void ListPager::showPage(const ListPage& page, int size, const QString& range, const QString& number) {
+  page_ = page;
+  range_->setText(range);
+  number_->setText(number);
+  sizeBox_->setCurrentIndex(sizeBox_->findData(size));
+  const bool before = page.shownPage > 0;
+  const bool after = page.shownPage < page.pageCount - 1;
+  previous_->setEnabled(before);
+  next_->setEnabled(after);
+  if (first_) first_->setEnabled(before);
+  if (last_) last_->setEnabled(after);
+}
+
+void ListPager::setRangeAbove(bool above) {
+  column_->removeWidget(range_);
+  controls_->removeWidget(range_);
+  if (above) column_->insertWidget(0, range_);
+  else controls_->insertWidget(0, range_);
+}
+
+PagedListScreen::PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent)
+    : QWidget(parent), messenger_(std::move(messenger)), paging_(std::move(paging)) {}
+
+void PagedListScreen::setPageSize(int size) {
+  paging_.setPageSize(size);
+  refreshRows();
+}
+
+void PagedListScreen::setPage(int page) {
+  paging_.setPage(page);
+  refreshRows();
+}
+
+void PagedListScreen::toggleSelected(const QString& id) {
+  paging_.toggle(id);
+  refreshRows();
+}
+
+void PagedListScreen::toggleAllOnPage() {
+  const ListPage p = page();
+  if (p.count == 0) return;
+  QStringList ids;
+  for (int i = 0; i < p.count; ++i) ids << listRowId(p.first + i);
+  paging_.toggleAll(ids);
+  refreshRows();
+}
+
+void PagedListScreen::clearSelection() {
+  paging_.clearSelection();
+  refreshRows();
 }
 
 }  // namespace zentrova

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "core/widgets/icons.h"
+#include "core/widgets/list_page_state.h"
+#include "core/widgets/messenger.h"
+#include "platform/state/live.h"
 
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -108,5 +115,80 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel);
 // Adds page 0, a centred progress indicator, and page 1, a centred plain text that wraps, to
 // `body`; returns that text for the error.
 QLabel* addLoadingAndErrorPages(QStackedWidget* body);
+
+// The paging row under a wide list: what the page holds at the left, then the page size, and
+// the arrows (and "İlk", "Son") around the page number. It reports the page size and the page
+// asked for; the screen keeps them and shows the page it then holds.
+class ListPager : public QWidget {
+ public:
+  struct Options {
+    // Object names: "product" gives productPagination, productPageSize… ; none gives
+    // pagination, pageSize…
+    QString name;
+    QList<int> sizes;
+    bool sizeCaption = true;     // "Sayfa boyutu" before the sizes
+    bool firstAndLast = false;   // "İlk" and "Son" around the arrows
+  };
+  ListPager(Options options, std::function<void(int size)> onSize, std::function<void(int page)> onPage,
+            QWidget* parent);
+
+  // Shows `page` at `size` rows a page: `range` at the left, `number` between the arrows.
+  void showPage(const ListPage& page, int size, const QString& range, const QString& number);
+  // Narrow windows: the range takes a line of its own above the controls.
+  void setRangeAbove(bool above);
+
+  QLabel* range() const { return range_; }
+  QLabel* number() const { return number_; }
+  QComboBox* sizeBox() const { return sizeBox_; }
+  KitIconButton* previous() const { return previous_; }
+  KitIconButton* next() const { return next_; }
+
+ private:
+  QVBoxLayout* column_;
+  QHBoxLayout* controls_;
+  QLabel* range_;
+  QComboBox* sizeBox_;
+  KitButton* first_ = nullptr;
+  KitIconButton* previous_;
+  QLabel* number_;
+  KitIconButton* next_;
+  KitButton* last_ = nullptr;
+  ListPage page_;
+};
+
+// The frame of a paged list screen whose rows can be ticked: the page, the page size and the
+// ticks (a ListPageState), the width rule's state, the clock and the subscriptions. Each change
+// of the paging rebuilds the rows through refreshRows().
+class PagedListScreen : public QWidget {
+ public:
+  // What the controls do, for the keyboard and for tests.
+  void setPageSize(int size);
+  void setPage(int page);
+  void toggleSelected(const QString& id);
+  // The select-all box of the page shown.
+  void toggleAllOnPage();
+  void clearSelection();
+
+  bool isWide() const { return wide_; }
+  const QSet<QString>& selection() const { return paging_.selection(); }
+  // The page shown of the rows there are now.
+  ListPage page() const { return paging_.page(listRowCount()); }
+  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+ protected:
+  PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent);
+
+  virtual void refreshRows() = 0;
+  // The rows after search and filters, all pages: how many, and the id of one.
+  virtual int listRowCount() const = 0;
+  virtual QString listRowId(int index) const = 0;
+  void showSnack(const QString& text) const { messenger_.showSnackBar(text); }
+
+  MessengerKey messenger_;
+  ListPageState paging_;
+  bool wide_ = true;
+  std::function<QDateTime()> now_;
+  std::vector<state::Subscription> subscriptions_;
+};
 
 }  // namespace zentrova

@@ -273,7 +273,7 @@ QLabel* label(const QString& text, QWidget* parent, qreal px, int weight = QFont
 }  // namespace
 
 CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : PagedListScreen(services.messenger, ListPageState(), parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("customerListScreen"));
   now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
   CustomerProviders& providers = services_.providers.get<CustomerProviders>();
@@ -295,16 +295,10 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
 
 CustomerListScreen::~CustomerListScreen() = default;
 
-void CustomerListScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
-}
-
 CustomerList CustomerListScreen::customers() const {
   const auto& v = customers_->get();
   return v.hasValue() ? v.value() : CustomerList();
 }
-
-CustomerPage CustomerListScreen::page() const { return paging_.page(int(filtered_.size())); }
 
 void CustomerListScreen::build() {
   auto* root = new QVBoxLayout(this);
@@ -551,37 +545,10 @@ void CustomerListScreen::build() {
   listRow->addWidget(sidePanel_);
   v->addLayout(listRow, 1);
 
-  // Paging.
-  pagination_ = new QWidget(content);
-  auto* ph = new QHBoxLayout(pagination_);
-  ph->setContentsMargins(0, 0, 0, 0);
-  totalLabel_ = label(QString(), pagination_, 13);
-  ph->addWidget(totalLabel_);
-  ph->addStretch(1);
-  pageSizeBox_ = new QComboBox(pagination_);
-  pageSizeBox_->setObjectName(QStringLiteral("customerPageSize"));
-  for (int size : paging_.sizes()) pageSizeBox_->addItem(QString::number(size), size);
-  QObject::connect(pageSizeBox_, &QComboBox::activated, this,
-                   [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
-  ph->addWidget(pageSizeBox_);
-  first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, pagination_);
-  first_->setToolTip(QStringLiteral("İlk sayfa"));
-  first_->setOnClick([this] { setPage(0); });
-  ph->addWidget(first_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki"), false, pagination_);
-  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
-  ph->addWidget(prev_);
-  pageLabel_ = label(QString(), pagination_, 14, QFont::DemiBold);
-  pageLabel_->setObjectName(QStringLiteral("customerPageNumber"));
-  ph->addWidget(pageLabel_);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki"), false, pagination_);
-  next_->setOnClick([this] { setPage(page().shownPage + 1); });
-  ph->addWidget(next_);
-  last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, pagination_);
-  last_->setToolTip(QStringLiteral("Son sayfa"));
-  last_->setOnClick([this] { setPage(page().pageCount - 1); });
-  ph->addWidget(last_);
-  v->addWidget(pagination_);
+  pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .sizeCaption = false,
+                          .firstAndLast = true},
+                         [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
+  v->addWidget(pager_);
 
   auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
   add->attachTo(this);
@@ -634,19 +601,15 @@ void CustomerListScreen::refreshRows() {
     tableModel_->setRows({}, 0, 0, {}, {}, masked);
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
-  totalLabel_->setText(QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"));
-  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(std::max(1, p.pageCount))));
-  first_->setEnabled(p.shownPage >= 1);
-  prev_->setEnabled(p.shownPage >= 1);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  last_->setEnabled(p.shownPage < p.pageCount - 1);
+  pager_->showPage(p, paging_.pageSize(),
+                   QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"),
+                   QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(p.pageCount)));
   // With customers on the books an empty list means the search or the filters found none.
   const bool noCustomers = list.isEmpty();
   emptyTitle_->setText(noCustomers ? QStringLiteral("Henüz müşteri eklenmedi")
                                    : QStringLiteral("Aramanızla eşleşen müşteri yok"));
   emptyHint_->setVisible(noCustomers);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(paging_.pageSize()));
-  pagination_->setVisible(wide_ && !filtered_.isEmpty());
+  pager_->setVisible(wide_ && !filtered_.isEmpty());
   refreshChrome();
   refreshSidePanel();
 }
@@ -764,30 +727,6 @@ void CustomerListScreen::setSearchText(const QString& text) {
 void CustomerListScreen::setFilter(const CustomerFilterState& filter) {
   filter_ = filter;
   paging_.restart();
-  refreshRows();
-}
-
-void CustomerListScreen::setPageSize(int size) {
-  paging_.setPageSize(size);
-  refreshRows();
-}
-
-void CustomerListScreen::setPage(int page) {
-  paging_.setPage(page);
-  refreshRows();
-}
-
-void CustomerListScreen::toggleSelected(const QString& id) {
-  paging_.toggle(id);
-  refreshRows();
-}
-
-void CustomerListScreen::toggleAllOnPage() {
-  if (paging_.toggleAllOnPage(filtered_)) refreshRows();
-}
-
-void CustomerListScreen::clearSelection() {
-  paging_.clearSelection();
   refreshRows();
 }
 

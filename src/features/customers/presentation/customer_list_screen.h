@@ -41,7 +41,7 @@ class CustomerCardModel;
 // code, the filter chips, and either a paged table with checkboxes and bulk actions (from 900
 // px) or cards over every match. Rows are models over pointers into the live list. Wide, the
 // summary of one focused customer stands in a 360 px panel beside the table.
-class CustomerListScreen : public QWidget {
+class CustomerListScreen : public PagedListScreen {
   Q_OBJECT
 
  public:
@@ -52,11 +52,6 @@ class CustomerListScreen : public QWidget {
   // What the controls do, for the keyboard and for tests.
   void setSearchText(const QString& text);
   void setFilter(const CustomerFilterState& filter);
-  void setPageSize(int size);
-  void setPage(int page);
-  void toggleSelected(const QString& id);
-  void toggleAllOnPage();
-  void clearSelection();
   void exportSelectedCsv();
   // Moves the selected customers to the trash; `confirmed` stands for the dialog's answer.
   void trashSelected(const std::function<bool(int count, std::int64_t days)>& confirm);
@@ -72,12 +67,9 @@ class CustomerListScreen : public QWidget {
   void clearFocus();
   void openTrash();
 
-  bool isWide() const { return wide_; }
   const CustomerRows& filtered() const { return filtered_; }
   const CustomerFilterState& filter() const { return filter_; }
-  const QSet<QString>& selection() const { return paging_.selection(); }
   const CustomerListFigures& figures() const { return figures_; }
-  CustomerPage page() const;
   QTableView* table() const { return table_; }
   QListView* cards() const { return cards_; }
   const std::optional<QString>& focusedId() const { return focused_; }
@@ -86,7 +78,6 @@ class CustomerListScreen : public QWidget {
   QWidget* addButton() const { return addButton_; }
   AppBar* appBar() const { return appBar_; }
   MobileFilterSearchBar* mobileBar() const { return mobileBar_; }
-  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,7 +88,9 @@ class CustomerListScreen : public QWidget {
   std::optional<std::int64_t> retentionDays() const;
   void refresh();
   void scheduleRefresh();
-  void refreshRows();
+  void refreshRows() override;
+  int listRowCount() const override { return int(filtered_.size()); }
+  QString listRowId(int index) const override { return filtered_[index]->id; }
   void refreshLayout();
   void refreshChrome();
   void openTagDialog();
@@ -108,7 +101,6 @@ class CustomerListScreen : public QWidget {
   void dropSummary();
   CustomerRows selectedCustomers() const;
   CustomerList customers() const;
-  void showSnack(const QString& text) const;
 
   CustomerScreenServices services_;
   LiveAsync<CustomerList> customers_;
@@ -116,15 +108,11 @@ class CustomerListScreen : public QWidget {
   state::LivePtr<CustomerDateMap> dueDates_, lastDates_;
   state::LivePtr<double> todayCollections_;
   state::LivePtr<bool> masked_;
-  std::vector<state::Subscription> subscriptions_;
-  std::function<QDateTime()> now_;
 
   QString search_;
   CustomerFilterState filter_;
-  ListPageState paging_;
   std::optional<QString> focused_;
   bool searchOpen_ = false;
-  bool wide_ = true;
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   CustomerRows filtered_;
   CustomerListFigures figures_;
@@ -155,14 +143,7 @@ class CustomerListScreen : public QWidget {
   QWidget* sidePanel_ = nullptr;
   QWidget* sideBody_ = nullptr;
   std::optional<Customer> sideShown_;
-  QWidget* pagination_ = nullptr;
-  QLabel* totalLabel_ = nullptr;
-  QComboBox* pageSizeBox_ = nullptr;
-  KitButton* first_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  KitButton* last_ = nullptr;
-  QLabel* pageLabel_ = nullptr;
+  ListPager* pager_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
 };
 

@@ -547,7 +547,9 @@ class ProductTileDelegate : public QStyledItemDelegate {
 }  // namespace
 
 ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), filter_(ProductFilterState::defaults()) {
+    : PagedListScreen(services.messenger, ListPageState({10, 20}, 10), parent),
+      services_(std::move(services)),
+      filter_(ProductFilterState::defaults()) {
   setObjectName(QStringLiteral("productListScreen"));
   // The wide layout's pieces must not hold a narrow window open before the first resize
   // switches to the narrow one.
@@ -569,16 +571,10 @@ ProductListScreen::~ProductListScreen() = default;
 QTableView* ProductListScreen::table() const { return table_; }
 QListView* ProductListScreen::tiles() const { return tiles_; }
 
-void ProductListScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
-}
-
 ProductList ProductListScreen::products() const {
   const auto& v = products_->get();
   return v.hasValue() ? v.value() : ProductList();
 }
-
-CustomerPage ProductListScreen::page() const { return paging_.page(int(rows_.size())); }
 
 QString ProductListScreen::rangeText() const { return productPageRangeText(page(), int(rows_.size())); }
 
@@ -797,38 +793,10 @@ void ProductListScreen::build() {
   mainRow->addWidget(scroll);
   tableColumns->yieldSidePanel(scroll, mainRow->spacing());
 
-  pagination_ = new QWidget(content);
-  pagination_->setObjectName(QStringLiteral("productPagination"));
-  auto* pv = new QVBoxLayout(pagination_);
-  pv->setContentsMargins(0, 8, 0, 0);
-  pv->setSpacing(4);
-  auto* ph = new QHBoxLayout;
-  ph->setContentsMargins(0, 0, 0, 0);
-  pv->addLayout(ph);
-  rangeLabel_ = label(QString(), pagination_, 13);
-  rangeLabel_->setObjectName(QStringLiteral("productRange"));
-  rangeLabel_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  ph->addWidget(rangeLabel_);
-  ph->addStretch(1);
-  ph->addWidget(label(QStringLiteral("Sayfa boyutu"), pagination_, 13));
-  pageSizeBox_ = new QComboBox(pagination_);
-  pageSizeBox_->setObjectName(QStringLiteral("productPageSize"));
-  for (int size : paging_.sizes()) pageSizeBox_->addItem(QString::number(size), size);
-  QObject::connect(pageSizeBox_, &QComboBox::activated, this,
-                   [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
-  ph->addWidget(pageSizeBox_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
-  prev_->setObjectName(QStringLiteral("productPrevPage"));
-  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
-  ph->addWidget(prev_);
-  pageLabel_ = label(QString(), pagination_, 14, QFont::DemiBold);
-  pageLabel_->setObjectName(QStringLiteral("productPageNumber"));
-  ph->addWidget(pageLabel_);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
-  next_->setObjectName(QStringLiteral("productNextPage"));
-  next_->setOnClick([this] { setPage(page().shownPage + 1); });
-  ph->addWidget(next_);
-  cv->addWidget(pagination_);
+  pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes()},
+                         [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
+  pager_->range()->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
+  cv->addWidget(pager_);
 
   auto* add = new FloatingAddButton(QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
     try {
@@ -899,12 +867,8 @@ void ProductListScreen::refreshRows() {
     emptyText_->setVisible(none);
   }
   lists_->setCurrentWidget(!any ? empty_ : wide_ ? static_cast<QWidget*>(table_) : tiles_);
-  rangeLabel_->setText(rangeText());
-  pageLabel_->setText(pageText());
-  prev_->setEnabled(p.shownPage > 0);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(paging_.pageSize()));
-  pagination_->setVisible(any);
+  pager_->showPage(p, paging_.pageSize(), rangeText(), pageText());
+  pager_->setVisible(any);
   hint_->setVisible(!wide_ && any);
   lowStockCard_->setVisible(!wide_ && !figures_.critical.empty());
 
@@ -920,13 +884,8 @@ void ProductListScreen::refreshRows() {
 void ProductListScreen::refreshLayout() {
   // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
   // it, and the range takes a line of its own above the controls.
-  auto* pv = static_cast<QVBoxLayout*>(pagination_->layout());
-  auto* ph = static_cast<QHBoxLayout*>(pv->itemAt(pv->count() - 1)->layout());
-  pv->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
-  pv->removeWidget(rangeLabel_);
-  ph->removeWidget(rangeLabel_);
-  if (wide_) ph->insertWidget(0, rangeLabel_);
-  else pv->insertWidget(0, rangeLabel_);
+  pager_->layout()->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
+  pager_->setRangeAbove(!wide_);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   stats_->setVisible(wide_);
@@ -949,25 +908,6 @@ void ProductListScreen::setFilter(const ProductFilterState& filter) {
   filter_ = filter;
   paging_.restart();
   refreshRows();
-}
-
-void ProductListScreen::setPageSize(int size) {
-  paging_.setPageSize(size);
-  refreshRows();
-}
-
-void ProductListScreen::setPage(int page) {
-  paging_.setPage(page);
-  refreshRows();
-}
-
-void ProductListScreen::toggleSelected(const QString& id) {
-  paging_.toggle(id);
-  refreshRows();
-}
-
-void ProductListScreen::toggleAllOnPage() {
-  if (paging_.toggleAllOnPage(rows_)) refreshRows();
 }
 
 void ProductListScreen::openFilterPanel() {

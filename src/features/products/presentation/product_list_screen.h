@@ -41,7 +41,7 @@ class ProductTileView;
 // the filter panel's chips, and one page of rows: a table beside the stock panel from 900 px,
 // tiles below. A row is moved to the trash from its menu, the tile's bin, a leftward drag of
 // the tile, the context menu or the Delete key, after a confirmation.
-class ProductListScreen : public QWidget {
+class ProductListScreen : public PagedListScreen {
  public:
 
   explicit ProductListScreen(ProductScreenServices services, QWidget* parent = nullptr);
@@ -50,10 +50,6 @@ class ProductListScreen : public QWidget {
   // What the controls do, for the keyboard and for tests.
   void setQuery(const QString& query);
   void setFilter(const ProductFilterState& filter);
-  void setPageSize(int size);
-  void setPage(int page);
-  void toggleSelected(const QString& id);
-  void toggleAllOnPage();
   void openFilterPanel();
   void openTrash();
   void editProduct(const QString& id);
@@ -61,12 +57,9 @@ class ProductListScreen : public QWidget {
   // the answer is no or the move fails.
   void confirmDelete(const QString& id, bool swiped = false);
 
-  bool isWide() const { return wide_; }
   const ProductRows& rows() const { return rows_; }
   const ProductFilterState& filter() const { return filter_; }
-  const QSet<QString>& selection() const { return paging_.selection(); }
   const StockFigures& figures() const { return figures_; }
-  CustomerPage page() const;
   // "21-25 / 25 ürün", "3 / 3".
   QString rangeText() const;
   QString pageText() const;
@@ -74,30 +67,26 @@ class ProductListScreen : public QWidget {
   QListView* tiles() const;
   ProductStatsRow* statsRow() const { return stats_; }
   ProductSidePanel* sidePanel() const { return side_; }
-  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  private:
   void build();
   void scheduleRefresh(bool listChanged);
   void refresh();
-  void refreshRows();
+  void refreshRows() override;
+  int listRowCount() const override { return int(rows_.size()); }
+  QString listRowId(int index) const override { return rows_[index]->id; }
   void refreshLayout();
   ProductList products() const;
   const Product* findShown(const QString& id) const;
-  void showSnack(const QString& text) const;
 
   ProductScreenServices services_;
   state::LivePtr<state::AsyncValue<ProductList>> products_;
   state::LivePtr<ProductSalesStats> salesStats_;
   state::LivePtr<bool> masked_;
-  std::vector<state::Subscription> subscriptions_;
-  std::function<QDateTime()> now_;
 
   QString query_;
   ProductFilterState filter_;
-  ListPageState paging_{{10, 20}, 10};
   QSet<QString> hidden_;  // moved to the trash, not yet gone from the list
-  bool wide_ = true;
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool listChanged_ = true;
   ProductRows rows_;
@@ -127,12 +116,7 @@ class ProductListScreen : public QWidget {
   ProductTableModel* tableModel_ = nullptr;
   ProductTileView* tiles_ = nullptr;
   ProductTileModel* tileModel_ = nullptr;
-  QWidget* pagination_ = nullptr;
-  QLabel* rangeLabel_ = nullptr;
-  QComboBox* pageSizeBox_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  QLabel* pageLabel_ = nullptr;
+  ListPager* pager_ = nullptr;
   QWidget* addButton_ = nullptr;
 };
 

@@ -25,6 +25,7 @@ class FigureCard;
 class FilterButton;
 class FloatingAddButton;
 class KitIconButton;
+class ListPager;
 class MobileFilterSearchBar;
 class PageHeaderBar;
 class SaleRowsModel;
@@ -74,8 +75,8 @@ class SalesScreen : public QWidget {
   QString narrowTotalText() const;
   QString pageRangeText() const;
   QString pageNumberText() const;
-  KitIconButton* previousButton() const { return prev_; }
-  KitIconButton* nextButton() const { return next_; }
+  KitIconButton* previousButton() const;
+  KitIconButton* nextButton() const;
   ActiveFilterChipsRow* chipsRow() const { return chips_; }
 
  private:
@@ -121,12 +122,7 @@ class SalesScreen : public QWidget {
   QWidget* sidePanel_ = nullptr;
   std::vector<QLabel*> summary_;
   PaymentSplitCard* split_ = nullptr;
-  QWidget* pagination_ = nullptr;
-  QLabel* pageRange_ = nullptr;
-  QComboBox* pageSize_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  QLabel* pageNumber_ = nullptr;
+  ListPager* pager_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
 };
 
