@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -222,30 +221,9 @@ void CollectionsScreen::build() {
   installRowKeys(table_, std::move(tableKeys));
   addSidePanel(main, buildSidePanel(content));
 
-  pagination_ = new QWidget(content);
-  auto* ph = new QHBoxLayout(pagination_);
-  ph->setContentsMargins(0, 0, 0, 0);
-  ph->setSpacing(8);
-  rangeLabel_ = plainText(QString(), pagination_, 13);
-  rangeLabel_->setObjectName(QStringLiteral("pageRange"));
-  ph->addWidget(rangeLabel_);
-  ph->addStretch(1);
-  ph->addWidget(plainText(QStringLiteral("Sayfa boyutu"), pagination_, 13));
-  pageSizeBox_ = new QComboBox(pagination_);
-  pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
-  for (int size : paging_.sizes()) pageSizeBox_->addItem(QString::number(size), size);
-  QObject::connect(pageSizeBox_, &QComboBox::activated, this, [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
-  ph->addWidget(pageSizeBox_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
-  prev_->setOnClick([this] { setPage(this->page().shownPage - 1); });
-  ph->addWidget(prev_);
-  pageLabel_ = plainText(QString(), pagination_, 14, QFont::DemiBold);
-  pageLabel_->setObjectName(QStringLiteral("pageNumber"));
-  ph->addWidget(pageLabel_);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
-  next_->setOnClick([this] { setPage(this->page().shownPage + 1); });
-  ph->addWidget(next_);
-  v->addWidget(pagination_);
+  pager_ = new ListPager({QString(), paging_.sizes()}, [this](int size) { setPageSize(size); },
+                         [this](int page) { setPage(page); }, content);
+  v->addWidget(pager_);
   addAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, lists_);
 }
 
@@ -326,8 +304,8 @@ void CollectionsScreen::refreshRows() {
 
 CustomerPage CollectionsScreen::page() const { return paging_.page(int(shown_.size())); }
 
-QString CollectionsScreen::pageRangeText() const { return rangeLabel_->text(); }
-QString CollectionsScreen::pageNumberText() const { return pageLabel_->text(); }
+QString CollectionsScreen::pageRangeText() const { return pager_->range()->text(); }
+QString CollectionsScreen::pageNumberText() const { return pager_->number()->text(); }
 QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->text() : QString(); }
 
 void CollectionsScreen::refreshPage() {
@@ -362,12 +340,9 @@ void CollectionsScreen::refreshPage() {
     table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);
   }
   layoutColumns();
-  rangeLabel_->setText(collectionsPageRange(p, paging_.pageSize(), int(shown_.size())));
-  pageLabel_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
-  prev_->setEnabled(p.shownPage > 0);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(paging_.pageSize()));
-  pagination_->setVisible(wide_);
+  pager_->showPage(p, paging_.pageSize(), collectionsPageRange(p, paging_.pageSize(), int(shown_.size())),
+                   Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
+  pager_->setVisible(wide_);
 }
 
 void CollectionsScreen::refreshSummary() {

@@ -4,7 +4,6 @@
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/presentation/ledger_list_screen.h"
 
-class QComboBox;
 class QLabel;
 class QStackedWidget;
 
@@ -38,8 +37,8 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   QString pageNumberText() const;
   QString emptyText() const;
   RingChart* summaryRing() const { return ring_; }
-  KitIconButton* previousButton() const { return prev_; }
-  KitIconButton* nextButton() const { return next_; }
+  KitIconButton* previousButton() const { return pager_->previous(); }
+  KitIconButton* nextButton() const { return pager_->next(); }
 
  private:
   void refresh() override;
@@ -66,12 +65,7 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   RingChart* ring_ = nullptr;
   QLabel* summaryEmpty_ = nullptr;
   QWidget* legend_ = nullptr;
-  QWidget* pagination_ = nullptr;
-  QLabel* rangeLabel_ = nullptr;
-  QComboBox* pageSizeBox_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  QLabel* pageLabel_ = nullptr;
+  ListPager* pager_ = nullptr;
 };
 
 }  // namespace zentrova
