@@ -84,9 +84,9 @@ class LedgerFilterPanel : public FilterPanelChrome {
                     std::shared_ptr<std::optional<State>> result)
       : FilterPanelChrome(QStringLiteral("Filtrele"), nullptr, draft.activeCount(), {}, {}),
         draft_(std::move(draft)),
-        performers_(std::move(performers)),
+        result_(std::move(result)),
         customers_(std::move(customers)),
-        result_(std::move(result)) {}
+        performers_(std::move(performers)) {}
 
   const State& draft() const { return draft_; }
 
@@ -305,18 +305,19 @@ class LedgerFilterPanel : public FilterPanelChrome {
   }
 
   State draft_;
-  QStringList performers_;
-  LiveAsync<CustomerList> customers_;
   std::shared_ptr<std::optional<State>> result_;
-  CustomerBox* customerBox_ = nullptr;
-  FilterDateRangeField* range_ = nullptr;
-  QLineEdit* min_ = nullptr;
-  QLineEdit* max_ = nullptr;
   Sections sections_;
+  // The sections' boxes, in their order; `own_` and `performerBox_` only where shown.
   QWidget* quick_ = nullptr;
   QWidget* dates_ = nullptr;
+  FilterDateRangeField* range_ = nullptr;
   QWidget* own_ = nullptr;
   QWidget* methods_ = nullptr;
+  LiveAsync<CustomerList> customers_;
+  CustomerBox* customerBox_ = nullptr;
+  QLineEdit* min_ = nullptr;
+  QLineEdit* max_ = nullptr;
+  QStringList performers_;
   QWidget* performerBox_ = nullptr;
   QWidget* sorts_ = nullptr;
 };
