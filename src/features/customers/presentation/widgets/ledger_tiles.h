@@ -141,11 +141,13 @@ inline LedgerTileText paintLedgerTile(QPainter* p, const QStyleOptionViewItem& o
 
 // Every shown collection as a tile (narrow windows).
 class CollectionTileModel : public LedgerTileModel {
+ public:
+  using LedgerTileModel::LedgerTileModel;
+
  protected:
   QVariant entryData(const LedgerTransaction& e, int role) const override {
+    if (role == Qt::DisplayRole || role == collectiontiles::NameRole) return collectionCustomerName(e);
     switch (role) {
-      case Qt::DisplayRole:
-      case collectiontiles::NameRole: return collectionCustomerName(e);
       case collectiontiles::SubtitleRole: return Formatters::dateTime(e.date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(e));
       case collectiontiles::NoteRole: return e.note.value_or(QString());
       case collectiontiles::AmountRole: return maskedCurrency(masked_, e.amount);
@@ -157,7 +159,7 @@ class CollectionTileModel : public LedgerTileModel {
 
 class CollectionTileDelegate : public LedgerTileDelegate {
  public:
-  CollectionTileDelegate() : LedgerTileDelegate(kCollectionTileHeight) {}
+  explicit CollectionTileDelegate(QObject* parent = nullptr) : LedgerTileDelegate(kCollectionTileHeight, parent) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = ledgerTileColors(o);
     const QColor amount = c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen;
@@ -188,6 +190,9 @@ class CollectionTileDelegate : public LedgerTileDelegate {
 
 // Every shown entry as a tile; amounts are masked here.
 class FeedTileModel : public LedgerTileModel {
+ public:
+  using LedgerTileModel::LedgerTileModel;
+
  protected:
   QVariant entryData(const LedgerTransaction& e, int role) const override {
     switch (role) {
@@ -207,7 +212,7 @@ class FeedTileModel : public LedgerTileModel {
 
 class FeedTileDelegate : public LedgerTileDelegate {
  public:
-  FeedTileDelegate() : LedgerTileDelegate(kFeedTileHeight) {}
+  explicit FeedTileDelegate(QObject* parent = nullptr) : LedgerTileDelegate(kFeedTileHeight, parent) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = ledgerTileColors(o);
     const bool debt = index.data(feedtiles::DebtRole).toBool();
