@@ -277,4 +277,24 @@ void PagedListScreen::clearSelection() {
   refreshRows();
 }
 
+TickedPageModel::TickedPageModel(QStringList titles, int columnCount, QObject* parent)
+    : QAbstractTableModel(parent), titles_(std::move(titles)), columns_(columnCount) {}
+
+QVariant TickedPageModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return titles_.value(section);
+}
+
+Qt::ItemFlags TickedPageModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == kCheckColumn) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+void TickedPageModel::setPage(int first, int count, const QSet<QString>& ticked) {
+  first_ = first;
+  count_ = count;
+  ticked_ = ticked;
+}
+
 }  // namespace zentrova

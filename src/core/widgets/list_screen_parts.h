@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -154,6 +155,37 @@ class ListPager : public QWidget {
   KitIconButton* next_;
   KitButton* last_ = nullptr;
   ListPage page_;
+};
+
+// The rows of one page of a wide table whose first column ticks them: `count` rows from
+// index `first` of the screen's list, the ids ticked, and the column titles (a column past
+// them has none). Subclasses keep the list and fill the cells.
+class TickedPageModel : public QAbstractTableModel {
+ public:
+  static constexpr int kCheckColumn = 0;
+
+  TickedPageModel(QStringList titles, int columnCount, QObject* parent);
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ protected:
+  // Inside a model reset: the page and the ticks.
+  void setPage(int first, int count, const QSet<QString>& ticked);
+  // The index in the list of a row of the page; -1 outside the page.
+  int listIndex(int row) const { return row >= 0 && row < count_ ? first_ + row : -1; }
+  bool isTicked(const QString& id) const { return ticked_.contains(id); }
+  // The tick box of a row's first cell.
+  QVariant checkState(const QString& id) const { return isTicked(id) ? Qt::Checked : Qt::Unchecked; }
+
+ private:
+  QStringList titles_;
+  int columns_;
+  int first_ = 0;
+  int count_ = 0;
+  QSet<QString> ticked_;
 };
 
 // The frame of a paged list screen whose rows can be ticked: the page, the page size and the

@@ -67,41 +67,28 @@ QRect statusEyeRect(const QRect& cell) { return QRect(cell.right() - 32, cell.ce
 }  // namespace
 
 // The rows of one page of the wide table. Amounts and phones are masked here.
-class CustomerTableModel : public QAbstractTableModel {
+class CustomerTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Group, Phone, Balance, LastEntry, Status, Menu, ColumnCount };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit CustomerTableModel(QObject* parent)
+      : TickedPageModel({"", "Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"}, ColumnCount,
+                        parent) {}
 
   void setRows(CustomerRows rows, int first, int count, const CustomerDateMap& last, const QSet<QString>& selection,
                bool masked, const QString& focused = {}, const QColor& tint = {}) {
     beginResetModel();
+    setPage(first, count, selection);
     focused_ = focused;
     tint_ = tint;
     rows_ = std::move(rows);
-    first_ = first;
-    count_ = count;
     last_ = last;
-    selection_ = selection;
     masked_ = masked;
     endResetModel();
   }
   const Customer* at(int row) const {
-    return row >= 0 && row < count_ ? rows_[first_ + row].customer : nullptr;
-  }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
-
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList titles{"", "Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"};
-    return titles.value(section);
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Check) f |= Qt::ItemIsUserCheckable;
-    return f;
+    const int i = listIndex(row);
+    return i < 0 ? nullptr : rows_[i].customer;
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
@@ -111,12 +98,12 @@ class CustomerTableModel : public QAbstractTableModel {
     if (role == Qt::BackgroundRole && tint_.isValid()) {
       // The focused row over a selected one: 8 % and 4 % of the primary colour.
       if (c->id == focused_) return kit::withAlpha(tint_, 0.08);
-      if (selection_.contains(c->id)) return kit::withAlpha(tint_, 0.04);
+      if (isTicked(c->id)) return kit::withAlpha(tint_, 0.04);
       return {};
     }
     switch (index.column()) {
       case Check:
-        if (role == Qt::CheckStateRole) return selection_.contains(c->id) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole) return checkState(c->id);
         return {};
       case Name:
         if (role == Qt::DisplayRole)
@@ -157,10 +144,7 @@ class CustomerTableModel : public QAbstractTableModel {
 
  private:
   CustomerRows rows_;
-  int first_ = 0;
-  int count_ = 0;
   CustomerDateMap last_;
-  QSet<QString> selection_;
   bool masked_ = false;
   QString focused_;
   QColor tint_;

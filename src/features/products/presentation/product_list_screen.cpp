@@ -111,51 +111,39 @@ void paintCircleIcon(QPainter& p, const QRectF& r, bool service, const QColor& c
 }  // namespace
 
 // One page of the wide table.
-class ProductTableModel : public QAbstractTableModel {
+class ProductTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Category, Barcode, Stock, Unit, Price, Status, Actions, ColumnCount };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit ProductTableModel(QObject* parent)
+      : TickedPageModel({"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""}, ColumnCount,
+                        parent) {}
 
   void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection, const QColor& primary) {
     beginResetModel();
+    setPage(first, count, selection);
     rows_ = rows;
-    first_ = first;
-    count_ = count;
-    selection_ = selection;
     primary_ = primary;
     endResetModel();
   }
-  const Product* at(int row) const { return row >= 0 && row < count_ ? rows_[first_ + row] : nullptr; }
+  const Product* at(int row) const {
+    const int i = listIndex(row);
+    return i < 0 ? nullptr : rows_[i];
+  }
   bool allSelected() const {
-    for (int i = 0; i < count_; ++i)
-      if (!selection_.contains(at(i)->id)) return false;
-    return count_ > 0;
-  }
-
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
-
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList titles{"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""};
-    return titles.value(section);
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Check) f |= Qt::ItemIsUserCheckable;
-    return f;
+    for (int i = 0; i < rowCount(); ++i)
+      if (!isTicked(at(i)->id)) return false;
+    return rowCount() > 0;
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
     const Product* p = at(index.row());
     if (!p) return {};
     if (role == IdRole) return p->id;
-    if (role == Qt::BackgroundRole && selection_.contains(p->id)) return kit::withAlpha(primary_, 0.04);
+    if (role == Qt::BackgroundRole && isTicked(p->id)) return kit::withAlpha(primary_, 0.04);
     switch (index.column()) {
       case Check:
-        if (role == Qt::CheckStateRole) return selection_.contains(p->id) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole) return checkState(p->id);
         return {};
       case Name:
         if (role == Qt::DisplayRole) return p->name;
@@ -191,9 +179,6 @@ class ProductTableModel : public QAbstractTableModel {
 
  private:
   ProductRows rows_;
-  int first_ = 0;
-  int count_ = 0;
-  QSet<QString> selection_;
   QColor primary_;
 };
 
