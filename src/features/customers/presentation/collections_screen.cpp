@@ -143,7 +143,8 @@ class CustomerCellDelegate : public LedgerCellDelegate {
 }  // namespace
 
 CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* parent)
-    : FilteredLedgerScreen(std::move(services), QStringLiteral("collectionsScreen"), parent) {
+    : FilteredLedgerScreen(std::move(services), QStringLiteral("collectionsScreen"), ListPageState({10, 20}, 20),
+                           parent) {
   overdueCount_ = providers().overdueCustomerCountProvider();
   overdueAmount_ = providers().overdueAmountProvider();
   build();
@@ -302,8 +303,6 @@ void CollectionsScreen::refreshRows() {
   showFilter();
 }
 
-CustomerPage CollectionsScreen::page() const { return paging_.page(int(shown_.size())); }
-
 QString CollectionsScreen::pageRangeText() const { return pager_->range()->text(); }
 QString CollectionsScreen::pageNumberText() const { return pager_->number()->text(); }
 QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->text() : QString(); }
@@ -365,16 +364,6 @@ void CollectionsScreen::refreshSummary() {
   }
   for (PaymentMethod m : kPaymentMethods)
     l->addWidget(legendLine(methodColor(m), label(m), maskedCurrency(masked, sums.of(m)), legend_));
-}
-
-void CollectionsScreen::setPageSize(int size) {
-  paging_.setPageSize(size);
-  refreshPage();
-}
-
-void CollectionsScreen::setPage(int page) {
-  paging_.setPage(std::clamp(page, 0, this->page().pageCount - 1));
-  refreshPage();
 }
 
 QStringList CollectionsScreen::performers() const {

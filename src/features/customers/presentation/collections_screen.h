@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/widgets/list_page_state.h"
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/presentation/ledger_list_screen.h"
 
@@ -24,15 +23,12 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   ~CollectionsScreen() override;
 
   // What the controls do, for the keyboard and for tests.
-  void setPageSize(int size);
-  void setPage(int page);
   void exportCsv();
   // Asks, then moves the collection to its customer's trash in the background.
   void deleteCollection(const LedgerTransaction& entry);
   void addCollection();
   void openShortcut(int index);  // 0 add, 1 debts, 2 customers, 3 day-end report
 
-  CustomerPage page() const;
   QString pageRangeText() const;
   QString pageNumberText() const;
   QString emptyText() const;
@@ -53,7 +49,6 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
 
   state::LivePtr<int> overdueCount_;
   state::LivePtr<double> overdueAmount_;
-  ListPageState paging_{{10, 20}, 20};
   bool anyRows_ = false;
 
   QWidget* narrowExport_ = nullptr;

@@ -25,8 +25,9 @@
 
 namespace zentrova {
 
-LedgerListScreen::LedgerListScreen(CustomerScreenServices services, const QString& objectName, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+LedgerListScreen::LedgerListScreen(CustomerScreenServices services, const QString& objectName, ListPageState paging,
+                                   QWidget* parent)
+    : PagedListScreen(services.messenger, std::move(paging), parent), services_(std::move(services)) {
   setObjectName(objectName);
   now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
   CustomerProviders& providers = services_.providers.get<CustomerProviders>();
@@ -196,10 +197,6 @@ void LedgerListScreen::printReceipt(const LedgerTransaction& entry) {
                       guard->receiptBusy_ = false;
                       if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
                     });
-}
-
-void LedgerListScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
 }
 
 }  // namespace zentrova

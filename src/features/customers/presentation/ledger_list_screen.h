@@ -30,11 +30,12 @@ class FloatingAddButton;
 class LedgerTileModel;
 class TableColumns;
 
-// What the collections screen and the credit feed share: the frame with its figures, the
+// The paged list screen the collections screen and the credit feed share (the feed shows
+// all its rows on one list): the frame with its figures, the
 // search row of wide windows and the bar of narrow ones, the filter chips, the tiles of narrow
 // windows, the table beside its side panel, the add button, and the live list of entries. A
 // screen places these parts around its own lists and fills them in `refreshRows`.
-class LedgerListScreen : public QWidget {
+class LedgerListScreen : public PagedListScreen {
  public:
   ~LedgerListScreen() override;
 
@@ -42,16 +43,15 @@ class LedgerListScreen : public QWidget {
   virtual void openFilterPanel() = 0;
   void printReceipt(const LedgerTransaction& entry);
 
-  bool isWide() const { return wide_; }
   const LedgerRows& shown() const { return shown_; }
   QString statValue(int card) const;
   QString statCaption(int card) const;
   QListView* list() const { return list_; }
   QTableView* table() const { return table_; }
-  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
-  LedgerListScreen(CustomerScreenServices services, const QString& objectName, QWidget* parent);
+  // `paging`: the page sizes offered, for a list shown a page at a time.
+  LedgerListScreen(CustomerScreenServices services, const QString& objectName, ListPageState paging, QWidget* parent);
   CustomerProviders& providers() const;
 
   void resizeEvent(QResizeEvent* event) override;
@@ -92,8 +92,9 @@ class LedgerListScreen : public QWidget {
   }
 
   virtual void refresh() = 0;
-  virtual void refreshRows() = 0;
   virtual void clearFilter() = 0;
+  int listRowCount() const override { return int(shown_.size()); }
+  QString listRowId(int index) const override { return shown_.pointerAt(index)->id; }
   // What a screen shows or hides by width beyond the shared parts.
   virtual void applyWidth() {}
   void applyLayout();
@@ -106,18 +107,14 @@ class LedgerListScreen : public QWidget {
   void openPanelSafely(const std::function<void()>& open);
   // The customer picker, then the add-entry sheet of `type`.
   void addEntry(TransactionType type);
-  void showSnack(const QString& text) const;
 
   CustomerScreenServices services_;
   LiveAsync<LedgerTransactionList> entries_;
   LiveAsync<CustomerList> customers_;
   state::LivePtr<bool> masked_;
-  std::vector<state::Subscription> subscriptions_;
-  std::function<QDateTime()> now_;
   LedgerInstants instants_;
   QString query_;
   bool searchOpen_ = false;
-  bool wide_ = true;
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool receiptBusy_ = false;
   bool reportedError_ = false;

@@ -226,7 +226,7 @@ const QColor kRanks[] = {QColor(0xF5, 0x9E, 0x0B), QColor(0x9C, 0xA3, 0xAF), QCo
 }  // namespace
 
 TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, QWidget* parent)
-    : FilteredLedgerScreen(std::move(services), QStringLiteral("transactionsFeedScreen"), parent) {
+    : FilteredLedgerScreen(std::move(services), QStringLiteral("transactionsFeedScreen"), ListPageState(), parent) {
   CustomerProviders& p = providers();
   dueDates_ = p.customerDueDatesProvider();
   counts_ = p.customerTransactionCountsProvider();
