@@ -12,8 +12,7 @@ CircleBadge::CircleBadge(int size, const QColor& color, qreal fillAlpha, QWidget
 }
 
 CircleBadge* CircleBadge::withGlyph(Glyph glyph, qreal glyphSize) {
-  glyph_ = glyph;
-  glyphSize_ = glyphSize;
+  glyph_ = {glyph, glyphSize};
   update();
   return this;
 }
@@ -32,8 +31,9 @@ void CircleBadge::paintEvent(QPaintEvent*) {
   p.setBrush(kit::withAlpha(color_, fillAlpha_));
   p.drawEllipse(rect());
   if (glyph_) {
+    const auto [glyph, size] = *glyph_;
     const QPointF c = QRectF(rect()).center();
-    paintGlyph(p, *glyph_, QRectF(c.x() - glyphSize_ / 2, c.y() - glyphSize_ / 2, glyphSize_, glyphSize_), color_);
+    paintGlyph(p, glyph, QRectF(c.x() - size / 2, c.y() - size / 2, size, size), color_);
   }
   if (text_.isEmpty()) return;
   QFont f = font();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 #include "core/widgets/icons.h"
 
@@ -26,8 +27,7 @@ class CircleBadge : public QWidget {
  private:
   QColor color_;
   qreal fillAlpha_;
-  std::optional<Glyph> glyph_;
-  qreal glyphSize_ = 0;
+  std::optional<std::pair<Glyph, qreal>> glyph_;  // and its size
   QString text_;
   int textPx_ = 11;
 };
