@@ -31,6 +31,7 @@ class TableColumns;
 
 class ActiveFilterChipsRow;
 class AppBar;
+class PageHeaderBar;
 class KitButton;
 class MobileFilterSearchBar;
 class KitIconButton;
@@ -91,7 +92,7 @@ class CustomerListScreen : public PagedListScreen {
   void refreshRows() override;
   int listRowCount() const override { return int(filtered_.size()); }
   QString listRowId(int index) const override { return filtered_[index]->id; }
-  void refreshLayout();
+  void refreshLayout() override;
   void refreshChrome();
   void openTagDialog();
   void openReminderDialog();
@@ -117,9 +118,6 @@ class CustomerListScreen : public PagedListScreen {
   CustomerRows filtered_;
   CustomerListFigures figures_;
 
-  QStackedWidget* body_ = nullptr;
-  AppBar* appBar_ = nullptr;
-  QWidget* header_ = nullptr;
   QLabel* statValues_[4] = {};
   QLabel* statCaptions_[4] = {};
   QWidget* statsGrid_ = nullptr;

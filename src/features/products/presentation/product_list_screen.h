@@ -75,7 +75,7 @@ class ProductListScreen : public PagedListScreen {
   void refreshRows() override;
   int listRowCount() const override { return int(rows_.size()); }
   QString listRowId(int index) const override { return rows_[index]->id; }
-  void refreshLayout();
+  void refreshLayout() override;
   ProductList products() const;
   const Product* findShown(const QString& id) const;
 
@@ -92,10 +92,6 @@ class ProductListScreen : public PagedListScreen {
   ProductRows rows_;
   StockFigures figures_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
   ProductStatsRow* stats_ = nullptr;
   ProductSidePanel* side_ = nullptr;
   QWidget* sideScroll_ = nullptr;
