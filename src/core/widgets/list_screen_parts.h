@@ -17,15 +17,19 @@
 #include "platform/state/live.h"
 
 class QComboBox;
+// The widgets a list screen holds, declared once for the screens that include this.
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QScrollArea;
 class QStackedWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace zentrova {
 
+class ActiveFilterChipsRow;
 class AppBar;
 class FigureCard;
 class FilterButton;
@@ -34,8 +38,9 @@ class KitButton;
 class KitIconButton;
 class MobileFilterSearchBar;
 class PageHeaderBar;
+class TableColumns;
 
-// The parts the list screens (sales, expenses) build alike.
+// The parts the list screens build alike.
 
 // The top of a list screen: the narrow app bar (menu button) and, on the page below it (16
 // px at the sides, 12 above, 12 between its parts), the wide page header. `actions(wide)`

@@ -277,8 +277,6 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
   refresh();
 }
 
-CustomerListScreen::~CustomerListScreen() = default;
-
 CustomerList CustomerListScreen::customers() const {
   const auto& v = customers_->get();
   return v.hasValue() ? v.value() : CustomerList();

@@ -18,23 +18,8 @@
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class TableColumns;
-
-class ActiveFilterChipsRow;
-class AppBar;
-class PageHeaderBar;
-class KitButton;
-class MobileFilterSearchBar;
-class KitIconButton;
 class CustomerTableModel;
 class CustomerCardModel;
 
@@ -46,9 +31,7 @@ class CustomerListScreen : public PagedListScreen {
   Q_OBJECT
 
  public:
-
   explicit CustomerListScreen(CustomerScreenServices services, QWidget* parent = nullptr);
-  ~CustomerListScreen() override;
 
   // What the controls do, for the keyboard and for tests.
   void setSearchText(const QString& text);

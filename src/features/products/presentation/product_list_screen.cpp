@@ -551,8 +551,6 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   refresh();
 }
 
-ProductListScreen::~ProductListScreen() = default;
-
 QTableView* ProductListScreen::table() const { return table_; }
 QListView* ProductListScreen::tiles() const { return tiles_; }
 
