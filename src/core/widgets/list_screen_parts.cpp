@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
@@ -17,9 +19,45 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/page_header_bar.h"
 #include "core/widgets/window_width.h"
 
 namespace zentrova {
+
+ListScreenPage makeListScreenPage(QWidget* screen, const QString& title, const QString& subtitle,
+                                  const std::function<QList<QWidget*>(bool wide)>& actions) {
+  ListScreenPage parts;
+  auto* root = new QVBoxLayout(screen);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  parts.appBar = new AppBar(title, new AppMenuButton, actions ? actions(false) : QList<QWidget*>(), screen);
+  root->addWidget(parts.appBar);
+  parts.page = new QWidget(screen);
+  root->addWidget(parts.page, 1);
+  parts.column = new QVBoxLayout(parts.page);
+  parts.column->setContentsMargins(16, 12, 16, 0);
+  parts.column->setSpacing(12);
+  parts.header = new PageHeaderBar(title, subtitle, actions ? actions(true) : QList<QWidget*>(), parts.page);
+  parts.column->addWidget(parts.header);
+  return parts;
+}
+
+std::function<QList<QWidget*>(bool wide)> trashActions(std::function<void()> openTrash, const QString& name) {
+  return [openTrash = std::move(openTrash), name](bool) -> QList<QWidget*> {
+    auto* b = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false);
+    if (!name.isEmpty()) b->setObjectName(name);
+    b->setOnClick(openTrash);
+    return {b};
+  };
+}
+
+FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph glyph, std::function<void()> onAdd,
+                                    std::initializer_list<QWidget*> clear) {
+  auto* add = new FloatingAddButton(label, glyph, std::move(onAdd), screen);
+  add->attachTo(screen);
+  for (QWidget* w : clear) add->keepClear(w);
+  return add;
+}
 
 ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
                                 std::function<void(const QString&)> onQuery, std::function<void()> onFilter) {
@@ -131,6 +169,30 @@ QLabel* addLoadingAndErrorPages(QStackedWidget* body) {
   error->setTextFormat(Qt::PlainText);
   body->addWidget(error);
   return error;
+}
+
+ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName) {
+  ListBody parts;
+  parts.body = new QStackedWidget(parent);
+  column->addWidget(parts.body, 1);
+  parts.error = addLoadingAndErrorPages(parts.body);
+  parts.error->setObjectName(errorName);
+  parts.content = new QWidget(parts.body);
+  parts.body->addWidget(parts.content);
+  parts.column = new QVBoxLayout(parts.content);
+  parts.column->setContentsMargins(0, 0, 0, 12);
+  parts.column->setSpacing(12);
+  return parts;
+}
+
+bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure) {
+  if (hasValue) {
+    body->setCurrentIndex(2);
+    return true;
+  }
+  if (failure) error->setText(QStringLiteral("Bir hata oluştu: ") + *failure);
+  body->setCurrentIndex(failure ? 1 : 0);
+  return false;
 }
 
 QScrollArea* makeSidePanelScroll(QWidget* parent, const QString& objectName) {
@@ -247,6 +309,30 @@ void ListPager::setRangeAbove(bool above) {
 
 PagedListScreen::PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent)
     : QWidget(parent), messenger_(std::move(messenger)), paging_(std::move(paging)) {}
+
+ListBody PagedListScreen::buildListFrame(const QString& title, const QString& subtitle,
+                                        const std::function<QList<QWidget*>(bool wide)>& actions,
+                                        const QString& errorName) {
+  const ListScreenPage top = makeListScreenPage(this, title, subtitle, actions);
+  appBar_ = top.appBar;
+  header_ = top.header;
+  const ListBody list = addListBody(top.page, top.column, errorName);
+  body_ = list.body;
+  error_ = list.error;
+  return list;
+}
+
+void PagedListScreen::restartRows() {
+  paging_.restart();
+  refreshRows();
+}
+
+void PagedListScreen::followWindowWidth() {
+  followWideLayout(this, &wide_, [this] {
+    refreshLayout();
+    refreshRows();
+  });
+}
 
 void PagedListScreen::setPageSize(int size) {
   paging_.setPageSize(size);

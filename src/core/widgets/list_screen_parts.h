@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,22 +17,49 @@
 #include "platform/state/live.h"
 
 class QComboBox;
+// The widgets a list screen holds, declared once for the screens that include this.
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QScrollArea;
 class QStackedWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace zentrova {
 
+class ActiveFilterChipsRow;
+class AppBar;
 class FigureCard;
 class FilterButton;
+class FloatingAddButton;
 class KitButton;
 class KitIconButton;
 class MobileFilterSearchBar;
+class PageHeaderBar;
+class TableColumns;
 
-// The parts the list screens (sales, expenses) build alike.
+// The parts the list screens build alike.
+
+// The top of a list screen: the narrow app bar (menu button) and, on the page below it (16
+// px at the sides, 12 above, 12 between its parts), the wide page header. `actions(wide)`
+// makes the buttons of each bar. The screen adds the rest to `column`.
+struct ListScreenPage {
+  AppBar* appBar = nullptr;
+  PageHeaderBar* header = nullptr;
+  QWidget* page = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+ListScreenPage makeListScreenPage(QWidget* screen, const QString& title, const QString& subtitle,
+                                  const std::function<QList<QWidget*>(bool wide)>& actions = {});
+
+// The bars' actions of a list with a trash: a "Çöp Kutusu" button in each (named `name`).
+std::function<QList<QWidget*>(bool wide)> trashActions(std::function<void()> openTrash, const QString& name = {});
+
+// The add button floating over `screen`, kept clear of `clear` (the list, a side panel).
+FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph glyph, std::function<void()> onAdd,
+                                    std::initializer_list<QWidget*> clear);
 
 // A search field (search icon in front, clear button) beside the FilterButton, for wide
 // windows. A `fieldWidth` of 0 lets the field take the row's width.
@@ -116,6 +144,25 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel);
 // Adds page 0, a centred progress indicator, and page 1, a centred plain text that wraps, to
 // `body`; returns that text for the error.
 QLabel* addLoadingAndErrorPages(QStackedWidget* body);
+// The body of a list screen, added to `column` with its stretch: the loading and error pages
+// (error named `errorName`) and page 2, the content, laid out by a column 12 px between parts
+// and 12 px at the bottom.
+struct ListBody {
+  QStackedWidget* body = nullptr;
+  QLabel* error = nullptr;
+  QWidget* content = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName);
+
+// Shows the page of `body` for what a list's value is: the progress while it loads, the error
+// ("Bir hata oluştu: " and the reason) when it failed, page 2 once it has a value; true then.
+bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure);
+template <typename Value>
+bool showListBody(QStackedWidget* body, QLabel* error, const Value& value) {
+  return showListBody(body, error, value.hasValue(),
+                      value.hasError() ? std::optional<QString>(value.error()) : std::nullopt);
+}
 
 // The paging row under a wide list: what the page holds at the left, then the page size, and
 // the arrows (and "İlk", "Son") around the page number. It reports the page size and the page
@@ -211,12 +258,26 @@ class PagedListScreen : public QWidget {
   PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent);
 
   virtual void refreshRows() = 0;
+  // Builds the screen's top (makeListScreenPage) and body (addListBody) into the members below;
+  // returns the body for the content.
+  ListBody buildListFrame(const QString& title, const QString& subtitle,
+                          const std::function<QList<QWidget*>(bool wide)>& actions, const QString& errorName);
+  // Shows or hides the parts of the wide and the narrow layout.
+  virtual void refreshLayout() = 0;
+  // The first page of the rows again: after a new search or filter.
+  void restartRows();
+  // From now on the window's width rule relays the screen out and rebuilds its rows.
+  void followWindowWidth();
   // The rows after search and filters, all pages: how many, and the id of one.
   virtual int listRowCount() const = 0;
   virtual QString listRowId(int index) const = 0;
   void showSnack(const QString& text) const { messenger_.showSnackBar(text); }
 
   MessengerKey messenger_;
+  AppBar* appBar_ = nullptr;
+  PageHeaderBar* header_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* error_ = nullptr;
   ListPageState paging_;
   bool wide_ = true;
   std::function<QDateTime()> now_;

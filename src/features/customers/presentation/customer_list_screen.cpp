@@ -277,46 +277,18 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
   refresh();
 }
 
-CustomerListScreen::~CustomerListScreen() = default;
-
 CustomerList CustomerListScreen::customers() const {
   const auto& v = customers_->get();
   return v.hasValue() ? v.value() : CustomerList();
 }
 
 void CustomerListScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto* narrowTrash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, this);
-  narrowTrash->setOnClick([this] { openTrash(); });
-  appBar_ = new AppBar(QStringLiteral("Müşteriler"), new AppMenuButton, {narrowTrash}, this);
-  root->addWidget(appBar_);
-  auto* pageArea = new QWidget(this);
-  root->addWidget(pageArea, 1);
-  auto* column = new QVBoxLayout(pageArea);
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(0);
-
-  auto* trash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, pageArea);
-  trash->setOnClick([this] { openTrash(); });
-  header_ = new PageHeaderBar(QStringLiteral("Müşteriler"),
-                              QStringLiteral("Müşterilerinizi yönetin, borç ve alışveriş bilgilerini takip edin."),
-                              {trash}, pageArea);
-  column->addWidget(header_);
-
-  body_ = new QStackedWidget(pageArea);
-  column->addWidget(body_, 1);
-  auto* loading = label(QStringLiteral("Yükleniyor…"), body_, 14);
-  loading->setAlignment(Qt::AlignCenter);
-  loading->setObjectName(QStringLiteral("customerListStatus"));
-  body_->addWidget(loading);
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* v = new QVBoxLayout(content);
-  v->setContentsMargins(0, 12, 0, 12);
-  v->setSpacing(12);
+  const ListBody list =
+      buildListFrame(QStringLiteral("Müşteriler"),
+                     QStringLiteral("Müşterilerinizi yönetin, borç ve alışveriş bilgilerini takip edin."),
+                     trashActions([this] { openTrash(); }), QStringLiteral("customerListError"));
+  QWidget* content = list.content;
+  QVBoxLayout* v = list.column;
 
   // The four figures.
   statsGrid_ = new QWidget(content);
@@ -534,15 +506,9 @@ void CustomerListScreen::build() {
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
   v->addWidget(pager_);
 
-  auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
-  add->attachTo(this);
-  add->keepClear(lists_);
-  add->keepClear(sidePanel_);
-  addButton_ = add;
-  followWideLayout(this, &wide_, [this] {
-    refreshLayout();
-    refreshRows();
-  });
+  addButton_ = addListAddButton(this, QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); },
+                                {lists_, sidePanel_});
+  followWindowWidth();
 }
 
 // Several providers change together after one write: the list is rebuilt once for them.
@@ -550,13 +516,7 @@ void CustomerListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CustomerListScreen::refresh() {
   const auto& v = customers_->get();
-  auto* status = static_cast<QLabel*>(body_->widget(0));
-  if (!v.hasValue()) {
-    status->setText(v.hasError() ? QStringLiteral("Bir hata oluştu: ") + v.error() : QStringLiteral("Yükleniyor…"));
-    body_->setCurrentIndex(0);
-    return;
-  }
-  body_->setCurrentIndex(1);
+  if (!showListBody(body_, error_, v)) return;
   const bool masked = masked_->get();
   figures_ = customerListFigures(v.value(), todayCollections_->get(), now_());
   statValues_[0]->setText(maskedCurrency(masked, figures_.totalReceivable));
@@ -704,14 +664,12 @@ void CustomerListScreen::setSearchText(const QString& text) {
   search_ = text;
   if (searchField_->text() != text) searchField_->setText(text);
   mobileBar_->setQuery(text);
-  paging_.restart();
-  refreshRows();
+  restartRows();
 }
 
 void CustomerListScreen::setFilter(const CustomerFilterState& filter) {
   filter_ = filter;
-  paging_.restart();
-  refreshRows();
+  restartRows();
 }
 
 CustomerRows CustomerListScreen::selectedCustomers() const {

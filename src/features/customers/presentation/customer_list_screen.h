@@ -18,22 +18,8 @@
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class TableColumns;
-
-class ActiveFilterChipsRow;
-class AppBar;
-class KitButton;
-class MobileFilterSearchBar;
-class KitIconButton;
 class CustomerTableModel;
 class CustomerCardModel;
 
@@ -45,9 +31,7 @@ class CustomerListScreen : public PagedListScreen {
   Q_OBJECT
 
  public:
-
   explicit CustomerListScreen(CustomerScreenServices services, QWidget* parent = nullptr);
-  ~CustomerListScreen() override;
 
   // What the controls do, for the keyboard and for tests.
   void setSearchText(const QString& text);
@@ -91,7 +75,7 @@ class CustomerListScreen : public PagedListScreen {
   void refreshRows() override;
   int listRowCount() const override { return int(filtered_.size()); }
   QString listRowId(int index) const override { return filtered_[index]->id; }
-  void refreshLayout();
+  void refreshLayout() override;
   void refreshChrome();
   void openTagDialog();
   void openReminderDialog();
@@ -117,9 +101,6 @@ class CustomerListScreen : public PagedListScreen {
   CustomerRows filtered_;
   CustomerListFigures figures_;
 
-  QStackedWidget* body_ = nullptr;
-  AppBar* appBar_ = nullptr;
-  QWidget* header_ = nullptr;
   QLabel* statValues_[4] = {};
   QLabel* statCaptions_[4] = {};
   QWidget* statsGrid_ = nullptr;

@@ -551,8 +551,6 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   refresh();
 }
 
-ProductListScreen::~ProductListScreen() = default;
-
 QTableView* ProductListScreen::table() const { return table_; }
 QListView* ProductListScreen::tiles() const { return tiles_; }
 
@@ -569,40 +567,11 @@ QString ProductListScreen::pageText() const {
 }
 
 void ProductListScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  auto trashButton = [this](QWidget* parent) {
-    auto* b = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, parent);
-    b->setObjectName(QStringLiteral("productTrashButton"));
-    b->setOnClick([this] { openTrash(); });
-    return b;
-  };
-  appBar_ = new AppBar(QStringLiteral("Ürünler"), new AppMenuButton, {trashButton(nullptr)}, this);
-  root->addWidget(appBar_);
-
-  auto* pageWidget = new QWidget(this);
-  auto* column = new QVBoxLayout(pageWidget);
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(12);
-  root->addWidget(pageWidget, 1);
-
-  header_ = new PageHeaderBar(QStringLiteral("Ürünler"),
-                              QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
-                              {trashButton(nullptr)}, pageWidget);
-  column->addWidget(header_);
-
-  body_ = new QStackedWidget(pageWidget);
-  column->addWidget(body_, 1);
-  error_ = addLoadingAndErrorPages(body_);
-  error_->setObjectName(QStringLiteral("productListError"));
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* cv = new QVBoxLayout(content);
-  cv->setContentsMargins(0, 0, 0, 12);
-  cv->setSpacing(12);
+  const ListBody list = buildListFrame(
+      QStringLiteral("Ürünler"), QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
+      trashActions([this] { openTrash(); }, QStringLiteral("productTrashButton")), QStringLiteral("productListError"));
+  QWidget* content = list.content;
+  QVBoxLayout* cv = list.column;
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
@@ -783,22 +752,15 @@ void ProductListScreen::build() {
   pager_->range()->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   cv->addWidget(pager_);
 
-  auto* add = new FloatingAddButton(QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
+  addButton_ = addListAddButton(this, QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
     try {
       showAddEditProductSheet(this, services_);
     } catch (...) {
       showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
     }
-  }, this);
-  add->setObjectName(QStringLiteral("productAddButton"));
-  add->attachTo(this);
-  add->keepClear(lists_);
-  add->keepClear(sideScroll_);
-  addButton_ = add;
-  followWideLayout(this, &wide_, [this] {
-    refreshLayout();
-    refreshRows();
-  });
+  }, {lists_, sideScroll_});
+  addButton_->setObjectName(QStringLiteral("productAddButton"));
+  followWindowWidth();
   refreshLayout();
 }
 
@@ -810,12 +772,7 @@ void ProductListScreen::scheduleRefresh(bool listChanged) {
 
 void ProductListScreen::refresh() {
   const auto& v = products_->get();
-  if (!v.hasValue()) {
-    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    body_->setCurrentIndex(v.hasError() ? 1 : 0);
-    return;
-  }
-  body_->setCurrentIndex(2);
+  if (!showListBody(body_, error_, v)) return;
   if (listChanged_) {
     listChanged_ = false;
     figures_ = stockFigures(v.value());
@@ -885,14 +842,12 @@ void ProductListScreen::setQuery(const QString& query) {
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);
-  paging_.restart();
-  refreshRows();
+  restartRows();
 }
 
 void ProductListScreen::setFilter(const ProductFilterState& filter) {
   filter_ = filter;
-  paging_.restart();
-  refreshRows();
+  restartRows();
 }
 
 void ProductListScreen::openFilterPanel() {

@@ -16,21 +16,8 @@
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class ActiveFilterChipsRow;
-class AppBar;
-class FilterButton;
-class KitIconButton;
-class MobileFilterSearchBar;
-class PageHeaderBar;
 class ProductSidePanel;
 class ProductStatsRow;
 class ProductTableModel;
@@ -43,9 +30,7 @@ class ProductTileView;
 // the tile, the context menu or the Delete key, after a confirmation.
 class ProductListScreen : public PagedListScreen {
  public:
-
   explicit ProductListScreen(ProductScreenServices services, QWidget* parent = nullptr);
-  ~ProductListScreen() override;
 
   // What the controls do, for the keyboard and for tests.
   void setQuery(const QString& query);
@@ -75,7 +60,7 @@ class ProductListScreen : public PagedListScreen {
   void refreshRows() override;
   int listRowCount() const override { return int(rows_.size()); }
   QString listRowId(int index) const override { return rows_[index]->id; }
-  void refreshLayout();
+  void refreshLayout() override;
   ProductList products() const;
   const Product* findShown(const QString& id) const;
 
@@ -92,10 +77,6 @@ class ProductListScreen : public PagedListScreen {
   ProductRows rows_;
   StockFigures figures_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
   ProductStatsRow* stats_ = nullptr;
   ProductSidePanel* side_ = nullptr;
   QWidget* sideScroll_ = nullptr;

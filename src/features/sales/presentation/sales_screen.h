@@ -4,30 +4,13 @@
 #include <vector>
 
 #include "core/pdf/receipt_pdf_builder.h"
+#include "core/widgets/list_screen_parts.h"
 #include "features/sales/application/sales_list_logic.h"
 #include "features/sales/presentation/sales_screen_services.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class TableColumns;
-
-class ActiveFilterChipsRow;
-class AppBar;
-class FigureCard;
-class FilterButton;
-class FloatingAddButton;
-class KitIconButton;
-class ListPager;
-class MobileFilterSearchBar;
-class PageHeaderBar;
 class SaleRowsModel;
 class PaymentSplitCard;
 
@@ -41,7 +24,7 @@ ReceiptData saleReceipt(const Sale& sale);
 // models' data().
 class SalesScreen : public QWidget {
  public:
-    explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
+  explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
   ~SalesScreen() override;
 
   // What the controls do, for the keyboard and for tests.
