@@ -123,7 +123,7 @@ void LedgerListScreen::resizeEvent(QResizeEvent* event) {
   layoutColumns();
 }
 
-void LedgerListScreen::applyLayout() {
+void LedgerListScreen::refreshLayout() {
   wide_ = isWideWindow(this);
   frame_.appBar->setVisible(!wide_);
   frame_.header->setVisible(wide_);

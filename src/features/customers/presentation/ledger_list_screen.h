@@ -84,10 +84,10 @@ class LedgerListScreen : public PagedListScreen {
   void start(const Lives&... lives) {
     onAnyChange(subscriptions_, this, [this] { refreshCall_.schedule(); }, entries_, customers_, masked_, lives...);
     followWideLayout(this, &wide_, [this] {
-      applyLayout();
+      refreshLayout();
       refresh();
     });
-    applyLayout();
+    refreshLayout();
     refresh();
   }
 
@@ -97,7 +97,7 @@ class LedgerListScreen : public PagedListScreen {
   QString listRowId(int index) const override { return shown_.pointerAt(index)->id; }
   // What a screen shows or hides by width beyond the shared parts.
   virtual void applyWidth() {}
-  void applyLayout();
+  void refreshLayout() override;
   void layoutColumns();
   // The progress ring, or the error page, until the entries are there; true once the rows
   // show. `keptRowsOverError`: rows kept from before an error stay on the screen.
