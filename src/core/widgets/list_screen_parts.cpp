@@ -225,10 +225,8 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel) {
 namespace {
 
 QLabel* pagerText(const QString& objectName, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(parent);
+  QLabel* l = kit::plainLabel(QString(), parent, px, weight);
   l->setObjectName(objectName);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
   return l;
 }
 

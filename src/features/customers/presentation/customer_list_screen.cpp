@@ -247,13 +247,6 @@ class CustomerMenuDelegate : public QStyledItemDelegate {
   }
 };
 
-QLabel* label(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
-}
-
 }  // namespace
 
 CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget* parent)
@@ -303,10 +296,10 @@ void CustomerListScreen::build() {
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(14, 10, 14, 10);
     cv->setSpacing(2);
-    cv->addWidget(label(titles[i], card, 13, QFont::Medium));
-    statValues_[i] = label(QString(), card, 20, QFont::Bold);
+    cv->addWidget(kit::plainLabel(titles[i], card, 13, QFont::Medium));
+    statValues_[i] = kit::plainLabel(QString(), card, 20, QFont::Bold);
     statValues_[i]->setObjectName(QStringLiteral("statValue%1").arg(i));
-    statCaptions_[i] = label(QString(), card, 12);
+    statCaptions_[i] = kit::plainLabel(QString(), card, 12);
     statCaptions_[i]->setForegroundRole(QPalette::PlaceholderText);
     cv->addWidget(statValues_[i]);
     cv->addWidget(statCaptions_[i]);
@@ -353,7 +346,7 @@ void CustomerListScreen::build() {
   bulkBar_->setObjectName(QStringLiteral("customerBulkBar"));
   auto* bh = new QHBoxLayout(bulkBar_);
   bh->setContentsMargins(12, 6, 12, 6);
-  bulkCount_ = label(QString(), bulkBar_, 14, QFont::DemiBold);
+  bulkCount_ = kit::plainLabel(QString(), bulkBar_, 14, QFont::DemiBold);
   bh->addWidget(bulkCount_);
   bh->addStretch(1);
   auto addBulk = [&](const QString& text, Glyph glyph, std::function<void()> action, QColor color = {}) {
@@ -381,9 +374,9 @@ void CustomerListScreen::build() {
   emptyState_ = new QWidget(lists_);
   auto* ev = new QVBoxLayout(emptyState_);
   ev->addStretch(1);
-  auto* e1 = emptyTitle_ = label(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
+  auto* e1 = emptyTitle_ = kit::plainLabel(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
   e1->setObjectName(QStringLiteral("customerEmptyTitle"));
-  auto* e2 = emptyHint_ = label(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
+  auto* e2 = emptyHint_ = kit::plainLabel(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
   e1->setAlignment(Qt::AlignCenter);
   e2->setAlignment(Qt::AlignCenter);
   ev->addWidget(e1);
@@ -478,7 +471,7 @@ void CustomerListScreen::build() {
   sv->setSpacing(0);
   auto* sideHeader = new QHBoxLayout;
   sideHeader->setContentsMargins(16, 8, 8, 8);
-  sideHeader->addWidget(label(QStringLiteral("Müşteri Özeti"), sidePanel_, 16, QFont::DemiBold), 1);
+  sideHeader->addWidget(kit::plainLabel(QStringLiteral("Müşteri Özeti"), sidePanel_, 16, QFont::DemiBold), 1);
   auto sideButton = [&](Glyph glyph, const QString& tip, std::function<void()> action) {
     auto* b = new KitIconButton(glyph, tip, true, sidePanel_);
     b->setOnClick(std::move(action));
@@ -774,14 +767,14 @@ void CustomerListScreen::openReminderDialog() {
   int withoutPhone = 0;
   for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
   if (withoutPhone > 0) {
-    auto* note = label(Formatters::count(withoutPhone) +
+    auto* note = kit::plainLabel(Formatters::count(withoutPhone) +
                            QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), dialog, 13);
     note->setStyleSheet(QStringLiteral("color: #E65100;"));
     note->setWordWrap(true);
     v->addWidget(note);
   }
   if (withoutPhone == int(rows.size())) {
-    auto* none = label(QStringLiteral("Telefonu olan seçili müşteri yok."), dialog, 13);
+    auto* none = kit::plainLabel(QStringLiteral("Telefonu olan seçili müşteri yok."), dialog, 13);
     none->setForegroundRole(QPalette::PlaceholderText);
     v->addWidget(none);
   }
@@ -792,8 +785,8 @@ void CustomerListScreen::openReminderDialog() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(label(customer.name, row, 14, QFont::Medium));
-    texts->addWidget(label(Formatters::currency(customer.balance), row, 12));  // the real amount: this is the message
+    texts->addWidget(kit::plainLabel(customer.name, row, 14, QFont::Medium));
+    texts->addWidget(kit::plainLabel(Formatters::currency(customer.balance), row, 12));  // the real amount: this is the message
     h->addLayout(texts, 1);
     auto* send = new KitIconButton(Glyph::Chat, QStringLiteral("WhatsApp'tan Gönder"), false, row);
     send->setColor(QColor(0x25, 0xD3, 0x66));

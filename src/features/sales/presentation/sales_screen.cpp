@@ -35,6 +35,7 @@
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/ring_chart_view.h"
 #include "core/widgets/row_keys.h"
 #include "core/widgets/list_screen_parts.h"
 #include "core/widgets/messenger.h"
@@ -65,13 +66,6 @@ QColor methodColor(PaymentMethod m) {
     case PaymentMethod::check: return QColor(0xFFF59E0B);
   }
   return {};
-}
-
-QLabel* text(const QString& value, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(value, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
 }
 
 QFrame* card(QWidget* parent, const QString& name) {
@@ -118,30 +112,19 @@ class PaymentSplitCard : public QFrame {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
-    column->addWidget(text(QStringLiteral("Satış Dağılımı"), this, 15, QFont::Bold));
-    empty_ = text(QStringLiteral("Seçili aralıkta satış yok"), this, 13);
+    column->addWidget(kit::plainLabel(QStringLiteral("Satış Dağılımı"), this, 15, QFont::Bold));
+    empty_ = kit::plainLabel(QStringLiteral("Seçili aralıkta satış yok"), this, 13);
     empty_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(empty_);
     series_ = new QPieSeries;
-    series_->setHoleSize(36.0 / 60.0);
-    series_->setPieSize(52.0 / 60.0);
-    auto* chart = new QChart;
-    chart->addSeries(series_);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chartView_ = new QChartView(chart, this);
-    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_ = makeRingChartView(series_, 52.0 / 60.0, 36.0 / 60.0, this);
     chartView_->setFixedSize(120, 120);
-    chartView_->setStyleSheet(QStringLiteral("background: transparent"));
-    chartView_->setFrameShape(QFrame::NoFrame);
     auto* centre = new QVBoxLayout(chartView_);
     centre->setSpacing(0);
     centre->addStretch(1);
-    auto* caption = text(QStringLiteral("Toplam"), chartView_, 11);
+    auto* caption = kit::plainLabel(QStringLiteral("Toplam"), chartView_, 11);
     caption->setAlignment(Qt::AlignCenter);
-    centre_ = text(QString(), chartView_, 11.5, QFont::Bold);
+    centre_ = kit::plainLabel(QString(), chartView_, 11.5, QFont::Bold);
     centre_->setObjectName(QStringLiteral("splitCentre"));
     centre_->setAlignment(Qt::AlignCenter);
     for (QLabel* l : {caption, centre_}) {
@@ -187,8 +170,8 @@ class PaymentSplitCard : public QFrame {
       dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(methodColor(share.method).name()));
       const QString amount = maskedCurrency(masked, share.amount);
       h->addWidget(dot);
-      h->addWidget(text(label(share.method), row, 13), 1);
-      h->addWidget(text(amount, row, 13, QFont::DemiBold));
+      h->addWidget(kit::plainLabel(label(share.method), row, 13), 1);
+      h->addWidget(kit::plainLabel(amount, row, 13, QFont::DemiBold));
       layout->addWidget(row);
       legendTexts_ << label(share.method) + QStringLiteral(": ") + amount;
     }
@@ -313,8 +296,8 @@ void SalesScreen::build() {
   narrowTotal_ = card(content, QStringLiteral("narrowTotal"));
   auto* totalRow = new QHBoxLayout(narrowTotal_);
   totalRow->setContentsMargins(16, 12, 16, 12);
-  narrowTotalCaption_ = text(QString(), narrowTotal_, 14, QFont::Medium);
-  narrowTotalValue_ = text(QString(), narrowTotal_, 20, QFont::Bold);
+  narrowTotalCaption_ = kit::plainLabel(QString(), narrowTotal_, 14, QFont::Medium);
+  narrowTotalValue_ = kit::plainLabel(QString(), narrowTotal_, 20, QFont::Bold);
   narrowTotalValue_->setObjectName(QStringLiteral("narrowTotalValue"));
   QPalette bp = narrowTotalValue_->palette();
   bp.setColor(QPalette::WindowText, kAmountBlue);
@@ -392,7 +375,7 @@ void SalesScreen::build() {
   installSaleRowKeys(tiles_, tileActions.receipt, tileActions.menu);
   lists_->addWidget(tiles_);
 
-  empty_ = text(QString(), lists_, 15);
+  empty_ = kit::plainLabel(QString(), lists_, 15);
   empty_->setObjectName(QStringLiteral("emptyText"));
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setForegroundRole(QPalette::PlaceholderText);
@@ -404,8 +387,8 @@ void SalesScreen::build() {
   auto* cart = new QLabel(noSales_);
   cart->setPixmap(glyphIcon(Glyph::ShoppingCart, QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
   none->addWidget(cart, 0, Qt::AlignCenter);
-  auto* noneTitle = text(QStringLiteral("Henüz satış kaydı yok"), noSales_, 16, QFont::DemiBold);
-  auto* noneHint = text(QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"), noSales_, 13);
+  auto* noneTitle = kit::plainLabel(QStringLiteral("Henüz satış kaydı yok"), noSales_, 16, QFont::DemiBold);
+  auto* noneHint = kit::plainLabel(QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"), noSales_, 13);
   noneHint->setForegroundRole(QPalette::PlaceholderText);
   for (QLabel* l : {noneTitle, noneHint}) {
     l->setAlignment(Qt::AlignCenter);
@@ -439,15 +422,15 @@ QWidget* SalesScreen::buildSidePanel() {
   auto* s = new QVBoxLayout(summary);
   s->setContentsMargins(16, 14, 16, 14);
   s->setSpacing(8);
-  s->addWidget(text(QStringLiteral("Satış Özeti"), summary, 15, QFont::Bold));
-  auto* caption = text(QStringLiteral("Seçili filtreye göre"), summary, 12);
+  s->addWidget(kit::plainLabel(QStringLiteral("Satış Özeti"), summary, 15, QFont::Bold));
+  auto* caption = kit::plainLabel(QStringLiteral("Seçili filtreye göre"), summary, 12);
   caption->setForegroundRole(QPalette::PlaceholderText);
   s->addWidget(caption);
   for (const QString& title : {QStringLiteral("Toplam Satış"), QStringLiteral("Toplam İade"), QStringLiteral("Net Satış"),
                                QStringLiteral("Fiş Sayısı"), QStringLiteral("Ortalama Fiş Tutarı")}) {
     auto* row = new QHBoxLayout;
-    row->addWidget(text(title, summary, 13), 1);
-    QLabel* value = text(QString(), summary, 13.5, QFont::DemiBold);
+    row->addWidget(kit::plainLabel(title, summary, 13), 1);
+    QLabel* value = kit::plainLabel(QString(), summary, 13.5, QFont::DemiBold);
     summary_.push_back(value);
     row->addWidget(value);
     s->addLayout(row);

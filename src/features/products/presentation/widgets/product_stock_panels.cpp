@@ -15,6 +15,7 @@
 #include "core/widgets/figure_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/ring_chart_view.h"
 
 namespace zentrova {
 
@@ -31,19 +32,6 @@ const Band kBands[] = {{QStringLiteral("Stokta"), QColor(0x16, 0xA3, 0x4A)},
                        {QStringLiteral("Stok Yok"), kRed},
                        {QStringLiteral("Stok Fazlası"), QColor(0x25, 0x63, 0xEB)}};
 
-QLabel* text(const QString& t, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
-}
-
-void tint(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
-}
-
 QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QLabel** trailing = nullptr) {
   auto* frame = new QFrame(parent);
   frame->setProperty("card", true);
@@ -51,10 +39,10 @@ QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QLabel
   v->setContentsMargins(16, 14, 16, 14);
   v->setSpacing(8);
   auto* head = new QHBoxLayout;
-  head->addWidget(text(title, frame, 13.5, QFont::Bold), 1);
+  head->addWidget(kit::plainLabel(title, frame, 13.5, QFont::Bold), 1);
   if (trailing) {
-    *trailing = text(QString(), frame, 12, QFont::Bold);
-    tint(*trailing, kRed);
+    *trailing = kit::plainLabel(QString(), frame, 12, QFont::Bold);
+    kit::setTextColor(*trailing, kRed);
     head->addWidget(*trailing);
   }
   v->addLayout(head);
@@ -101,30 +89,20 @@ class ProductSidePanel::Ring : public QWidget {
   explicit Ring(QWidget* parent) : QWidget(parent) {
     setFixedSize(120, 120);
     series_ = new QPieSeries;
-    series_->setPieSize(104.0 / 120.0);  // a 16 px ring around a hole of radius 36
-    series_->setHoleSize(72.0 / 120.0);
-    auto* chart = new QChart;
-    chart->addSeries(series_);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    view_ = new QChartView(chart, this);
-    view_->setRenderHint(QPainter::Antialiasing);
+    // A 16 px ring around a hole of radius 36.
+    view_ = makeRingChartView(series_, 104.0 / 120.0, 72.0 / 120.0, this);
     view_->setGeometry(rect());
-    view_->setStyleSheet(QStringLiteral("background: transparent"));
-    view_->setFrameShape(QFrame::NoFrame);
     auto* centre = new QWidget(this);
     centre->setGeometry(rect());
     centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* v = new QVBoxLayout(centre);
     v->setSpacing(0);
     v->addStretch(1);
-    auto* total = text(QStringLiteral("Toplam"), centre, 11);
+    auto* total = kit::plainLabel(QStringLiteral("Toplam"), centre, 11);
     total->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
     total->setAlignment(Qt::AlignCenter);
     v->addWidget(total);
-    count_ = text(QString(), centre, 16, QFont::Bold);
+    count_ = kit::plainLabel(QString(), centre, 16, QFont::Bold);
     count_->setObjectName(QStringLiteral("ringCount"));
     count_->setAlignment(Qt::AlignCenter);
     v->addWidget(count_);
@@ -166,7 +144,7 @@ ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
   lv->setContentsMargins(0, 0, 0, 0);
   lv->setSpacing(6);
   sc->addWidget(legend_);
-  noGoods_ = text(QStringLiteral("Henüz ürün yok"), statusCard_, 13);
+  noGoods_ = kit::plainLabel(QStringLiteral("Henüz ürün yok"), statusCard_, 13);
   noGoods_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   sc->addWidget(noGoods_);
   v->addWidget(statusCard_);
@@ -179,7 +157,7 @@ ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(8);
   cc->addWidget(criticalList_);
-  noCritical_ = text(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, 13);
+  noCritical_ = kit::plainLabel(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, 13);
   noCritical_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   cc->addWidget(noCritical_);
   v->addWidget(criticalCard_);
@@ -203,8 +181,8 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
       dot->setFixedSize(8, 8);
       dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(kBands[i].color.name()));
       h->addWidget(dot);
-      h->addWidget(text(kBands[i].label, row, 13), 1);
-      h->addWidget(text(stockBandShareText(counts[i], f.goodsCount), row, 13, QFont::DemiBold));
+      h->addWidget(kit::plainLabel(kBands[i].label, row, 13), 1);
+      h->addWidget(kit::plainLabel(stockBandShareText(counts[i], f.goodsCount), row, 13, QFont::DemiBold));
       legend_->layout()->addWidget(row);
     }
   }
@@ -222,12 +200,12 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
     auto* icon = new QLabel(row);
     icon->setPixmap(glyphIcon(Glyph::InfoOutline, kRed).pixmap(16, 16));
     h->addWidget(icon);
-    auto* name = text(p.name, row, 13);
+    auto* name = kit::plainLabel(p.name, row, 13);
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
-    auto* stock = text(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
-    tint(stock, kRed);
+    auto* stock = kit::plainLabel(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
+    kit::setTextColor(stock, kRed);
     h->addWidget(stock);
     criticalList_->layout()->addWidget(row);
   }
