@@ -159,29 +159,17 @@ void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->restore();
 }
 
-bool ExpenseTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) return false;
-  const QPoint pos = mouse->position().toPoint();
-  if (!cardRect(option.rect).contains(pos)) return false;
-  const int row = index.row();
-  if (deleteRect(option.rect).contains(pos)) {
-    if (actions_.remove) kit::invokeSafely([&] { actions_.remove(row); }, "expense tile delete");
-  } else if (actions_.edit) {
-    kit::invokeSafely([&] { actions_.edit(row); }, "expense tile edit");
-  }
-  return true;
+QList<RowButtonsDelegate::Button> ExpenseTileDelegate::buttons(const QRect& rect, const QModelIndex& index) const {
+  return {{deleteRect(rect), QStringLiteral("Sil"), [remove = actions_.remove, row = index.row()](const QPoint&) {
+             if (remove) remove(row);
+           }}};
 }
 
-bool ExpenseTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && deleteRect(option.rect).contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), QStringLiteral("Sil"), view);
-    return true;
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
+// Anywhere else on the card edits.
+bool ExpenseTileDelegate::clickedElsewhere(const QRect& rect, const QPoint& pos, const QModelIndex& index) {
+  if (!cardRect(rect).contains(pos)) return false;
+  if (actions_.edit) kit::invokeSafely([&] { actions_.edit(index.row()); }, "expense tile edit");
+  return true;
 }
 
 // ---- screen ----

@@ -328,7 +328,7 @@ void SalesScreen::build() {
   table_->setObjectName(QStringLiteral("salesTable"));
   tableModel_ = new SaleRowsModel(table_);
   table_->setModel(tableModel_);
-  table_->setItemDelegate(new SaleCellDelegate(table_, tableActions));
+  table_->setItemDelegate(new SaleRowDelegate(table_, tableActions, SaleRowDelegate::Shape::cell));
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(56);
   table_->setShowGrid(false);
@@ -363,7 +363,7 @@ void SalesScreen::build() {
   tiles_->setObjectName(QStringLiteral("salesTiles"));
   tileModel_ = new SaleRowsModel(tiles_);
   tiles_->setModel(tileModel_);
-  tiles_->setItemDelegate(new SaleTileDelegate(tiles_, tileActions));
+  tiles_->setItemDelegate(new SaleRowDelegate(tiles_, tileActions, SaleRowDelegate::Shape::tile));
   tiles_->setUniformItemSizes(true);
   tiles_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
