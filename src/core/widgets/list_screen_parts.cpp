@@ -185,6 +185,17 @@ ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorN
   return parts;
 }
 
+ListColumns addListColumns(QVBoxLayout* column) {
+  ListColumns parts;
+  parts.row = new QHBoxLayout;
+  parts.row->setSpacing(16);
+  column->addLayout(parts.row, 1);
+  parts.left = new QVBoxLayout;
+  parts.left->setSpacing(10);
+  parts.row->addLayout(parts.left, 1);
+  return parts;
+}
+
 bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure) {
   if (hasValue) {
     body->setCurrentIndex(2);

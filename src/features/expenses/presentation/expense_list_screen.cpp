@@ -180,21 +180,13 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   expenses_ = services_.providers.get<ExpenseProviders>().expensesStreamProvider();
   masked_ = services_.app.privacyMode().amountsMasked();
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AppBar(QStringLiteral("Giderler"), new AppMenuButton, {}, this);
-  root->addWidget(appBar_);
-
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
+  const ListScreenPage top = makeListScreenPage(
+      this, QStringLiteral("Giderler"), QStringLiteral("Kira, fatura, maaş ve tedarik gibi işletme giderlerini kaydet."));
+  appBar_ = top.appBar;
+  header_ = top.header;
+  QWidget* page = top.page;
+  QVBoxLayout* column = top.column;
   column->setContentsMargins(16, 16, 16, 0);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
-
-  header_ = new PageHeaderBar(QStringLiteral("Giderler"),
-                              QStringLiteral("Kira, fatura, maaş ve tedarik gibi işletme giderlerini kaydet."), {}, page);
-  column->addWidget(header_);
 
   auto* cards = new QHBoxLayout;
   cards->setSpacing(12);

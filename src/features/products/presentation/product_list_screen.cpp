@@ -562,12 +562,9 @@ void ProductListScreen::build() {
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
-  auto* mainRow = new QHBoxLayout;
-  mainRow->setSpacing(16);
-  cv->addLayout(mainRow, 1);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(10);
-  mainRow->addLayout(left, 1);
+  const ListColumns main = addListColumns(cv);
+  QHBoxLayout* mainRow = main.row;
+  QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
       content, kSearchHintWide, 280, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });

@@ -227,61 +227,44 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
 SalesScreen::~SalesScreen() { subscriptions_.clear(); }
 
 void SalesScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AppBar(QStringLiteral("Satışlar"), new AppMenuButton, {}, this);
-  root->addWidget(appBar_);
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
+  const ListScreenPage top = makeListScreenPage(
+      this, QStringLiteral("Satışlar"), QStringLiteral("Satışlarınızı yönetin, iade ve iptalleri takip edin."),
+      [this](bool wide) -> QList<QWidget*> {
+        if (!wide) return {};
+        auto* exportButton = new KitIconButton(Glyph::Share, QStringLiteral("Dışa Aktar"), false);
+        exportButton->setObjectName(QStringLiteral("exportButton"));
+        exportButton->setOnClick([this] { exportCsv(); });
+        return {exportButton};
+      });
+  appBar_ = top.appBar;
+  header_ = top.header;
+  QWidget* page = top.page;
+  QVBoxLayout* column = top.column;
   column->setContentsMargins(16, 16, 16, 8);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
 
-  auto* exportButton = new KitIconButton(Glyph::Share, QStringLiteral("Dışa Aktar"), false, page);
-  exportButton->setObjectName(QStringLiteral("exportButton"));
-  exportButton->setOnClick([this] { exportCsv(); });
-  header_ = new PageHeaderBar(QStringLiteral("Satışlar"),
-                              QStringLiteral("Satışlarınızı yönetin, iade ve iptalleri takip edin."), {exportButton}, page);
-  column->addWidget(header_);
-
-  statsRow_ = new QWidget(page);
-  auto* stats = new QHBoxLayout(statsRow_);
-  stats->setContentsMargins(0, 0, 0, 0);
-  stats->setSpacing(12);
-  const std::tuple<QString, Glyph, QColor> cards[] = {
-      {QStringLiteral("Toplam Satış (Bugün)"), Glyph::Today, QColor(0x1E, 0x88, 0xE5)},
-      {QStringLiteral("Toplam Satış (Bu Hafta)"), Glyph::DateRange, QColor(0x43, 0xA0, 0x47)},
-      {QStringLiteral("Toplam Satış (Bu Ay)"), Glyph::CalendarMonth, QColor(0xFB, 0x8C, 0x00)},
-      {QStringLiteral("Ortalama Fiş Tutarı"), Glyph::Receipt, QColor(0x8E, 0x24, 0xAA)},
-      {QStringLiteral("En Yüksek Satış"), Glyph::ArrowUpward, QColor(0xE5, 0x39, 0x35)}};
-  int n = 0;
-  for (const auto& [title, glyph, color] : cards) {
-    auto* c = new FigureCard(title, glyph, color, QStringLiteral("statCard%1").arg(n++), statsRow_);
-    stats_.push_back(c);
-    stats->addWidget(c, 1);
-  }
-  column->addWidget(statsRow_);
+  stats_.resize(5);
+  statsRow_ = addFigureRow(page, column,
+                           {{QStringLiteral("Toplam Satış (Bugün)"), Glyph::Today, QColor(0x1E, 0x88, 0xE5)},
+                            {QStringLiteral("Toplam Satış (Bu Hafta)"), Glyph::DateRange, QColor(0x43, 0xA0, 0x47)},
+                            {QStringLiteral("Toplam Satış (Bu Ay)"), Glyph::CalendarMonth, QColor(0xFB, 0x8C, 0x00)},
+                            {QStringLiteral("Ortalama Fiş Tutarı"), Glyph::Receipt, QColor(0x8E, 0x24, 0xAA)},
+                            {QStringLiteral("En Yüksek Satış"), Glyph::ArrowUpward, QColor(0xE5, 0x39, 0x35)}},
+                           stats_);
 
   mobileBar_ = makeListMobileBar(page, kSearchHint, [this] { openFilterPanel(); },
                                  [this](const QString& t) { setQuery(t); });
   column->addWidget(mobileBar_);
 
-  body_ = new QStackedWidget(page);
-  column->addWidget(body_, 1);
-  error_ = addLoadingAndErrorPages(body_);
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* contentColumn = new QVBoxLayout(content);
+  const ListBody list = addListBody(page, column, QStringLiteral("errorText"));
+  body_ = list.body;
+  error_ = list.error;
+  QWidget* content = list.content;
+  QVBoxLayout* contentColumn = list.column;
   contentColumn->setContentsMargins(0, 0, 0, 0);
   contentColumn->setSpacing(10);
-  auto* columns = new QHBoxLayout;
-  columns->setSpacing(16);
-  contentColumn->addLayout(columns, 1);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(10);
-  columns->addLayout(left, 1);
+  const ListColumns main = addListColumns(contentColumn);
+  QHBoxLayout* columns = main.row;
+  QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
       content, kSearchHint, 0, [this](const QString& t) { setQuery(t); }, [this] { openFilterPanel(); });
