@@ -32,6 +32,25 @@ const Band kBands[] = {{QStringLiteral("Stokta"), QColor(0x16, 0xA3, 0x4A)},
                        {QStringLiteral("Stok Yok"), kRed},
                        {QStringLiteral("Stok Fazlası"), QColor(0x25, 0x63, 0xEB)}};
 
+// A column of rows in a card, named for tests, `spacing` px apart.
+QWidget* addRows(QWidget* card, QVBoxLayout* into, const QString& name, int spacing) {
+  auto* rows = new QWidget(card);
+  rows->setObjectName(name);
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  into->addWidget(rows);
+  return rows;
+}
+
+// The note a card shows while it has no rows, in the theme's muted text (followed live).
+QLabel* addNote(const QString& text, QWidget* card, QVBoxLayout* into) {
+  QLabel* note = kit::plainLabel(text, card, 13);
+  note->setForegroundRole(QPalette::PlaceholderText);
+  into->addWidget(note);
+  return note;
+}
+
 QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QLabel** trailing = nullptr) {
   auto* frame = new QFrame(parent);
   frame->setProperty("card", true);
@@ -138,28 +157,14 @@ ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
   statusCard_ = card(this, QStringLiteral("Stok Durumu"), &sc);
   ring_ = new Ring(statusCard_);
   sc->addWidget(ring_, 0, Qt::AlignHCenter);
-  legend_ = new QWidget(statusCard_);
-  legend_->setObjectName(QStringLiteral("stockLegend"));
-  auto* lv = new QVBoxLayout(legend_);
-  lv->setContentsMargins(0, 0, 0, 0);
-  lv->setSpacing(6);
-  sc->addWidget(legend_);
-  noGoods_ = kit::plainLabel(QStringLiteral("Henüz ürün yok"), statusCard_, 13);
-  noGoods_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  sc->addWidget(noGoods_);
+  legend_ = addRows(statusCard_, sc, QStringLiteral("stockLegend"), 6);
+  noGoods_ = addNote(QStringLiteral("Henüz ürün yok"), statusCard_, sc);
   v->addWidget(statusCard_);
 
   QVBoxLayout* cc = nullptr;
   criticalCard_ = card(this, QStringLiteral("Kritik Stok Uyarıları"), &cc, &criticalCount_);
-  criticalList_ = new QWidget(criticalCard_);
-  criticalList_->setObjectName(QStringLiteral("criticalList"));
-  auto* cl = new QVBoxLayout(criticalList_);
-  cl->setContentsMargins(0, 0, 0, 0);
-  cl->setSpacing(8);
-  cc->addWidget(criticalList_);
-  noCritical_ = kit::plainLabel(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, 13);
-  noCritical_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  cc->addWidget(noCritical_);
+  criticalList_ = addRows(criticalCard_, cc, QStringLiteral("criticalList"), 8);
+  noCritical_ = addNote(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, cc);
   v->addWidget(criticalCard_);
   v->addStretch(1);
 }
