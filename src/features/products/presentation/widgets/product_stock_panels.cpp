@@ -12,10 +12,10 @@
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
 #include "core/utils/quantity_format.h"
+#include "core/widgets/chart_view.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
-#include "core/widgets/ring_chart_view.h"
 
 namespace zentrova {
 

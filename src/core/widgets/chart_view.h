@@ -9,13 +9,8 @@
 
 namespace zentrova {
 
-// A ring of `series`' slices in a transparent view without a frame: a pie `pieSize` across
-// with a hole `holeSize` across (shares of the view), no legend, background or margins.
-inline QChartView* makeRingChartView(QPieSeries* series, qreal pieSize, qreal holeSize, QWidget* parent) {
-  series->setPieSize(pieSize);
-  series->setHoleSize(holeSize);
-  auto* chart = new QChart;
-  chart->addSeries(series);
+// `chart` bare (no legend, background or margins) in a transparent view without a frame.
+inline QChartView* makeBareChartView(QChart* chart, QWidget* parent) {
   chart->legend()->hide();
   chart->setBackgroundVisible(false);
   chart->setMargins(QMargins(0, 0, 0, 0));
@@ -25,6 +20,16 @@ inline QChartView* makeRingChartView(QPieSeries* series, qreal pieSize, qreal ho
   view->setStyleSheet(QStringLiteral("background: transparent"));
   view->setFrameShape(QFrame::NoFrame);
   return view;
+}
+
+// A bare ring of `series`' slices: a pie `pieSize` across with a hole `holeSize` across
+// (shares of the view).
+inline QChartView* makeRingChartView(QPieSeries* series, qreal pieSize, qreal holeSize, QWidget* parent) {
+  series->setPieSize(pieSize);
+  series->setHoleSize(holeSize);
+  auto* chart = new QChart;
+  chart->addSeries(series);
+  return makeBareChartView(chart, parent);
 }
 
 }  // namespace zentrova
