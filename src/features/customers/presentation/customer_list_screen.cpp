@@ -158,13 +158,17 @@ class CustomerCellDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
  protected:
-  void paintBackground(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const {
+  // Paints the cell's background, saves the painter (antialiased) and gives the theme's colours.
+  kit::KitColors beginCell(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const {
     QStyleOptionViewItem bg = o;
     initStyleOption(&bg, index);
     bg.text.clear();
     bg.icon = QIcon();
     bg.features &= ~QStyleOptionViewItem::HasDecoration;
     o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    return kit::colorsOf(o.widget);
   }
 };
 
@@ -173,10 +177,7 @@ class CustomerNameDelegate : public CustomerCellDelegate {
  public:
   using CustomerCellDelegate::CustomerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    paintBackground(p, o, index);
-    const kit::KitColors c = kit::colorsOf(o.widget);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = beginCell(p, o, index);
     const QStringList lines = index.data().toString().split(u'\n');
     p->setFont(kit::fontPx(o.font, 13));
     paintAvatar(*p, QRectF(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32), lines.value(0),
@@ -209,12 +210,9 @@ class CustomerStatusDelegate : public CustomerCellDelegate {
  public:
   using CustomerCellDelegate::CustomerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    paintBackground(p, o, index);
-    const kit::KitColors c = kit::colorsOf(o.widget);
+    const kit::KitColors c = beginCell(p, o, index);
     const QString text = index.data().toString();
     const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
     p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
     const QFontMetricsF fm(p->font());
     const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
