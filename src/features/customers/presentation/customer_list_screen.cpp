@@ -683,37 +683,35 @@ void CustomerListScreen::exportSelectedCsv() {
   }
 }
 
-std::optional<std::int64_t> CustomerListScreen::retentionDays() const {
+std::optional<CustomerListScreen::TrashBatch> CustomerListScreen::trashBatch() const {
+  TrashBatch batch{selectedCustomers(), 0};
+  if (batch.rows.isEmpty()) return std::nullopt;
   try {
-    return services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
+    batch.days = services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
   } catch (...) {
-    return std::nullopt;
+    return std::nullopt;  // nothing is asked or moved when the retention cannot be read
   }
+  return batch;
 }
 
 void CustomerListScreen::askTrashSelected() {
-  const CustomerRows rows = selectedCustomers();
-  if (rows.isEmpty()) return;
-  const std::optional<std::int64_t> retention = retentionDays();
-  if (!retention) return;  // nothing is asked or moved when the retention cannot be read
-  const std::int64_t days = *retention;
+  const std::optional<TrashBatch> batch = trashBatch();
+  if (!batch) return;
   QPointer<CustomerListScreen> guard(this);
   openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
-                   Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
-                       Formatters::count(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
+                   Formatters::count(batch->rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
+                       Formatters::count(batch->days) + QStringLiteral(" gün içinde geri getirebilirsin."),
                    QStringLiteral("İptal"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
                      if (guard && yes) guard->trashSelected([](int, std::int64_t) { return true; });
                    });
 }
 
 void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_t)>& confirm) {
-  const CustomerRows rows = selectedCustomers();
-  if (rows.isEmpty()) return;
-  const std::optional<std::int64_t> retention = retentionDays();
-  if (!retention) return;  // nothing is asked or moved when the retention cannot be read
-  const std::int64_t days = *retention;
+  const std::optional<TrashBatch> batch = trashBatch();
+  if (!batch) return;
+  const CustomerRows& rows = batch->rows;
   QPointer<CustomerListScreen> guard(this);
-  if (!confirm(int(rows.size()), days) || !guard) return;
+  if (!confirm(int(rows.size()), batch->days) || !guard) return;
   const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
   for (const DebtorRef& ref : rows) {
     const QString id = ref->id;
