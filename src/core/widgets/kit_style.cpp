@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -72,6 +73,19 @@ QFont fontPx(const QFont& base, qreal px, int weight) {
   }
   f.setWeight(static_cast<QFont::Weight>(weight));
   return f;
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent, qreal px, int weight) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(fontPx(parent->font(), px, weight));
+  return l;
+}
+
+void setTextColor(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  label->setPalette(p);
 }
 
 void invokeSafely(const std::function<void()>& callback, const char* where) {

@@ -8,6 +8,7 @@
 
 #include "core/theme/color_scheme.h"
 
+class QLabel;
 class QWidget;
 
 namespace zentrova::kit {
@@ -49,6 +50,10 @@ QColor withAlpha(QRgb color, qreal alpha);
 
 // `base` at `px` logical pixels (fractions allowed) and the given weight.
 QFont fontPx(const QFont& base, qreal px, int weight = QFont::Normal);
+// A plain-text label in a `px` font of `parent`'s.
+QLabel* plainLabel(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal);
+// The label's text in `color` (its palette's WindowText).
+void setTextColor(QLabel* label, const QColor& color);
 
 // Runs a callback handed in by a screen; nothing it throws may leave an event handler.
 void invokeSafely(const std::function<void()>& callback, const char* where);

@@ -185,6 +185,17 @@ ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorN
   return parts;
 }
 
+ListColumns addListColumns(QVBoxLayout* column) {
+  ListColumns parts;
+  parts.row = new QHBoxLayout;
+  parts.row->setSpacing(16);
+  column->addLayout(parts.row, 1);
+  parts.left = new QVBoxLayout;
+  parts.left->setSpacing(10);
+  parts.row->addLayout(parts.left, 1);
+  return parts;
+}
+
 bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure) {
   if (hasValue) {
     body->setCurrentIndex(2);
@@ -225,10 +236,8 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel) {
 namespace {
 
 QLabel* pagerText(const QString& objectName, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(parent);
+  QLabel* l = kit::plainLabel(QString(), parent, px, weight);
   l->setObjectName(objectName);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
   return l;
 }
 

@@ -155,6 +155,15 @@ struct ListBody {
 };
 ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName);
 
+// The row of a list beside its side panel, added to `column` with its stretch: `left` (10 px
+// between its parts, the row's stretch) for the search, the chips and the list; the side panel
+// goes into `row` after it, 16 px away.
+struct ListColumns {
+  QHBoxLayout* row = nullptr;
+  QVBoxLayout* left = nullptr;
+};
+ListColumns addListColumns(QVBoxLayout* column);
+
 // Shows the page of `body` for what a list's value is: the progress while it loads, the error
 // ("Bir hata oluştu: " and the reason) when it failed, page 2 once it has a value; true then.
 bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure);

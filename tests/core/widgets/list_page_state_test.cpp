@@ -22,21 +22,18 @@ Rows rowsOf(int n) {
   return r;
 }
 
-TEST(ListPage, PagesAndClamping) {
-  struct Case {
-    int count, size, stored, pages, shown, first, onPage;
-  };
-  for (const Case c : std::vector<Case>{{25, 10, 2, 3, 2, 20, 5},
-                                        {0, 10, 0, 1, 0, 0, 0},
-                                        {12, 10, 2, 2, 1, 10, 2},  // shrunk under a stored page 3
-                                        {100, 50, -1, 2, 0, 0, 50},
-                                        {5, 0, 3, 5, 3, 3, 1}}) {  // a size below 1 counts as 1
-    const ListPage p = listPage(c.count, c.size, c.stored);
-    EXPECT_EQ(p.pageCount, c.pages) << c.count << '/' << c.size;
-    EXPECT_EQ(p.shownPage, c.shown) << c.count << '/' << c.size;
-    EXPECT_EQ(p.first, c.first) << c.count << '/' << c.size;
-    EXPECT_EQ(p.count, c.onPage) << c.count << '/' << c.size;
-  }
+// The page maths over ordinary counts are the customer list's (customerPage is listPage);
+// here what no screen offers: a size below 1 and a count below 0.
+TEST(ListPage, ASizeBelowOneCountsAsOneAndANegativeCountAsNone) {
+  const ListPage one = listPage(5, 0, 3);
+  EXPECT_EQ(one.pageCount, 5);
+  EXPECT_EQ(one.shownPage, 3);
+  EXPECT_EQ(one.first, 3);
+  EXPECT_EQ(one.count, 1);
+  const ListPage none = listPage(-2, 10, 4);
+  EXPECT_EQ(none.pageCount, 1);
+  EXPECT_EQ(none.shownPage, 0);
+  EXPECT_EQ(none.count, 0);
 }
 
 TEST(ListPageState, SizesOutsideTheOfferFallBackAndEveryChangeRestarts) {

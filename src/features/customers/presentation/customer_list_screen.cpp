@@ -158,13 +158,17 @@ class CustomerCellDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
  protected:
-  void paintBackground(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const {
+  // Paints the cell's background, saves the painter (antialiased) and gives the theme's colours.
+  kit::KitColors beginCell(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const {
     QStyleOptionViewItem bg = o;
     initStyleOption(&bg, index);
     bg.text.clear();
     bg.icon = QIcon();
     bg.features &= ~QStyleOptionViewItem::HasDecoration;
     o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    return kit::colorsOf(o.widget);
   }
 };
 
@@ -173,10 +177,7 @@ class CustomerNameDelegate : public CustomerCellDelegate {
  public:
   using CustomerCellDelegate::CustomerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    paintBackground(p, o, index);
-    const kit::KitColors c = kit::colorsOf(o.widget);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = beginCell(p, o, index);
     const QStringList lines = index.data().toString().split(u'\n');
     p->setFont(kit::fontPx(o.font, 13));
     paintAvatar(*p, QRectF(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32), lines.value(0),
@@ -209,12 +210,9 @@ class CustomerStatusDelegate : public CustomerCellDelegate {
  public:
   using CustomerCellDelegate::CustomerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    paintBackground(p, o, index);
-    const kit::KitColors c = kit::colorsOf(o.widget);
+    const kit::KitColors c = beginCell(p, o, index);
     const QString text = index.data().toString();
     const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
     p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
     const QFontMetricsF fm(p->font());
     const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
@@ -246,13 +244,6 @@ class CustomerMenuDelegate : public QStyledItemDelegate {
     p->restore();
   }
 };
-
-QLabel* label(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
-}
 
 }  // namespace
 
@@ -303,10 +294,10 @@ void CustomerListScreen::build() {
     auto* cv = new QVBoxLayout(card);
     cv->setContentsMargins(14, 10, 14, 10);
     cv->setSpacing(2);
-    cv->addWidget(label(titles[i], card, 13, QFont::Medium));
-    statValues_[i] = label(QString(), card, 20, QFont::Bold);
+    cv->addWidget(kit::plainLabel(titles[i], card, 13, QFont::Medium));
+    statValues_[i] = kit::plainLabel(QString(), card, 20, QFont::Bold);
     statValues_[i]->setObjectName(QStringLiteral("statValue%1").arg(i));
-    statCaptions_[i] = label(QString(), card, 12);
+    statCaptions_[i] = kit::plainLabel(QString(), card, 12);
     statCaptions_[i]->setForegroundRole(QPalette::PlaceholderText);
     cv->addWidget(statValues_[i]);
     cv->addWidget(statCaptions_[i]);
@@ -353,7 +344,7 @@ void CustomerListScreen::build() {
   bulkBar_->setObjectName(QStringLiteral("customerBulkBar"));
   auto* bh = new QHBoxLayout(bulkBar_);
   bh->setContentsMargins(12, 6, 12, 6);
-  bulkCount_ = label(QString(), bulkBar_, 14, QFont::DemiBold);
+  bulkCount_ = kit::plainLabel(QString(), bulkBar_, 14, QFont::DemiBold);
   bh->addWidget(bulkCount_);
   bh->addStretch(1);
   auto addBulk = [&](const QString& text, Glyph glyph, std::function<void()> action, QColor color = {}) {
@@ -381,9 +372,9 @@ void CustomerListScreen::build() {
   emptyState_ = new QWidget(lists_);
   auto* ev = new QVBoxLayout(emptyState_);
   ev->addStretch(1);
-  auto* e1 = emptyTitle_ = label(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
+  auto* e1 = emptyTitle_ = kit::plainLabel(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
   e1->setObjectName(QStringLiteral("customerEmptyTitle"));
-  auto* e2 = emptyHint_ = label(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
+  auto* e2 = emptyHint_ = kit::plainLabel(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
   e1->setAlignment(Qt::AlignCenter);
   e2->setAlignment(Qt::AlignCenter);
   ev->addWidget(e1);
@@ -478,7 +469,7 @@ void CustomerListScreen::build() {
   sv->setSpacing(0);
   auto* sideHeader = new QHBoxLayout;
   sideHeader->setContentsMargins(16, 8, 8, 8);
-  sideHeader->addWidget(label(QStringLiteral("Müşteri Özeti"), sidePanel_, 16, QFont::DemiBold), 1);
+  sideHeader->addWidget(kit::plainLabel(QStringLiteral("Müşteri Özeti"), sidePanel_, 16, QFont::DemiBold), 1);
   auto sideButton = [&](Glyph glyph, const QString& tip, std::function<void()> action) {
     auto* b = new KitIconButton(glyph, tip, true, sidePanel_);
     b->setOnClick(std::move(action));
@@ -692,37 +683,35 @@ void CustomerListScreen::exportSelectedCsv() {
   }
 }
 
-std::optional<std::int64_t> CustomerListScreen::retentionDays() const {
+std::optional<CustomerListScreen::TrashBatch> CustomerListScreen::trashBatch() const {
+  TrashBatch batch{selectedCustomers(), 0};
+  if (batch.rows.isEmpty()) return std::nullopt;
   try {
-    return services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
+    batch.days = services_.providers.get<SettingsProviders>().trashSettingsRepositoryProvider().getRetentionDays();
   } catch (...) {
-    return std::nullopt;
+    return std::nullopt;  // nothing is asked or moved when the retention cannot be read
   }
+  return batch;
 }
 
 void CustomerListScreen::askTrashSelected() {
-  const CustomerRows rows = selectedCustomers();
-  if (rows.isEmpty()) return;
-  const std::optional<std::int64_t> retention = retentionDays();
-  if (!retention) return;  // nothing is asked or moved when the retention cannot be read
-  const std::int64_t days = *retention;
+  const std::optional<TrashBatch> batch = trashBatch();
+  if (!batch) return;
   QPointer<CustomerListScreen> guard(this);
   openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
-                   Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
-                       Formatters::count(days) + QStringLiteral(" gün içinde geri getirebilirsin."),
+                   Formatters::count(batch->rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
+                       Formatters::count(batch->days) + QStringLiteral(" gün içinde geri getirebilirsin."),
                    QStringLiteral("İptal"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
                      if (guard && yes) guard->trashSelected([](int, std::int64_t) { return true; });
                    });
 }
 
 void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_t)>& confirm) {
-  const CustomerRows rows = selectedCustomers();
-  if (rows.isEmpty()) return;
-  const std::optional<std::int64_t> retention = retentionDays();
-  if (!retention) return;  // nothing is asked or moved when the retention cannot be read
-  const std::int64_t days = *retention;
+  const std::optional<TrashBatch> batch = trashBatch();
+  if (!batch) return;
+  const CustomerRows& rows = batch->rows;
   QPointer<CustomerListScreen> guard(this);
-  if (!confirm(int(rows.size()), days) || !guard) return;
+  if (!confirm(int(rows.size()), batch->days) || !guard) return;
   const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
   for (const DebtorRef& ref : rows) {
     const QString id = ref->id;
@@ -774,14 +763,14 @@ void CustomerListScreen::openReminderDialog() {
   int withoutPhone = 0;
   for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
   if (withoutPhone > 0) {
-    auto* note = label(Formatters::count(withoutPhone) +
+    auto* note = kit::plainLabel(Formatters::count(withoutPhone) +
                            QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), dialog, 13);
     note->setStyleSheet(QStringLiteral("color: #E65100;"));
     note->setWordWrap(true);
     v->addWidget(note);
   }
   if (withoutPhone == int(rows.size())) {
-    auto* none = label(QStringLiteral("Telefonu olan seçili müşteri yok."), dialog, 13);
+    auto* none = kit::plainLabel(QStringLiteral("Telefonu olan seçili müşteri yok."), dialog, 13);
     none->setForegroundRole(QPalette::PlaceholderText);
     v->addWidget(none);
   }
@@ -792,8 +781,8 @@ void CustomerListScreen::openReminderDialog() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(label(customer.name, row, 14, QFont::Medium));
-    texts->addWidget(label(Formatters::currency(customer.balance), row, 12));  // the real amount: this is the message
+    texts->addWidget(kit::plainLabel(customer.name, row, 14, QFont::Medium));
+    texts->addWidget(kit::plainLabel(Formatters::currency(customer.balance), row, 12));  // the real amount: this is the message
     h->addLayout(texts, 1);
     auto* send = new KitIconButton(Glyph::Chat, QStringLiteral("WhatsApp'tan Gönder"), false, row);
     send->setColor(QColor(0x25, 0xD3, 0x66));

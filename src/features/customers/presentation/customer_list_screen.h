@@ -68,8 +68,13 @@ class CustomerListScreen : public PagedListScreen {
 
  private:
   void build();
-  // The trash retention in days; empty when it cannot be read.
-  std::optional<std::int64_t> retentionDays() const;
+  struct TrashBatch {
+    CustomerRows rows;
+    std::int64_t days = 0;
+  };
+  // The selected customers and the trash retention in days; none when nothing is selected or
+  // the retention cannot be read.
+  std::optional<TrashBatch> trashBatch() const;
   void refresh();
   void scheduleRefresh();
   void refreshRows() override;

@@ -159,29 +159,17 @@ void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->restore();
 }
 
-bool ExpenseTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) return false;
-  const QPoint pos = mouse->position().toPoint();
-  if (!cardRect(option.rect).contains(pos)) return false;
-  const int row = index.row();
-  if (deleteRect(option.rect).contains(pos)) {
-    if (actions_.remove) kit::invokeSafely([&] { actions_.remove(row); }, "expense tile delete");
-  } else if (actions_.edit) {
-    kit::invokeSafely([&] { actions_.edit(row); }, "expense tile edit");
-  }
-  return true;
+QList<RowButtonsDelegate::Button> ExpenseTileDelegate::buttons(const QRect& rect, const QModelIndex& index) const {
+  return {{deleteRect(rect), QStringLiteral("Sil"), [remove = actions_.remove, row = index.row()](const QPoint&) {
+             if (remove) remove(row);
+           }}};
 }
 
-bool ExpenseTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                    const QModelIndex& index) {
-  if (event->type() == QEvent::ToolTip && deleteRect(option.rect).contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), QStringLiteral("Sil"), view);
-    return true;
-  }
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
+// Anywhere else on the card edits.
+bool ExpenseTileDelegate::clickedElsewhere(const QRect& rect, const QPoint& pos, const QModelIndex& index) {
+  if (!cardRect(rect).contains(pos)) return false;
+  if (actions_.edit) kit::invokeSafely([&] { actions_.edit(index.row()); }, "expense tile edit");
+  return true;
 }
 
 // ---- screen ----
@@ -192,21 +180,13 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   expenses_ = services_.providers.get<ExpenseProviders>().expensesStreamProvider();
   masked_ = services_.app.privacyMode().amountsMasked();
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AppBar(QStringLiteral("Giderler"), new AppMenuButton, {}, this);
-  root->addWidget(appBar_);
-
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
+  const ListScreenPage top = makeListScreenPage(
+      this, QStringLiteral("Giderler"), QStringLiteral("Kira, fatura, maaş ve tedarik gibi işletme giderlerini kaydet."));
+  appBar_ = top.appBar;
+  header_ = top.header;
+  QWidget* page = top.page;
+  QVBoxLayout* column = top.column;
   column->setContentsMargins(16, 16, 16, 0);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
-
-  header_ = new PageHeaderBar(QStringLiteral("Giderler"),
-                              QStringLiteral("Kira, fatura, maaş ve tedarik gibi işletme giderlerini kaydet."), {}, page);
-  column->addWidget(header_);
 
   auto* cards = new QHBoxLayout;
   cards->setSpacing(12);

@@ -2,11 +2,11 @@
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+#include "core/widgets/row_buttons_delegate.h"
 #include "features/expenses/application/expense_filter_state.h"
 #include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/presentation/expense_screen_services.h"
@@ -50,7 +50,7 @@ class ExpenseListModel : public QAbstractListModel {
 
 // Paints one expense card per row: the category circle, title, elided subtitle, the amount and
 // the delete button ("Sil"). A click on the button asks to delete, anywhere else edits.
-class ExpenseTileDelegate : public QStyledItemDelegate {
+class ExpenseTileDelegate : public RowButtonsDelegate {
  public:
   static constexpr int kTileHeight = 72;
   static constexpr int kGap = 8;
@@ -60,7 +60,7 @@ class ExpenseTileDelegate : public QStyledItemDelegate {
     std::function<void(int row)> remove;
   };
 
-  ExpenseTileDelegate(QObject* parent, Actions actions) : QStyledItemDelegate(parent), actions_(std::move(actions)) {}
+  ExpenseTileDelegate(QObject* parent, Actions actions) : RowButtonsDelegate(parent), actions_(std::move(actions)) {}
 
   // Where a row's card and its delete button are drawn, for a row rectangle of the view.
   static QRect cardRect(const QRect& row);
@@ -68,10 +68,10 @@ class ExpenseTileDelegate : public QStyledItemDelegate {
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+
+ protected:
+  QList<Button> buttons(const QRect& rect, const QModelIndex& index) const override;
+  bool clickedElsewhere(const QRect& rect, const QPoint& pos, const QModelIndex& index) override;
 
  private:
   Actions actions_;

@@ -87,19 +87,6 @@ QString orDash(const std::optional<QString>& text) {
   return text && !text->isEmpty() ? *text : QStringLiteral("—");
 }
 
-QLabel* label(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
-}
-
-void tint(QLabel* l, const QColor& color) {
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, color);
-  l->setPalette(p);
-}
-
 void paintCircleIcon(QPainter& p, const QRectF& r, bool service, const QColor& color) {
   p.setPen(Qt::NoPen);
   p.setBrush(kit::withAlpha(color, 0.12));
@@ -575,12 +562,9 @@ void ProductListScreen::build() {
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
-  auto* mainRow = new QHBoxLayout;
-  mainRow->setSpacing(16);
-  cv->addLayout(mainRow, 1);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(10);
-  mainRow->addLayout(left, 1);
+  const ListColumns main = addListColumns(cv);
+  QHBoxLayout* mainRow = main.row;
+  QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
       content, kSearchHintWide, 280, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
@@ -607,13 +591,13 @@ void ProductListScreen::build() {
   auto* warn = new QLabel(lowStockCard_);
   warn->setPixmap(glyphIcon(Glyph::InfoOutline, kOrange).pixmap(20, 20));
   wh->addWidget(warn);
-  lowStockText_ = label(QString(), lowStockCard_, 13, QFont::Medium);
+  lowStockText_ = kit::plainLabel(QString(), lowStockCard_, 13, QFont::Medium);
   lowStockText_->setObjectName(QStringLiteral("productLowStockText"));
-  tint(lowStockText_, kOrange.darker(115));
+  kit::setTextColor(lowStockText_, kOrange.darker(115));
   wh->addWidget(lowStockText_, 1);
   left->addWidget(lowStockCard_);
 
-  hint_ = label(QStringLiteral("Düzenlemek için dokun, silmek için sağdaki ikona bas"), content, 12);
+  hint_ = kit::plainLabel(QStringLiteral("Düzenlemek için dokun, silmek için sağdaki ikona bas"), content, 12);
   hint_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   left->addWidget(hint_);
   divider_ = kit::makeDivider(content);
@@ -627,9 +611,9 @@ void ProductListScreen::build() {
   box->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
   box->setAlignment(Qt::AlignCenter);
   ev->addWidget(box);
-  emptyTitle_ = label(QString(), empty_, 16, QFont::DemiBold);
+  emptyTitle_ = kit::plainLabel(QString(), empty_, 16, QFont::DemiBold);
   emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
-  emptyText_ = label(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
+  emptyText_ = kit::plainLabel(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
   emptyText_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   for (QLabel* l : {emptyTitle_, emptyText_}) {
     l->setAlignment(Qt::AlignCenter);

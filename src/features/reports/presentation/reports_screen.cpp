@@ -42,6 +42,7 @@
 #include "core/utils/privacy_mode.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
+#include "core/widgets/chart_view.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/compact_range_calendar.h"
 #include "core/widgets/flow_layout.h"
@@ -139,15 +140,8 @@ QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QWidge
 }
 
 QChartView* chartView(QChart* chart, QWidget* parent, int height) {
-  chart->legend()->hide();
-  chart->setBackgroundVisible(false);
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  chart->layout()->setContentsMargins(0, 0, 0, 0);
-  auto* view = new QChartView(chart, parent);
-  view->setRenderHint(QPainter::Antialiasing);
+  QChartView* view = makeBareChartView(chart, parent);
   view->setFixedHeight(height);
-  view->setStyleSheet(QStringLiteral("background: transparent"));
-  view->setFrameShape(QFrame::NoFrame);
   return view;
 }
 

@@ -31,6 +31,7 @@
 #include "core/utils/privacy_mode.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
+#include "core/widgets/chart_view.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
@@ -65,13 +66,6 @@ QColor methodColor(PaymentMethod m) {
     case PaymentMethod::check: return QColor(0xFFF59E0B);
   }
   return {};
-}
-
-QLabel* text(const QString& value, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(value, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
 }
 
 QFrame* card(QWidget* parent, const QString& name) {
@@ -118,30 +112,19 @@ class PaymentSplitCard : public QFrame {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
-    column->addWidget(text(QStringLiteral("Satış Dağılımı"), this, 15, QFont::Bold));
-    empty_ = text(QStringLiteral("Seçili aralıkta satış yok"), this, 13);
+    column->addWidget(kit::plainLabel(QStringLiteral("Satış Dağılımı"), this, 15, QFont::Bold));
+    empty_ = kit::plainLabel(QStringLiteral("Seçili aralıkta satış yok"), this, 13);
     empty_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(empty_);
     series_ = new QPieSeries;
-    series_->setHoleSize(36.0 / 60.0);
-    series_->setPieSize(52.0 / 60.0);
-    auto* chart = new QChart;
-    chart->addSeries(series_);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chartView_ = new QChartView(chart, this);
-    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_ = makeRingChartView(series_, 52.0 / 60.0, 36.0 / 60.0, this);
     chartView_->setFixedSize(120, 120);
-    chartView_->setStyleSheet(QStringLiteral("background: transparent"));
-    chartView_->setFrameShape(QFrame::NoFrame);
     auto* centre = new QVBoxLayout(chartView_);
     centre->setSpacing(0);
     centre->addStretch(1);
-    auto* caption = text(QStringLiteral("Toplam"), chartView_, 11);
+    auto* caption = kit::plainLabel(QStringLiteral("Toplam"), chartView_, 11);
     caption->setAlignment(Qt::AlignCenter);
-    centre_ = text(QString(), chartView_, 11.5, QFont::Bold);
+    centre_ = kit::plainLabel(QString(), chartView_, 11.5, QFont::Bold);
     centre_->setObjectName(QStringLiteral("splitCentre"));
     centre_->setAlignment(Qt::AlignCenter);
     for (QLabel* l : {caption, centre_}) {
@@ -187,8 +170,8 @@ class PaymentSplitCard : public QFrame {
       dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(methodColor(share.method).name()));
       const QString amount = maskedCurrency(masked, share.amount);
       h->addWidget(dot);
-      h->addWidget(text(label(share.method), row, 13), 1);
-      h->addWidget(text(amount, row, 13, QFont::DemiBold));
+      h->addWidget(kit::plainLabel(label(share.method), row, 13), 1);
+      h->addWidget(kit::plainLabel(amount, row, 13, QFont::DemiBold));
       layout->addWidget(row);
       legendTexts_ << label(share.method) + QStringLiteral(": ") + amount;
     }
@@ -244,61 +227,44 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
 SalesScreen::~SalesScreen() { subscriptions_.clear(); }
 
 void SalesScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AppBar(QStringLiteral("Satışlar"), new AppMenuButton, {}, this);
-  root->addWidget(appBar_);
-  auto* page = new QWidget(this);
-  auto* column = new QVBoxLayout(page);
+  const ListScreenPage top = makeListScreenPage(
+      this, QStringLiteral("Satışlar"), QStringLiteral("Satışlarınızı yönetin, iade ve iptalleri takip edin."),
+      [this](bool wide) -> QList<QWidget*> {
+        if (!wide) return {};
+        auto* exportButton = new KitIconButton(Glyph::Share, QStringLiteral("Dışa Aktar"), false);
+        exportButton->setObjectName(QStringLiteral("exportButton"));
+        exportButton->setOnClick([this] { exportCsv(); });
+        return {exportButton};
+      });
+  appBar_ = top.appBar;
+  header_ = top.header;
+  QWidget* page = top.page;
+  QVBoxLayout* column = top.column;
   column->setContentsMargins(16, 16, 16, 8);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
 
-  auto* exportButton = new KitIconButton(Glyph::Share, QStringLiteral("Dışa Aktar"), false, page);
-  exportButton->setObjectName(QStringLiteral("exportButton"));
-  exportButton->setOnClick([this] { exportCsv(); });
-  header_ = new PageHeaderBar(QStringLiteral("Satışlar"),
-                              QStringLiteral("Satışlarınızı yönetin, iade ve iptalleri takip edin."), {exportButton}, page);
-  column->addWidget(header_);
-
-  statsRow_ = new QWidget(page);
-  auto* stats = new QHBoxLayout(statsRow_);
-  stats->setContentsMargins(0, 0, 0, 0);
-  stats->setSpacing(12);
-  const std::tuple<QString, Glyph, QColor> cards[] = {
-      {QStringLiteral("Toplam Satış (Bugün)"), Glyph::Today, QColor(0x1E, 0x88, 0xE5)},
-      {QStringLiteral("Toplam Satış (Bu Hafta)"), Glyph::DateRange, QColor(0x43, 0xA0, 0x47)},
-      {QStringLiteral("Toplam Satış (Bu Ay)"), Glyph::CalendarMonth, QColor(0xFB, 0x8C, 0x00)},
-      {QStringLiteral("Ortalama Fiş Tutarı"), Glyph::Receipt, QColor(0x8E, 0x24, 0xAA)},
-      {QStringLiteral("En Yüksek Satış"), Glyph::ArrowUpward, QColor(0xE5, 0x39, 0x35)}};
-  int n = 0;
-  for (const auto& [title, glyph, color] : cards) {
-    auto* c = new FigureCard(title, glyph, color, QStringLiteral("statCard%1").arg(n++), statsRow_);
-    stats_.push_back(c);
-    stats->addWidget(c, 1);
-  }
-  column->addWidget(statsRow_);
+  stats_.resize(5);
+  statsRow_ = addFigureRow(page, column,
+                           {{QStringLiteral("Toplam Satış (Bugün)"), Glyph::Today, QColor(0x1E, 0x88, 0xE5)},
+                            {QStringLiteral("Toplam Satış (Bu Hafta)"), Glyph::DateRange, QColor(0x43, 0xA0, 0x47)},
+                            {QStringLiteral("Toplam Satış (Bu Ay)"), Glyph::CalendarMonth, QColor(0xFB, 0x8C, 0x00)},
+                            {QStringLiteral("Ortalama Fiş Tutarı"), Glyph::Receipt, QColor(0x8E, 0x24, 0xAA)},
+                            {QStringLiteral("En Yüksek Satış"), Glyph::ArrowUpward, QColor(0xE5, 0x39, 0x35)}},
+                           stats_);
 
   mobileBar_ = makeListMobileBar(page, kSearchHint, [this] { openFilterPanel(); },
                                  [this](const QString& t) { setQuery(t); });
   column->addWidget(mobileBar_);
 
-  body_ = new QStackedWidget(page);
-  column->addWidget(body_, 1);
-  error_ = addLoadingAndErrorPages(body_);
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* contentColumn = new QVBoxLayout(content);
+  const ListBody list = addListBody(page, column, QStringLiteral("errorText"));
+  body_ = list.body;
+  error_ = list.error;
+  QWidget* content = list.content;
+  QVBoxLayout* contentColumn = list.column;
   contentColumn->setContentsMargins(0, 0, 0, 0);
   contentColumn->setSpacing(10);
-  auto* columns = new QHBoxLayout;
-  columns->setSpacing(16);
-  contentColumn->addLayout(columns, 1);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(10);
-  columns->addLayout(left, 1);
+  const ListColumns main = addListColumns(contentColumn);
+  QHBoxLayout* columns = main.row;
+  QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
       content, kSearchHint, 0, [this](const QString& t) { setQuery(t); }, [this] { openFilterPanel(); });
@@ -313,8 +279,8 @@ void SalesScreen::build() {
   narrowTotal_ = card(content, QStringLiteral("narrowTotal"));
   auto* totalRow = new QHBoxLayout(narrowTotal_);
   totalRow->setContentsMargins(16, 12, 16, 12);
-  narrowTotalCaption_ = text(QString(), narrowTotal_, 14, QFont::Medium);
-  narrowTotalValue_ = text(QString(), narrowTotal_, 20, QFont::Bold);
+  narrowTotalCaption_ = kit::plainLabel(QString(), narrowTotal_, 14, QFont::Medium);
+  narrowTotalValue_ = kit::plainLabel(QString(), narrowTotal_, 20, QFont::Bold);
   narrowTotalValue_->setObjectName(QStringLiteral("narrowTotalValue"));
   QPalette bp = narrowTotalValue_->palette();
   bp.setColor(QPalette::WindowText, kAmountBlue);
@@ -345,7 +311,7 @@ void SalesScreen::build() {
   table_->setObjectName(QStringLiteral("salesTable"));
   tableModel_ = new SaleRowsModel(table_);
   table_->setModel(tableModel_);
-  table_->setItemDelegate(new SaleCellDelegate(table_, tableActions));
+  table_->setItemDelegate(new SaleRowDelegate(table_, tableActions, SaleRowDelegate::Shape::cell));
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(56);
   table_->setShowGrid(false);
@@ -380,7 +346,7 @@ void SalesScreen::build() {
   tiles_->setObjectName(QStringLiteral("salesTiles"));
   tileModel_ = new SaleRowsModel(tiles_);
   tiles_->setModel(tileModel_);
-  tiles_->setItemDelegate(new SaleTileDelegate(tiles_, tileActions));
+  tiles_->setItemDelegate(new SaleRowDelegate(tiles_, tileActions, SaleRowDelegate::Shape::tile));
   tiles_->setUniformItemSizes(true);
   tiles_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tiles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -392,7 +358,7 @@ void SalesScreen::build() {
   installSaleRowKeys(tiles_, tileActions.receipt, tileActions.menu);
   lists_->addWidget(tiles_);
 
-  empty_ = text(QString(), lists_, 15);
+  empty_ = kit::plainLabel(QString(), lists_, 15);
   empty_->setObjectName(QStringLiteral("emptyText"));
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setForegroundRole(QPalette::PlaceholderText);
@@ -404,8 +370,8 @@ void SalesScreen::build() {
   auto* cart = new QLabel(noSales_);
   cart->setPixmap(glyphIcon(Glyph::ShoppingCart, QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
   none->addWidget(cart, 0, Qt::AlignCenter);
-  auto* noneTitle = text(QStringLiteral("Henüz satış kaydı yok"), noSales_, 16, QFont::DemiBold);
-  auto* noneHint = text(QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"), noSales_, 13);
+  auto* noneTitle = kit::plainLabel(QStringLiteral("Henüz satış kaydı yok"), noSales_, 16, QFont::DemiBold);
+  auto* noneHint = kit::plainLabel(QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"), noSales_, 13);
   noneHint->setForegroundRole(QPalette::PlaceholderText);
   for (QLabel* l : {noneTitle, noneHint}) {
     l->setAlignment(Qt::AlignCenter);
@@ -439,15 +405,15 @@ QWidget* SalesScreen::buildSidePanel() {
   auto* s = new QVBoxLayout(summary);
   s->setContentsMargins(16, 14, 16, 14);
   s->setSpacing(8);
-  s->addWidget(text(QStringLiteral("Satış Özeti"), summary, 15, QFont::Bold));
-  auto* caption = text(QStringLiteral("Seçili filtreye göre"), summary, 12);
+  s->addWidget(kit::plainLabel(QStringLiteral("Satış Özeti"), summary, 15, QFont::Bold));
+  auto* caption = kit::plainLabel(QStringLiteral("Seçili filtreye göre"), summary, 12);
   caption->setForegroundRole(QPalette::PlaceholderText);
   s->addWidget(caption);
   for (const QString& title : {QStringLiteral("Toplam Satış"), QStringLiteral("Toplam İade"), QStringLiteral("Net Satış"),
                                QStringLiteral("Fiş Sayısı"), QStringLiteral("Ortalama Fiş Tutarı")}) {
     auto* row = new QHBoxLayout;
-    row->addWidget(text(title, summary, 13), 1);
-    QLabel* value = text(QString(), summary, 13.5, QFont::DemiBold);
+    row->addWidget(kit::plainLabel(title, summary, 13), 1);
+    QLabel* value = kit::plainLabel(QString(), summary, 13.5, QFont::DemiBold);
     summary_.push_back(value);
     row->addWidget(value);
     s->addLayout(row);

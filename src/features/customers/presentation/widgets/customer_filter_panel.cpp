@@ -36,10 +36,10 @@ std::optional<CustomerDayRange> fromField(const std::optional<DateRange>& r) {
 // The panel's working copy and the controls that follow it.
 class CustomerFilterPanelContent : public StateFilterPanel<CustomerFilterState> {
  public:
-  CustomerFilterPanelContent(CustomerFilterState draft, QStringList tags, QStringList groups,
+  CustomerFilterPanelContent(CustomerFilterState draft, const CustomerList& customers, QStringList groups,
                              std::shared_ptr<std::optional<CustomerFilterState>> result)
       : StateFilterPanel(std::move(draft), std::move(result), QStringLiteral("customerFilterPanel")),
-        tags_(std::move(tags)),
+        tags_(customerTags(customers)),
         groups_(std::move(groups)) {
     QVBoxLayout* body = bodyLayout();
     risk_ = addFilterChipFlow(this, body, QStringLiteral("Risk Durumu"));
@@ -156,7 +156,7 @@ RightFilterPanel* showCustomerFilterPanel(QWidget* context, const CustomerList& 
                                           const CustomerFilterState& current, const QStringList& groups,
                                           std::function<void(std::optional<CustomerFilterState>)> onResult) {
   return openStateFilterPanel<CustomerFilterPanelContent>(context, std::move(onResult), "customer filter panel closed",
-                                                          current, customerTags(customers), groups);
+                                                          current, customers, groups);
 }
 
 }  // namespace zentrova

@@ -12,6 +12,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
 #include "core/utils/quantity_format.h"
+#include "core/widgets/chart_view.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_style.h"
@@ -31,17 +32,23 @@ const Band kBands[] = {{QStringLiteral("Stokta"), QColor(0x16, 0xA3, 0x4A)},
                        {QStringLiteral("Stok Yok"), kRed},
                        {QStringLiteral("Stok Fazlası"), QColor(0x25, 0x63, 0xEB)}};
 
-QLabel* text(const QString& t, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
+// A column of rows in a card, named for tests, `spacing` px apart.
+QWidget* addRows(QWidget* card, QVBoxLayout* into, const QString& name, int spacing) {
+  auto* rows = new QWidget(card);
+  rows->setObjectName(name);
+  auto* column = new QVBoxLayout(rows);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  into->addWidget(rows);
+  return rows;
 }
 
-void tint(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
+// The note a card shows while it has no rows, in the theme's muted text (followed live).
+QLabel* addNote(const QString& text, QWidget* card, QVBoxLayout* into) {
+  QLabel* note = kit::plainLabel(text, card, 13);
+  note->setForegroundRole(QPalette::PlaceholderText);
+  into->addWidget(note);
+  return note;
 }
 
 QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QLabel** trailing = nullptr) {
@@ -51,10 +58,10 @@ QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QLabel
   v->setContentsMargins(16, 14, 16, 14);
   v->setSpacing(8);
   auto* head = new QHBoxLayout;
-  head->addWidget(text(title, frame, 13.5, QFont::Bold), 1);
+  head->addWidget(kit::plainLabel(title, frame, 13.5, QFont::Bold), 1);
   if (trailing) {
-    *trailing = text(QString(), frame, 12, QFont::Bold);
-    tint(*trailing, kRed);
+    *trailing = kit::plainLabel(QString(), frame, 12, QFont::Bold);
+    kit::setTextColor(*trailing, kRed);
     head->addWidget(*trailing);
   }
   v->addLayout(head);
@@ -101,30 +108,20 @@ class ProductSidePanel::Ring : public QWidget {
   explicit Ring(QWidget* parent) : QWidget(parent) {
     setFixedSize(120, 120);
     series_ = new QPieSeries;
-    series_->setPieSize(104.0 / 120.0);  // a 16 px ring around a hole of radius 36
-    series_->setHoleSize(72.0 / 120.0);
-    auto* chart = new QChart;
-    chart->addSeries(series_);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    view_ = new QChartView(chart, this);
-    view_->setRenderHint(QPainter::Antialiasing);
+    // A 16 px ring around a hole of radius 36.
+    view_ = makeRingChartView(series_, 104.0 / 120.0, 72.0 / 120.0, this);
     view_->setGeometry(rect());
-    view_->setStyleSheet(QStringLiteral("background: transparent"));
-    view_->setFrameShape(QFrame::NoFrame);
     auto* centre = new QWidget(this);
     centre->setGeometry(rect());
     centre->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* v = new QVBoxLayout(centre);
     v->setSpacing(0);
     v->addStretch(1);
-    auto* total = text(QStringLiteral("Toplam"), centre, 11);
+    auto* total = kit::plainLabel(QStringLiteral("Toplam"), centre, 11);
     total->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
     total->setAlignment(Qt::AlignCenter);
     v->addWidget(total);
-    count_ = text(QString(), centre, 16, QFont::Bold);
+    count_ = kit::plainLabel(QString(), centre, 16, QFont::Bold);
     count_->setObjectName(QStringLiteral("ringCount"));
     count_->setAlignment(Qt::AlignCenter);
     v->addWidget(count_);
@@ -160,28 +157,14 @@ ProductSidePanel::ProductSidePanel(QWidget* parent) : QWidget(parent) {
   statusCard_ = card(this, QStringLiteral("Stok Durumu"), &sc);
   ring_ = new Ring(statusCard_);
   sc->addWidget(ring_, 0, Qt::AlignHCenter);
-  legend_ = new QWidget(statusCard_);
-  legend_->setObjectName(QStringLiteral("stockLegend"));
-  auto* lv = new QVBoxLayout(legend_);
-  lv->setContentsMargins(0, 0, 0, 0);
-  lv->setSpacing(6);
-  sc->addWidget(legend_);
-  noGoods_ = text(QStringLiteral("Henüz ürün yok"), statusCard_, 13);
-  noGoods_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  sc->addWidget(noGoods_);
+  legend_ = addRows(statusCard_, sc, QStringLiteral("stockLegend"), 6);
+  noGoods_ = addNote(QStringLiteral("Henüz ürün yok"), statusCard_, sc);
   v->addWidget(statusCard_);
 
   QVBoxLayout* cc = nullptr;
   criticalCard_ = card(this, QStringLiteral("Kritik Stok Uyarıları"), &cc, &criticalCount_);
-  criticalList_ = new QWidget(criticalCard_);
-  criticalList_->setObjectName(QStringLiteral("criticalList"));
-  auto* cl = new QVBoxLayout(criticalList_);
-  cl->setContentsMargins(0, 0, 0, 0);
-  cl->setSpacing(8);
-  cc->addWidget(criticalList_);
-  noCritical_ = text(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, 13);
-  noCritical_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  cc->addWidget(noCritical_);
+  criticalList_ = addRows(criticalCard_, cc, QStringLiteral("criticalList"), 8);
+  noCritical_ = addNote(QStringLiteral("Kritik seviyede ürün yok"), criticalCard_, cc);
   v->addWidget(criticalCard_);
   v->addStretch(1);
 }
@@ -203,8 +186,8 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
       dot->setFixedSize(8, 8);
       dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(kBands[i].color.name()));
       h->addWidget(dot);
-      h->addWidget(text(kBands[i].label, row, 13), 1);
-      h->addWidget(text(stockBandShareText(counts[i], f.goodsCount), row, 13, QFont::DemiBold));
+      h->addWidget(kit::plainLabel(kBands[i].label, row, 13), 1);
+      h->addWidget(kit::plainLabel(stockBandShareText(counts[i], f.goodsCount), row, 13, QFont::DemiBold));
       legend_->layout()->addWidget(row);
     }
   }
@@ -222,12 +205,12 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
     auto* icon = new QLabel(row);
     icon->setPixmap(glyphIcon(Glyph::InfoOutline, kRed).pixmap(16, 16));
     h->addWidget(icon);
-    auto* name = text(p.name, row, 13);
+    auto* name = kit::plainLabel(p.name, row, 13);
     name->setMinimumWidth(40);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
-    auto* stock = text(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
-    tint(stock, kRed);
+    auto* stock = kit::plainLabel(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
+    kit::setTextColor(stock, kRed);
     h->addWidget(stock);
     criticalList_->layout()->addWidget(row);
   }

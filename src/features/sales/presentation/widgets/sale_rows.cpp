@@ -81,40 +81,6 @@ void paintButtons(QPainter& p, const QRect& receipt, const QRect& menu, bool has
   if (hasMenu) paintGlyph(p, Glyph::MoreVert, QRectF(menu).adjusted(7, 7, -7, -7), c.neutralText);
 }
 
-// The row buttons' clicks and tooltips, shared by the table and the tiles.
-bool buttonEvent(QEvent* event, const QRect& receipt, const QRect& menu, const QModelIndex& index,
-                 const SaleRowActions& actions, const QWidget* widget) {
-  if (event->type() != QEvent::MouseButtonRelease) return false;
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  if (mouse->button() != Qt::LeftButton) return false;
-  const QPoint pos = mouse->position().toPoint();
-  const int row = index.row();
-  if (receipt.contains(pos)) {
-    if (actions.receipt) kit::invokeSafely([&] { actions.receipt(row); }, "sale receipt button");
-    return true;
-  }
-  if (menu.contains(pos) && index.data(SaleRowsModel::HasMenuRole).toBool()) {
-    const QPoint at = widget ? widget->mapToGlobal(menu.bottomLeft()) : QPoint();
-    if (actions.menu) kit::invokeSafely([&] { actions.menu(row, at); }, "sale menu button");
-    return true;
-  }
-  return false;
-}
-
-bool buttonTip(QHelpEvent* event, QAbstractItemView* view, const QRect& receipt, const QRect& menu,
-               const QModelIndex& index) {
-  if (event->type() != QEvent::ToolTip) return false;
-  if (receipt.contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), QStringLiteral("Fiş Al"), view);
-    return true;
-  }
-  if (menu.contains(event->pos()) && index.data(SaleRowsModel::HasMenuRole).toBool()) {
-    QToolTip::showText(event->globalPos(), QStringLiteral("Diğer"), view);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---- model ----
@@ -179,13 +145,44 @@ QVariant SaleRowsModel::data(const QModelIndex& index, int role) const {
 
 // ---- table cells ----
 
-SaleCellDelegate::SaleCellDelegate(QObject* parent, SaleRowActions actions)
-    : QStyledItemDelegate(parent), actions_(std::move(actions)) {}
+SaleRowDelegate::SaleRowDelegate(QObject* parent, SaleRowActions actions, Shape shape)
+    : RowButtonsDelegate(parent), actions_(std::move(actions)), shape_(shape) {}
 
-QRect SaleCellDelegate::receiptRect(const QRect& cell) { return QRect(cell.left() + 4, cell.center().y() - 17, 34, 34); }
-QRect SaleCellDelegate::menuRect(const QRect& cell) { return QRect(cell.left() + 42, cell.center().y() - 17, 34, 34); }
+QRect SaleRowDelegate::menuRect(const QRect& rect) const {
+  if (shape_ == Shape::cell) return QRect(rect.left() + 42, rect.center().y() - 17, 34, 34);
+  return QRect(rect.right() - 4 - 34, rect.center().y() - 17, 34, 34);
+}
 
-void SaleCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QRect SaleRowDelegate::receiptRect(const QRect& rect) const {
+  if (shape_ == Shape::cell) return QRect(rect.left() + 4, rect.center().y() - 17, 34, 34);
+  return QRect(menuRect(rect).left() - 36, rect.center().y() - 17, 34, 34);
+}
+
+QSize SaleRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (shape_ == Shape::cell) return cellSizeHint(option, index);
+  const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+  return {view ? view->viewport()->width() : 300, kTileHeight};
+}
+
+void SaleRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (shape_ == Shape::cell) paintCell(p, option, index);
+  else paintTile(p, option, index);
+}
+
+QList<RowButtonsDelegate::Button> SaleRowDelegate::buttons(const QRect& rect, const QModelIndex& index) const {
+  if (shape_ == Shape::cell && index.column() != SaleRowsModel::Actions) return {};
+  const int row = index.row();
+  QList<Button> list{{receiptRect(rect), QStringLiteral("Fiş Al"), [receipt = actions_.receipt, row](const QPoint&) {
+                        if (receipt) receipt(row);
+                      }}};
+  if (index.data(SaleRowsModel::HasMenuRole).toBool())
+    list.append({menuRect(rect), QStringLiteral("Diğer"), [menu = actions_.menu, row](const QPoint& at) {
+                   if (menu) menu(row, at);
+                 }});
+  return list;
+}
+
+void SaleRowDelegate::paintCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const kit::KitColors c = kit::colorsOf(option.widget);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -250,7 +247,7 @@ void SaleCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
   p->restore();
 }
 
-QSize SaleCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+QSize SaleRowDelegate::cellSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QFont base = option.font;
   auto width = [&](qreal px, int weight, const QString& text) {
     return QFontMetrics(kit::fontPx(base, px, weight)).horizontalAdvance(text);
@@ -280,37 +277,9 @@ QSize SaleCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
   return {w + 16 + 2, 56};
 }
 
-bool SaleCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
-  if (index.column() != SaleRowsModel::Actions) return false;
-  return buttonEvent(event, receiptRect(option.rect), menuRect(option.rect), index, actions_,
-                     option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport() : nullptr);
-}
-
-bool SaleCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) {
-  if (index.column() == SaleRowsModel::Actions &&
-      buttonTip(event, view, receiptRect(option.rect), menuRect(option.rect), index))
-    return true;
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
 // ---- tiles ----
 
-SaleTileDelegate::SaleTileDelegate(QObject* parent, SaleRowActions actions)
-    : QStyledItemDelegate(parent), actions_(std::move(actions)) {}
-
-QRect SaleTileDelegate::menuRect(const QRect& row) { return QRect(row.right() - 4 - 34, row.center().y() - 17, 34, 34); }
-QRect SaleTileDelegate::receiptRect(const QRect& row) {
-  return QRect(menuRect(row).left() - 36, row.center().y() - 17, 34, 34);
-}
-
-QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
-  return {view ? view->viewport()->width() : 300, kTileHeight};
-}
-
-void SaleTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void SaleRowDelegate::paintTile(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QWidget* view = option.widget;
   const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
   p->save();
@@ -372,18 +341,6 @@ void SaleTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
                 QFontMetrics(small).elidedText(note, Qt::ElideRight, width));
   }
   p->restore();
-}
-
-bool SaleTileDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
-  return buttonEvent(event, receiptRect(option.rect), menuRect(option.rect), index, actions_,
-                     option.widget ? static_cast<const QAbstractItemView*>(option.widget)->viewport() : nullptr);
-}
-
-bool SaleTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) {
-  if (buttonTip(event, view, receiptRect(option.rect), menuRect(option.rect), index)) return true;
-  return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace zentrova

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QStyledItemDelegate>
 #include <functional>
 
+#include "core/widgets/row_buttons_delegate.h"
 #include "features/sales/application/sales_list_logic.h"
 
 namespace zentrova {
@@ -48,48 +48,35 @@ struct SaleRowActions {
   std::function<void(int row, const QPoint& at)> menu;
 };
 
-// Paints the wide table's cells that are more than text: the number in semi-bold, the
-// struck-through gross over the net, the method's icon, the status badge and the two buttons
-// ("Fiş Al", "Diğer") whose clicks and tooltips it handles.
-class SaleCellDelegate : public QStyledItemDelegate {
+// Paints a sale as a cell of the wide table (the number in semi-bold, the struck-through gross
+// over the net, the method's icon, the status badge) or as a tile of the narrow list (the cart
+// circle, lines, date with the method, the badge unless completed, the note, the amount). Both
+// carry the two buttons ("Fiş Al", "Diğer") that run `actions`.
+class SaleRowDelegate : public RowButtonsDelegate {
  public:
-  SaleCellDelegate(QObject* parent, SaleRowActions actions);
-
-  static QRect receiptRect(const QRect& cell);
-  static QRect menuRect(const QRect& cell);
-
-  // The width a cell needs to show its text, amount or badge whole.
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
-
- private:
-  SaleRowActions actions_;
-};
-
-// Paints one sale per row of the narrow list: the cart circle, lines, date with the method,
-// the badge (unless completed), the note, the amount and the two buttons.
-class SaleTileDelegate : public QStyledItemDelegate {
- public:
+  enum class Shape { cell, tile };
   static constexpr int kTileHeight = 92;
 
-  SaleTileDelegate(QObject* parent, SaleRowActions actions);
+  SaleRowDelegate(QObject* parent, SaleRowActions actions, Shape shape);
 
-  static QRect receiptRect(const QRect& row);
-  static QRect menuRect(const QRect& row);
+  // Where the buttons of a cell or a tile are drawn.
+  QRect receiptRect(const QRect& rect) const;
+  QRect menuRect(const QRect& rect) const;
 
+  // A cell: the width it needs to show its text, amount or badge whole. A tile: the view's width.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+
+ protected:
+  QList<Button> buttons(const QRect& rect, const QModelIndex& index) const override;
 
  private:
+  QSize cellSizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  void paintTile(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
   SaleRowActions actions_;
+  Shape shape_;
 };
 
 }  // namespace zentrova
