@@ -42,7 +42,11 @@ CustomerProviders& LedgerListScreen::providers() const { return services_.provid
 
 void LedgerListScreen::buildFrame(const QString& title, const QString& subtitle,
                                   std::initializer_list<FigureSpec> figures) {
-  frame_ = buildListScreenFrame(this, title, subtitle);
+  frame_ = buildListFrame(title, subtitle, {}, QStringLiteral("errorText"));
+  // The reason of a failure can be copied out.
+  frame_.error->setFont(kit::fontPx(font(), 14));
+  frame_.error->setMargin(24);
+  frame_.error->setTextInteractionFlags(Qt::TextSelectableByMouse);
   stats_ = addFigureRow(frame_.content, frame_.column, figures, cards_);
 }
 
@@ -125,8 +129,8 @@ void LedgerListScreen::resizeEvent(QResizeEvent* event) {
 
 void LedgerListScreen::refreshLayout() {
   wide_ = isWideWindow(this);
-  frame_.appBar->setVisible(!wide_);
-  frame_.header->setVisible(wide_);
+  appBar_->setVisible(!wide_);
+  header_->setVisible(wide_);
   stats_->setVisible(wide_);
   searchRow_.row->setVisible(wide_);
   side_->setVisible(wide_);

@@ -120,7 +120,7 @@ class LedgerListScreen : public PagedListScreen {
   bool reportedError_ = false;
   LedgerRows shown_;
 
-  ListScreenFrame frame_;
+  ListBody frame_;
   QWidget* stats_ = nullptr;
   FigureCard* cards_[4] = {};
   MobileFilterSearchBar* mobileBar_ = nullptr;  // narrow windows; wide ones have the search row

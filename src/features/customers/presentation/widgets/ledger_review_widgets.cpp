@@ -281,46 +281,6 @@ QLabel* emptyListLabel(QWidget* parent) {
   return l;
 }
 
-ListScreenFrame buildListScreenFrame(QWidget* screen, const QString& title, const QString& subtitle) {
-  ListScreenFrame f;
-  auto* root = new QVBoxLayout(screen);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  f.appBar = new AppBar(title, new AppMenuButton, {}, screen);
-  root->addWidget(f.appBar);
-  auto* page = new QWidget(screen);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(16, 12, 16, 8);
-  column->setSpacing(12);
-  root->addWidget(page, 1);
-  f.header = new PageHeaderBar(title, subtitle, {}, page);
-  column->addWidget(f.header);
-  f.body = new QStackedWidget(page);
-  column->addWidget(f.body, 1);
-  auto* loading = new QWidget(f.body);
-  auto* ll = new QVBoxLayout(loading);
-  ll->addStretch(1);
-  ll->addWidget(new CircularProgressIndicator(36, 4, loading), 0, Qt::AlignCenter);
-  ll->addStretch(1);
-  f.body->addWidget(loading);
-  auto* errorBox = new QWidget(f.body);
-  auto* el = new QVBoxLayout(errorBox);
-  el->setContentsMargins(24, 24, 24, 24);
-  f.error = plainText(QString(), errorBox, 14);
-  f.error->setObjectName(QStringLiteral("errorText"));
-  f.error->setAlignment(Qt::AlignCenter);
-  f.error->setWordWrap(true);
-  f.error->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  el->addWidget(f.error);
-  f.body->addWidget(errorBox);
-  f.content = new QWidget(f.body);
-  f.body->addWidget(f.content);
-  f.column = new QVBoxLayout(f.content);
-  f.column->setContentsMargins(0, 0, 0, 0);
-  f.column->setSpacing(12);
-  return f;
-}
-
 MobileFilterSearchBar* buildMobileBar(QWidget* parent, const QString& hint, bool* open, std::function<void()> onFilter,
                                       std::function<void(const QString&)> onQuery) {
   // The toggle needs the bar, which takes its operations when it is made.

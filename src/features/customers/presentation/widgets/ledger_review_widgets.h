@@ -127,18 +127,6 @@ class LedgerCellDelegate : public QStyledItemDelegate {
 // A centred grey text of an empty list.
 QLabel* emptyListLabel(QWidget* parent);
 
-// The frame of a list screen: the narrow app bar (menu button), the wide page header, and a
-// body whose pages are 0 a progress ring, 1 the error text (selectable, 24 px around it) and
-// 2 `content`, laid out by `column`.
-struct ListScreenFrame {
-  AppBar* appBar = nullptr;
-  PageHeaderBar* header = nullptr;
-  QStackedWidget* body = nullptr;
-  QLabel* error = nullptr;
-  QWidget* content = nullptr;
-  QVBoxLayout* column = nullptr;
-};
-ListScreenFrame buildListScreenFrame(QWidget* screen, const QString& title, const QString& subtitle);
 // The narrow filter and search bar wired to the screen's operations; the toggle flips `open`.
 MobileFilterSearchBar* buildMobileBar(QWidget* parent, const QString& hint, bool* open, std::function<void()> onFilter,
                                       std::function<void(const QString&)> onQuery);
