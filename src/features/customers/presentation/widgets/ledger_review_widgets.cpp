@@ -1,8 +1,5 @@
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,10 +21,7 @@
 #include "core/application/business_receipt.h"
 #include "core/pdf/receipt_actions.h"
 #include "core/utils/error_text.h"
-#include "core/widgets/app_bar.h"
-#include "core/widgets/app_menu_button.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/page_header_bar.h"
+#include "core/widgets/chart_view.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/messenger.h"
@@ -124,35 +118,15 @@ void SideCard::clear() {
 
 // ---- ring chart ----
 
-class RingChart::View : public QChartView {
- public:
-  View(int size, int thickness, int hole, QWidget* parent) : QChartView(parent) {
-    series_ = new QPieSeries;
-    const double outer = hole + thickness;
-    series_->setPieSize(2.0 * outer / size);
-    series_->setHoleSize(2.0 * hole / size);
-    auto* chart = new QChart;
-    chart->addSeries(series_);
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setAnimationOptions(QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
-    setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
-    setFixedSize(size, size);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("background: transparent"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  QPieSeries* series_;
-};
-
 RingChart::RingChart(int size, int thickness, int hole, QWidget* parent)
-    : QWidget(parent), view_(new View(size, thickness, hole, this)), hole_(hole), maxValuePx_(size >= 110 ? 12.5 : 11) {
+    : QWidget(parent), series_(new QPieSeries), hole_(hole), maxValuePx_(size >= 110 ? 12.5 : 11) {
   setFixedSize(size, size);
+  auto* view = makeRingChartView(series_, 2.0 * (hole + thickness) / size, 2.0 * hole / size, this);
+  view->chart()->setAnimationOptions(QChart::SeriesAnimations);
+  view->chart()->setAnimationDuration(150);
+  view->chart()->setAnimationEasingCurve(QEasingCurve::Linear);
+  view->setFixedSize(size, size);
+  view->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* centre = new QWidget(this);
   centre->setGeometry(0, 0, size, size);
   centre->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -172,7 +146,7 @@ RingChart::RingChart(int size, int thickness, int hole, QWidget* parent)
 }
 
 void RingChart::setSections(const QList<Section>& sections) {
-  QPieSeries* s = view_->series_;
+  QPieSeries* s = series_;
   s->clear();
   const QColor gap = palette().color(QPalette::Base);
   for (const Section& section : sections) {
@@ -196,7 +170,7 @@ void RingChart::setCentre(const QString& title, const QString& value) {
   }
 }
 
-int RingChart::sectionCount() const { return int(view_->series_->count()); }
+int RingChart::sectionCount() const { return int(series_->count()); }
 QString RingChart::centreValue() const { return value_->text(); }
 
 QWidget* legendLine(const QColor& dot, const QString& label, const QString& value, QWidget* parent,

@@ -21,6 +21,7 @@
 #include "features/customers/presentation/customer_screen_services.h"
 
 class QLabel;
+class QPieSeries;
 class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
@@ -68,8 +69,7 @@ class RingChart : public QWidget {
   QString centreValue() const;
 
  private:
-  class View;
-  View* view_;
+  QPieSeries* series_;
   int hole_;
   qreal maxValuePx_;
   QLabel* title_;
