@@ -244,6 +244,44 @@ class TickedPageModel : public QAbstractTableModel {
   QSet<QString> ticked_;
 };
 
+// The rows of one page of a table over a list of `Rows`: `count` rows from index `first`, its
+// amounts masked while `masked`; subclasses give the columns and fill the cells.
+template <typename Rows>
+class MaskedPageModel : public QAbstractTableModel {
+ public:
+  MaskedPageModel(int columnCount, QObject* parent) : QAbstractTableModel(parent), columns_(columnCount) {}
+
+  void setRows(Rows rows, int first, int count, bool masked) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    first_ = first;
+    count_ = count;
+    masked_ = masked;
+    endResetModel();
+  }
+  void setMasked(bool masked) {
+    if (masked_ == masked) return;
+    masked_ = masked;
+    if (count_ > 0) Q_EMIT dataChanged(index(0, 0), index(count_ - 1, columns_ - 1));
+  }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+
+ protected:
+  const Rows& rows() const { return rows_; }
+  // The index in the list of a row of the page; -1 outside the page.
+  int listIndex(int row) const { return row >= 0 && row < count_ ? first_ + row : -1; }
+  bool masked() const { return masked_; }
+
+ private:
+  int columns_;
+  Rows rows_;
+  int first_ = 0;
+  int count_ = 0;
+  bool masked_ = false;
+};
+
 // The frame of a paged list screen whose rows can be ticked: the page, the page size and the
 // ticks (a ListPageState), the width rule's state, the clock and the subscriptions. Each change
 // of the paging rebuilds the rows through refreshRows().

@@ -61,22 +61,15 @@ const QString kSearchHint = QStringLiteral("Müşteri, telefon...");
 }  // namespace
 
 // One page of the wide table; amounts are masked here.
-class CollectionTableModel : public QAbstractTableModel {
+class CollectionTableModel : public MaskedPageModel<LedgerRows> {
  public:
   enum Column { Date, Customer, Method, Note, Amount, Actions, ColumnCount };
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit CollectionTableModel(QObject* parent = nullptr) : MaskedPageModel(ColumnCount, parent) {}
 
-  void setRows(LedgerRows rows, int first, int count, bool masked) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    first_ = first;
-    count_ = count;
-    masked_ = masked;
-    endResetModel();
+  const LedgerTransaction* at(int row) const {
+    const int i = listIndex(row);
+    return i < 0 ? nullptr : rows().pointerAt(i);
   }
-  const LedgerTransaction* at(int row) const { return row >= 0 && row < count_ ? rows_.pointerAt(first_ + row) : nullptr; }
-  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : count_; }
-  int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : ColumnCount; }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const QStringList titles{"Tarih", "Müşteri", "Ödeme Tipi", "Açıklama", "Tutar", ""};
@@ -98,7 +91,7 @@ class CollectionTableModel : public QAbstractTableModel {
           return e->note && !e->note->isEmpty() ? *e->note : QStringLiteral("Veresiye tahsilatı");
         return {};
       case Amount:
-        if (role == Qt::DisplayRole) return maskedCurrency(masked_, e->amount);
+        if (role == Qt::DisplayRole) return maskedCurrency(masked(), e->amount);
         if (role == Qt::ForegroundRole) return kCollectionGreen;
         if (role == Qt::FontRole) {
           QFont f;
@@ -109,12 +102,6 @@ class CollectionTableModel : public QAbstractTableModel {
       default: return {};
     }
   }
-
- private:
-  LedgerRows rows_;
-  int first_ = 0;
-  int count_ = 0;
-  bool masked_ = false;
 };
 
 namespace {

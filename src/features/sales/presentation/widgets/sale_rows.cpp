@@ -85,27 +85,11 @@ void paintButtons(QPainter& p, const QRect& receipt, const QRect& menu, bool has
 
 // ---- model ----
 
-void SaleRowsModel::setRows(SaleRows rows, int first, int count, bool masked) {
-  beginResetModel();
-  rows_ = std::move(rows);
-  first_ = first;
-  count_ = count;
-  masked_ = masked;
-  endResetModel();
-}
-
-void SaleRowsModel::setMasked(bool masked) {
-  if (masked_ == masked) return;
-  masked_ = masked;
-  if (count_ > 0) Q_EMIT dataChanged(index(0, 0), index(count_ - 1, ColumnCount - 1));
-}
-
 const Sale* SaleRowsModel::saleAt(int row) const {
-  return row >= 0 && row < count_ ? rows_.rows[std::size_t(first_ + row)] : nullptr;
+  const int i = listIndex(row);
+  return i < 0 ? nullptr : rows().rows[std::size_t(i)];
 }
 
-int SaleRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
-int SaleRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant SaleRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -117,10 +101,10 @@ QVariant SaleRowsModel::data(const QModelIndex& index, int role) const {
   const Sale* s = saleAt(index.row());
   if (!s) return {};
   switch (role) {
-    case GrossRole: return maskedCurrency(masked_, s->amount);
+    case GrossRole: return maskedCurrency(masked(), s->amount);
     case NetRole: {
       const double net = s->netAmount();
-      return std::abs(net - s->amount) < 0.005 ? QString() : maskedCurrency(masked_, net);
+      return std::abs(net - s->amount) < 0.005 ? QString() : maskedCurrency(masked(), net);
     }
     case StatusRole: return int(s->status());
     case MethodRole: return int(s->paymentMethod);

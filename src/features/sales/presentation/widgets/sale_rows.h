@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <functional>
 
+#include "core/widgets/list_screen_parts.h"
 #include "core/widgets/row_buttons_delegate.h"
 #include "features/sales/application/sales_list_logic.h"
 
@@ -10,7 +11,7 @@ namespace zentrova {
 
 // Sales as rows: a window of the filtered sales (one page of the wide table) or all of them
 // (the narrow tiles). Amounts leave `data()` already masked while the switch is on.
-class SaleRowsModel : public QAbstractTableModel {
+class SaleRowsModel : public MaskedPageModel<SaleRows> {
  public:
   enum Column { Number, Date, Cashier, Lines, Amount, Method, Status, Actions, ColumnCount };
   enum Role {
@@ -24,22 +25,12 @@ class SaleRowsModel : public QAbstractTableModel {
     HasMenuRole,                   // "İade Al" or "İptal Et" applies
   };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit SaleRowsModel(QObject* parent = nullptr) : MaskedPageModel(ColumnCount, parent) {}
 
-  void setRows(SaleRows rows, int first, int count, bool masked);
-  void setMasked(bool masked);
   const Sale* saleAt(int row) const;
 
-  int rowCount(const QModelIndex& parent = {}) const override;
-  int columnCount(const QModelIndex& parent = {}) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  SaleRows rows_;
-  int first_ = 0;
-  int count_ = 0;
-  bool masked_ = false;
 };
 
 // What a row's buttons do; `at` is the button's place on screen (for the menu).
