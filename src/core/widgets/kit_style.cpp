@@ -62,6 +62,10 @@ KitColors colorsOf(const QWidget* widget) {
   return c;
 }
 
+KitColors colorsAroundView(const QWidget* view) {
+  return colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+}
+
 QFont fontPx(const QFont& base, qreal px, int weight) {
   QFont f = base;
   if (std::abs(px - std::round(px)) < 0.01) {

@@ -38,6 +38,9 @@ struct KitColors {
 };
 
 KitColors colorsOf(const QWidget* widget);
+// The colours the rows of an item view are painted in: those of the page around the view, as
+// the view paints no ground of its own.
+KitColors colorsAroundView(const QWidget* view);
 
 // A one-pixel hairline in the divider colour of whatever theme its window has.
 QWidget* makeDivider(QWidget* parent);

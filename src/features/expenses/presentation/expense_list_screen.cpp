@@ -109,7 +109,7 @@ QSize ExpenseTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QWidget* view = option.widget;
   // The view's own palette is the list's; the theme is read from the page around it.
-  const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+  const kit::KitColors c = kit::colorsAroundView(view);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRect card = cardRect(option.rect);

@@ -103,7 +103,7 @@ class TrashDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const kit::KitColors c = kit::colorsOf(view_->parentWidget() ? view_->parentWidget() : view_);
+    const kit::KitColors c = kit::colorsAroundView(view_);
     const QColor primary = QColor::fromRgba(c.scheme->primary);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

@@ -65,11 +65,10 @@ class TrashCardDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QuoteRow* row = model_->rowAt(index.row());
-    if (!row) return;
-    const Quotation& q = *row->quote;
-    const QWidget* view = option.widget;
-    const kit::KitColors c = kit::colorsOf(view->parentWidget() ? view->parentWidget() : view);
+    const Quotation* quote = model_->quoteAt(index.row());
+    if (!quote) return;
+    const Quotation& q = *quote;
+    const kit::KitColors c = kit::colorsAroundView(option.widget);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect box = card(option.rect);
@@ -83,8 +82,8 @@ class TrashCardDelegate : public QStyledItemDelegate {
     paintGlyph(*p, Glyph::Receipt, avatar.adjusted(10, 10, -10, -10), QColor::fromRgba(c.scheme->primary));
     const int left = static_cast<int>(avatar.right()) + 14;
     const int right = restoreRect(option.rect).left() - 8;
-    const QFont title = kit::fontPx(view->font(), 15, QFont::DemiBold);
-    const QFont small = kit::fontPx(view->font(), 13);
+    const QFont title = kit::fontPx(option.widget->font(), 15, QFont::DemiBold);
+    const QFont small = kit::fontPx(option.widget->font(), 13);
     p->setFont(title);
     p->setPen(c.strongText);
     p->drawText(QRect(left, box.top() + 12, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter, q.quoteNumber);

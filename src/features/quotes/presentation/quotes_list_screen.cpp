@@ -88,11 +88,10 @@ QSize QuoteTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 }
 
 void QuoteTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const QuoteRow* row = model_->rowAt(index.row());
-  if (!row) return;
-  const Quotation& q = *row->quote;
-  const QWidget* view = option.widget;
-  const kit::KitColors c = kit::colorsOf(view->parentWidget() ? view->parentWidget() : view);
+  const Quotation* quote = model_->quoteAt(index.row());
+  if (!quote) return;
+  const Quotation& q = *quote;
+  const kit::KitColors c = kit::colorsAroundView(option.widget);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRect r = option.rect;
@@ -107,13 +106,13 @@ void QuoteTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   paintGlyph(*p, Glyph::Receipt, avatar.adjusted(10, 10, -10, -10), shown);
 
   const QString amount = index.data(QuoteListModel::kAmountRole).toString();
-  const QFont bold = kit::fontPx(view->font(), 15, QFont::Bold);
+  const QFont bold = kit::fontPx(option.widget->font(), 15, QFont::Bold);
   const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount);
   const int left = static_cast<int>(avatar.right()) + 16;
   const int right = r.right() - 16 - amountWidth - 16;
-  const QFont title = kit::fontPx(view->font(), 15, QFont::Medium);
-  const QFont small = kit::fontPx(view->font(), 13);
-  const QFont badge = kit::fontPx(view->font(), 11, QFont::DemiBold);
+  const QFont title = kit::fontPx(option.widget->font(), 15, QFont::Medium);
+  const QFont small = kit::fontPx(option.widget->font(), 13);
+  const QFont badge = kit::fontPx(option.widget->font(), 11, QFont::DemiBold);
   p->setFont(title);
   p->setPen(c.strongText);
   p->drawText(QRect(left, r.top() + 10, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,

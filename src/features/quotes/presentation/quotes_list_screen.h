@@ -40,6 +40,10 @@ class QuoteListModel : public QAbstractListModel {
   void setMasked(bool masked);
   bool masked() const { return masked_; }
   const QuoteRow* rowAt(int row) const;
+  const Quotation* quoteAt(int row) const {
+    const QuoteRow* r = rowAt(row);
+    return r ? r->quote : nullptr;
+  }
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 

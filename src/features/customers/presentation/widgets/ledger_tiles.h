@@ -101,8 +101,7 @@ struct LedgerTileLook {
 
 // The colours a tile is painted in: the list's page's, as the list itself paints no ground.
 inline kit::KitColors ledgerTileColors(const QStyleOptionViewItem& o) {
-  const QWidget* view = o.widget;
-  return kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+  return kit::colorsAroundView(o.widget);
 }
 
 // Paints those parts of the tile on `card`; gives the room left for the texts: from the

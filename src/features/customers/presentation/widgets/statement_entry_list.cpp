@@ -106,7 +106,7 @@ class EntryDelegate : public QStyledItemDelegate {
     const LedgerTransaction* e = list_->entryModel()->entryAt(index.row());
     if (!e) return;
     // The view's own palette is see-through; its host's tells the theme.
-    const kit::KitColors c = kit::colorsOf(list_->parentWidget() ? list_->parentWidget() : list_);
+    const kit::KitColors c = kit::colorsAroundView(list_);
     const bool debt = e->isDebt();
     const QColor typeColor = debt ? kDebtRed : kCollectionGreen;
     const QColor shown = c.dark ? typeColor.lighter(150) : typeColor;

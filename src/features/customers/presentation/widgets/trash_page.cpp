@@ -106,7 +106,7 @@ class TrashCardDelegate : public QStyledItemDelegate {
   }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const QWidget* view = o.widget;
-    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+    const kit::KitColors c = kit::colorsAroundView(view);
     const QColor accent = index.data(AccentRole).value<QColor>();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);

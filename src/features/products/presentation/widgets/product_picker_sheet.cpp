@@ -114,7 +114,7 @@ class ProductRowDelegate : public QStyledItemDelegate {
     const Product* product = model_->productAt(index.row());
     if (!product) return;
     const QWidget* view = option.widget;
-    const kit::KitColors c = kit::colorsOf(view->parentWidget() ? view->parentWidget() : view);
+    const kit::KitColors c = kit::colorsAroundView(view);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;

@@ -265,7 +265,7 @@ QSize SaleRowDelegate::cellSizeHint(const QStyleOptionViewItem& option, const QM
 
 void SaleRowDelegate::paintTile(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QWidget* view = option.widget;
-  const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+  const kit::KitColors c = kit::colorsAroundView(view);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRect row = option.rect;
