@@ -65,9 +65,8 @@ class TrashCardDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const Quotation* quote = model_->quoteAt(index.row());
-    if (!quote) return;
-    const Quotation& q = *quote;
+    const Quotation* q = model_->quoteAt(index.row());
+    if (!q) return;
     const kit::KitColors c = kit::colorsAroundView(option.widget);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -86,13 +85,13 @@ class TrashCardDelegate : public QStyledItemDelegate {
     const QFont small = kit::fontPx(option.widget->font(), 13);
     p->setFont(title);
     p->setPen(c.strongText);
-    p->drawText(QRect(left, box.top() + 12, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter, q.quoteNumber);
+    p->drawText(QRect(left, box.top() + 12, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter, q->quoteNumber);
     p->setFont(small);
     p->setPen(c.neutralText);
-    const QString line = q.customerName + QStringLiteral(" • ") + index.data(QuoteListModel::kAmountRole).toString();
+    const QString line = q->customerName + QStringLiteral(" • ") + index.data(QuoteListModel::kAmountRole).toString();
     p->drawText(QRect(left, box.top() + 36, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(small).elidedText(line, Qt::ElideRight, right - left));
-    const QString left_ = trashDaysLeftText(actions_.retention(), q.deletedAt.value_or(actions_.now()), actions_.now());
+    const QString left_ = trashDaysLeftText(actions_.retention(), q->deletedAt.value_or(actions_.now()), actions_.now());
     p->setPen(c.dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00));
     p->drawText(QRect(left, box.top() + 60, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter, left_);
     paintGlyph(*p, Glyph::ArrowUpward, QRectF(restoreRect(option.rect)).adjusted(9, 9, -9, -9),

@@ -88,16 +88,15 @@ QSize QuoteTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
 }
 
 void QuoteTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const Quotation* quote = model_->quoteAt(index.row());
-  if (!quote) return;
-  const Quotation& q = *quote;
+  const Quotation* q = model_->quoteAt(index.row());
+  if (!q) return;
   const kit::KitColors c = kit::colorsAroundView(option.widget);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
   const QRect r = option.rect;
   if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
     p->fillRect(r, kit::withAlpha(c.scheme->onSurface, c.dark ? 0.08 : 0.05));
-  const QColor status = QColor::fromRgba(quoteStatusColor(q.status));
+  const QColor status = QColor::fromRgba(quoteStatusColor(q->status));
   const QColor shown = c.dark ? status.lighter(140) : status;
   const QRectF avatar(r.left() + 16, r.center().y() - 20, 40, 40);
   p->setPen(Qt::NoPen);
@@ -116,14 +115,14 @@ void QuoteTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->setFont(title);
   p->setPen(c.strongText);
   p->drawText(QRect(left, r.top() + 10, right - left, 22), Qt::AlignLeft | Qt::AlignVCenter,
-              QFontMetrics(title).elidedText(q.customerName, Qt::ElideRight, right - left));
+              QFontMetrics(title).elidedText(q->customerName, Qt::ElideRight, right - left));
   p->setFont(small);
   p->setPen(c.neutralText);
-  const QString line = q.quoteNumber + QStringLiteral(" • ") + Formatters::dateTime(q.date);
+  const QString line = q->quoteNumber + QStringLiteral(" • ") + Formatters::dateTime(q->date);
   p->drawText(QRect(left, r.top() + 32, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
               QFontMetrics(small).elidedText(line, Qt::ElideRight, right - left));
   p->setFont(badge);
-  const QString statusText = label(q.status);
+  const QString statusText = label(q->status);
   const int bw = QFontMetrics(badge).horizontalAdvance(statusText) + 14;
   const QRectF box(left, r.top() + 55, bw, 18);
   p->setPen(Qt::NoPen);
@@ -131,7 +130,7 @@ void QuoteTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->drawRoundedRect(box, 6, 6);
   p->setPen(shown);
   p->drawText(box, Qt::AlignCenter, statusText);
-  if (q.convertedSaleId) {
+  if (q->convertedSaleId) {
     const QColor green = c.dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
     paintGlyph(*p, Glyph::CheckCircle, QRectF(box.right() + 8, box.top() + 2, 14, 14), green);
     p->setPen(green);
