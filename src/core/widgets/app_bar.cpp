@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/lock_button_slot.h"
 
@@ -49,6 +50,12 @@ void AppBar::restyle() {
   QPalette p = title_->palette();
   p.setColor(QPalette::WindowText, kit::colorsOf(this).strongText);
   title_->setPalette(p);
+}
+
+KitIconButton* makeBackButton(std::function<void()> onBack, QWidget* parent) {
+  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, parent);
+  back->setOnClick(std::move(onBack));
+  return back;
 }
 
 }  // namespace zentrova

@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
 namespace zentrova {
+
+class KitIconButton;
 
 // The narrow layout's top bar: a leading control (usually AppMenuButton), the title, the
 // screen's actions and then the lock buttons.
@@ -32,5 +35,8 @@ class AppBar : public QWidget {
   QLabel* title_;
   QList<QWidget*> actions_;
 };
+
+// The leading "Geri" control of a pushed page's bar; a click runs `onBack`.
+KitIconButton* makeBackButton(std::function<void()> onBack, QWidget* parent = nullptr);
 
 }  // namespace zentrova

@@ -284,10 +284,11 @@ void CustomerDetailScreen::build() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, this);
-  back->setOnClick([this] {
-    if (router::Router* r = routerOf(this)) r->goBack();
-  });
+  auto* back = makeBackButton(
+      [this] {
+        if (router::Router* r = routerOf(this)) r->goBack();
+      },
+      this);
   editButton_ = new KitIconButton(Glyph::Edit, QStringLiteral("Müşteriyi Düzenle"), false, this);
   editButton_->setOnClick([this] {
     const auto& v = customer_->get();

@@ -199,11 +199,10 @@ ProductTrashScreen::ProductTrashScreen(ProductScreenServices services, QWidget* 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false);
-  back->setObjectName(QStringLiteral("productTrashBack"));
-  back->setOnClick([pop = services_.pop] {
+  auto* back = makeBackButton([pop = services_.pop] {
     if (pop) pop();
   });
+  back->setObjectName(QStringLiteral("productTrashBack"));
   root->addWidget(new AppBar(QStringLiteral("Ürün Çöp Kutusu"), back, {}, this));
 
   body_ = new QStackedWidget(this);

@@ -21,11 +21,12 @@ CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, this);
+  auto* back = makeBackButton(
+      [this] {
+        if (services_.nav.pop) services_.nav.pop();
+      },
+      this);
   back->setObjectName(QStringLiteral("quoteEditorBack"));
-  back->setOnClick([this] {
-    if (services_.nav.pop) services_.nav.pop();
-  });
   bar_ = new AppBar(id_ ? QStringLiteral("Teklif") : QStringLiteral("Teklif Oluştur"), back, {}, this, false);
   column->addWidget(bar_);
   stack_ = new QuoteStatePages(QStringLiteral("quoteEditorMessage"), this);

@@ -147,10 +147,11 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, this);
-  back->setOnClick([this] {
-    if (services_.nav.pop) services_.nav.pop();
-  });
+  auto* back = makeBackButton(
+      [this] {
+        if (services_.nav.pop) services_.nav.pop();
+      },
+      this);
   column->addWidget(new AppBar(QStringLiteral("Teklif Çöp Kutusu"), back, {}, this, false));
   stack_ = new QuoteStatePages(QStringLiteral("quoteTrashMessage"), this);
   empty_ = stack_->addEmptyState(Glyph::DeleteOutline, QStringLiteral("Çöp kutusu boş"), QString(), &emptyHint_);

@@ -228,10 +228,11 @@ TrashPage::TrashPage(const CustomerScreenServices& services, OwnerLockServices o
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  auto* back = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, this);
-  back->setOnClick([this] {
-    if (router::Router* r = routerAbove(this)) r->goBack();
-  });
+  auto* back = makeBackButton(
+      [this] {
+        if (router::Router* r = routerAbove(this)) r->goBack();
+      },
+      this);
   root->addWidget(new AppBar(title, back, {}, this, false));
 
   body_ = new QStackedWidget(this);
