@@ -21,11 +21,7 @@ CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* back = makeBackButton(
-      [this] {
-        if (services_.nav.pop) services_.nav.pop();
-      },
-      this);
+  auto* back = makeBackButton(services_.nav.pop, this);
   back->setObjectName(QStringLiteral("quoteEditorBack"));
   bar_ = new AppBar(id_ ? QStringLiteral("Teklif") : QStringLiteral("Teklif Oluştur"), back, {}, this, false);
   column->addWidget(bar_);

@@ -74,11 +74,7 @@ QuotePreviewScreen::QuotePreviewScreen(QuoteScreenServices services, QString id,
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* back = makeBackButton(
-      [this] {
-        if (services_.nav.pop) services_.nav.pop();
-      },
-      this);
+  auto* back = makeBackButton(services_.nav.pop, this);
   auto* edit = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), false, this);
   edit->setObjectName(QStringLiteral("editQuote"));
   edit->setOnClick([this] {

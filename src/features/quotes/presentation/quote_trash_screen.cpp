@@ -147,11 +147,7 @@ QuoteTrashScreen::QuoteTrashScreen(QuoteScreenServices services, QWidget* parent
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* back = makeBackButton(
-      [this] {
-        if (services_.nav.pop) services_.nav.pop();
-      },
-      this);
+  auto* back = makeBackButton(services_.nav.pop, this);
   column->addWidget(new AppBar(QStringLiteral("Teklif Çöp Kutusu"), back, {}, this, false));
   stack_ = new QuoteStatePages(QStringLiteral("quoteTrashMessage"), this);
   empty_ = stack_->addEmptyState(Glyph::DeleteOutline, QStringLiteral("Çöp kutusu boş"), QString(), &emptyHint_);
