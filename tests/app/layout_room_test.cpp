@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QScreen>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +19,8 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/settings/presentation/barcode_settings_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/products/application/product_providers.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
@@ -371,6 +376,60 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
       return QString();
     };
     EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); }, 2000)) << cutAmount().toStdString();
+  }
+}
+
+// Why `combo`'s open list cuts an option or crowds it without the rows' padding (empty when
+// every option shows whole).
+QString cutOption(QComboBox* combo) {
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  if (!waitUntil([&] { return view->isVisible(); })) return QStringLiteral("does not open");
+  drainEvents();
+  QString cut;
+  const QFontMetrics metrics(view->font());
+  for (int row = 0; row < combo->count() && cut.isEmpty(); ++row) {
+    const QModelIndex index = combo->model()->index(row, 0);
+    const QRect item = view->visualRect(index);
+    const QRect seen = item.intersected(QRect(item.left(), 0, item.width(), view->viewport()->height()));
+    if (seen.height() != item.height())
+      cut = QStringLiteral("\"%1\" shows %2 of %3 px").arg(combo->itemText(row)).arg(seen.height()).arg(item.height());
+    else if (item.height() < metrics.height() + 10)
+      cut = QStringLiteral("\"%1\" is %2 px high for text of %3").arg(combo->itemText(row)).arg(item.height()).arg(metrics.height());
+  }
+  if (cut.isEmpty() && view->verticalScrollBar()->isVisible()) cut = QStringLiteral("a few options scroll");
+  if (cut.isEmpty() && !combo->screen()->availableGeometry().contains(view->window()->geometry()))
+    cut = QStringLiteral("the list leaves the screen");
+  combo->hidePopup();
+  return cut;
+}
+
+// The page size under a list and the drop-downs of the barcode settings open with every option
+// whole, the last one too, in both themes.
+TEST_F(LayoutRoom, DropDownsOpenWithEveryOptionWhole) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    app_->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+    QTableView* table = tableAt("/products", "productTable", 1024);
+    ASSERT_NE(table, nullptr);
+    auto* pageSize = app_->router().currentPage()->findChild<QComboBox*>("productPageSize");
+    ASSERT_NE(pageSize, nullptr);
+    const QString cut = cutOption(pageSize);
+    EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+    app_->router().go("/settings");
+    SettingsScreen* hub = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (hub = findIn<SettingsScreen>(app_->router().currentPage())) && hub->isVisible(); }));
+    hub->openTile("Barkod Ayarları");
+    BarcodeSettingsScreen* barcode = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (barcode = findIn<BarcodeSettingsScreen>(&app_->window())) && barcode->isVisible(); }));
+    for (const QString label : {"Aynı Barkod Tekrar Okutulursa", "Barkod Bulunamazsa"}) {
+      SCOPED_TRACE(label.toStdString());
+      QComboBox* combo = barcode->dropDown(label);
+      ASSERT_NE(combo, nullptr);
+      combo->setObjectName(label.left(4));
+      const QString cutHere = cutOption(combo);
+      EXPECT_TRUE(cutHere.isEmpty()) << cutHere.toStdString();
+    }
   }
 }
 
