@@ -284,10 +284,10 @@ TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
   EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
 }
 
-// The product table shows the whole name at 1280 pixels, and gives up its optional columns
-// one by one as the window narrows, before its name column goes below its width.
+// The product table shows every column and the whole name on a wide screen, and gives up its
+// optional columns one by one as the window narrows, before its name is cut.
 TEST_F(LayoutRoom, ProductTableDropsOptionalColumnsBeforeCuttingNames) {
-  QTableView* table = tableAt("/products", "productTable", 1600);
+  QTableView* table = tableAt("/products", "productTable", 1920);
   ASSERT_NE(table, nullptr);
   const int category = columnOf(table, "Kategori");
   const int status = columnOf(table, "Durum");
@@ -295,6 +295,11 @@ TEST_F(LayoutRoom, ProductTableDropsOptionalColumnsBeforeCuttingNames) {
   EXPECT_TRUE(waitUntil([&] { return !table->isColumnHidden(category) && !table->isColumnHidden(status); }));
   // Wide enough for everything: the name column shows the longest name whole.
   const QFont nameFont = kit::fontPx(table->font(), 14, QFont::DemiBold);
+  EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
+
+  // Narrower, the badge goes before the name is cut.
+  table = tableAt("/products", "productTable", 1600);
+  EXPECT_TRUE(waitUntil([&] { return table->isColumnHidden(status); }));
   EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
 
   table = tableAt("/products", "productTable", 900);

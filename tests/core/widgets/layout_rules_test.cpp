@@ -67,7 +67,7 @@ struct WidthCase {
   bool groupShown, noteShown, sideways;
 };
 
-// Wide, every column shows and the name whole; narrower, the note goes, then the group, then
+// Wide, every column shows and the name whole; narrower, the note goes, then the group, before
 // the name is cut; too narrow even for the codes and amounts, the table scrolls sideways and
 // still cuts none of them.
 TEST(TableColumns, DropsOptionalColumnsThenCutsTheNameButNeverACode) {
@@ -87,7 +87,7 @@ TEST(TableColumns, DropsOptionalColumnsThenCutsTheNameButNeverACode) {
     EXPECT_TRUE(t.whole(Code));
     EXPECT_TRUE(t.whole(Amount));
     EXPECT_EQ(t.view.columnWidth(Menu), 40);
-    if (c.noteShown) {
+    if (c.groupShown) {
       EXPECT_TRUE(t.whole(Name)) << "an optional column shows while the name is cut";
     }
   }
@@ -100,6 +100,27 @@ TEST(TableColumns, FollowsTheRows) {
   const int before = t.view.columnWidth(Amount);
   t.model.item(0, Amount)->setText("₺123.456.789,00");
   EXPECT_TRUE(waitUntil([&] { return t.view.columnWidth(Amount) > before && t.whole(Amount); }));
+}
+
+// Far past the first rows of a long unpaged table, a longer amount or code still widens its
+// column, a few turns later, and the rows after it changing measure anew.
+TEST(TableColumns, MeasuresEveryRowOfALongTable) {
+  Table t;
+  for (int i = 0; i < 6000; ++i)
+    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int amount = t.view.columnWidth(Amount);
+  const int code = t.view.columnWidth(Code);
+  t.model.item(5990, Amount)->setText("₺123.456.789,00");
+  t.model.item(4500, Code)->setText("869001234567812345");
+  EXPECT_FALSE(t.columns->measuredAll());
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  EXPECT_GT(t.view.columnWidth(Amount), amount);
+  EXPECT_GT(t.view.columnWidth(Code), code);
+  EXPECT_TRUE(t.whole(Amount));
+  EXPECT_TRUE(t.whole(Code));
 }
 
 // A side panel beside the table hides while the table would get less than its least width.
