@@ -174,10 +174,11 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   }
 }
 
-// The figure cards above the lists show their numbers whole, inside the window, at every width.
+// The figure cards above the lists show their numbers, titles and captions whole, inside the
+// window, at every width.
 TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
   for (const int width : {1280, 1024, 900}) {
-    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses"}) {
+    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses", "/products"}) {
       SCOPED_TRACE((route + " at " + QString::number(width)).toStdString());
       app_->window().resize(width, 800);
       app_->router().go(route);
@@ -194,6 +195,16 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
           const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
           if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width)
             return value->text() + QStringLiteral(" in %1 px at x %2").arg(value->width()).arg(inWindow.x());
+          // The title and caption wrap between words; no word is cut and every line shows.
+          for (const char* name : {"title", "caption"}) {
+            auto* text = card->findChild<QLabel*>(name);
+            if (!text) return QStringLiteral("no ") + name;
+            for (const QString& word : text->text().split(' '))
+              if (text->fontMetrics().horizontalAdvance(word) > text->contentsRect().width())
+                return word + QStringLiteral(" of \"%1\" in %2 px").arg(text->text()).arg(text->width());
+            if (text->height() < text->heightForWidth(text->width()))
+              return QStringLiteral("\"%1\" %2 px high of %3").arg(text->text()).arg(text->height()).arg(text->heightForWidth(text->width()));
+          }
         }
         return QString();
       };
