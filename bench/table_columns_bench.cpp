@@ -65,50 +65,41 @@ std::vector<DebtorRows::Row> rows(int shift) {
   return out;
 }
 
-void BM_DebtorTableKeystrokeSizing(benchmark::State& state) {
+// The debtor table, shown, with its columns' rules and two sets of rows to switch between.
+struct DebtorTable {
   QTableView table;
   DebtorRows model;
-  table.setModel(&model);
-  table.verticalHeader()->hide();
-  table.resize(900, 600);
-  table.show();
-  using Fit = TableColumn::Fit;
-  auto* columns = new TableColumns(&table, {{0, Fit::Fill, 180}, {1, Fit::Content, 0, 1}, {2, Fit::Content, 0, 2},
-                                            {3, Fit::Content}, {4, Fit::Fixed, 132}});
-  const std::vector<DebtorRows::Row> sets[] = {rows(0), rows(1)};
-  int k = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    model.setRows(sets[k++ % 2]);
-    state.ResumeTiming();
-    columns->fit();
-  }
-}
-BENCHMARK(BM_DebtorTableKeystrokeSizing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  TableColumns* columns = nullptr;
+  const std::vector<DebtorRows::Row> sets[2] = {rows(0), rows(1)};
+  int next = 0;
 
-// The same and every later turn until all 10,000 rows are measured (five turns of 2,000 rows).
-void BM_DebtorTableMeasuredWhole(benchmark::State& state) {
-  QTableView table;
-  DebtorRows model;
-  table.setModel(&model);
-  table.verticalHeader()->hide();
-  table.resize(900, 600);
-  table.show();
-  using Fit = TableColumn::Fit;
-  auto* columns = new TableColumns(&table, {{0, Fit::Fill, 180}, {1, Fit::Content, 0, 1}, {2, Fit::Content, 0, 2},
-                                            {3, Fit::Content}, {4, Fit::Fixed, 132}});
-  const std::vector<DebtorRows::Row> sets[] = {rows(0), rows(1)};
-  int k = 0;
+  DebtorTable() {
+    table.setModel(&model);
+    table.verticalHeader()->hide();
+    table.resize(900, 600);
+    table.show();
+    using Fit = TableColumn::Fit;
+    columns = new TableColumns(&table, {{0, Fit::Fill, 180}, {1, Fit::Content, 0, 1}, {2, Fit::Content, 0, 2},
+                                        {3, Fit::Content}, {4, Fit::Fixed, 132}});
+  }
+  void switchRows() { model.setRows(sets[next++ % 2]); }
+};
+
+// The sizing a keystroke asks for once the rows change (whole:0), and the same with every later
+// turn until all 10,000 rows are measured, 1,000 a turn (whole:1).
+void BM_DebtorTableSizing(benchmark::State& state) {
+  DebtorTable t;
+  const bool whole = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    model.setRows(sets[k++ % 2]);
+    t.switchRows();
     state.ResumeTiming();
-    columns->fit();
-    while (!columns->measuredAll()) QCoreApplication::processEvents();
+    t.columns->fit();
+    while (whole && !t.columns->measuredAll()) QCoreApplication::processEvents();
   }
-  state.counters["balance_px"] = table.columnWidth(3);
+  state.counters["balance_px"] = t.table.columnWidth(3);
 }
-BENCHMARK(BM_DebtorTableMeasuredWhole)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DebtorTableSizing)->ArgName("whole")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -41,7 +41,7 @@ class TableColumns : public QObject {
   // Past them, the texts of this many rows a turn are weighed glyph by glyph and the few widest
   // of each column laid out: a long unpaged table is measured whole without any one keystroke
   // paying for all of it.
-  static constexpr int kWeighedPerTurn = 2000;
+  static constexpr int kWeighedPerTurn = 1000;
   static constexpr int kWeighedLaidOut = 4;
 
   TableColumns(QTableView* table, std::vector<TableColumn> columns);
