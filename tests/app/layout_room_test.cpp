@@ -175,7 +175,7 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
 }
 
 // The figure cards above the lists show their numbers, titles and captions whole, inside the
-// window, at every width.
+// window, at every width, also after a live theme switch.
 TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
   for (const int width : {1280, 1024, 900}) {
     for (const QString route : {"/sales", "/collections", "/transactions", "/expenses", "/products"}) {
@@ -193,7 +193,9 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
           if (!card || !card->isVisible()) continue;
           auto* value = card->findChild<QLabel*>("value");
           const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
-          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width)
+          const QRect inCard(value->mapTo(card, QPoint(0, 0)), value->size());
+          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width ||
+              !card->contentsRect().contains(inCard))
             return value->text() + QStringLiteral(" in %1 px at x %2").arg(value->width()).arg(inWindow.x());
           // The title and caption wrap between words; no word is cut and every line shows.
           for (const char* name : {"title", "caption"}) {
@@ -209,6 +211,14 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
         return QString();
       };
       EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+      // The same once the theme changed while the page was open, and while it was behind another.
+      for (const bool away : {false, true}) {
+        if (away) app_->router().go("/settings");
+        app_->window().themeMode().setThemeMode(away ? theme::ThemeMode::Light : theme::ThemeMode::Dark);
+        if (away) app_->router().go(route);
+        EXPECT_TRUE(waitUntil([&] { return app_->router().location() == route && cut().isEmpty(); }, 2000))
+            << "after a switch: " << cut().toStdString();
+      }
     }
   }
 }

@@ -41,6 +41,14 @@ class FittingValue : public QLabel {
     QLabel::resizeEvent(event);
     fit();
   }
+  // A new style sheet (a theme switch) gives the label back the font it had when first
+  // polished, the largest: size it again.
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() != QEvent::FontChange || fitting_) return;
+    px_ = 0;
+    fit();
+  }
 
  private:
   int widthAt(qreal px) const {
@@ -51,11 +59,14 @@ class FittingValue : public QLabel {
     while (px > kSmallest && widthAt(px) > width()) px -= 1;
     if (px == px_) return;
     px_ = px;
+    fitting_ = true;
     setFont(kit::fontPx(base_, px, QFont::Bold));
+    fitting_ = false;
   }
 
   QFont base_;
   qreal px_ = kLargest;
+  bool fitting_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/reflow_grid.h"
 #include "core/widgets/table_columns.h"
@@ -182,6 +185,27 @@ TEST(FloatingAddButton, KeepsItsBandClear) {
   }
   add->hide();
   EXPECT_TRUE(waitUntil([&] { return add->reservedIn(list) == 0 && add->reservedIn(side) == 0; }));
+}
+
+// A figure set smaller to fit its card stays whole when a theme switch replaces the style sheet
+// (which gives a label back the font it was first polished with).
+TEST(FigureCard, KeepsItsNumberWholeThroughAThemeSwitch) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(theme::AppTheme::light().styleSheet);
+  QWidget page;
+  auto* row = new QHBoxLayout(&page);
+  auto* card = new FigureCard("Stok Değeri", Glyph::Payments, Qt::darkMagenta, "statValue", &page);
+  row->addWidget(card);
+  page.resize(150, 160);
+  page.show();
+  drainEvents();  // polished at the largest size, before the figures arrive
+  card->set("₺2.235.078,37", "Alış fiyatı üzerinden");
+  auto* value = card->findChild<QLabel*>("value");
+  const auto whole = [&] { return value->fontMetrics().horizontalAdvance(value->text()) <= value->width(); };
+  EXPECT_TRUE(waitUntil(whole));
+  qApp->setStyleSheet(theme::AppTheme::dark().styleSheet);
+  EXPECT_TRUE(waitUntil(whole)) << value->font().pixelSize();
+  qApp->setStyleSheet(before);
 }
 
 // Tiles take as many columns (four, two or one) as leave each its needed width.
