@@ -101,7 +101,9 @@ TransactionItem TransactionItem::fromFields(const docstore::CompactMap& m, const
   item.productId = rr::string(m, k.productId, doc);
   item.productName = rr::string(m, k.productName, doc);
   item.quantity = rr::number(m, k.quantity, doc);
-  item.unit = rr::string(m, k.unit, doc, defaultUnit());
+  // Nearly every line is counted in "adet": shared, without a lookup of the stored text.
+  const docstore::CompactValue unit = rr::typed(m, k.unit, Value::Type::String, doc);
+  item.unit = unit.isMissing() || unit.utf8() == "adet" ? defaultUnit() : unit.toString();
   item.unitPrice = rr::number(m, k.unitPrice, doc);
   item.vatRate = rr::number(m, k.vatRate, doc);
   return item;
