@@ -193,18 +193,26 @@ const StoredDocumentPtr* SqliteBackend::DocTable::find(const QString& id) const 
   }
 }
 
-void SqliteBackend::DocTable::put(StoredDocumentPtr doc) {
-  if ((size_ + 1) * 4 > slots_.size() * 3) {
-    std::vector<Slot> old(std::max<std::size_t>(8, slots_.size() * 2));
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (Slot& s : old) {
-      if (!s.doc) continue;
-      std::size_t i = s.hash & mask;
-      while (slots_[i].doc) i = (i + 1) & mask;
-      slots_[i] = std::move(s);
-    }
+void SqliteBackend::DocTable::resize(std::size_t slots) {
+  std::vector<Slot> old(slots);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (Slot& s : old) {
+    if (!s.doc) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].doc) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
   }
+}
+
+void SqliteBackend::DocTable::reserve(std::size_t n) {
+  std::size_t slots = std::max<std::size_t>(8, slots_.size());
+  while (n * 4 > slots * 3) slots *= 2;
+  if (slots != slots_.size()) resize(slots);
+}
+
+void SqliteBackend::DocTable::put(StoredDocumentPtr doc) {
+  if ((size_ + 1) * 4 > slots_.size() * 3) resize(std::max<std::size_t>(8, slots_.size() * 2));
   const std::size_t h = qHash(doc->id), mask = slots_.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
@@ -414,9 +422,11 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
     return decode(col->path, std::move(id), bytes, size);
   });
+  std::vector<std::pair<Collection*, std::size_t>> sizes;
   try {
     loadGroupStmt_->bind(1, collectionId);
-    // Rows arrive grouped by collection: look each collection up once.
+    // Rows arrive grouped by collection: look each collection up once, and count its rows so
+    // its table is sized once.
     Collection* c = nullptr;
     QByteArray parent;
     while (loadGroupStmt_->step()) {
@@ -425,8 +435,10 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
       if (!c || QByteArrayView(p, static_cast<qsizetype>(plen)) != parent) {
         parent = QByteArray(p, static_cast<qsizetype>(plen));
         c = &collectionFor(QString::fromUtf8(parent), collectionId);
+        sizes.push_back({c, 0});
       }
       if (c->complete) continue;
+      ++sizes.back().second;
       std::size_t idSize = 0, n = 0;
       const char* id = loadGroupStmt_->columnBlob(1, idSize);
       if (c->docs.size() > 0 && c->docs.contains(QString::fromUtf8(id, static_cast<qsizetype>(idSize)))) continue;
@@ -442,6 +454,7 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     throw;
   }
   rows.finish();
+  for (const auto& [col, n] : sizes) col->docs.reserve(col->docs.size() + n);
   rows.forEach([](Collection* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
   completeGroups_.insert(collectionId);
   for (Collection* col : groups_.value(collectionId)) col->complete = true;

@@ -39,6 +39,8 @@ class SqliteBackend final : public Backend {
     bool contains(const QString& id) const { return find(id) != nullptr; }
     // Puts `doc` under its id, replacing what was there. Slots move when the table grows.
     void put(StoredDocumentPtr doc);
+    // Room for `n` documents in all without growing.
+    void reserve(std::size_t n);
     template <typename F>
     void forEach(F&& f) const {
       for (const Slot& s : slots_)
@@ -46,6 +48,7 @@ class SqliteBackend final : public Backend {
     }
 
    private:
+    void resize(std::size_t slots);
     struct Slot {
       StoredDocumentPtr doc;
       std::size_t hash = 0;
