@@ -216,8 +216,7 @@ class ShortTexts {
 
   // The number of `s` (at most kMaxLength bytes), made on first sight; 0 when the table is full.
   // Lookups take no lock: a slot only ever goes from empty to a number.
-  std::uint32_t find(std::string_view s) {
-    const std::uint64_t h = hash(s);
+  std::uint32_t find(std::string_view s, std::uint64_t h) {
     std::size_t i = h & (kSlots - 1);
     for (;; i = (i + 1) & (kSlots - 1)) {
       const std::uint32_t id = slots_[i].load(std::memory_order_acquire);
@@ -307,9 +306,30 @@ const QString& textAt(std::uint64_t id) {
   return *t;
 }
 
+// The texts a thread met last, in front of the table: a load meets the same names, units and
+// ids over and over, and the table is too large to stay in the cache.
+struct RecentText {
+  std::uint32_t id = 0;  // none
+  std::uint8_t size = 0;
+  char bytes[ShortTexts::kMaxLength];
+};
+constexpr std::size_t kRecentTexts = 4096;
+
 // The number of a short text in the table, or 0 for a text that stays inline.
 std::uint32_t shortTextId(std::string_view s) {
-  return s.size() <= ShortTexts::kMaxLength ? ShortTexts::get().find(s) : 0;
+  if (s.size() > ShortTexts::kMaxLength) return 0;
+  const std::uint64_t h = ShortTexts::hash(s);
+  thread_local std::unique_ptr<RecentText[]> recent;
+  if (!recent) recent = std::make_unique<RecentText[]>(kRecentTexts);
+  RecentText& r = recent[(h >> 24) & (kRecentTexts - 1)];
+  if (r.id != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.id;
+  const std::uint32_t id = ShortTexts::get().find(s, h);
+  if (id != 0) {
+    r.id = id;
+    r.size = static_cast<std::uint8_t>(s.size());
+    std::memcpy(r.bytes, s.data(), s.size());
+  }
+  return id;
 }
 
 // A text of the stored form as a QString: the table's copy when it is short.
