@@ -18,6 +18,8 @@ constexpr char kFormatVersion = 1;
 
 enum Tag : unsigned char {
   TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TArray, TMap,
+  // Only in the compact form: a short text by its number in the process's table.
+  TText,
 };
 
 void putVarint(QByteArray& out, std::uint64_t v) {
@@ -182,53 +184,159 @@ struct KeyInterner {
 
 thread_local KeyInterner interner;
 
-// Short values repeat too (business ids, types, units, product names): share them while the
-// table has room. Long texts are mostly unique and are not worth the lookup. Each thread keeps
-// its own copies: a text shared between threads would have its reference count bounced between
-// their caches on every read, and a few copies of each distinct text cost little.
-struct ValueInterner {
+// Short texts repeat across thousands of documents (business ids, types, units, names): the
+// process keeps one copy of each, never freed, and the compact form names it by number. A text
+// read from it is a QString over that copy, which copies without a reference count, so the
+// threads that map records never bounce a shared count between their caches. Longer texts are
+// mostly unique and stay inline, as do texts met once the table is full.
+class ShortTexts {
+ public:
   static constexpr std::size_t kMaxLength = 24;
-  // A direct-mapped cache in front of the table, large enough for a shop's product and
-  // customer names, so most texts are found without a walk through the big table.
-  struct Slot {
-    std::uint32_t tag = 0;
-    std::uint8_t size = 0xFF;  // empty
-    char bytes[kMaxLength];
-    QString value;
+  // What a lookup by bytes compares.
+  struct Bytes {
+    std::uint32_t hash = 0;
+    std::uint8_t size = 0;
+    char utf8[kMaxLength];
   };
-  static constexpr std::size_t kSlots = 16384;
-  std::unique_ptr<Slot[]> recent = std::make_unique<Slot[]>(kSlots);
-  TextTable values;
 
-  static std::uint64_t quickHash(std::string_view s) {
-    std::uint64_t h = 1469598103934665603ULL;  // FNV-1a
-    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return h ^ (h >> 29);
+  static ShortTexts& get() {
+    static auto* texts = new ShortTexts;  // outlives every document
+    return *texts;
   }
 
-  QString get(std::string_view s) {
-    if (s.size() > kMaxLength) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    const std::uint64_t h = quickHash(s);
-    Slot& slot = recent[h % kSlots];
-    const auto tag = static_cast<std::uint32_t>(h >> 32);
-    if (slot.tag == tag && slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) return slot.value;
-    QString q;
-    auto it = values.find(s);
-    if (it != values.end()) {
-      q = it->second;
-    } else {
-      q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-      if (values.size() < 65536) values.emplace(std::string(s), q);
+  // The text numbered `id`, or null when there is none.
+  const QString* text(std::uint64_t id) const {
+    const Chunk* c = chunk(id);
+    return c ? &c->texts[id & (kChunk - 1)] : nullptr;
+  }
+  const Bytes* bytes(std::uint64_t id) const {
+    const Chunk* c = chunk(id);
+    return c ? &c->bytes[id & (kChunk - 1)] : nullptr;
+  }
+
+  // The number of `s` (at most kMaxLength bytes), made on first sight; 0 when the table is full.
+  // Lookups take no lock: a slot only ever goes from empty to a number.
+  std::uint32_t find(std::string_view s, std::uint64_t h) {
+    std::size_t i = h & (kSlots - 1);
+    for (;; i = (i + 1) & (kSlots - 1)) {
+      const std::uint32_t id = slots_[i].load(std::memory_order_acquire);
+      if (id == 0) break;
+      if (same(*bytes(id), h, s)) return id;
     }
-    slot.tag = tag;
-    slot.size = static_cast<std::uint8_t>(s.size());
-    std::memcpy(slot.bytes, s.data(), s.size());
-    slot.value = q;
-    return q;
+    if (count_.load(std::memory_order_relaxed) >= kCapacity) return 0;  // full: no lock to learn it
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Whatever was added meanwhile on this chain lies at `i` or after it.
+    for (;; i = (i + 1) & (kSlots - 1)) {
+      const std::uint32_t id = slots_[i].load(std::memory_order_relaxed);
+      if (id == 0) break;
+      if (same(*bytes(id), h, s)) return id;
+    }
+    const std::uint32_t id = count_.load(std::memory_order_relaxed);
+    if (id >= kCapacity) return 0;
+    Chunk* c = chunks_[id >> kChunkBits].load(std::memory_order_relaxed);
+    if (!c) {
+      c = new Chunk;
+      chunks_[id >> kChunkBits].store(c, std::memory_order_release);
+    }
+    const std::size_t k = id & (kChunk - 1);
+    Bytes& b = c->bytes[k];
+    b.hash = static_cast<std::uint32_t>(h);
+    b.size = static_cast<std::uint8_t>(s.size());
+    std::memcpy(b.utf8, s.data(), s.size());
+    // Damaged UTF-8 turns into one replacement character per byte at most, so it fits.
+    const QString decoded = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    char16_t* utf16 = c->utf16[k];
+    std::memcpy(utf16, decoded.constData(), static_cast<std::size_t>(decoded.size()) * sizeof(char16_t));
+    utf16[decoded.size()] = 0;
+    c->texts[k] = QString::fromRawData(reinterpret_cast<const QChar*>(utf16), decoded.size());
+    count_.store(id + 1, std::memory_order_release);
+    slots_[i].store(id, std::memory_order_release);
+    return id;
   }
+
+  static std::uint64_t hash(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+    const char* p = s.data();
+    for (std::size_t n = s.size(); n > 0;) {
+      std::uint64_t w = 0;
+      const std::size_t k = n < 8 ? n : 8;
+      std::memcpy(&w, p, k);
+      p += k;
+      n -= k;
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ULL;
+      h ^= h >> 29;
+    }
+    return h ^ (h >> 32);
+  }
+
+ private:
+  static constexpr std::uint32_t kCapacity = 1 << 18;
+  static constexpr std::size_t kSlots = std::size_t(kCapacity) * 2;
+  static constexpr unsigned kChunkBits = 12;
+  static constexpr std::size_t kChunk = std::size_t(1) << kChunkBits;
+
+  ShortTexts() : slots_(new std::atomic<std::uint32_t>[kSlots]) {
+    for (std::size_t i = 0; i < kSlots; ++i) slots_[i].store(0, std::memory_order_relaxed);
+    for (auto& c : chunks_) c.store(nullptr, std::memory_order_relaxed);
+  }
+  // Readers of texts touch only the texts, kept together, so the ones in use stay in the cache.
+  struct Chunk {
+    QString texts[kChunk];  // over utf16 below
+    Bytes bytes[kChunk];
+    char16_t utf16[kChunk][kMaxLength + 1];
+  };
+
+  const Chunk* chunk(std::uint64_t id) const {
+    if (id == 0 || id >= count_.load(std::memory_order_acquire)) return nullptr;
+    return chunks_[id >> kChunkBits].load(std::memory_order_acquire);
+  }
+  static bool same(const Bytes& b, std::uint64_t h, std::string_view s) {
+    return b.hash == static_cast<std::uint32_t>(h) && b.size == s.size() && std::memcmp(b.utf8, s.data(), s.size()) == 0;
+  }
+
+  std::unique_ptr<std::atomic<std::uint32_t>[]> slots_;
+  std::atomic<Chunk*> chunks_[kCapacity / kChunk];
+  std::atomic<std::uint32_t> count_{1};  // 0 means "not in the table"
+  std::mutex mutex_;
 };
 
-thread_local ValueInterner valueInterner;
+const QString& textAt(std::uint64_t id) {
+  const QString* t = ShortTexts::get().text(id);
+  if (!t) Reader::corrupt();
+  return *t;
+}
+
+// The texts a thread met last, in front of the table: a load meets the same names, units and
+// ids over and over, and the table is too large to stay in the cache.
+struct RecentText {
+  std::uint32_t id = 0;  // none
+  std::uint8_t size = 0;
+  char bytes[ShortTexts::kMaxLength];
+};
+constexpr std::size_t kRecentTexts = 4096;
+
+// The number of a short text in the table, or 0 for a text that stays inline.
+std::uint32_t shortTextId(std::string_view s) {
+  if (s.size() > ShortTexts::kMaxLength) return 0;
+  const std::uint64_t h = ShortTexts::hash(s);
+  thread_local std::unique_ptr<RecentText[]> recent;
+  if (!recent) recent = std::make_unique<RecentText[]>(kRecentTexts);
+  RecentText& r = recent[(h >> 24) & (kRecentTexts - 1)];
+  if (r.id != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.id;
+  const std::uint32_t id = ShortTexts::get().find(s, h);
+  if (id != 0) {
+    r.id = id;
+    r.size = static_cast<std::uint8_t>(s.size());
+    std::memcpy(r.bytes, s.data(), s.size());
+  }
+  return id;
+}
+
+// A text of the stored form as a QString: the table's copy when it is short.
+QString textOf(std::string_view s) {
+  if (const std::uint32_t id = shortTextId(s)) return *ShortTexts::get().text(id);
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 Value readValue(Reader& r);
 
@@ -267,7 +375,7 @@ Value readValue(Reader& r) {
     }
     case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
     case TString:
-      return Value(valueInterner.get(r.bytes()));
+      return Value(textOf(r.bytes()));
     case TBytes: {
       const auto s = r.bytes();
       return Value(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
@@ -424,6 +532,12 @@ struct Transcoder {
       case TString:
       case TBytes: {
         const auto b = r.bytes();
+        if (tag == TString)
+          if (const std::uint32_t id = shortTextId(b)) {
+            to.back() = static_cast<char>(TText);
+            putVarint(to, id);
+            return;
+          }
         putVarint(to, b.size());
         to.append(b);
         return;
@@ -495,6 +609,18 @@ struct CompactWriter {
       for (const auto& e : v.toArray()) value(body, e);
       putVarint(out, body.size());
       out.append(body);
+    } else if (v.type() == Value::Type::String) {
+      // The same form as a text read from the file.
+      const QByteArray u = v.stringRef().toUtf8();
+      const std::string_view b(u.constData(), static_cast<std::size_t>(u.size()));
+      if (const std::uint32_t id = shortTextId(b)) {
+        out.push_back(char(TText));
+        putVarint(out, id);
+      } else {
+        out.push_back(char(TString));
+        putVarint(out, b.size());
+        out.append(b);
+      }
     } else {
       QByteArray plain;
       putValue(plain, v);
@@ -548,7 +674,8 @@ Value readCompactValue(Reader& r) {
       return Value(d);
     }
     case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
-    case TString: return Value(valueInterner.get(r.bytes()));
+    case TString: return Value(textOf(r.bytes()));
+    case TText: return Value(textAt(r.varint()));
     case TBytes: {
       const auto b = r.bytes();
       return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
@@ -580,6 +707,9 @@ void skipCompactValue(Reader& r) {
     case TTimestamp:
       (void)r.fixed();
       return;
+    case TText:
+      (void)r.varint();
+      return;
     case TString:
     case TBytes:
     case TArray:
@@ -591,7 +721,7 @@ void skipCompactValue(Reader& r) {
   }
 }
 
-Reader readerOf(const QByteArray& compact) {
+Reader readerOf(QByteArrayView compact) {
   const auto* p = reinterpret_cast<const unsigned char*>(compact.constData());
   return Reader{p, p + compact.size()};
 }
@@ -623,12 +753,17 @@ MapValue decodeDocument(const char* bytes, std::size_t size) {
   return m;
 }
 
-QByteArray compactFromStored(const char* bytes, std::size_t size) {
+std::string_view compactFromStoredInPlace(const char* bytes, std::size_t size) {
   Transcoder& t = transcoder;
   t.r = Reader{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + size};
   if (t.r.byte() != kFormatVersion) Reader::corrupt();
   const std::string& body = t.map();
   if (t.r.p != t.r.end) Reader::corrupt();
+  return body;
+}
+
+QByteArray compactFromStored(const char* bytes, std::size_t size) {
+  const std::string_view body = compactFromStoredInPlace(bytes, size);
   return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
 }
 
@@ -638,14 +773,14 @@ QByteArray compactEncode(const MapValue& data) {
   return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-MapValue compactDecode(const QByteArray& compact) {
+MapValue compactDecode(QByteArrayView compact) {
   Reader r = readerOf(compact);
   MapValue m = readCompactMap(r);
   if (r.p != r.end) Reader::corrupt();
   return m;
 }
 
-bool compactField(const QByteArray& compact, const QString& key, Value& out) {
+bool compactField(QByteArrayView compact, const QString& key, Value& out) {
   Reader r = readerOf(compact);
   const std::uint64_t id = r.varint();
   std::uint64_t n = 0, index = 0;
@@ -745,7 +880,8 @@ Value::Type CompactValue::type() const {
     case TInt: return Value::Type::Integer;
     case TDouble: return Value::Type::Double;
     case TTimestamp: return Value::Type::Timestamp;
-    case TString: return Value::Type::String;
+    case TString:
+    case TText: return Value::Type::String;
     case TBytes: return Value::Type::Bytes;
     case TArray: return Value::Type::Array;
     case TMap: return Value::Type::Map;
@@ -776,14 +912,21 @@ Timestamp CompactValue::toTimestamp() const {
 }
 
 std::string_view CompactValue::utf8() const {
-  if (!p_ || *p_ != TString) return {};
+  if (!p_) return {};
   Reader r{p_ + 1, end_};
-  return r.bytes();
+  if (*p_ == TText) {
+    const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint());
+    if (!b) Reader::corrupt();
+    return {b->utf8, b->size};
+  }
+  return *p_ == TString ? r.bytes() : std::string_view();
 }
 
 QString CompactValue::toString() const {
-  if (!p_ || *p_ != TString) return {};
-  return valueInterner.get(utf8());
+  if (!p_) return {};
+  Reader r{p_ + 1, end_};
+  if (*p_ == TText) return textAt(r.varint());
+  return *p_ == TString ? textOf(r.bytes()) : QString();
 }
 
 CompactMap CompactValue::toMap() const {
@@ -824,7 +967,7 @@ CompactValue CompactArrayReader::next() {
   return v;
 }
 
-CompactMap::CompactMap(const QByteArray& compact)
+CompactMap::CompactMap(QByteArrayView compact)
     : CompactMap(reinterpret_cast<const unsigned char*>(compact.constData()),
                  reinterpret_cast<const unsigned char*>(compact.constData()) + compact.size()) {}
 

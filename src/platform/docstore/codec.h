@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,13 @@ MapValue decodeDocument(const char* bytes, std::size_t size);
 // decoded only when read.
 // From the stored form; throws data-loss when the bytes are not a valid document.
 QByteArray compactFromStored(const char* bytes, std::size_t size);
+// The same into a buffer of this thread, valid until its next call here: for a loader that
+// copies it straight into the document's own allocation.
+std::string_view compactFromStoredInPlace(const char* bytes, std::size_t size);
 QByteArray compactEncode(const MapValue& data);
-MapValue compactDecode(const QByteArray& compact);
+MapValue compactDecode(QByteArrayView compact);
 // The top-level field `key` of a compact document into `out`; false when there is none.
-bool compactField(const QByteArray& compact, const QString& key, Value& out);
+bool compactField(QByteArrayView compact, const QString& key, Value& out);
 
 
 class CompactMap;
@@ -92,7 +96,7 @@ class CompactMap {
  public:
   CompactMap() = default;  // empty
   // A document's compact form (StoredDocument::compact()); throws data-loss when damaged.
-  explicit CompactMap(const QByteArray& compact);
+  explicit CompactMap(QByteArrayView compact);
   // The field `key`, or a missing value.
   CompactValue find(const QString& key) const;
 

@@ -116,7 +116,7 @@ bool sameWrites(const std::vector<Write>& a, const std::vector<Write>& b) {
 }
 
 StoredDocumentPtr missingDocument(const QString& parent, const QString& id, std::uint64_t version) {
-  return std::make_shared<const StoredDocument>(parent, id, version);
+  return StoredDocument::missing(parent, id, version);
 }
 
 // The keywords and values libpq connects with.
@@ -738,8 +738,7 @@ PostgresBackend::Collection* PostgresBackend::findCollection(const QString& pare
 StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes, int size,
                                           std::uint64_t version) const {
   try {
-    return std::make_shared<const StoredDocument>(parent, id, compactFromStored(bytes, static_cast<std::size_t>(size)),
-                                                  version);
+    return StoredDocument::fromStored(parent, id, bytes, static_cast<std::size_t>(size), version);
   } catch (const DatabaseException& e) {
     throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + parent + u'/' + id + QStringLiteral(" (sunucu)"));
   }
@@ -1084,8 +1083,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       if (!p.touched || (!p.existed && !p.after)) continue;
       const ResourcePath parent = paths[i].parent();
       Collection& c = collectionFor(parent.toString(), parent.last());
-      StoredDocumentPtr doc = p.after ? std::make_shared<const StoredDocument>(c.path, paths[i].last(), std::move(*p.after), seq)
-                                      : std::make_shared<const StoredDocument>(c.path, paths[i].last(), seq);
+      StoredDocumentPtr doc = p.after ? StoredDocument::written(c.path, paths[i].last(), std::move(*p.after), seq)
+                                      : StoredDocument::missing(c.path, paths[i].last(), seq);
       c.docs.insert_or_assign(paths[i].last(), doc);
       changes.push_back({paths[i].toString(), c.path, parent.last(), std::move(p.before)});
     }

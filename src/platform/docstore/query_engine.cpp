@@ -136,13 +136,65 @@ int compareInQuery(const QuerySpec& q, const DocumentSnapshot& a, const Document
   return (!q.orders.empty() && q.orders.back().descending) ? -c : c;
 }
 
+namespace {
+
+// The working arrays of a query, kept between the queries of a thread: a query over tens of
+// thousands of documents would otherwise have fresh pages mapped for them every time.
+struct Scratch {
+  std::vector<StoredDocumentPtr> hits;
+  std::vector<SortKey> keys;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> flat;
+  std::vector<std::uint32_t> order;
+
+  void reset() {
+    hits.clear();
+    keys.clear();
+    flat.clear();
+    order.clear();
+  }
+  // What a very large query left is given back rather than kept.
+  void trim() {
+    constexpr std::size_t kKeep = std::size_t(1) << 18;
+    if (hits.capacity() > kKeep) hits = {};
+    if (keys.capacity() > kKeep / 4) keys = {};
+    if (flat.capacity() > kKeep) flat = {};
+    if (order.capacity() > kKeep) order = {};
+  }
+};
+
+// The key of a time, an integer or a boolean as a plain number; false for another type.
+bool plainKey(const CompactValue& v, Value::Type& type, std::int64_t& key) {
+  type = v.type();
+  switch (type) {
+    case Value::Type::Timestamp: key = v.toTimestamp().micros; return true;
+    case Value::Type::Integer: key = v.toInteger(); return true;
+    case Value::Type::Boolean: key = v.toBool(); return true;
+    default: return false;
+  }
+}
+
+Value plainValue(Value::Type type, std::int64_t key) {
+  switch (type) {
+    case Value::Type::Timestamp: return Value(Timestamp{key});
+    case Value::Type::Boolean: return Value(key != 0);
+    default: return Value(key);
+  }
+}
+
+}  // namespace
+
 std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vector<const StoredDocumentPtr*>& candidates) {
   const std::size_t m = q.orders.size();
-  // One pass: filter, and pull out the order keys of what matches.
-  std::vector<const StoredDocumentPtr*> hits;
-  std::vector<SortKey> keys;
+  thread_local Scratch scratch;
+  scratch.reset();
+  // One pass: filter, and pull out the order keys of what matches. A match is counted in while
+  // its document is in the cache: in sorted order the counts lie all over the heap.
+  std::vector<StoredDocumentPtr>& hits = scratch.hits;
+  std::vector<SortKey>& keys = scratch.keys;
+  // The common case — one order on a time or an integer — keeps plain pairs in one compact
+  // array while every key is of one such type; the general keys below take over otherwise.
+  std::vector<std::pair<std::int64_t, std::uint32_t>>& flat = scratch.flat;
   hits.reserve(candidates.size());
-  keys.reserve(candidates.size() * m);
   std::vector<InPlace> filterPlan, orderPlan;
   for (const auto& f : q.filters) filterPlan.push_back(inPlaceFilter(f));
   for (const auto& o : q.orders) {
@@ -153,6 +205,9 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
     }
     orderPlan.push_back(std::move(p));
   }
+  bool plain = m == 1 && q.limit < 0 && orderPlan[0].usable;
+  Value::Type plainType = Value::Type::Null;
+  if (plain) flat.reserve(candidates.size());
   const std::size_t count = candidates.size();
   for (std::size_t ci = 0; ci < count; ++ci) {
     // The documents sit all over the heap: fetch a few ahead, in the order the loop will
@@ -180,6 +235,26 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
       }
     }
     if (!ok) continue;
+    if (plain) {
+      const CompactValue found = fields.find(orderPlan[0].name);
+      if (found.isMissing()) continue;
+      Value::Type type;
+      std::int64_t key = 0;
+      if (plainKey(found, type, key) && (flat.empty() || type == plainType)) {
+        plainType = type;
+        flat.emplace_back(key, static_cast<std::uint32_t>(hits.size()));
+        hits.push_back(*c);
+        continue;
+      }
+      // A key of another kind: every key so far becomes a general one.
+      plain = false;
+      keys.reserve(candidates.size());
+      for (const auto& [k, i] : flat) keys.emplace_back(plainValue(plainType, k));
+      flat.clear();
+      keys.push_back(inPlaceKey(found));
+      hits.push_back(*c);
+      continue;
+    }
     const std::size_t mark = keys.size();
     for (std::size_t k = 0; k < m; ++k) {
       const OrderBy& o = q.orders[k];
@@ -203,59 +278,51 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
       keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(mark), keys.end());
       continue;
     }
-    hits.push_back(c);
+    hits.push_back(*c);
   }
 
-  std::vector<std::uint32_t> order(hits.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   const bool lastDesc = m > 0 && q.orders.back().descending;
-
-  // The common case — one order on a time or an integer — sorts plain pairs in one compact
-  // array; the general comparator below chases the key array instead.
-  if (m == 1 && q.limit < 0 && !keys.empty() &&
+  std::vector<std::uint32_t>& order = scratch.order;
+  // An order on a nested field may still have keys of one plain kind only.
+  if (!plain && m == 1 && q.limit < 0 && !keys.empty() &&
       std::all_of(keys.begin(), keys.end(), [&](const SortKey& k) { return k.kind == SortKey::Int && k.rank == keys[0].rank; })) {
-    std::vector<std::pair<std::int64_t, std::uint32_t>> flat(hits.size());
+    plain = true;
+    flat.resize(hits.size());
     for (std::uint32_t i = 0; i < flat.size(); ++i) flat[i] = {keys[i].i, i};
+  }
+  if (plain) {
     auto byKey = [&](const std::pair<std::int64_t, std::uint32_t>& a, const std::pair<std::int64_t, std::uint32_t>& b) {
       if (a.first != b.first) return lastDesc ? a.first > b.first : a.first < b.first;
-      const int c = compareDocumentPaths(**hits[a.second], **hits[b.second]);
+      const int c = compareDocumentPaths(*hits[a.second], *hits[b.second]);
       return lastDesc ? c > 0 : c < 0;
     };
     std::sort(flat.begin(), flat.end(), byKey);
+    order.resize(flat.size());
     for (std::size_t i = 0; i < flat.size(); ++i) order[i] = flat[i].second;
-    std::vector<DocumentSnapshot> out;
-    out.reserve(order.size());
-    for (std::size_t j = 0; j < order.size(); ++j) {
-      if (j + 8 < order.size()) __builtin_prefetch(hits[order[j + 8]]->get(), 1);
-      out.emplace_back(*hits[order[j]]);
-    }
-    return out;
-  }
-
-  auto less = [&](std::uint32_t a, std::uint32_t b) {
-    for (std::size_t k = 0; k < m; ++k) {
-      const int c = compareKeys(keys[a * m + k], keys[b * m + k]);
-      if (c != 0) return q.orders[k].descending ? c > 0 : c < 0;
-    }
-    const int c = compareDocumentPaths(**hits[a], **hits[b]);
-    return lastDesc ? c > 0 : c < 0;
-  };
-  const std::size_t limit = q.limit >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(q.limit), order.size()) : order.size();
-  if (limit < order.size()) {
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(limit), order.end(), less);
-    order.resize(limit);
   } else {
-    std::sort(order.begin(), order.end(), less);
+    order.resize(hits.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
+      for (std::size_t k = 0; k < m; ++k) {
+        const int c = compareKeys(keys[a * m + k], keys[b * m + k]);
+        if (c != 0) return q.orders[k].descending ? c > 0 : c < 0;
+      }
+      const int c = compareDocumentPaths(*hits[a], *hits[b]);
+      return lastDesc ? c > 0 : c < 0;
+    };
+    const std::size_t limit = q.limit >= 0 ? std::min<std::size_t>(static_cast<std::size_t>(q.limit), order.size()) : order.size();
+    if (limit < order.size()) {
+      std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(limit), order.end(), less);
+      order.resize(limit);
+    } else {
+      std::sort(order.begin(), order.end(), less);
+    }
   }
   std::vector<DocumentSnapshot> out;
   out.reserve(order.size());
-  const std::size_t total = order.size();
-  for (std::size_t j = 0; j < total; ++j) {
-    // Copying a snapshot touches the record's reference count; in sorted order those are
-    // scattered, so ask for them early.
-    if (j + 8 < total) __builtin_prefetch(hits[order[j + 8]]->get(), 1);
-    out.emplace_back(*hits[order[j]]);
-  }
+  for (const std::uint32_t j : order) out.emplace_back(std::move(hits[j]));
+  scratch.reset();  // the matches of a limited query that did not make it go now
+  scratch.trim();
   return out;
 }
 

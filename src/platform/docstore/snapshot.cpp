@@ -1,5 +1,7 @@
 #include "platform/docstore/snapshot.h"
 
+#include <cstring>
+
 #include "platform/docstore/codec.h"
 
 namespace zentrova::docstore {
@@ -17,18 +19,73 @@ const Value* lookupField(const MapValue& data, const FieldPath& path) {
   return nullptr;
 }
 
-StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion)
-    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(false) {}
+// The document, its compact form and the shared pointer's count in one allocation: an
+// allocator that asks for the form's bytes on top and tells the constructor where they are.
+struct StoredDocument::Tail {
+  std::size_t size = 0;
+  char* at = nullptr;
+};
 
-StoredDocument::StoredDocument(QString parentPath, QString documentId, QByteArray compact, std::uint64_t documentVersion)
-    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(true),
-      compact_(std::move(compact)) {}
+namespace {
 
-StoredDocument::StoredDocument(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion)
-    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(true) {
+template <typename T>
+struct WithTail {
+  using value_type = T;
+  StoredDocument::Tail* tail;  // only read while allocating
+  explicit WithTail(StoredDocument::Tail* t) : tail(t) {}
+  template <typename U>
+  WithTail(const WithTail<U>& other) : tail(other.tail) {}
+  T* allocate(std::size_t n) {
+    char* p = static_cast<char*>(::operator new(n * sizeof(T) + tail->size));
+    tail->at = p + n * sizeof(T);
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p); }
+  template <typename U>
+  bool operator==(const WithTail<U>&) const { return true; }
+};
+
+}  // namespace
+
+StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion, bool doesExist,
+                               std::string_view compact, const Tail* tail, const MapValue* decoded)
+    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(doesExist),
+      size_(compact.size()), decoded_(decoded) {
+  if (tail && !compact.empty()) {
+    std::memcpy(tail->at, compact.data(), compact.size());
+    compact_ = tail->at;
+  }
+}
+
+StoredDocumentPtr StoredDocument::make(QString parentPath, QString documentId, std::uint64_t documentVersion,
+                                       std::string_view compact, const MapValue* decoded) {
+  Tail tail{compact.size(), nullptr};
+  return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(&tail), std::move(parentPath),
+                                                    std::move(documentId), documentVersion, true, compact, &tail, decoded);
+}
+
+StoredDocumentPtr StoredDocument::missing(QString parentPath, QString documentId, std::uint64_t documentVersion) {
+  return std::make_shared<const StoredDocument>(std::move(parentPath), std::move(documentId), documentVersion, false,
+                                                std::string_view(), nullptr, nullptr);
+}
+
+StoredDocumentPtr StoredDocument::fromStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
+                                             std::uint64_t documentVersion) {
+  return make(std::move(parentPath), std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr);
+}
+
+StoredDocumentPtr StoredDocument::written(QString parentPath, QString documentId, MapValue fields,
+                                          std::uint64_t documentVersion) {
   fields.shareKeysDeep();
-  compact_ = compactEncode(fields);
-  decoded_.store(new MapValue(std::move(fields)), std::memory_order_release);
+  const QByteArray compact = compactEncode(fields);
+  auto* decoded = new MapValue(std::move(fields));
+  try {
+    return make(std::move(parentPath), std::move(documentId), documentVersion,
+                std::string_view(compact.constData(), static_cast<std::size_t>(compact.size())), decoded);
+  } catch (...) {
+    delete decoded;
+    throw;
+  }
 }
 
 StoredDocument::~StoredDocument() { delete decoded_.load(std::memory_order_acquire); }
@@ -38,7 +95,7 @@ const MapValue& StoredDocument::data() const {
   if (!exists) return empty;
   if (const MapValue* d = decoded_.load(std::memory_order_acquire)) return *d;
   // Two readers may decode at once; the first to publish wins, the other's copy goes.
-  auto* made = new MapValue(compactDecode(compact_));
+  auto* made = new MapValue(compactDecode(compact()));
   const MapValue* expected = nullptr;
   if (decoded_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
   delete made;
@@ -48,7 +105,7 @@ const MapValue& StoredDocument::data() const {
 MapValue StoredDocument::copyData() const {
   if (!exists) return {};
   if (const MapValue* d = decoded_.load(std::memory_order_acquire)) return *d;
-  return compactDecode(compact_);
+  return compactDecode(compact());
 }
 
 bool StoredDocument::field(const FieldPath& f, Value& out) const {
@@ -59,8 +116,8 @@ bool StoredDocument::field(const FieldPath& f, Value& out) const {
     return v != nullptr;
   }
   const auto& segs = f.segments();
-  if (segs.size() == 1) return compactField(compact_, segs[0], out);
-  const MapValue m = compactDecode(compact_);
+  if (segs.size() == 1) return compactField(compact(), segs[0], out);
+  const MapValue m = compactDecode(compact());
   const Value* v = lookupField(m, f);
   if (v) out = *v;
   return v != nullptr;

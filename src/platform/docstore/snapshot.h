@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/docstore/codec.h"
@@ -17,15 +19,20 @@ namespace zentrova::docstore {
 
 // One stored version of a document. Immutable and shared: a snapshot or a query result
 // copies one pointer per document, never the fields. The fields are kept in the compact form
-// (codec.h) and decoded when first read as a map; queries read single fields without that.
+// (codec.h), in the same allocation as the document and its reference count, and decoded
+// when first read as a map; queries read single fields without that.
+class StoredDocument;
+using StoredDocumentPtr = std::shared_ptr<const StoredDocument>;
+
 class StoredDocument {
  public:
   // A document known to be missing.
-  StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion = 0);
-  // A document read from the file, in the compact form.
-  StoredDocument(QString parentPath, QString documentId, QByteArray compact, std::uint64_t documentVersion);
+  static StoredDocumentPtr missing(QString parentPath, QString documentId, std::uint64_t documentVersion = 0);
+  // A document read from the file, from its stored form; throws data-loss when damaged.
+  static StoredDocumentPtr fromStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
+                                      std::uint64_t documentVersion);
   // A document just written.
-  StoredDocument(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion);
+  static StoredDocumentPtr written(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion);
   ~StoredDocument();
   StoredDocument(const StoredDocument&) = delete;
   StoredDocument& operator=(const StoredDocument&) = delete;
@@ -43,16 +50,23 @@ class StoredDocument {
   // The value at `field` into `out`, decoding no more than it must; false when missing.
   bool field(const FieldPath& field, Value& out) const;
   // Where the compact form lives (for prefetching).
-  const char* compactData() const { return compact_.constData(); }
+  const char* compactData() const { return compact_; }
   // The compact form itself; empty when the document does not exist.
-  const QByteArray& compact() const { return compact_; }
+  QByteArrayView compact() const { return {compact_, static_cast<qsizetype>(size_)}; }
+
+  // Only for the factories above (std::allocate_shared needs them public).
+  struct Tail;
+  StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion, bool exists,
+                 std::string_view compact, const Tail* tail, const MapValue* decoded);
 
  private:
-  QByteArray compact_;
+  static StoredDocumentPtr make(QString parentPath, QString documentId, std::uint64_t documentVersion,
+                                std::string_view compact, const MapValue* decoded);
+
+  const char* compact_ = nullptr;  // right after this object, in its allocation
+  std::size_t size_ = 0;
   mutable std::atomic<const MapValue*> decoded_{nullptr};
 };
-using StoredDocumentPtr = std::shared_ptr<const StoredDocument>;
-
 // The field at `path` inside `data`, or nullptr when any step is missing.
 const Value* lookupField(const MapValue& data, const FieldPath& path);
 

@@ -9,8 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -129,7 +134,7 @@ void SqliteBackend::storageFailure(const sqlite::SqliteError& e) const {
 StoredDocumentPtr SqliteBackend::decode(const QString& parent, const QString& id, const char* bytes,
                                         std::size_t size) const {
   try {
-    return std::make_shared<const StoredDocument>(parent, id, compactFromStored(bytes, size), 1);
+    return StoredDocument::fromStored(parent, id, bytes, size, 1);
   } catch (const DatabaseException& e) {
     throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + parent + u'/' + id + QStringLiteral(" (") + file_ + u')');
   }
@@ -146,12 +151,11 @@ SqliteBackend::Collection& SqliteBackend::collectionFor(const QString& parentPat
   return *collections_.insert(parentPath, std::move(c)).value();
 }
 
-const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
+StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
   const ResourcePath parent = path.parent();
   Collection& c = collectionFor(parent.toString(), parent.last());
   const QString& id = path.last();
-  auto it = c.docs.find(id);
-  if (it != c.docs.end()) return it->second;
+  if (const StoredDocumentPtr* known = c.docs.find(id)) return *known;
   StoredDocumentPtr doc;
   if (!c.complete) {
     try {
@@ -170,66 +174,234 @@ const StoredDocumentPtr& SqliteBackend::entryFor(const ResourcePath& path) {
       throw;
     }
   }
-  if (!doc) doc = std::make_shared<const StoredDocument>(c.path, id);
-  return c.docs.insert_or_assign(id, std::move(doc)).first->second;
+  if (!doc) doc = StoredDocument::missing(c.path, id);
+  c.docs.put(doc);
+  return doc;
+}
+
+// The rows of a load, decoded on a few threads while the rows after them are still being
+// read. The reading thread copies rows into a block; a full block goes to the decoding threads
+// and comes back to be filled again, so a load of any size writes a few blocks of memory
+// instead of a copy of everything it read.
+const StoredDocumentPtr* SqliteBackend::DocTable::find(const QString& id) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t h = qHash(id), mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.doc) return nullptr;
+    if (s.hash == h && s.doc->id == id) return &s.doc;
+  }
+}
+
+void SqliteBackend::DocTable::resize(std::size_t slots) {
+  std::vector<Slot> old(slots);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (Slot& s : old) {
+    if (!s.doc) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].doc) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
+  }
+}
+
+void SqliteBackend::DocTable::reserve(std::size_t n) {
+  std::size_t slots = std::max<std::size_t>(8, slots_.size());
+  while (n * 4 > slots * 3) slots *= 2;
+  if (slots != slots_.size()) resize(slots);
+}
+
+void SqliteBackend::DocTable::put(StoredDocumentPtr doc) {
+  if ((size_ + 1) * 4 > slots_.size() * 3) resize(std::max<std::size_t>(8, slots_.size() * 2));
+  const std::size_t h = qHash(doc->id), mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (!s.doc) {
+      s = {std::move(doc), h};
+      ++size_;
+      return;
+    }
+    if (s.hash == h && s.doc->id == doc->id) {
+      s.doc = std::move(doc);
+      return;
+    }
+  }
 }
 
 namespace {
 
-// Below this many rows a load decodes on the calling thread alone.
-constexpr std::size_t kParallelLoadFrom = 4096;
+template <typename Target>
+class RowDecoder {
+ public:
+  // Makes a row's document from its id and stored bytes.
+  using Decode = std::function<StoredDocumentPtr(const Target&, QString, const char*, std::size_t)>;
+  explicit RowDecoder(Decode decode) : decode_(std::move(decode)) { current_ = fresh(0); }
+  ~RowDecoder() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (auto& t : helpers_) t.join();
+  }
+  RowDecoder(const RowDecoder&) = delete;
+  RowDecoder& operator=(const RowDecoder&) = delete;
+
+  // The id's text is made by the decoding thread too.
+  void add(Target target, std::string_view id, const char* bytes, std::size_t size) {
+    const std::size_t need = id.size() + size;
+    if (current_->rows.size() >= kBatchRows || need > current_->capacity - current_->used) {
+      submit();
+      current_ = fresh(need);
+    }
+    char* at = current_->block.get() + current_->used;
+    if (!id.empty()) std::memcpy(at, id.data(), id.size());
+    if (size > 0) std::memcpy(at + id.size(), bytes, size);
+    current_->rows.push_back({std::move(target), at, id.size(), size});
+    current_->used += need;
+  }
+
+  // Waits for every row, helping with what is left; rethrows the first failure.
+  void finish() {
+    submit();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!queue_.empty()) {
+      Batch* b = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      run(*b);
+      lock.lock();
+    }
+    done_.wait(lock, [&] { return pending_ == 0; });
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+  // After finish(): every row with its document, in the order added.
+  template <typename F>
+  void forEach(F&& f) {
+    for (auto& b : batches_)
+      for (std::size_t k = 0; k < b->rows.size(); ++k) f(b->rows[k].target, std::move(b->docs[k]));
+  }
+
+ private:
+  // Below this many rows waiting, a load decodes on the calling thread alone.
+  static constexpr std::size_t kParallelFrom = 4096;
+  static constexpr std::size_t kBatchRows = 512;
+  static constexpr std::size_t kBlock = std::size_t(256) << 10;
+
+  struct Row {
+    Target target;
+    const char* at;  // the id, then the stored bytes
+    std::size_t idSize, size;
+  };
+  struct Batch {
+    std::unique_ptr<char[]> block;  // left uninitialised: every byte is written before use
+    std::size_t capacity = 0, used = 0;
+    std::vector<Row> rows;
+    std::vector<StoredDocumentPtr> docs;
+  };
+
+  Batch* fresh(std::size_t atLeast) {
+    auto b = std::make_unique<Batch>();
+    b->rows.reserve(kBatchRows);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (atLeast <= kBlock && !spare_.empty()) {
+        b->block = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    b->capacity = std::max(kBlock, atLeast);
+    if (!b->block) b->block.reset(new char[b->capacity]);
+    batches_.push_back(std::move(b));
+    return batches_.back().get();
+  }
+
+  void submit() {
+    if (current_->rows.empty()) return;
+    bool start = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back(current_);
+      ++pending_;
+      waitingRows_ += current_->rows.size();
+      start = helpers_.empty() && waitingRows_ >= kParallelFrom;
+    }
+    if (start) {
+      const std::size_t n = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()));
+      for (std::size_t i = 0; i < n; ++i) helpers_.emplace_back([this] { help(); });
+    }
+    work_.notify_one();
+  }
+
+  void help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      Batch* b = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      run(*b);
+      lock.lock();
+    }
+  }
+
+  void run(Batch& b) {
+    std::exception_ptr failed;
+    if (!failed_.load(std::memory_order_relaxed)) {
+      try {
+        b.docs.resize(b.rows.size());
+        for (std::size_t k = 0; k < b.rows.size(); ++k) {
+          const Row& r = b.rows[k];
+          b.docs[k] = decode_(r.target, QString::fromUtf8(r.at, static_cast<qsizetype>(r.idSize)), r.at + r.idSize, r.size);
+        }
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (failed && !failure_) {
+        failure_ = failed;
+        failed_.store(true, std::memory_order_relaxed);
+      }
+      if (b.capacity == kBlock) spare_.push_back(std::move(b.block));
+      b.block.reset();
+      --pending_;
+    }
+    done_.notify_all();
+  }
+
+  Decode decode_;
+  std::vector<std::unique_ptr<Batch>> batches_;
+  Batch* current_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Batch*> queue_;
+  std::vector<std::unique_ptr<char[]>> spare_;
+  std::size_t pending_ = 0, waitingRows_ = 0;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::atomic<bool> failed_{false};
+  std::vector<std::thread> helpers_;
+};
 
 }  // namespace
 
-const char* SqliteBackend::RowBytes::keep(const char* bytes, std::size_t size) {
-  if (blocks_.empty() || size > capacity_ - used_) {
-    capacity_ = std::max(kBlock, size);
-    blocks_.emplace_back(new char[capacity_]);  // left uninitialised: every byte is written before use
-    used_ = 0;
-  }
-  char* at = blocks_.back().get() + used_;
-  if (size > 0) std::memcpy(at, bytes, size);
-  used_ += size;
-  return at;
-}
-
-std::vector<StoredDocumentPtr> SqliteBackend::decodeRows(const std::vector<LoadedRow>& rows) const {
-  std::vector<StoredDocumentPtr> docs(rows.size());
-  const std::size_t threads =
-      rows.size() < kParallelLoadFrom ? 1 : std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::exception_ptr> failures(threads);
-  auto work = [&](std::size_t part) {
-    const std::size_t begin = rows.size() * part / threads, end = rows.size() * (part + 1) / threads;
-    try {
-      for (std::size_t k = begin; k < end; ++k) {
-        const LoadedRow& r = rows[k];
-        docs[k] = decode(r.collection->path, r.id, r.bytes, r.size);
-      }
-    } catch (...) {
-      failures[part] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t part = 1; part < threads; ++part) helpers.emplace_back(work, part);
-  work(0);
-  for (auto& t : helpers) t.join();
-  for (const auto& f : failures)
-    if (f) std::rethrow_exception(f);
-  return docs;
-}
-
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
-  std::vector<LoadedRow> rows;
-  RowBytes bytes;
+  RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
+    return decode(col->path, std::move(id), bytes, size);
+  });
   try {
     loadCollectionStmt_->bind(1, c.collectionId).bind(2, c.path);
     while (loadCollectionStmt_->step()) {
-      QString id = loadCollectionStmt_->columnText(0);
-      if (c.docs.count(id)) continue;
-      std::size_t n = 0;
+      std::size_t idSize = 0, n = 0;
+      const char* id = loadCollectionStmt_->columnBlob(0, idSize);
+      if (c.docs.size() > 0 && c.docs.contains(QString::fromUtf8(id, static_cast<qsizetype>(idSize)))) continue;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
-      rows.push_back({&c, std::move(id), bytes.keep(b, n), n});
+      rows.add(&c, std::string_view(id, idSize), b, n);
     }
     loadCollectionStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -240,18 +412,21 @@ void SqliteBackend::ensureLoaded(Collection& c) {
     throw;
   }
   // A document that does not decode fails the load before anything of it is kept.
-  const std::vector<StoredDocumentPtr> docs = decodeRows(rows);
-  for (std::size_t k = 0; k < rows.size(); ++k) c.docs.emplace(std::move(rows[k].id), docs[k]);
+  rows.finish();
+  rows.forEach([](Collection* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
   c.complete = true;
 }
 
 void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
-  std::vector<LoadedRow> rows;
-  RowBytes bytes;
+  RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
+    return decode(col->path, std::move(id), bytes, size);
+  });
+  std::vector<std::pair<Collection*, std::size_t>> sizes;
   try {
     loadGroupStmt_->bind(1, collectionId);
-    // Rows arrive grouped by collection: look each collection up once.
+    // Rows arrive grouped by collection: look each collection up once, and count its rows so
+    // its table is sized once.
     Collection* c = nullptr;
     QByteArray parent;
     while (loadGroupStmt_->step()) {
@@ -260,13 +435,15 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
       if (!c || QByteArrayView(p, static_cast<qsizetype>(plen)) != parent) {
         parent = QByteArray(p, static_cast<qsizetype>(plen));
         c = &collectionFor(QString::fromUtf8(parent), collectionId);
+        sizes.push_back({c, 0});
       }
       if (c->complete) continue;
-      QString id = loadGroupStmt_->columnText(1);
-      if (c->docs.count(id)) continue;
-      std::size_t n = 0;
+      ++sizes.back().second;
+      std::size_t idSize = 0, n = 0;
+      const char* id = loadGroupStmt_->columnBlob(1, idSize);
+      if (c->docs.size() > 0 && c->docs.contains(QString::fromUtf8(id, static_cast<qsizetype>(idSize)))) continue;
       const char* b = loadGroupStmt_->columnBlob(2, n);
-      rows.push_back({c, std::move(id), bytes.keep(b, n), n});
+      rows.add(c, std::string_view(id, idSize), b, n);
     }
     loadGroupStmt_->reset();
   } catch (const sqlite::SqliteError& err) {
@@ -276,8 +453,9 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     loadGroupStmt_->reset();
     throw;
   }
-  const std::vector<StoredDocumentPtr> docs = decodeRows(rows);
-  for (std::size_t k = 0; k < rows.size(); ++k) rows[k].collection->docs.emplace(std::move(rows[k].id), docs[k]);
+  rows.finish();
+  for (const auto& [col, n] : sizes) col->docs.reserve(col->docs.size() + n);
+  rows.forEach([](Collection* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
   completeGroups_.insert(collectionId);
   for (Collection* col : groups_.value(collectionId)) col->complete = true;
 }
@@ -287,7 +465,7 @@ DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return D
 std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
-    for (const auto& entry : c.docs) candidates.push_back(&entry.second);
+    c.docs.forEach([&](const StoredDocumentPtr& doc) { candidates.push_back(&doc); });
   };
   if (query.collectionGroup) {
     ensureGroupLoaded(query.target);
@@ -332,7 +510,7 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
         // A set or delete needs nothing of the old contents: a document that no longer
         // decodes can still be replaced or removed, which is how it gets mended.
         if (e.code() != ErrorCode::DataLoss || (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete)) throw;
-        before = std::make_shared<const StoredDocument>(w.path.parent().toString(), w.path.last());
+        before = StoredDocument::missing(w.path.parent().toString(), w.path.last());
         existed = true;
       }
       it = index.insert(w.path.toString(), pending.size());
@@ -370,9 +548,9 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     const ResourcePath parent = p.path.parent();
     Collection& c = collectionFor(parent.toString(), parent.last());
     const std::uint64_t version = nextVersion_++;
-    StoredDocumentPtr doc = p.after ? std::make_shared<const StoredDocument>(c.path, p.path.last(), std::move(*p.after), version)
-                                    : std::make_shared<const StoredDocument>(c.path, p.path.last(), version);
-    c.docs.insert_or_assign(doc->id, doc);
+    StoredDocumentPtr doc = p.after ? StoredDocument::written(c.path, p.path.last(), std::move(*p.after), version)
+                                    : StoredDocument::missing(c.path, p.path.last(), version);
+    c.docs.put(doc);
     changes.push_back({p.path.toString(), parent.toString(), parent.last(), std::move(p.before)});
   }
   return changes;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <unordered_map>
 
 #include "platform/docstore/backend.h"
 #include "platform/sqlite/sqlite_db.h"
@@ -29,44 +28,47 @@ class SqliteBackend final : public Backend {
                                                    std::int64_t commitMicros) override;
 
  private:
-  struct IdHash {
-    std::size_t operator()(const QString& id) const noexcept { return qHash(id); }
+  // The documents of one collection by id, in one open-addressed array: the thousands of small
+  // per-customer collections cost one allocation each, and a load adds no node per document.
+  // Documents are never taken out (a deleted one stays as missing), so no slot is ever freed.
+  class DocTable {
+   public:
+    std::size_t size() const { return size_; }
+    // The document under `id`, or null.
+    const StoredDocumentPtr* find(const QString& id) const;
+    bool contains(const QString& id) const { return find(id) != nullptr; }
+    // Puts `doc` under its id, replacing what was there. Slots move when the table grows.
+    void put(StoredDocumentPtr doc);
+    // Room for `n` documents in all without growing.
+    void reserve(std::size_t n);
+    template <typename F>
+    void forEach(F&& f) const {
+      for (const Slot& s : slots_)
+        if (s.doc) f(s.doc);
+    }
+
+   private:
+    void resize(std::size_t slots);
+    struct Slot {
+      StoredDocumentPtr doc;
+      std::size_t hash = 0;
+    };
+    std::vector<Slot> slots_;  // a power of two long, at most three quarters used
+    std::size_t size_ = 0;
   };
   struct Collection {
     QString path;
     QString collectionId;
     bool complete = false;
-    // Every document read or written; ones known to be missing have exists == false. (A
-    // QHash starts at 48 slots, too many for the thousands of small per-customer collections.)
-    std::unordered_map<QString, StoredDocumentPtr, IdHash> docs;
+    // Every document read or written; ones known to be missing have exists == false.
+    DocTable docs;
   };
 
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
-  const StoredDocumentPtr& entryFor(const ResourcePath& path);
+  StoredDocumentPtr entryFor(const ResourcePath& path);
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
-  // The bytes of a load's rows, in blocks that never move: one growing buffer would copy
-  // everything read so far (and fault its pages in afresh) at every doubling.
-  class RowBytes {
-   public:
-    const char* keep(const char* bytes, std::size_t size);
-
-   private:
-    static constexpr std::size_t kBlock = std::size_t(4) << 20;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t used_ = 0, capacity_ = 0;
-  };
-  // A row read by a load, its fields kept in the load's RowBytes.
-  struct LoadedRow {
-    Collection* collection;
-    QString id;
-    const char* bytes;
-    std::size_t size;
-  };
-  // The documents of `rows`, decoded on a few threads when there are many; the first
-  // failure is rethrown.
-  std::vector<StoredDocumentPtr> decodeRows(const std::vector<LoadedRow>& rows) const;
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   QString file_;

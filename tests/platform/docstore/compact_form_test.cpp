@@ -97,6 +97,48 @@ TEST(CompactFormTest, AFieldNameIsOneTextOnEveryThread) {
   EXPECT_EQ(here.constData(), there.constData());
 }
 
+TEST(CompactFormTest, AShortTextIsOneCopyOnEveryThread) {
+  // Records mapped on several threads share each short text without a reference count to
+  // bounce between them; changing a copy leaves the shared one as it was.
+  const QString longText = QStringLiteral("bir açıklama ki paylaşılmayacak kadar uzun");
+  const QByteArray stored = encodeDocument(MapValue{{"unit", "şişe"}, {"note", longText}});
+  const QByteArray form = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+  QString here = CompactMap(form).find("unit").toString();
+  QString there;
+  std::thread([&] { there = CompactMap(form).find("unit").toString(); }).join();
+  EXPECT_EQ(here, QStringLiteral("şişe"));
+  EXPECT_EQ(here.constData(), there.constData());
+  EXPECT_EQ(compactDecode(form).value("unit").toString().constData(), here.constData());
+  here += QStringLiteral("ler");
+  EXPECT_EQ(CompactMap(form).find("unit").toString(), QStringLiteral("şişe"));
+  EXPECT_EQ(CompactMap(form).find("unit").utf8(), "şişe");
+  EXPECT_EQ(CompactMap(form).find("note").toString(), longText);
+}
+
+TEST(CompactFormTest, TextsBeyondTheTextTableStayInline) {
+  // Every document below has a short text of its own: the table of texts fills, and the
+  // texts after that are kept in the documents. Both kinds read back alike, whichever way the
+  // document came.
+  std::vector<QByteArray> forms;
+  constexpr int kTexts = 270'000;
+  for (int i = 0; i < kTexts; ++i) forms.push_back(compactEncode(MapValue{{"t", "m" + QString::number(i)}}));
+  for (int i : {0, 1, 250'000, kTexts - 1}) {
+    SCOPED_TRACE(i);
+    const QString text = "m" + QString::number(i);
+    const QByteArray stored = encodeDocument(MapValue{{"t", text}});
+    EXPECT_EQ(compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size())), forms[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(compactDecode(forms[static_cast<std::size_t>(i)]).value("t").toString(), text);
+    const CompactValue v = CompactMap(forms[static_cast<std::size_t>(i)]).find("t");
+    EXPECT_EQ(v.type(), Value::Type::String);
+    EXPECT_EQ(v.toString(), text);
+    EXPECT_EQ(v.utf8(), text.toStdString());
+    Value out;
+    ASSERT_TRUE(compactField(forms[static_cast<std::size_t>(i)], "t", out));
+    EXPECT_EQ(out.toString(), text);
+  }
+  EXPECT_GT(forms[kTexts - 1].size(), forms[0].size()) << "the last ones keep their text inline";
+}
+
 TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
   // Every map below has names of its own: the table of shapes fills, and the maps after that
   // carry their names inline. Both kinds read back alike.
@@ -158,6 +200,28 @@ TEST_F(EmbeddedStoreTest, ALargeLoadReadsEveryDocumentAndFailsWholeOnACorruptOne
   EXPECT_EQ(errorCode([&] { (void)db->collectionGroup("entries").get(); }), "data-loss") << "nothing half loaded";
   EXPECT_EQ(db->collection("shops/s3/entries").get().size(), std::size_t{kEach});
   EXPECT_EQ(db->collection("flat").get().size(), 5000u);
+}
+
+TEST_F(EmbeddedStoreTest, ALargeLoadKeepsWhatWasReadOrWrittenBeforeIt) {
+  // The documents already in the cache stay as they are; the load files only the others.
+  WriteBatch batch = db->batch();
+  for (int c = 0; c < 10; ++c)
+    for (int i = 0; i < 600; ++i)
+      batch.set(db->doc("shops/s" + QString::number(c) + "/entries/e" + QString::number(i)), MapValue{{"i", i}, {"unit", "adet"}});
+  batch.commit();
+  reopen();
+  const DocumentSnapshot read = db->doc("shops/s1/entries/e5").get();
+  db->doc("shops/s2/entries/e7").set(MapValue{{"i", -7}, {"unit", "kutu"}});
+  const DocumentSnapshot written = db->doc("shops/s2/entries/e7").get();
+  const QuerySnapshot all = db->collectionGroup("entries").orderBy("i").get();
+  ASSERT_EQ(all.size(), 6000u);
+  EXPECT_EQ(all[0].stored(), written.stored());
+  EXPECT_EQ(all[0].getString("unit"), "kutu");
+  std::size_t same = 0;
+  for (const DocumentSnapshot& d : all) same += d.stored() == read.stored();
+  EXPECT_EQ(same, 1u);
+  EXPECT_EQ(all[5999].fields().find("unit").toString(), "adet");
+  EXPECT_EQ(db->collection("shops/s2/entries").get().size(), 600u);
 }
 
 TEST_P(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
