@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QLabel>
 #include <QVariant>
@@ -8,6 +9,7 @@
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "features/products/application/product_providers.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -69,6 +71,26 @@ class ThemeSwitchTest : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == route && app->router().currentPage(); }));
   }
 
+  // The first product's status circle as the list draws it: in the wide table or, in a narrow
+  // window, in the tiles. Null when the list never shows it.
+  QImage productIcon(bool wide) {
+    app->window().resize(wide ? 1280 : 800, 800);
+    QAbstractItemView* view = nullptr;
+    QRect cell;
+    const bool ready = waitUntil([&] {
+      view = nullptr;
+      for (auto* v : app->window().findChildren<QAbstractItemView*>(wide ? "productTable" : "productTiles"))
+        if (shown(v)) view = v;
+      if (!view || view->model()->rowCount() == 0) return false;
+      cell = view->visualRect(view->model()->index(0, wide ? 1 : 0));
+      return !cell.isEmpty() && view->viewport()->rect().contains(cell);
+    });
+    if (!ready) return {};
+    const QRect icon = wide ? QRect(cell.left() + 6, cell.center().y() - 16, 32, 32)
+                            : QRect(cell.left() + 14, cell.top() + 18, 40, 40);
+    return view->viewport()->grab(icon).toImage();
+  }
+
   TempDir dir;
   std::unique_ptr<Application> app;
 };
@@ -105,6 +127,36 @@ TEST_P(ThemeSwitchTest, ALiveSwitchLooksLikeAFreshStart) {
     const QStringList live = settledSignature(&app->window());
     EXPECT_TRUE(live == fresh[route]) << difference(fresh[route], live).toStdString();
   }
+}
+
+// A product's status circle, in the table and in the tiles, is drawn after a live switch as when
+// started in that theme, not in the primary colour of the theme the rows were loaded in.
+TEST_P(ThemeSwitchTest, ProductIconsTakeTheNewThemesColour) {
+  const bool toDark = GetParam();
+  start(toDark);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  app->providers().get<ProductProviders>().productRepositoryProvider().addProduct(
+      {.name = "Çay 1 kg", .price = 120, .stock = 10});
+  goTo("/products");
+  const QImage freshTable = productIcon(true);
+  const QImage freshTile = productIcon(false);
+  ASSERT_FALSE(freshTable.isNull());
+  ASSERT_FALSE(freshTile.isNull());
+  app.reset();
+
+  start(!toDark);
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  goTo("/products");
+  ASSERT_FALSE(productIcon(false).isNull());
+  const QImage oldTable = productIcon(true);
+  ASSERT_FALSE(oldTable.isNull());
+  ASSERT_FALSE(oldTable == freshTable) << "the two themes draw the circle alike; the check would prove nothing";
+  // The switch comes with the table shown; the tiles change while hidden.
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  EXPECT_TRUE(waitUntil([&] { return productIcon(true) == freshTable; }));
+  EXPECT_TRUE(waitUntil([&] { return productIcon(false) == freshTile; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ThemeSwitchTest, ::testing::Values(true, false),

@@ -83,6 +83,10 @@ std::pair<QString, QColor> badge(const Product& p) {
   return {QStringLiteral("Azaldı"), kOrange};
 }
 
+// The primary colour of the theme `view` shows now; read on every ask so a theme switch repaints
+// the status circles in the new colour.
+QColor primaryOf(const QWidget* view) { return QColor::fromRgba(kit::colorsOf(view).scheme->primary); }
+
 QString orDash(const std::optional<QString>& text) {
   return text && !text->isEmpty() ? *text : QStringLiteral("—");
 }
@@ -102,15 +106,15 @@ class ProductTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Category, Barcode, Stock, Unit, Price, Status, Actions, ColumnCount };
 
-  explicit ProductTableModel(QObject* parent)
+  explicit ProductTableModel(QWidget* view)
       : TickedPageModel({"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""}, ColumnCount,
-                        parent) {}
+                        view),
+        view_(view) {}
 
-  void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection, const QColor& primary) {
+  void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection) {
     beginResetModel();
     setPage(first, count, selection);
     rows_ = rows;
-    primary_ = primary;
     endResetModel();
   }
   const Product* at(int row) const {
@@ -127,7 +131,7 @@ class ProductTableModel : public TickedPageModel {
     const Product* p = at(index.row());
     if (!p) return {};
     if (role == IdRole) return p->id;
-    if (role == Qt::BackgroundRole && isTicked(p->id)) return kit::withAlpha(primary_, 0.04);
+    if (role == Qt::BackgroundRole && isTicked(p->id)) return kit::withAlpha(primaryOf(view_), 0.04);
     switch (index.column()) {
       case Check:
         if (role == Qt::CheckStateRole) return checkState(p->id);
@@ -136,7 +140,7 @@ class ProductTableModel : public TickedPageModel {
         if (role == Qt::DisplayRole) return p->name;
         if (role == CodeRole) return p->productCode.value_or(QString());
         if (role == ServiceRole) return p->isService;
-        if (role == TintRole) return statusTint(*p, primary_);
+        if (role == TintRole) return statusTint(*p, primaryOf(view_));
         return {};
       case Category: return role == Qt::DisplayRole ? QVariant(orDash(p->category)) : QVariant();
       case Barcode: return role == Qt::DisplayRole ? QVariant(orDash(p->barcode)) : QVariant();
@@ -165,21 +169,20 @@ class ProductTableModel : public TickedPageModel {
   }
 
  private:
+  const QWidget* view_;
   ProductRows rows_;
-  QColor primary_;
 };
 
 // The rows of the shown page as tiles.
 class ProductTileModel : public QAbstractListModel {
  public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit ProductTileModel(QWidget* view) : QAbstractListModel(view), view_(view) {}
 
-  void setRows(const ProductRows& rows, int first, int count, const QColor& primary) {
+  void setRows(const ProductRows& rows, int first, int count) {
     beginResetModel();
     rows_ = rows;
     first_ = first;
     count_ = count;
-    primary_ = primary;
     endResetModel();
   }
   const Product* at(int row) const { return row >= 0 && row < count_ ? rows_[first_ + row] : nullptr; }
@@ -193,7 +196,7 @@ class ProductTileModel : public QAbstractListModel {
       case IdRole: return p->id;
       case ServiceRole: return p->isService;
       case LowRole: return low;
-      case TintRole: return p->isService ? kPurple : low ? kOrange : primary_;
+      case TintRole: return p->isService ? kPurple : low ? kOrange : primaryOf(view_);
       case PriceRole: return Formatters::currency(p->price);
       case SubtitleRole: {
         if (p->isService) return p->category && !p->category->isEmpty() ? *p->category : QStringLiteral("Hizmet");
@@ -206,10 +209,10 @@ class ProductTileModel : public QAbstractListModel {
   }
 
  private:
+  const QWidget* view_;
   ProductRows rows_;
   int first_ = 0;
   int count_ = 0;
-  QColor primary_;
 };
 
 namespace {
@@ -776,15 +779,14 @@ void ProductListScreen::refreshRows() {
     std::erase_if(rows_.rows, [this](const Product* p) { return hidden_.contains(p->id); });
   sortProducts(rows_, filter_.sortOption, stats);
   const CustomerPage p = page();
-  const QColor primary = QColor::fromRgba(kit::colorsOf(this).scheme->primary);
   if (wide_) {
-    tableModel_->setRows(rows_, p.first, p.count, paging_.selection(), primary);
-    tileModel_->setRows({}, 0, 0, primary);
+    tableModel_->setRows(rows_, p.first, p.count, paging_.selection());
+    tileModel_->setRows({}, 0, 0);
     static_cast<CheckHeader*>(table_->horizontalHeader())->checked = tableModel_->allSelected();
     table_->horizontalHeader()->viewport()->update();
   } else {
-    tileModel_->setRows(rows_, p.first, p.count, primary);
-    tableModel_->setRows({}, 0, 0, {}, primary);
+    tileModel_->setRows(rows_, p.first, p.count);
+    tableModel_->setRows({}, 0, 0, {});
   }
   const bool any = !rows_.isEmpty();
   if (!any) {
