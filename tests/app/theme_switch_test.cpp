@@ -91,6 +91,13 @@ class ThemeSwitchTest : public ::testing::TestWithParam<bool> {
     return view->viewport()->grab(icon).toImage();
   }
 
+  // The box the product list shows when it has no rows (kept while rows are shown).
+  QImage emptyProductsIcon() {
+    for (auto* label : app->window().findChildren<QLabel*>("productEmptyIcon"))
+      if (label->window()->isVisible()) return label->pixmap().toImage();
+    return {};
+  }
+
   TempDir dir;
   std::unique_ptr<Application> app;
 };
@@ -139,6 +146,7 @@ TEST_P(ThemeSwitchTest, ProductIconsTakeTheNewThemesColour) {
   app->providers().get<ProductProviders>().productRepositoryProvider().addProduct(
       {.name = "Çay 1 kg", .price = 120, .stock = 10});
   goTo("/products");
+  const QImage freshEmpty = emptyProductsIcon();
   const QImage freshTable = productIcon(true);
   const QImage freshTile = productIcon(false);
   ASSERT_FALSE(freshTable.isNull());
@@ -153,10 +161,12 @@ TEST_P(ThemeSwitchTest, ProductIconsTakeTheNewThemesColour) {
   const QImage oldTable = productIcon(true);
   ASSERT_FALSE(oldTable.isNull());
   ASSERT_FALSE(oldTable == freshTable) << "the two themes draw the circle alike; the check would prove nothing";
+  ASSERT_FALSE(emptyProductsIcon() == freshEmpty);
   // The switch comes with the table shown; the tiles change while hidden.
   app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   EXPECT_TRUE(waitUntil([&] { return productIcon(true) == freshTable; }));
   EXPECT_TRUE(waitUntil([&] { return productIcon(false) == freshTile; }));
+  EXPECT_TRUE(waitUntil([&] { return emptyProductsIcon() == freshEmpty; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ThemeSwitchTest, ::testing::Values(true, false),

@@ -610,10 +610,11 @@ void ProductListScreen::build() {
   empty_ = new QWidget(lists_);
   auto* ev = new QVBoxLayout(empty_);
   ev->addStretch(1);
-  auto* box = new QLabel(empty_);
-  box->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
-  box->setAlignment(Qt::AlignCenter);
-  ev->addWidget(box);
+  emptyIcon_ = new QLabel(empty_);
+  emptyIcon_->setObjectName(QStringLiteral("productEmptyIcon"));
+  emptyIcon_->setAlignment(Qt::AlignCenter);
+  paintEmptyIcon();
+  ev->addWidget(emptyIcon_);
   emptyTitle_ = kit::plainLabel(QString(), empty_, 16, QFont::DemiBold);
   emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
   emptyText_ = kit::plainLabel(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
@@ -807,6 +808,16 @@ void ProductListScreen::refreshRows() {
   for (const ProductFilterChip& chip : filter_.activeChips())
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
   chips_->setChips(chips);
+}
+
+// The empty state's box is a pixmap in the muted text colour: drawn again when the theme changes.
+void ProductListScreen::paintEmptyIcon() {
+  emptyIcon_->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
+}
+
+void ProductListScreen::changeEvent(QEvent* event) {
+  PagedListScreen::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && emptyIcon_) paintEmptyIcon();
 }
 
 void ProductListScreen::refreshLayout() {
