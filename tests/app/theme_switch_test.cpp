@@ -4,12 +4,16 @@
 #include <QAbstractItemView>
 #include <QFrame>
 #include <QLabel>
+#include <QTableView>
 #include <QVariant>
 #include <map>
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_list_screen.h"
 #include "features/products/application/product_providers.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -167,6 +171,44 @@ TEST_P(ThemeSwitchTest, ProductIconsTakeTheNewThemesColour) {
   EXPECT_TRUE(waitUntil([&] { return productIcon(true) == freshTable; }));
   EXPECT_TRUE(waitUntil([&] { return productIcon(false) == freshTile; }));
   EXPECT_TRUE(waitUntil([&] { return emptyProductsIcon() == freshEmpty; }));
+}
+
+// A ticked customer's row tint is drawn after a live switch as when started in that theme.
+TEST_P(ThemeSwitchTest, TickedCustomerRowTakesTheNewThemesTint) {
+  const bool toDark = GetParam();
+  QString id;
+  // The row's "Grup" cell, ticked, as the table draws it; null when it is never shown.
+  const auto tickedCell = [&] {
+    QTableView* table = nullptr;
+    if (!waitUntil([&] {
+          table = app->window().findChild<QTableView*>("customerTable");
+          return table && shown(table) && table->model()->rowCount() == 1;
+        }))
+      return QImage();
+    auto* screen = findIn<CustomerListScreen>(app->router().currentPage());
+    if (!screen) return QImage();
+    if (screen->selection().isEmpty()) screen->toggleSelected(id);
+    drainEvents();
+    return table->viewport()->grab(table->visualRect(table->model()->index(0, 2))).toImage();
+  };
+  start(toDark);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  id = app->providers().get<CustomerProviders>().customerRepositoryProvider().addCustomer({.name = "Mehmet Demir"});
+  goTo("/customers");
+  const QImage fresh = tickedCell();
+  ASSERT_FALSE(fresh.isNull());
+  app.reset();
+
+  start(!toDark);
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  goTo("/customers");
+  const QImage old = tickedCell();
+  ASSERT_FALSE(old.isNull());
+  ASSERT_FALSE(old == fresh);
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  EXPECT_TRUE(waitUntil([&] { return tickedCell() == fresh; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ThemeSwitchTest, ::testing::Values(true, false),
