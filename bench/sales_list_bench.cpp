@@ -126,7 +126,7 @@ void BM_OpenToFirstPaintedPage(benchmark::State& state) {
   QTableView table;
   auto* model = new SaleRowsModel(&table);
   table.setModel(model);
-  table.setItemDelegate(new SaleCellDelegate(&table, {}));
+  table.setItemDelegate(new SaleRowDelegate(&table, {}, SaleRowDelegate::Shape::cell));
   table.verticalHeader()->setDefaultSectionSize(56);
   table.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table.resize(1280, 800);
@@ -149,7 +149,7 @@ void BM_OpenToFirstPaintedTiles(benchmark::State& state) {
   list.setUniformItemSizes(true);
   auto* model = new SaleRowsModel(&list);
   list.setModel(model);
-  list.setItemDelegate(new SaleTileDelegate(&list, {}));
+  list.setItemDelegate(new SaleRowDelegate(&list, {}, SaleRowDelegate::Shape::tile));
   list.resize(420, 860);
   list.show();
   QCoreApplication::processEvents();
