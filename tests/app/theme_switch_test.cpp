@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFrame>
 #include <QLabel>
+#include <QTableView>
 #include <QVariant>
 #include <map>
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_list_screen.h"
+#include "features/products/application/product_providers.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -69,6 +75,33 @@ class ThemeSwitchTest : public ::testing::TestWithParam<bool> {
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == route && app->router().currentPage(); }));
   }
 
+  // The first product's status circle as the list draws it: in the wide table or, in a narrow
+  // window, in the tiles. Null when the list never shows it.
+  QImage productIcon(bool wide) {
+    app->window().resize(wide ? 1280 : 800, 800);
+    QAbstractItemView* view = nullptr;
+    QRect cell;
+    const bool ready = waitUntil([&] {
+      view = nullptr;
+      for (auto* v : app->window().findChildren<QAbstractItemView*>(wide ? "productTable" : "productTiles"))
+        if (shown(v)) view = v;
+      if (!view || view->model()->rowCount() == 0) return false;
+      cell = view->visualRect(view->model()->index(0, wide ? 1 : 0));
+      return !cell.isEmpty() && view->viewport()->rect().contains(cell);
+    });
+    if (!ready) return {};
+    const QRect icon = wide ? QRect(cell.left() + 6, cell.center().y() - 16, 32, 32)
+                            : QRect(cell.left() + 14, cell.top() + 18, 40, 40);
+    return view->viewport()->grab(icon).toImage();
+  }
+
+  // The box the product list shows when it has no rows (kept while rows are shown).
+  QImage emptyProductsIcon() {
+    for (auto* label : app->window().findChildren<QLabel*>("productEmptyIcon"))
+      if (label->window()->isVisible()) return label->pixmap().toImage();
+    return {};
+  }
+
   TempDir dir;
   std::unique_ptr<Application> app;
 };
@@ -105,6 +138,77 @@ TEST_P(ThemeSwitchTest, ALiveSwitchLooksLikeAFreshStart) {
     const QStringList live = settledSignature(&app->window());
     EXPECT_TRUE(live == fresh[route]) << difference(fresh[route], live).toStdString();
   }
+}
+
+// A product's status circle, in the table and in the tiles, is drawn after a live switch as when
+// started in that theme, not in the primary colour of the theme the rows were loaded in.
+TEST_P(ThemeSwitchTest, ProductIconsTakeTheNewThemesColour) {
+  const bool toDark = GetParam();
+  start(toDark);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  app->providers().get<ProductProviders>().productRepositoryProvider().addProduct(
+      {.name = "Çay 1 kg", .price = 120, .stock = 10});
+  goTo("/products");
+  const QImage freshEmpty = emptyProductsIcon();
+  const QImage freshTable = productIcon(true);
+  const QImage freshTile = productIcon(false);
+  ASSERT_FALSE(freshTable.isNull());
+  ASSERT_FALSE(freshTile.isNull());
+  app.reset();
+
+  start(!toDark);
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  goTo("/products");
+  ASSERT_FALSE(productIcon(false).isNull());
+  const QImage oldTable = productIcon(true);
+  ASSERT_FALSE(oldTable.isNull());
+  ASSERT_FALSE(oldTable == freshTable) << "the two themes draw the circle alike; the check would prove nothing";
+  ASSERT_FALSE(emptyProductsIcon() == freshEmpty);
+  // The switch comes with the table shown; the tiles change while hidden.
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  EXPECT_TRUE(waitUntil([&] { return productIcon(true) == freshTable; }));
+  EXPECT_TRUE(waitUntil([&] { return productIcon(false) == freshTile; }));
+  EXPECT_TRUE(waitUntil([&] { return emptyProductsIcon() == freshEmpty; }));
+}
+
+// A ticked customer's row tint is drawn after a live switch as when started in that theme.
+TEST_P(ThemeSwitchTest, TickedCustomerRowTakesTheNewThemesTint) {
+  const bool toDark = GetParam();
+  QString id;
+  // The row's "Grup" cell, ticked, as the table draws it; null when it is never shown.
+  const auto tickedCell = [&] {
+    QTableView* table = nullptr;
+    if (!waitUntil([&] {
+          table = app->window().findChild<QTableView*>("customerTable");
+          return table && shown(table) && table->model()->rowCount() == 1;
+        }))
+      return QImage();
+    auto* screen = findIn<CustomerListScreen>(app->router().currentPage());
+    if (!screen) return QImage();
+    if (screen->selection().isEmpty()) screen->toggleSelected(id);
+    drainEvents();
+    return table->viewport()->grab(table->visualRect(table->model()->index(0, 2))).toImage();
+  };
+  start(toDark);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  id = app->providers().get<CustomerProviders>().customerRepositoryProvider().addCustomer({.name = "Mehmet Demir"});
+  goTo("/customers");
+  const QImage fresh = tickedCell();
+  ASSERT_FALSE(fresh.isNull());
+  app.reset();
+
+  start(!toDark);
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  goTo("/customers");
+  const QImage old = tickedCell();
+  ASSERT_FALSE(old.isNull());
+  ASSERT_FALSE(old == fresh);
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  EXPECT_TRUE(waitUntil([&] { return tickedCell() == fresh; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ThemeSwitchTest, ::testing::Values(true, false),

@@ -71,16 +71,16 @@ class CustomerTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Group, Phone, Balance, LastEntry, Status, Menu, ColumnCount };
 
-  explicit CustomerTableModel(QObject* parent)
+  explicit CustomerTableModel(QWidget* view)
       : TickedPageModel({"", "Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"}, ColumnCount,
-                        parent) {}
+                        view),
+        view_(view) {}
 
   void setRows(CustomerRows rows, int first, int count, const CustomerDateMap& last, const QSet<QString>& selection,
-               bool masked, const QString& focused = {}, const QColor& tint = {}) {
+               bool masked, const QString& focused = {}) {
     beginResetModel();
     setPage(first, count, selection);
     focused_ = focused;
-    tint_ = tint;
     rows_ = std::move(rows);
     last_ = last;
     masked_ = masked;
@@ -95,11 +95,12 @@ class CustomerTableModel : public TickedPageModel {
     const Customer* c = at(index.row());
     if (!c) return {};
     if (role == IdRole) return c->id;
-    if (role == Qt::BackgroundRole && tint_.isValid()) {
-      // The focused row over a selected one: 8 % and 4 % of the primary colour.
-      if (c->id == focused_) return kit::withAlpha(tint_, 0.08);
-      if (isTicked(c->id)) return kit::withAlpha(tint_, 0.04);
-      return {};
+    if (role == Qt::BackgroundRole) {
+      // The focused row over a selected one: 8 % and 4 % of the primary colour, read from the
+      // view on every ask so a theme switch repaints them in the new one.
+      const bool focused = c->id == focused_;
+      if (!focused && !isTicked(c->id)) return {};
+      return kit::withAlpha(QColor::fromRgba(kit::colorsOf(view_).scheme->primary), focused ? 0.08 : 0.04);
     }
     switch (index.column()) {
       case Check:
@@ -147,7 +148,7 @@ class CustomerTableModel : public TickedPageModel {
   CustomerDateMap last_;
   bool masked_ = false;
   QString focused_;
-  QColor tint_;
+  const QWidget* view_;
 };
 
 namespace {
@@ -528,8 +529,7 @@ void CustomerListScreen::refreshRows() {
   const bool masked = masked_->get();
   const CustomerPage p = page();
   if (wide_) {
-    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), paging_.selection(), masked, focused_.value_or(QString()),
-                         QColor::fromRgba(kit::colorsOf(table_).scheme->primary));
+    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), paging_.selection(), masked, focused_.value_or(QString()));
     cardModel_->setRows({}, masked);
   } else {
     cardModel_->setRows(filtered_, masked);

@@ -83,6 +83,10 @@ std::pair<QString, QColor> badge(const Product& p) {
   return {QStringLiteral("Azaldı"), kOrange};
 }
 
+// The primary colour of the theme `view` shows now; read on every ask so a theme switch repaints
+// the status circles in the new colour.
+QColor primaryOf(const QWidget* view) { return QColor::fromRgba(kit::colorsOf(view).scheme->primary); }
+
 QString orDash(const std::optional<QString>& text) {
   return text && !text->isEmpty() ? *text : QStringLiteral("—");
 }
@@ -102,15 +106,15 @@ class ProductTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Category, Barcode, Stock, Unit, Price, Status, Actions, ColumnCount };
 
-  explicit ProductTableModel(QObject* parent)
+  explicit ProductTableModel(QWidget* view)
       : TickedPageModel({"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""}, ColumnCount,
-                        parent) {}
+                        view),
+        view_(view) {}
 
-  void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection, const QColor& primary) {
+  void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection) {
     beginResetModel();
     setPage(first, count, selection);
     rows_ = rows;
-    primary_ = primary;
     endResetModel();
   }
   const Product* at(int row) const {
@@ -127,7 +131,7 @@ class ProductTableModel : public TickedPageModel {
     const Product* p = at(index.row());
     if (!p) return {};
     if (role == IdRole) return p->id;
-    if (role == Qt::BackgroundRole && isTicked(p->id)) return kit::withAlpha(primary_, 0.04);
+    if (role == Qt::BackgroundRole && isTicked(p->id)) return kit::withAlpha(primaryOf(view_), 0.04);
     switch (index.column()) {
       case Check:
         if (role == Qt::CheckStateRole) return checkState(p->id);
@@ -136,7 +140,7 @@ class ProductTableModel : public TickedPageModel {
         if (role == Qt::DisplayRole) return p->name;
         if (role == CodeRole) return p->productCode.value_or(QString());
         if (role == ServiceRole) return p->isService;
-        if (role == TintRole) return statusTint(*p, primary_);
+        if (role == TintRole) return statusTint(*p, primaryOf(view_));
         return {};
       case Category: return role == Qt::DisplayRole ? QVariant(orDash(p->category)) : QVariant();
       case Barcode: return role == Qt::DisplayRole ? QVariant(orDash(p->barcode)) : QVariant();
@@ -165,21 +169,20 @@ class ProductTableModel : public TickedPageModel {
   }
 
  private:
+  const QWidget* view_;
   ProductRows rows_;
-  QColor primary_;
 };
 
 // The rows of the shown page as tiles.
 class ProductTileModel : public QAbstractListModel {
  public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit ProductTileModel(QWidget* view) : QAbstractListModel(view), view_(view) {}
 
-  void setRows(const ProductRows& rows, int first, int count, const QColor& primary) {
+  void setRows(const ProductRows& rows, int first, int count) {
     beginResetModel();
     rows_ = rows;
     first_ = first;
     count_ = count;
-    primary_ = primary;
     endResetModel();
   }
   const Product* at(int row) const { return row >= 0 && row < count_ ? rows_[first_ + row] : nullptr; }
@@ -193,7 +196,7 @@ class ProductTileModel : public QAbstractListModel {
       case IdRole: return p->id;
       case ServiceRole: return p->isService;
       case LowRole: return low;
-      case TintRole: return p->isService ? kPurple : low ? kOrange : primary_;
+      case TintRole: return p->isService ? kPurple : low ? kOrange : primaryOf(view_);
       case PriceRole: return Formatters::currency(p->price);
       case SubtitleRole: {
         if (p->isService) return p->category && !p->category->isEmpty() ? *p->category : QStringLiteral("Hizmet");
@@ -206,10 +209,10 @@ class ProductTileModel : public QAbstractListModel {
   }
 
  private:
+  const QWidget* view_;
   ProductRows rows_;
   int first_ = 0;
   int count_ = 0;
-  QColor primary_;
 };
 
 namespace {
@@ -607,10 +610,11 @@ void ProductListScreen::build() {
   empty_ = new QWidget(lists_);
   auto* ev = new QVBoxLayout(empty_);
   ev->addStretch(1);
-  auto* box = new QLabel(empty_);
-  box->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
-  box->setAlignment(Qt::AlignCenter);
-  ev->addWidget(box);
+  emptyIcon_ = new QLabel(empty_);
+  emptyIcon_->setObjectName(QStringLiteral("productEmptyIcon"));
+  emptyIcon_->setAlignment(Qt::AlignCenter);
+  paintEmptyIcon();
+  ev->addWidget(emptyIcon_);
   emptyTitle_ = kit::plainLabel(QString(), empty_, 16, QFont::DemiBold);
   emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
   emptyText_ = kit::plainLabel(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
@@ -776,15 +780,14 @@ void ProductListScreen::refreshRows() {
     std::erase_if(rows_.rows, [this](const Product* p) { return hidden_.contains(p->id); });
   sortProducts(rows_, filter_.sortOption, stats);
   const CustomerPage p = page();
-  const QColor primary = QColor::fromRgba(kit::colorsOf(this).scheme->primary);
   if (wide_) {
-    tableModel_->setRows(rows_, p.first, p.count, paging_.selection(), primary);
-    tileModel_->setRows({}, 0, 0, primary);
+    tableModel_->setRows(rows_, p.first, p.count, paging_.selection());
+    tileModel_->setRows({}, 0, 0);
     static_cast<CheckHeader*>(table_->horizontalHeader())->checked = tableModel_->allSelected();
     table_->horizontalHeader()->viewport()->update();
   } else {
-    tileModel_->setRows(rows_, p.first, p.count, primary);
-    tableModel_->setRows({}, 0, 0, {}, primary);
+    tileModel_->setRows(rows_, p.first, p.count);
+    tableModel_->setRows({}, 0, 0, {});
   }
   const bool any = !rows_.isEmpty();
   if (!any) {
@@ -805,6 +808,16 @@ void ProductListScreen::refreshRows() {
   for (const ProductFilterChip& chip : filter_.activeChips())
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
   chips_->setChips(chips);
+}
+
+// The empty state's box is a pixmap in the muted text colour: drawn again when the theme changes.
+void ProductListScreen::paintEmptyIcon() {
+  emptyIcon_->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
+}
+
+void ProductListScreen::changeEvent(QEvent* event) {
+  PagedListScreen::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && emptyIcon_) paintEmptyIcon();
 }
 
 void ProductListScreen::refreshLayout() {

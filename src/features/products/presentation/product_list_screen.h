@@ -54,7 +54,9 @@ class ProductListScreen : public PagedListScreen {
   ProductSidePanel* sidePanel() const { return side_; }
 
  private:
+  void changeEvent(QEvent* event) override;
   void build();
+  void paintEmptyIcon();
   void scheduleRefresh(bool listChanged);
   void refresh();
   void refreshRows() override;
@@ -91,6 +93,7 @@ class ProductListScreen : public PagedListScreen {
   QWidget* divider_ = nullptr;
   QStackedWidget* lists_ = nullptr;
   QWidget* empty_ = nullptr;
+  QLabel* emptyIcon_ = nullptr;
   QLabel* emptyTitle_ = nullptr;
   QLabel* emptyText_ = nullptr;
   QTableView* table_ = nullptr;
