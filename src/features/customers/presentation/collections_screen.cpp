@@ -224,7 +224,7 @@ void CollectionsScreen::build() {
   search_field_->setMaximumWidth(240);
   search_field_->setMinimumHeight(40);
   search_field_->setPlaceholderText(kSearchHint);
-  search_field_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  search_field_->addAction(glyphIcon(Glyph::Search, QPalette::PlaceholderText), QLineEdit::LeadingPosition);
   search_field_->setClearButtonEnabled(true);
   QObject::connect(search_field_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
   th->addWidget(search_field_, 1);

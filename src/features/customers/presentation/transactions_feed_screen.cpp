@@ -342,7 +342,7 @@ void TransactionsFeedScreen::build() {
   search_->setObjectName(QStringLiteral("searchField"));
   search_->setMinimumHeight(40);
   search_->setPlaceholderText(kSearchHint);
-  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  search_->addAction(glyphIcon(Glyph::Search, QPalette::PlaceholderText), QLineEdit::LeadingPosition);
   search_->setClearButtonEnabled(true);
   QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
   sr->addWidget(search_, 1);
