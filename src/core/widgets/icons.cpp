@@ -312,9 +312,10 @@ class PathReader {
 
 class GlyphEngine : public QIconEngine {
  public:
-  GlyphEngine(Glyph glyph, QColor color) : glyph_(glyph), color_(color) {}
+  GlyphEngine(Glyph glyph, QColor color, QPalette::ColorRole role = QPalette::WindowText)
+      : glyph_(glyph), color_(color), role_(role) {}
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    QColor c = color_.isValid() ? color_ : QGuiApplication::palette().color(QPalette::WindowText);
+    QColor c = color_.isValid() ? color_ : QGuiApplication::palette().color(role_);
     if (mode == QIcon::Disabled) c.setAlphaF(0.38f);
     paintGlyph(*painter, glyph_, rect, c);
   }
@@ -325,11 +326,12 @@ class GlyphEngine : public QIconEngine {
     paint(&p, QRect(QPoint(0, 0), size), mode, state);
     return pm;
   }
-  QIconEngine* clone() const override { return new GlyphEngine(glyph_, color_); }
+  QIconEngine* clone() const override { return new GlyphEngine(glyph_, color_, role_); }
 
  private:
   Glyph glyph_;
   QColor color_;
+  QPalette::ColorRole role_;
 };
 
 }  // namespace
@@ -376,6 +378,8 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
 }
 
 QIcon glyphIcon(Glyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
+
+QIcon glyphIcon(Glyph glyph, QPalette::ColorRole role) { return QIcon(new GlyphEngine(glyph, QColor(), role)); }
 
 void paintTintedIcon(QPainter& painter, const QIcon& icon, const QRect& box, const QColor& color) {
   if (icon.isNull() || box.isEmpty()) return;

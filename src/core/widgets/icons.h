@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -99,6 +100,9 @@ const QPainterPath& glyphPath(Glyph glyph);
 void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);
 // The glyph as an icon in the palette's text colour (or `color` when valid), any size.
 QIcon glyphIcon(Glyph glyph, const QColor& color = QColor());
+// The glyph as an icon in the colour the application palette gives `role` each time it is
+// drawn, so it follows a theme switch (a search field's muted magnifier).
+QIcon glyphIcon(Glyph glyph, QPalette::ColorRole role);
 // Draws `path`, given in a 24 × 24 box, filling `box`: stroked in `color` with round caps and
 // joins `strokeWidth` units wide (none when 0), and filled in `color` when `fill`.
 void paintPath24(QPainter& painter, const QPainterPath& path, const QRectF& box, const QColor& color,

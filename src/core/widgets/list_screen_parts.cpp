@@ -70,7 +70,7 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldW
   parts.field->setObjectName(QStringLiteral("searchField"));
   if (fieldWidth > 0) parts.field->setFixedWidth(fieldWidth);
   parts.field->setPlaceholderText(hint);
-  parts.field->addAction(glyphIcon(Glyph::Search, kit::colorsOf(parent).neutralText), QLineEdit::LeadingPosition);
+  parts.field->addAction(glyphIcon(Glyph::Search, QPalette::PlaceholderText), QLineEdit::LeadingPosition);
   parts.field->setClearButtonEnabled(true);
   QObject::connect(parts.field, &QLineEdit::textChanged, parts.row, std::move(onQuery));
   parts.filter = new FilterButton(0, std::move(onFilter), parts.row);

@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/reflow_grid.h"
 #include "core/widgets/table_columns.h"
 #include "test_support.h"
@@ -206,6 +207,25 @@ TEST(FigureCard, KeepsItsNumberWholeThroughAThemeSwitch) {
   qApp->setStyleSheet(theme::AppTheme::dark().styleSheet);
   EXPECT_TRUE(waitUntil(whole)) << value->font().pixelSize();
   qApp->setStyleSheet(before);
+}
+
+// A search field's magnifier drawn in a palette role takes the colour of the theme in force when
+// it is drawn, not the one it was made in.
+TEST(GlyphIcon, InAPaletteRoleFollowsATheme) {
+  const QPalette before = QApplication::palette();
+  const QIcon icon = glyphIcon(Glyph::Search, QPalette::PlaceholderText);
+  const auto drawn = [&] {
+    const QImage image = icon.pixmap(48, 48).toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+    return QColor();
+  };
+  for (const theme::ThemeData& t : {theme::AppTheme::light(), theme::AppTheme::dark()}) {
+    QApplication::setPalette(t.palette);
+    EXPECT_EQ(drawn().rgb(), t.palette.color(QPalette::PlaceholderText).rgb());
+  }
+  QApplication::setPalette(before);
 }
 
 // Tiles take as many columns (four, two or one) as leave each its needed width.

@@ -77,7 +77,7 @@ CustomerSearchField::CustomerSearchField(const DashboardServices& services, bool
   column->setSpacing(6);
   input_ = new QLineEdit(this);
   input_->setPlaceholderText(QStringLiteral("Müşteri ara..."));
-  input_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
+  input_->addAction(glyphIcon(Glyph::Search, QPalette::PlaceholderText), QLineEdit::LeadingPosition);
   input_->setClearButtonEnabled(true);
   input_->setMinimumHeight(40);
   input_->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-radius: 10px; padding: 0 8px; background: %1; }")
