@@ -143,7 +143,7 @@ namespace {
 struct Scratch {
   std::vector<StoredDocumentPtr> hits;
   std::vector<SortKey> keys;
-  std::vector<std::pair<std::int64_t, std::uint32_t>> flat;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> flat, spare;
   std::vector<std::uint32_t> order;
 
   void reset() {
@@ -158,6 +158,7 @@ struct Scratch {
     if (hits.capacity() > kKeep) hits = {};
     if (keys.capacity() > kKeep / 4) keys = {};
     if (flat.capacity() > kKeep) flat = {};
+    if (spare.capacity() > kKeep) spare = {};
     if (order.capacity() > kKeep) order = {};
   }
 };
@@ -170,6 +171,52 @@ bool plainKey(const CompactValue& v, Value::Type& type, std::int64_t& key) {
     case Value::Type::Integer: key = v.toInteger(); return true;
     case Value::Type::Boolean: key = v.toBool(); return true;
     default: return false;
+  }
+}
+
+// Sorts (key, index) pairs by key, ascending or descending, and equal keys by `less`. Large
+// arrays go by radix, 16 bits at a time and skipping the digits all keys share (the times of
+// one business span a few years), which takes a fraction of a comparison sort.
+template <typename Less>
+void sortPlain(std::vector<std::pair<std::int64_t, std::uint32_t>>& flat,
+               std::vector<std::pair<std::int64_t, std::uint32_t>>& spare, const Less& less, bool descending) {
+  constexpr std::size_t kRadixFrom = 4096;
+  if (flat.size() < kRadixFrom) {
+    std::sort(flat.begin(), flat.end(), less);
+    return;
+  }
+  // Signed order as unsigned, reversed for a descending sort.
+  auto digits = [descending](std::int64_t k) {
+    const std::uint64_t u = static_cast<std::uint64_t>(k) ^ (std::uint64_t(1) << 63);
+    return descending ? ~u : u;
+  };
+  spare.resize(flat.size());
+  std::uint64_t all = 0;
+  const std::uint64_t first = digits(flat[0].first);
+  for (const auto& e : flat) {
+    const std::uint64_t d = digits(e.first);
+    all |= d ^ first;  // the bits where some key differs from the first
+  }
+  std::vector<std::size_t> counts(std::size_t(1) << 16);
+  for (unsigned shift = 0; shift < 64; shift += 16) {
+    if (((all >> shift) & 0xFFFF) == 0) continue;  // every key has this digit alike
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const auto& e : flat) ++counts[(digits(e.first) >> shift) & 0xFFFF];
+    std::size_t at = 0;
+    for (auto& c : counts) {
+      const std::size_t n = c;
+      c = at;
+      at += n;
+    }
+    for (const auto& e : flat) spare[counts[(digits(e.first) >> shift) & 0xFFFF]++] = e;
+    flat.swap(spare);
+  }
+  // Equal keys are rare; order each run of them as the comparison sort would.
+  for (std::size_t i = 0; i < flat.size();) {
+    std::size_t j = i + 1;
+    while (j < flat.size() && flat[j].first == flat[i].first) ++j;
+    if (j - i > 1) std::sort(flat.begin() + static_cast<std::ptrdiff_t>(i), flat.begin() + static_cast<std::ptrdiff_t>(j), less);
+    i = j;
   }
 }
 
@@ -296,7 +343,7 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
       const int c = compareDocumentPaths(*hits[a.second], *hits[b.second]);
       return lastDesc ? c > 0 : c < 0;
     };
-    std::sort(flat.begin(), flat.end(), byKey);
+    sortPlain(flat, scratch.spare, byKey, lastDesc);
     order.resize(flat.size());
     for (std::size_t i = 0; i < flat.size(); ++i) order[i] = flat[i].second;
   } else {

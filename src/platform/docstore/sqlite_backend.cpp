@@ -286,8 +286,9 @@ class RowDecoder {
  private:
   // Below this many rows waiting, a load decodes on the calling thread alone.
   static constexpr std::size_t kParallelFrom = 4096;
-  static constexpr std::size_t kBatchRows = 512;
-  static constexpr std::size_t kBlock = std::size_t(256) << 10;
+  static constexpr std::size_t kBatchRows = 2048;
+  static constexpr std::size_t kMostWaiting = 4;
+  static constexpr std::size_t kBlock = std::size_t(1) << 20;
 
   struct Row {
     Target target;
@@ -320,18 +321,25 @@ class RowDecoder {
   void submit() {
     if (current_->rows.empty()) return;
     bool start = false;
+    Batch* mine = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       queue_.push_back(current_);
       ++pending_;
       waitingRows_ += current_->rows.size();
       start = helpers_.empty() && waitingRows_ >= kParallelFrom;
+      // Helpers that fall behind (a busy machine) get a hand, so the wait at the end stays short.
+      if (!helpers_.empty() && queue_.size() > kMostWaiting) {
+        mine = queue_.front();
+        queue_.pop_front();
+      }
     }
     if (start) {
       const std::size_t n = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()));
       for (std::size_t i = 0; i < n; ++i) helpers_.emplace_back([this] { help(); });
     }
     work_.notify_one();
+    if (mine) run(*mine);
   }
 
   void help() {

@@ -224,6 +224,32 @@ TEST_F(EmbeddedStoreTest, ALargeLoadKeepsWhatWasReadOrWrittenBeforeIt) {
   EXPECT_EQ(db->collection("shops/s2/entries").get().size(), 600u);
 }
 
+TEST_F(EmbeddedStoreTest, ALargeOrderedQueryOrdersNegativeKeysAndTiesAsASmallOneDoes) {
+  // Past a few thousand matches a plain key sorts another way; the order must not change.
+  WriteBatch batch = db->batch();
+  std::vector<std::pair<std::int64_t, QString>> expected;
+  for (int i = 0; i < 6000; ++i) {
+    const std::int64_t k = (i * 7919 % 1500) - 700 + (i % 3 == 0 ? std::int64_t(1) << 40 : 0);
+    const QString id = QStringLiteral("d%1").arg(i, 5, 10, QLatin1Char('0'));
+    batch.set(db->doc("big/" + id), MapValue{{"k", k}, {"t", Timestamp{k}}});
+    expected.emplace_back(k, id);
+  }
+  batch.commit();
+  reopen();
+  std::sort(expected.begin(), expected.end());
+  for (const char* field : {"k", "t"}) {
+    SCOPED_TRACE(field);
+    const QuerySnapshot up = db->collection("big").orderBy(field).get();
+    const QuerySnapshot down = db->collection("big").orderBy(field, /*descending=*/true).get();
+    ASSERT_EQ(up.size(), expected.size());
+    ASSERT_EQ(down.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(up[i].id(), expected[i].second) << i;
+      ASSERT_EQ(down[i].id(), expected[expected.size() - 1 - i].second) << i;
+    }
+  }
+}
+
 TEST_P(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
   for (int i = 0; i < 200; ++i)
     db->doc("c/" + QString::number(i)).set(MapValue{{"i", i}, {"items", ArrayValue{MapValue{{"q", i}}}}});
