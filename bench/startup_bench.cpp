@@ -358,10 +358,31 @@ void BM_SignInToDashboard(benchmark::State& state) {
     run.app->context().authRepository().signInWithEmail(kOwner, kPassword);
     if (onServer()) record("sign-in: the server's password check", 0, "ms", static_cast<double>(check.nsecsElapsed()) / 1e6);
     clock.restart();
-    if (!waitUntil([&] { return run.dashboardReady(); })) state.SkipWithError("no dashboard");
+    // On the server, when each list the figures read arrives (where the time goes).
+    double dashboardAt = -1, customersAt = -1, entriesAt = -1, salesAt = -1;
+    auto stamp = [&](double& at, bool arrived) {
+      if (at < 0 && arrived) at = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    };
+    const bool ready = waitUntil([&] {
+      if (onServer() && findIn<DashboardScreen>(run.app->router().currentPage())) {
+        stamp(dashboardAt, true);
+        auto& customers = run.app->providers().get<CustomerProviders>();
+        stamp(customersAt, customers.customersStreamProvider()->get().hasValue());
+        stamp(entriesAt, customers.allTransactionsStreamProvider()->get().hasValue());
+        stamp(salesAt, run.app->providers().get<SaleProviders>().salesStreamProvider()->get().hasValue());
+      }
+      return run.dashboardReady();
+    });
+    if (!ready) state.SkipWithError("no dashboard");
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.SetIterationTime(ms / 1e3);
     record("sign-in (after the password check): dashboard", 1000, "ms", ms);
+    if (onServer()) {
+      record("  of which: dashboard screen up", 0, "ms", dashboardAt);
+      record("  of which: customers arrived", 0, "ms", customersAt);
+      record("  of which: ledger entries arrived", 0, "ms", entriesAt);
+      record("  of which: sales arrived", 0, "ms", salesAt);
+    }
     if (onServer()) record("resident memory after sign-in", 250, "MB", residentMegabytes());
   }
 }
