@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <random>
 
+#include "bench_support.h"
 #include "features/reports/application/report_export.h"
 #include "features/reports/presentation/reports_screen.h"
 
@@ -187,11 +188,4 @@ BENCHMARK(BM_FullYearXlsx)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }

@@ -9,6 +9,11 @@
 // The business comes from ZENTROVA_BENCH_SEED (a data directory written by zentrova-seed with
 // --owner sahip@ornek.com and the password "bir-sifre"); without it the seed tool writes one
 // into the temporary directory once and later runs reuse it.
+//
+// With --server the store is a shop's server instead: a throwaway PostgreSQL (durable settings)
+// with its accounts and access rules, the same business seeded into it, the application
+// connecting over TCP as a device and the owner signing in. A sign-in there does not outlive the
+// process, so a restart is measured to the sign-in page and then from sign-in to the figures.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractItemView>
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -38,6 +44,11 @@
 #include "platform/config/app_config.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/deferred.h"
+#include "core/data/business_repository.h"
+#include "platform/auth/server_access.h"
+#include "platform/auth/server_auth_service.h"
+#include "platform/docstore/postgres_backend.h"
+#include "support/postgres_server.h"
 
 using namespace zentrova;
 
@@ -49,26 +60,83 @@ constexpr int kWaitMs = 60'000;
 
 // --- the seeded business ---
 
+bool& onServer() {
+  static bool server = false;
+  return server;
+}
+
+QString writeFile(const QString& path, const QByteArray& content) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(content);
+  return path;
+}
+
+int runSeedTool(const QString& dataDir, const QStringList& extra, const QProcessEnvironment& env) {
+  std::fprintf(stderr, "seeding %s …\n", qPrintable(dataDir));
+  QProcess seed;
+  seed.setProcessEnvironment(env);
+  seed.start(QStringLiteral(ZENTROVA_SEED_TOOL),
+             QStringList{"--data-dir", dataDir, "--customers", "10000", "--entries", "90000", "--products", "5000",
+                         "--sales", "20000", "--quotes", "2000"} +
+                 extra);
+  seed.waitForStarted();
+  seed.write((kPassword + "\n").toUtf8());
+  seed.closeWriteChannel();
+  seed.waitForFinished(-1);
+  if (seed.exitCode() != 0) std::fprintf(stderr, "seeding failed: %s\n", seed.readAllStandardError().constData());
+  return seed.exitCode();
+}
+
+// The shop's server: the store and its access rules, the business seeded as the administrator,
+// the owner's account opened through the device's login as the application would.
+struct ShopServer {
+  static ShopServer& get() {
+    static ShopServer s;
+    return s;
+  }
+  ShopServer() {
+    const QString database = server.createDatabase();
+    docstore::ServerOptions admin;
+    admin.conninfo = server.conninfo(database);
+    auth::installServerAccess(admin);
+    auth::setDeviceLoginPassword(admin, "cihaz-parolasi");
+    device.conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=zentrova_device").arg(server.port()).arg(database);
+    device.passwordFile = writeFile(files.filePath(QStringLiteral("device")), "cihaz-parolasi\n");
+    const QString config = writeFile(files.filePath(QStringLiteral("admin.json")),
+                                     QStringLiteral(R"({"server": {"postgres": "%1"}})").arg(admin.conninfo).toUtf8());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZENTROVA_CONFIG"), config);
+    QElapsedTimer t;
+    t.start();
+    if (runSeedTool(files.filePath(QStringLiteral("seed")), {}, env) != 0) std::exit(1);
+    std::fprintf(stderr, "seeded the server in %.0f s\n", static_cast<double>(t.elapsed()) / 1e3);
+    auto db = docstore::Database::openServer(device, std::make_shared<SystemClock>());
+    docstore::Database* raw = db.get();
+    auth::ServerAuthService accounts(device, [raw](const QString& user, const QByteArray& password) {
+      raw->switchServerLogin(user, password);
+    });
+    const QString uid = accounts.createUserWithEmailAndPassword(kOwner, kPassword).user.uid();
+    BusinessRepository(*db, [] { return QStringLiteral("123456"); })
+        .ensureBusiness(QStringLiteral("Örnek Market"), QStringLiteral("Örnek Sahip"), uid);
+  }
+  zentrova::testing::PostgresServer server{zentrova::testing::PostgresServer::Options{true}};
+  QTemporaryDir files;
+  docstore::ServerOptions device;
+};
+
 QString seedDirectory() {
   static const QString dir = [] {
+    if (onServer()) {
+      ShopServer::get();
+      return QString();
+    }
     QString d = qEnvironmentVariable("ZENTROVA_BENCH_SEED");
     if (!d.isEmpty()) return d;
     d = QDir(QDir::tempPath()).filePath(QStringLiteral("zentrova-startup-bench-seed"));
     if (QFile::exists(QDir(d).filePath(docstore::Database::embeddedFileName()))) return d;
     QDir().mkpath(d);
-    std::fprintf(stderr, "seeding %s …\n", qPrintable(d));
-    QProcess seed;
-    seed.start(QStringLiteral(ZENTROVA_SEED_TOOL),
-               {"--data-dir", d, "--customers", "10000", "--entries", "90000", "--products", "5000", "--sales", "20000",
-                "--quotes", "2000", "--owner", kOwner});
-    seed.waitForStarted();
-    seed.write((kPassword + "\n").toUtf8());
-    seed.closeWriteChannel();
-    seed.waitForFinished(-1);
-    if (seed.exitCode() != 0) {
-      std::fprintf(stderr, "seeding failed: %s\n", seed.readAllStandardError().constData());
-      std::exit(1);
-    }
+    if (runSeedTool(d, {"--owner", kOwner}, QProcessEnvironment::systemEnvironment()) != 0) std::exit(1);
     return d;
   }();
   return dir;
@@ -85,6 +153,7 @@ class WorkDir {
 
  private:
   WorkDir() {
+    if (onServer()) return;  // only the device's own files (preferences)
     const QDir from(seedDirectory());
     for (const QString& name : from.entryList(QDir::Files)) QFile::copy(from.filePath(name), QDir(tmp_.path()).filePath(name));
   }
@@ -163,6 +232,10 @@ void printTable() {
   for (Figure& f : figures()) {
     std::sort(f.values.begin(), f.values.end());
     const double median = f.values[f.values.size() / 2];
+    if (f.budget <= 0) {  // shown for where the time goes, no budget of its own
+      std::printf("%-52s %9.1f %-3s %12s\n", f.name.c_str(), median, f.unit.c_str(), "-");
+      continue;
+    }
     std::printf("%-52s %9.1f %-3s %8.0f %-3s  %s\n", f.name.c_str(), median, f.unit.c_str(), f.budget, f.unit.c_str(),
                 median <= f.budget ? "within" : "OVER");
   }
@@ -202,6 +275,10 @@ AppContext::Options options() {
   AppContext::Options o;
   o.dataDir = WorkDir::get().path();
   o.config = AppConfig::load();
+  if (onServer()) {
+    o.config.server.postgres = ShopServer::get().device.conninfo;
+    o.config.server.passwordFile = ShopServer::get().device.passwordFile;
+  }
   return o;
 }
 
@@ -237,6 +314,10 @@ void ensureSignedIn() {
 
 // Restart with a saved session: to the shell's first paint and to the dashboard's figures.
 void BM_RestartWithSavedSession(benchmark::State& state) {
+  if (onServer()) {
+    state.SkipWithError("a sign-in on the server does not outlive the process");
+    return;
+  }
   ensureSignedIn();
   bool first = true;
   for (auto _ : state) {
@@ -271,12 +352,38 @@ void BM_SignInToDashboard(benchmark::State& state) {
     clock.start();
     Run run(clock);
     if (!waitUntil([&] { return run.app->router().location() == QStringLiteral("/login"); })) state.SkipWithError("no sign-in page");
+    if (onServer()) record("restart: sign-in page", 300, "ms", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    QElapsedTimer check;
+    check.start();
     run.app->context().authRepository().signInWithEmail(kOwner, kPassword);
+    if (onServer()) record("sign-in: the server's password check", 0, "ms", static_cast<double>(check.nsecsElapsed()) / 1e6);
     clock.restart();
-    if (!waitUntil([&] { return run.dashboardReady(); })) state.SkipWithError("no dashboard");
+    // On the server, when each list the figures read arrives (where the time goes).
+    double dashboardAt = -1, customersAt = -1, entriesAt = -1, salesAt = -1;
+    auto stamp = [&](double& at, bool arrived) {
+      if (at < 0 && arrived) at = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    };
+    const bool ready = waitUntil([&] {
+      if (onServer() && findIn<DashboardScreen>(run.app->router().currentPage())) {
+        stamp(dashboardAt, true);
+        auto& customers = run.app->providers().get<CustomerProviders>();
+        stamp(customersAt, customers.customersStreamProvider()->get().hasValue());
+        stamp(entriesAt, customers.allTransactionsStreamProvider()->get().hasValue());
+        stamp(salesAt, run.app->providers().get<SaleProviders>().salesStreamProvider()->get().hasValue());
+      }
+      return run.dashboardReady();
+    });
+    if (!ready) state.SkipWithError("no dashboard");
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.SetIterationTime(ms / 1e3);
     record("sign-in (after the password check): dashboard", 1000, "ms", ms);
+    if (onServer()) {
+      record("  of which: dashboard screen up", 0, "ms", dashboardAt);
+      record("  of which: customers arrived", 0, "ms", customersAt);
+      record("  of which: ledger entries arrived", 0, "ms", entriesAt);
+      record("  of which: sales arrived", 0, "ms", salesAt);
+    }
+    if (onServer()) record("resident memory after sign-in", 250, "MB", residentMegabytes());
   }
 }
 BENCHMARK(BM_SignInToDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -324,6 +431,8 @@ void BM_FirstOpeningOfSections(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     Run run(clock);
+    if (run.app->router().location() == QStringLiteral("/login"))
+      run.app->context().authRepository().signInWithEmail(kOwner, kPassword);
     if (!waitUntil([&] { return run.dashboardReady(); })) state.SkipWithError("no dashboard");
     double total = 0;
     for (const Section& s : kSections) {
@@ -373,6 +482,13 @@ int main(int argc, char** argv) {
   pinLocalTimeZone();  // as main() of the application does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--server") == 0) {
+      onServer() = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      argv[--argc] = nullptr;
+      break;
+    }
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   benchmark::Initialize(&argc, argv);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QScreen>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +19,8 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/settings/presentation/barcode_settings_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/products/application/product_providers.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
@@ -169,10 +174,11 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   }
 }
 
-// The figure cards above the lists show their numbers whole, inside the window, at every width.
+// The figure cards above the lists show their numbers, titles and captions whole, inside the
+// window, at every width, also after a live theme switch.
 TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
   for (const int width : {1280, 1024, 900}) {
-    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses"}) {
+    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses", "/products"}) {
       SCOPED_TRACE((route + " at " + QString::number(width)).toStdString());
       app_->window().resize(width, 800);
       app_->router().go(route);
@@ -187,12 +193,32 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
           if (!card || !card->isVisible()) continue;
           auto* value = card->findChild<QLabel*>("value");
           const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
-          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width)
+          const QRect inCard(value->mapTo(card, QPoint(0, 0)), value->size());
+          if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width ||
+              !card->contentsRect().contains(inCard))
             return value->text() + QStringLiteral(" in %1 px at x %2").arg(value->width()).arg(inWindow.x());
+          // The title and caption wrap between words; no word is cut and every line shows.
+          for (const char* name : {"title", "caption"}) {
+            auto* text = card->findChild<QLabel*>(name);
+            if (!text) return QStringLiteral("no ") + name;
+            for (const QString& word : text->text().split(' '))
+              if (text->fontMetrics().horizontalAdvance(word) > text->contentsRect().width())
+                return word + QStringLiteral(" of \"%1\" in %2 px").arg(text->text()).arg(text->width());
+            if (text->height() < text->heightForWidth(text->width()))
+              return QStringLiteral("\"%1\" %2 px high of %3").arg(text->text()).arg(text->height()).arg(text->heightForWidth(text->width()));
+          }
         }
         return QString();
       };
       EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+      // The same once the theme changed while the page was open, and while it was behind another.
+      for (const bool away : {false, true}) {
+        if (away) app_->router().go("/settings");
+        app_->window().themeMode().setThemeMode(away ? theme::ThemeMode::Light : theme::ThemeMode::Dark);
+        if (away) app_->router().go(route);
+        EXPECT_TRUE(waitUntil([&] { return app_->router().location() == route && cut().isEmpty(); }, 2000))
+            << "after a switch: " << cut().toStdString();
+      }
     }
   }
 }
@@ -279,10 +305,10 @@ TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
   EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
 }
 
-// The product table shows the whole name at 1280 pixels, and gives up its optional columns
-// one by one as the window narrows, before its name column goes below its width.
+// The product table shows every column and the whole name on a wide screen, and gives up its
+// optional columns one by one as the window narrows, before its name is cut.
 TEST_F(LayoutRoom, ProductTableDropsOptionalColumnsBeforeCuttingNames) {
-  QTableView* table = tableAt("/products", "productTable", 1600);
+  QTableView* table = tableAt("/products", "productTable", 1920);
   ASSERT_NE(table, nullptr);
   const int category = columnOf(table, "Kategori");
   const int status = columnOf(table, "Durum");
@@ -290,6 +316,11 @@ TEST_F(LayoutRoom, ProductTableDropsOptionalColumnsBeforeCuttingNames) {
   EXPECT_TRUE(waitUntil([&] { return !table->isColumnHidden(category) && !table->isColumnHidden(status); }));
   // Wide enough for everything: the name column shows the longest name whole.
   const QFont nameFont = kit::fontPx(table->font(), 14, QFont::DemiBold);
+  EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
+
+  // Narrower, the badge goes before the name is cut.
+  table = tableAt("/products", "productTable", 1600);
+  EXPECT_TRUE(waitUntil([&] { return table->isColumnHidden(status); }));
   EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
 
   table = tableAt("/products", "productTable", 900);
@@ -371,6 +402,60 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
       return QString();
     };
     EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); }, 2000)) << cutAmount().toStdString();
+  }
+}
+
+// Why `combo`'s open list cuts an option or crowds it without the rows' padding (empty when
+// every option shows whole).
+QString cutOption(QComboBox* combo) {
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  if (!waitUntil([&] { return view->isVisible(); })) return QStringLiteral("does not open");
+  drainEvents();
+  QString cut;
+  const QFontMetrics metrics(view->font());
+  for (int row = 0; row < combo->count() && cut.isEmpty(); ++row) {
+    const QModelIndex index = combo->model()->index(row, 0);
+    const QRect item = view->visualRect(index);
+    const QRect seen = item.intersected(QRect(item.left(), 0, item.width(), view->viewport()->height()));
+    if (seen.height() != item.height())
+      cut = QStringLiteral("\"%1\" shows %2 of %3 px").arg(combo->itemText(row)).arg(seen.height()).arg(item.height());
+    else if (item.height() < metrics.height() + 10)
+      cut = QStringLiteral("\"%1\" is %2 px high for text of %3").arg(combo->itemText(row)).arg(item.height()).arg(metrics.height());
+  }
+  if (cut.isEmpty() && view->verticalScrollBar()->isVisible()) cut = QStringLiteral("a few options scroll");
+  if (cut.isEmpty() && !combo->screen()->availableGeometry().contains(view->window()->geometry()))
+    cut = QStringLiteral("the list leaves the screen");
+  combo->hidePopup();
+  return cut;
+}
+
+// The page size under a list and the drop-downs of the barcode settings open with every option
+// whole, the last one too, in both themes.
+TEST_F(LayoutRoom, DropDownsOpenWithEveryOptionWhole) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    app_->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+    QTableView* table = tableAt("/products", "productTable", 1024);
+    ASSERT_NE(table, nullptr);
+    auto* pageSize = app_->router().currentPage()->findChild<QComboBox*>("productPageSize");
+    ASSERT_NE(pageSize, nullptr);
+    const QString cut = cutOption(pageSize);
+    EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+    app_->router().go("/settings");
+    SettingsScreen* hub = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (hub = findIn<SettingsScreen>(app_->router().currentPage())) && hub->isVisible(); }));
+    hub->openTile("Barkod Ayarları");
+    BarcodeSettingsScreen* barcode = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (barcode = findIn<BarcodeSettingsScreen>(&app_->window())) && barcode->isVisible(); }));
+    for (const QString label : {"Aynı Barkod Tekrar Okutulursa", "Barkod Bulunamazsa"}) {
+      SCOPED_TRACE(label.toStdString());
+      QComboBox* combo = barcode->dropDown(label);
+      ASSERT_NE(combo, nullptr);
+      combo->setObjectName(label.left(4));
+      const QString cutHere = cutOption(combo);
+      EXPECT_TRUE(cutHere.isEmpty()) << cutHere.toStdString();
+    }
   }
 }
 

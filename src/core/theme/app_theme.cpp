@@ -112,6 +112,8 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBo
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"], QComboBox[error="true"] {
   border: 2px solid @error; padding: 12px 14px;
 }
+/* A plain list, not a menu: its rows take the item padding below and it is as tall as they are. */
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 36px; }
 QComboBox::down-arrow { image: url(:/images/chevron_down_@glyph.svg); width: 16px; height: 16px; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; width: 28px; background: transparent; }

@@ -41,6 +41,14 @@ class FittingValue : public QLabel {
     QLabel::resizeEvent(event);
     fit();
   }
+  // A new style sheet (a theme switch) gives the label back the font it had when first
+  // polished, the largest: size it again.
+  void changeEvent(QEvent* event) override {
+    QLabel::changeEvent(event);
+    if (event->type() != QEvent::FontChange || fitting_) return;
+    px_ = 0;
+    fit();
+  }
 
  private:
   int widthAt(qreal px) const {
@@ -51,11 +59,14 @@ class FittingValue : public QLabel {
     while (px > kSmallest && widthAt(px) > width()) px -= 1;
     if (px == px_) return;
     px_ = px;
+    fitting_ = true;
     setFont(kit::fontPx(base_, px, QFont::Bold));
+    fitting_ = false;
   }
 
   QFont base_;
   qreal px_ = kLargest;
+  bool fitting_ = false;
 };
 
 }  // namespace
@@ -71,16 +82,17 @@ FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, 
   title_ = new QLabel(title, this);
   title_->setFont(kit::fontPx(font(), 13));
   title_->setWordWrap(true);
-  auto* icon = new QLabel(this);
-  icon->setFixedSize(36, 36);
-  icon->setAlignment(Qt::AlignCenter);
-  icon->setPixmap(glyphIcon(glyph, accent).pixmap(20, 20));
-  icon->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 10px;")
-                          .arg(accent.red())
-                          .arg(accent.green())
-                          .arg(accent.blue()));
+  title_->setObjectName(QStringLiteral("title"));
+  icon_ = new QLabel(this);
+  icon_->setFixedSize(36, 36);
+  icon_->setAlignment(Qt::AlignCenter);
+  icon_->setPixmap(glyphIcon(glyph, accent).pixmap(20, 20));
+  icon_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 10px;")
+                           .arg(accent.red())
+                           .arg(accent.green())
+                           .arg(accent.blue()));
   top->addWidget(title_, 1, Qt::AlignTop);
-  top->addWidget(icon);
+  top->addWidget(icon_);
   column->addLayout(top);
   value_ = new FittingValue(this);
   value_->setObjectName(QStringLiteral("value"));
@@ -88,6 +100,7 @@ FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, 
   caption_ = new QLabel(this);
   caption_->setObjectName(QStringLiteral("caption"));
   caption_->setFont(kit::fontPx(font(), 12));
+  caption_->setWordWrap(true);
   column->addWidget(caption_);
   restyle();
 }
@@ -103,6 +116,17 @@ QString FigureCard::caption() const { return caption_->text(); }
 void FigureCard::changeEvent(QEvent* event) {
   QFrame::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyle();
+}
+
+void FigureCard::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // Below this the icon would leave the title a word's width or less.
+  constexpr int kCompactBelow = 170;
+  const bool compact = width() < kCompactBelow;
+  if (compact == compact_) return;
+  compact_ = compact;
+  icon_->setVisible(!compact);
+  layout()->setContentsMargins(compact ? 12 : 16, 14, compact ? 12 : 16, 14);
 }
 
 void FigureCard::restyle() {

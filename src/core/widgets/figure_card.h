@@ -10,7 +10,8 @@ class QLabel;
 namespace zentrova {
 
 // A list screen's figure: its title beside a tinted icon, the value in large bold figures and
-// a small caption. Colours follow the theme.
+// a small caption. Colours follow the theme. A narrow card (five in a row of a small window)
+// leaves out its icon and wraps its title and caption rather than cut them.
 class FigureCard : public QFrame {
  public:
   FigureCard(const QString& title, Glyph glyph, const QColor& accent, const QString& name, QWidget* parent);
@@ -21,6 +22,7 @@ class FigureCard : public QFrame {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void restyle();
@@ -28,6 +30,8 @@ class FigureCard : public QFrame {
   QLabel* title_;
   QLabel* value_;
   QLabel* caption_;
+  QLabel* icon_;
+  bool compact_ = false;
 };
 
 }  // namespace zentrova

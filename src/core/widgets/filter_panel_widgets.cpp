@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,10 @@
 #include <stdexcept>
 
 #include "core/utils/formatters.h"
+#include "core/utils/number_input.h"
+#include "core/utils/quantity_format.h"
+#include "core/widgets/amount_echo.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 
@@ -681,6 +686,47 @@ void FilterDateRangeField::keyPressEvent(QKeyEvent* event) {
 void FilterDateRangeField::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   clear_->move(width() - clear_->width() - 6, (height() - clear_->height()) / 2);
+}
+
+QWidget* addFilterChipFlow(QWidget* parent, QVBoxLayout* body, const QString& label) {
+  if (!label.isEmpty()) body->addWidget(new FilterFieldLabel(label, parent));
+  auto* flow = new QWidget(parent);
+  new FlowLayout(flow);
+  body->addWidget(flow);
+  return flow;
+}
+
+void clearFilterChips(QWidget* flow) {
+  if (!flow) return;
+  for (QWidget* w : flow->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->deleteLater();
+}
+
+FilterBoundFields addFilterBoundFields(QWidget* parent, QVBoxLayout* body, const QString& label, const QString& name,
+                                       std::optional<double> min, std::optional<double> max,
+                                       std::function<void(std::optional<double>, std::optional<double>)> onEdit) {
+  body->addWidget(new FilterFieldLabel(label, parent));
+  auto* bounds = new QWidget(parent);
+  auto* row = new QHBoxLayout(bounds);
+  row->setContentsMargins(0, 0, 0, 0);
+  FilterBoundFields fields;
+  fields.min = new QLineEdit(min ? formatBoundForEditing(*min) : QString(), bounds);
+  fields.max = new QLineEdit(max ? formatBoundForEditing(*max) : QString(), bounds);
+  fields.min->setObjectName(QStringLiteral("min") + name);
+  fields.max->setObjectName(QStringLiteral("max") + name);
+  fields.min->setPlaceholderText(QStringLiteral("Min ₺"));
+  fields.max->setPlaceholderText(QStringLiteral("Max ₺"));
+  auto report = [fields, onEdit = std::move(onEdit)] {
+    onEdit(parseDecimalInput(fields.min->text()), parseDecimalInput(fields.max->text()));
+  };
+  for (QLineEdit* e : {fields.min, fields.max}) {
+    e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QObject::connect(e, &QLineEdit::textEdited, parent, report);
+    row->addWidget(e);
+  }
+  body->addWidget(bounds);
+  addAmountEcho(fields.min);
+  addAmountEcho(fields.max);
+  return fields;
 }
 
 }  // namespace zentrova

@@ -4,14 +4,18 @@
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/widgets/compact_range_calendar.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_route.h"
 
 class QVBoxLayout;
@@ -59,6 +63,13 @@ RightFilterPanel* openRightFilterPanel(QWidget* context, const FilterPanelBuilde
 // The same, waiting (running the event loop) for the result.
 QVariant showRightFilterPanel(QWidget* context, const FilterPanelBuilder& build);
 
+// Opens the filter panel of a list over a working copy of its filter state: the content is a
+// `Content` made of `args` and the shared result, which it fills before closing with
+// closeSheet(…, true). `done` hears that state, or nothing when the panel was closed otherwise.
+template <typename Content, typename State, typename... Args>
+RightFilterPanel* openStateFilterPanel(QWidget* context, std::function<void(std::optional<State>)> done,
+                                       const char* where, Args... args);
+
 // The frame of a filter panel: header with the title and a close button, the scrolling body,
 // and the "Temizle" / "Filtrele" footer.
 class FilterPanelChrome : public QWidget {
@@ -69,6 +80,9 @@ class FilterPanelChrome : public QWidget {
 
   void setActiveCount(int count);
   int activeCount() const { return activeCount_; }
+  // What "Temizle" and "Uygula" do, for content made before them.
+  void setOnClear(std::function<void()> onClear) { onClear_ = std::move(onClear); }
+  void setOnApply(std::function<void()> onApply) { onApply_ = std::move(onApply); }
   QWidget* body() const { return body_; }
   QVBoxLayout* bodyLayout() const;
   KitButton* clearButton() const { return clear_; }
@@ -222,5 +236,109 @@ class FilterDateRangeField : public QWidget {
   QDate today_;
   bool pressed_ = false;
 };
+
+// A flow of chips added to `body`, under `label` when one is given.
+QWidget* addFilterChipFlow(QWidget* parent, QVBoxLayout* body, const QString& label = {});
+// Deletes the chips of a flow before it is filled again.
+void clearFilterChips(QWidget* flow);
+
+// The "Min ₺" and "Max ₺" fields of an amount range under `label`, named "min" + `name` and
+// "max" + `name`, each with its amount echo. Every edit reports both bounds as read (none for
+// an empty or unreadable field).
+struct FilterBoundFields {
+  QLineEdit* min = nullptr;
+  QLineEdit* max = nullptr;
+};
+FilterBoundFields addFilterBoundFields(QWidget* parent, QVBoxLayout* body, const QString& label, const QString& name,
+                                       std::optional<double> min, std::optional<double> max,
+                                       std::function<void(std::optional<double>, std::optional<double>)> onEdit);
+
+// The content of a list's filter panel over a working copy of its filter `State` (with a
+// `Changes` and copyWith()): "Hızlı Filtreler" with the quick chips, then "Temel Filtreler"
+// and whatever the panel adds to bodyLayout(). "Uygula" puts the copy in `result` and closes.
+template <typename State>
+class StateFilterPanel : public FilterPanelChrome {
+ protected:
+  using Changes = typename State::Changes;
+  static inline const QColor kAccent{0x0F, 0x76, 0x6E};
+
+  StateFilterPanel(State draft, std::shared_ptr<std::optional<State>> result, const QString& objectName)
+      : FilterPanelChrome(QStringLiteral("Filtrele"), nullptr, draft.activeCount(), {}, {}), draft_(std::move(draft)) {
+    setObjectName(objectName);
+    bodyLayout()->addWidget(new FilterSectionLabel(QStringLiteral("Hızlı Filtreler"), this));
+    quick_ = addFilterChipFlow(this, bodyLayout());
+    bodyLayout()->addWidget(new FilterSectionLabel(QStringLiteral("Temel Filtreler"), this));
+    setOnApply([this, result = std::move(result)] {
+      *result = draft_;
+      closeSheet(this, true);
+    });
+  }
+
+  // Shows the copy again after a change.
+  virtual void refresh() = 0;
+  void change(const Changes& c) {
+    draft_ = draft_.copyWith(c);
+    refresh();
+  }
+  // A chip of a one-value field: the selected value goes back to `all`, another replaces it.
+  template <typename E>
+  void enumChip(QWidget* box, const QString& text, E value, E current, E all, std::optional<E> Changes::*field) {
+    const bool selected = current == value;
+    box->layout()->addWidget(new FilterMultiSelectChip(text, kAccent, selected, [this, value, selected, all, field] {
+      Changes c;
+      c.*field = selected ? all : value;
+      change(c);
+    }, box));
+  }
+  // A chip a name: the selected one clears the field, another replaces it.
+  void nameChips(QWidget* box, const QStringList& names, const std::optional<QString>& current,
+                 std::optional<QString> Changes::*field, bool Changes::*clear) {
+    if (!box) return;
+    for (const QString& name : names) {
+      const bool selected = current == name;
+      box->layout()->addWidget(new FilterMultiSelectChip(name, kAccent, selected, [this, name, selected, field, clear] {
+        Changes c;
+        if (selected) c.*clear = true;
+        else c.*field = name;
+        change(c);
+      }, box));
+    }
+  }
+
+  // The amount range of `draft_` between `min` and `max` (both none: `clear`).
+  void addBoundFields(const QString& label, const QString& name, std::optional<double> lo, std::optional<double> hi,
+                      std::optional<double> Changes::*min, std::optional<double> Changes::*max, bool Changes::*clear) {
+    bounds_ = addFilterBoundFields(this, bodyLayout(), label, name, lo, hi,
+                                   [this, min, max, clear](std::optional<double> from, std::optional<double> to) {
+                                     Changes c;
+                                     c.*min = from;
+                                     c.*max = to;
+                                     c.*clear = !from && !to;
+                                     change(c);
+                                   });
+  }
+  // "Temizle": the bound fields empty.
+  void clearBoundFields() {
+    for (QLineEdit* field : {bounds_.min, bounds_.max})
+      if (field) field->clear();
+  }
+
+  State draft_;
+  QWidget* quick_ = nullptr;
+  FilterBoundFields bounds_;
+};
+
+template <typename Content, typename State, typename... Args>
+RightFilterPanel* openStateFilterPanel(QWidget* context, std::function<void(std::optional<State>)> done,
+                                       const char* where, Args... args) {
+  auto result = std::make_shared<std::optional<State>>();
+  return openRightFilterPanel(
+      context, [result, args...]() -> QWidget* { return new Content(args..., result); },
+      [result, done = std::move(done), where](const QVariant& closedWith) {
+        if (!done) return;
+        const std::optional<State> applied = closedWith.isValid() ? *result : std::nullopt;
+        kit::invokeSafely([&] { done(applied); }, where);
+      });
+}
 
 }  // namespace zentrova

@@ -1,5 +1,6 @@
 #include "core/widgets/list_screen_parts.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/widgets/app_bar.h"
+#include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
@@ -16,9 +19,45 @@
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/page_header_bar.h"
 #include "core/widgets/window_width.h"
 
 namespace zentrova {
+
+ListScreenPage makeListScreenPage(QWidget* screen, const QString& title, const QString& subtitle,
+                                  const std::function<QList<QWidget*>(bool wide)>& actions) {
+  ListScreenPage parts;
+  auto* root = new QVBoxLayout(screen);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  parts.appBar = new AppBar(title, new AppMenuButton, actions ? actions(false) : QList<QWidget*>(), screen);
+  root->addWidget(parts.appBar);
+  parts.page = new QWidget(screen);
+  root->addWidget(parts.page, 1);
+  parts.column = new QVBoxLayout(parts.page);
+  parts.column->setContentsMargins(16, 12, 16, 0);
+  parts.column->setSpacing(12);
+  parts.header = new PageHeaderBar(title, subtitle, actions ? actions(true) : QList<QWidget*>(), parts.page);
+  parts.column->addWidget(parts.header);
+  return parts;
+}
+
+std::function<QList<QWidget*>(bool wide)> trashActions(std::function<void()> openTrash, const QString& name) {
+  return [openTrash = std::move(openTrash), name](bool) -> QList<QWidget*> {
+    auto* b = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false);
+    if (!name.isEmpty()) b->setObjectName(name);
+    b->setOnClick(openTrash);
+    return {b};
+  };
+}
+
+FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph glyph, std::function<void()> onAdd,
+                                    std::initializer_list<QWidget*> clear) {
+  auto* add = new FloatingAddButton(label, glyph, std::move(onAdd), screen);
+  add->attachTo(screen);
+  for (QWidget* w : clear) add->keepClear(w);
+  return add;
+}
 
 ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
                                 std::function<void(const QString&)> onQuery, std::function<void()> onFilter) {
@@ -103,15 +142,6 @@ void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayou
   });
 }
 
-void toggleAllOf(QSet<QString>& selection, const QStringList& ids) {
-  bool all = true;
-  for (const QString& id : ids) all = all && selection.contains(id);
-  for (const QString& id : ids) {
-    if (all) selection.remove(id);
-    else selection.insert(id);
-  }
-}
-
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,
                                          std::function<void(const QString&)> onQuery) {
   auto bar = std::make_shared<MobileFilterSearchBar*>(nullptr);
@@ -141,6 +171,30 @@ QLabel* addLoadingAndErrorPages(QStackedWidget* body) {
   return error;
 }
 
+ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName) {
+  ListBody parts;
+  parts.body = new QStackedWidget(parent);
+  column->addWidget(parts.body, 1);
+  parts.error = addLoadingAndErrorPages(parts.body);
+  parts.error->setObjectName(errorName);
+  parts.content = new QWidget(parts.body);
+  parts.body->addWidget(parts.content);
+  parts.column = new QVBoxLayout(parts.content);
+  parts.column->setContentsMargins(0, 0, 0, 12);
+  parts.column->setSpacing(12);
+  return parts;
+}
+
+bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure) {
+  if (hasValue) {
+    body->setCurrentIndex(2);
+    return true;
+  }
+  if (failure) error->setText(QStringLiteral("Bir hata oluştu: ") + *failure);
+  body->setCurrentIndex(failure ? 1 : 0);
+  return false;
+}
+
 QScrollArea* makeSidePanelScroll(QWidget* parent, const QString& objectName) {
   auto* scroll = new QScrollArea(parent);
   scroll->setObjectName(objectName);
@@ -166,6 +220,167 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel) {
   panel.column->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
   panel.scroll->setWidget(panel.inner);
   return panel.scroll;
+}
+
+namespace {
+
+QLabel* pagerText(const QString& objectName, QWidget* parent, qreal px, int weight = QFont::Normal) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(objectName);
+  l->setTextFormat(Qt::PlainText);
+  l->setFont(kit::fontPx(parent->font(), px, weight));
+  return l;
+}
+
+}  // namespace
+
+ListPager::ListPager(Options options, std::function<void(int)> onSize, std::function<void(int)> onPage,
+                     QWidget* parent)
+    : QWidget(parent), column_(new QVBoxLayout(this)), controls_(new QHBoxLayout) {
+  auto name = [&](const QString& part) {
+    return options.name.isEmpty() ? part.left(1).toLower() + part.mid(1) : options.name + part;
+  };
+  setObjectName(name(QStringLiteral("Pagination")));
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(4);
+  controls_->setContentsMargins(0, 0, 0, 0);
+  controls_->setSpacing(8);
+  column_->addLayout(controls_);
+  range_ = pagerText(name(QStringLiteral("Range")), this, 13);
+  controls_->addWidget(range_);
+  controls_->addStretch(1);
+  if (options.sizeCaption) {
+    QLabel* caption = pagerText(QString(), this, 13);
+    caption->setText(QStringLiteral("Sayfa boyutu"));
+    controls_->addWidget(caption);
+  }
+  sizeBox_ = new QComboBox(this);
+  sizeBox_->setObjectName(name(QStringLiteral("PageSize")));
+  for (int size : options.sizes) sizeBox_->addItem(QString::number(size), size);
+  QObject::connect(sizeBox_, &QComboBox::activated, this,
+                   [this, onSize = std::move(onSize)](int i) { onSize(sizeBox_->itemData(i).toInt()); });
+  controls_->addWidget(sizeBox_);
+  auto go = [this, onPage = std::move(onPage)](std::function<int(const ListPage&)> to) {
+    return [this, onPage, to = std::move(to)] { onPage(to(page_)); };
+  };
+  if (options.firstAndLast) {
+    first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, this);
+    first_->setToolTip(QStringLiteral("İlk sayfa"));
+    first_->setOnClick(go([](const ListPage&) { return 0; }));
+    controls_->addWidget(first_);
+  }
+  previous_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, this);
+  previous_->setObjectName(name(QStringLiteral("PrevPage")));
+  previous_->setOnClick(go([](const ListPage& p) { return p.shownPage - 1; }));
+  controls_->addWidget(previous_);
+  number_ = pagerText(name(QStringLiteral("PageNumber")), this, 14, QFont::DemiBold);
+  controls_->addWidget(number_);
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, this);
+  next_->setObjectName(name(QStringLiteral("NextPage")));
+  next_->setOnClick(go([](const ListPage& p) { return p.shownPage + 1; }));
+  controls_->addWidget(next_);
+  if (options.firstAndLast) {
+    last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, this);
+    last_->setToolTip(QStringLiteral("Son sayfa"));
+    last_->setOnClick(go([](const ListPage& p) { return p.pageCount - 1; }));
+    controls_->addWidget(last_);
+  }
+}
+
+void ListPager::showPage(const ListPage& page, int size, const QString& range, const QString& number) {
+  page_ = page;
+  range_->setText(range);
+  number_->setText(number);
+  sizeBox_->setCurrentIndex(sizeBox_->findData(size));
+  const bool before = page.shownPage > 0;
+  const bool after = page.shownPage < page.pageCount - 1;
+  previous_->setEnabled(before);
+  next_->setEnabled(after);
+  if (first_) first_->setEnabled(before);
+  if (last_) last_->setEnabled(after);
+}
+
+void ListPager::setRangeAbove(bool above) {
+  column_->removeWidget(range_);
+  controls_->removeWidget(range_);
+  if (above) column_->insertWidget(0, range_);
+  else controls_->insertWidget(0, range_);
+}
+
+PagedListScreen::PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent)
+    : QWidget(parent), messenger_(std::move(messenger)), paging_(std::move(paging)) {}
+
+ListBody PagedListScreen::buildListFrame(const QString& title, const QString& subtitle,
+                                        const std::function<QList<QWidget*>(bool wide)>& actions,
+                                        const QString& errorName) {
+  const ListScreenPage top = makeListScreenPage(this, title, subtitle, actions);
+  appBar_ = top.appBar;
+  header_ = top.header;
+  const ListBody list = addListBody(top.page, top.column, errorName);
+  body_ = list.body;
+  error_ = list.error;
+  return list;
+}
+
+void PagedListScreen::restartRows() {
+  paging_.restart();
+  refreshRows();
+}
+
+void PagedListScreen::followWindowWidth() {
+  followWideLayout(this, &wide_, [this] {
+    refreshLayout();
+    refreshRows();
+  });
+}
+
+void PagedListScreen::setPageSize(int size) {
+  paging_.setPageSize(size);
+  refreshRows();
+}
+
+void PagedListScreen::setPage(int page) {
+  paging_.setPage(page);
+  refreshRows();
+}
+
+void PagedListScreen::toggleSelected(const QString& id) {
+  paging_.toggle(id);
+  refreshRows();
+}
+
+void PagedListScreen::toggleAllOnPage() {
+  const ListPage p = page();
+  if (p.count == 0) return;
+  QStringList ids;
+  for (int i = 0; i < p.count; ++i) ids << listRowId(p.first + i);
+  paging_.toggleAll(ids);
+  refreshRows();
+}
+
+void PagedListScreen::clearSelection() {
+  paging_.clearSelection();
+  refreshRows();
+}
+
+TickedPageModel::TickedPageModel(QStringList titles, int columnCount, QObject* parent)
+    : QAbstractTableModel(parent), titles_(std::move(titles)), columns_(columnCount) {}
+
+QVariant TickedPageModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return titles_.value(section);
+}
+
+Qt::ItemFlags TickedPageModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == kCheckColumn) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+void TickedPageModel::setPage(int first, int count, const QSet<QString>& ticked) {
+  first_ = first;
+  count_ = count;
+  ticked_ = ticked;
 }
 
 }  // namespace zentrova

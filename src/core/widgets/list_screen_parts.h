@@ -1,30 +1,65 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QColor>
-#include <QSet>
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "core/widgets/icons.h"
+#include "core/widgets/list_page_state.h"
+#include "core/widgets/messenger.h"
+#include "platform/state/live.h"
 
+class QComboBox;
+// The widgets a list screen holds, declared once for the screens that include this.
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QScrollArea;
 class QStackedWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace zentrova {
 
+class ActiveFilterChipsRow;
+class AppBar;
 class FigureCard;
 class FilterButton;
+class FloatingAddButton;
 class KitButton;
 class KitIconButton;
 class MobileFilterSearchBar;
+class PageHeaderBar;
+class TableColumns;
 
-// The parts the list screens (sales, expenses) build alike.
+// The parts the list screens build alike.
+
+// The top of a list screen: the narrow app bar (menu button) and, on the page below it (16
+// px at the sides, 12 above, 12 between its parts), the wide page header. `actions(wide)`
+// makes the buttons of each bar. The screen adds the rest to `column`.
+struct ListScreenPage {
+  AppBar* appBar = nullptr;
+  PageHeaderBar* header = nullptr;
+  QWidget* page = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+ListScreenPage makeListScreenPage(QWidget* screen, const QString& title, const QString& subtitle,
+                                  const std::function<QList<QWidget*>(bool wide)>& actions = {});
+
+// The bars' actions of a list with a trash: a "Çöp Kutusu" button in each (named `name`).
+std::function<QList<QWidget*>(bool wide)> trashActions(std::function<void()> openTrash, const QString& name = {});
+
+// The add button floating over `screen`, kept clear of `clear` (the list, a side panel).
+FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph glyph, std::function<void()> onAdd,
+                                    std::initializer_list<QWidget*> clear);
 
 // A search field (search icon in front, clear button) beside the FilterButton, for wide
 // windows. A `fieldWidth` of 0 lets the field take the row's width.
@@ -86,10 +121,6 @@ QWidget* addFigureRow(QWidget* parent, QVBoxLayout* column, std::initializer_lis
 // the new state in it and runs `relayout`.
 void followWideLayout(QWidget* screen, bool* wide, std::function<void()> relayout);
 
-// The select-all box of a page: ticks every one of `ids`, or, when every one is ticked already,
-// unticks them all.
-void toggleAllOf(QSet<QString>& selection, const QStringList& ids);
-
 // The compact filter and search bar of narrow windows; its search button opens and folds its
 // own field.
 MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, std::function<void()> onFilter,
@@ -113,5 +144,144 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel);
 // Adds page 0, a centred progress indicator, and page 1, a centred plain text that wraps, to
 // `body`; returns that text for the error.
 QLabel* addLoadingAndErrorPages(QStackedWidget* body);
+// The body of a list screen, added to `column` with its stretch: the loading and error pages
+// (error named `errorName`) and page 2, the content, laid out by a column 12 px between parts
+// and 12 px at the bottom.
+struct ListBody {
+  QStackedWidget* body = nullptr;
+  QLabel* error = nullptr;
+  QWidget* content = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName);
+
+// Shows the page of `body` for what a list's value is: the progress while it loads, the error
+// ("Bir hata oluştu: " and the reason) when it failed, page 2 once it has a value; true then.
+bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure);
+template <typename Value>
+bool showListBody(QStackedWidget* body, QLabel* error, const Value& value) {
+  return showListBody(body, error, value.hasValue(),
+                      value.hasError() ? std::optional<QString>(value.error()) : std::nullopt);
+}
+
+// The paging row under a wide list: what the page holds at the left, then the page size, and
+// the arrows (and "İlk", "Son") around the page number. It reports the page size and the page
+// asked for; the screen keeps them and shows the page it then holds.
+class ListPager : public QWidget {
+ public:
+  struct Options {
+    // Object names: "product" gives productPagination, productPageSize… ; none gives
+    // pagination, pageSize…
+    QString name;
+    QList<int> sizes;
+    bool sizeCaption = true;     // "Sayfa boyutu" before the sizes
+    bool firstAndLast = false;   // "İlk" and "Son" around the arrows
+  };
+  ListPager(Options options, std::function<void(int size)> onSize, std::function<void(int page)> onPage,
+            QWidget* parent);
+
+  // Shows `page` at `size` rows a page: `range` at the left, `number` between the arrows.
+  void showPage(const ListPage& page, int size, const QString& range, const QString& number);
+  // Narrow windows: the range takes a line of its own above the controls.
+  void setRangeAbove(bool above);
+
+  QLabel* range() const { return range_; }
+  QLabel* number() const { return number_; }
+  QComboBox* sizeBox() const { return sizeBox_; }
+  KitIconButton* previous() const { return previous_; }
+  KitIconButton* next() const { return next_; }
+
+ private:
+  QVBoxLayout* column_;
+  QHBoxLayout* controls_;
+  QLabel* range_;
+  QComboBox* sizeBox_;
+  KitButton* first_ = nullptr;
+  KitIconButton* previous_;
+  QLabel* number_;
+  KitIconButton* next_;
+  KitButton* last_ = nullptr;
+  ListPage page_;
+};
+
+// The rows of one page of a wide table whose first column ticks them: `count` rows from
+// index `first` of the screen's list, the ids ticked, and the column titles (a column past
+// them has none). Subclasses keep the list and fill the cells.
+class TickedPageModel : public QAbstractTableModel {
+ public:
+  static constexpr int kCheckColumn = 0;
+
+  TickedPageModel(QStringList titles, int columnCount, QObject* parent);
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ protected:
+  // Inside a model reset: the page and the ticks.
+  void setPage(int first, int count, const QSet<QString>& ticked);
+  // The index in the list of a row of the page; -1 outside the page.
+  int listIndex(int row) const { return row >= 0 && row < count_ ? first_ + row : -1; }
+  bool isTicked(const QString& id) const { return ticked_.contains(id); }
+  // The tick box of a row's first cell.
+  QVariant checkState(const QString& id) const { return isTicked(id) ? Qt::Checked : Qt::Unchecked; }
+
+ private:
+  QStringList titles_;
+  int columns_;
+  int first_ = 0;
+  int count_ = 0;
+  QSet<QString> ticked_;
+};
+
+// The frame of a paged list screen whose rows can be ticked: the page, the page size and the
+// ticks (a ListPageState), the width rule's state, the clock and the subscriptions. Each change
+// of the paging rebuilds the rows through refreshRows().
+class PagedListScreen : public QWidget {
+ public:
+  // What the controls do, for the keyboard and for tests.
+  void setPageSize(int size);
+  void setPage(int page);
+  void toggleSelected(const QString& id);
+  // The select-all box of the page shown.
+  void toggleAllOnPage();
+  void clearSelection();
+
+  bool isWide() const { return wide_; }
+  const QSet<QString>& selection() const { return paging_.selection(); }
+  // The page shown of the rows there are now.
+  ListPage page() const { return paging_.page(listRowCount()); }
+  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+ protected:
+  PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent);
+
+  virtual void refreshRows() = 0;
+  // Builds the screen's top (makeListScreenPage) and body (addListBody) into the members below;
+  // returns the body for the content.
+  ListBody buildListFrame(const QString& title, const QString& subtitle,
+                          const std::function<QList<QWidget*>(bool wide)>& actions, const QString& errorName);
+  // Shows or hides the parts of the wide and the narrow layout.
+  virtual void refreshLayout() = 0;
+  // The first page of the rows again: after a new search or filter.
+  void restartRows();
+  // From now on the window's width rule relays the screen out and rebuilds its rows.
+  void followWindowWidth();
+  // The rows after search and filters, all pages: how many, and the id of one.
+  virtual int listRowCount() const = 0;
+  virtual QString listRowId(int index) const = 0;
+  void showSnack(const QString& text) const { messenger_.showSnackBar(text); }
+
+  MessengerKey messenger_;
+  AppBar* appBar_ = nullptr;
+  PageHeaderBar* header_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  QLabel* error_ = nullptr;
+  ListPageState paging_;
+  bool wide_ = true;
+  std::function<QDateTime()> now_;
+  std::vector<state::Subscription> subscriptions_;
+};
 
 }  // namespace zentrova

@@ -81,6 +81,10 @@ class MessengerKey {
   void attach(Messenger* messenger) { *slot_ = messenger; }
   // None before the root exists or after it is gone.
   Messenger* currentState() const { return slot_->data(); }
+  // A snack bar on the root messenger, when there is one.
+  void showSnackBar(const QString& text) const {
+    if (Messenger* m = currentState()) m->showSnackBar(text);
+  }
 
  private:
   std::shared_ptr<QPointer<Messenger>> slot_;

@@ -8,7 +8,9 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
+#include <QHash>
 #include <algorithm>
+#include <array>
 
 #include "core/widgets/kit_style.h"
 
@@ -36,10 +38,39 @@ int headerWidth(const QTableView* table, int column) {
   return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + 12;
 }
 
+// A text's width as the sum of its glyphs' advances: no shaping or kerning, so close enough to
+// tell the widest few texts of a column from the rest, and cheap enough for every row.
+class GlyphWidths {
+ public:
+  explicit GlyphWidths(const QFont& font) : metrics_(font) { latin_.fill(-1); }
+
+  int of(const QString& text) {
+    int sum = 0;
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u < latin_.size()) {
+        int& w = latin_[u];
+        if (w < 0) w = metrics_.horizontalAdvance(c);
+        sum += w;
+      } else {
+        auto it = other_.constFind(u);
+        if (it == other_.constEnd()) it = other_.insert(u, metrics_.horizontalAdvance(c));
+        sum += *it;
+      }
+    }
+    return sum;
+  }
+
+ private:
+  QFontMetrics metrics_;
+  std::array<int, 0x180> latin_;  // Latin-1 and Latin Extended-A: every Turkish letter
+  QHash<char16_t, int> other_;
+};
+
 }  // namespace
 
 TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
-    : QObject(table), table_(table), columns_(std::move(columns)) {
+    : QObject(table), table_(table), columns_(std::move(columns)), weighed_(columns_.size(), 0) {
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->horizontalHeader()->setStretchLastSection(false);
   table->viewport()->installEventFilter(this);
@@ -54,13 +85,71 @@ void TableColumns::watchModel() {
   if (model_) model_->disconnect(this);
   model_ = model;
   if (!model) return;
-  const auto later = [this] { schedule(); };
+  rowsChanged();
+  const auto later = [this] { rowsChanged(); };
   connect(model, &QAbstractItemModel::modelReset, this, later);
   connect(model, &QAbstractItemModel::layoutChanged, this, later);
   connect(model, &QAbstractItemModel::rowsInserted, this, later);
   connect(model, &QAbstractItemModel::rowsRemoved, this, later);
   connect(model, &QAbstractItemModel::dataChanged, this, later);
-  connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+  connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { schedule(); });
+}
+
+void TableColumns::rowsChanged() {
+  weighed_.assign(columns_.size(), 0);
+  weighedTo_ = kMeasuredRows;
+  schedule();
+}
+
+bool TableColumns::measuredAll() const {
+  return !table_ || !table_->model() || weighedTo_ >= table_->model()->rowCount(table_->rootIndex());
+}
+
+int TableColumns::slotOf(int column) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].column == column) return static_cast<int>(i);
+  return -1;
+}
+
+void TableColumns::weighNext() {
+  weighing_ = false;
+  if (!table_ || !table_->model()) return;
+  const QAbstractItemModel* model = table_->model();
+  const QModelIndex root = table_->rootIndex();
+  const int rows = model->rowCount(root);
+  if (weighedTo_ >= rows) return;
+  const int end = std::min(rows, weighedTo_ + kWeighedPerTurn);
+  bool wider = false;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const TableColumn& c = columns_[i];
+    if (c.fit == TableColumn::Fit::Fixed) continue;
+    const QStyleOptionViewItem option = cellOption(c.column);
+    GlyphWidths widths(option.font);
+    std::array<std::pair<int, int>, kWeighedLaidOut> heaviest;  // (estimate, row), heaviest first
+    heaviest.fill({-1, -1});
+    for (int row = weighedTo_; row < end; ++row) {
+      const int estimate = widths.of(model->index(row, c.column, root).data(Qt::DisplayRole).toString());
+      if (estimate <= heaviest.back().first) continue;
+      auto at = std::find_if(heaviest.begin(), heaviest.end(), [&](const auto& h) { return estimate > h.first; });
+      std::move_backward(at, heaviest.end() - 1, heaviest.end());
+      *at = {estimate, row};
+    }
+    const int before = weighed_[i];
+    for (const auto& [estimate, row] : heaviest)
+      if (row >= 0) weighed_[i] = std::max(weighed_[i], laidOutWidth(c.column, row, option));
+    // Only a cell wider than the column's width asks for a new sizing.
+    const int shown = table_->horizontalHeader()->sectionSize(c.column);
+    if (weighed_[i] > before && weighed_[i] + (c.fit == TableColumn::Fit::Content ? kColumnGap : 0) > shown) wider = true;
+  }
+  weighedTo_ = end;
+  if (wider) fit();
+  weighLater();
+}
+
+void TableColumns::weighLater() {
+  if (weighing_ || measuredAll()) return;
+  weighing_ = true;
+  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { weighNext(); }, "table columns"); });
 }
 
 void TableColumns::schedule() {
@@ -89,10 +178,7 @@ bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-int TableColumns::contentWidth(int column) const {
-  if (!table_ || !table_->model()) return 0;
-  const QAbstractItemModel* model = table_->model();
-  int widest = headerWidth(table_, column);
+QStyleOptionViewItem TableColumns::cellOption(int column) const {
   QStyleOptionViewItem option;
   option.initFrom(table_);
   option.widget = table_;
@@ -105,12 +191,22 @@ int TableColumns::contentWidth(int column) const {
   option.decorationSize = table_->iconSize().isValid() ? table_->iconSize() : QSize(icon, icon);
   option.textElideMode = Qt::ElideNone;
   option.rect = QRect(0, 0, table_->horizontalHeader()->sectionSize(column), table_->verticalHeader()->defaultSectionSize());
-  const int rows = std::min(model->rowCount(table_->rootIndex()), kMeasuredRows);
-  for (int row = 0; row < rows; ++row) {
-    const QModelIndex index = model->index(row, column, table_->rootIndex());
-    if (QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(index))
-      widest = std::max(widest, delegate->sizeHint(option, index).width());
-  }
+  return option;
+}
+
+int TableColumns::laidOutWidth(int column, int row, const QStyleOptionViewItem& option) const {
+  const QModelIndex index = table_->model()->index(row, column, table_->rootIndex());
+  QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(index);
+  return delegate ? delegate->sizeHint(option, index).width() : 0;
+}
+
+int TableColumns::contentWidth(int column) const {
+  if (!table_ || !table_->model()) return 0;
+  int widest = headerWidth(table_, column);
+  const QStyleOptionViewItem option = cellOption(column);
+  const int rows = std::min(table_->model()->rowCount(table_->rootIndex()), kMeasuredRows);
+  for (int row = 0; row < rows; ++row) widest = std::max(widest, laidOutWidth(column, row, option));
+  if (const int slot = slotOf(column); slot >= 0) widest = std::max(widest, weighed_[std::size_t(slot)]);
   return widest;
 }
 
@@ -152,7 +248,11 @@ void TableColumns::fit() {
   QHeaderView* header = table_->horizontalHeader();
   const int available = table_->viewport()->width();
 
+  // need: the least a column takes; want: what it takes before an optional column shows (a
+  // name that always shows is offered room to be read whole, up to twice its width);
+  // natural: its widest cell.
   std::vector<int> need(columns_.size(), 0);
+  std::vector<int> want(columns_.size(), 0);
   std::vector<int> natural(columns_.size(), 0);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const TableColumn& c = columns_[i];
@@ -164,21 +264,22 @@ void TableColumns::fit() {
         need[i] = std::min(natural[i], std::max(c.width, kFillFloor));
         break;
     }
+    want[i] = c.fit == TableColumn::Fit::Fill && c.dropOrder == 0 ? std::min(natural[i], 2 * std::max(c.width, kFillFloor))
+                                                                 : need[i];
   }
   least_ = 0;
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i].dropOrder == 0)
-      least_ += columns_[i].fit == TableColumn::Fit::Fill ? std::max(need[i], std::min(natural[i], columns_[i].width)) : need[i];
+    if (columns_[i].dropOrder == 0) least_ += want[i];
   yieldSide(table_->width());
 
   std::vector<bool> shown(columns_.size(), true);
-  auto total = [&] {
+  auto total = [&](const std::vector<int>& of) {
     int sum = 0;
     for (std::size_t i = 0; i < columns_.size(); ++i)
-      if (shown[i]) sum += need[i];
+      if (shown[i]) sum += of[i];
     return sum;
   };
-  while (total() > available) {
+  while (total(want) > available) {
     int drop = -1;
     for (std::size_t i = 0; i < columns_.size(); ++i)
       if (shown[i] && columns_[i].dropOrder > 0 && (drop < 0 || columns_[i].dropOrder >= columns_[drop].dropOrder))
@@ -189,7 +290,7 @@ void TableColumns::fit() {
 
   // What is left goes to the fill columns: each up to its content in turn, the rest to the
   // last one. Without a fill column it goes to the last content column.
-  int spare = available - total();
+  int spare = available - total(need);
   std::vector<int> width = need;
   std::vector<int> fills;
   for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -225,6 +326,7 @@ void TableColumns::fit() {
   }
   // Still too wide with only the columns that must show: scroll sideways, never cut them.
   table_->setHorizontalScrollBarPolicy(spare < 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  weighLater();
 }
 
 }  // namespace zentrova

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <vector>
 
+class QStyleOptionViewItem;
+
 class QTableView;
 
 namespace zentrova {
@@ -18,8 +20,9 @@ struct TableColumn {
   };
   int column = 0;
   Fit fit = Fit::Content;
-  // Fixed: the width. Fill: the width the column keeps before optional columns give way
-  // (it keeps less only when it needs less).
+  // Fixed: the width. Fill: the width the column keeps before it is cut (less when it needs
+  // less); a fill column that always shows is offered up to twice that, to be read whole,
+  // before any optional column shows.
   int width = 0;
   // 0: always shown. Otherwise the column is hidden when the width does not hold the table,
   // higher orders first.
@@ -33,8 +36,13 @@ struct TableColumn {
 // than cut them. The widths follow the viewport, the rows on the page and the style.
 class TableColumns : public QObject {
  public:
-  // The widest cells are measured over at most this many rows (a page holds fewer).
-  static constexpr int kMeasuredRows = 500;
+  // The cells of this many first rows are laid out at every sizing (a page holds fewer).
+  static constexpr int kMeasuredRows = 100;
+  // Past them, the texts of this many rows a turn are weighed glyph by glyph and the few widest
+  // of each column laid out: a long unpaged table is measured whole without any one keystroke
+  // paying for all of it.
+  static constexpr int kWeighedPerTurn = 1000;
+  static constexpr int kWeighedLaidOut = 4;
 
   TableColumns(QTableView* table, std::vector<TableColumn> columns);
 
@@ -44,7 +52,9 @@ class TableColumns : public QObject {
   bool isDropped(int column) const;
   // The width `column` needs to show its header and every measured cell whole.
   int contentWidth(int column) const;
-  // The least width that shows every column that is always shown, names at their width.
+  // Whether every row has been measured since the rows last changed.
+  bool measuredAll() const;
+  // The least width that shows every column that is always shown, names readable.
   int leastWidth() const;
   // `side` stands beside the table in one row: it gives way (hides) while the table would
   // get less than its least width beside it, and comes back when there is room again.
@@ -56,6 +66,12 @@ class TableColumns : public QObject {
  private:
   void schedule();
   void watchModel();
+  void rowsChanged();
+  void weighNext();
+  void weighLater();
+  int laidOutWidth(int column, int row, const QStyleOptionViewItem& option) const;
+  QStyleOptionViewItem cellOption(int column) const;
+  int slotOf(int column) const;
 
   QPointer<QTableView> table_;
   std::vector<TableColumn> columns_;
@@ -68,6 +84,11 @@ class TableColumns : public QObject {
   bool sideYielded_ = false;
   int least_ = 0;
   bool pending_ = false;
+  // The rows before weighedTo_ are measured; weighed_ holds, per entry of columns_, the widest
+  // of them past the rows laid out at every sizing.
+  std::vector<int> weighed_;
+  int weighedTo_ = 0;
+  bool weighing_ = false;
 };
 
 }  // namespace zentrova

@@ -35,6 +35,7 @@
 #include "features/sales/data/sale_repository.h"
 #include "platform/clock/clock.h"
 #include "platform/docstore/docstore.h"
+#include "platform/docstore/postgres_backend.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -61,7 +62,9 @@ const char* const kUsage =
     "T teklif (varsayılan 40; her durumda, bir kısmı satışa çevrilmiş) ve giderler.\n"
     "İşletme kimliği altı haneli olmalı (varsayılan 123456); o işletmede müşteri varsa yazmaz.\n"
     "--owner verilirse bu adresle bir işletme sahibi hesabı açılır ve işletmeye bağlanır;\n"
-    "uygulamada bu hesapla giriş yapınca örnek veriler görünür.\n";
+    "uygulamada bu hesapla giriş yapınca örnek veriler görünür.\n"
+    "Yapılandırmada (ZENTROVA_CONFIG) \"server\" varsa işletme o sunucudaki depoya yazılır; orada\n"
+    "hesaplar zentrova-server-init ve uygulamayla açılır, --owner kullanılamaz.\n";
 
 void print(FILE* to, const QString& text) {
   std::fputs(text.toUtf8().constData(), to);
@@ -648,12 +651,17 @@ int main(int argc, char** argv) {
     ownerPassword = QString::fromStdString(line);
   }
 
+  const AppConfig config = AppConfig::load();
+  const bool onServer = !config.server.postgres.isEmpty();
+  if (onServer && !owner.isEmpty()) return usageError(QStringLiteral("--owner sunucudaki depoyla kullanılamaz"));
   try {
     auto clock = std::make_shared<ManualClock>(SystemClock().nowMicros());
-    auto db = Database::openEmbedded(dataDir, clock);
+    ServerOptions server;
+    server.conninfo = config.server.postgres;
+    server.passwordFile = config.server.passwordFile;
+    auto db = onServer ? Database::openServer(server, clock) : Database::openEmbedded(dataDir, clock);
     Seeder(*db, *clock, business, {customers, entries, products, salesCount, quotesCount}).run();
     if (!owner.isEmpty()) {
-      const AppConfig config = AppConfig::load();
       auth::AuthService accounts(dataDir, auth::AuthOptions{config.passwordHash.opsLimit, config.passwordHash.memLimit},
                                  clock);
       // A named instance: the seed must not leave a sign-in behind on this computer.

@@ -106,7 +106,7 @@ TEST(AppThemeTest, ControllerFollowsTheModeAndSystemMeansThePlatform) {
   qApp->setStyleSheet(beforeSheet);
 }
 
-// A drop-down opens with every option whole (the last one too) and inside the screen.
+// A drop-down opens with every option whole (the last one too), its rows padded, inside the screen.
 TEST(AppThemeTest, ADropDownShowsEveryOptionWhole) {
   const QPalette before = QApplication::palette();
   const QString beforeSheet = qApp->styleSheet();
@@ -130,6 +130,7 @@ TEST(AppThemeTest, ADropDownShowsEveryOptionWhole) {
       zentrova::testing::drainEvents();
       const QRect last = view->visualRect(combo->model()->index(combo->count() - 1, 0));
       EXPECT_LE(last.bottom(), view->viewport()->height() - 1) << "the last option is cut";
+      EXPECT_GE(last.height(), view->fontMetrics().height() + 10) << "the rows' padding is lost";
       EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << "a few options need no scrolling";
       const QRect popup = view->window()->geometry();
       EXPECT_TRUE(combo->screen()->availableGeometry().contains(popup));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/reflow_grid.h"
 #include "core/widgets/table_columns.h"
@@ -67,7 +70,7 @@ struct WidthCase {
   bool groupShown, noteShown, sideways;
 };
 
-// Wide, every column shows and the name whole; narrower, the note goes, then the group, then
+// Wide, every column shows and the name whole; narrower, the note goes, then the group, before
 // the name is cut; too narrow even for the codes and amounts, the table scrolls sideways and
 // still cuts none of them.
 TEST(TableColumns, DropsOptionalColumnsThenCutsTheNameButNeverACode) {
@@ -87,7 +90,7 @@ TEST(TableColumns, DropsOptionalColumnsThenCutsTheNameButNeverACode) {
     EXPECT_TRUE(t.whole(Code));
     EXPECT_TRUE(t.whole(Amount));
     EXPECT_EQ(t.view.columnWidth(Menu), 40);
-    if (c.noteShown) {
+    if (c.groupShown) {
       EXPECT_TRUE(t.whole(Name)) << "an optional column shows while the name is cut";
     }
   }
@@ -100,6 +103,27 @@ TEST(TableColumns, FollowsTheRows) {
   const int before = t.view.columnWidth(Amount);
   t.model.item(0, Amount)->setText("₺123.456.789,00");
   EXPECT_TRUE(waitUntil([&] { return t.view.columnWidth(Amount) > before && t.whole(Amount); }));
+}
+
+// Far past the first rows of a long unpaged table, a longer amount or code still widens its
+// column, a few turns later, and the rows after it changing measure anew.
+TEST(TableColumns, MeasuresEveryRowOfALongTable) {
+  Table t;
+  for (int i = 0; i < 6000; ++i)
+    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int amount = t.view.columnWidth(Amount);
+  const int code = t.view.columnWidth(Code);
+  t.model.item(5990, Amount)->setText("₺123.456.789,00");
+  t.model.item(4500, Code)->setText("869001234567812345");
+  EXPECT_FALSE(t.columns->measuredAll());
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  EXPECT_GT(t.view.columnWidth(Amount), amount);
+  EXPECT_GT(t.view.columnWidth(Code), code);
+  EXPECT_TRUE(t.whole(Amount));
+  EXPECT_TRUE(t.whole(Code));
 }
 
 // A side panel beside the table hides while the table would get less than its least width.
@@ -161,6 +185,27 @@ TEST(FloatingAddButton, KeepsItsBandClear) {
   }
   add->hide();
   EXPECT_TRUE(waitUntil([&] { return add->reservedIn(list) == 0 && add->reservedIn(side) == 0; }));
+}
+
+// A figure set smaller to fit its card stays whole when a theme switch replaces the style sheet
+// (which gives a label back the font it was first polished with).
+TEST(FigureCard, KeepsItsNumberWholeThroughAThemeSwitch) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(theme::AppTheme::light().styleSheet);
+  QWidget page;
+  auto* row = new QHBoxLayout(&page);
+  auto* card = new FigureCard("Stok Değeri", Glyph::Payments, Qt::darkMagenta, "statValue", &page);
+  row->addWidget(card);
+  page.resize(150, 160);
+  page.show();
+  drainEvents();  // polished at the largest size, before the figures arrive
+  card->set("₺2.235.078,37", "Alış fiyatı üzerinden");
+  auto* value = card->findChild<QLabel*>("value");
+  const auto whole = [&] { return value->fontMetrics().horizontalAdvance(value->text()) <= value->width(); };
+  EXPECT_TRUE(waitUntil(whole));
+  qApp->setStyleSheet(theme::AppTheme::dark().styleSheet);
+  EXPECT_TRUE(waitUntil(whole)) << value->font().pixelSize();
+  qApp->setStyleSheet(before);
 }
 
 // Tiles take as many columns (four, two or one) as leave each its needed width.

@@ -169,6 +169,14 @@ TEST_F(CustomerRecordsTest, ItemMapsAndVat) {
   for (const auto* key : {"quantity", "unitPrice", "vatRate"}) EXPECT_TRUE(m.find(key)->isDouble()) << key;
   EXPECT_EQ(TransactionItem::fromMap(m), full);
 
+  // The same lines read in place from an entry: each unit as stored, "adet" when missing, and
+  // a unit of another type fails the read.
+  const TransactionItem counted{"p3", "Un", 2.0, "adet", 30.0, 1.0}, blank{"p4", "Su", 1.0, "", 5.0, 0.0};
+  const LedgerTransaction read = entry({{"items", ArrayValue{full.toMap(), counted.toMap(), blank.toMap(),
+                                                             MapValue{{"productId", "p5"}, {"quantity", 1}}}}});
+  EXPECT_EQ(read.items, (QList<TransactionItem>{full, counted, blank, TransactionItem{"p5", "", 1.0, "adet", 0.0, 0.0}}));
+  EXPECT_THROW(entry({{"items", ArrayValue{MapValue{{"unit", 3}}}}}), RecordFormatError);
+
   struct Vat {
     double quantity, unitPrice, rate, expected;
   };

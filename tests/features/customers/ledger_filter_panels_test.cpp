@@ -40,7 +40,7 @@ TEST_F(LedgerFilterPanelsTest, CollectionBoundsKeepAnEmptiedOneAndReadStrictly) 
   CollectionFilterState start;
   start.minAmount = 99.5;
   start.maxAmount = 500;
-  auto open = [&](auto done) { showCollectionFilterPanel(&host, start, {"Ayşe"}, customers(), done); };
+  auto open = [&](auto done) { showLedgerFilterPanel(&host, start, {"Ayşe"}, customers(), done); };
 
   // Untouched: 99.5 shows with its decimals and is applied unchanged.
   auto applied = run<CollectionFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
@@ -87,7 +87,7 @@ TEST_F(LedgerFilterPanelsTest, FeedQuickChipsAndBoundsEachOnTheirOwn) {
   TransactionsFeedFilterState start;
   start.minAmount = 12.5;
   start.maxAmount = 50;
-  auto open = [&](auto done) { showTransactionsFeedFilterPanel(&host, start, {}, customers(), done); };
+  auto open = [&](auto done) { showLedgerFilterPanel(&host, start, {}, customers(), done); };
   auto applied = run<TransactionsFeedFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
     EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "12,5");
     QAbstractButton* overdue = StatementScreenFixture::button(panel, "Vadesi Geçenler");

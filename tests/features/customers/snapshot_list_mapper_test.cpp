@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "features/customers/data/snapshot_list_mapper.h"
+#include "platform/clock/local_time.h"
+#include "platform/docstore/codec.h"
 #include "platform/docstore/docstore.h"
 #include "test_support.h"
 
@@ -113,6 +115,40 @@ TEST_F(SnapshotListMapperTest, AParallelMapperMapsALargeFirstSnapshotLikeAPlainO
   coll.doc("bad").remove();
   const QuerySnapshot again = q.get();
   EXPECT_TRUE(failing.map(again) == RecordList<Row>(fresh(again)));
+}
+
+// Times named to the mapper are converted before the workers start; they, and a time not
+// named, read as the stored timestamp does, across clock changes.
+TEST_F(SnapshotListMapperTest, AParallelMapperReadsTimesConvertedAheadAsConvertedInPlace) {
+  const zentrova::testing::ScopedLocalZone zone("Europe/Berlin");
+  struct Stamped {
+    QString id;
+    QDateTime at, other;
+    bool operator==(const Stamped&) const = default;
+  };
+  constexpr int kDocs = static_cast<int>(SnapshotListMapper<Stamped>::kParallelFrom) * 3 / 2;
+  const std::int64_t from = 1'521'939'600'000'000 - 50LL * 3'600'000'000;  // around the March change of 2018
+  auto at = [&](int i) { return Timestamp{from + i * 61'000'123LL}; };
+  auto other = [&](int i) { return Timestamp{from - i * 3'599'999'999LL}; };
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) batch.set(coll.doc(QString::number(i)), {{"n", i}, {"at", at(i)}, {"other", other(i)}});
+  batch.commit();
+  auto mapOne = [](const DocumentSnapshot& d) {
+    const CompactMap m = d.fields();
+    return Stamped{d.id(), localDateTime(m.find("at").toTimestamp().micros), localDateTime(m.find("other").toTimestamp().micros)};
+  };
+  SnapshotListMapper<Stamped> ahead(mapOne, /*parallel=*/true, {QStringLiteral("at")});
+  const RecordList<Stamped> list = ahead.map(coll.orderBy("n").get());
+  ASSERT_EQ(list.size(), kDocs);
+  for (int i = 0; i < kDocs; ++i) {
+    const Stamped& s = list.at(i);
+    ASSERT_EQ(s.id, QString::number(i));
+    for (const auto& [got, want] : {std::pair{s.at, at(i).toDateTime()}, std::pair{s.other, other(i).toDateTime()}}) {
+      ASSERT_EQ(got, want) << i;
+      ASSERT_EQ(got.time(), want.time()) << i;
+      ASSERT_EQ(got.offsetFromUtc(), want.offsetFromUtc()) << i;
+    }
+  }
 }
 
 TEST_F(SnapshotListMapperTest, ChunkFilterReusesUnchangedChunks) {

@@ -1,4 +1,5 @@
 #include "features/customers/application/customer_figures.h"
+#include "platform/clock/local_time.h"
 
 #include <algorithm>
 #include <vector>
@@ -111,16 +112,17 @@ LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& n
 std::shared_ptr<const LedgerFiguresCalculator::Rows> LedgerFiguresCalculator::read(const QList<LedgerTransaction>& chunk) {
   auto out = std::make_shared<Rows>();
   out->rows.reserve(static_cast<std::size_t>(chunk.size()));
+  EpochMillis epochMs;
   for (const LedgerTransaction& t : chunk) {
     Row r;
     r.day = t.date.date().toJulianDay();
     if (!t.date.isValid()) out->exact = false;
-    r.dateMs = t.date.toMSecsSinceEpoch();
+    r.dateMs = epochMs(t.date);
     r.debt = t.isDebt();
     r.hasDue = t.dueDate.has_value();
     if (r.hasDue) {
       if (!t.dueDate->isValid()) out->exact = false;
-      r.dueMs = t.dueDate->toMSecsSinceEpoch();
+      r.dueMs = epochMs(*t.dueDate);
     }
     auto it = index_.constFind(t.customerId);
     if (it == index_.cend()) {

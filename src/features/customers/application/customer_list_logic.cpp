@@ -106,16 +106,6 @@ CustomerListFigures customerListFigures(const CustomerList& customers, double to
   return figures;
 }
 
-CustomerPage customerPage(int filteredCount, int pageSize, int storedPage) {
-  CustomerPage page;
-  pageSize = std::max(1, pageSize);
-  page.pageCount = filteredCount <= 0 ? 1 : (filteredCount + pageSize - 1) / pageSize;
-  page.shownPage = std::clamp(storedPage, 0, page.pageCount - 1);
-  page.first = page.shownPage * pageSize;
-  page.count = std::clamp(filteredCount - page.first, 0, pageSize);
-  return page;
-}
-
 QStringList mergeTags(const QStringList& tags, const QStringList& add, const QStringList& remove) {
   QStringList keys;
   QStringList values;

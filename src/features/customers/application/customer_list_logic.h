@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/widgets/list_page_state.h"
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/data/models/customer.h"
@@ -40,14 +41,11 @@ struct CustomerListFigures {
 };
 CustomerListFigures customerListFigures(const CustomerList& customers, double todayCollections, const QDateTime& now);
 
-// Paging of the wide table: 1 page when empty; the stored page clamped into the pages.
-struct CustomerPage {
-  int pageCount = 1;
-  int shownPage = 0;
-  int first = 0;  // index of the first row of the shown page
-  int count = 0;  // rows on it
-};
-CustomerPage customerPage(int filteredCount, int pageSize, int storedPage);
+// Paging of the wide table: the list screens' one rule.
+using CustomerPage = ListPage;
+inline CustomerPage customerPage(int filteredCount, int pageSize, int storedPage) {
+  return listPage(filteredCount, pageSize, storedPage);
+}
 
 // The tags after a bulk change: matched case-blind (plain mapping), an added form replaces an
 // older spelling in its place, new ones go last, removals come after additions.

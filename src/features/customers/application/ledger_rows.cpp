@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/utils/name_collation.h"
+#include "platform/clock/local_time.h"
 
 namespace zentrova {
 
@@ -12,7 +13,9 @@ const std::vector<LedgerInstants::Times>& LedgerInstants::of(const LedgerTransac
   if (it != chunks_.end()) return it->second.times;
   Cached cached{chunk, {}};
   cached.times.reserve(static_cast<std::size_t>(chunk->size()));
-  for (const LedgerTransaction& t : *chunk) cached.times.push_back(read(t));
+  EpochMillis epochMs;
+  for (const LedgerTransaction& t : *chunk)
+    cached.times.push_back({epochMs(t.date), t.dueDate ? epochMs(*t.dueDate) : kNoDue});
   return chunks_.emplace(chunk.get(), std::move(cached)).first->second.times;
 }
 

@@ -37,85 +37,28 @@ QString label(TransactionSortOption option) {
 
 TransactionsFeedFilterState TransactionsFeedFilterState::copyWith(const Changes& c) const {
   TransactionsFeedFilterState s = *this;
+  s.applyCommon(c);
   if (c.typeFilter) s.typeFilter = *c.typeFilter;
-  if (c.dateFilter) s.dateFilter = *c.dateFilter;
-  if (c.clearCustomDateRange) s.customDateRange.reset();
-  else if (c.customDateRange) s.customDateRange = c.customDateRange;
   if (c.dueStatus) s.dueStatus = *c.dueStatus;
-  if (c.clearCustomer) {
-    s.customerId.reset();
-    s.customerName.reset();
-  } else {
-    if (c.customerId) s.customerId = c.customerId;
-    if (c.customerName) s.customerName = c.customerName;
-  }
-  if (c.clearMinAmount) s.minAmount.reset();
-  else if (c.minAmount) s.minAmount = c.minAmount;
-  if (c.clearMaxAmount) s.maxAmount.reset();
-  else if (c.maxAmount) s.maxAmount = c.maxAmount;
-  if (c.clearPaymentMethod) s.paymentMethod.reset();
-  else if (c.paymentMethod) s.paymentMethod = c.paymentMethod;
-  if (c.clearPerformedBy) s.performedBy.reset();
-  else if (c.performedBy) s.performedBy = c.performedBy;
-  if (c.sortOption) s.sortOption = *c.sortOption;
   return s;
 }
 
 bool TransactionsFeedFilterState::isEmpty() const {
-  return typeFilter == TransactionTypeFilter::all && dateFilter == TransactionDateFilter::all &&
-         dueStatus == TransactionDueStatus::all && !customerId && !minAmount && !maxAmount && !paymentMethod &&
-         !performedBy && sortOption == TransactionSortOption::newest;
+  return typeFilter == TransactionTypeFilter::all && dueStatus == TransactionDueStatus::all && commonEmpty();
 }
 
 int TransactionsFeedFilterState::activeCount() const {
-  return int(typeFilter != TransactionTypeFilter::all) + int(dateFilter != TransactionDateFilter::all) +
-         int(dueStatus != TransactionDueStatus::all) + int(customerId.has_value()) +
-         int(minAmount.has_value() || maxAmount.has_value()) + int(paymentMethod.has_value()) +
-         int(performedBy.has_value()) + int(sortOption != TransactionSortOption::newest);
+  return int(typeFilter != TransactionTypeFilter::all) + int(dueStatus != TransactionDueStatus::all) + commonCount();
 }
 
-QList<TransactionsFeedFilterChip> TransactionsFeedFilterState::activeChips() const {
-  QList<TransactionsFeedFilterChip> chips;
-  const TransactionsFeedFilterState self = *this;
-  auto with = [self](void (*set)(Changes&)) {
-    return [self, set] {
-      Changes c;
-      set(c);
-      return self.copyWith(c);
-    };
-  };
+QList<FilterChip<TransactionsFeedFilterState>> TransactionsFeedFilterState::activeChips() const {
+  Chips chips;
   if (typeFilter != TransactionTypeFilter::all)
-    chips.append({QStringLiteral("Tür: ") + label(typeFilter),
-                  with([](Changes& c) { c.typeFilter = TransactionTypeFilter::all; })});
-  if (dateFilter != TransactionDateFilter::all) {
-    const QString text = dateFilter == TransactionDateFilter::custom && customDateRange
-                             ? dayRangeLabel(*customDateRange)
-                             : label(dateFilter);
-    chips.append({text, with([](Changes& c) {
-                    c.dateFilter = TransactionDateFilter::all;
-                    c.clearCustomDateRange = true;
-                  })});
-  }
-  if (dueStatus != TransactionDueStatus::all)
-    chips.append({QStringLiteral("Vade: ") + label(dueStatus),
-                  with([](Changes& c) { c.dueStatus = TransactionDueStatus::all; })});
-  if (customerId)
-    chips.append({customerName.value_or(QStringLiteral("Müşteri")), with([](Changes& c) { c.clearCustomer = true; })});
-  if (minAmount || maxAmount) {
-    const QString text = (minAmount ? wholeNumberText(*minAmount) + QStringLiteral("₺") : QString()) +
-                         QStringLiteral(" - ") + (maxAmount ? wholeNumberText(*maxAmount) + QStringLiteral("₺") : QString());
-    chips.append({text, with([](Changes& c) {
-                    c.clearMinAmount = true;
-                    c.clearMaxAmount = true;
-                  })});
-  }
-  if (paymentMethod)
-    chips.append({QStringLiteral("Ödeme: ") + label(*paymentMethod), with([](Changes& c) { c.clearPaymentMethod = true; })});
-  if (performedBy)
-    chips.append({QStringLiteral("Yapan: ") + *performedBy, with([](Changes& c) { c.clearPerformedBy = true; })});
-  if (sortOption != TransactionSortOption::newest)
-    chips.append({QStringLiteral("Sıralama: ") + label(sortOption),
-                  with([](Changes& c) { c.sortOption = TransactionSortOption::newest; })});
+    chips.append(chip(QStringLiteral("Tür: ") + label(typeFilter), [](Changes& c) { c.typeFilter = TransactionTypeFilter::all; }));
+  chips += commonChips({false, QStringLiteral("Yapan: "), false}, [this](Chips& more) {
+    if (dueStatus != TransactionDueStatus::all)
+      more.append(chip(QStringLiteral("Vade: ") + label(dueStatus), [](Changes& c) { c.dueStatus = TransactionDueStatus::all; }));
+  });
   return chips;
 }
 

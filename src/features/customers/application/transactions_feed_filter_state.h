@@ -4,9 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/utils/payment_method.h"
-#include "features/customers/application/customer_filter_state.h"
-#include "features/customers/application/filter_chip.h"
+#include "features/customers/application/ledger_filter_fields.h"
 
 namespace zentrova {
 
@@ -24,41 +22,15 @@ QString label(TransactionDueStatus status);
 // "En Yeni", "En Eski", "En Yüksek Tutar", "En Düşük Tutar", "Vadesi En Çok Geçen".
 QString label(TransactionSortOption option);
 
-struct TransactionsFeedFilterState;
-using TransactionsFeedFilterChip = FilterChip<TransactionsFeedFilterState>;
-
-// The credit feed's filter and order.
-struct TransactionsFeedFilterState {
+// The credit feed's filter and order: the ledger filters, the entry's kind and its due status.
+struct TransactionsFeedFilterState
+    : LedgerFilterFields<TransactionsFeedFilterState, TransactionDateFilter, TransactionSortOption> {
   TransactionTypeFilter typeFilter = TransactionTypeFilter::all;
-  TransactionDateFilter dateFilter = TransactionDateFilter::all;
-  std::optional<CustomerDayRange> customDateRange;  // the days of `custom`, both included
   TransactionDueStatus dueStatus = TransactionDueStatus::all;
-  std::optional<QString> customerId;
-  std::optional<QString> customerName;
-  std::optional<double> minAmount;
-  std::optional<double> maxAmount;
-  std::optional<PaymentMethod> paymentMethod;
-  std::optional<QString> performedBy;
-  TransactionSortOption sortOption = TransactionSortOption::newest;
 
-  struct Changes {
+  struct Changes : LedgerFilterFields::Changes {
     std::optional<TransactionTypeFilter> typeFilter;
-    std::optional<TransactionDateFilter> dateFilter;
-    std::optional<CustomerDayRange> customDateRange;
     std::optional<TransactionDueStatus> dueStatus;
-    std::optional<QString> customerId;
-    std::optional<QString> customerName;
-    std::optional<double> minAmount;
-    std::optional<double> maxAmount;
-    std::optional<PaymentMethod> paymentMethod;
-    std::optional<QString> performedBy;
-    std::optional<TransactionSortOption> sortOption;
-    bool clearCustomDateRange = false;
-    bool clearCustomer = false;  // id and name
-    bool clearMinAmount = false;
-    bool clearMaxAmount = false;
-    bool clearPaymentMethod = false;
-    bool clearPerformedBy = false;
   };
 
   TransactionsFeedFilterState copyWith(const Changes& changes) const;
@@ -66,7 +38,7 @@ struct TransactionsFeedFilterState {
   bool isEmpty() const;
   // 0 to 8; both bounds together count once.
   int activeCount() const;
-  QList<TransactionsFeedFilterChip> activeChips() const;
+  QList<FilterChip<TransactionsFeedFilterState>> activeChips() const;
 
   static const TransactionsFeedFilterState& defaults();
 

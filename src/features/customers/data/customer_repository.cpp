@@ -99,7 +99,8 @@ DocumentReference CustomerRepository::customerDoc(const QString& id) const { ret
 // --- watching ---
 
 LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
-  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true);
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true,
+                                                               Customer::timeFields());
   auto active = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return !c.isTrashed(); });
   // The store orders names by code point ("Çelik" after "Yılmaz"); the list shows them in
   // the Turkish alphabet.
@@ -117,7 +118,8 @@ LiveAsync<std::optional<Customer>> CustomerRepository::watchCustomer(const QStri
 }
 
 LiveAsync<CustomerList> CustomerRepository::watchTrashedCustomers() const {
-  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true);
+  auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true,
+                                                               Customer::timeFields());
   auto trashed = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return c.isTrashed(); });
   return state::liveQuery<CustomerList>(customersCollection(), [mapper, trashed](const QuerySnapshot& snap) {
     QList<Customer> list = trashed->filter(mapper->map(snap)).toList();

@@ -274,7 +274,8 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
     }
     return LedgerTransaction::fromDocument(doc, now, id);
   };
-  auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true);
+  auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true,
+                                                                    LedgerTransaction::timeFields());
   return state::liveQuery<LedgerTransactionList>(query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }
 

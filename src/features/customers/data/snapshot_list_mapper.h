@@ -11,6 +11,8 @@
 
 #include "core/utils/name_collation.h"
 #include "features/customers/data/record_list.h"
+#include "platform/clock/local_time.h"
+#include "platform/docstore/codec.h"
 #include "platform/docstore/snapshot.h"
 
 namespace zentrova {
@@ -23,7 +25,9 @@ namespace zentrova {
 //
 // A mapper made with `parallel` maps a large batch of new documents (the first snapshot of a
 // big business) on a few threads at once; its MapOne must then be safe to call from several
-// threads together.
+// threads together. The stored times named in `timeFields` are converted to local time on one
+// thread before the others start (see LocalTimeBatch); a time not named is converted where it
+// is read, only more slowly.
 template <typename T>
 class SnapshotListMapper {
  public:
@@ -32,7 +36,8 @@ class SnapshotListMapper {
   static constexpr qsizetype kChunk = 1024;
   static constexpr std::size_t kParallelFrom = 8192;  // new documents
 
-  explicit SnapshotListMapper(MapOne mapOne, bool parallel = false) : mapOne_(std::move(mapOne)), parallel_(parallel) {}
+  explicit SnapshotListMapper(MapOne mapOne, bool parallel = false, std::vector<QString> timeFields = {})
+      : mapOne_(std::move(mapOne)), parallel_(parallel), timeFields_(std::move(timeFields)) {}
 
   // One record per document of `snap`, in its order. A document that fails to map throws, and
   // the mapper keeps its previous state.
@@ -103,9 +108,14 @@ class SnapshotListMapper {
     std::vector<std::optional<T>> mapped(from.size());
     std::vector<std::exception_ptr> failures(threads);
     const auto& docs = snap.docs();
+    const LocalTimeBatch times = localTimesOf(docs, todo);
     auto work = [&](std::size_t part) {
+      LocalTimeBatch::Use use(times);
       try {
-        for (std::size_t k = part; k < todo.size(); k += threads) mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
+        for (std::size_t k = part; k < todo.size(); k += threads) {
+          use.item(k);
+          mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
+        }
       } catch (...) {
         failures[part] = std::current_exception();
       }
@@ -117,6 +127,25 @@ class SnapshotListMapper {
     for (const auto& f : failures)
       if (f) std::rethrow_exception(f);
     return mapped;
+  }
+
+  // The local times of the documents at `todo`, item k for todo[k].
+  LocalTimeBatch localTimesOf(const std::vector<docstore::DocumentSnapshot>& docs, const std::vector<std::size_t>& todo) const {
+    LocalTimeBatch times;
+    if (timeFields_.empty()) return times;
+    for (std::size_t i : todo) {
+      times.startItem();
+      try {
+        const docstore::CompactMap m = docs[i].fields();
+        for (const QString& key : timeFields_) {
+          const docstore::CompactValue v = m.find(key);
+          if (v.type() == docstore::Value::Type::Timestamp) times.add(v.toTimestamp().micros);
+        }
+      } catch (...) {
+        // A damaged document fails where it is mapped.
+      }
+    }
+    return times;
   }
 
   static bool sameRun(const std::vector<qsizetype>& from, qsizetype i, qsizetype j, qsizetype len) {
@@ -167,6 +196,7 @@ class SnapshotListMapper {
 
   MapOne mapOne_;
   bool parallel_ = false;
+  std::vector<QString> timeFields_;
   docstore::QuerySnapshot prev_;
   RecordList<T> prevRecords_;
 };

@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,12 +57,6 @@ namespace zentrova {
 namespace {
 
 const QString kSearchHint = QStringLiteral("Müşteri, telefon...");
-QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
-}
 
 }  // namespace
 
@@ -127,17 +120,11 @@ class CollectionTableModel : public QAbstractTableModel {
 namespace {
 
 // The customer column: a round initial and the name.
-class CustomerCellDelegate : public QStyledItemDelegate {
+class CustomerCellDelegate : public LedgerCellDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  using LedgerCellDelegate::LedgerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    QStyleOptionViewItem bg = o;
-    initStyleOption(&bg, index);
-    bg.text.clear();
-    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
-    const kit::KitColors c = kit::colorsOf(o.widget);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = beginCell(p, o, index);
     const QString name = index.data().toString();
     p->setFont(kit::fontPx(o.font, 12));
     customercards::paintAvatar(*p, QRectF(o.rect.left() + 6, o.rect.center().y() - 14, 28, 28),
@@ -156,46 +143,24 @@ class CustomerCellDelegate : public QStyledItemDelegate {
 }  // namespace
 
 CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
-  setObjectName(QStringLiteral("collectionsScreen"));
-  now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
-  CustomerProviders& providers = services_.providers.get<CustomerProviders>();
-  entries_ = providers.allTransactionsStreamProvider();
-  customers_ = providers.customersStreamProvider();
-  overdueCount_ = providers.overdueCustomerCountProvider();
-  overdueAmount_ = providers.overdueAmountProvider();
-  masked_ = services_.app.privacyMode().amountsMasked();
+    : FilteredLedgerScreen(std::move(services), QStringLiteral("collectionsScreen"), ListPageState({10, 20}, 20),
+                           parent) {
+  overdueCount_ = providers().overdueCustomerCountProvider();
+  overdueAmount_ = providers().overdueAmountProvider();
   build();
-  onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, overdueCount_, overdueAmount_,
-              masked_);
-  followWideLayout(this, &wide_, [this] {
-    applyLayout();
-    refreshRows();
-  });
-  applyLayout();
-  refresh();
+  start(overdueCount_, overdueAmount_);
 }
 
 CollectionsScreen::~CollectionsScreen() = default;
 
-void CollectionsScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
-}
-
 void CollectionsScreen::build() {
-  frame_ = buildListScreenFrame(this, QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."));
+  buildFrame(QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."),
+             {{QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen},
+              {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
+              {QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB)}});
   QWidget* content = frame_.content;
   QVBoxLayout* v = frame_.column;
-
-  stats_ = addFigureRow(content, v,
-                        {{QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen},
-                         {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
-                         {QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB)}},
-                        cards_);
-
-  mobileBar_ = buildMobileBar(content, kSearchHint, &searchOpen_, [this] { openFilterPanel(); },
-                              [this](const QString& text) { setSearchText(text); });
-  v->addWidget(mobileBar_);
+  addMobileBar(kSearchHint);
   narrowExport_ = new QWidget(content);
   auto* nh = new QHBoxLayout(narrowExport_);
   nh->setContentsMargins(0, 0, 0, 0);
@@ -213,43 +178,23 @@ void CollectionsScreen::build() {
   left->setSpacing(8);
   main->addLayout(left, 1);
 
-  toolbar_ = new QWidget(content);
-  auto* th = new QHBoxLayout(toolbar_);
-  th->setContentsMargins(0, 0, 0, 0);
-  th->setSpacing(8);
-  search_field_ = new QLineEdit(toolbar_);
-  search_field_->setObjectName(QStringLiteral("searchField"));
+  const ListSearchRow toolbar = makeSearchRow(content, kSearchHint);
   // The field gives up width before the export button gives up its label.
-  search_field_->setMinimumWidth(120);
-  search_field_->setMaximumWidth(240);
-  search_field_->setMinimumHeight(40);
-  search_field_->setPlaceholderText(kSearchHint);
-  search_field_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
-  search_field_->setClearButtonEnabled(true);
-  QObject::connect(search_field_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
-  th->addWidget(search_field_, 1);
-  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, toolbar_);
-  th->addWidget(filterButton_);
+  searchRow_.field->setMinimumWidth(120);
+  searchRow_.field->setMaximumWidth(240);
+  auto* th = static_cast<QHBoxLayout*>(toolbar.row->layout());
   th->addStretch(1);
-  auto* exportAction = new SearchRowAction(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportCsv(); }, toolbar_);
+  auto* exportAction = new SearchRowAction(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportCsv(); }, toolbar.row);
   exportAction->labelled()->setObjectName(QStringLiteral("exportButton"));
   exportAction->iconOnly()->setObjectName(QStringLiteral("exportIconButton"));
   th->addWidget(exportAction);
-  left->addWidget(toolbar_);
+  left->addWidget(toolbar.row);
+  addChips(left);
 
-  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(CollectionFilterState::defaults()); }, content);
-  left->addWidget(chips_);
-  left->addWidget(kit::makeDivider(content));
-
-  lists_ = new QStackedWidget(content);
-  empty_ = emptyListLabel(lists_);
-  lists_->addWidget(empty_);
-  table_ = new QTableView(lists_);
-  table_->setObjectName(QStringLiteral("collectionTable"));
-  tableModel_ = new CollectionTableModel(table_);
-  table_->setModel(tableModel_);
+  lists_ = makeListStack(content, &empty_);
+  tableModel_ = new CollectionTableModel;
+  addTable(lists_, QStringLiteral("collectionTable"), tableModel_, 52);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
-  setUpLedgerTable(table_, 52);
   using Fit = TableColumn::Fit;
   columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
                                        {CollectionTableModel::Customer, Fit::Fill, 160},
@@ -257,25 +202,13 @@ void CollectionsScreen::build() {
                                        {CollectionTableModel::Note, Fit::Fill, 120, 1},
                                        {CollectionTableModel::Amount, Fit::Content},
                                        {CollectionTableModel::Actions, Fit::Fixed, 80}});
-  lists_->addWidget(table_);
-  auto* tiles = new LedgerTileList(&collectionMoreRect, lists_);
-  list_ = tiles;
-  list_->setObjectName(QStringLiteral("collectionList"));
-  tileModel_ = new CollectionTileModel(list_);
-  list_->setModel(tileModel_);
-  list_->setItemDelegate(new CollectionTileDelegate(list_));
-  QPointer<CollectionsScreen> guard(this);
-  tiles->open = [guard](int row) {
-    if (!guard) return;
-    if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
-  };
-  tiles->onAction = [guard](int row, const QPoint& at) {
-    if (!guard) return;
-    if (const LedgerTransaction* e = guard->tileModel_->at(row)) guard->showMenu(*e, at);
-  };
+  tileModel_ = new CollectionTileModel;
+  makeTiles(&collectionMoreRect, QStringLiteral("collectionList"), tileModel_, new CollectionTileDelegate,
+            [this](const LedgerTransaction& e, const QPoint& at) { showMenu(e, at); }, lists_);
   lists_->addWidget(list_);
   left->addWidget(lists_, 1);
   // The row's buttons are the mouse's; the keyboard has Enter and the menu key on the row.
+  QPointer<CollectionsScreen> guard(this);
   RowKeyActions tableKeys;
   tableKeys.open = [guard](int row) {
     if (!guard) return;
@@ -287,47 +220,17 @@ void CollectionsScreen::build() {
     if (const LedgerTransaction* e = guard->tableModel_->at(row)) guard->showMenu(LedgerTransaction(*e), at);
   };
   installRowKeys(table_, std::move(tableKeys));
+  addSidePanel(main, buildSidePanel(content));
 
-  side_ = buildSidePanel(content);
-  main->addWidget(side_);
-  columns_->yieldSidePanel(side_, main->spacing());
-
-  pagination_ = new QWidget(content);
-  auto* ph = new QHBoxLayout(pagination_);
-  ph->setContentsMargins(0, 0, 0, 0);
-  ph->setSpacing(8);
-  rangeLabel_ = plain(QString(), pagination_, 13);
-  rangeLabel_->setObjectName(QStringLiteral("pageRange"));
-  ph->addWidget(rangeLabel_);
-  ph->addStretch(1);
-  ph->addWidget(plain(QStringLiteral("Sayfa boyutu"), pagination_, 13));
-  pageSizeBox_ = new QComboBox(pagination_);
-  pageSizeBox_->setObjectName(QStringLiteral("pageSize"));
-  for (int size : {10, 20}) pageSizeBox_->addItem(QString::number(size), size);
-  QObject::connect(pageSizeBox_, &QComboBox::activated, this, [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
-  ph->addWidget(pageSizeBox_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
-  prev_->setOnClick([this] { setPage(this->page().shownPage - 1); });
-  ph->addWidget(prev_);
-  pageLabel_ = plain(QString(), pagination_, 14, QFont::DemiBold);
-  pageLabel_->setObjectName(QStringLiteral("pageNumber"));
-  ph->addWidget(pageLabel_);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
-  next_->setOnClick([this] { setPage(this->page().shownPage + 1); });
-  ph->addWidget(next_);
-  v->addWidget(pagination_);
-
-  addButton_ = new FloatingAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, this);
-  addButton_->attachTo(this);
-  addButton_->keepClear(lists_);
-  addButton_->keepClear(side_);
+  pager_ = new ListPager({QString(), paging_.sizes()}, [this](int size) { setPageSize(size); },
+                         [this](int page) { setPage(page); }, content);
+  v->addWidget(pager_);
+  addAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, lists_);
 }
 
 QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
   const ListSidePanel panel = makeListSidePanel(parent, QStringLiteral("collectionsSidePanel"));
-  QWidget* inner = panel.inner;
-  QVBoxLayout* v = panel.column;
-  summary_ = new SideCard(QStringLiteral("Tahsilat Özeti"), inner);
+  summary_ = new SideCard(QStringLiteral("Tahsilat Özeti"), panel.inner);
   summaryEmpty_ = emptyListLabel(summary_);
   summaryEmpty_->setText(QStringLiteral("Seçili aralıkta tahsilat yok"));
   summary_->column()->addWidget(summaryEmpty_);
@@ -337,9 +240,9 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
   new QVBoxLayout(legend_);
   legend_->layout()->setContentsMargins(0, 0, 0, 0);
   summary_->column()->addWidget(legend_);
-  v->addWidget(summary_);
+  panel.column->addWidget(summary_);
 
-  auto* shortcuts = new SideCard(QStringLiteral("Kısayollar"), inner);
+  auto* shortcuts = new SideCard(QStringLiteral("Kısayollar"), panel.inner);
   auto* grid = new QGridLayout;
   grid->setSpacing(8);
   const std::pair<QString, Glyph> items[] = {{QStringLiteral("Tahsilat Ekle"), Glyph::Savings},
@@ -359,50 +262,21 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
     grid->addWidget(b, i / 2, i % 2);
   }
   shortcuts->column()->addLayout(grid);
-  v->addWidget(shortcuts);
+  panel.column->addWidget(shortcuts);
   return finishListSidePanel(panel);
 }
 
-void CollectionsScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  layoutColumns();
-}
-
-void CollectionsScreen::applyLayout() {
-  wide_ = isWideWindow(this);
-  frame_.appBar->setVisible(!wide_);
-  frame_.header->setVisible(wide_);
-  stats_->setVisible(wide_);
-  toolbar_->setVisible(wide_);
-  side_->setVisible(wide_);
-  mobileBar_->setVisible(!wide_);
-  narrowExport_->setVisible(!wide_);
-  addButton_->setVisible(wide_);
-  if (wide_) addButton_->raiseOnPage();
-}
-
-void CollectionsScreen::layoutColumns() {
-  if (columns_) columns_->fit();
-}
-
-void CollectionsScreen::scheduleRefresh() { refreshCall_.schedule(); }
+void CollectionsScreen::applyWidth() { narrowExport_->setVisible(!wide_); }
 
 void CollectionsScreen::refresh() {
-  const auto& v = entries_->get();
-  if (!v.hasValue()) {
-    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
-    return;
-  }
-  frame_.body->setCurrentIndex(2);
-  refreshRows();
+  if (showEntriesState(true)) refreshRows();
 }
 
 void CollectionsScreen::refreshRows() {
   const LedgerTransactionList& all = dataOrEmpty(entries_->get());
   const QDateTime now = now_();
   const LedgerRows previous = shown_;
-  shown_ = filterCollections(all, dataOrEmpty(customers_->get()), search_, filter_, now, &instants_);
+  shown_ = filterCollections(all, dataOrEmpty(customers_->get()), query_, filter_, now, &instants_);
   anyRows_ = false;
   for (const LedgerTransaction& e : all)
     if (!e.isDebt()) {
@@ -410,7 +284,7 @@ void CollectionsScreen::refreshRows() {
       break;
     }
   // A shorter list that no longer reaches the page goes back to the first page.
-  if (page_ > 0 && page_ > page().pageCount - 1) page_ = 0;
+  if (paging_.storedPage() > page().pageCount - 1) paging_.restart();
   const bool masked = masked_->get();
 
   const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
@@ -426,17 +300,11 @@ void CollectionsScreen::refreshRows() {
   refreshPage();
   refreshSummary();
 
-  chips_->setChips(filterChipsOf<CollectionFilterState>(filter_, this, [this](const auto& f) { setFilter(f); }));
-  filterButton_->setActiveCount(filter_.activeCount());
-  mobileBar_->setFilterActive(!filter_.isEmpty());
+  showFilter();
 }
 
-CustomerPage CollectionsScreen::page() const { return customerPage(int(shown_.size()), pageSize_, page_); }
-
-QString CollectionsScreen::pageRangeText() const { return rangeLabel_->text(); }
-QString CollectionsScreen::pageNumberText() const { return pageLabel_->text(); }
-QString CollectionsScreen::statValue(int card) const { return cards_[card]->value(); }
-QString CollectionsScreen::statCaption(int card) const { return cards_[card]->caption(); }
+QString CollectionsScreen::pageRangeText() const { return pager_->range()->text(); }
+QString CollectionsScreen::pageNumberText() const { return pager_->number()->text(); }
 QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->text() : QString(); }
 
 void CollectionsScreen::refreshPage() {
@@ -471,12 +339,9 @@ void CollectionsScreen::refreshPage() {
     table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);
   }
   layoutColumns();
-  rangeLabel_->setText(collectionsPageRange(p, pageSize_, int(shown_.size())));
-  pageLabel_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
-  prev_->setEnabled(p.shownPage > 0);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
-  pagination_->setVisible(wide_);
+  pager_->showPage(p, paging_.pageSize(), collectionsPageRange(p, paging_.pageSize(), int(shown_.size())),
+                   Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
+  pager_->setVisible(wide_);
 }
 
 void CollectionsScreen::refreshSummary() {
@@ -501,40 +366,8 @@ void CollectionsScreen::refreshSummary() {
     l->addWidget(legendLine(methodColor(m), label(m), maskedCurrency(masked, sums.of(m)), legend_));
 }
 
-void CollectionsScreen::setSearchText(const QString& text) {
-  if (search_ == text) return;
-  search_ = text;
-  if (search_field_->text() != text) search_field_->setText(text);
-  mobileBar_->setQuery(text);
-  refreshRows();
-}
-
-void CollectionsScreen::setFilter(const CollectionFilterState& filter) {
-  filter_ = filter;
-  refreshRows();
-}
-
-void CollectionsScreen::setPageSize(int size) {
-  pageSize_ = size == 10 ? 10 : 20;
-  page_ = 0;
-  refreshPage();
-}
-
-void CollectionsScreen::setPage(int page) {
-  page_ = std::clamp(page, 0, this->page().pageCount - 1);
-  refreshPage();
-}
-
-void CollectionsScreen::openFilterPanel() {
-  QPointer<CollectionsScreen> guard(this);
-  try {
-    showCollectionFilterPanel(this, filter_, performerNames(collectionRows(dataOrEmpty(entries_->get()))), customers_,
-                              [guard](std::optional<CollectionFilterState> f) {
-                                if (guard && f) guard->setFilter(*f);
-                              });
-  } catch (...) {
-    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
-  }
+QStringList CollectionsScreen::performers() const {
+  return performerNames(collectionRows(dataOrEmpty(entries_->get())));
 }
 
 void CollectionsScreen::exportCsv() {
@@ -553,18 +386,6 @@ void CollectionsScreen::exportCsv() {
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));
   }
-}
-
-void CollectionsScreen::printReceipt(const LedgerTransaction& entry) {
-  if (receiptBusy_) return;
-  receiptBusy_ = true;
-  QPointer<CollectionsScreen> guard(this);
-  printEntryReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())),
-                 [guard](bool failed, const QString& error) {
-                   if (!guard) return;
-                   guard->receiptBusy_ = false;
-                   if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
-                 });
 }
 
 void CollectionsScreen::deleteCollection(const LedgerTransaction& entry) {
@@ -604,13 +425,7 @@ void CollectionsScreen::deleteCollection(const LedgerTransaction& entry) {
                    });
 }
 
-void CollectionsScreen::addCollection() {
-  try {
-    addEntryThroughPicker(this, services_, TransactionType::payment);
-  } catch (...) {
-    showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
-  }
-}
+void CollectionsScreen::addCollection() { addEntry(TransactionType::payment); }
 
 void CollectionsScreen::openShortcut(int index) {
   if (index == 0) return addCollection();

@@ -67,41 +67,28 @@ QRect statusEyeRect(const QRect& cell) { return QRect(cell.right() - 32, cell.ce
 }  // namespace
 
 // The rows of one page of the wide table. Amounts and phones are masked here.
-class CustomerTableModel : public QAbstractTableModel {
+class CustomerTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Group, Phone, Balance, LastEntry, Status, Menu, ColumnCount };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit CustomerTableModel(QObject* parent)
+      : TickedPageModel({"", "Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"}, ColumnCount,
+                        parent) {}
 
   void setRows(CustomerRows rows, int first, int count, const CustomerDateMap& last, const QSet<QString>& selection,
                bool masked, const QString& focused = {}, const QColor& tint = {}) {
     beginResetModel();
+    setPage(first, count, selection);
     focused_ = focused;
     tint_ = tint;
     rows_ = std::move(rows);
-    first_ = first;
-    count_ = count;
     last_ = last;
-    selection_ = selection;
     masked_ = masked;
     endResetModel();
   }
   const Customer* at(int row) const {
-    return row >= 0 && row < count_ ? rows_[first_ + row].customer : nullptr;
-  }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
-
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList titles{"", "Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"};
-    return titles.value(section);
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Check) f |= Qt::ItemIsUserCheckable;
-    return f;
+    const int i = listIndex(row);
+    return i < 0 ? nullptr : rows_[i].customer;
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
@@ -111,12 +98,12 @@ class CustomerTableModel : public QAbstractTableModel {
     if (role == Qt::BackgroundRole && tint_.isValid()) {
       // The focused row over a selected one: 8 % and 4 % of the primary colour.
       if (c->id == focused_) return kit::withAlpha(tint_, 0.08);
-      if (selection_.contains(c->id)) return kit::withAlpha(tint_, 0.04);
+      if (isTicked(c->id)) return kit::withAlpha(tint_, 0.04);
       return {};
     }
     switch (index.column()) {
       case Check:
-        if (role == Qt::CheckStateRole) return selection_.contains(c->id) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole) return checkState(c->id);
         return {};
       case Name:
         if (role == Qt::DisplayRole)
@@ -157,10 +144,7 @@ class CustomerTableModel : public QAbstractTableModel {
 
  private:
   CustomerRows rows_;
-  int first_ = 0;
-  int count_ = 0;
   CustomerDateMap last_;
-  QSet<QString> selection_;
   bool masked_ = false;
   QString focused_;
   QColor tint_;
@@ -273,7 +257,7 @@ QLabel* label(const QString& text, QWidget* parent, qreal px, int weight = QFont
 }  // namespace
 
 CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : PagedListScreen(services.messenger, ListPageState(), parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("customerListScreen"));
   now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
   CustomerProviders& providers = services_.providers.get<CustomerProviders>();
@@ -293,52 +277,18 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
   refresh();
 }
 
-CustomerListScreen::~CustomerListScreen() = default;
-
-void CustomerListScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
-}
-
 CustomerList CustomerListScreen::customers() const {
   const auto& v = customers_->get();
   return v.hasValue() ? v.value() : CustomerList();
 }
 
-CustomerPage CustomerListScreen::page() const { return customerPage(int(filtered_.size()), pageSize_, page_); }
-
 void CustomerListScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto* narrowTrash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, this);
-  narrowTrash->setOnClick([this] { openTrash(); });
-  appBar_ = new AppBar(QStringLiteral("Müşteriler"), new AppMenuButton, {narrowTrash}, this);
-  root->addWidget(appBar_);
-  auto* pageArea = new QWidget(this);
-  root->addWidget(pageArea, 1);
-  auto* column = new QVBoxLayout(pageArea);
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(0);
-
-  auto* trash = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, pageArea);
-  trash->setOnClick([this] { openTrash(); });
-  header_ = new PageHeaderBar(QStringLiteral("Müşteriler"),
-                              QStringLiteral("Müşterilerinizi yönetin, borç ve alışveriş bilgilerini takip edin."),
-                              {trash}, pageArea);
-  column->addWidget(header_);
-
-  body_ = new QStackedWidget(pageArea);
-  column->addWidget(body_, 1);
-  auto* loading = label(QStringLiteral("Yükleniyor…"), body_, 14);
-  loading->setAlignment(Qt::AlignCenter);
-  loading->setObjectName(QStringLiteral("customerListStatus"));
-  body_->addWidget(loading);
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* v = new QVBoxLayout(content);
-  v->setContentsMargins(0, 12, 0, 12);
-  v->setSpacing(12);
+  const ListBody list =
+      buildListFrame(QStringLiteral("Müşteriler"),
+                     QStringLiteral("Müşterilerinizi yönetin, borç ve alışveriş bilgilerini takip edin."),
+                     trashActions([this] { openTrash(); }), QStringLiteral("customerListError"));
+  QWidget* content = list.content;
+  QVBoxLayout* v = list.column;
 
   // The four figures.
   statsGrid_ = new QWidget(content);
@@ -551,47 +501,14 @@ void CustomerListScreen::build() {
   listRow->addWidget(sidePanel_);
   v->addLayout(listRow, 1);
 
-  // Paging.
-  pagination_ = new QWidget(content);
-  auto* ph = new QHBoxLayout(pagination_);
-  ph->setContentsMargins(0, 0, 0, 0);
-  totalLabel_ = label(QString(), pagination_, 13);
-  ph->addWidget(totalLabel_);
-  ph->addStretch(1);
-  pageSizeBox_ = new QComboBox(pagination_);
-  pageSizeBox_->setObjectName(QStringLiteral("customerPageSize"));
-  for (int size : {10, 25, 50}) pageSizeBox_->addItem(QString::number(size), size);
-  QObject::connect(pageSizeBox_, &QComboBox::activated, this,
-                   [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
-  ph->addWidget(pageSizeBox_);
-  first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, pagination_);
-  first_->setToolTip(QStringLiteral("İlk sayfa"));
-  first_->setOnClick([this] { setPage(0); });
-  ph->addWidget(first_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki"), false, pagination_);
-  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
-  ph->addWidget(prev_);
-  pageLabel_ = label(QString(), pagination_, 14, QFont::DemiBold);
-  pageLabel_->setObjectName(QStringLiteral("customerPageNumber"));
-  ph->addWidget(pageLabel_);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki"), false, pagination_);
-  next_->setOnClick([this] { setPage(page().shownPage + 1); });
-  ph->addWidget(next_);
-  last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, pagination_);
-  last_->setToolTip(QStringLiteral("Son sayfa"));
-  last_->setOnClick([this] { setPage(page().pageCount - 1); });
-  ph->addWidget(last_);
-  v->addWidget(pagination_);
+  pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .sizeCaption = false,
+                          .firstAndLast = true},
+                         [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
+  v->addWidget(pager_);
 
-  auto* add = new FloatingAddButton(QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); }, this);
-  add->attachTo(this);
-  add->keepClear(lists_);
-  add->keepClear(sidePanel_);
-  addButton_ = add;
-  followWideLayout(this, &wide_, [this] {
-    refreshLayout();
-    refreshRows();
-  });
+  addButton_ = addListAddButton(this, QStringLiteral("Müşteri Ekle"), Glyph::PersonAdd, [this] { openAddSheet(); },
+                                {lists_, sidePanel_});
+  followWindowWidth();
 }
 
 // Several providers change together after one write: the list is rebuilt once for them.
@@ -599,13 +516,7 @@ void CustomerListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CustomerListScreen::refresh() {
   const auto& v = customers_->get();
-  auto* status = static_cast<QLabel*>(body_->widget(0));
-  if (!v.hasValue()) {
-    status->setText(v.hasError() ? QStringLiteral("Bir hata oluştu: ") + v.error() : QStringLiteral("Yükleniyor…"));
-    body_->setCurrentIndex(0);
-    return;
-  }
-  body_->setCurrentIndex(1);
+  if (!showListBody(body_, error_, v)) return;
   const bool masked = masked_->get();
   figures_ = customerListFigures(v.value(), todayCollections_->get(), now_());
   statValues_[0]->setText(maskedCurrency(masked, figures_.totalReceivable));
@@ -626,7 +537,7 @@ void CustomerListScreen::refreshRows() {
   const bool masked = masked_->get();
   const CustomerPage p = page();
   if (wide_) {
-    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), selection_, masked, focused_.value_or(QString()),
+    tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), paging_.selection(), masked, focused_.value_or(QString()),
                          QColor::fromRgba(kit::colorsOf(table_).scheme->primary));
     cardModel_->setRows({}, masked);
   } else {
@@ -634,19 +545,15 @@ void CustomerListScreen::refreshRows() {
     tableModel_->setRows({}, 0, 0, {}, {}, masked);
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
-  totalLabel_->setText(QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"));
-  pageLabel_->setText(QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(std::max(1, p.pageCount))));
-  first_->setEnabled(p.shownPage >= 1);
-  prev_->setEnabled(p.shownPage >= 1);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  last_->setEnabled(p.shownPage < p.pageCount - 1);
+  pager_->showPage(p, paging_.pageSize(),
+                   QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"),
+                   QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(p.pageCount)));
   // With customers on the books an empty list means the search or the filters found none.
   const bool noCustomers = list.isEmpty();
   emptyTitle_->setText(noCustomers ? QStringLiteral("Henüz müşteri eklenmedi")
                                    : QStringLiteral("Aramanızla eşleşen müşteri yok"));
   emptyHint_->setVisible(noCustomers);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
-  pagination_->setVisible(wide_ && !filtered_.isEmpty());
+  pager_->setVisible(wide_ && !filtered_.isEmpty());
   refreshChrome();
   refreshSidePanel();
 }
@@ -733,8 +640,8 @@ void CustomerListScreen::refreshChrome() {
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
   chips_->setChips(chips);
   mobileBar_->setFilterActive(!filter_.isEmpty());
-  bulkBar_->setVisible(wide_ && !selection_.isEmpty());
-  bulkCount_->setText(Formatters::count(selection_.size()) + QStringLiteral(" müşteri seçili"));
+  bulkBar_->setVisible(wide_ && !paging_.selection().isEmpty());
+  bulkCount_->setText(Formatters::count(paging_.selection().size()) + QStringLiteral(" müşteri seçili"));
 }
 
 void CustomerListScreen::refreshLayout() {
@@ -757,48 +664,16 @@ void CustomerListScreen::setSearchText(const QString& text) {
   search_ = text;
   if (searchField_->text() != text) searchField_->setText(text);
   mobileBar_->setQuery(text);
-  page_ = 0;
-  refreshRows();
+  restartRows();
 }
 
 void CustomerListScreen::setFilter(const CustomerFilterState& filter) {
   filter_ = filter;
-  page_ = 0;
-  refreshRows();
-}
-
-void CustomerListScreen::setPageSize(int size) {
-  pageSize_ = (size == 25 || size == 50) ? size : 10;
-  page_ = 0;
-  refreshRows();
-}
-
-void CustomerListScreen::setPage(int page) {
-  page_ = page;
-  refreshRows();
-}
-
-void CustomerListScreen::toggleSelected(const QString& id) {
-  if (!selection_.remove(id)) selection_.insert(id);
-  refreshRows();
-}
-
-void CustomerListScreen::toggleAllOnPage() {
-  const CustomerPage p = page();
-  if (p.count == 0) return;
-  QStringList ids;
-  for (int i = 0; i < p.count; ++i) ids << filtered_[p.first + i]->id;
-  toggleAllOf(selection_, ids);
-  refreshRows();
-}
-
-void CustomerListScreen::clearSelection() {
-  selection_.clear();
-  refreshRows();
+  restartRows();
 }
 
 CustomerRows CustomerListScreen::selectedCustomers() const {
-  return zentrova::selectedCustomers(customers(), selection_);
+  return zentrova::selectedCustomers(customers(), paging_.selection());
 }
 
 void CustomerListScreen::exportSelectedCsv() {
@@ -854,7 +729,7 @@ void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_
     runInBackground(services_.messenger, [repo, id] { repo.deleteCustomer(id); },
                     ref->name + QStringLiteral(" taşınamadı"));
   }
-  selection_.clear();
+  paging_.clearSelection();
   refreshRows();
   showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
 }
@@ -869,7 +744,7 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
     runInBackground(services_.messenger, [repo, id, tags] { repo.updateCustomer(id, tags); },
                     ref->name + QStringLiteral(" güncellenemedi"));
   }
-  selection_.clear();
+  paging_.clearSelection();
   refreshRows();
   showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri güncellendi"));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/widgets/floating_add_button.h"
+#include "core/widgets/list_page_state.h"
 #include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
@@ -17,22 +18,8 @@
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class TableColumns;
-
-class ActiveFilterChipsRow;
-class AppBar;
-class KitButton;
-class MobileFilterSearchBar;
-class KitIconButton;
 class CustomerTableModel;
 class CustomerCardModel;
 
@@ -40,22 +27,15 @@ class CustomerCardModel;
 // code, the filter chips, and either a paged table with checkboxes and bulk actions (from 900
 // px) or cards over every match. Rows are models over pointers into the live list. Wide, the
 // summary of one focused customer stands in a 360 px panel beside the table.
-class CustomerListScreen : public QWidget {
+class CustomerListScreen : public PagedListScreen {
   Q_OBJECT
 
  public:
-
   explicit CustomerListScreen(CustomerScreenServices services, QWidget* parent = nullptr);
-  ~CustomerListScreen() override;
 
   // What the controls do, for the keyboard and for tests.
   void setSearchText(const QString& text);
   void setFilter(const CustomerFilterState& filter);
-  void setPageSize(int size);
-  void setPage(int page);
-  void toggleSelected(const QString& id);
-  void toggleAllOnPage();
-  void clearSelection();
   void exportSelectedCsv();
   // Moves the selected customers to the trash; `confirmed` stands for the dialog's answer.
   void trashSelected(const std::function<bool(int count, std::int64_t days)>& confirm);
@@ -71,12 +51,9 @@ class CustomerListScreen : public QWidget {
   void clearFocus();
   void openTrash();
 
-  bool isWide() const { return wide_; }
   const CustomerRows& filtered() const { return filtered_; }
   const CustomerFilterState& filter() const { return filter_; }
-  const QSet<QString>& selection() const { return selection_; }
   const CustomerListFigures& figures() const { return figures_; }
-  CustomerPage page() const;
   QTableView* table() const { return table_; }
   QListView* cards() const { return cards_; }
   const std::optional<QString>& focusedId() const { return focused_; }
@@ -85,7 +62,6 @@ class CustomerListScreen : public QWidget {
   QWidget* addButton() const { return addButton_; }
   AppBar* appBar() const { return appBar_; }
   MobileFilterSearchBar* mobileBar() const { return mobileBar_; }
-  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,8 +72,10 @@ class CustomerListScreen : public QWidget {
   std::optional<std::int64_t> retentionDays() const;
   void refresh();
   void scheduleRefresh();
-  void refreshRows();
-  void refreshLayout();
+  void refreshRows() override;
+  int listRowCount() const override { return int(filtered_.size()); }
+  QString listRowId(int index) const override { return filtered_[index]->id; }
+  void refreshLayout() override;
   void refreshChrome();
   void openTagDialog();
   void openReminderDialog();
@@ -107,7 +85,6 @@ class CustomerListScreen : public QWidget {
   void dropSummary();
   CustomerRows selectedCustomers() const;
   CustomerList customers() const;
-  void showSnack(const QString& text) const;
 
   CustomerScreenServices services_;
   LiveAsync<CustomerList> customers_;
@@ -115,24 +92,15 @@ class CustomerListScreen : public QWidget {
   state::LivePtr<CustomerDateMap> dueDates_, lastDates_;
   state::LivePtr<double> todayCollections_;
   state::LivePtr<bool> masked_;
-  std::vector<state::Subscription> subscriptions_;
-  std::function<QDateTime()> now_;
 
   QString search_;
   CustomerFilterState filter_;
-  int pageSize_ = 10;
-  int page_ = 0;
-  QSet<QString> selection_;
   std::optional<QString> focused_;
   bool searchOpen_ = false;
-  bool wide_ = true;
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   CustomerRows filtered_;
   CustomerListFigures figures_;
 
-  QStackedWidget* body_ = nullptr;
-  AppBar* appBar_ = nullptr;
-  QWidget* header_ = nullptr;
   QLabel* statValues_[4] = {};
   QLabel* statCaptions_[4] = {};
   QWidget* statsGrid_ = nullptr;
@@ -156,14 +124,7 @@ class CustomerListScreen : public QWidget {
   QWidget* sidePanel_ = nullptr;
   QWidget* sideBody_ = nullptr;
   std::optional<Customer> sideShown_;
-  QWidget* pagination_ = nullptr;
-  QLabel* totalLabel_ = nullptr;
-  QComboBox* pageSizeBox_ = nullptr;
-  KitButton* first_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  KitButton* last_ = nullptr;
-  QLabel* pageLabel_ = nullptr;
+  ListPager* pager_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
 };
 

@@ -29,6 +29,7 @@
 #include "core/utils/text_fold.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
+#include "core/widgets/circle_badge.h"
 #include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
@@ -57,12 +58,6 @@ const QString kSearchHint = QStringLiteral("Müşteri adına göre ara");
 enum Roles { PhoneRole = Qt::UserRole + 20, TagRole, TagColorRole };
 
 
-QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kit::fontPx(parent->font(), px, weight));
-  return l;
-}
 
 }  // namespace
 
@@ -134,21 +129,15 @@ const Glyph kActionGlyphs[] = {Glyph::Savings, Glyph::Receipt, Glyph::MoreVert};
 const QString kActionTips[] = {QStringLiteral("Tahsilat Yap"), QStringLiteral("Hareketler"), QStringLiteral("Diğer")};
 
 // A member who may not open statements sees only the payment icon: the other two lead there.
-class DebtorCellDelegate : public QStyledItemDelegate {
+class DebtorCellDelegate : public LedgerCellDelegate {
  public:
   DebtorCellDelegate(std::function<bool()> statementsOpen, QObject* parent)
-      : QStyledItemDelegate(parent), statementsOpen_(std::move(statementsOpen)) {}
+      : LedgerCellDelegate(parent), statementsOpen_(std::move(statementsOpen)) {}
   int actionsShown() const { return statementsOpen_() ? 3 : 1; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     if (index.column() == DebtorTableModel::Last || index.column() == DebtorTableModel::Count)
       return QStyledItemDelegate::paint(p, o, index);
-    QStyleOptionViewItem bg = o;
-    initStyleOption(&bg, index);
-    bg.text.clear();
-    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &bg, p, o.widget);
-    const kit::KitColors c = kit::colorsOf(o.widget);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = beginCell(p, o, index);
     const QRect r = o.rect;
     switch (index.column()) {
       case DebtorTableModel::Customer: {
@@ -230,59 +219,6 @@ class DebtorCellDelegate : public QStyledItemDelegate {
   std::function<bool()> statementsOpen_;
 };
 
-// A line of a side card that opens something when clicked.
-class ClickLine : public QFrame {
- public:
-  ClickLine(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap_) onTap_();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onTap_) onTap_();
-    else QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> onTap_;
-};
-
-// A round badge: the rank in its colour, or a calendar in red.
-class RoundBadge : public QWidget {
- public:
-  RoundBadge(int size, const QColor& color, const QString& text, QWidget* parent)
-      : QWidget(parent), color_(color), text_(text) {
-    setFixedSize(size, size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kit::withAlpha(color_, 0.15));
-    p.drawEllipse(rect());
-    if (text_.isEmpty()) {
-      paintGlyph(p, Glyph::CalendarMonth, QRectF(rect()).adjusted(7, 7, -7, -7), color_);
-      return;
-    }
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(color_);
-    p.drawText(rect(), Qt::AlignCenter, text_);
-  }
-
- private:
-  QColor color_;
-  QString text_;
-};
-
 const QColor kDistribution[] = {QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26), QColor(0x16, 0xA3, 0x4A),
                                 QColor(0xD9, 0x46, 0xEF), QColor(0xF5, 0x9E, 0x0B)};
 const QColor kRanks[] = {QColor(0xF5, 0x9E, 0x0B), QColor(0x9C, 0xA3, 0xAF), QColor(0xEA, 0x58, 0x0C)};
@@ -290,12 +226,8 @@ const QColor kRanks[] = {QColor(0xF5, 0x9E, 0x0B), QColor(0x9C, 0xA3, 0xAF), QCo
 }  // namespace
 
 TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
-  setObjectName(QStringLiteral("transactionsFeedScreen"));
-  now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
-  CustomerProviders& p = services_.providers.get<CustomerProviders>();
-  entries_ = p.allTransactionsStreamProvider();
-  customers_ = p.customersStreamProvider();
+    : FilteredLedgerScreen(std::move(services), QStringLiteral("transactionsFeedScreen"), ListPageState(), parent) {
+  CustomerProviders& p = providers();
   dueDates_ = p.customerDueDatesProvider();
   counts_ = p.customerTransactionCountsProvider();
   overdueAmount_ = p.overdueAmountProvider();
@@ -303,80 +235,30 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   today_ = p.todayTransactionsSummaryProvider();
   topDebtors_ = p.topDebtorsProvider();
   upcomingDues_ = p.upcomingDueEntriesProvider();
-  masked_ = services_.app.privacyMode().amountsMasked();
   build();
-  onAnyChange(subscriptions_, this, [this] { scheduleRefresh(); }, entries_, customers_, dueDates_, counts_,
-              overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_, masked_);
-  followWideLayout(this, &wide_, [this] {
-    applyLayout();
-    refresh();
-  });
-  applyLayout();
-  refresh();
+  start(dueDates_, counts_, overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_);
 }
 
 TransactionsFeedScreen::~TransactionsFeedScreen() = default;
 
-void TransactionsFeedScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
-}
-
 void TransactionsFeedScreen::build() {
-  frame_ = buildListScreenFrame(
-      this, QStringLiteral("Veresiyeler"), QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."));
+  buildFrame(QStringLiteral("Veresiyeler"), QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."),
+             {{QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed},
+              {QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen},
+              {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
+              {QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB)}});
   QWidget* content = frame_.content;
   QVBoxLayout* v = frame_.column;
-
-  stats_ = addFigureRow(content, v,
-                        {{QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed},
-                         {QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen},
-                         {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
-                         {QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB)}},
-                        cards_);
-
-  searchRow_ = new QWidget(content);
-  auto* sr = new QHBoxLayout(searchRow_);
-  sr->setContentsMargins(0, 0, 0, 0);
-  sr->setSpacing(8);
-  search_ = new QLineEdit(searchRow_);
-  search_->setObjectName(QStringLiteral("searchField"));
-  search_->setMinimumHeight(40);
-  search_->setPlaceholderText(kSearchHint);
-  search_->addAction(glyphIcon(Glyph::Search, kit::colorsOf(this).neutralText), QLineEdit::LeadingPosition);
-  search_->setClearButtonEnabled(true);
-  QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
-  sr->addWidget(search_, 1);
-  filterButton_ = new FilterButton(0, [this] { openFilterPanel(); }, searchRow_);
-  sr->addWidget(filterButton_);
-  v->addWidget(searchRow_);
-
-  mobileBar_ = buildMobileBar(content, kSearchHint, &searchOpen_, [this] { openFilterPanel(); },
-                              [this](const QString& text) { setSearchText(text); });
-  v->addWidget(mobileBar_);
-
-  chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(TransactionsFeedFilterState::defaults()); }, content);
-  v->addWidget(chips_);
-  v->addWidget(kit::makeDivider(content));
+  v->addWidget(makeSearchRow(content, kSearchHint).row);
+  addMobileBar(kSearchHint);
+  addChips(v);
 
   QPointer<TransactionsFeedScreen> guard(this);
   lists_ = new QStackedWidget(content);
-  narrowStack_ = new QStackedWidget(lists_);
-  narrowEmpty_ = emptyListLabel(narrowStack_);
-  narrowStack_->addWidget(narrowEmpty_);
-  auto* tiles = new LedgerTileList(&feedReceiptRect, narrowStack_);
-  list_ = tiles;
-  list_->setObjectName(QStringLiteral("feedList"));
-  tileModel_ = new FeedTileModel(list_);
-  list_->setModel(tileModel_);
-  list_->setItemDelegate(new FeedTileDelegate(list_));
-  tiles->open = [guard](int row) {
-    if (!guard) return;
-    if (const LedgerTransaction* e = guard->tileModel_->at(row)) openStatement(guard->services_, e->customerId);
-  };
-  tiles->onAction = [guard](int row, const QPoint&) {
-    if (!guard) return;
-    if (const LedgerTransaction* e = guard->tileModel_->at(row)) guard->printReceipt(*e);
-  };
+  narrowStack_ = makeListStack(lists_, &narrowEmpty_);
+  tileModel_ = new FeedTileModel;
+  makeTiles(&feedReceiptRect, QStringLiteral("feedList"), tileModel_, new FeedTileDelegate,
+            [this](const LedgerTransaction& e, const QPoint&) { printReceipt(e); }, narrowStack_);
   narrowStack_->addWidget(list_);
   lists_->addWidget(narrowStack_);
 
@@ -384,15 +266,10 @@ void TransactionsFeedScreen::build() {
   auto* wh = new QHBoxLayout(wideBody_);
   wh->setContentsMargins(0, 0, 0, 0);
   wh->setSpacing(16);
-  wideStack_ = new QStackedWidget(wideBody_);
-  wideEmpty_ = emptyListLabel(wideStack_);
-  wideStack_->addWidget(wideEmpty_);
-  table_ = new QTableView(wideStack_);
-  table_->setObjectName(QStringLiteral("debtorTable"));
-  tableModel_ = new DebtorTableModel(table_);
-  table_->setModel(tableModel_);
+  wideStack_ = makeListStack(wideBody_, &wideEmpty_);
+  tableModel_ = new DebtorTableModel;
+  addTable(wideStack_, QStringLiteral("debtorTable"), tableModel_, 60);
   table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); }, table_));
-  setUpLedgerTable(table_, 60);
   using Fit = TableColumn::Fit;
   columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 180},
                                        {DebtorTableModel::Last, Fit::Content, 0, 1},
@@ -428,7 +305,6 @@ void TransactionsFeedScreen::build() {
     if (!guard) return;
     if (const Customer* c = guard->tableModel_->at(index.row())) openStatement(guard->services_, c->id);
   });
-  wideStack_->addWidget(table_);
   RowKeyActions tableKeys;
   tableKeys.open = [guard](int row) {
     if (!guard) return;
@@ -436,69 +312,30 @@ void TransactionsFeedScreen::build() {
   };
   installRowKeys(table_, std::move(tableKeys));
   wh->addWidget(wideStack_, 1);
-  side_ = buildSidePanel(wideBody_);
-  wh->addWidget(side_);
-  columns_->yieldSidePanel(side_, wh->spacing());
+  addSidePanel(wh, buildSidePanel(wideBody_));
   lists_->addWidget(wideBody_);
   v->addWidget(lists_, 1);
-
-  addButton_ = new FloatingAddButton(QStringLiteral("Veresiye Ekle"), Glyph::Wallet, [this] { addDebt(); }, this);
-  addButton_->attachTo(this);
-  addButton_->keepClear(wideStack_);
-  addButton_->keepClear(side_);
+  addAddButton(QStringLiteral("Veresiye Ekle"), Glyph::Wallet, [this] { addDebt(); }, wideStack_);
 }
 
 QWidget* TransactionsFeedScreen::buildSidePanel(QWidget* parent) {
   const ListSidePanel panel = makeListSidePanel(parent, QStringLiteral("feedSidePanel"));
-  QWidget* inner = panel.inner;
-  QVBoxLayout* v = panel.column;
-  distribution_ = new SideCard(QStringLiteral("Borç Dağılımı"), inner);
-  top_ = new SideCard(QStringLiteral("En Çok Borçlu Müşteriler"), inner);
-  upcoming_ = new SideCard(QStringLiteral("Yaklaşan Vade"), inner);
-  v->addWidget(distribution_);
-  v->addWidget(top_);
-  v->addWidget(upcoming_);
+  const std::pair<SideCard**, QString> cards[] = {{&distribution_, QStringLiteral("Borç Dağılımı")},
+                                                  {&top_, QStringLiteral("En Çok Borçlu Müşteriler")},
+                                                  {&upcoming_, QStringLiteral("Yaklaşan Vade")}};
+  for (const auto& [card, title] : cards) {
+    *card = new SideCard(title, panel.inner);
+    panel.column->addWidget(*card);
+  }
   return finishListSidePanel(panel);
 }
 
-void TransactionsFeedScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  layoutColumns();
-}
-
-void TransactionsFeedScreen::applyLayout() {
-  wide_ = isWideWindow(this);
-  frame_.appBar->setVisible(!wide_);
-  frame_.header->setVisible(wide_);
-  stats_->setVisible(wide_);
-  searchRow_->setVisible(wide_);
-  mobileBar_->setVisible(!wide_);
-  addButton_->setVisible(wide_);
+void TransactionsFeedScreen::applyWidth() {
   lists_->setCurrentWidget(wide_ ? wideBody_ : static_cast<QWidget*>(narrowStack_));
-  if (wide_) addButton_->raiseOnPage();
 }
-
-void TransactionsFeedScreen::layoutColumns() {
-  if (columns_) columns_->fit();
-}
-
-void TransactionsFeedScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void TransactionsFeedScreen::refresh() {
-  const auto& v = entries_->get();
-  if (v.hasError() && !reportedError_) {
-    reportedError_ = true;
-    qWarning().noquote() << "--- Veresiyeler sorgu hatası ---";
-    qWarning().noquote() << v.error();
-    qWarning().noquote() << "--- /Veresiyeler sorgu hatası ---";
-  }
-  if (!v.hasError()) reportedError_ = false;
-  if (!v.hasValue() || v.hasError()) {
-    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
-    return;
-  }
-  frame_.body->setCurrentIndex(2);
+  if (!showEntriesState(false)) return;
   refreshRows();
   if (wide_) {
     refreshFigures();
@@ -528,10 +365,7 @@ void TransactionsFeedScreen::refreshRows() {
     narrowEmpty_->setText(none);
     narrowStack_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(narrowEmpty_) : list_);
   }
-  chips_->setChips(
-      filterChipsOf<TransactionsFeedFilterState>(filter_, this, [this](const auto& f) { setFilter(f); }));
-  filterButton_->setActiveCount(filter_.activeCount());
-  mobileBar_->setFilterActive(!filter_.isEmpty());
+  showFilter();
 }
 
 void TransactionsFeedScreen::refreshFigures() {
@@ -591,15 +425,15 @@ void TransactionsFeedScreen::refreshSidePanel() {
   if (panel.top.empty()) top_->column()->addWidget(grey(QStringLiteral("Borçlu müşteri yok"), top_));
   for (std::size_t i = 0; i < panel.top.size(); ++i) {
     const Customer* c = panel.top[i];
-    auto* line = new ClickLine(opener(c->id), top_);
+    auto* line = new TapFrame(opener(c->id), top_);
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new RoundBadge(22, kRanks[i], Formatters::count(i + 1), line));
-    auto* name = plain(c->name, line, 13.5, QFont::DemiBold);
+    h->addWidget((new CircleBadge(22, kRanks[i], 0.15, line))->withText(Formatters::count(i + 1), 11));
+    auto* name = plainText(c->name, line, 13.5, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
-    auto* amount = plain(maskedCurrency(masked, c->balance), line, 13.5, QFont::Bold);
+    auto* amount = plainText(maskedCurrency(masked, c->balance), line, 13.5, QFont::Bold);
     amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
     h->addWidget(amount);
     top_->column()->addWidget(line);
@@ -609,79 +443,36 @@ void TransactionsFeedScreen::refreshSidePanel() {
   upcoming_->setLink(panel.upcomingLink(), [this] { openAllDues(); });
   if (panel.upcoming.empty()) upcoming_->column()->addWidget(grey(QStringLiteral("Yaklaşan vade yok"), upcoming_));
   for (const UpcomingDueEntry& due : panel.upcoming) {
-    auto* line = new ClickLine(opener(due.customer->id), upcoming_);
+    auto* line = new TapFrame(opener(due.customer->id), upcoming_);
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new RoundBadge(30, kDebtRed, QString(), line));
+    h->addWidget((new CircleBadge(30, kDebtRed, 0.15, line))->withGlyph(Glyph::CalendarMonth, 16));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = plain(due.customer->name, line, 13.5, QFont::DemiBold);
+    auto* name = plainText(due.customer->name, line, 13.5, QFont::DemiBold);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name);
-    auto* date = plain(Formatters::dateOnly(due.dueDate.toLocalTime()), line, 12);
+    auto* date = plainText(Formatters::dateOnly(due.dueDate.toLocalTime()), line, 12);
     date->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(date);
     h->addLayout(texts, 1);
-    auto* amount = plain(maskedCurrency(masked, due.customer->balance), line, 13.5, QFont::Bold);
+    auto* amount = plainText(maskedCurrency(masked, due.customer->balance), line, 13.5, QFont::Bold);
     amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
     h->addWidget(amount);
     upcoming_->column()->addWidget(line);
   }
 }
 
-QString TransactionsFeedScreen::statValue(int card) const { return cards_[card]->value(); }
-QString TransactionsFeedScreen::statCaption(int card) const { return cards_[card]->caption(); }
 QString TransactionsFeedScreen::errorText() const { return frame_.body->currentIndex() == 1 ? frame_.error->text() : QString(); }
 QString TransactionsFeedScreen::emptyText() const {
   if (wide_) return wideStack_->currentWidget() == wideEmpty_ ? wideEmpty_->text() : QString();
   return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->text() : QString();
 }
 
-void TransactionsFeedScreen::setSearchText(const QString& text) {
-  if (query_ == text) return;
-  query_ = text;
-  if (search_->text() != text) search_->setText(text);
-  mobileBar_->setQuery(text);
-  refreshRows();
-}
+QStringList TransactionsFeedScreen::performers() const { return performerNames(dataOrEmpty(entries_->get())); }
 
-void TransactionsFeedScreen::setFilter(const TransactionsFeedFilterState& filter) {
-  filter_ = filter;
-  refreshRows();
-}
-
-void TransactionsFeedScreen::openFilterPanel() {
-  QPointer<TransactionsFeedScreen> guard(this);
-  try {
-    showTransactionsFeedFilterPanel(this, filter_, performerNames(dataOrEmpty(entries_->get())), customers_,
-                                    [guard](std::optional<TransactionsFeedFilterState> f) {
-                                      if (guard && f) guard->setFilter(*f);
-                                    });
-  } catch (...) {
-    showSnack(QStringLiteral("Filtre açılamadı: ") + zentrova::errorText(std::current_exception()));
-  }
-}
-
-void TransactionsFeedScreen::addDebt() {
-  try {
-    addEntryThroughPicker(this, services_, TransactionType::debt);
-  } catch (...) {
-    showSnack(QStringLiteral("Açılamadı: ") + zentrova::errorText(std::current_exception()));
-  }
-}
-
-void TransactionsFeedScreen::printReceipt(const LedgerTransaction& entry) {
-  if (receiptBusy_) return;
-  receiptBusy_ = true;
-  QPointer<TransactionsFeedScreen> guard(this);
-  printEntryReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())),
-                 [guard](bool failed, const QString& error) {
-                   if (!guard) return;
-                   guard->receiptBusy_ = false;
-                   if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
-                 });
-}
+void TransactionsFeedScreen::addDebt() { addEntry(TransactionType::debt); }
 
 void TransactionsFeedScreen::openAllDues() {
   if (services_.push)

@@ -11,6 +11,7 @@
 
 #include "core/utils/formatters.h"
 #include "core/utils/quantity_format.h"
+#include "core/widgets/circle_badge.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/kit_buttons.h"
@@ -40,33 +41,8 @@ void colour(QLabel* label, QRgb rgb) {
   label->setPalette(p);
 }
 
-// A glyph on a circle of its colour at 12 %.
-class GlyphCircle : public QWidget {
- public:
-  GlyphCircle(Glyph glyph, QRgb color, int size, int glyphSize, QWidget* parent)
-      : QWidget(parent), glyph_(glyph), color_(QColor::fromRgba(color)), glyphSize_(glyphSize) {
-    setFixedSize(size, size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kit::withAlpha(color_, 0.12));
-    p.drawEllipse(rect());
-    const QPointF c = QRectF(rect()).center();
-    paintGlyph(p, glyph_, QRectF(c.x() - glyphSize_ / 2.0, c.y() - glyphSize_ / 2.0, glyphSize_, glyphSize_), color_);
-  }
-
- private:
-  Glyph glyph_;
-  QColor color_;
-  int glyphSize_;
-};
-
 // The header row: an optional badge, the title (and a grey line under it), then "Kapat".
-QHBoxLayout* headerRow(QWidget* root, GlyphCircle* badge, QLabel* title, QLabel* below) {
+QHBoxLayout* headerRow(QWidget* root, CircleBadge* badge, QLabel* title, QLabel* below) {
   auto* row = new QHBoxLayout;
   row->setSpacing(12);
   if (badge) row->addWidget(badge, 0, Qt::AlignVCenter);
@@ -262,7 +238,7 @@ ModalSheet* showSaleReceiptSheet(QWidget* context, const Sale& sale) {
   QVBoxLayout* column = sheetColumn(root);
   QLabel* title = text(saleTitle(sale), root, 16, QFont::Bold);
   QLabel* status = text(label(sale.status()), root, 12, QFont::Normal, true);
-  column->addLayout(headerRow(root, new GlyphCircle(Glyph::ShoppingCart, kBlue, 40, 20, root), title, status));
+  column->addLayout(headerRow(root, (new CircleBadge(40, QColor::fromRgba(kBlue), 0.12, root))->withGlyph(Glyph::ShoppingCart, 20), title, status));
   column->addWidget(kit::makeDivider(root));
   column->addLayout(valueRow(root, QStringLiteral("Tarih"), Formatters::dateTime(sale.date)));
   column->addLayout(valueRow(root, QStringLiteral("Ödeme Yöntemi"), label(sale.paymentMethod)));
@@ -332,7 +308,7 @@ ModalSheet* showProductDetailSheet(QWidget* context, const Product& product) {
   name->setTextFormat(Qt::PlainText);
   name->setFont(kit::fontPx(name->font(), 16, QFont::Bold));
   name->setToolTip(product.name);
-  column->addLayout(headerRow(root, new GlyphCircle(Glyph::Category, kIndigo, 40, 20, root), name, nullptr));
+  column->addLayout(headerRow(root, (new CircleBadge(40, QColor::fromRgba(kIndigo), 0.12, root))->withGlyph(Glyph::Category, 20), name, nullptr));
   column->addWidget(kit::makeDivider(root));
   auto row = [&](const QString& label, const QString& value) {
     column->addLayout(valueRow(root, label, value, QFont::DemiBold));

@@ -1,4 +1,5 @@
 #include "features/products/application/product_figures.h"
+#include "platform/clock/local_time.h"
 
 namespace zentrova {
 
@@ -32,9 +33,10 @@ void ProductSalesStatsCalculator::add(Parts& parts, const QString& productId, do
 std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumEntries(
     const QList<LedgerTransaction>& chunk) {
   auto parts = std::make_shared<Parts>();
+  EpochMillis epochMs;
   for (const LedgerTransaction& t : chunk) {
     if (!t.isDebt() || t.items.isEmpty()) continue;
-    const qint64 ms = t.date.toMSecsSinceEpoch();
+    const qint64 ms = epochMs(t.date);
     for (const TransactionItem& item : t.items) add(*parts, item.productId, item.quantity, &t.date, ms);
   }
   for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
@@ -44,9 +46,10 @@ std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalcu
 std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumSales(
     const QList<Sale>& chunk) {
   auto parts = std::make_shared<Parts>();
+  EpochMillis epochMs;
   for (const Sale& s : chunk) {
     if (s.isCancelled()) continue;
-    const qint64 ms = s.date.toMSecsSinceEpoch();
+    const qint64 ms = epochMs(s.date);
     if (s.returns.isEmpty()) {
       // Nothing returned: every line counts whole, without building the returnable list.
       for (const TransactionItem& item : s.items)

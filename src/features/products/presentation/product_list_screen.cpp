@@ -111,51 +111,39 @@ void paintCircleIcon(QPainter& p, const QRectF& r, bool service, const QColor& c
 }  // namespace
 
 // One page of the wide table.
-class ProductTableModel : public QAbstractTableModel {
+class ProductTableModel : public TickedPageModel {
  public:
   enum Column { Check, Name, Category, Barcode, Stock, Unit, Price, Status, Actions, ColumnCount };
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit ProductTableModel(QObject* parent)
+      : TickedPageModel({"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""}, ColumnCount,
+                        parent) {}
 
   void setRows(const ProductRows& rows, int first, int count, const QSet<QString>& selection, const QColor& primary) {
     beginResetModel();
+    setPage(first, count, selection);
     rows_ = rows;
-    first_ = first;
-    count_ = count;
-    selection_ = selection;
     primary_ = primary;
     endResetModel();
   }
-  const Product* at(int row) const { return row >= 0 && row < count_ ? rows_[first_ + row] : nullptr; }
+  const Product* at(int row) const {
+    const int i = listIndex(row);
+    return i < 0 ? nullptr : rows_[i];
+  }
   bool allSelected() const {
-    for (int i = 0; i < count_; ++i)
-      if (!selection_.contains(at(i)->id)) return false;
-    return count_ > 0;
-  }
-
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
-
-  QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const QStringList titles{"", "Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum", ""};
-    return titles.value(section);
-  }
-
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == Check) f |= Qt::ItemIsUserCheckable;
-    return f;
+    for (int i = 0; i < rowCount(); ++i)
+      if (!isTicked(at(i)->id)) return false;
+    return rowCount() > 0;
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
     const Product* p = at(index.row());
     if (!p) return {};
     if (role == IdRole) return p->id;
-    if (role == Qt::BackgroundRole && selection_.contains(p->id)) return kit::withAlpha(primary_, 0.04);
+    if (role == Qt::BackgroundRole && isTicked(p->id)) return kit::withAlpha(primary_, 0.04);
     switch (index.column()) {
       case Check:
-        if (role == Qt::CheckStateRole) return selection_.contains(p->id) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole) return checkState(p->id);
         return {};
       case Name:
         if (role == Qt::DisplayRole) return p->name;
@@ -191,9 +179,6 @@ class ProductTableModel : public QAbstractTableModel {
 
  private:
   ProductRows rows_;
-  int first_ = 0;
-  int count_ = 0;
-  QSet<QString> selection_;
   QColor primary_;
 };
 
@@ -547,7 +532,9 @@ class ProductTileDelegate : public QStyledItemDelegate {
 }  // namespace
 
 ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), filter_(ProductFilterState::defaults()) {
+    : PagedListScreen(services.messenger, ListPageState({10, 20}, 10), parent),
+      services_(std::move(services)),
+      filter_(ProductFilterState::defaults()) {
   setObjectName(QStringLiteral("productListScreen"));
   // The wide layout's pieces must not hold a narrow window open before the first resize
   // switches to the narrow one.
@@ -564,21 +551,13 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   refresh();
 }
 
-ProductListScreen::~ProductListScreen() = default;
-
 QTableView* ProductListScreen::table() const { return table_; }
 QListView* ProductListScreen::tiles() const { return tiles_; }
-
-void ProductListScreen::showSnack(const QString& text) const {
-  if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(text);
-}
 
 ProductList ProductListScreen::products() const {
   const auto& v = products_->get();
   return v.hasValue() ? v.value() : ProductList();
 }
-
-CustomerPage ProductListScreen::page() const { return customerPage(int(rows_.size()), pageSize_, page_); }
 
 QString ProductListScreen::rangeText() const { return productPageRangeText(page(), int(rows_.size())); }
 
@@ -588,40 +567,11 @@ QString ProductListScreen::pageText() const {
 }
 
 void ProductListScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  auto trashButton = [this](QWidget* parent) {
-    auto* b = new KitIconButton(Glyph::DeleteOutline, QStringLiteral("Çöp Kutusu"), false, parent);
-    b->setObjectName(QStringLiteral("productTrashButton"));
-    b->setOnClick([this] { openTrash(); });
-    return b;
-  };
-  appBar_ = new AppBar(QStringLiteral("Ürünler"), new AppMenuButton, {trashButton(nullptr)}, this);
-  root->addWidget(appBar_);
-
-  auto* pageWidget = new QWidget(this);
-  auto* column = new QVBoxLayout(pageWidget);
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(12);
-  root->addWidget(pageWidget, 1);
-
-  header_ = new PageHeaderBar(QStringLiteral("Ürünler"),
-                              QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
-                              {trashButton(nullptr)}, pageWidget);
-  column->addWidget(header_);
-
-  body_ = new QStackedWidget(pageWidget);
-  column->addWidget(body_, 1);
-  error_ = addLoadingAndErrorPages(body_);
-  error_->setObjectName(QStringLiteral("productListError"));
-
-  auto* content = new QWidget(body_);
-  body_->addWidget(content);
-  auto* cv = new QVBoxLayout(content);
-  cv->setContentsMargins(0, 0, 0, 12);
-  cv->setSpacing(12);
+  const ListBody list = buildListFrame(
+      QStringLiteral("Ürünler"), QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
+      trashActions([this] { openTrash(); }, QStringLiteral("productTrashButton")), QStringLiteral("productListError"));
+  QWidget* content = list.content;
+  QVBoxLayout* cv = list.column;
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
@@ -797,55 +747,20 @@ void ProductListScreen::build() {
   mainRow->addWidget(scroll);
   tableColumns->yieldSidePanel(scroll, mainRow->spacing());
 
-  pagination_ = new QWidget(content);
-  pagination_->setObjectName(QStringLiteral("productPagination"));
-  auto* pv = new QVBoxLayout(pagination_);
-  pv->setContentsMargins(0, 8, 0, 0);
-  pv->setSpacing(4);
-  auto* ph = new QHBoxLayout;
-  ph->setContentsMargins(0, 0, 0, 0);
-  pv->addLayout(ph);
-  rangeLabel_ = label(QString(), pagination_, 13);
-  rangeLabel_->setObjectName(QStringLiteral("productRange"));
-  rangeLabel_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  ph->addWidget(rangeLabel_);
-  ph->addStretch(1);
-  ph->addWidget(label(QStringLiteral("Sayfa boyutu"), pagination_, 13));
-  pageSizeBox_ = new QComboBox(pagination_);
-  pageSizeBox_->setObjectName(QStringLiteral("productPageSize"));
-  for (int size : {10, 20}) pageSizeBox_->addItem(QString::number(size), size);
-  QObject::connect(pageSizeBox_, &QComboBox::activated, this,
-                   [this](int i) { setPageSize(pageSizeBox_->itemData(i).toInt()); });
-  ph->addWidget(pageSizeBox_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
-  prev_->setObjectName(QStringLiteral("productPrevPage"));
-  prev_->setOnClick([this] { setPage(page().shownPage - 1); });
-  ph->addWidget(prev_);
-  pageLabel_ = label(QString(), pagination_, 14, QFont::DemiBold);
-  pageLabel_->setObjectName(QStringLiteral("productPageNumber"));
-  ph->addWidget(pageLabel_);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
-  next_->setObjectName(QStringLiteral("productNextPage"));
-  next_->setOnClick([this] { setPage(page().shownPage + 1); });
-  ph->addWidget(next_);
-  cv->addWidget(pagination_);
+  pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes()},
+                         [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
+  pager_->range()->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
+  cv->addWidget(pager_);
 
-  auto* add = new FloatingAddButton(QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
+  addButton_ = addListAddButton(this, QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
     try {
       showAddEditProductSheet(this, services_);
     } catch (...) {
       showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
     }
-  }, this);
-  add->setObjectName(QStringLiteral("productAddButton"));
-  add->attachTo(this);
-  add->keepClear(lists_);
-  add->keepClear(sideScroll_);
-  addButton_ = add;
-  followWideLayout(this, &wide_, [this] {
-    refreshLayout();
-    refreshRows();
-  });
+  }, {lists_, sideScroll_});
+  addButton_->setObjectName(QStringLiteral("productAddButton"));
+  followWindowWidth();
   refreshLayout();
 }
 
@@ -857,12 +772,7 @@ void ProductListScreen::scheduleRefresh(bool listChanged) {
 
 void ProductListScreen::refresh() {
   const auto& v = products_->get();
-  if (!v.hasValue()) {
-    if (v.hasError()) error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
-    body_->setCurrentIndex(v.hasError() ? 1 : 0);
-    return;
-  }
-  body_->setCurrentIndex(2);
+  if (!showListBody(body_, error_, v)) return;
   if (listChanged_) {
     listChanged_ = false;
     figures_ = stockFigures(v.value());
@@ -884,7 +794,7 @@ void ProductListScreen::refreshRows() {
   const CustomerPage p = page();
   const QColor primary = QColor::fromRgba(kit::colorsOf(this).scheme->primary);
   if (wide_) {
-    tableModel_->setRows(rows_, p.first, p.count, selection_, primary);
+    tableModel_->setRows(rows_, p.first, p.count, paging_.selection(), primary);
     tileModel_->setRows({}, 0, 0, primary);
     static_cast<CheckHeader*>(table_->horizontalHeader())->checked = tableModel_->allSelected();
     table_->horizontalHeader()->viewport()->update();
@@ -899,12 +809,8 @@ void ProductListScreen::refreshRows() {
     emptyText_->setVisible(none);
   }
   lists_->setCurrentWidget(!any ? empty_ : wide_ ? static_cast<QWidget*>(table_) : tiles_);
-  rangeLabel_->setText(rangeText());
-  pageLabel_->setText(pageText());
-  prev_->setEnabled(p.shownPage > 0);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize_));
-  pagination_->setVisible(any);
+  pager_->showPage(p, paging_.pageSize(), rangeText(), pageText());
+  pager_->setVisible(any);
   hint_->setVisible(!wide_ && any);
   lowStockCard_->setVisible(!wide_ && !figures_.critical.empty());
 
@@ -920,13 +826,8 @@ void ProductListScreen::refreshRows() {
 void ProductListScreen::refreshLayout() {
   // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
   // it, and the range takes a line of its own above the controls.
-  auto* pv = static_cast<QVBoxLayout*>(pagination_->layout());
-  auto* ph = static_cast<QHBoxLayout*>(pv->itemAt(pv->count() - 1)->layout());
-  pv->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
-  pv->removeWidget(rangeLabel_);
-  ph->removeWidget(rangeLabel_);
-  if (wide_) ph->insertWidget(0, rangeLabel_);
-  else pv->insertWidget(0, rangeLabel_);
+  pager_->layout()->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
+  pager_->setRangeAbove(!wide_);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
   stats_->setVisible(wide_);
@@ -941,39 +842,12 @@ void ProductListScreen::setQuery(const QString& query) {
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);
-  page_ = 0;
-  refreshRows();
+  restartRows();
 }
 
 void ProductListScreen::setFilter(const ProductFilterState& filter) {
   filter_ = filter;
-  page_ = 0;
-  refreshRows();
-}
-
-void ProductListScreen::setPageSize(int size) {
-  pageSize_ = size == 20 ? 20 : 10;
-  page_ = 0;
-  refreshRows();
-}
-
-void ProductListScreen::setPage(int page) {
-  page_ = page;
-  refreshRows();
-}
-
-void ProductListScreen::toggleSelected(const QString& id) {
-  if (!selection_.remove(id)) selection_.insert(id);
-  refreshRows();
-}
-
-void ProductListScreen::toggleAllOnPage() {
-  const CustomerPage p = page();
-  if (p.count == 0) return;
-  QStringList ids;
-  for (int i = 0; i < p.count; ++i) ids << rows_[p.first + i]->id;
-  toggleAllOf(selection_, ids);
-  refreshRows();
+  restartRows();
 }
 
 void ProductListScreen::openFilterPanel() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/widgets/list_page_state.h"
 #include "core/widgets/list_screen_parts.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/application/product_figures.h"
@@ -15,21 +16,8 @@
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class ActiveFilterChipsRow;
-class AppBar;
-class FilterButton;
-class KitIconButton;
-class MobileFilterSearchBar;
-class PageHeaderBar;
 class ProductSidePanel;
 class ProductStatsRow;
 class ProductTableModel;
@@ -40,19 +28,13 @@ class ProductTileView;
 // the filter panel's chips, and one page of rows: a table beside the stock panel from 900 px,
 // tiles below. A row is moved to the trash from its menu, the tile's bin, a leftward drag of
 // the tile, the context menu or the Delete key, after a confirmation.
-class ProductListScreen : public QWidget {
+class ProductListScreen : public PagedListScreen {
  public:
-
   explicit ProductListScreen(ProductScreenServices services, QWidget* parent = nullptr);
-  ~ProductListScreen() override;
 
   // What the controls do, for the keyboard and for tests.
   void setQuery(const QString& query);
   void setFilter(const ProductFilterState& filter);
-  void setPageSize(int size);
-  void setPage(int page);
-  void toggleSelected(const QString& id);
-  void toggleAllOnPage();
   void openFilterPanel();
   void openTrash();
   void editProduct(const QString& id);
@@ -60,12 +42,9 @@ class ProductListScreen : public QWidget {
   // the answer is no or the move fails.
   void confirmDelete(const QString& id, bool swiped = false);
 
-  bool isWide() const { return wide_; }
   const ProductRows& rows() const { return rows_; }
   const ProductFilterState& filter() const { return filter_; }
-  const QSet<QString>& selection() const { return selection_; }
   const StockFigures& figures() const { return figures_; }
-  CustomerPage page() const;
   // "21-25 / 25 ürün", "3 / 3".
   QString rangeText() const;
   QString pageText() const;
@@ -73,41 +52,31 @@ class ProductListScreen : public QWidget {
   QListView* tiles() const;
   ProductStatsRow* statsRow() const { return stats_; }
   ProductSidePanel* sidePanel() const { return side_; }
-  void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  private:
   void build();
   void scheduleRefresh(bool listChanged);
   void refresh();
-  void refreshRows();
-  void refreshLayout();
+  void refreshRows() override;
+  int listRowCount() const override { return int(rows_.size()); }
+  QString listRowId(int index) const override { return rows_[index]->id; }
+  void refreshLayout() override;
   ProductList products() const;
   const Product* findShown(const QString& id) const;
-  void showSnack(const QString& text) const;
 
   ProductScreenServices services_;
   state::LivePtr<state::AsyncValue<ProductList>> products_;
   state::LivePtr<ProductSalesStats> salesStats_;
   state::LivePtr<bool> masked_;
-  std::vector<state::Subscription> subscriptions_;
-  std::function<QDateTime()> now_;
 
   QString query_;
   ProductFilterState filter_;
-  QSet<QString> selection_;
   QSet<QString> hidden_;  // moved to the trash, not yet gone from the list
-  int pageSize_ = 10;
-  int page_ = 0;
-  bool wide_ = true;
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   bool listChanged_ = true;
   ProductRows rows_;
   StockFigures figures_;
 
-  AppBar* appBar_ = nullptr;
-  PageHeaderBar* header_ = nullptr;
-  QStackedWidget* body_ = nullptr;
-  QLabel* error_ = nullptr;
   ProductStatsRow* stats_ = nullptr;
   ProductSidePanel* side_ = nullptr;
   QWidget* sideScroll_ = nullptr;
@@ -128,12 +97,7 @@ class ProductListScreen : public QWidget {
   ProductTableModel* tableModel_ = nullptr;
   ProductTileView* tiles_ = nullptr;
   ProductTileModel* tileModel_ = nullptr;
-  QWidget* pagination_ = nullptr;
-  QLabel* rangeLabel_ = nullptr;
-  QComboBox* pageSizeBox_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  QLabel* pageLabel_ = nullptr;
+  ListPager* pager_ = nullptr;
   QWidget* addButton_ = nullptr;
 };
 

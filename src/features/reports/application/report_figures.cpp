@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/utils/formatters.h"
+#include "platform/clock/local_time.h"
 
 namespace zentrova {
 
@@ -120,9 +121,10 @@ ReportListCache::EntryChunk& ReportListCache::entries(const LedgerTransactionLis
   return cached(entries_, chunk, [](const QList<LedgerTransaction>& list, EntryChunk& out) {
     out.times.reserve(static_cast<std::size_t>(list.size()));
     out.itemStart.reserve(static_cast<std::size_t>(list.size()) + 1);
+    EpochMillis epochMs;
     for (const LedgerTransaction& t : list) {
       const QDate d = t.date.date();
-      out.times.push_back({t.date.toMSecsSinceEpoch(), d.year(), d.month(), d.day(), kUnknown});
+      out.times.push_back({epochMs(t.date), d.year(), d.month(), d.day(), kUnknown});
       out.itemStart.push_back(static_cast<int>(out.items.size()));
       out.items.resize(out.items.size() + static_cast<std::size_t>(t.items.size()), kUnknown);
     }
@@ -134,8 +136,9 @@ ReportListCache::SaleChunk& ReportListCache::sales(const SaleList::ChunkPtr& chu
   return cached(sales_, chunk, [](const QList<Sale>& list, SaleChunk& out) {
     out.times.reserve(static_cast<std::size_t>(list.size()));
     out.itemStart.reserve(static_cast<std::size_t>(list.size()) + 1);
+    EpochMillis epochMs;
     for (const Sale& s : list) {
-      out.times.push_back({s.date.toMSecsSinceEpoch(), s.date.time().hour()});
+      out.times.push_back({epochMs(s.date), s.date.time().hour()});
       out.itemStart.push_back(static_cast<int>(out.items.size()));
       out.items.resize(out.items.size() + static_cast<std::size_t>(s.items.size()), kUnknown);
     }
@@ -146,7 +149,8 @@ ReportListCache::SaleChunk& ReportListCache::sales(const SaleList::ChunkPtr& chu
 const std::vector<qint64>& ReportListCache::expenses(const ExpenseList::ChunkPtr& chunk) {
   return cached(expenses_, chunk, [](const QList<Expense>& list, std::vector<qint64>& out) {
     out.reserve(static_cast<std::size_t>(list.size()));
-    for (const Expense& e : list) out.push_back(e.date.toMSecsSinceEpoch());
+    EpochMillis epochMs;
+    for (const Expense& e : list) out.push_back(epochMs(e.date));
   });
 }
 

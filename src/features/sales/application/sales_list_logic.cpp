@@ -215,7 +215,7 @@ SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state
   v.stats = salesStats(v.all, now);
   v.summary = salesSummary(v.filtered);
   v.split = paymentSplit(v.filtered);
-  v.page = salesPage(v.filtered.size(), in.pageSize, in.page);
+  v.page = in.paging.page(int(v.filtered.size()));
   return v;
 }
 

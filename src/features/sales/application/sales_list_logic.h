@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/widgets/list_page_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/data/models/product.h"
 #include "features/sales/application/sales_filter_state.h"
@@ -105,8 +106,7 @@ QString salesCsvFileName(const QDateTime& localNow);
 struct SalesViewInputs {
   SalesFilterState filter;
   QString query;
-  int pageSize = 20;
-  int page = 0;  // as stored; the page shown is clamped
+  ListPageState paging{{10, 20}, 20};
   friend bool operator==(const SalesViewInputs&, const SalesViewInputs&) = default;
 };
 struct SalesView {

@@ -58,7 +58,7 @@ state::LivePtr<state::AsyncValue<SaleList>> SaleRepository::watchSales() const {
         const bool dated = doc.stored() && doc.stored()->field(dateField, date) && date.isTimestamp();
         return Sale::fromDocument(doc, dated ? QDateTime() : db->clock().now());
       },
-      /*parallel=*/true);
+      /*parallel=*/true, Sale::timeFields());
   return state::liveQuery<SaleList>(salesCollection().orderBy(kDate, true),
                                     [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
 }

@@ -418,32 +418,9 @@ void SalesScreen::build() {
   columns->addWidget(sidePanel_);
   tableColumns_->yieldSidePanel(sidePanel_, columns->spacing());
 
-  pagination_ = new QWidget(content);
-  pagination_->setObjectName(QStringLiteral("pagination"));
-  auto* pages = new QHBoxLayout(pagination_);
-  pages->setContentsMargins(0, 0, 0, 0);
-  pages->setSpacing(8);
-  pageRange_ = text(QString(), pagination_, 13);
-  pageRange_->setObjectName(QStringLiteral("pageRange"));
-  pages->addWidget(pageRange_);
-  pages->addStretch(1);
-  pages->addWidget(text(QStringLiteral("Sayfa boyutu"), pagination_, 13));
-  pageSize_ = new QComboBox(pagination_);
-  pageSize_->setObjectName(QStringLiteral("pageSize"));
-  for (int size : {10, 20}) pageSize_->addItem(QString::number(size), size);
-  QObject::connect(pageSize_, &QComboBox::activated, this,
-                   [this](int i) { setPageSize(pageSize_->itemData(i).toInt()); });
-  pages->addWidget(pageSize_);
-  prev_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, pagination_);
-  prev_->setOnClick([this] { setPage(view().page.shownPage - 1); });
-  pageNumber_ = text(QString(), pagination_, 13, QFont::DemiBold);
-  pageNumber_->setObjectName(QStringLiteral("pageNumber"));
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, pagination_);
-  next_->setOnClick([this] { setPage(view().page.shownPage + 1); });
-  pages->addWidget(prev_);
-  pages->addWidget(pageNumber_);
-  pages->addWidget(next_);
-  contentColumn->addWidget(pagination_);
+  pager_ = new ListPager({.name = QString(), .sizes = inputs().paging.sizes()},
+                         [this](int size) { setPageSize(size); }, [this](int to) { setPage(to); }, content);
+  contentColumn->addWidget(pager_);
 
   addButton_ = new FloatingAddButton(QStringLiteral("Satış Ekle"), Glyph::Add, [this] { addSale(); }, this);
   addButton_->attachTo(this);
@@ -555,15 +532,12 @@ void SalesScreen::render() {
   narrowTotal_->setVisible(!wide_ && !bare);
   if (bare) chips_->setVisible(false);
 
-  const int size = inputs().pageSize;
-  pageRange_->setText(Formatters::count(p.first + 1) + u'-' +
-                      Formatters::count(std::min(p.first + size, v.filtered.size())) + QStringLiteral(" / ") +
-                      Formatters::count(v.filtered.size()) + QStringLiteral(" satış"));
-  pageNumber_->setText(Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
-  pageSize_->setCurrentIndex(pageSize_->findData(size));
-  prev_->setEnabled(p.shownPage > 0);
-  next_->setEnabled(p.shownPage < p.pageCount - 1);
-  pagination_->setVisible(wide_ && !v.filtered.isEmpty());
+  const int size = inputs().paging.pageSize();
+  pager_->showPage(p, size,
+                   Formatters::count(p.first + 1) + u'-' + Formatters::count(std::min(p.first + size, v.filtered.size())) +
+                       QStringLiteral(" / ") + Formatters::count(v.filtered.size()) + QStringLiteral(" satış"),
+                   Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
+  pager_->setVisible(wide_ && !v.filtered.isEmpty());
 }
 
 void SalesScreen::updateInputs(const std::function<void(SalesViewInputs&)>& change) {
@@ -575,7 +549,7 @@ void SalesScreen::updateInputs(const std::function<void(SalesViewInputs&)>& chan
 void SalesScreen::setFilter(const SalesFilterState& filter) {
   updateInputs([&](SalesViewInputs& in) {
     in.filter = filter;
-    in.page = 0;
+    in.paging.restart();
   });
   render();  // the chips answer at once; the rows follow on the next turn
 }
@@ -587,14 +561,11 @@ void SalesScreen::setQuery(const QString& query) {
 }
 
 void SalesScreen::setPageSize(int size) {
-  updateInputs([&](SalesViewInputs& in) {
-    in.pageSize = size == 10 ? 10 : 20;
-    in.page = 0;
-  });
+  updateInputs([&](SalesViewInputs& in) { in.paging.setPageSize(size); });
 }
 
 void SalesScreen::setPage(int page) {
-  updateInputs([&](SalesViewInputs& in) { in.page = std::max(0, page); });
+  updateInputs([&](SalesViewInputs& in) { in.paging.setPage(page); });
 }
 
 void SalesScreen::showSnack(const QString& message) const {
@@ -698,7 +669,9 @@ QStringList SalesScreen::summaryValues() const {
 QStringList SalesScreen::legendTexts() const { return split_->legendTexts(); }
 QString SalesScreen::splitCentreText() const { return split_->centreText(); }
 QString SalesScreen::narrowTotalText() const { return narrowTotalCaption_->text() + u' ' + narrowTotalValue_->text(); }
-QString SalesScreen::pageRangeText() const { return pageRange_->text(); }
-QString SalesScreen::pageNumberText() const { return pageNumber_->text(); }
+QString SalesScreen::pageRangeText() const { return pager_->range()->text(); }
+QString SalesScreen::pageNumberText() const { return pager_->number()->text(); }
+KitIconButton* SalesScreen::previousButton() const { return pager_->previous(); }
+KitIconButton* SalesScreen::nextButton() const { return pager_->next(); }
 
 }  // namespace zentrova

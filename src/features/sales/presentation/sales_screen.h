@@ -4,29 +4,13 @@
 #include <vector>
 
 #include "core/pdf/receipt_pdf_builder.h"
+#include "core/widgets/list_screen_parts.h"
 #include "features/sales/application/sales_list_logic.h"
 #include "features/sales/presentation/sales_screen_services.h"
 #include "platform/state/live.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QStackedWidget;
-class QTableView;
-
 namespace zentrova {
 
-class TableColumns;
-
-class ActiveFilterChipsRow;
-class AppBar;
-class FigureCard;
-class FilterButton;
-class FloatingAddButton;
-class KitIconButton;
-class MobileFilterSearchBar;
-class PageHeaderBar;
 class SaleRowsModel;
 class PaymentSplitCard;
 
@@ -40,7 +24,7 @@ ReceiptData saleReceipt(const Sale& sale);
 // models' data().
 class SalesScreen : public QWidget {
  public:
-    explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
+  explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
   ~SalesScreen() override;
 
   // What the controls do, for the keyboard and for tests.
@@ -74,8 +58,8 @@ class SalesScreen : public QWidget {
   QString narrowTotalText() const;
   QString pageRangeText() const;
   QString pageNumberText() const;
-  KitIconButton* previousButton() const { return prev_; }
-  KitIconButton* nextButton() const { return next_; }
+  KitIconButton* previousButton() const;
+  KitIconButton* nextButton() const;
   ActiveFilterChipsRow* chipsRow() const { return chips_; }
 
  private:
@@ -121,12 +105,7 @@ class SalesScreen : public QWidget {
   QWidget* sidePanel_ = nullptr;
   std::vector<QLabel*> summary_;
   PaymentSplitCard* split_ = nullptr;
-  QWidget* pagination_ = nullptr;
-  QLabel* pageRange_ = nullptr;
-  QComboBox* pageSize_ = nullptr;
-  KitIconButton* prev_ = nullptr;
-  KitIconButton* next_ = nullptr;
-  QLabel* pageNumber_ = nullptr;
+  ListPager* pager_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
 };
 

@@ -58,6 +58,11 @@ const Keys& keys() {
 
 }  // namespace
 
+const std::vector<QString>& Customer::timeFields() {
+  static const std::vector<QString> fields{keys().birthDate, keys().createdAt, keys().deletedAt};
+  return fields;
+}
+
 Customer Customer::fromDocument(const docstore::DocumentSnapshot& doc) {
   const Keys& k = keys();
   // Read in place: leaves nothing decoded in the store's cache and builds no field map.

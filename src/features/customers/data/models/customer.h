@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "features/customers/data/models/customer_risk_level.h"
 #include "features/customers/data/models/customer_type.h"
@@ -57,6 +58,8 @@ struct Customer {
   // Missing fields take their fallbacks (a document without data reads as an empty map);
   // a field of another type throws RecordFormatError.
   static Customer fromDocument(const docstore::DocumentSnapshot& doc);
+  // The stored times fromDocument reads, named for a mapper that converts them to local time ahead.
+  static const std::vector<QString>& timeFields();
 
   // The billing address on one line: "Atatürk Cad. 5, Merkez Mah., Çankaya/Ankara, 06100";
   // none when every part is blank. The delivery address takes no part.

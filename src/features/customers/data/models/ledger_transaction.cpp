@@ -4,6 +4,7 @@
 #include <string>
 
 #include "features/customers/data/models/record_reads.h"
+#include "platform/clock/local_time.h"
 #include "platform/docstore/codec.h"
 
 namespace zentrova {
@@ -100,7 +101,9 @@ TransactionItem TransactionItem::fromFields(const docstore::CompactMap& m, const
   item.productId = rr::string(m, k.productId, doc);
   item.productName = rr::string(m, k.productName, doc);
   item.quantity = rr::number(m, k.quantity, doc);
-  item.unit = rr::string(m, k.unit, doc, defaultUnit());
+  // Nearly every line is counted in "adet": shared, without a lookup of the stored text.
+  const docstore::CompactValue unit = rr::typed(m, k.unit, Value::Type::String, doc);
+  item.unit = unit.isMissing() || unit.utf8() == "adet" ? defaultUnit() : unit.toString();
   item.unitPrice = rr::number(m, k.unitPrice, doc);
   item.vatRate = rr::number(m, k.vatRate, doc);
   return item;
@@ -121,6 +124,11 @@ QList<TransactionItem> TransactionItem::listFromFields(const docstore::CompactMa
   return items;
 }
 
+const std::vector<QString>& LedgerTransaction::timeFields() {
+  static const std::vector<QString> fields{keys().date, keys().dueDate, keys().deletedAt};
+  return fields;
+}
+
 LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                                    const std::optional<QString>& customerId) {
   const Keys& k = keys();
@@ -135,7 +143,7 @@ LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapsh
   t.amount = rr::number(m, k.amount, doc);
   t.note = rr::optString(m, k.note, doc);
   const auto date = rr::optTimestamp(m, k.date, doc);
-  t.date = date ? date->toDateTime() : now;
+  t.date = date ? localDateTime(date->micros) : now;
   t.dueDate = rr::optDateTime(m, k.dueDate, doc);
   t.items = TransactionItem::listFromFields(m, k.items, doc);
   t.customerId = customerId ? *customerId : parentDocumentId(doc.path()).toString();

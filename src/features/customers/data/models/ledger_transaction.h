@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "core/utils/payment_method.h"
 #include "features/customers/data/record_list.h"
@@ -74,6 +75,8 @@ struct LedgerTransaction {
   // expected throws RecordFormatError.
   static LedgerTransaction fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now,
                                          const std::optional<QString>& customerId = std::nullopt);
+  // The stored times fromDocument reads, named for a mapper that converts them to local time ahead.
+  static const std::vector<QString>& timeFields();
 
   bool hasItems() const { return !items.isEmpty(); }
   bool isDebt() const { return type == TransactionType::debt; }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/data/record_error.h"
+#include "platform/clock/local_time.h"
 
 namespace zentrova::recordread {
 
@@ -133,7 +134,7 @@ std::optional<docstore::Timestamp> optTimestamp(const CompactMap& m, const QStri
 
 std::optional<QDateTime> optDateTime(const CompactMap& m, const QString& key, const DocumentSnapshot& doc) {
   const auto t = optTimestamp(m, key, doc);
-  return t ? std::optional<QDateTime>(t->toDateTime()) : std::nullopt;
+  return t ? std::optional<QDateTime>(localDateTime(t->micros)) : std::nullopt;
 }
 
 QStringList textList(const CompactMap& m, const QString& key, const DocumentSnapshot& doc) {

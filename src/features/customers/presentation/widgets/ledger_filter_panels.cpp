@@ -18,6 +18,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_route.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 
 namespace zentrova {
 
@@ -32,13 +33,11 @@ std::optional<DateRange> toField(const std::optional<CustomerDayRange>& r) {
 
 // The customer box: a person icon and the chosen name ("Tüm Müşteriler" in grey without one),
 // with a small × that clears it. A click (or Enter) opens the picker.
-class CustomerBox : public QFrame {
+class CustomerBox : public TapFrame {
  public:
   CustomerBox(std::function<void()> onPick, std::function<void()> onClear, QWidget* parent)
-      : QFrame(parent), onPick_(std::move(onPick)) {
+      : TapFrame(std::move(onPick), parent) {
     setObjectName(QStringLiteral("customerBox"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(12, 4, 4, 4);
@@ -69,16 +68,8 @@ class CustomerBox : public QFrame {
     p.setBrush(c.neutralFill);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
   }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onPick_) onPick_();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && onPick_) onPick_();
-    else QFrame::keyPressEvent(e);
-  }
 
  private:
-  std::function<void()> onPick_;
   QLabel* icon_;
   QLabel* name_;
   KitIconButton* clear_;
@@ -93,14 +84,86 @@ class LedgerFilterPanel : public FilterPanelChrome {
                     std::shared_ptr<std::optional<State>> result)
       : FilterPanelChrome(QStringLiteral("Filtrele"), nullptr, draft.activeCount(), {}, {}),
         draft_(std::move(draft)),
-        performers_(std::move(performers)),
+        result_(std::move(result)),
         customers_(std::move(customers)),
-        result_(std::move(result)) {}
+        performers_(std::move(performers)) {}
 
   const State& draft() const { return draft_; }
 
  protected:
   using Changes = typename State::Changes;
+  using DateFilter = decltype(State::dateFilter);
+  using SortOption = decltype(State::sortOption);
+
+  // The sections after the dates: the list's own chips (none without a label), the method
+  // before or after the customer and the bounds, the authors, then the orders offered.
+  struct Sections {
+    QString objectName;
+    QString ownLabel;
+    QString methodsLabel;
+    bool methodsBeforeCustomer;
+    QString performersLabel;
+    QList<SortOption> sorts;
+    // An emptied bound field keeps the working copy's bound unless both are empty; else each
+    // field sets its bound or empties it.
+    bool keepEmptiedBound;
+  };
+
+  void buildSections(Sections sections) {
+    sections_ = std::move(sections);
+    setObjectName(sections_.objectName);
+    section(QStringLiteral("Hızlı Filtreler"));
+    quick_ = addFlow();
+    section(QStringLiteral("Temel Filtreler"));
+    label(QStringLiteral("Tarih"));
+    dates_ = addFlow();
+    addDateField();
+    if (!sections_.ownLabel.isEmpty()) {
+      label(sections_.ownLabel);
+      own_ = addFlow();
+    }
+    const auto methods = [this] {
+      label(sections_.methodsLabel);
+      methods_ = addFlow();
+    };
+    if (sections_.methodsBeforeCustomer) methods();
+    label(QStringLiteral("Müşteri"));
+    addCustomerBox();
+    label(QStringLiteral("Tutar Aralığı"));
+    addBounds();
+    if (!sections_.methodsBeforeCustomer) methods();
+    if (!performers_.isEmpty()) {
+      label(sections_.performersLabel);
+      performerBox_ = addFlow();
+    }
+    label(QStringLiteral("Sıralama"));
+    sorts_ = addFlow();
+    bodyLayout()->addStretch(1);
+    connectFooter();
+    refresh();
+  }
+
+  // The list's quick chips (into `quick_`) and its own section (`own_`).
+  virtual void refreshOwn() = 0;
+
+  void refresh() {
+    setActiveCount(draft_.activeCount());
+    if (customerBox_) customerBox_->setName(draft_.customerId, draft_.customerName);
+    if (range_) range_->setRange(toField(draft_.customDateRange));
+    clearBox(quick_);
+    refreshOwn();
+    fillChips<DateFilter>(
+        dates_, {DateFilter::all, DateFilter::today, DateFilter::week, DateFilter::month},
+        [](DateFilter f) { return zentrova::label(f); }, [this](DateFilter f) { return draft_.dateFilter == f; },
+        [](DateFilter f, Changes& c) {
+          c.dateFilter = f;
+          c.clearCustomDateRange = true;
+        });
+    fillMethodsAndPerformers();
+    fillChips<SortOption>(
+        sorts_, sections_.sorts, [](SortOption o) { return zentrova::label(o); },
+        [this](SortOption o) { return draft_.sortOption == o; }, [](SortOption o, Changes& c) { c.sortOption = o; });
+  }
 
   QWidget* addFlow() {
     auto* box = new QWidget(this);
@@ -152,17 +215,16 @@ class LedgerFilterPanel : public FilterPanelChrome {
     addAmountEcho(max_);
   }
 
-  template <typename Filter>
-  void addDateField(Filter custom, Filter all) {
+  void addDateField() {
     range_ = new FilterDateRangeField(
-        draft_.dateFilter == custom ? toField(draft_.customDateRange) : std::nullopt,
-        [this, custom, all](std::optional<DateRange> r) {
+        draft_.dateFilter == DateFilter::custom ? toField(draft_.customDateRange) : std::nullopt,
+        [this](std::optional<DateRange> r) {
           Changes c;
           if (r) {
-            c.dateFilter = custom;
+            c.dateFilter = DateFilter::custom;
             c.customDateRange = CustomerDayRange{r->start, r->end};
           } else {
-            c.dateFilter = all;
+            c.dateFilter = DateFilter::all;
             c.clearCustomDateRange = true;
           }
           change(c);
@@ -194,17 +256,17 @@ class LedgerFilterPanel : public FilterPanelChrome {
   }
 
   // The method chips (a second tap clears) and, when there is a box for them, the authors.
-  void fillMethodsAndPerformers(QWidget* methods, QWidget* performers) {
+  void fillMethodsAndPerformers() {
     fillChips<PaymentMethod>(
-        methods, {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::transfer, PaymentMethod::check},
+        methods_, {PaymentMethod::cash, PaymentMethod::card, PaymentMethod::transfer, PaymentMethod::check},
         [](PaymentMethod m) { return zentrova::label(m); }, [this](PaymentMethod m) { return draft_.paymentMethod == m; },
         [this](PaymentMethod m, Changes& c) {
           if (draft_.paymentMethod == m) c.clearPaymentMethod = true;
           else c.paymentMethod = m;
         });
-    if (performers)
+    if (performerBox_)
       fillChips<QString>(
-          performers, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
+          performerBox_, performers_, [](QString n) { return n; }, [this](QString n) { return draft_.performedBy == n; },
           [this](QString n, Changes& c) {
             if (draft_.performedBy == n) c.clearPerformedBy = true;
             else c.performedBy = n;
@@ -220,36 +282,44 @@ class LedgerFilterPanel : public FilterPanelChrome {
     refresh();
   }
 
-  void refreshCommon() {
-    setActiveCount(draft_.activeCount());
-    if (customerBox_) customerBox_->setName(draft_.customerId, draft_.customerName);
-    if (range_) range_->setRange(toField(draft_.customDateRange));
-  }
-
-  void connectFooter(std::function<void(State&, std::optional<double>, std::optional<double>)> applyBounds) {
+  void connectFooter() {
     clearButton()->setOnClick([this] {
       draft_ = State::defaults();
       min_->clear();
       max_->clear();
       refresh();
     });
-    applyButton()->setOnClick([this, applyBounds] {
-      applyBounds(draft_, parseDecimalInput(min_->text()), parseDecimalInput(max_->text()));
+    applyButton()->setOnClick([this] {
+      const std::optional<double> lo = parseDecimalInput(min_->text());
+      const std::optional<double> hi = parseDecimalInput(max_->text());
+      Changes c;
+      c.minAmount = lo;
+      c.maxAmount = hi;
+      c.clearAmount = sections_.keepEmptiedBound && !lo && !hi;
+      c.clearMinAmount = !sections_.keepEmptiedBound && !lo;
+      c.clearMaxAmount = !sections_.keepEmptiedBound && !hi;
+      draft_ = draft_.copyWith(c);
       *result_ = draft_;
       closeSheet(this, true);
     });
   }
 
-  virtual void refresh() = 0;
-
   State draft_;
-  QStringList performers_;
-  LiveAsync<CustomerList> customers_;
   std::shared_ptr<std::optional<State>> result_;
-  CustomerBox* customerBox_ = nullptr;
+  Sections sections_;
+  // The sections' boxes, in their order; `own_` and `performerBox_` only where shown.
+  QWidget* quick_ = nullptr;
+  QWidget* dates_ = nullptr;
   FilterDateRangeField* range_ = nullptr;
+  QWidget* own_ = nullptr;
+  QWidget* methods_ = nullptr;
+  LiveAsync<CustomerList> customers_;
+  CustomerBox* customerBox_ = nullptr;
   QLineEdit* min_ = nullptr;
   QLineEdit* max_ = nullptr;
+  QStringList performers_;
+  QWidget* performerBox_ = nullptr;
+  QWidget* sorts_ = nullptr;
 };
 
 class CollectionFilterPanelContent : public LedgerFilterPanel<CollectionFilterState> {
@@ -257,41 +327,15 @@ class CollectionFilterPanelContent : public LedgerFilterPanel<CollectionFilterSt
   using LedgerFilterPanel::LedgerFilterPanel;
 
   void build() {
-    setObjectName(QStringLiteral("collectionFilterPanel"));
-    section(QStringLiteral("Hızlı Filtreler"));
-    quick_ = addFlow();
-    section(QStringLiteral("Temel Filtreler"));
-    label(QStringLiteral("Tarih"));
-    dates_ = addFlow();
-    addDateField(CollectionDateFilter::custom, CollectionDateFilter::all);
-    label(QStringLiteral("Ödeme Tipi"));
-    methods_ = addFlow();
-    label(QStringLiteral("Müşteri"));
-    addCustomerBox();
-    label(QStringLiteral("Tutar Aralığı"));
-    addBounds();
-    if (!performers_.isEmpty()) {
-      label(QStringLiteral("Personel"));
-      performerBox_ = addFlow();
-    }
-    label(QStringLiteral("Sıralama"));
-    sorts_ = addFlow();
-    bodyLayout()->addStretch(1);
-    connectFooter([](CollectionFilterState& d, std::optional<double> lo, std::optional<double> hi) {
-      // An emptied field keeps the bound the working copy had; both empty remove both.
-      Changes c;
-      c.minAmount = lo;
-      c.maxAmount = hi;
-      c.clearAmount = !lo && !hi;
-      d = d.copyWith(c);
-    });
-    refresh();
+    buildSections({QStringLiteral("collectionFilterPanel"), QString(), QStringLiteral("Ödeme Tipi"), true,
+                   QStringLiteral("Personel"),
+                   {CollectionSortOption::newest, CollectionSortOption::oldest, CollectionSortOption::amountHigh,
+                    CollectionSortOption::amountLow},
+                   true});
   }
 
  protected:
-  void refresh() override {
-    refreshCommon();
-    clearBox(quick_);
+  void refreshOwn() override {
     const std::pair<CollectionDateFilter, Glyph> quick[] = {{CollectionDateFilter::today, Glyph::Today},
                                                             {CollectionDateFilter::week, Glyph::DateRange},
                                                             {CollectionDateFilter::month, Glyph::CalendarMonth}};
@@ -302,31 +346,7 @@ class CollectionFilterPanelContent : public LedgerFilterPanel<CollectionFilterSt
         c.clearCustomDateRange = true;
       });
     }
-    fillChips<CollectionDateFilter>(
-        dates_, {CollectionDateFilter::all, CollectionDateFilter::today, CollectionDateFilter::week, CollectionDateFilter::month},
-        [](CollectionDateFilter f) { return zentrova::label(f); },
-        [this](CollectionDateFilter f) { return draft_.dateFilter == f; },
-        [this](CollectionDateFilter f, Changes& c) {
-          if (draft_.dateFilter == f) return;
-          c.dateFilter = f;
-          c.clearCustomDateRange = true;
-        });
-    fillMethodsAndPerformers(methods_, performerBox_);
-    fillChips<CollectionSortOption>(
-        sorts_,
-        {CollectionSortOption::newest, CollectionSortOption::oldest, CollectionSortOption::amountHigh,
-         CollectionSortOption::amountLow},
-        [](CollectionSortOption o) { return zentrova::label(o); },
-        [this](CollectionSortOption o) { return draft_.sortOption == o; },
-        [](CollectionSortOption o, Changes& c) { c.sortOption = o; });
   }
-
- private:
-  QWidget* quick_ = nullptr;
-  QWidget* dates_ = nullptr;
-  QWidget* methods_ = nullptr;
-  QWidget* performerBox_ = nullptr;
-  QWidget* sorts_ = nullptr;
 };
 
 class FeedFilterPanelContent : public LedgerFilterPanel<TransactionsFeedFilterState> {
@@ -334,44 +354,15 @@ class FeedFilterPanelContent : public LedgerFilterPanel<TransactionsFeedFilterSt
   using LedgerFilterPanel::LedgerFilterPanel;
 
   void build() {
-    setObjectName(QStringLiteral("feedFilterPanel"));
-    section(QStringLiteral("Hızlı Filtreler"));
-    quick_ = addFlow();
-    section(QStringLiteral("Temel Filtreler"));
-    label(QStringLiteral("Tarih"));
-    dates_ = addFlow();
-    addDateField(TransactionDateFilter::custom, TransactionDateFilter::all);
-    label(QStringLiteral("Vade Durumu"));
-    dues_ = addFlow();
-    label(QStringLiteral("Müşteri"));
-    addCustomerBox();
-    label(QStringLiteral("Tutar Aralığı"));
-    addBounds();
-    label(QStringLiteral("Ödeme Türü"));
-    methods_ = addFlow();
-    if (!performers_.isEmpty()) {
-      label(QStringLiteral("İşlemi Yapan"));
-      performerBox_ = addFlow();
-    }
-    label(QStringLiteral("Sıralama"));
-    sorts_ = addFlow();
-    bodyLayout()->addStretch(1);
-    connectFooter([](TransactionsFeedFilterState& d, std::optional<double> lo, std::optional<double> hi) {
-      // Each field sets its bound, or empties it when it does not read as a number.
-      Changes c;
-      c.minAmount = lo;
-      c.maxAmount = hi;
-      c.clearMinAmount = !lo;
-      c.clearMaxAmount = !hi;
-      d = d.copyWith(c);
-    });
-    refresh();
+    buildSections({QStringLiteral("feedFilterPanel"), QStringLiteral("Vade Durumu"), QStringLiteral("Ödeme Türü"), false,
+                   QStringLiteral("İşlemi Yapan"),
+                   {TransactionSortOption::newest, TransactionSortOption::oldest, TransactionSortOption::amountHigh,
+                    TransactionSortOption::amountLow, TransactionSortOption::mostOverdue},
+                   false});
   }
 
  protected:
-  void refresh() override {
-    refreshCommon();
-    clearBox(quick_);
+  void refreshOwn() override {
     const auto type = draft_.typeFilter;
     const auto due = draft_.dueStatus;
     quickChip(quick_, Glyph::ArrowUpward, QStringLiteral("Borç"), type == TransactionTypeFilter::debt, [type](Changes& c) {
@@ -391,39 +382,14 @@ class FeedFilterPanelContent : public LedgerFilterPanel<TransactionsFeedFilterSt
                 c.dueStatus =
                     due == TransactionDueStatus::dueToday ? TransactionDueStatus::all : TransactionDueStatus::dueToday;
               });
-    fillChips<TransactionDateFilter>(
-        dates_,
-        {TransactionDateFilter::all, TransactionDateFilter::today, TransactionDateFilter::week, TransactionDateFilter::month},
-        [](TransactionDateFilter f) { return zentrova::label(f); },
-        [this](TransactionDateFilter f) { return draft_.dateFilter == f; },
-        [](TransactionDateFilter f, Changes& c) {
-          c.dateFilter = f;
-          c.clearCustomDateRange = true;
-        });
     fillChips<TransactionDueStatus>(
-        dues_,
+        own_,
         {TransactionDueStatus::all, TransactionDueStatus::notYetDue, TransactionDueStatus::dueToday,
          TransactionDueStatus::overdue, TransactionDueStatus::noDueDate},
         [](TransactionDueStatus s) { return zentrova::label(s); },
         [this](TransactionDueStatus s) { return draft_.dueStatus == s; },
         [](TransactionDueStatus s, Changes& c) { c.dueStatus = s; });
-    fillMethodsAndPerformers(methods_, performerBox_);
-    fillChips<TransactionSortOption>(
-        sorts_,
-        {TransactionSortOption::newest, TransactionSortOption::oldest, TransactionSortOption::amountHigh,
-         TransactionSortOption::amountLow, TransactionSortOption::mostOverdue},
-        [](TransactionSortOption o) { return zentrova::label(o); },
-        [this](TransactionSortOption o) { return draft_.sortOption == o; },
-        [](TransactionSortOption o, Changes& c) { c.sortOption = o; });
   }
-
- private:
-  QWidget* quick_ = nullptr;
-  QWidget* dates_ = nullptr;
-  QWidget* dues_ = nullptr;
-  QWidget* methods_ = nullptr;
-  QWidget* performerBox_ = nullptr;
-  QWidget* sorts_ = nullptr;
 };
 
 template <typename Content, typename State>
@@ -444,13 +410,13 @@ RightFilterPanel* openPanel(QWidget* context, const State& current, const QStrin
 
 }  // namespace
 
-RightFilterPanel* showCollectionFilterPanel(QWidget* context, const CollectionFilterState& current,
+RightFilterPanel* showLedgerFilterPanel(QWidget* context, const CollectionFilterState& current,
                                             const QStringList& performers, LiveAsync<CustomerList> customers,
                                             std::function<void(std::optional<CollectionFilterState>)> onResult) {
   return openPanel<CollectionFilterPanelContent>(context, current, performers, std::move(customers), std::move(onResult));
 }
 
-RightFilterPanel* showTransactionsFeedFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
+RightFilterPanel* showLedgerFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
                                                   const QStringList& performers, LiveAsync<CustomerList> customers,
                                                   std::function<void(std::optional<TransactionsFeedFilterState>)> onResult) {
   return openPanel<FeedFilterPanelContent>(context, current, performers, std::move(customers), std::move(onResult));

@@ -17,13 +17,13 @@ class RightFilterPanel;
 // The collections screen's filter panel over a working copy of `current`: quick dates, date,
 // method, customer (through the picker), amount bounds, author and order. `onResult` hears
 // the applied state, or none when the panel is closed any other way.
-RightFilterPanel* showCollectionFilterPanel(QWidget* context, const CollectionFilterState& current,
+RightFilterPanel* showLedgerFilterPanel(QWidget* context, const CollectionFilterState& current,
                                             const QStringList& performers, LiveAsync<CustomerList> customers,
                                             std::function<void(std::optional<CollectionFilterState>)> onResult);
 
 // The credit feed's filter panel: type and due quick chips, date, due status, customer,
 // amount bounds, method, author and order.
-RightFilterPanel* showTransactionsFeedFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
+RightFilterPanel* showLedgerFilterPanel(QWidget* context, const TransactionsFeedFilterState& current,
                                                   const QStringList& performers, LiveAsync<CustomerList> customers,
                                                   std::function<void(std::optional<TransactionsFeedFilterState>)> onResult);
 

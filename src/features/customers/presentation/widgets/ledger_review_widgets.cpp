@@ -37,14 +37,39 @@
 
 namespace zentrova {
 
-namespace {
+TapFrame::TapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
 
-QLabel* plain(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal) {
+void TapFrame::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap_) onTap_();
+}
+
+void TapFrame::keyPressEvent(QKeyEvent* e) {
+  const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+  if (press && onTap_) onTap_();
+  else QFrame::keyPressEvent(e);
+}
+
+QLabel* plainText(const QString& text, QWidget* parent, qreal px, int weight) {
   auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
   l->setFont(kit::fontPx(parent->font(), px, weight));
   return l;
 }
+
+kit::KitColors LedgerCellDelegate::beginCell(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const {
+  QStyleOptionViewItem ground = o;
+  initStyleOption(&ground, index);
+  ground.text.clear();
+  o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &ground, p, o.widget);
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  return kit::colorsOf(o.widget);
+}
+
+namespace {
 
 void setColor(QLabel* label, const QColor& color) {
   QPalette p = label->palette();
@@ -74,7 +99,7 @@ SideCard::SideCard(const QString& title, QWidget* parent) : QFrame(parent) {
   outer->setContentsMargins(14, 12, 14, 12);
   outer->setSpacing(10);
   auto* head = new QHBoxLayout;
-  head->addWidget(plain(title, this, 15, QFont::Bold), 1);
+  head->addWidget(plainText(title, this, 15, QFont::Bold), 1);
   link_ = new KitButton(QString(), KitButton::Variant::Text, this);
   link_->hide();
   head->addWidget(link_);
@@ -135,10 +160,10 @@ RingChart::RingChart(int size, int thickness, int hole, QWidget* parent)
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
   v->addStretch(1);
-  title_ = plain(QString(), centre, 10.5);
+  title_ = plainText(QString(), centre, 10.5);
   title_->setForegroundRole(QPalette::PlaceholderText);
   title_->setAlignment(Qt::AlignCenter);
-  value_ = plain(QString(), centre, maxValuePx_, QFont::Bold);
+  value_ = plainText(QString(), centre, maxValuePx_, QFont::Bold);
   value_->setObjectName(QStringLiteral("ringValue"));
   value_->setAlignment(Qt::AlignCenter);
   v->addWidget(title_);
@@ -184,12 +209,12 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
   d->setFixedSize(8, 8);
   d->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(dot.name()));
   h->addWidget(d);
-  auto* name = plain(label, w, 13);
+  auto* name = plainText(label, w, 13);
   name->setMinimumWidth(20);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setToolTip(label);
   h->addWidget(name, 1);
-  auto* v = plain(value, w, 13, QFont::DemiBold);
+  auto* v = plainText(value, w, 13, QFont::DemiBold);
   if (valueColor.isValid()) setColor(v, valueColor);
   h->addWidget(v);
   return w;
@@ -248,7 +273,7 @@ void printEntryReceipt(QWidget* from, const CustomerScreenServices& services, co
 }
 
 QLabel* emptyListLabel(QWidget* parent) {
-  auto* l = plain(QString(), parent, 14);
+  auto* l = plainText(QString(), parent, 14);
   l->setObjectName(QStringLiteral("emptyText"));
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
@@ -281,7 +306,7 @@ ListScreenFrame buildListScreenFrame(QWidget* screen, const QString& title, cons
   auto* errorBox = new QWidget(f.body);
   auto* el = new QVBoxLayout(errorBox);
   el->setContentsMargins(24, 24, 24, 24);
-  f.error = plain(QString(), errorBox, 14);
+  f.error = plainText(QString(), errorBox, 14);
   f.error->setObjectName(QStringLiteral("errorText"));
   f.error->setAlignment(Qt::AlignCenter);
   f.error->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <functional>
 
 #include "core/widgets/mobile_filter_bar.h"
@@ -15,6 +16,7 @@
 #include "core/pdf/receipt_pdf_builder.h"
 #include "core/utils/payment_method.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/customers/presentation/customer_screen_services.h"
 
@@ -94,6 +96,33 @@ ReceiptData receiptOf(const LedgerTransaction& entry, const QString& customerNam
 // Prints the receipt through the print dialog; `done(failed, error)` while `from` lives.
 void printEntryReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data,
                        std::function<void(bool failed, const QString& error)> done);
+
+// A frame that runs `onTap` on a left click inside it, or on Enter or Space while focused.
+class TapFrame : public QFrame {
+ public:
+  TapFrame(std::function<void()> onTap, QWidget* parent);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::function<void()> onTap_;
+};
+
+// A plain-text label in the parent's font at `px`.
+QLabel* plainText(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal);
+
+// A delegate that paints its cells itself on the view's own ground.
+class LedgerCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  // Paints the cell's ground without its text, saves the painter (antialiased) and gives
+  // the colours to paint in; the caller restores the painter.
+  kit::KitColors beginCell(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const;
+};
 
 // A centred grey text of an empty list.
 QLabel* emptyListLabel(QWidget* parent);

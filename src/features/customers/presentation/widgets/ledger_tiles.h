@@ -50,8 +50,8 @@ inline QRect feedReceiptRect(const QRect& row) {
   return QRect(card.right() - 8 - 34, card.center().y() - 17, 34, 34);
 }
 
-// Every shown collection as a tile (narrow windows).
-class CollectionTileModel : public QAbstractListModel {
+// The entries of a narrow list: pointers into the live list, amounts masked in data().
+class LedgerTileModel : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
   void setRows(LedgerRows rows, bool masked) {
@@ -62,58 +62,112 @@ class CollectionTileModel : public QAbstractListModel {
   }
   const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
   int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
+  QVariant data(const QModelIndex& index, int role) const final {
     const LedgerTransaction* e = at(index.row());
-    if (!e) return {};
-    switch (role) {
-      case Qt::DisplayRole:
-      case collectiontiles::NameRole: return collectionCustomerName(*e);
-      case collectiontiles::SubtitleRole: return Formatters::dateTime(e->date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(*e));
-      case collectiontiles::NoteRole: return e->note.value_or(QString());
-      case collectiontiles::AmountRole: return maskedCurrency(masked_, e->amount);
-      case collectiontiles::MethodRole: return int(shownMethod(*e));
-      default: return {};
-    }
+    return e ? entryData(*e, role) : QVariant();
   }
 
- private:
+ protected:
+  // What the tile of `e` shows for `role`.
+  virtual QVariant entryData(const LedgerTransaction& e, int role) const = 0;
+
   LedgerRows rows_;
   bool masked_ = false;
 };
 
-class CollectionTileDelegate : public QStyledItemDelegate {
+// A tile of a fixed height as wide as the list.
+class LedgerTileDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kCollectionTileHeight}; }
+  explicit LedgerTileDelegate(int height, QObject* parent = nullptr) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), height_}; }
+
+ private:
+  int height_;
+};
+
+// What a ledger tile paints alike: the card (`border` unless focused, `hover` under the mouse),
+// a round badge of `tint` with `badge`, the tile's button `action` in `actionRect` (inset by
+// `actionInset`), and the amount in `amountColor` right before the button.
+struct LedgerTileLook {
+  QColor border;
+  QColor hover;
+  QColor tint;
+  Glyph badge;
+  Glyph action;
+  QRect actionRect;
+  qreal actionInset;
+  QColor amountColor;
+};
+
+// The colours a tile is painted in: the list's page's, as the list itself paints no ground.
+inline kit::KitColors ledgerTileColors(const QStyleOptionViewItem& o) {
+  const QWidget* view = o.widget;
+  return kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+}
+
+// Paints those parts of the tile on `card`; gives the room left for the texts: from the
+// badge's right to the amount, with the view's font. Leaves the painter saved once.
+struct LedgerTileText {
+  int left;
+  int width;
+  QFont base;
+};
+inline LedgerTileText paintLedgerTile(QPainter* p, const QStyleOptionViewItem& o, const kit::KitColors& c,
+                                      const QRect& card, const LedgerTileLook& look, const QString& amount) {
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  const bool focused = o.state & QStyle::State_HasFocus;
+  p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : look.border, focused ? 2 : 1));
+  p->setBrush(o.state & QStyle::State_MouseOver ? look.hover : QBrush(c.surface));
+  p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  const QRectF badge(card.left() + 12, card.center().y() - 20, 40, 40);
+  p->setPen(Qt::NoPen);
+  p->setBrush(kit::withAlpha(look.tint, 0.14));
+  p->drawEllipse(badge);
+  paintGlyph(*p, look.badge, badge.adjusted(10, 10, -10, -10), look.tint);
+  const qreal inset = look.actionInset;
+  paintGlyph(*p, look.action, QRectF(look.actionRect).adjusted(inset, inset, -inset, -inset), c.neutralText);
+
+  const QFont base = o.widget ? o.widget->font() : p->font();
+  const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
+  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
+  p->setFont(amountFont);
+  p->setPen(look.amountColor);
+  p->drawText(QRect(look.actionRect.left() - 6 - amountWidth, card.top(), amountWidth, card.height()),
+              Qt::AlignVCenter | Qt::AlignRight, amount);
+  const int left = int(badge.right()) + 12;
+  return {left, std::max(0, look.actionRect.left() - 14 - amountWidth - left), base};
+}
+
+// Every shown collection as a tile (narrow windows).
+class CollectionTileModel : public LedgerTileModel {
+ public:
+  using LedgerTileModel::LedgerTileModel;
+
+ protected:
+  QVariant entryData(const LedgerTransaction& e, int role) const override {
+    if (role == Qt::DisplayRole || role == collectiontiles::NameRole) return collectionCustomerName(e);
+    switch (role) {
+      case collectiontiles::SubtitleRole: return Formatters::dateTime(e.date.toLocalTime()) + QStringLiteral("  ·  ") + label(shownMethod(e));
+      case collectiontiles::NoteRole: return e.note.value_or(QString());
+      case collectiontiles::AmountRole: return maskedCurrency(masked_, e.amount);
+      case collectiontiles::MethodRole: return int(shownMethod(e));
+    }
+    return {};
+  }
+};
+
+class CollectionTileDelegate : public LedgerTileDelegate {
+ public:
+  explicit CollectionTileDelegate(QObject* parent = nullptr) : LedgerTileDelegate(kCollectionTileHeight, parent) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const QWidget* view = o.widget;
-    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = ledgerTileColors(o);
+    const QColor amount = c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen;
+    const LedgerTileLook look{c.divider, kit::withAlpha(c.scheme->onSurface, 0.03), kCollectionGreen, Glyph::Savings,
+                              Glyph::MoreVert, collectionMoreRect(o.rect), 6, amount};
     const QRect card = collectionTileCard(o.rect);
-    const bool focused = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
-    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(c.scheme->onSurface, 0.03) : QBrush(c.surface));
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRectF avatar(card.left() + 12, card.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(kCollectionGreen, 0.14));
-    p->drawEllipse(avatar);
-    paintGlyph(*p, Glyph::Savings, avatar.adjusted(10, 10, -10, -10), kCollectionGreen);
-    const QRect more = collectionMoreRect(o.rect);
-    paintGlyph(*p, Glyph::MoreVert, QRectF(more).adjusted(6, 6, -6, -6), c.neutralText);
-
-    const QFont base = view ? view->font() : p->font();
-    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
-    const QString amount = index.data(collectiontiles::AmountRole).toString();
-    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
-    p->setFont(amountFont);
-    p->setPen(c.dark ? kCollectionGreen.lighter(150) : kCollectionGreen);
-    p->drawText(QRect(more.left() - 6 - amountWidth, card.top(), amountWidth, card.height()), Qt::AlignVCenter | Qt::AlignRight,
-                amount);
-
-    const int left = int(avatar.right()) + 12;
-    const int width = std::max(0, more.left() - 14 - amountWidth - left);
+    const auto [left, width, base] =
+        paintLedgerTile(p, o, c, card, look, index.data(collectiontiles::AmountRole).toString());
     const QString note = index.data(collectiontiles::NoteRole).toString();
     const int top = note.isEmpty() ? card.top() + 18 : card.top() + 10;
     p->setPen(c.strongText);
@@ -135,76 +189,40 @@ class CollectionTileDelegate : public QStyledItemDelegate {
 };
 
 // Every shown entry as a tile; amounts are masked here.
-class FeedTileModel : public QAbstractListModel {
+class FeedTileModel : public LedgerTileModel {
  public:
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(LedgerRows rows, bool masked) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    masked_ = masked;
-    endResetModel();
-  }
-  const LedgerTransaction* at(int row) const { return row >= 0 && row < rows_.size() ? rows_.pointerAt(row) : nullptr; }
-  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(rows_.size()); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    const LedgerTransaction* e = at(index.row());
-    if (!e) return {};
+  using LedgerTileModel::LedgerTileModel;
+
+ protected:
+  QVariant entryData(const LedgerTransaction& e, int role) const override {
     switch (role) {
-      case Qt::DisplayRole:
-        return e->customerName && !e->customerName->isEmpty() ? *e->customerName : QStringLiteral("Müşteri");
-      case feedtiles::DebtRole: return e->isDebt();
-      case feedtiles::SubtitleRole: return e->isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
-      case feedtiles::ItemsRole: return int(e->items.size());
-      case feedtiles::MethodRole: return e->isDebt() ? -1 : int(e->paymentMethod.value_or(PaymentMethod::cash));
-      case Qt::ToolTipRole: return Formatters::dateTime(e->date.toLocalTime());
+      case Qt::DisplayRole: return collectionCustomerName(e);
+      case feedtiles::DebtRole: return e.isDebt();
+      case feedtiles::SubtitleRole: return e.isDebt() ? QStringLiteral("Veresiye (Borç)") : QStringLiteral("Ödeme");
+      case feedtiles::ItemsRole: return int(e.items.size());
+      case feedtiles::MethodRole: return e.isDebt() ? -1 : int(e.paymentMethod.value_or(PaymentMethod::cash));
+      case Qt::ToolTipRole: return Formatters::dateTime(e.date.toLocalTime());
       case feedtiles::AmountRole:
-        return masked_ ? maskedCurrency(true, e->amount)
-                       : (e->isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e->amount);
+        return masked_ ? maskedCurrency(true, e.amount)
+                       : (e.isDebt() ? QStringLiteral("+") : QStringLiteral("-")) + Formatters::currency(e.amount);
       default: return {};
     }
   }
-
- private:
-  LedgerRows rows_;
-  bool masked_ = false;
 };
 
-class FeedTileDelegate : public QStyledItemDelegate {
+class FeedTileDelegate : public LedgerTileDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override { return {o.rect.width(), kFeedTileHeight}; }
+  explicit FeedTileDelegate(QObject* parent = nullptr) : LedgerTileDelegate(kFeedTileHeight, parent) {}
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const QWidget* view = o.widget;
-    const kit::KitColors c = kit::colorsOf(view && view->parentWidget() ? view->parentWidget() : view);
+    const kit::KitColors c = ledgerTileColors(o);
     const bool debt = index.data(feedtiles::DebtRole).toBool();
     const QColor kind = debt ? kDebtRed : kCollectionGreen;
     const QColor kindText = c.dark ? kind.lighter(150) : kind;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+    const LedgerTileLook look{kit::withAlpha(kind, 0.35), kit::withAlpha(kind, 0.04), kind,
+                              debt ? Glyph::ArrowUpward : Glyph::ArrowDownward, Glyph::Receipt, feedReceiptRect(o.rect),
+                              7, kindText};
     const QRect card = feedTileCard(o.rect);
-    const bool focused = o.state & QStyle::State_HasFocus;
-    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : kit::withAlpha(kind, 0.35), focused ? 2 : 1));
-    p->setBrush(o.state & QStyle::State_MouseOver ? kit::withAlpha(kind, 0.04) : QBrush(c.surface));
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    const QRectF badge(card.left() + 12, card.center().y() - 20, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(kind, 0.14));
-    p->drawEllipse(badge);
-    paintGlyph(*p, debt ? Glyph::ArrowUpward : Glyph::ArrowDownward, badge.adjusted(10, 10, -10, -10), kind);
-    const QRect receipt = feedReceiptRect(o.rect);
-    paintGlyph(*p, Glyph::Receipt, QRectF(receipt).adjusted(7, 7, -7, -7), c.neutralText);
-
-    const QFont base = view ? view->font() : p->font();
-    const QFont amountFont = kit::fontPx(base, 15, QFont::Bold);
-    const QString amount = index.data(feedtiles::AmountRole).toString();
-    const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 2;
-    p->setFont(amountFont);
-    p->setPen(kindText);
-    p->drawText(QRect(receipt.left() - 6 - amountWidth, card.top(), amountWidth, card.height()),
-                Qt::AlignVCenter | Qt::AlignRight, amount);
-
-    const int left = int(badge.right()) + 12;
-    const int width = std::max(0, receipt.left() - 14 - amountWidth - left);
+    const auto [left, width, base] = paintLedgerTile(p, o, c, card, look, index.data(feedtiles::AmountRole).toString());
     const int top = card.top() + 10;
     p->setPen(c.strongText);
     p->setFont(kit::fontPx(base, 15, QFont::DemiBold));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "features/customers/data/models/record_reads.h"
+#include "platform/clock/local_time.h"
 #include "platform/docstore/codec.h"
 
 namespace zentrova {
@@ -105,9 +106,14 @@ SaleReturn SaleReturn::fromFields(const docstore::CompactMap& m, const QDateTime
   r.items = TransactionItem::listFromFields(m, k.items, doc);
   r.amount = rr::number(m, k.amount, doc);
   const auto date = rr::optTimestamp(m, k.date, doc);
-  r.date = date ? date->toDateTime() : now;
+  r.date = date ? localDateTime(date->micros) : now;
   r.reason = rr::optString(m, k.reason, doc);
   return r;
+}
+
+const std::vector<QString>& Sale::timeFields() {
+  static const std::vector<QString> fields{keys().date, keys().cancelledAt};
+  return fields;
 }
 
 Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
@@ -119,7 +125,7 @@ Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& 
   s.items = TransactionItem::listFromFields(m, k.items, doc);
   s.amount = rr::number(m, k.amount, doc);
   const auto date = rr::optTimestamp(m, k.date, doc);
-  s.date = date ? date->toDateTime() : now;
+  s.date = date ? localDateTime(date->micros) : now;
   s.note = rr::optString(m, k.note, doc);
   if (const auto method = rr::optPaymentMethod(m, k.paymentMethod, doc)) s.paymentMethod = *method;
   s.saleNumber = uniqueText(m, k.saleNumber, doc);

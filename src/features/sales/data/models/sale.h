@@ -53,6 +53,8 @@ struct Sale {
   QList<SaleReturn> returns;
 
   static Sale fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+  // The stored times fromDocument reads, named for a mapper that converts them to local time ahead.
+  static const std::vector<QString>& timeFields();
 
   bool isCancelled() const { return cancelledAt.has_value(); }
   // The sum of the returns' amounts, in order.

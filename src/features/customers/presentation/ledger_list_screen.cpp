@@ -1,0 +1,202 @@
+#include "features/customers/presentation/ledger_list_screen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "core/application/app_context.h"
+#include "core/application/feature_providers.h"
+#include "core/utils/error_text.h"
+#include "core/widgets/app_bar.h"
+#include "core/widgets/figure_card.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/kit_style.h"
+#include "core/widgets/messenger.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/page_header_bar.h"
+#include "core/widgets/table_columns.h"
+#include "core/widgets/window_width.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/ledger_tiles.h"
+
+namespace zentrova {
+
+LedgerListScreen::LedgerListScreen(CustomerScreenServices services, const QString& objectName, ListPageState paging,
+                                   QWidget* parent)
+    : PagedListScreen(services.messenger, std::move(paging), parent), services_(std::move(services)) {
+  setObjectName(objectName);
+  now_ = [clock = services_.app.sharedClock()] { return clock->now().toLocalTime(); };
+  CustomerProviders& providers = services_.providers.get<CustomerProviders>();
+  entries_ = providers.allTransactionsStreamProvider();
+  customers_ = providers.customersStreamProvider();
+  masked_ = services_.app.privacyMode().amountsMasked();
+}
+
+LedgerListScreen::~LedgerListScreen() = default;
+
+CustomerProviders& LedgerListScreen::providers() const { return services_.providers.get<CustomerProviders>(); }
+
+void LedgerListScreen::buildFrame(const QString& title, const QString& subtitle,
+                                  std::initializer_list<FigureSpec> figures) {
+  frame_ = buildListScreenFrame(this, title, subtitle);
+  stats_ = addFigureRow(frame_.content, frame_.column, figures, cards_);
+}
+
+ListSearchRow LedgerListScreen::makeSearchRow(QWidget* parent, const QString& hint) {
+  searchRow_ = makeListSearchRow(
+      parent, hint, 0, [this](const QString& text) { setSearchText(text); }, [this] { openFilterPanel(); });
+  searchRow_.field->setMinimumHeight(40);
+  return searchRow_;
+}
+
+void LedgerListScreen::addMobileBar(const QString& hint) {
+  mobileBar_ = buildMobileBar(frame_.content, hint, &searchOpen_, [this] { openFilterPanel(); },
+                              [this](const QString& text) { setSearchText(text); });
+  frame_.column->addWidget(mobileBar_);
+}
+
+void LedgerListScreen::addChips(QVBoxLayout* column) {
+  chips_ = new ActiveFilterChipsRow({}, [this] { clearFilter(); }, frame_.content);
+  column->addWidget(chips_);
+  column->addWidget(kit::makeDivider(frame_.content));
+}
+
+QStackedWidget* LedgerListScreen::makeListStack(QWidget* parent, QLabel** empty) {
+  auto* stack = new QStackedWidget(parent);
+  *empty = emptyListLabel(stack);
+  stack->addWidget(*empty);
+  return stack;
+}
+
+void LedgerListScreen::addTable(QStackedWidget* stack, const QString& objectName, QAbstractItemModel* model,
+                                int rowHeight) {
+  table_ = new QTableView(stack);
+  table_->setObjectName(objectName);
+  model->setParent(table_);
+  table_->setModel(model);
+  setUpLedgerTable(table_, rowHeight);
+  stack->addWidget(table_);
+}
+
+QListView* LedgerListScreen::makeTiles(std::function<QRect(const QRect&)> actionRect, const QString& objectName,
+                                       LedgerTileModel* model, QAbstractItemDelegate* delegate,
+                                       std::function<void(const LedgerTransaction&, const QPoint&)> onAction,
+                                       QWidget* parent) {
+  auto* tiles = new LedgerTileList(std::move(actionRect), parent);
+  tiles->setObjectName(objectName);
+  model->setParent(tiles);
+  tiles->setModel(model);
+  delegate->setParent(tiles);
+  tiles->setItemDelegate(delegate);
+  QPointer<LedgerListScreen> guard(this);
+  tiles->open = [guard, model](int row) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = model->at(row)) openStatement(guard->services_, e->customerId);
+  };
+  tiles->onAction = [guard, model, onAction = std::move(onAction)](int row, const QPoint& at) {
+    if (!guard) return;
+    if (const LedgerTransaction* e = model->at(row)) onAction(*e, at);
+  };
+  list_ = tiles;
+  return tiles;
+}
+
+void LedgerListScreen::addSidePanel(QBoxLayout* row, QWidget* side) {
+  side_ = side;
+  row->addWidget(side_);
+  columns_->yieldSidePanel(side_, row->spacing());
+}
+
+void LedgerListScreen::addAddButton(const QString& label, Glyph glyph, std::function<void()> onTap, QWidget* list) {
+  addButton_ = new FloatingAddButton(label, glyph, std::move(onTap), this);
+  addButton_->attachTo(this);
+  addButton_->keepClear(list);
+  addButton_->keepClear(side_);
+}
+
+void LedgerListScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutColumns();
+}
+
+void LedgerListScreen::refreshLayout() {
+  wide_ = isWideWindow(this);
+  frame_.appBar->setVisible(!wide_);
+  frame_.header->setVisible(wide_);
+  stats_->setVisible(wide_);
+  searchRow_.row->setVisible(wide_);
+  side_->setVisible(wide_);
+  mobileBar_->setVisible(!wide_);
+  addButton_->setVisible(wide_);
+  applyWidth();
+  if (wide_) addButton_->raiseOnPage();
+}
+
+void LedgerListScreen::layoutColumns() {
+  if (columns_) columns_->fit();
+}
+
+bool LedgerListScreen::showEntriesState(bool keptRowsOverError) {
+  const auto& v = entries_->get();
+  // The store's own text goes to the log once per failure.
+  if (v.hasError() && !reportedError_) qWarning().noquote() << objectName() << "entries failed:" << v.error();
+  reportedError_ = v.hasError();
+  if (!v.hasValue() || (v.hasError() && !keptRowsOverError)) {
+    if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
+    frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
+    return false;
+  }
+  frame_.body->setCurrentIndex(2);
+  return true;
+}
+
+void LedgerListScreen::showFilterChips(QList<ActiveFilterChip> chips, int activeCount, bool empty) {
+  chips_->setChips(std::move(chips));
+  searchRow_.filter->setActiveCount(activeCount);
+  mobileBar_->setFilterActive(!empty);
+}
+
+QString LedgerListScreen::statValue(int card) const { return cards_[card]->value(); }
+QString LedgerListScreen::statCaption(int card) const { return cards_[card]->caption(); }
+
+void LedgerListScreen::setSearchText(const QString& text) {
+  if (query_ == text) return;
+  query_ = text;
+  if (searchRow_.field->text() != text) searchRow_.field->setText(text);
+  mobileBar_->setQuery(text);
+  refreshRows();
+}
+
+void LedgerListScreen::openPanelSafely(const std::function<void()>& open) {
+  try {
+    open();
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void LedgerListScreen::addEntry(TransactionType type) {
+  try {
+    addEntryThroughPicker(this, services_, type);
+  } catch (...) {
+    showSnack(QStringLiteral("Açılamadı: ") + errorText(std::current_exception()));
+  }
+}
+
+void LedgerListScreen::printReceipt(const LedgerTransaction& entry) {
+  if (receiptBusy_) return;
+  receiptBusy_ = true;
+  QPointer<LedgerListScreen> guard(this);
+  printEntryReceipt(this, services_, receiptOf(entry, entry.customerName.value_or(QString())),
+                    [guard](bool failed, const QString& error) {
+                      if (!guard) return;
+                      guard->receiptBusy_ = false;
+                      if (failed) guard->showSnack(QStringLiteral("Fiş oluşturulamadı: ") + error);
+                    });
+}
+
+}  // namespace zentrova

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "core/widgets/list_screen_parts.h"
+#include "features/customers/application/ledger_rows.h"
+#include "features/customers/data/customer_repository.h"
+#include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/ledger_filter_panels.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "platform/state/live.h"
+
+namespace zentrova {
+
+class CustomerProviders;
+class FigureCard;
+class FloatingAddButton;
+class LedgerTileModel;
+class TableColumns;
+
+// The paged list screen the collections screen and the credit feed share (the feed shows
+// all its rows on one list): the frame with its figures, the
+// search row of wide windows and the bar of narrow ones, the filter chips, the tiles of narrow
+// windows, the table beside its side panel, the add button, and the live list of entries. A
+// screen places these parts around its own lists and fills them in `refreshRows`.
+class LedgerListScreen : public PagedListScreen {
+ public:
+  ~LedgerListScreen() override;
+
+  void setSearchText(const QString& text);
+  virtual void openFilterPanel() = 0;
+  void printReceipt(const LedgerTransaction& entry);
+
+  const LedgerRows& shown() const { return shown_; }
+  QString statValue(int card) const;
+  QString statCaption(int card) const;
+  QListView* list() const { return list_; }
+  QTableView* table() const { return table_; }
+
+ protected:
+  // `paging`: the page sizes offered, for a list shown a page at a time.
+  LedgerListScreen(CustomerScreenServices services, const QString& objectName, ListPageState paging, QWidget* parent);
+  CustomerProviders& providers() const;
+
+  void resizeEvent(QResizeEvent* event) override;
+
+  // The frame with its title and subtitle, then the figure cards (at most four).
+  void buildFrame(const QString& title, const QString& subtitle, std::initializer_list<FigureSpec> figures);
+  // The search field beside the filter button, shown in wide windows.
+  ListSearchRow makeSearchRow(QWidget* parent, const QString& hint);
+  // The narrow filter and search bar, at the end of the frame's column.
+  void addMobileBar(const QString& hint);
+  // The active filter chips with a divider under them.
+  void addChips(QVBoxLayout* column);
+  // A stack of lists whose first page is the grey text `empty` of an empty list.
+  static QStackedWidget* makeListStack(QWidget* parent, QLabel** empty);
+  // The wide table over `model`, in the ledger tables' look, as the next page of `stack`.
+  void addTable(QStackedWidget* stack, const QString& objectName, QAbstractItemModel* model, int rowHeight);
+  // The narrow list's tiles over `model`: a tap opens the entry's customer, the tile's button
+  // runs `onAction` with the entry.
+  QListView* makeTiles(std::function<QRect(const QRect&)> actionRect, const QString& objectName, LedgerTileModel* model,
+                       QAbstractItemDelegate* delegate, std::function<void(const LedgerTransaction&, const QPoint&)> onAction,
+                       QWidget* parent);
+  // `side` at the end of `row`, giving way to the table's columns.
+  void addSidePanel(QBoxLayout* row, QWidget* side);
+  // The floating add button of wide windows, kept clear of `list` and the side panel.
+  void addAddButton(const QString& label, Glyph glyph, std::function<void()> onTap, QWidget* list);
+
+  // Follows the entries, the customers, the mask and `lives`, and the window's width; then
+  // lays the screen out and fills it once.
+  template <typename... Lives>
+  void start(const Lives&... lives) {
+    onAnyChange(subscriptions_, this, [this] { refreshCall_.schedule(); }, entries_, customers_, masked_, lives...);
+    followWideLayout(this, &wide_, [this] {
+      refreshLayout();
+      refresh();
+    });
+    refreshLayout();
+    refresh();
+  }
+
+  virtual void refresh() = 0;
+  virtual void clearFilter() = 0;
+  int listRowCount() const override { return int(shown_.size()); }
+  QString listRowId(int index) const override { return shown_.pointerAt(index)->id; }
+  // What a screen shows or hides by width beyond the shared parts.
+  virtual void applyWidth() {}
+  void refreshLayout() override;
+  void layoutColumns();
+  // The progress ring, or the error page, until the entries are there; true once the rows
+  // show. `keptRowsOverError`: rows kept from before an error stay on the screen.
+  bool showEntriesState(bool keptRowsOverError);
+  void showFilterChips(QList<ActiveFilterChip> chips, int activeCount, bool empty);
+  // Opens the filter panel `open` makes; a failure is told in a snack bar.
+  void openPanelSafely(const std::function<void()>& open);
+  // The customer picker, then the add-entry sheet of `type`.
+  void addEntry(TransactionType type);
+
+  CustomerScreenServices services_;
+  LiveAsync<LedgerTransactionList> entries_;
+  LiveAsync<CustomerList> customers_;
+  state::LivePtr<bool> masked_;
+  LedgerInstants instants_;
+  QString query_;
+  bool searchOpen_ = false;
+  CoalescedCall refreshCall_{this, [this] { refresh(); }};
+  bool receiptBusy_ = false;
+  bool reportedError_ = false;
+  LedgerRows shown_;
+
+  ListScreenFrame frame_;
+  QWidget* stats_ = nullptr;
+  FigureCard* cards_[4] = {};
+  MobileFilterSearchBar* mobileBar_ = nullptr;  // narrow windows; wide ones have the search row
+  ActiveFilterChipsRow* chips_ = nullptr;
+  ListSearchRow searchRow_;
+  QListView* list_ = nullptr;  // narrow windows; wide ones have the table
+  QTableView* table_ = nullptr;
+  TableColumns* columns_ = nullptr;
+  QWidget* side_ = nullptr;
+  FloatingAddButton* addButton_ = nullptr;
+};
+
+// A ledger list over a filter state: `State` has `defaults()`, `activeCount()`, `isEmpty()`,
+// `activeChips()` and a filter panel (`showLedgerFilterPanel`).
+template <typename State>
+class FilteredLedgerScreen : public LedgerListScreen {
+ public:
+  void setFilter(const State& filter) {
+    filter_ = filter;
+    refreshRows();
+  }
+  const State& filter() const { return filter_; }
+
+  void openFilterPanel() override {
+    QPointer<FilteredLedgerScreen> guard(this);
+    openPanelSafely([this, guard] {
+      showLedgerFilterPanel(this, filter_, performers(), customers_, [guard](std::optional<State> f) {
+        if (guard && f) guard->setFilter(*f);
+      });
+    });
+  }
+
+ protected:
+  using LedgerListScreen::LedgerListScreen;
+
+  // The names the panel offers as authors.
+  virtual QStringList performers() const = 0;
+  void clearFilter() override { setFilter(State::defaults()); }
+  void showFilter() {
+    showFilterChips(filterChipsOf<State>(filter_, this, [this](const State& f) { setFilter(f); }), filter_.activeCount(),
+                    filter_.isEmpty());
+  }
+
+  State filter_;
+};
+
+}  // namespace zentrova
