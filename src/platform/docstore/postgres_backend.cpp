@@ -16,6 +16,7 @@
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
+#include "platform/docstore/parallel_rows.h"
 
 namespace zentrova::docstore {
 
@@ -761,6 +762,39 @@ void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresu
   it->second = std::move(doc);
 }
 
+void PostgresBackend::noteLoaded(std::vector<LoadedRow>& rows, Collection& c, const PGresult* r, int row, int idCol,
+                                 int versionCol) {
+  const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
+  // A first load has nothing to compare with: the id is made on the decoding thread.
+  if (c.docs.empty()) {
+    rows.push_back({&c, row, version, QString()});
+    return;
+  }
+  QString id = readText(r, row, idCol);
+  const auto it = c.docs.find(id);
+  if (it != c.docs.end() && it->second->version >= version) return;
+  rows.push_back({&c, row, version, std::move(id)});
+}
+
+void PostgresBackend::mergeRows(const PGresult* r, std::vector<LoadedRow>& rows, int idCol, int dataCol) {
+  std::vector<StoredDocumentPtr> docs(rows.size());
+  forEachRowInParallel(rows.size(), [&](std::size_t k) {
+    LoadedRow& l = rows[k];
+    if (l.id.isNull()) l.id = readText(r, l.row, idCol);
+    docs[k] = PQgetisnull(r, l.row, dataCol)
+                  ? missingDocument(l.c->path, l.id, l.version)
+                  : decode(l.c->path, l.id, PQgetvalue(r, l.row, dataCol), PQgetlength(r, l.row, dataCol), l.version);
+  });
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    Collection& c = *rows[k].c;
+    auto [it, added] = c.docs.try_emplace(std::move(rows[k].id), std::move(docs[k]));
+    if (added) continue;
+    // Someone may be showing the version this replaces.
+    outbox_.push_back({c.path + u'/' + it->first, c.path, c.collectionId, it->second});
+    it->second = std::move(docs[k]);
+  }
+}
+
 void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& changes) {
   const int rows = PQntuples(r);
   for (int row = 0; row < rows; ++row) {
@@ -898,6 +932,8 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
       const PGresult* r = results[0].get();
       Collection* c = nullptr;
       QByteArray parent;
+      std::vector<LoadedRow> loaded;
+      loaded.reserve(static_cast<std::size_t>(PQntuples(r)));
       for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
         const QByteArrayView p(PQgetvalue(r, row, 0), PQgetlength(r, row, 0));
         if (!c || p != parent) {
@@ -905,8 +941,9 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
           c = &collectionFor(QString::fromUtf8(parent), query.target);
         }
         if (c->complete) continue;
-        mergeLoaded(*c, readText(r, row, 1), r, row, 2, 3);
+        noteLoaded(loaded, *c, r, row, 1, 3);
       }
+      mergeRows(r, loaded, 1, 2);
       completeGroups_.insert(query.target);
       for (Collection* g : groups_.value(query.target)) g->complete = true;
       applyFeed(results[1].get(), outbox_);
@@ -924,7 +961,10 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
       auto results = pipeline(statements);
       if (checkState(results[2].get())) return std::nullopt;
       const PGresult* r = results[0].get();
-      for (int row = 0, rows = PQntuples(r); row < rows; ++row) mergeLoaded(c, readText(r, row, 0), r, row, 1, 2);
+      std::vector<LoadedRow> loaded;
+      loaded.reserve(static_cast<std::size_t>(PQntuples(r)));
+      for (int row = 0, rows = PQntuples(r); row < rows; ++row) noteLoaded(loaded, c, r, row, 0, 2);
+      mergeRows(r, loaded, 0, 1);
       c.complete = true;
       applyFeed(results[1].get(), outbox_);
       deliverLater();

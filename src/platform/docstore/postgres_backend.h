@@ -143,6 +143,19 @@ class PostgresBackend final : public Backend {
                            std::uint64_t version) const;
   // Puts a row read from the server into the cache when it is newer than what is there.
   void mergeLoaded(Collection& c, const QString& id, const pg_result* r, int row, int dataCol, int versionCol);
+  // A row of a load, newer than what the cache holds; a null id is read from the row when decoded.
+  struct LoadedRow {
+    Collection* c;
+    int row;
+    std::uint64_t version;
+    QString id;
+  };
+  // Notes a row of a load when it is newer than what the cache holds.
+  static void noteLoaded(std::vector<LoadedRow>& rows, Collection& c, const pg_result* r, int row, int idCol,
+                         int versionCol);
+  // Decodes the rows (a large load on several threads) and puts them into the cache. A row that
+  // does not decode fails the load before any of it is kept.
+  void mergeRows(const pg_result* r, std::vector<LoadedRow>& rows, int idCol, int dataCol);
   // Applies rows of the change feed (coll_id, parent, id, data, version).
   void applyFeed(const pg_result* r, std::vector<DocumentChange>& changes);
   // The feed after lastSeq_ and then the store's state ("since", "state").

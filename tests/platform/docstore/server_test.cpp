@@ -103,6 +103,39 @@ TEST_F(TwoDevicesTest, ALargeImportReachesTheOtherDeviceWhole) {
   EXPECT_EQ(c->collection("shops/1/products").get().size(), 10'200u);
 }
 
+TEST_F(TwoDevicesTest, ALargeGroupLoadReadsEveryDocumentAndFailsWholeOnACorruptOne) {
+  // Enough rows that the load decodes them on several threads.
+  constexpr int kCollections = 40, kEach = 150;
+  auto batch = a->batch();
+  for (int c = 0; c < kCollections; ++c)
+    for (int i = 0; i < kEach; ++i)
+      batch.set(a->doc("shops/s" + QString::number(c) + "/entries/e" + QString::number(i)),
+                MapValue{{"c", c}, {"i", i}, {"items", ArrayValue{MapValue{{"q", i * 0.5}}}}});
+  batch.commit();
+  // One already in the cache, written again since: the load keeps the newer one.
+  ASSERT_EQ(b->doc("shops/s5/entries/e7").get().getInt("i"), 7);
+  a->doc("shops/s5/entries/e7").set(MapValue{{"c", 5}, {"i", -7}});
+  ASSERT_TRUE(waitUntil([&] { return b->doc("shops/s5/entries/e7").get().getInt("i") == -7; }));
+  const QuerySnapshot all = b->collectionGroup("entries").orderBy("c").orderBy("i").get();
+  ASSERT_EQ(all.size(), std::size_t{kCollections * kEach});
+  EXPECT_EQ(all[5 * kEach].path(), "shops/s5/entries/e7");
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const int c = static_cast<int>(k) / kEach, i = static_cast<int>(k) % kEach;
+    if (c == 5 && i <= 7) continue;  // e7 went first
+    ASSERT_EQ(all[k].path(), "shops/s" + QString::number(c) + "/entries/e" + QString::number(i));
+    ASSERT_EQ(all[k].getArray("items")[0].toMap().value("q").toDouble(), i * 0.5);
+  }
+
+  server().execute(database, QStringLiteral("BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); "
+                                            "UPDATE docs SET data = '\\x00'::bytea WHERE parent = "
+                                            "convert_to('shops/s17/entries', 'UTF8') AND id = convert_to('e99', 'UTF8'); "
+                                            "COMMIT"));
+  auto c = open("device-c", clockA);
+  EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "data-loss");
+  EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "data-loss") << "nothing half loaded";
+  EXPECT_EQ(c->collection("shops/s3/entries").get().size(), std::size_t{kEach});
+}
+
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
   auto counterA = a->doc("shops/1/counters/sale");
   counterA.set(MapValue{{"next", 1}});
