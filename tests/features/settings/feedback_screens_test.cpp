@@ -41,6 +41,17 @@ quint32 crc32(const QByteArray& data) {
   return ~crc;
 }
 
+// The media address answers with a small picture.
+LocalHttpServer::Reply smallPngReply() {
+  QImage image(20, 10, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  image.save(&b, "PNG");
+  return LocalHttpServer::Reply{200, bytes, "image/png"};
+}
+
 QStringList* gWarnings = nullptr;
 void captureWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (gWarnings && type == QtWarningMsg) gWarnings->append(text);
@@ -329,15 +340,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
   LocalHttpServer server;
   int status = 500;
   server.respond = [&](const LocalHttpServer::Request& r) {
-    if (r.method == "GET") {
-      QImage image(20, 10, QImage::Format_RGB32);
-      image.fill(Qt::blue);
-      QByteArray bytes;
-      QBuffer b(&bytes);
-      b.open(QIODevice::WriteOnly);
-      image.save(&b, "PNG");
-      return LocalHttpServer::Reply{200, bytes, "image/png"};
-    }
+    if (r.method == "GET") return smallPngReply();
     return LocalHttpServer::Reply{status, ""};
   };
   http::HttpFileService files(server.baseUrl(), 60000);
@@ -375,15 +378,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnanswered) {
   LocalHttpServer server;
   server.respond = [&](const LocalHttpServer::Request& r) {
-    if (r.method == "GET") {
-      QImage image(20, 10, QImage::Format_RGB32);
-      image.fill(Qt::blue);
-      QByteArray bytes;
-      QBuffer b(&bytes);
-      b.open(QIODevice::WriteOnly);
-      image.save(&b, "PNG");
-      return LocalHttpServer::Reply{200, bytes, "image/png"};
-    }
+    if (r.method == "GET") return smallPngReply();
     return LocalHttpServer::Reply{404, ""};
   };
   http::HttpFileService files(server.baseUrl(), 60000);
