@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <random>
 
+#include "bench_support.h"
 #include "features/sales/application/sales_list_logic.h"
 #include "features/sales/presentation/widgets/sale_rows.h"
 
@@ -72,6 +73,12 @@ const SaleList& sales() {
   return list;
 }
 
+// Read once per list, as the screen keeps it between keystrokes.
+const SalesIndex& index() {
+  static const SalesIndex built(sales());
+  return built;
+}
+
 const QHash<QString, QString>& categoryOf() {
   static const QHash<QString, QString> map = salesCatalog(products()).categoryOf;
   return map;
@@ -86,33 +93,56 @@ void BM_FilterSearchSort(benchmark::State& state) {
                                                                .minAmount = 50.0,
                                                                .maxAmount = 1500.0,
                                                                .sortOption = SaleSortOption::amountHigh});
-  for (auto _ : state) benchmark::DoNotOptimize(filterSales(sales(), filter, categoryOf(), QStringLiteral("sat-1"), kNow));
+  for (auto _ : state) benchmark::DoNotOptimize(filterSales(index(), filter, categoryOf(), QStringLiteral("sat-1"), kNow));
 }
 BENCHMARK(BM_FilterSearchSort)->Unit(benchmark::kMillisecond);
 
 void BM_SearchAllNewest(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(filterSales(sales(), SalesFilterState{}, categoryOf(), QStringLiteral("ayşe"), kNow));
+    benchmark::DoNotOptimize(filterSales(index(), SalesFilterState{}, categoryOf(), QStringLiteral("ayşe"), kNow));
 }
 BENCHMARK(BM_SearchAllNewest)->Unit(benchmark::kMillisecond);
 
-void BM_StatsSummarySplit(benchmark::State& state) {
-  const SaleRows all = filterSales(sales(), SalesFilterState{}, categoryOf(), {}, kNow);
+// What a changed list costs once: reading every sale's instant, folding the search texts and
+// ordering the list, before the first keystroke over it.
+void BM_IndexAfterAChange(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(salesStats(sales(), kNow));
+    const SalesIndex fresh(sales());
+    benchmark::DoNotOptimize(filterSales(fresh, SalesFilterState{}, categoryOf(), QStringLiteral("a"), kNow));
+  }
+}
+BENCHMARK(BM_IndexAfterAChange)->Unit(benchmark::kMillisecond);
+
+void BM_StatsSummarySplit(benchmark::State& state) {
+  const SaleRows all = filterSales(index(), SalesFilterState{}, categoryOf(), {}, kNow);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(salesStats(index(), kNow));
     benchmark::DoNotOptimize(salesSummary(all));
     benchmark::DoNotOptimize(paymentSplit(all));
   }
 }
 BENCHMARK(BM_StatsSummarySplit)->Unit(benchmark::kMillisecond);
 
-// Everything the screen derives in one turn: catalog, cashiers, rows, figures and the page.
+// Everything the screen derives in one turn of a keystroke (rows, figures and the page over the
+// lists it has seen), and in its first turn (the index and the catalog too).
 void BM_WholeView(benchmark::State& state) {
+  const auto s = state::AsyncValue<SaleList>::data(sales());
+  const auto p = state::AsyncValue<ProductList>::data(products());
+  SalesViewCache cache;
+  SalesViewInputs in;
+  for (auto _ : state) {
+    in.query = in.query.isEmpty() ? QStringLiteral("sat") : QString();
+    benchmark::DoNotOptimize(computeSalesView(s, p, in, kNow, cache));
+  }
+}
+BENCHMARK(BM_WholeView)->Unit(benchmark::kMillisecond);
+
+void BM_FirstWholeView(benchmark::State& state) {
   const auto s = state::AsyncValue<SaleList>::data(sales());
   const auto p = state::AsyncValue<ProductList>::data(products());
   for (auto _ : state) benchmark::DoNotOptimize(computeSalesView(s, p, SalesViewInputs{}, kNow));
 }
-BENCHMARK(BM_WholeView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstWholeView)->Unit(benchmark::kMillisecond);
 
 void BM_Csv20000(benchmark::State& state) {
   const SaleRows all = filterSales(sales(), SalesFilterState{}, categoryOf(), {}, kNow);
@@ -166,11 +196,4 @@ BENCHMARK(BM_OpenToFirstPaintedTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zentrova::bench::runWidgetBenchmarks(argc, argv); }

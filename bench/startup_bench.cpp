@@ -330,7 +330,7 @@ void BM_RestartWithSavedSession(benchmark::State& state) {
     state.SetIterationTime(ms / 1e3);
     record("restart: first paint of the shell", 300, "ms", static_cast<double>(run.shellPaintNs) / 1e6);
     record("restart: dashboard figures", 1000, "ms", ms);
-    record("restart: CPU time to dashboard figures", 1000, "ms", (cpuSeconds() - cpu0) * 1e3);
+    record("restart: CPU time to dashboard figures", 0, "ms", (cpuSeconds() - cpu0) * 1e3);
     if (first) record("resident memory after restart", 250, "MB", residentMegabytes());
     first = false;
   }

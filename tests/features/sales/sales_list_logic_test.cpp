@@ -302,6 +302,68 @@ TEST(SalesPipeline, FiltersSearchAndSort) {
   EXPECT_EQ(saleCashierNames(sales), (QStringList{"ali", "Ayşe"}));
 }
 
+// The screen keeps its index and catalog between turns: after the lists change (a sale added
+// in a new chunk, a chunk replaced, a product's category changed) every search and order must
+// read as from a fresh start, never from what the cache read of the old lists.
+TEST(SalesPipeline, AKeptIndexFollowsChangedLists) {
+  const QDateTime now = at(2026, 3, 15);
+  Sale a = sale("SAT-0001", at(2026, 3, 10), 100, PaymentMethod::cash, {line("p1", 1)});
+  a.cashierName = QStringLiteral("Ayşe");
+  Sale b = sale("SAT-0002", at(2026, 3, 11), 300, PaymentMethod::card, {line("p2", 1)});
+  b.cashierName = QStringLiteral("Ali");
+  auto chunk = [](QList<Sale> sales) { return std::make_shared<const QList<Sale>>(std::move(sales)); };
+  const auto first = chunk({a, b});
+  Sale c = sale("SAT-0003", at(2026, 3, 14), 200, PaymentMethod::cash, {line("p1", 1)});
+  c.cashierName = QStringLiteral("Işıl");
+  Sale bRenamed = b;
+  bRenamed.cashierName = QStringLiteral("Veli");
+  bRenamed.date = at(2026, 3, 9);
+
+  const ProductList before({product("p1", 1, {}, QStringLiteral("Gıda")), product("p2", 1, {}, QStringLiteral("Çay"))});
+  const ProductList after({product("p1", 1, {}, QStringLiteral("Çay")), product("p2", 1, {}, QStringLiteral("Çay"))});
+  const std::vector<std::pair<SaleList, ProductList>> turns = {
+      {SaleList::fromChunks({first}), before},
+      {SaleList::fromChunks({first, chunk({c})}), before},          // one new chunk
+      {SaleList::fromChunks({chunk({a, bRenamed}), chunk({c})}), before},  // a chunk replaced
+      {SaleList::fromChunks({chunk({a, bRenamed}), chunk({c})}), after},
+  };
+  using S = SalesFilterState;
+  const std::vector<std::pair<S, QString>> asks = {
+      {S{}, {}},
+      {S{}, QStringLiteral("ışıl")},
+      {S{}, QStringLiteral("ali")},
+      {S{}, QStringLiteral("veli")},
+      {S{}.copyWith({.sortOption = SaleSortOption::oldest}), {}},
+      {S{}.copyWith({.sortOption = SaleSortOption::amountHigh}), QStringLiteral("sat")},
+      {S{}.copyWith({.category = QStringLiteral("Çay")}), {}},
+      {S{}.copyWith({.dateFilter = SaleDateFilter::week}), {}},
+  };
+  SalesViewCache cache;
+  for (std::size_t t = 0; t < turns.size(); ++t) {
+    const auto sales = state::AsyncValue<SaleList>::data(turns[t].first);
+    const auto products = state::AsyncValue<ProductList>::data(turns[t].second);
+    for (const auto& [filter, query] : asks) {
+      SCOPED_TRACE(::testing::Message() << "turn " << t << ", search \"" << query.toStdString() << '"');
+      SalesViewInputs in;
+      in.filter = filter;
+      in.query = query;
+      const SalesView kept = computeSalesView(sales, products, in, now, cache);
+      const SalesView fresh = computeSalesView(sales, products, in, now);
+      EXPECT_EQ(numbers(kept.filtered), numbers(fresh.filtered));
+      EXPECT_EQ(kept.cashiers, fresh.cashiers);
+      EXPECT_EQ(kept.categories, fresh.categories);
+      EXPECT_EQ(kept.stats.weekCount, fresh.stats.weekCount);
+    }
+  }
+  // The last turn really is different from the first: the test would pass on a stale cache otherwise.
+  SalesViewInputs veli;
+  veli.query = QStringLiteral("veli");
+  EXPECT_EQ(numbers(computeSalesView(state::AsyncValue<SaleList>::data(turns.back().first),
+                                     state::AsyncValue<ProductList>::data(after), veli, now, cache)
+                        .filtered),
+            QStringList{"SAT-0002"});
+}
+
 TEST(SalesPipeline, PagesClampAndRestore) {
   struct Case {
     int count, size, stored, shown, first, rows, pages;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "core/utils/name_collation.h"
@@ -31,10 +32,10 @@ bool matchesProduct(const Sale& sale, const SalesFilterState& f, const QHash<QSt
   return false;
 }
 
-bool matchesQuery(const Sale& sale, const FoldedQuery& query) {
-  if (query.isEmpty()) return true;
-  return query.matches(sale.saleNumber.value_or(QString())) || query.matches(sale.cashierName.value_or(QString()));
-}
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+constexpr qint64 kAlways = std::numeric_limits<qint64>::min();
+
+qint64 startOf(const QDate& day) { return day.startOfDay().toMSecsSinceEpoch(); }
 
 }  // namespace
 
@@ -57,71 +58,166 @@ QStringList saleCashierNames(const SaleList& sales) {
   return sortedDistinct(names);
 }
 
-bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
-                     const QDateTime& now) {
-  const QDateTime local = now.toLocalTime();
-  const QDateTime today = local.date().startOfDay();
+SaleDateWindow::SaleDateWindow(SaleDateFilter filter, const std::optional<SaleDayRange>& range, const QDateTime& now)
+    : from(kAlways), to(kNever) {
+  const QDate today = now.toLocalTime().date();
+  // Calendar days: a day of a clock change lasts 23 or 25 hours.
   switch (filter) {
-    case SaleDateFilter::all: return true;
-    case SaleDateFilter::today: return date >= today;
-    // Calendar days: a day of a clock change lasts 23 or 25 hours.
-    case SaleDateFilter::yesterday: return date >= local.date().addDays(-1).startOfDay() && date < today;
-    case SaleDateFilter::week: return date >= local.date().addDays(1 - local.date().dayOfWeek()).startOfDay();
+    case SaleDateFilter::all: break;
+    case SaleDateFilter::today: from = startOf(today); break;
+    case SaleDateFilter::yesterday:
+      from = startOf(today.addDays(-1));
+      to = startOf(today);
+      break;
+    case SaleDateFilter::week: from = startOf(today.addDays(1 - today.dayOfWeek())); break;
     case SaleDateFilter::month: {
-      const QDate day = date.toLocalTime().date();
-      return day.year() == local.date().year() && day.month() == local.date().month();
+      const QDate first(today.year(), today.month(), 1);
+      from = startOf(first);
+      to = startOf(first.addMonths(1));
+      break;
     }
     case SaleDateFilter::custom:
-      if (!range) return true;
-      return date >= range->start.startOfDay() && date < range->end.addDays(1).startOfDay();
+      if (!range) break;
+      from = startOf(range->start);
+      to = startOf(range->end.addDays(1));
+      break;
   }
-  return true;
 }
 
-SaleRows filterSales(const SaleList& sales, const SalesFilterState& f, const QHash<QString, QString>& categoryOf,
+bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
+                     const QDateTime& now) {
+  return SaleDateWindow(filter, range, now).contains(date.toMSecsSinceEpoch());
+}
+
+SalesIndex::SalesIndex(SaleList sales, const SalesIndex* previous) : sales_(std::move(sales)) {
+  rows_.reserve(std::size_t(sales_.size()));
+  instants_.reserve(std::size_t(sales_.size()));
+  std::unordered_map<const void*, std::shared_ptr<ChunkTexts>> before;
+  if (previous)
+    for (const auto& [chunk, texts] : previous->chunks_) before.emplace(chunk.get(), texts);
+  for (const ChunkPtr& chunk : sales_.chunks()) {
+    std::shared_ptr<ChunkTexts> texts;
+    if (auto it = before.find(chunk.get()); it != before.end()) {
+      texts = it->second;
+    } else {
+      texts = std::make_shared<ChunkTexts>();
+      texts->instants.reserve(std::size_t(chunk->size()));
+      for (const Sale& s : *chunk) texts->instants.push_back(s.date.toMSecsSinceEpoch());
+    }
+    for (const Sale& s : *chunk) rows_.push_back(&s);
+    instants_.insert(instants_.end(), texts->instants.begin(), texts->instants.end());
+    chunks_.emplace_back(chunk, std::move(texts));
+  }
+}
+
+bool SalesIndex::isOf(const SaleList& other) const {
+  return other.size() == sales_.size() && other.chunks() == sales_.chunks();
+}
+
+void SalesIndex::foldTexts() const {
+  if (folded_) return;
+  numbers_.reserve(rows_.size());
+  cashierTexts_.reserve(rows_.size());
+  for (const auto& [chunk, texts] : chunks_) {
+    if (texts->numbers.empty() && !chunk->isEmpty()) {
+      texts->numbers.reserve(std::size_t(chunk->size()));
+      texts->cashiers.reserve(std::size_t(chunk->size()));
+      for (const Sale& s : *chunk) {
+        texts->numbers.push_back(foldForSearch(s.saleNumber.value_or(QString())));
+        texts->cashiers.push_back(foldForSearch(s.cashierName.value_or(QString())));
+      }
+    }
+    for (std::size_t k = 0; k < texts->numbers.size(); ++k) {
+      numbers_.push_back(&texts->numbers[k]);
+      cashierTexts_.push_back(&texts->cashiers[k]);
+    }
+  }
+  folded_ = true;
+}
+
+bool SalesIndex::matches(std::size_t i, const FoldedQuery& query) const {
+  if (query.isEmpty()) return true;
+  foldTexts();
+  return query.matchesFolded(*numbers_[i]) || query.matchesFolded(*cashierTexts_[i]);
+}
+
+const std::vector<std::uint32_t>& SalesIndex::order(SaleSortOption option) const {
+  auto [it, added] = orders_.try_emplace(int(option));
+  std::vector<std::uint32_t>& out = it->second;
+  if (!added) return out;
+  out.resize(rows_.size());
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = std::uint32_t(k);
+  auto by = [&out](auto less) { std::stable_sort(out.begin(), out.end(), less); };
+  const auto& at = instants_;
+  const auto& rows = rows_;
+  switch (option) {
+    case SaleSortOption::newest: by([&at](std::uint32_t a, std::uint32_t b) { return at[a] > at[b]; }); break;
+    case SaleSortOption::oldest: by([&at](std::uint32_t a, std::uint32_t b) { return at[a] < at[b]; }); break;
+    case SaleSortOption::amountHigh:
+      by([&rows](std::uint32_t a, std::uint32_t b) { return rows[a]->amount > rows[b]->amount; });
+      break;
+    case SaleSortOption::amountLow:
+      by([&rows](std::uint32_t a, std::uint32_t b) { return rows[a]->amount < rows[b]->amount; });
+      break;
+  }
+  return out;
+}
+
+const QStringList& SalesIndex::cashiers() const {
+  if (!cashierNames_) cashierNames_ = saleCashierNames(sales_);
+  return *cashierNames_;
+}
+
+SaleRows filterSales(const SalesIndex& sales, const SalesFilterState& f, const QHash<QString, QString>& categoryOf,
                      const QString& query, const QDateTime& now) {
-  SaleRows out{sales, {}};
-  out.rows.reserve(std::size_t(sales.size()));
+  SaleRows out{sales.sales(), {}};
+  out.rows.reserve(sales.size());
   const FoldedQuery folded(query.trimmed());
-  for (const Sale& s : sales) {
+  const SaleDateWindow window(f.dateFilter, f.customDateRange, now);
+  // Walking the list in the filter's order keeps it: ties stay in list order, as a stable
+  // sort of the kept sales would leave them.
+  for (const std::uint32_t k : sales.order(f.sortOption)) {
+    const Sale& s = sales.at(k);
     if (f.paymentMethod && s.paymentMethod != *f.paymentMethod) continue;
-    if (!saleMatchesDate(s.date, f.dateFilter, f.customDateRange, now)) continue;
+    if (!window.contains(sales.instant(k))) continue;
     if (!f.statuses.empty() && !f.statuses.count(s.status())) continue;
     if (!matchesProduct(s, f, categoryOf)) continue;
     if (f.minAmount && s.amount < *f.minAmount) continue;
     if (f.maxAmount && s.amount > *f.maxAmount) continue;
     if (f.cashierName && s.cashierName.value_or(QString()) != *f.cashierName) continue;
-    if (!matchesQuery(s, folded)) continue;
+    if (!sales.matches(k, folded)) continue;
     out.rows.push_back(&s);
-  }
-  auto by = [&out](auto less) { std::stable_sort(out.rows.begin(), out.rows.end(), less); };
-  switch (f.sortOption) {
-    case SaleSortOption::newest: by([](const Sale* a, const Sale* b) { return a->date > b->date; }); break;
-    case SaleSortOption::oldest: by([](const Sale* a, const Sale* b) { return a->date < b->date; }); break;
-    case SaleSortOption::amountHigh: by([](const Sale* a, const Sale* b) { return a->amount > b->amount; }); break;
-    case SaleSortOption::amountLow: by([](const Sale* a, const Sale* b) { return a->amount < b->amount; }); break;
   }
   return out;
 }
 
-SalesStats salesStats(const SaleList& sales, const QDateTime& now) {
+SaleRows filterSales(const SaleList& sales, const SalesFilterState& f, const QHash<QString, QString>& categoryOf,
+                     const QString& query, const QDateTime& now) {
+  return filterSales(SalesIndex(sales), f, categoryOf, query, now);
+}
+
+SalesStats salesStats(const SaleList& sales, const QDateTime& now) { return salesStats(SalesIndex(sales), now); }
+
+SalesStats salesStats(const SalesIndex& sales, const QDateTime& now) {
   SalesStats s;
-  const QDateTime local = now.toLocalTime();
-  const QDateTime today = local.date().startOfDay();
-  const QDateTime monday = local.date().addDays(1 - local.date().dayOfWeek()).startOfDay();
-  const QDateTime monthStart = QDate(local.date().year(), local.date().month(), 1).startOfDay();
+  const QDate local = now.toLocalTime().date();
+  const qint64 today = startOf(local);
+  const qint64 monday = startOf(local.addDays(1 - local.dayOfWeek()));
+  const qint64 monthStart = startOf(QDate(local.year(), local.month(), 1));
   double total = 0.0;
-  for (const Sale& sale : sales) {
+  for (std::size_t k = 0; k < sales.size(); ++k) {
+    const Sale& sale = sales.at(k);
+    const qint64 at = sales.instant(k);
     const double net = sale.netAmount();
-    if (sale.date >= today) {
+    if (at >= today) {
       s.today += net;
       ++s.todayCount;
     }
-    if (sale.date >= monday) {
+    if (at >= monday) {
       s.week += net;
       ++s.weekCount;
     }
-    if (sale.date >= monthStart) {
+    if (at >= monthStart) {
       s.month += net;
       ++s.monthCount;
     }
@@ -198,7 +294,7 @@ QString salesCsvFileName(const QDateTime& localNow) {
 }
 
 SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state::AsyncValue<ProductList>& products,
-                           const SalesViewInputs& in, const QDateTime& now) {
+                           const SalesViewInputs& in, const QDateTime& now, SalesViewCache& cache) {
   SalesView v;
   if (sales.hasError()) {
     v.state = SalesView::State::error;
@@ -208,15 +304,27 @@ SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state
   if (!sales.hasValue()) return v;
   v.state = SalesView::State::data;
   v.all = sales.value();
-  const SalesCatalog catalog = products.hasValue() ? salesCatalog(products.value()) : SalesCatalog{};
-  v.categories = catalog.categories;
-  v.cashiers = saleCashierNames(v.all);
-  v.filtered = filterSales(v.all, in.filter, catalog.categoryOf, in.query, now);
-  v.stats = salesStats(v.all, now);
+  if (!cache.index || !cache.index->isOf(v.all)) cache.index = std::make_shared<const SalesIndex>(v.all, cache.index.get());
+  const ProductList shown = products.hasValue() ? products.value() : ProductList();
+  if (!cache.catalog || shown.size() != cache.products.size() || shown.chunks() != cache.products.chunks()) {
+    cache.products = shown;
+    cache.catalog = std::make_shared<const SalesCatalog>(salesCatalog(shown));
+  }
+  const SalesIndex& index = *cache.index;
+  v.categories = cache.catalog->categories;
+  v.cashiers = index.cashiers();
+  v.filtered = filterSales(index, in.filter, cache.catalog->categoryOf, in.query, now);
+  v.stats = salesStats(index, now);
   v.summary = salesSummary(v.filtered);
   v.split = paymentSplit(v.filtered);
   v.page = in.paging.page(int(v.filtered.size()));
   return v;
+}
+
+SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state::AsyncValue<ProductList>& products,
+                           const SalesViewInputs& in, const QDateTime& now) {
+  SalesViewCache cache;
+  return computeSalesView(sales, products, in, now, cache);
 }
 
 }  // namespace zentrova

@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include "core/utils/text_fold.h"
 #include "core/widgets/list_page_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/data/models/product.h"
@@ -38,14 +41,67 @@ SalesCatalog salesCatalog(const ProductList& products);
 // The distinct non-empty cashier names of all sales, sorted by code units.
 QStringList saleCashierNames(const SaleList& sales);
 
-// Whether a sale dated `date` passes the date window at `now` (local). "Bugün" and "Bu Hafta"
-// have no upper bound; a custom range takes its last day whole.
+// A date window of the list as instants (milliseconds since the epoch), taken once from `now`
+// (local): [from, to). "Bugün" and "Bu Hafta" have no upper bound; a custom range takes its
+// last day whole.
+struct SaleDateWindow {
+  SaleDateWindow(SaleDateFilter filter, const std::optional<SaleDayRange>& range, const QDateTime& now);
+  bool contains(qint64 at) const { return at >= from && at < to; }
+  qint64 from;
+  qint64 to;
+};
+
+// Whether a sale dated `date` passes the date window at `now` (local).
 bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
                      const QDateTime& now);
+
+// What a keystroke on the list reads of every sale, read once per list instead of once per
+// keystroke: each sale's instant and folded search texts, the cashier names and the list's
+// orders. The instants and texts are kept per chunk of the list, so a list that gained one
+// sale reads one chunk again. Read on one thread.
+class SalesIndex {
+ public:
+  // Reuses what `previous` (the index of an earlier list) read of the chunks both share.
+  explicit SalesIndex(SaleList sales, const SalesIndex* previous = nullptr);
+
+  const SaleList& sales() const { return sales_; }
+  std::size_t size() const { return rows_.size(); }
+  const Sale& at(std::size_t i) const { return *rows_[i]; }
+  const Sale* pointerAt(std::size_t i) const { return rows_[i]; }
+  // The sale's date as an instant.
+  qint64 instant(std::size_t i) const { return instants_[i]; }
+  // Whether the sale number or the cashier name, folded, contains the query.
+  bool matches(std::size_t i, const FoldedQuery& query) const;
+  // The positions in the filter's order (ties in list order).
+  const std::vector<std::uint32_t>& order(SaleSortOption option) const;
+  // The distinct non-empty cashier names, sorted by code units.
+  const QStringList& cashiers() const;
+  // Whether `other` is the same list (the same chunks).
+  bool isOf(const SaleList& other) const;
+
+ private:
+  struct ChunkTexts {
+    std::vector<qint64> instants;
+    std::vector<QString> numbers, cashiers;  // folded, filled on the first search
+  };
+  using ChunkPtr = SaleList::ChunkPtr;
+  void foldTexts() const;
+
+  SaleList sales_;
+  std::vector<const Sale*> rows_;
+  std::vector<qint64> instants_;
+  std::vector<std::pair<ChunkPtr, std::shared_ptr<ChunkTexts>>> chunks_;
+  mutable bool folded_ = false;
+  mutable std::vector<const QString*> numbers_, cashierTexts_;
+  mutable std::unordered_map<int, std::vector<std::uint32_t>> orders_;
+  mutable std::optional<QStringList> cashierNames_;
+};
 
 // The list pipeline: payment, date, status, product and category, gross amount, cashier, then
 // the search (trimmed, lower-cased, literal) in the sale number or the cashier name, then the
 // filter's order.
+SaleRows filterSales(const SalesIndex& sales, const SalesFilterState& filter, const QHash<QString, QString>& categoryOf,
+                     const QString& query, const QDateTime& now);
 SaleRows filterSales(const SaleList& sales, const SalesFilterState& filter, const QHash<QString, QString>& categoryOf,
                      const QString& query, const QDateTime& now);
 
@@ -62,6 +118,7 @@ struct SalesStats {
   double highest = 0.0;
   std::optional<QDateTime> highestDate;  // the first sale in list order on a tie
 };
+SalesStats salesStats(const SalesIndex& sales, const QDateTime& now);
 SalesStats salesStats(const SaleList& sales, const QDateTime& now);
 
 // The summary card over the filtered sales.
@@ -122,7 +179,17 @@ struct SalesView {
   QStringList cashiers;
   QStringList categories;
 };
+// What one screen's views keep between turns: the index of the last sales list and the catalog
+// of the last product list, each made again only when its list changes.
+struct SalesViewCache {
+  std::shared_ptr<const SalesIndex> index;
+  ProductList products;
+  std::shared_ptr<const SalesCatalog> catalog;
+};
+
 // Products that have not arrived (or failed before their first list) count as none.
+SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state::AsyncValue<ProductList>& products,
+                           const SalesViewInputs& inputs, const QDateTime& now, SalesViewCache& cache);
 SalesView computeSalesView(const state::AsyncValue<SaleList>& sales, const state::AsyncValue<ProductList>& products,
                            const SalesViewInputs& inputs, const QDateTime& now);
 

@@ -202,10 +202,10 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
   auto sales = services_.providers.get<SaleProviders>().salesStreamProvider();
   auto products = services_.providers.get<ProductProviders>().productsStreamProvider();
   auto clock = services_.app.sharedClock();
+  auto cache = std::make_shared<SalesViewCache>();
   view_ = state::derive(
-      [clock](const state::AsyncValue<SaleList>& s, const state::AsyncValue<ProductList>& p, const SalesViewInputs& in) {
-        return computeSalesView(s, p, in, clock->now().toLocalTime());
-      },
+      [clock, cache](const state::AsyncValue<SaleList>& s, const state::AsyncValue<ProductList>& p,
+                     const SalesViewInputs& in) { return computeSalesView(s, p, in, clock->now().toLocalTime(), *cache); },
       sales, products, inputs_);
   build();
   QPointer<SalesScreen> guard(this);
