@@ -105,6 +105,24 @@ TEST(ReportsScreen, ChipsRangeAndCompare) {
   EXPECT_TRUE(screen.statTrend("Toplam Veresiye").isEmpty());  // nothing before: no trend line
 }
 
+// A period switch draws the tab in front; a tab drawn for an earlier period is drawn again
+// when opened, never shown with the old figures.
+TEST(ReportsScreen, ATabLeftBehindShowsTheNewPeriodWhenOpened) {
+  Fixture fx;
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new ReportsScreen(fx.services, &window);
+  screen->resize(1280, 800);
+  screen->refreshNow();
+  EXPECT_EQ(screen->statValue("İşlem Sayısı"), "1");
+  screen->tabs()->setCurrentIndex(1);
+  screen->setRange(ReportDateRange{QDate(2026, 2, 1), QDate(2026, 2, 28)});
+  screen->refreshNow();
+  screen->tabs()->setCurrentIndex(0);
+  EXPECT_EQ(screen->statValue("İşlem Sayısı"), "0");
+  EXPECT_FALSE(screen->visibleTexts().isEmpty());
+}
+
 TEST(ReportsScreen, WidthsMaskingAndScaling) {
   Fixture fx;
   for (int width : {899, 900}) {
@@ -181,6 +199,9 @@ TEST(ReportsScreen, HourLabelsAreReadableAndStockTilesHaveOneTint) {
     screen->resize(width, 800);
     screen->refreshNow();
     window.show();
+    auto* tabs = window.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);  // a tab is drawn when opened
     ASSERT_TRUE(zentrova::testing::waitUntil([&] { return window.findChild<QWidget*>("hourlySalesChart") != nullptr; }));
     auto* chart = dynamic_cast<HourlySalesChart*>(window.findChild<QWidget*>("hourlySalesChart"));
     ASSERT_NE(chart, nullptr);
@@ -199,8 +220,6 @@ TEST(ReportsScreen, HourLabelsAreReadableAndStockTilesHaveOneTint) {
       }
     }
 
-    auto* tabs = window.findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(tabs->count() - 1);
     zentrova::testing::drainEvents();
     QList<QFrame*> tiles;

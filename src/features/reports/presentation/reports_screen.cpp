@@ -481,9 +481,13 @@ void ReportsScreen::rebuild() {
   tabs_ = new QTabWidget(body_);
   tabs_->setDocumentMode(true);
   tabs_->setUsesScrollButtons(true);
-  tabs_->addTab(new QWidget, QStringLiteral("Genel Bakış"));
-  tabs_->addTab(new QWidget, QStringLiteral("Satış"));
-  tabs_->addTab(new QWidget, QStringLiteral("Ürün && Stok"));
+  tabs_->addTab(scrollPage(new QWidget, tabs_), QStringLiteral("Genel Bakış"));
+  tabs_->addTab(scrollPage(new QWidget, tabs_), QStringLiteral("Satış"));
+  tabs_->addTab(scrollPage(new QWidget, tabs_), QStringLiteral("Ürün && Stok"));
+  staleTabs_.fill(true);
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index >= 0 && index < int(staleTabs_.size()) && staleTabs_[std::size_t(index)]) fillTab(index);
+  });
   column->addWidget(tabs_, 1);
   layout_->addWidget(body_, 1);
 }
@@ -599,7 +603,6 @@ void ReportsScreen::fill() {
   const std::optional<ReportFigures>& f = derived_->get();
   shownFigures_ = f;
   if (state != BodyState::Data || !f || !tabs_) return;
-  const bool masked = services_.amountsMasked->get();
 
   for (auto& [p, chip] : chips_) chip->setChecked(!sel.range && sel.period == p);
   if (compare_) {
@@ -610,19 +613,22 @@ void ReportsScreen::fill() {
   clearButton_->setVisible(sel.range.has_value());
   exportButton_->setEnabled(!exporting_);
 
-  const int current = tabs_->currentIndex();
-  statLabels_.clear();
-  QWidget* pages[] = {buildOverview(*f, masked), buildSales(*f, masked), buildProducts(*f, masked)};
-  const QString titles[] = {QStringLiteral("Genel Bakış"), QStringLiteral("Satış"), QStringLiteral("Ürün && Stok")};
-  tabs_->setUpdatesEnabled(false);
-  for (int i = 0; i < 3; ++i) {
-    QWidget* old = tabs_->widget(i);
-    tabs_->removeTab(i);
-    tabs_->insertTab(i, scrollPage(pages[i], tabs_), titles[i]);
-    if (old) old->deleteLater();
-  }
-  tabs_->setCurrentIndex(current < 0 ? 0 : current);
-  tabs_->setUpdatesEnabled(true);
+  // A period switch draws only the tab in front: the other two are drawn when opened.
+  staleTabs_.fill(true);
+  fillTab(std::max(0, tabs_->currentIndex()));
+}
+
+void ReportsScreen::fillTab(int index) {
+  auto* scroll = tabs_ ? qobject_cast<QScrollArea*>(tabs_->widget(index)) : nullptr;
+  if (!scroll || !shownFigures_) return;
+  const ReportFigures& f = *shownFigures_;
+  const bool masked = services_.amountsMasked->get();
+  if (index == 0) statLabels_.clear();
+  QWidget* page = index == 0 ? buildOverview(f, masked) : index == 1 ? buildSales(f, masked) : buildProducts(f, masked);
+  // The old page may be the sender of what asked for this (its rank choice): it goes next turn.
+  if (QWidget* old = scroll->takeWidget()) old->deleteLater();
+  scroll->setWidget(page);
+  staleTabs_[std::size_t(index)] = false;
 }
 
 QString ReportsScreen::rangeButtonText() const {

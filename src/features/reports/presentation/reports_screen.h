@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <memory>
 
 #include <QDateTime>
@@ -136,6 +138,8 @@ class ReportsScreen : public QWidget {
   QWidget* buildOverview(const ReportFigures& f, bool masked);
   QWidget* buildSales(const ReportFigures& f, bool masked);
   QWidget* buildProducts(const ReportFigures& f, bool masked);
+  // Draws tab `index` from the figures shown; the others wait until they are opened.
+  void fillTab(int index);
   QWidget* topProductsCard(const ReportFigures& f, bool masked, QWidget* parent, bool record);
   void showError(const QString& prefix, const QString& error);
 
@@ -161,6 +165,7 @@ class ReportsScreen : public QWidget {
   bool wide_ = true;
   bool exporting_ = false;
   bool fillQueued_ = false;
+  std::array<bool, 3> staleTabs_{};  // drawn from older figures than those shown
   std::vector<state::Subscription> subscriptions_;
 };
 
