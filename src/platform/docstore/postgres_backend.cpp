@@ -16,7 +16,7 @@
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
-#include "platform/docstore/parallel_rows.h"
+#include "platform/docstore/row_decoder.h"
 
 namespace zentrova::docstore {
 
@@ -629,7 +629,8 @@ PostgresBackend::ResultPtr PostgresBackend::exec(const Statement& st) {
   return r;
 }
 
-std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vector<Statement>& statements) {
+std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vector<Statement>& statements,
+                                                                  const RowSink& streamFirst) {
   requireOnline();
   std::vector<ResultPtr> results;
   results.reserve(statements.size());
@@ -642,6 +643,15 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
     goOffline();
     unavailable(kOffline);
   };
+  std::exception_ptr sinkFailure;
+  auto sink = [&](const PGresult* r) {
+    if (sinkFailure) return;  // the rest is read and dropped, so the connection stays in step
+    try {
+      for (int row = 0, rows = PQntuples(r); row < rows; ++row) streamFirst(r, row);
+    } catch (...) {
+      sinkFailure = std::current_exception();
+    }
+  };
   for (std::size_t start = 0; start < statements.size(); start += kPipelineChunk) {
     const std::size_t end = std::min(statements.size(), start + kPipelineChunk);
     for (std::size_t i = start; i < end; ++i) {
@@ -652,8 +662,19 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
     }
     if (!PQpipelineSync(conn_)) lost();
     for (std::size_t i = start; i < end; ++i) {
+      const bool streamed = i == 0 && streamFirst;
+      // Rows one at a time as they arrive, so they are decoded while the rest are on the way.
+      // Should libpq refuse, the rows come as one result and go to the sink all the same.
+      if (streamed) PQsetSingleRowMode(conn_);
       PGresult* r = PQgetResult(conn_);
       if (!r) lost();
+      while (streamed && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+        sink(r);
+        PQclear(r);
+        r = PQgetResult(conn_);
+        if (!r) lost();
+      }
+      if (streamed && PQresultStatus(r) == PGRES_TUPLES_OK) sink(r);
       results.emplace_back(r, PQclear);
       // Each statement's results end with a null.
       while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
@@ -673,6 +694,7 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
       rollbackQuietly();
       failed(results[i].get(), QString::fromLatin1(statements[i].name));
     }
+  if (sinkFailure) std::rethrow_exception(sinkFailure);
   return results;
 }
 
@@ -736,10 +758,10 @@ PostgresBackend::Collection* PostgresBackend::findCollection(const QString& pare
   return it == collections_.end() ? nullptr : it->get();
 }
 
-StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes, int size,
-                                          std::uint64_t version) const {
+StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes,
+                                          std::size_t size, std::uint64_t version) const {
   try {
-    return StoredDocument::fromStored(parent, id, bytes, static_cast<std::size_t>(size), version);
+    return StoredDocument::fromStored(parent, id, bytes, size, version);
   } catch (const DatabaseException& e) {
     throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + parent + u'/' + id + QStringLiteral(" (sunucu)"));
   }
@@ -752,7 +774,7 @@ void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresu
   if (it != c.docs.end() && it->second->version >= version) return;
   StoredDocumentPtr doc = PQgetisnull(r, row, dataCol)
                               ? missingDocument(c.path, id, version)
-                              : decode(c.path, id, PQgetvalue(r, row, dataCol), PQgetlength(r, row, dataCol), version);
+                              : decode(c.path, id, PQgetvalue(r, row, dataCol), static_cast<std::size_t>(PQgetlength(r, row, dataCol)), version);
   if (it == c.docs.end()) {
     c.docs.emplace(id, std::move(doc));
     return;
@@ -762,37 +784,34 @@ void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresu
   it->second = std::move(doc);
 }
 
-void PostgresBackend::noteLoaded(std::vector<LoadedRow>& rows, Collection& c, const PGresult* r, int row, int idCol,
-                                 int versionCol) {
+void PostgresBackend::noteLoaded(LoadDecoder& rows, Collection& c, const PGresult* r, int row, int idCol,
+                                 int dataCol, int versionCol) {
   const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
+  const bool missing = PQgetisnull(r, row, dataCol);
+  const char* data = PQgetvalue(r, row, dataCol);
+  const auto size = static_cast<std::size_t>(PQgetlength(r, row, dataCol));
   // A first load has nothing to compare with: the id is made on the decoding thread.
   if (c.docs.empty()) {
-    rows.push_back({&c, row, version, QString()});
+    const std::string_view id(PQgetvalue(r, row, idCol), static_cast<std::size_t>(PQgetlength(r, row, idCol)));
+    rows.add({&c, version, QString(), missing}, id, data, size);
     return;
   }
   QString id = readText(r, row, idCol);
   const auto it = c.docs.find(id);
   if (it != c.docs.end() && it->second->version >= version) return;
-  rows.push_back({&c, row, version, std::move(id)});
+  rows.add({&c, version, std::move(id), missing}, {}, data, size);
 }
 
-void PostgresBackend::mergeRows(const PGresult* r, std::vector<LoadedRow>& rows, int idCol, int dataCol) {
-  std::vector<StoredDocumentPtr> docs(rows.size());
-  forEachRowInParallel(rows.size(), [&](std::size_t k) {
-    LoadedRow& l = rows[k];
-    if (l.id.isNull()) l.id = readText(r, l.row, idCol);
-    docs[k] = PQgetisnull(r, l.row, dataCol)
-                  ? missingDocument(l.c->path, l.id, l.version)
-                  : decode(l.c->path, l.id, PQgetvalue(r, l.row, dataCol), PQgetlength(r, l.row, dataCol), l.version);
-  });
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    Collection& c = *rows[k].c;
-    auto [it, added] = c.docs.try_emplace(std::move(rows[k].id), std::move(docs[k]));
-    if (added) continue;
+void PostgresBackend::keepLoaded(LoadDecoder& rows) {
+  rows.finish();
+  rows.forEach([&](const LoadTarget& t, StoredDocumentPtr&& doc) {
+    Collection& c = *t.c;
+    auto [it, added] = c.docs.try_emplace(doc->id, doc);
+    if (added) return;
     // Someone may be showing the version this replaces.
     outbox_.push_back({c.path + u'/' + it->first, c.path, c.collectionId, it->second});
-    it->second = std::move(docs[k]);
-  }
+    it->second = std::move(doc);
+  });
 }
 
 void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& changes) {
@@ -820,7 +839,7 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
       doc = missingDocument(parent, id, version);
     } else {
       try {
-        doc = decode(parent, id, PQgetvalue(r, row, 3), PQgetlength(r, row, 3), version);
+        doc = decode(parent, id, PQgetvalue(r, row, 3), static_cast<std::size_t>(PQgetlength(r, row, 3)), version);
       } catch (const DatabaseException&) {
         // Unreadable: forget it, so the next read fetches it and reports the loss.
         c->docs.erase(id);
@@ -919,6 +938,10 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
 }
 
 std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const QuerySpec& query) {
+  const auto decodeRow = [this](const LoadTarget& t, QString id, const char* bytes, std::size_t size) {
+    const QString& docId = t.id.isNull() ? id : t.id;
+    return t.missing ? missingDocument(t.c->path, docId, t.version) : decode(t.c->path, docId, bytes, size, t.version);
+  };
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
     for (const auto& entry : c.docs) candidates.push_back(&entry.second);
@@ -927,23 +950,20 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
     if (!completeGroups_.contains(query.target)) {
       std::vector<Statement> statements{Statement("group").add(query.target.toUtf8())};
       appendFeed(statements);
-      auto results = pipeline(statements);
-      if (checkState(results[2].get())) return std::nullopt;
-      const PGresult* r = results[0].get();
+      LoadDecoder rows(decodeRow);
       Collection* c = nullptr;
       QByteArray parent;
-      std::vector<LoadedRow> loaded;
-      loaded.reserve(static_cast<std::size_t>(PQntuples(r)));
-      for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
+      // Rows arrive grouped by collection: each one is looked up once.
+      auto results = pipeline(statements, [&](const PGresult* r, int row) {
         const QByteArrayView p(PQgetvalue(r, row, 0), PQgetlength(r, row, 0));
         if (!c || p != parent) {
           parent = p.toByteArray();
           c = &collectionFor(QString::fromUtf8(parent), query.target);
         }
-        if (c->complete) continue;
-        noteLoaded(loaded, *c, r, row, 1, 3);
-      }
-      mergeRows(r, loaded, 1, 2);
+        if (!c->complete) noteLoaded(rows, *c, r, row, 1, 2, 3);
+      });
+      if (checkState(results[2].get())) return std::nullopt;
+      keepLoaded(rows);
       completeGroups_.insert(query.target);
       for (Collection* g : groups_.value(query.target)) g->complete = true;
       applyFeed(results[1].get(), outbox_);
@@ -958,13 +978,10 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
     if (!c.complete) {
       std::vector<Statement> statements{Statement("coll").add(keyHash(c.path))};
       appendFeed(statements);
-      auto results = pipeline(statements);
+      LoadDecoder rows(decodeRow);
+      auto results = pipeline(statements, [&](const PGresult* r, int row) { noteLoaded(rows, c, r, row, 0, 1, 2); });
       if (checkState(results[2].get())) return std::nullopt;
-      const PGresult* r = results[0].get();
-      std::vector<LoadedRow> loaded;
-      loaded.reserve(static_cast<std::size_t>(PQntuples(r)));
-      for (int row = 0, rows = PQntuples(r); row < rows; ++row) noteLoaded(loaded, c, r, row, 0, 2);
-      mergeRows(r, loaded, 0, 1);
+      keepLoaded(rows);
       c.complete = true;
       applyFeed(results[1].get(), outbox_);
       deliverLater();
