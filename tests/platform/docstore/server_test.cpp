@@ -2,7 +2,12 @@
 // version checks, connection loss, configuration and schema creation.
 #include <QDateTime>
 #include <QFile>
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <numeric>
@@ -134,6 +139,168 @@ TEST_F(TwoDevicesTest, ALargeGroupLoadReadsEveryDocumentAndFailsWholeOnACorruptO
   EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "data-loss");
   EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "data-loss") << "nothing half loaded";
   EXPECT_EQ(c->collection("shops/s3/entries").get().size(), std::size_t{kEach});
+}
+
+// Relays connections to the server over loopback TCP, and can cut them partway through a reply
+// from the server, as a network failing in the middle of a large load would.
+class CuttingProxy {
+ public:
+  explicit CuttingProxy(int serverPort) : serverPort_(serverPort) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = loopback(0);
+    socklen_t size = sizeof addr;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+      throw std::runtime_error("proxy: no listening socket");
+    port_ = ntohs(addr.sin_port);
+    relay_ = std::thread([this] { run(); });
+  }
+  ~CuttingProxy() {
+    stop_ = true;
+    relay_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  // The server's next `bytes` bytes go through, then every connection is cut.
+  void cutAfter(std::int64_t bytes) { cutAfter_ = bytes; }
+  int cuts() const { return cuts_; }
+
+ private:
+  static sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    return a;
+  }
+  static bool sendAll(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+      const ssize_t sent = ::send(fd, data, n, MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      data += sent;
+      n -= static_cast<std::size_t>(sent);
+    }
+    return true;
+  }
+  void run() {
+    struct Pair {
+      int device, server;
+    };
+    std::vector<Pair> pairs;
+    char buffer[16384];
+    while (!stop_) {
+      std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+      for (const Pair& p : pairs) {
+        fds.push_back({p.device, POLLIN, 0});
+        fds.push_back({p.server, POLLIN, 0});
+      }
+      if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+      std::vector<std::size_t> closed;
+      bool cut = false;
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        for (int fromServer = 0; fromServer < 2; ++fromServer) {
+          if (!(fds[1 + 2 * i + fromServer].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+          const int from = fromServer ? pairs[i].server : pairs[i].device;
+          const int to = fromServer ? pairs[i].device : pairs[i].server;
+          const ssize_t n = ::read(from, buffer, sizeof buffer);
+          auto size = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+          if (fromServer && n > 0 && cutAfter_ >= 0) {
+            if (static_cast<std::int64_t>(size) >= cutAfter_) {
+              size = static_cast<std::size_t>(cutAfter_);
+              cut = true;
+            } else {
+              cutAfter_ -= n;
+            }
+          }
+          if (n <= 0 || !sendAll(to, buffer, size) || cut) {
+            closed.push_back(i);
+            break;
+          }
+        }
+        if (cut) break;
+      }
+      if (cut) {
+        cutAfter_ = -1;
+        ++cuts_;
+        closed.clear();
+        for (std::size_t i = 0; i < pairs.size(); ++i) closed.push_back(i);
+      }
+      for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+        ::close(pairs[*it].device);
+        ::close(pairs[*it].server);
+        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(*it));
+      }
+      if (fds[0].revents & POLLIN) {
+        const int device = ::accept(listener_, nullptr, nullptr);
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in to = loopback(serverPort_);
+        if (device >= 0 && server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+          pairs.push_back({device, server});
+        } else {
+          if (device >= 0) ::close(device);
+          if (server >= 0) ::close(server);
+        }
+      }
+    }
+    for (const Pair& p : pairs) {
+      ::close(p.device);
+      ::close(p.server);
+    }
+  }
+
+  int serverPort_, port_ = 0, listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> cutAfter_{-1};
+  std::atomic<int> cuts_{0};
+  std::thread relay_;
+};
+
+TEST_F(TwoDevicesTest, AConnectionCutInTheMiddleOfALargeLoadKeepsNothingOfItAndTheLoadSucceedsOnceBack) {
+  constexpr int kCollections = 20, kEach = 1000;
+  for (int c = 0; c < kCollections; ++c) {
+    auto batch = a->batch();
+    for (int i = 0; i < kEach; ++i)
+      batch.set(a->doc("shops/s" + QString::number(c) + "/entries/e" + QString::number(i)),
+                MapValue{{"c", c}, {"i", i}, {"note", QStringLiteral("Veresiye kaydı %1").arg(i)}});
+    batch.commit();
+  }
+  CuttingProxy proxy(server().port());
+  zentrova::testing::TempDir dir;
+  const QString password = dir.file("password");
+  {
+    QFile f(password);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(PostgresServer::kPassword) + "\n");
+  }
+  ServerOptions o = options("device-c");
+  o.conninfo = QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3 sslmode=disable")
+                   .arg(proxy.port())
+                   .arg(QString::fromLatin1(PostgresServer::kUser), database);
+  o.passwordFile = password;
+  auto c = Database::openServer(o, clockA);
+  ASSERT_EQ(c->doc("shops/s19/entries/e999").get().getInt("i"), 999);
+
+  // The rows are about 1.5 MB: the cut comes after the first few thousand have been read.
+  proxy.cutAfter(300'000);
+  EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "unavailable");
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_FALSE(c->isOnline());
+  // Offline: what was cached before still reads; what came before the cut was not kept.
+  EXPECT_EQ(c->doc("shops/s19/entries/e999").get().getInt("i"), 999);
+  EXPECT_EQ(errorCode([&] { (void)c->doc("shops/s0/entries/e1").get(); }), "unavailable");
+
+  ASSERT_TRUE(waitUntil([&] { return c->isOnline(); }));
+  const QuerySnapshot all = c->collectionGroup("entries").orderBy("c").orderBy("i").get();
+  ASSERT_EQ(all.size(), std::size_t{kCollections * kEach});
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const int col = static_cast<int>(k) / kEach, i = static_cast<int>(k) % kEach;
+    ASSERT_EQ(all[k].path(), "shops/s" + QString::number(col) + "/entries/e" + QString::number(i));
+    ASSERT_EQ(all[k].getString("note"), QStringLiteral("Veresiye kaydı %1").arg(i));
+  }
+  // The same over a connection that is not cut: the stream leaves it ready for what follows.
+  a->doc("shops/s0/entries/e1").update(MapValue{{"i", -1}});
+  EXPECT_TRUE(waitUntil([&] { return c->doc("shops/s0/entries/e1").get().getInt("i") == -1; }));
+  EXPECT_EQ(proxy.cuts(), 1);
 }
 
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
