@@ -770,18 +770,14 @@ StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& 
 void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresult* r, int row, int dataCol,
                                   int versionCol) {
   const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
-  auto it = c.docs.find(id);
-  if (it != c.docs.end() && it->second->version >= version) return;
+  const StoredDocumentPtr* cached = c.docs.find(id);
+  if (cached && (*cached)->version >= version) return;
   StoredDocumentPtr doc = PQgetisnull(r, row, dataCol)
                               ? missingDocument(c.path, id, version)
                               : decode(c.path, id, PQgetvalue(r, row, dataCol), static_cast<std::size_t>(PQgetlength(r, row, dataCol)), version);
-  if (it == c.docs.end()) {
-    c.docs.emplace(id, std::move(doc));
-    return;
-  }
   // Someone may be showing the version this replaces.
-  outbox_.push_back({c.path + u'/' + id, c.path, c.collectionId, it->second});
-  it->second = std::move(doc);
+  if (StoredDocumentPtr before = c.docs.exchange(std::move(doc)))
+    outbox_.push_back({c.path + u'/' + id, c.path, c.collectionId, std::move(before)});
 }
 
 void PostgresBackend::noteLoaded(LoadDecoder& rows, Collection& c, const PGresult* r, int row, int idCol,
@@ -797,20 +793,33 @@ void PostgresBackend::noteLoaded(LoadDecoder& rows, Collection& c, const PGresul
     return;
   }
   QString id = readText(r, row, idCol);
-  const auto it = c.docs.find(id);
-  if (it != c.docs.end() && it->second->version >= version) return;
+  const StoredDocumentPtr* cached = c.docs.find(id);
+  if (cached && (*cached)->version >= version) return;
   rows.add({&c, version, std::move(id), missing}, {}, data, size);
 }
 
 void PostgresBackend::keepLoaded(LoadDecoder& rows) {
   rows.finish();
+  // A collection's rows come one after another: its table is sized once for them.
+  Collection* run = nullptr;
+  std::size_t count = 0;
+  auto reserve = [&] {
+    if (run) run->docs.reserve(run->docs.size() + count);
+  };
+  rows.forEach([&](const LoadTarget& t, StoredDocumentPtr&&) {
+    if (t.c != run) {
+      reserve();
+      run = t.c;
+      count = 0;
+    }
+    ++count;
+  });
+  reserve();
   rows.forEach([&](const LoadTarget& t, StoredDocumentPtr&& doc) {
     Collection& c = *t.c;
-    auto [it, added] = c.docs.try_emplace(doc->id, doc);
-    if (added) return;
     // Someone may be showing the version this replaces.
-    outbox_.push_back({c.path + u'/' + it->first, c.path, c.collectionId, it->second});
-    it->second = std::move(doc);
+    if (StoredDocumentPtr before = c.docs.exchange(std::move(doc)))
+      outbox_.push_back({c.path + u'/' + before->id, c.path, c.collectionId, std::move(before)});
   });
 }
 
@@ -829,11 +838,11 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
     }
     const QString& parent = c->path;  // shared by the collection's documents
     const QString id = readText(r, row, 2);
-    auto it = c->docs.find(id);
-    if (it == c->docs.end() && !c->complete) continue;
-    if (it != c->docs.end() && it->second->version >= version) continue;
+    const StoredDocumentPtr* cached = c->docs.find(id);
+    if (!cached && !c->complete) continue;
+    if (cached && (*cached)->version >= version) continue;
     const QString path = parent + u'/' + id;
-    StoredDocumentPtr before = it != c->docs.end() ? it->second : missingDocument(parent, id, 0);
+    StoredDocumentPtr before = cached ? *cached : missingDocument(parent, id, 0);
     StoredDocumentPtr doc;
     if (PQgetisnull(r, row, 3)) {
       doc = missingDocument(parent, id, version);
@@ -849,7 +858,7 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
         continue;
       }
     }
-    c->docs.insert_or_assign(id, std::move(doc));
+    c->docs.put(std::move(doc));
     changes.push_back({path, parent, collectionId, std::move(before)});
   }
 }
@@ -922,12 +931,12 @@ DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
     // The cache was dropped: read again, into the fresh one.
     if (checkState(results[2].get())) continue;
     if (PQntuples(results[0].get()) == 1) mergeLoaded(c, id, results[0].get(), 0, 0, 1);
-    if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
+    if (!c.docs.contains(id)) c.docs.put(missingDocument(c.path, id, 0));
     applyFeed(results[1].get(), outbox_);
     deliverLater();
   }
-  if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
-  return DocumentSnapshot(c.docs.at(id));
+  if (!c.docs.contains(id)) c.docs.put(missingDocument(c.path, id, 0));
+  return DocumentSnapshot(*c.docs.find(id));
 }
 
 std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {
@@ -944,7 +953,7 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
   };
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
-    for (const auto& entry : c.docs) candidates.push_back(&entry.second);
+    c.docs.forEach([&](const StoredDocumentPtr& doc) { candidates.push_back(&doc); });
   };
   if (query.collectionGroup) {
     if (!completeGroups_.contains(query.target)) {
@@ -1093,8 +1102,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
           }
         }
         const Collection* c = findCollection(parent.toString());
-        const auto cached = c ? c->docs.find(w.path.last()) : decltype(c->docs.cend())();
-        p.before = (c && cached != c->docs.cend()) ? cached->second : missingDocument(parent.toString(), w.path.last(), 0);
+        const StoredDocumentPtr* cached = c ? c->docs.find(w.path.last()) : nullptr;
+        p.before = cached ? *cached : missingDocument(parent.toString(), w.path.last(), 0);
       }
       p.after = applyWrite(w, std::move(p.after), micros);
     }
@@ -1142,7 +1151,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       Collection& c = collectionFor(parent.toString(), parent.last());
       StoredDocumentPtr doc = p.after ? StoredDocument::written(c.path, paths[i].last(), std::move(*p.after), seq)
                                       : StoredDocument::missing(c.path, paths[i].last(), seq);
-      c.docs.insert_or_assign(paths[i].last(), doc);
+      c.docs.put(doc);
       changes.push_back({paths[i].toString(), c.path, parent.last(), std::move(p.before)});
     }
     lastSeq_ = seq;

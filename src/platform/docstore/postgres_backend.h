@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/doc_table.h"
 #include "platform/docstore/error.h"
 
 struct pg_conn;
@@ -111,15 +111,12 @@ class PostgresBackend final : public Backend {
   static bool isLostCommit(const DatabaseException& e);
 
  private:
-  struct IdHash {
-    std::size_t operator()(const QString& id) const noexcept { return qHash(id); }
-  };
   struct Collection {
     QString path;
     QString collectionId;
     bool complete = false;
     // Every document read, written or heard of; missing ones have exists == false.
-    std::unordered_map<QString, StoredDocumentPtr, IdHash> docs;
+    DocTable docs;
   };
   struct Connector;
   using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
