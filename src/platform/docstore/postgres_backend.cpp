@@ -800,21 +800,13 @@ void PostgresBackend::noteLoaded(LoadDecoder& rows, Collection& c, const PGresul
 
 void PostgresBackend::keepLoaded(LoadDecoder& rows) {
   rows.finish();
-  // A collection's rows come one after another: its table is sized once for them.
-  Collection* run = nullptr;
-  std::size_t count = 0;
-  auto reserve = [&] {
-    if (run) run->docs.reserve(run->docs.size() + count);
-  };
-  rows.forEach([&](const LoadTarget& t, StoredDocumentPtr&&) {
-    if (t.c != run) {
-      reserve();
-      run = t.c;
-      count = 0;
-    }
-    ++count;
+  // Each collection's table is sized once for its rows.
+  rows.forEach([](const LoadTarget& t, StoredDocumentPtr&&) { ++t.c->incoming; });
+  rows.forEach([](const LoadTarget& t, StoredDocumentPtr&&) {
+    if (t.c->incoming == 0) return;
+    t.c->docs.reserve(t.c->docs.size() + t.c->incoming);
+    t.c->incoming = 0;
   });
-  reserve();
   rows.forEach([&](const LoadTarget& t, StoredDocumentPtr&& doc) {
     Collection& c = *t.c;
     // Someone may be showing the version this replaces.
@@ -960,14 +952,22 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
       std::vector<Statement> statements{Statement("group").add(query.target.toUtf8())};
       appendFeed(statements);
       LoadDecoder rows(decodeRow);
+      // Rows come in the order they lie on the server, collections mixed: each collection is
+      // found by its path's bytes, and made once.
+      QHash<QByteArray, Collection*> byParent;
       Collection* c = nullptr;
       QByteArray parent;
-      // Rows arrive grouped by collection: each one is looked up once.
       auto results = pipeline(statements, [&](const PGresult* r, int row) {
-        const QByteArrayView p(PQgetvalue(r, row, 0), PQgetlength(r, row, 0));
-        if (!c || p != parent) {
-          parent = p.toByteArray();
-          c = &collectionFor(QString::fromUtf8(parent), query.target);
+        const char* p = PQgetvalue(r, row, 0);
+        const int size = PQgetlength(r, row, 0);
+        if (!c || QByteArrayView(p, size) != parent) {
+          auto it = byParent.constFind(QByteArray::fromRawData(p, size));
+          if (it == byParent.cend()) {
+            const QByteArray path(p, size);
+            it = byParent.insert(path, &collectionFor(QString::fromUtf8(path), query.target));
+          }
+          c = it.value();
+          parent = it.key();
         }
         if (!c->complete) noteLoaded(rows, *c, r, row, 1, 2, 3);
       });

@@ -117,6 +117,8 @@ class PostgresBackend final : public Backend {
     bool complete = false;
     // Every document read, written or heard of; missing ones have exists == false.
     DocTable docs;
+    // While a load is kept: how many of its rows are this collection's.
+    std::size_t incoming = 0;
   };
   struct Connector;
   using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
