@@ -772,9 +772,9 @@ void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresu
   const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
   const StoredDocumentPtr* cached = c.docs.find(id);
   if (cached && (*cached)->version >= version) return;
-  StoredDocumentPtr doc = PQgetisnull(r, row, dataCol)
-                              ? missingDocument(c.path, id, version)
-                              : decode(c.path, id, PQgetvalue(r, row, dataCol), static_cast<std::size_t>(PQgetlength(r, row, dataCol)), version);
+  const auto size = static_cast<std::size_t>(PQgetlength(r, row, dataCol));
+  StoredDocumentPtr doc = PQgetisnull(r, row, dataCol) ? missingDocument(c.path, id, version)
+                                                       : decode(c.path, id, PQgetvalue(r, row, dataCol), size, version);
   // Someone may be showing the version this replaces.
   if (StoredDocumentPtr before = c.docs.exchange(std::move(doc)))
     outbox_.push_back({c.path + u'/' + id, c.path, c.collectionId, std::move(before)});
