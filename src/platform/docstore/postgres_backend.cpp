@@ -16,7 +16,7 @@
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
-#include "platform/docstore/parallel_rows.h"
+#include "platform/docstore/row_decoder.h"
 
 namespace zentrova::docstore {
 
@@ -629,7 +629,8 @@ PostgresBackend::ResultPtr PostgresBackend::exec(const Statement& st) {
   return r;
 }
 
-std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vector<Statement>& statements) {
+std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vector<Statement>& statements,
+                                                                  const RowSink& streamFirst) {
   requireOnline();
   std::vector<ResultPtr> results;
   results.reserve(statements.size());
@@ -642,6 +643,15 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
     goOffline();
     unavailable(kOffline);
   };
+  std::exception_ptr sinkFailure;
+  auto sink = [&](const PGresult* r) {
+    if (sinkFailure) return;  // the rest is read and dropped, so the connection stays in step
+    try {
+      for (int row = 0, rows = PQntuples(r); row < rows; ++row) streamFirst(r, row);
+    } catch (...) {
+      sinkFailure = std::current_exception();
+    }
+  };
   for (std::size_t start = 0; start < statements.size(); start += kPipelineChunk) {
     const std::size_t end = std::min(statements.size(), start + kPipelineChunk);
     for (std::size_t i = start; i < end; ++i) {
@@ -652,8 +662,19 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
     }
     if (!PQpipelineSync(conn_)) lost();
     for (std::size_t i = start; i < end; ++i) {
+      const bool streamed = i == 0 && streamFirst;
+      // Rows one at a time as they arrive, so they are decoded while the rest are on the way.
+      // Should libpq refuse, the rows come as one result and go to the sink all the same.
+      if (streamed) PQsetSingleRowMode(conn_);
       PGresult* r = PQgetResult(conn_);
       if (!r) lost();
+      while (streamed && PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+        sink(r);
+        PQclear(r);
+        r = PQgetResult(conn_);
+        if (!r) lost();
+      }
+      if (streamed && PQresultStatus(r) == PGRES_TUPLES_OK) sink(r);
       results.emplace_back(r, PQclear);
       // Each statement's results end with a null.
       while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
@@ -673,6 +694,7 @@ std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vec
       rollbackQuietly();
       failed(results[i].get(), QString::fromLatin1(statements[i].name));
     }
+  if (sinkFailure) std::rethrow_exception(sinkFailure);
   return results;
 }
 
@@ -736,10 +758,10 @@ PostgresBackend::Collection* PostgresBackend::findCollection(const QString& pare
   return it == collections_.end() ? nullptr : it->get();
 }
 
-StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes, int size,
-                                          std::uint64_t version) const {
+StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& id, const char* bytes,
+                                          std::size_t size, std::uint64_t version) const {
   try {
-    return StoredDocument::fromStored(parent, id, bytes, static_cast<std::size_t>(size), version);
+    return StoredDocument::fromStored(parent, id, bytes, size, version);
   } catch (const DatabaseException& e) {
     throw DatabaseException(e.code(), e.message() + QStringLiteral(": ") + parent + u'/' + id + QStringLiteral(" (sunucu)"));
   }
@@ -748,51 +770,49 @@ StoredDocumentPtr PostgresBackend::decode(const QString& parent, const QString& 
 void PostgresBackend::mergeLoaded(Collection& c, const QString& id, const PGresult* r, int row, int dataCol,
                                   int versionCol) {
   const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
-  auto it = c.docs.find(id);
-  if (it != c.docs.end() && it->second->version >= version) return;
-  StoredDocumentPtr doc = PQgetisnull(r, row, dataCol)
-                              ? missingDocument(c.path, id, version)
-                              : decode(c.path, id, PQgetvalue(r, row, dataCol), PQgetlength(r, row, dataCol), version);
-  if (it == c.docs.end()) {
-    c.docs.emplace(id, std::move(doc));
-    return;
-  }
+  const StoredDocumentPtr* cached = c.docs.find(id);
+  if (cached && (*cached)->version >= version) return;
+  const auto size = static_cast<std::size_t>(PQgetlength(r, row, dataCol));
+  StoredDocumentPtr doc = PQgetisnull(r, row, dataCol) ? missingDocument(c.path, id, version)
+                                                       : decode(c.path, id, PQgetvalue(r, row, dataCol), size, version);
   // Someone may be showing the version this replaces.
-  outbox_.push_back({c.path + u'/' + id, c.path, c.collectionId, it->second});
-  it->second = std::move(doc);
+  if (StoredDocumentPtr before = c.docs.exchange(std::move(doc)))
+    outbox_.push_back({c.path + u'/' + id, c.path, c.collectionId, std::move(before)});
 }
 
-void PostgresBackend::noteLoaded(std::vector<LoadedRow>& rows, Collection& c, const PGresult* r, int row, int idCol,
-                                 int versionCol) {
+void PostgresBackend::noteLoaded(LoadDecoder& rows, Collection& c, const PGresult* r, int row, int idCol,
+                                 int dataCol, int versionCol) {
   const auto version = static_cast<std::uint64_t>(readInt8(r, row, versionCol));
+  const bool missing = PQgetisnull(r, row, dataCol);
+  const char* data = PQgetvalue(r, row, dataCol);
+  const auto size = static_cast<std::size_t>(PQgetlength(r, row, dataCol));
   // A first load has nothing to compare with: the id is made on the decoding thread.
   if (c.docs.empty()) {
-    rows.push_back({&c, row, version, QString()});
+    const std::string_view id(PQgetvalue(r, row, idCol), static_cast<std::size_t>(PQgetlength(r, row, idCol)));
+    rows.add({&c, version, QString(), missing}, id, data, size);
     return;
   }
   QString id = readText(r, row, idCol);
-  const auto it = c.docs.find(id);
-  if (it != c.docs.end() && it->second->version >= version) return;
-  rows.push_back({&c, row, version, std::move(id)});
+  const StoredDocumentPtr* cached = c.docs.find(id);
+  if (cached && (*cached)->version >= version) return;
+  rows.add({&c, version, std::move(id), missing}, {}, data, size);
 }
 
-void PostgresBackend::mergeRows(const PGresult* r, std::vector<LoadedRow>& rows, int idCol, int dataCol) {
-  std::vector<StoredDocumentPtr> docs(rows.size());
-  forEachRowInParallel(rows.size(), [&](std::size_t k) {
-    LoadedRow& l = rows[k];
-    if (l.id.isNull()) l.id = readText(r, l.row, idCol);
-    docs[k] = PQgetisnull(r, l.row, dataCol)
-                  ? missingDocument(l.c->path, l.id, l.version)
-                  : decode(l.c->path, l.id, PQgetvalue(r, l.row, dataCol), PQgetlength(r, l.row, dataCol), l.version);
+void PostgresBackend::keepLoaded(LoadDecoder& rows) {
+  rows.finish();
+  // Each collection's table is sized once for its rows.
+  rows.forEach([](const LoadTarget& t, StoredDocumentPtr&&) { ++t.c->incoming; });
+  rows.forEach([](const LoadTarget& t, StoredDocumentPtr&&) {
+    if (t.c->incoming == 0) return;
+    t.c->docs.reserve(t.c->docs.size() + t.c->incoming);
+    t.c->incoming = 0;
   });
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    Collection& c = *rows[k].c;
-    auto [it, added] = c.docs.try_emplace(std::move(rows[k].id), std::move(docs[k]));
-    if (added) continue;
+  rows.forEach([&](const LoadTarget& t, StoredDocumentPtr&& doc) {
+    Collection& c = *t.c;
     // Someone may be showing the version this replaces.
-    outbox_.push_back({c.path + u'/' + it->first, c.path, c.collectionId, it->second});
-    it->second = std::move(docs[k]);
-  }
+    if (StoredDocumentPtr before = c.docs.exchange(std::move(doc)))
+      outbox_.push_back({c.path + u'/' + before->id, c.path, c.collectionId, std::move(before)});
+  });
 }
 
 void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& changes) {
@@ -810,17 +830,17 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
     }
     const QString& parent = c->path;  // shared by the collection's documents
     const QString id = readText(r, row, 2);
-    auto it = c->docs.find(id);
-    if (it == c->docs.end() && !c->complete) continue;
-    if (it != c->docs.end() && it->second->version >= version) continue;
+    const StoredDocumentPtr* cached = c->docs.find(id);
+    if (!cached && !c->complete) continue;
+    if (cached && (*cached)->version >= version) continue;
     const QString path = parent + u'/' + id;
-    StoredDocumentPtr before = it != c->docs.end() ? it->second : missingDocument(parent, id, 0);
+    StoredDocumentPtr before = cached ? *cached : missingDocument(parent, id, 0);
     StoredDocumentPtr doc;
     if (PQgetisnull(r, row, 3)) {
       doc = missingDocument(parent, id, version);
     } else {
       try {
-        doc = decode(parent, id, PQgetvalue(r, row, 3), PQgetlength(r, row, 3), version);
+        doc = decode(parent, id, PQgetvalue(r, row, 3), static_cast<std::size_t>(PQgetlength(r, row, 3)), version);
       } catch (const DatabaseException&) {
         // Unreadable: forget it, so the next read fetches it and reports the loss.
         c->docs.erase(id);
@@ -830,7 +850,7 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
         continue;
       }
     }
-    c->docs.insert_or_assign(id, std::move(doc));
+    c->docs.put(std::move(doc));
     changes.push_back({path, parent, collectionId, std::move(before)});
   }
 }
@@ -903,12 +923,12 @@ DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
     // The cache was dropped: read again, into the fresh one.
     if (checkState(results[2].get())) continue;
     if (PQntuples(results[0].get()) == 1) mergeLoaded(c, id, results[0].get(), 0, 0, 1);
-    if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
+    if (!c.docs.contains(id)) c.docs.put(missingDocument(c.path, id, 0));
     applyFeed(results[1].get(), outbox_);
     deliverLater();
   }
-  if (!c.docs.contains(id)) c.docs.emplace(id, missingDocument(c.path, id, 0));
-  return DocumentSnapshot(c.docs.at(id));
+  if (!c.docs.contains(id)) c.docs.put(missingDocument(c.path, id, 0));
+  return DocumentSnapshot(*c.docs.find(id));
 }
 
 std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {
@@ -919,31 +939,40 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
 }
 
 std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const QuerySpec& query) {
+  const auto decodeRow = [this](const LoadTarget& t, QString id, const char* bytes, std::size_t size) {
+    const QString& docId = t.id.isNull() ? id : t.id;
+    return t.missing ? missingDocument(t.c->path, docId, t.version) : decode(t.c->path, docId, bytes, size, t.version);
+  };
   std::vector<const StoredDocumentPtr*> candidates;
   auto collect = [&](const Collection& c) {
-    for (const auto& entry : c.docs) candidates.push_back(&entry.second);
+    c.docs.forEach([&](const StoredDocumentPtr& doc) { candidates.push_back(&doc); });
   };
   if (query.collectionGroup) {
     if (!completeGroups_.contains(query.target)) {
       std::vector<Statement> statements{Statement("group").add(query.target.toUtf8())};
       appendFeed(statements);
-      auto results = pipeline(statements);
-      if (checkState(results[2].get())) return std::nullopt;
-      const PGresult* r = results[0].get();
+      LoadDecoder rows(decodeRow);
+      // Rows come in the order they lie on the server, collections mixed: each collection is
+      // found by its path's bytes, and made once.
+      QHash<QByteArray, Collection*> byParent;
       Collection* c = nullptr;
       QByteArray parent;
-      std::vector<LoadedRow> loaded;
-      loaded.reserve(static_cast<std::size_t>(PQntuples(r)));
-      for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
-        const QByteArrayView p(PQgetvalue(r, row, 0), PQgetlength(r, row, 0));
-        if (!c || p != parent) {
-          parent = p.toByteArray();
-          c = &collectionFor(QString::fromUtf8(parent), query.target);
+      auto results = pipeline(statements, [&](const PGresult* r, int row) {
+        const char* p = PQgetvalue(r, row, 0);
+        const int size = PQgetlength(r, row, 0);
+        if (!c || QByteArrayView(p, size) != parent) {
+          auto it = byParent.constFind(QByteArray::fromRawData(p, size));
+          if (it == byParent.cend()) {
+            const QByteArray path(p, size);
+            it = byParent.insert(path, &collectionFor(QString::fromUtf8(path), query.target));
+          }
+          c = it.value();
+          parent = it.key();
         }
-        if (c->complete) continue;
-        noteLoaded(loaded, *c, r, row, 1, 3);
-      }
-      mergeRows(r, loaded, 1, 2);
+        if (!c->complete) noteLoaded(rows, *c, r, row, 1, 2, 3);
+      });
+      if (checkState(results[2].get())) return std::nullopt;
+      keepLoaded(rows);
       completeGroups_.insert(query.target);
       for (Collection* g : groups_.value(query.target)) g->complete = true;
       applyFeed(results[1].get(), outbox_);
@@ -958,13 +987,10 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
     if (!c.complete) {
       std::vector<Statement> statements{Statement("coll").add(keyHash(c.path))};
       appendFeed(statements);
-      auto results = pipeline(statements);
+      LoadDecoder rows(decodeRow);
+      auto results = pipeline(statements, [&](const PGresult* r, int row) { noteLoaded(rows, c, r, row, 0, 1, 2); });
       if (checkState(results[2].get())) return std::nullopt;
-      const PGresult* r = results[0].get();
-      std::vector<LoadedRow> loaded;
-      loaded.reserve(static_cast<std::size_t>(PQntuples(r)));
-      for (int row = 0, rows = PQntuples(r); row < rows; ++row) noteLoaded(loaded, c, r, row, 0, 2);
-      mergeRows(r, loaded, 0, 1);
+      keepLoaded(rows);
       c.complete = true;
       applyFeed(results[1].get(), outbox_);
       deliverLater();
@@ -1076,8 +1102,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
           }
         }
         const Collection* c = findCollection(parent.toString());
-        const auto cached = c ? c->docs.find(w.path.last()) : decltype(c->docs.cend())();
-        p.before = (c && cached != c->docs.cend()) ? cached->second : missingDocument(parent.toString(), w.path.last(), 0);
+        const StoredDocumentPtr* cached = c ? c->docs.find(w.path.last()) : nullptr;
+        p.before = cached ? *cached : missingDocument(parent.toString(), w.path.last(), 0);
       }
       p.after = applyWrite(w, std::move(p.after), micros);
     }
@@ -1125,7 +1151,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       Collection& c = collectionFor(parent.toString(), parent.last());
       StoredDocumentPtr doc = p.after ? StoredDocument::written(c.path, paths[i].last(), std::move(*p.after), seq)
                                       : StoredDocument::missing(c.path, paths[i].last(), seq);
-      c.docs.insert_or_assign(paths[i].last(), doc);
+      c.docs.put(doc);
       changes.push_back({paths[i].toString(), c.path, parent.last(), std::move(p.before)});
     }
     lastSeq_ = seq;

@@ -4,12 +4,13 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/doc_table.h"
 #include "platform/docstore/error.h"
 
 struct pg_conn;
@@ -19,6 +20,9 @@ class QSocketNotifier;
 class QTimer;
 
 namespace zentrova::docstore {
+
+template <typename Target>
+class RowDecoder;
 
 // Where the shared store lives and how to reach it.
 struct ServerOptions {
@@ -107,15 +111,14 @@ class PostgresBackend final : public Backend {
   static bool isLostCommit(const DatabaseException& e);
 
  private:
-  struct IdHash {
-    std::size_t operator()(const QString& id) const noexcept { return qHash(id); }
-  };
   struct Collection {
     QString path;
     QString collectionId;
     bool complete = false;
     // Every document read, written or heard of; missing ones have exists == false.
-    std::unordered_map<QString, StoredDocumentPtr, IdHash> docs;
+    DocTable docs;
+    // While a load is kept: how many of its rows are this collection's.
+    std::size_t incoming = 0;
   };
   struct Connector;
   using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
@@ -131,7 +134,11 @@ class PostgresBackend final : public Backend {
   [[noreturn]] void failed(const pg_result* result, const QString& what);
   ResultPtr exec(const Statement& st);
   std::optional<std::vector<DocumentSnapshot>> tryQuery(const QuerySpec& query);
-  std::vector<ResultPtr> pipeline(const std::vector<Statement>& statements);
+  // Each row of the first statement's result, as it arrives; its result then holds none.
+  using RowSink = std::function<void(const pg_result*, int row)>;
+  // Sends the statements at once and waits for every result. A failure in the sink leaves the
+  // connection as after any other pipeline and is rethrown once every result is in.
+  std::vector<ResultPtr> pipeline(const std::vector<Statement>& statements, const RowSink& streamFirst = {});
   void rollbackQuietly();
   void onSocketReadable();
   void drainNotifications();
@@ -139,23 +146,24 @@ class PostgresBackend final : public Backend {
   // Cache.
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
   Collection* findCollection(const QString& parentPath);
-  StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, int size,
+  StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size,
                            std::uint64_t version) const;
   // Puts a row read from the server into the cache when it is newer than what is there.
   void mergeLoaded(Collection& c, const QString& id, const pg_result* r, int row, int dataCol, int versionCol);
-  // A row of a load, newer than what the cache holds; a null id is read from the row when decoded.
-  struct LoadedRow {
+  // A row of a large load, newer than what the cache holds; a null id is made when decoded.
+  struct LoadTarget {
     Collection* c;
-    int row;
     std::uint64_t version;
     QString id;
+    bool missing;
   };
-  // Notes a row of a load when it is newer than what the cache holds.
-  static void noteLoaded(std::vector<LoadedRow>& rows, Collection& c, const pg_result* r, int row, int idCol,
+  using LoadDecoder = RowDecoder<LoadTarget>;
+  // Hands a row of a load to the decoder when it is newer than what the cache holds.
+  static void noteLoaded(LoadDecoder& rows, Collection& c, const pg_result* r, int row, int idCol, int dataCol,
                          int versionCol);
-  // Decodes the rows (a large load on several threads) and puts them into the cache. A row that
-  // does not decode fails the load before any of it is kept.
-  void mergeRows(const pg_result* r, std::vector<LoadedRow>& rows, int idCol, int dataCol);
+  // Waits for the load's rows to be decoded and puts them into the cache. A row that does not
+  // decode fails the load before any of it is kept.
+  void keepLoaded(LoadDecoder& rows);
   // Applies rows of the change feed (coll_id, parent, id, data, version).
   void applyFeed(const pg_result* r, std::vector<DocumentChange>& changes);
   // The feed after lastSeq_ and then the store's state ("since", "state").

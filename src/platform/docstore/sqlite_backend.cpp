@@ -184,52 +184,6 @@ StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
 // read. The reading thread copies rows into a block; a full block goes to the decoding threads
 // and comes back to be filled again, so a load of any size writes a few blocks of memory
 // instead of a copy of everything it read.
-const StoredDocumentPtr* SqliteBackend::DocTable::find(const QString& id) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t h = qHash(id), mask = slots_.size() - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
-    if (!s.doc) return nullptr;
-    if (s.hash == h && s.doc->id == id) return &s.doc;
-  }
-}
-
-void SqliteBackend::DocTable::resize(std::size_t slots) {
-  std::vector<Slot> old(slots);
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (Slot& s : old) {
-    if (!s.doc) continue;
-    std::size_t i = s.hash & mask;
-    while (slots_[i].doc) i = (i + 1) & mask;
-    slots_[i] = std::move(s);
-  }
-}
-
-void SqliteBackend::DocTable::reserve(std::size_t n) {
-  std::size_t slots = std::max<std::size_t>(8, slots_.size());
-  while (n * 4 > slots * 3) slots *= 2;
-  if (slots != slots_.size()) resize(slots);
-}
-
-void SqliteBackend::DocTable::put(StoredDocumentPtr doc) {
-  if ((size_ + 1) * 4 > slots_.size() * 3) resize(std::max<std::size_t>(8, slots_.size() * 2));
-  const std::size_t h = qHash(doc->id), mask = slots_.size() - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-    Slot& s = slots_[i];
-    if (!s.doc) {
-      s = {std::move(doc), h};
-      ++size_;
-      return;
-    }
-    if (s.hash == h && s.doc->id == doc->id) {
-      s.doc = std::move(doc);
-      return;
-    }
-  }
-}
-
-
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
   RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {

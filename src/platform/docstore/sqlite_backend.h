@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/doc_table.h"
 #include "platform/sqlite/sqlite_db.h"
 
 namespace zentrova::docstore {
@@ -28,34 +29,6 @@ class SqliteBackend final : public Backend {
                                                    std::int64_t commitMicros) override;
 
  private:
-  // The documents of one collection by id, in one open-addressed array: the thousands of small
-  // per-customer collections cost one allocation each, and a load adds no node per document.
-  // Documents are never taken out (a deleted one stays as missing), so no slot is ever freed.
-  class DocTable {
-   public:
-    std::size_t size() const { return size_; }
-    // The document under `id`, or null.
-    const StoredDocumentPtr* find(const QString& id) const;
-    bool contains(const QString& id) const { return find(id) != nullptr; }
-    // Puts `doc` under its id, replacing what was there. Slots move when the table grows.
-    void put(StoredDocumentPtr doc);
-    // Room for `n` documents in all without growing.
-    void reserve(std::size_t n);
-    template <typename F>
-    void forEach(F&& f) const {
-      for (const Slot& s : slots_)
-        if (s.doc) f(s.doc);
-    }
-
-   private:
-    void resize(std::size_t slots);
-    struct Slot {
-      StoredDocumentPtr doc;
-      std::size_t hash = 0;
-    };
-    std::vector<Slot> slots_;  // a power of two long, at most three quarters used
-    std::size_t size_ = 0;
-  };
   struct Collection {
     QString path;
     QString collectionId;

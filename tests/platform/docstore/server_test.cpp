@@ -2,9 +2,15 @@
 // version checks, connection loss, configuration and schema creation.
 #include <QDateTime>
 #include <QFile>
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <thread>
 
@@ -134,6 +140,225 @@ TEST_F(TwoDevicesTest, ALargeGroupLoadReadsEveryDocumentAndFailsWholeOnACorruptO
   EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "data-loss");
   EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "data-loss") << "nothing half loaded";
   EXPECT_EQ(c->collection("shops/s3/entries").get().size(), std::size_t{kEach});
+}
+
+// Relays connections to the server over loopback TCP, and can cut them partway through a reply
+// from the server, as a network failing in the middle of a large load would, or hold the rest of
+// a reply back until released.
+class CuttingProxy {
+ public:
+  explicit CuttingProxy(int serverPort) : serverPort_(serverPort) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = loopback(0);
+    socklen_t size = sizeof addr;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+      throw std::runtime_error("proxy: no listening socket");
+    port_ = ntohs(addr.sin_port);
+    relay_ = std::thread([this] { run(); });
+  }
+  ~CuttingProxy() {
+    stop_ = true;
+    relay_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  // The server's next `bytes` bytes go through, then every connection is cut.
+  void cutAfter(std::int64_t bytes) { cutAfter_ = bytes; }
+  int cuts() const { return cuts_; }
+  // The server's next `bytes` bytes go through, then nothing more from it until release().
+  void holdAfter(std::int64_t bytes) { holdAfter_ = bytes; }
+  bool holding() const { return holding_; }
+  void release() { holding_ = false; }
+  int connections() const { return connections_; }
+
+ private:
+  static sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    return a;
+  }
+  static bool sendAll(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+      const ssize_t sent = ::send(fd, data, n, MSG_NOSIGNAL);
+      if (sent <= 0) return false;
+      data += sent;
+      n -= static_cast<std::size_t>(sent);
+    }
+    return true;
+  }
+  void run() {
+    struct Pair {
+      int device, server;
+    };
+    std::vector<Pair> pairs;
+    char buffer[16384];
+    while (!stop_) {
+      std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+      for (const Pair& p : pairs) {
+        fds.push_back({p.device, POLLIN, 0});
+        fds.push_back({p.server, static_cast<short>(holding_ ? 0 : POLLIN), 0});
+      }
+      if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+      std::vector<std::size_t> closed;
+      bool cut = false;
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        for (int fromServer = 0; fromServer < 2; ++fromServer) {
+          if (!(fds[1 + 2 * i + fromServer].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+          const int from = fromServer ? pairs[i].server : pairs[i].device;
+          const int to = fromServer ? pairs[i].device : pairs[i].server;
+          if (fromServer && holding_) continue;
+          std::int64_t want = sizeof buffer;
+          if (fromServer && holdAfter_ > 0) want = std::min<std::int64_t>(want, holdAfter_);
+          const ssize_t n = ::read(from, buffer, static_cast<std::size_t>(want));
+          auto size = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+          if (fromServer && n > 0 && cutAfter_ >= 0) {
+            if (static_cast<std::int64_t>(size) >= cutAfter_) {
+              size = static_cast<std::size_t>(cutAfter_);
+              cut = true;
+            } else {
+              cutAfter_ -= n;
+            }
+          }
+          if (fromServer && n > 0 && holdAfter_ > 0 && (holdAfter_ -= n) == 0) {
+            holdAfter_ = -1;
+            holding_ = true;
+          }
+          if (n <= 0 || !sendAll(to, buffer, size) || cut) {
+            closed.push_back(i);
+            break;
+          }
+        }
+        if (cut) break;
+      }
+      if (cut) {
+        cutAfter_ = -1;
+        ++cuts_;
+        closed.clear();
+        for (std::size_t i = 0; i < pairs.size(); ++i) closed.push_back(i);
+      }
+      for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+        ::close(pairs[*it].device);
+        ::close(pairs[*it].server);
+        pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(*it));
+      }
+      if (fds[0].revents & POLLIN) {
+        const int device = ::accept(listener_, nullptr, nullptr);
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        // A small window: a reply held back here soon holds the server up too.
+        const int window = 16384;
+        if (server >= 0) ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        const sockaddr_in to = loopback(serverPort_);
+        if (device >= 0 && server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+          pairs.push_back({device, server});
+          ++connections_;
+        } else {
+          if (device >= 0) ::close(device);
+          if (server >= 0) ::close(server);
+        }
+      }
+    }
+    for (const Pair& p : pairs) {
+      ::close(p.device);
+      ::close(p.server);
+    }
+  }
+
+  int serverPort_, port_ = 0, listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> cutAfter_{-1}, holdAfter_{-1};
+  std::atomic<bool> holding_{false};
+  std::atomic<int> cuts_{0}, connections_{0};
+  std::thread relay_;
+};
+
+// A device reaching the server through a proxy, and enough entries (about 9 MB of rows, more than
+// the socket buffers on the way hold) that a load of them is still streaming when the proxy acts.
+class StreamedLoadTest : public TwoDevicesTest {
+ protected:
+  static constexpr int kCollections = 20, kEach = 600;
+  static QString noteOf(int i) { return QStringLiteral("Veresiye kaydı %1, ").arg(i).repeated(35); }
+  void SetUp() override {
+    TwoDevicesTest::SetUp();
+    for (int col = 0; col < kCollections; ++col) {
+      auto batch = a->batch();
+      for (int i = 0; i < kEach; ++i)
+        batch.set(a->doc("shops/s" + QString::number(col) + "/entries/e" + QString::number(i)),
+                  MapValue{{"c", col}, {"i", i}, {"note", noteOf(i)}});
+      batch.commit();
+    }
+    const QString password = dir.file("password");
+    QFile f(password);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(PostgresServer::kPassword) + "\n");
+    f.close();
+    ServerOptions o = options("device-c");
+    o.conninfo = QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3 sslmode=disable application_name=%4")
+                     .arg(proxy.port())
+                     .arg(QString::fromLatin1(PostgresServer::kUser), database, QStringLiteral("device-c"));
+    o.passwordFile = password;
+    c = Database::openServer(o, clockA);
+  }
+  // Every entry, whole and in order.
+  void expectEveryEntry() {
+    const QuerySnapshot all = c->collectionGroup("entries").orderBy("c").orderBy("i").get();
+    ASSERT_EQ(all.size(), std::size_t{kCollections * kEach});
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      const int col = static_cast<int>(k) / kEach, i = static_cast<int>(k) % kEach;
+      ASSERT_EQ(all[k].path(), "shops/s" + QString::number(col) + "/entries/e" + QString::number(i));
+      ASSERT_EQ(all[k].getString("note"), noteOf(i));
+    }
+  }
+
+  CuttingProxy proxy{server().port()};
+  zentrova::testing::TempDir dir;
+  std::unique_ptr<Database> c;
+};
+
+TEST_F(StreamedLoadTest, AConnectionCutInTheMiddleKeepsNothingOfTheLoadAndItSucceedsOnceBack) {
+  ASSERT_EQ(c->doc("shops/s19/entries/e599").get().getInt("i"), 599);
+
+  // The cut comes after the first few hundred rows have been read.
+  proxy.cutAfter(300'000);
+  EXPECT_EQ(errorCode([&] { (void)c->collectionGroup("entries").get(); }), "unavailable");
+  EXPECT_EQ(proxy.cuts(), 1);
+  EXPECT_FALSE(c->isOnline());
+  // Offline: what was cached before still reads; what came before the cut was not kept.
+  EXPECT_EQ(c->doc("shops/s19/entries/e599").get().getInt("i"), 599);
+  EXPECT_EQ(errorCode([&] { (void)c->doc("shops/s0/entries/e1").get(); }), "unavailable");
+
+  ASSERT_TRUE(waitUntil([&] { return c->isOnline(); }));
+  expectEveryEntry();
+  // The stream leaves the new connection ready for what follows.
+  a->doc("shops/s0/entries/e1").update(MapValue{{"i", -1}});
+  EXPECT_TRUE(waitUntil([&] { return c->doc("shops/s0/entries/e1").get().getInt("i") == -1; }));
+  EXPECT_EQ(proxy.cuts(), 1);
+}
+
+TEST_F(StreamedLoadTest, AServerErrorInTheMiddleKeepsNothingOfTheLoadAndTheConnectionReadsOn) {
+  ASSERT_EQ(proxy.connections(), 1);
+  // The reply stops partway while the server cancels the statement; the rows it had sent
+  // arrive, then the error.
+  proxy.holdAfter(300'000);
+  std::thread canceller([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!proxy.holding() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    server().execute(QStringLiteral("postgres"),
+                     QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_stat_activity "
+                                    "WHERE application_name = 'device-c' AND state = 'active'"));
+    proxy.release();
+  });
+  const std::string code = errorCode([&] { (void)c->collectionGroup("entries").get(); });
+  canceller.join();
+  EXPECT_EQ(code, "unavailable");
+  EXPECT_TRUE(c->isOnline());
+  // The same connection goes on: a single read, then the whole load.
+  EXPECT_EQ(c->doc("shops/s3/entries/e3").get().getInt("i"), 3);
+  expectEveryEntry();
+  EXPECT_EQ(proxy.connections(), 1);
+  EXPECT_EQ(proxy.cuts(), 0);
 }
 
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {

@@ -1,0 +1,60 @@
+// The cache's table of one collection's documents: every document stays reachable through
+// growth, replacement and forgetting others, wherever its probe run wraps.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "platform/docstore/doc_table.h"
+
+namespace zentrova::docstore::testing {
+namespace {
+
+StoredDocumentPtr docOf(int id, std::uint64_t version) {
+  return StoredDocument::missing(QStringLiteral("shops/1/entries"), QString::number(id), version);
+}
+
+TEST(DocTableTest, EveryDocumentStaysReachableThroughPutsReplacementsAndErasures) {
+  for (const int count : {1, 7, 100, 5000}) {
+    SCOPED_TRACE(count);
+    DocTable table;
+    std::map<int, std::uint64_t> expected;
+    std::mt19937 random(static_cast<unsigned>(count));
+    for (int step = 0; step < count * 4; ++step) {
+      const int id = static_cast<int>(random() % static_cast<unsigned>(count * 2));
+      switch (random() % 3) {
+        case 0:
+        case 1: {
+          const StoredDocumentPtr replaced = table.exchange(docOf(id, static_cast<std::uint64_t>(step)));
+          const auto was = expected.find(id);
+          ASSERT_EQ(replaced != nullptr, was != expected.end());
+          if (replaced) {
+            ASSERT_EQ(replaced->version, was->second);
+          }
+          expected[id] = static_cast<std::uint64_t>(step);
+          break;
+        }
+        default:
+          ASSERT_EQ(table.erase(QString::number(id)), expected.erase(id) == 1);
+      }
+      ASSERT_EQ(table.size(), expected.size());
+    }
+    for (int id = 0; id < count * 2; ++id) {
+      const StoredDocumentPtr* found = table.find(QString::number(id));
+      const auto want = expected.find(id);
+      ASSERT_EQ(found != nullptr, want != expected.end()) << id;
+      if (found) {
+        ASSERT_EQ((*found)->version, want->second) << id;
+      }
+    }
+    std::size_t seen = 0;
+    table.forEach([&](const StoredDocumentPtr&) { ++seen; });
+    EXPECT_EQ(seen, expected.size());
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.contains(QStringLiteral("0")));
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::docstore::testing
