@@ -840,6 +840,11 @@ namespace {
 // for over and over. Holding the name keeps its text alive, so the same text pointer means
 // the same name.
 std::int64_t shapeIndex(std::uint64_t shape, const std::vector<QString>& keys, const QString& key) {
+  // A name the caller interned is the shape's own copy: found by pointer, touching nothing
+  // shared. Other names (and names the shape lacks) go through this thread's slots.
+  if (keys.size() <= 32)
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].constData() == key.constData() && keys[i].size() == key.size()) return static_cast<std::int64_t>(i);
   struct Slot {
     std::uint64_t shape = 0;
     QString name;
@@ -852,14 +857,9 @@ std::int64_t shapeIndex(std::uint64_t shape, const std::vector<QString>& keys, c
   if (slot.shape == shape && slot.name.constData() == key.constData() && slot.name.size() == key.size())
     return slot.index;
   std::int64_t found = -1;
-  if (keys.size() <= 32)
-    for (std::size_t i = 0; i < keys.size() && found < 0; ++i)
-      if (keys[i].constData() == key.constData() && keys[i].size() == key.size()) found = static_cast<std::int64_t>(i);
-  if (found < 0) {
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                                     [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
-    if (it != keys.end() && *it == key) found = static_cast<std::int64_t>(it - keys.begin());
-  }
+  const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                   [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
+  if (it != keys.end() && *it == key) found = static_cast<std::int64_t>(it - keys.begin());
   slot = {shape, key, found};
   return found;
 }
@@ -987,6 +987,8 @@ CompactMap::CompactMap(const unsigned char* p, const unsigned char* end) : end_(
     n_ = keys_->size();
   }
   values_ = r.p;
+  at_[0] = values_;
+  known_ = 1;
 }
 
 CompactValue CompactMap::find(const QString& key) const {
@@ -1007,10 +1009,6 @@ CompactValue CompactMap::find(const QString& key) const {
         index = i;
       }
     if (!found) return {};
-  }
-  if (known_ == 0) {
-    at_[0] = values_;
-    known_ = 1;
   }
   if (index < known_) return CompactValue(at_[index], end_);
   std::size_t i = known_ - 1;

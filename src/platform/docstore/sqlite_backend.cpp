@@ -142,14 +142,14 @@ StoredDocumentPtr SqliteBackend::decode(const QString& parent, const QString& id
 }
 
 SqliteBackend::Collection& SqliteBackend::collectionFor(const QString& parentPath, const QString& collectionId) {
-  auto it = collections_.find(parentPath);
-  if (it != collections_.end()) return **it;
-  auto c = std::make_shared<Collection>();
-  c->path = parentPath;
-  c->collectionId = collectionId;
-  c->complete = completeGroups_.contains(collectionId);
-  groups_[collectionId].push_back(c.get());
-  return *collections_.insert(parentPath, std::move(c)).value();
+  std::shared_ptr<Collection>& slot = collections_[parentPath];
+  if (slot) return *slot;
+  slot = std::make_shared<Collection>();
+  slot->path = parentPath;
+  slot->collectionId = collectionId;
+  slot->complete = completeGroups_.contains(collectionId);
+  groups_[collectionId].push_back(slot.get());
+  return *slot;
 }
 
 StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
@@ -186,7 +186,7 @@ StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
 // instead of a copy of everything it read.
 const StoredDocumentPtr* SqliteBackend::DocTable::find(const QString& id) const {
   if (slots_.empty()) return nullptr;
-  const std::size_t h = qHash(id), mask = slots_.size() - 1;
+  const std::size_t h = StoredDocument::hashId(id), mask = slots_.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (!s.doc) return nullptr;
@@ -214,7 +214,7 @@ void SqliteBackend::DocTable::reserve(std::size_t n) {
 
 void SqliteBackend::DocTable::put(StoredDocumentPtr doc) {
   if ((size_ + 1) * 4 > slots_.size() * 3) resize(std::max<std::size_t>(8, slots_.size() * 2));
-  const std::size_t h = qHash(doc->id), mask = slots_.size() - 1;
+  const std::size_t h = doc->idHash(), mask = slots_.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (!s.doc) {
@@ -269,13 +269,13 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     // Rows arrive grouped by collection: look each collection up once, and count its rows so
     // its table is sized once.
     Collection* c = nullptr;
-    QByteArray parent;
+    std::string parent;
     while (loadGroupStmt_->step()) {
       std::size_t plen = 0;
       const char* p = loadGroupStmt_->columnBlob(0, plen);
-      if (!c || QByteArrayView(p, static_cast<qsizetype>(plen)) != parent) {
-        parent = QByteArray(p, static_cast<qsizetype>(plen));
-        c = &collectionFor(QString::fromUtf8(parent), collectionId);
+      if (!c || std::string_view(p, plen) != parent) {
+        parent.assign(p, plen);
+        c = &collectionFor(QString::fromUtf8(p, static_cast<qsizetype>(plen)), collectionId);
         sizes.push_back({c, 0});
       }
       if (c->complete) continue;
