@@ -18,7 +18,8 @@ constexpr char kFormatVersion = 1;
 
 enum Tag : unsigned char {
   TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TArray, TMap,
-  // Only in the compact form: a short text by its number in the process's table.
+  // Only in the compact form: a short text by its number in the process's table, and its
+  // length in UTF-16 (ref = number << 5 | length), so reading it touches no table entry.
   TText,
 };
 
@@ -213,6 +214,11 @@ class ShortTexts {
     const Chunk* c = chunk(id);
     return c ? &c->bytes[id & (kChunk - 1)] : nullptr;
   }
+  // The UTF-16 of the text numbered `id`, or null when there is none.
+  const char16_t* utf16(std::uint64_t id) const {
+    const Chunk* c = chunk(id);
+    return c ? c->utf16[id & (kChunk - 1)] : nullptr;
+  }
 
   // The number of `s` (at most kMaxLength bytes), made on first sight; 0 when the table is full.
   // Lookups take no lock: a slot only ever goes from empty to a number.
@@ -300,41 +306,51 @@ class ShortTexts {
   std::mutex mutex_;
 };
 
-const QString& textAt(std::uint64_t id) {
-  const QString* t = ShortTexts::get().text(id);
+const QString& textAt(std::uint64_t ref) {
+  const QString* t = ShortTexts::get().text(ref >> 5);
   if (!t) Reader::corrupt();
   return *t;
+}
+
+// The text of a reference as a QString over the table's copy, without reading its entry.
+QString textOfRef(std::uint64_t ref) {
+  const char16_t* utf16 = ShortTexts::get().utf16(ref >> 5);
+  const auto size = static_cast<qsizetype>(ref & 31);
+  if (!utf16 || size > qsizetype(ShortTexts::kMaxLength)) Reader::corrupt();
+  return QString::fromRawData(reinterpret_cast<const QChar*>(utf16), size);
 }
 
 // The texts a thread met last, in front of the table: a load meets the same names, units and
 // ids over and over, and the table is too large to stay in the cache.
 struct RecentText {
-  std::uint32_t id = 0;  // none
+  std::uint32_t ref = 0;  // none
   std::uint8_t size = 0;
   char bytes[ShortTexts::kMaxLength];
 };
 constexpr std::size_t kRecentTexts = 4096;
 
-// The number of a short text in the table, or 0 for a text that stays inline.
-std::uint32_t shortTextId(std::string_view s) {
+// The reference of a short text in the table (its number << 5 | its UTF-16 length), or 0 for
+// a text that stays inline.
+std::uint32_t shortTextRef(std::string_view s) {
   if (s.size() > ShortTexts::kMaxLength) return 0;
   const std::uint64_t h = ShortTexts::hash(s);
   thread_local std::unique_ptr<RecentText[]> recent;
   if (!recent) recent = std::make_unique<RecentText[]>(kRecentTexts);
   RecentText& r = recent[(h >> 24) & (kRecentTexts - 1)];
-  if (r.id != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.id;
-  const std::uint32_t id = ShortTexts::get().find(s, h);
-  if (id != 0) {
-    r.id = id;
-    r.size = static_cast<std::uint8_t>(s.size());
-    std::memcpy(r.bytes, s.data(), s.size());
-  }
-  return id;
+  if (r.ref != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.ref;
+  ShortTexts& table = ShortTexts::get();
+  const std::uint32_t id = table.find(s, h);
+  if (id == 0) return 0;
+  const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.text(id)->size());
+  r.ref = ref;
+  r.size = static_cast<std::uint8_t>(s.size());
+  std::memcpy(r.bytes, s.data(), s.size());
+  return ref;
 }
 
 // A text of the stored form as a QString: the table's copy when it is short.
 QString textOf(std::string_view s) {
-  if (const std::uint32_t id = shortTextId(s)) return *ShortTexts::get().text(id);
+  if (const std::uint32_t ref = shortTextRef(s)) return textAt(ref);
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -533,9 +549,9 @@ struct Transcoder {
       case TBytes: {
         const auto b = r.bytes();
         if (tag == TString)
-          if (const std::uint32_t id = shortTextId(b)) {
+          if (const std::uint32_t ref = shortTextRef(b)) {
             to.back() = static_cast<char>(TText);
-            putVarint(to, id);
+            putVarint(to, ref);
             return;
           }
         putVarint(to, b.size());
@@ -613,9 +629,9 @@ struct CompactWriter {
       // The same form as a text read from the file.
       const QByteArray u = v.stringRef().toUtf8();
       const std::string_view b(u.constData(), static_cast<std::size_t>(u.size()));
-      if (const std::uint32_t id = shortTextId(b)) {
+      if (const std::uint32_t ref = shortTextRef(b)) {
         out.push_back(char(TText));
-        putVarint(out, id);
+        putVarint(out, ref);
       } else {
         out.push_back(char(TString));
         putVarint(out, b.size());
@@ -915,7 +931,7 @@ std::string_view CompactValue::utf8() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
   if (*p_ == TText) {
-    const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint());
+    const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint() >> 5);
     if (!b) Reader::corrupt();
     return {b->utf8, b->size};
   }
@@ -925,7 +941,7 @@ std::string_view CompactValue::utf8() const {
 QString CompactValue::toString() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
-  if (*p_ == TText) return textAt(r.varint());
+  if (*p_ == TText) return textOfRef(r.varint());
   return *p_ == TString ? textOf(r.bytes()) : QString();
 }
 
