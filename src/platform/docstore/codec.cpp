@@ -18,10 +18,14 @@ constexpr char kFormatVersion = 1;
 
 enum Tag : unsigned char {
   TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TArray, TMap,
-  // Only in the compact form: a short text by its number in the process's table, and its
-  // length in UTF-16 (ref = number << 5 | length), so reading it touches no table entry.
+  // Only in the compact form: a short text by its number in the process's table. The tag
+  // carries the text's length in UTF-16 (TText + length, at most 24), so reading the text
+  // touches no table entry.
   TText,
 };
+constexpr unsigned char kLastText = TText + 24;
+
+bool isText(unsigned char tag) { return tag >= TText && tag <= kLastText; }
 
 void putVarint(QByteArray& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -306,6 +310,8 @@ class ShortTexts {
   std::mutex mutex_;
 };
 
+static_assert(kLastText - TText == ShortTexts::kMaxLength);
+
 const QString& textAt(std::uint64_t ref) {
   const QString* t = ShortTexts::get().text(ref >> 5);
   if (!t) Reader::corrupt();
@@ -550,8 +556,8 @@ struct Transcoder {
         const auto b = r.bytes();
         if (tag == TString)
           if (const std::uint32_t ref = shortTextRef(b)) {
-            to.back() = static_cast<char>(TText);
-            putVarint(to, ref);
+            to.back() = static_cast<char>(TText + (ref & 31));
+            putVarint(to, ref >> 5);
             return;
           }
         putVarint(to, b.size());
@@ -630,8 +636,8 @@ struct CompactWriter {
       const QByteArray u = v.stringRef().toUtf8();
       const std::string_view b(u.constData(), static_cast<std::size_t>(u.size()));
       if (const std::uint32_t ref = shortTextRef(b)) {
-        out.push_back(char(TText));
-        putVarint(out, ref);
+        out.push_back(static_cast<char>(TText + (ref & 31)));
+        putVarint(out, ref >> 5);
       } else {
         out.push_back(char(TString));
         putVarint(out, b.size());
@@ -678,7 +684,8 @@ MapValue readCompactMap(Reader& r) {
 }
 
 Value readCompactValue(Reader& r) {
-  switch (r.byte()) {
+  const unsigned char tag = r.byte();
+  switch (tag) {
     case TNull: return Value();
     case TFalse: return Value(false);
     case TTrue: return Value(true);
@@ -691,7 +698,6 @@ Value readCompactValue(Reader& r) {
     }
     case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
     case TString: return Value(textOf(r.bytes()));
-    case TText: return Value(textAt(r.varint()));
     case TBytes: {
       const auto b = r.bytes();
       return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
@@ -708,12 +714,15 @@ Value readCompactValue(Reader& r) {
     case TMap:
       (void)r.varint();  // byte length
       return Value(readCompactMap(r));
-    default: Reader::corrupt();
+    default:
+      if (!isText(tag)) Reader::corrupt();
+      return Value(textAt(r.varint() << 5 | (tag - TText)));
   }
 }
 
 void skipCompactValue(Reader& r) {
-  switch (r.byte()) {
+  const unsigned char tag = r.byte();
+  switch (tag) {
     case TNull:
     case TFalse:
     case TTrue:
@@ -723,9 +732,6 @@ void skipCompactValue(Reader& r) {
     case TTimestamp:
       (void)r.fixed();
       return;
-    case TText:
-      (void)r.varint();
-      return;
     case TString:
     case TBytes:
     case TArray:
@@ -733,6 +739,10 @@ void skipCompactValue(Reader& r) {
       (void)r.bytes();  // containers carry their byte length too
       return;
     default:
+      if (isText(tag)) {
+        (void)r.varint();
+        return;
+      }
       Reader::corrupt();
   }
 }
@@ -896,12 +906,13 @@ Value::Type CompactValue::type() const {
     case TInt: return Value::Type::Integer;
     case TDouble: return Value::Type::Double;
     case TTimestamp: return Value::Type::Timestamp;
-    case TString:
-    case TText: return Value::Type::String;
+    case TString: return Value::Type::String;
     case TBytes: return Value::Type::Bytes;
     case TArray: return Value::Type::Array;
     case TMap: return Value::Type::Map;
-    default: Reader::corrupt();
+    default:
+      if (isText(*p_)) return Value::Type::String;
+      Reader::corrupt();
   }
 }
 
@@ -930,8 +941,8 @@ Timestamp CompactValue::toTimestamp() const {
 std::string_view CompactValue::utf8() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
-  if (*p_ == TText) {
-    const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint() >> 5);
+  if (isText(*p_)) {
+    const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint());
     if (!b) Reader::corrupt();
     return {b->utf8, b->size};
   }
@@ -941,7 +952,7 @@ std::string_view CompactValue::utf8() const {
 QString CompactValue::toString() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
-  if (*p_ == TText) return textOfRef(r.varint());
+  if (isText(*p_)) return textOfRef(r.varint() << 5 | (*p_ - TText));
   return *p_ == TString ? textOf(r.bytes()) : QString();
 }
 
