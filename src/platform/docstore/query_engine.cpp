@@ -232,6 +232,36 @@ Value plainValue(Value::Type type, std::int64_t key) {
   }
 }
 
+// Fetches the candidates a few ahead: they sit all over the heap. The order is the one the
+// loop chases the pointers in (slot, then document, then its fields).
+void fetchAhead(const std::vector<const StoredDocumentPtr*>& candidates, std::size_t ci, std::size_t end) {
+  if (ci + 16 < end) __builtin_prefetch(candidates[ci + 16]);
+  if (ci + 8 < end) __builtin_prefetch(candidates[ci + 8]->get());
+  if (ci + 4 < end) __builtin_prefetch((*candidates[ci + 4])->compactData());
+}
+
+// Whether the document passes every filter, read in place where the plan allows.
+bool passesFilters(const QuerySpec& q, const std::vector<InPlace>& filterPlan, const StoredDocument& doc,
+                   const CompactMap& fields) {
+  Value v;
+  for (std::size_t k = 0; k < q.filters.size(); ++k) {
+    const Filter& f = q.filters[k];
+    const InPlace& p = filterPlan[k];
+    bool ok;
+    if (p.textEquality) {
+      const CompactValue found = fields.find(p.name);
+      ok = found.type() == Value::Type::String && found.utf8() == p.utf8;
+    } else if (p.usable) {
+      const CompactValue found = fields.find(p.name);
+      ok = !found.isMissing() && filterMatches(f, found.decode());
+    } else {
+      ok = doc.field(f.field, v) && filterMatches(f, v);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
 // One part of the candidates of a query with one plain order (a time, an integer or a
 // boolean): its matches go to the shared arrays from its first candidate's place on.
 struct PlainPart {
@@ -247,32 +277,15 @@ void plainPass(const QuerySpec& q, const std::vector<InPlace>& filterPlan, const
                const std::vector<const StoredDocumentPtr*>& candidates, std::vector<StoredDocumentPtr>& hits,
                std::vector<std::pair<std::int64_t, std::uint32_t>>& flat, PlainPart& part) {
   try {
-    Value v;
     const std::size_t to = part.to;
     std::size_t at = part.from;
     for (std::size_t ci = part.from; ci < to; ++ci) {
-      if (ci + 16 < to) __builtin_prefetch(candidates[ci + 16]);
-      if (ci + 8 < to) __builtin_prefetch(candidates[ci + 8]->get());
-      if (ci + 4 < to) __builtin_prefetch((*candidates[ci + 4])->compactData());
+      fetchAhead(candidates, ci, to);
       const StoredDocumentPtr* c = candidates[ci];
       const StoredDocument& doc = **c;
       if (!doc.exists) continue;
-      bool ok = true;
       const CompactMap fields(doc.compact());
-      for (std::size_t k = 0; k < q.filters.size() && ok; ++k) {
-        const Filter& f = q.filters[k];
-        const InPlace& p = filterPlan[k];
-        if (p.textEquality) {
-          const CompactValue found = fields.find(p.name);
-          ok = found.type() == Value::Type::String && found.utf8() == p.utf8;
-        } else if (p.usable) {
-          const CompactValue found = fields.find(p.name);
-          ok = !found.isMissing() && filterMatches(f, found.decode());
-        } else {
-          ok = doc.field(f.field, v) && filterMatches(f, v);
-        }
-      }
-      if (!ok) continue;
+      if (!passesFilters(q, filterPlan, doc, fields)) continue;
       const CompactValue found = fields.find(orderName);
       if (found.isMissing()) continue;
       Value::Type type;
@@ -373,31 +386,14 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
   if (plain && !filtered) flat.reserve(candidates.size());
   const std::size_t count = filtered ? 0 : candidates.size();
   for (std::size_t ci = 0; ci < count; ++ci) {
-    // The documents sit all over the heap: fetch a few ahead, in the order the loop will
-    // chase the pointers (slot, then record, then its fields).
-    if (ci + 16 < count) __builtin_prefetch(candidates[ci + 16]);
-    if (ci + 8 < count) __builtin_prefetch(candidates[ci + 8]->get());
-    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->compactData());
+    fetchAhead(candidates, ci, count);
     const StoredDocumentPtr* c = candidates[ci];
     const StoredDocument& doc = **c;
     if (!doc.exists) continue;
     bool ok = true;
     Value v;
     const CompactMap fields(doc.compact());
-    for (std::size_t k = 0; k < q.filters.size() && ok; ++k) {
-      const Filter& f = q.filters[k];
-      const InPlace& p = filterPlan[k];
-      if (p.textEquality) {
-        const CompactValue found = fields.find(p.name);
-        ok = found.type() == Value::Type::String && found.utf8() == p.utf8;
-      } else if (p.usable) {
-        const CompactValue found = fields.find(p.name);
-        ok = !found.isMissing() && filterMatches(f, found.decode());
-      } else {
-        ok = doc.field(f.field, v) && filterMatches(f, v);
-      }
-    }
-    if (!ok) continue;
+    if (!passesFilters(q, filterPlan, doc, fields)) continue;
     if (plain) {
       const CompactValue found = fields.find(orderPlan[0].name);
       if (found.isMissing()) continue;
