@@ -142,13 +142,19 @@ StoredDocumentPtr SqliteBackend::decode(const QString& parent, const QString& id
 }
 
 SqliteBackend::Collection& SqliteBackend::collectionFor(const QString& parentPath, const QString& collectionId) {
+  if (const auto it = collections_.constFind(parentPath); it != collections_.cend()) return **it;
+  return collectionIn(parentPath, collectionId, groups_[collectionId], completeGroups_.contains(collectionId));
+}
+
+SqliteBackend::Collection& SqliteBackend::collectionIn(QString parentPath, const QString& collectionId,
+                                                       std::vector<Collection*>& group, bool groupComplete) {
   std::shared_ptr<Collection>& slot = collections_[parentPath];
   if (slot) return *slot;
   slot = std::make_shared<Collection>();
-  slot->path = parentPath;
+  slot->path = std::move(parentPath);
   slot->collectionId = collectionId;
-  slot->complete = completeGroups_.contains(collectionId);
-  groups_[collectionId].push_back(slot.get());
+  slot->complete = groupComplete;
+  group.push_back(slot.get());
   return *slot;
 }
 
@@ -270,12 +276,14 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     // its table is sized once.
     Collection* c = nullptr;
     std::string parent;
+    // Nothing else is added to groups_ while the rows are read.
+    std::vector<Collection*>& group = groups_[collectionId];
     while (loadGroupStmt_->step()) {
       std::size_t plen = 0;
       const char* p = loadGroupStmt_->columnBlob(0, plen);
       if (!c || std::string_view(p, plen) != parent) {
         parent.assign(p, plen);
-        c = &collectionFor(QString::fromUtf8(p, static_cast<qsizetype>(plen)), collectionId);
+        c = &collectionIn(QString::fromUtf8(p, static_cast<qsizetype>(plen)), collectionId, group, false);
         sizes.push_back({c, 0});
       }
       if (c->complete) continue;
