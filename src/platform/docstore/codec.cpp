@@ -18,9 +18,14 @@ constexpr char kFormatVersion = 1;
 
 enum Tag : unsigned char {
   TNull = 0, TFalse, TTrue, TInt, TDouble, TTimestamp, TString, TBytes, TArray, TMap,
-  // Only in the compact form: a short text by its number in the process's table.
+  // Only in the compact form: a short text by its number in the process's table. The tag
+  // carries the text's length in UTF-16 (TText + length, at most 24), so reading the text
+  // touches no table entry.
   TText,
 };
+constexpr unsigned char kLastText = TText + 24;
+
+bool isText(unsigned char tag) { return tag >= TText && tag <= kLastText; }
 
 void putVarint(QByteArray& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -213,6 +218,11 @@ class ShortTexts {
     const Chunk* c = chunk(id);
     return c ? &c->bytes[id & (kChunk - 1)] : nullptr;
   }
+  // The UTF-16 of the text numbered `id`, or null when there is none.
+  const char16_t* utf16(std::uint64_t id) const {
+    const Chunk* c = chunk(id);
+    return c ? c->utf16[id & (kChunk - 1)] : nullptr;
+  }
 
   // The number of `s` (at most kMaxLength bytes), made on first sight; 0 when the table is full.
   // Lookups take no lock: a slot only ever goes from empty to a number.
@@ -300,41 +310,53 @@ class ShortTexts {
   std::mutex mutex_;
 };
 
-const QString& textAt(std::uint64_t id) {
-  const QString* t = ShortTexts::get().text(id);
+static_assert(kLastText - TText == ShortTexts::kMaxLength);
+
+const QString& textAt(std::uint64_t ref) {
+  const QString* t = ShortTexts::get().text(ref >> 5);
   if (!t) Reader::corrupt();
   return *t;
+}
+
+// The text of a reference as a QString over the table's copy, without reading its entry.
+QString textOfRef(std::uint64_t ref) {
+  const char16_t* utf16 = ShortTexts::get().utf16(ref >> 5);
+  const auto size = static_cast<qsizetype>(ref & 31);
+  if (!utf16 || size > qsizetype(ShortTexts::kMaxLength)) Reader::corrupt();
+  return QString::fromRawData(reinterpret_cast<const QChar*>(utf16), size);
 }
 
 // The texts a thread met last, in front of the table: a load meets the same names, units and
 // ids over and over, and the table is too large to stay in the cache.
 struct RecentText {
-  std::uint32_t id = 0;  // none
+  std::uint32_t ref = 0;  // none
   std::uint8_t size = 0;
   char bytes[ShortTexts::kMaxLength];
 };
 constexpr std::size_t kRecentTexts = 4096;
 
-// The number of a short text in the table, or 0 for a text that stays inline.
-std::uint32_t shortTextId(std::string_view s) {
+// The reference of a short text in the table (its number << 5 | its UTF-16 length), or 0 for
+// a text that stays inline.
+std::uint32_t shortTextRef(std::string_view s) {
   if (s.size() > ShortTexts::kMaxLength) return 0;
   const std::uint64_t h = ShortTexts::hash(s);
   thread_local std::unique_ptr<RecentText[]> recent;
   if (!recent) recent = std::make_unique<RecentText[]>(kRecentTexts);
   RecentText& r = recent[(h >> 24) & (kRecentTexts - 1)];
-  if (r.id != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.id;
-  const std::uint32_t id = ShortTexts::get().find(s, h);
-  if (id != 0) {
-    r.id = id;
-    r.size = static_cast<std::uint8_t>(s.size());
-    std::memcpy(r.bytes, s.data(), s.size());
-  }
-  return id;
+  if (r.ref != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.ref;
+  ShortTexts& table = ShortTexts::get();
+  const std::uint32_t id = table.find(s, h);
+  if (id == 0) return 0;
+  const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.text(id)->size());
+  r.ref = ref;
+  r.size = static_cast<std::uint8_t>(s.size());
+  std::memcpy(r.bytes, s.data(), s.size());
+  return ref;
 }
 
 // A text of the stored form as a QString: the table's copy when it is short.
 QString textOf(std::string_view s) {
-  if (const std::uint32_t id = shortTextId(s)) return *ShortTexts::get().text(id);
+  if (const std::uint32_t ref = shortTextRef(s)) return textAt(ref);
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -533,9 +555,9 @@ struct Transcoder {
       case TBytes: {
         const auto b = r.bytes();
         if (tag == TString)
-          if (const std::uint32_t id = shortTextId(b)) {
-            to.back() = static_cast<char>(TText);
-            putVarint(to, id);
+          if (const std::uint32_t ref = shortTextRef(b)) {
+            to.back() = static_cast<char>(TText + (ref & 31));
+            putVarint(to, ref >> 5);
             return;
           }
         putVarint(to, b.size());
@@ -613,9 +635,9 @@ struct CompactWriter {
       // The same form as a text read from the file.
       const QByteArray u = v.stringRef().toUtf8();
       const std::string_view b(u.constData(), static_cast<std::size_t>(u.size()));
-      if (const std::uint32_t id = shortTextId(b)) {
-        out.push_back(char(TText));
-        putVarint(out, id);
+      if (const std::uint32_t ref = shortTextRef(b)) {
+        out.push_back(static_cast<char>(TText + (ref & 31)));
+        putVarint(out, ref >> 5);
       } else {
         out.push_back(char(TString));
         putVarint(out, b.size());
@@ -662,7 +684,8 @@ MapValue readCompactMap(Reader& r) {
 }
 
 Value readCompactValue(Reader& r) {
-  switch (r.byte()) {
+  const unsigned char tag = r.byte();
+  switch (tag) {
     case TNull: return Value();
     case TFalse: return Value(false);
     case TTrue: return Value(true);
@@ -675,7 +698,6 @@ Value readCompactValue(Reader& r) {
     }
     case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
     case TString: return Value(textOf(r.bytes()));
-    case TText: return Value(textAt(r.varint()));
     case TBytes: {
       const auto b = r.bytes();
       return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
@@ -692,12 +714,15 @@ Value readCompactValue(Reader& r) {
     case TMap:
       (void)r.varint();  // byte length
       return Value(readCompactMap(r));
-    default: Reader::corrupt();
+    default:
+      if (!isText(tag)) Reader::corrupt();
+      return Value(textAt(r.varint() << 5 | (tag - TText)));
   }
 }
 
 void skipCompactValue(Reader& r) {
-  switch (r.byte()) {
+  const unsigned char tag = r.byte();
+  switch (tag) {
     case TNull:
     case TFalse:
     case TTrue:
@@ -707,9 +732,6 @@ void skipCompactValue(Reader& r) {
     case TTimestamp:
       (void)r.fixed();
       return;
-    case TText:
-      (void)r.varint();
-      return;
     case TString:
     case TBytes:
     case TArray:
@@ -717,6 +739,10 @@ void skipCompactValue(Reader& r) {
       (void)r.bytes();  // containers carry their byte length too
       return;
     default:
+      if (isText(tag)) {
+        (void)r.varint();
+        return;
+      }
       Reader::corrupt();
   }
 }
@@ -840,6 +866,11 @@ namespace {
 // for over and over. Holding the name keeps its text alive, so the same text pointer means
 // the same name.
 std::int64_t shapeIndex(std::uint64_t shape, const std::vector<QString>& keys, const QString& key) {
+  // A name the caller interned is the shape's own copy: found by pointer, touching nothing
+  // shared. Other names (and names the shape lacks) go through this thread's slots.
+  if (keys.size() <= 32)
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].constData() == key.constData() && keys[i].size() == key.size()) return static_cast<std::int64_t>(i);
   struct Slot {
     std::uint64_t shape = 0;
     QString name;
@@ -852,14 +883,9 @@ std::int64_t shapeIndex(std::uint64_t shape, const std::vector<QString>& keys, c
   if (slot.shape == shape && slot.name.constData() == key.constData() && slot.name.size() == key.size())
     return slot.index;
   std::int64_t found = -1;
-  if (keys.size() <= 32)
-    for (std::size_t i = 0; i < keys.size() && found < 0; ++i)
-      if (keys[i].constData() == key.constData() && keys[i].size() == key.size()) found = static_cast<std::int64_t>(i);
-  if (found < 0) {
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                                     [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
-    if (it != keys.end() && *it == key) found = static_cast<std::int64_t>(it - keys.begin());
-  }
+  const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                   [](const QString& a, const QString& b) { return compareUtf8(a, b) < 0; });
+  if (it != keys.end() && *it == key) found = static_cast<std::int64_t>(it - keys.begin());
   slot = {shape, key, found};
   return found;
 }
@@ -880,12 +906,13 @@ Value::Type CompactValue::type() const {
     case TInt: return Value::Type::Integer;
     case TDouble: return Value::Type::Double;
     case TTimestamp: return Value::Type::Timestamp;
-    case TString:
-    case TText: return Value::Type::String;
+    case TString: return Value::Type::String;
     case TBytes: return Value::Type::Bytes;
     case TArray: return Value::Type::Array;
     case TMap: return Value::Type::Map;
-    default: Reader::corrupt();
+    default:
+      if (isText(*p_)) return Value::Type::String;
+      Reader::corrupt();
   }
 }
 
@@ -914,7 +941,7 @@ Timestamp CompactValue::toTimestamp() const {
 std::string_view CompactValue::utf8() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
-  if (*p_ == TText) {
+  if (isText(*p_)) {
     const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint());
     if (!b) Reader::corrupt();
     return {b->utf8, b->size};
@@ -925,7 +952,7 @@ std::string_view CompactValue::utf8() const {
 QString CompactValue::toString() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
-  if (*p_ == TText) return textAt(r.varint());
+  if (isText(*p_)) return textOfRef(r.varint() << 5 | (*p_ - TText));
   return *p_ == TString ? textOf(r.bytes()) : QString();
 }
 
@@ -987,6 +1014,8 @@ CompactMap::CompactMap(const unsigned char* p, const unsigned char* end) : end_(
     n_ = keys_->size();
   }
   values_ = r.p;
+  at_[0] = values_;
+  known_ = 1;
 }
 
 CompactValue CompactMap::find(const QString& key) const {
@@ -1007,10 +1036,6 @@ CompactValue CompactMap::find(const QString& key) const {
         index = i;
       }
     if (!found) return {};
-  }
-  if (known_ == 0) {
-    at_[0] = values_;
-    known_ = 1;
   }
   if (index < known_) return CompactValue(at_[index], end_);
   std::size_t i = known_ - 1;

@@ -111,7 +111,7 @@ class CompactMap {
   std::size_t n_ = 0;
   // Where each value starts, found as far as a lookup needed.
   static constexpr std::size_t kKnown = 48;
-  mutable const unsigned char* at_[kKnown] = {};
+  mutable const unsigned char* at_[kKnown];  // the first known_ are set
   mutable std::size_t known_ = 0;
 };
 

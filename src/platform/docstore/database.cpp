@@ -217,7 +217,7 @@ Query Database::collectionGroup(const QString& collectionId) {
 DocumentSnapshot Database::getDocument(const ResourcePath& path) { return backend_->getDocument(path); }
 
 QuerySnapshot Database::runQuery(const QuerySpec& query) {
-  return QuerySnapshot(std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(query)));
+  return QuerySnapshot(shareResult(backend_->runQuery(query)));
 }
 
 void Database::commitWrites(const std::vector<Write>& writes) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
@@ -145,6 +147,7 @@ struct Scratch {
   std::vector<SortKey> keys;
   std::vector<std::pair<std::int64_t, std::uint32_t>> flat, spare;
   std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> counts;  // of the radix sort's digits
 
   void reset() {
     hits.clear();
@@ -179,7 +182,8 @@ bool plainKey(const CompactValue& v, Value::Type& type, std::int64_t& key) {
 // one business span a few years), which takes a fraction of a comparison sort.
 template <typename Less>
 void sortPlain(std::vector<std::pair<std::int64_t, std::uint32_t>>& flat,
-               std::vector<std::pair<std::int64_t, std::uint32_t>>& spare, const Less& less, bool descending) {
+               std::vector<std::pair<std::int64_t, std::uint32_t>>& spare, std::vector<std::uint32_t>& counts,
+               const Less& less, bool descending) {
   constexpr std::size_t kRadixFrom = 4096;
   if (flat.size() < kRadixFrom) {
     std::sort(flat.begin(), flat.end(), less);
@@ -197,7 +201,7 @@ void sortPlain(std::vector<std::pair<std::int64_t, std::uint32_t>>& flat,
     const std::uint64_t d = digits(e.first);
     all |= d ^ first;  // the bits where some key differs from the first
   }
-  std::vector<std::size_t> counts(std::size_t(1) << 16);
+  counts.resize(std::size_t(1) << 16);
   for (unsigned shift = 0; shift < 64; shift += 16) {
     if (((all >> shift) & 0xFFFF) == 0) continue;  // every key has this digit alike
     std::fill(counts.begin(), counts.end(), 0);
@@ -205,7 +209,7 @@ void sortPlain(std::vector<std::pair<std::int64_t, std::uint32_t>>& flat,
     std::size_t at = 0;
     for (auto& c : counts) {
       const std::size_t n = c;
-      c = at;
+      c = static_cast<std::uint32_t>(at);
       at += n;
     }
     for (const auto& e : flat) spare[counts[(digits(e.first) >> shift) & 0xFFFF]++] = e;
@@ -226,6 +230,120 @@ Value plainValue(Value::Type type, std::int64_t key) {
     case Value::Type::Boolean: return Value(key != 0);
     default: return Value(key);
   }
+}
+
+// Fetches the candidates a few ahead: they sit all over the heap. The order is the one the
+// loop chases the pointers in (slot, then document, then its fields).
+void fetchAhead(const std::vector<const StoredDocumentPtr*>& candidates, std::size_t ci, std::size_t end) {
+  if (ci + 16 < end) __builtin_prefetch(candidates[ci + 16]);
+  if (ci + 8 < end) __builtin_prefetch(candidates[ci + 8]->get());
+  if (ci + 4 < end) __builtin_prefetch((*candidates[ci + 4])->compactData());
+}
+
+// Whether the document passes every filter, read in place where the plan allows.
+bool passesFilters(const QuerySpec& q, const std::vector<InPlace>& filterPlan, const StoredDocument& doc,
+                   const CompactMap& fields) {
+  Value v;
+  for (std::size_t k = 0; k < q.filters.size(); ++k) {
+    const Filter& f = q.filters[k];
+    const InPlace& p = filterPlan[k];
+    bool ok;
+    if (p.textEquality) {
+      const CompactValue found = fields.find(p.name);
+      ok = found.type() == Value::Type::String && found.utf8() == p.utf8;
+    } else if (p.usable) {
+      const CompactValue found = fields.find(p.name);
+      ok = !found.isMissing() && filterMatches(f, found.decode());
+    } else {
+      ok = doc.field(f.field, v) && filterMatches(f, v);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// One part of the candidates of a query with one plain order (a time, an integer or a
+// boolean): its matches go to the shared arrays from its first candidate's place on.
+struct PlainPart {
+  std::size_t from = 0, to = 0, matched = 0;
+  Value::Type type = Value::Type::Null;
+  bool plain = true;  // false: a key of another kind turned up
+  std::exception_ptr failure;
+};
+
+// Filters the part's candidates and takes their order keys, as the one-pass loop below does
+// for plain keys; gives up (plain = false) at the first key of another kind.
+void plainPass(const QuerySpec& q, const std::vector<InPlace>& filterPlan, const QString& orderName,
+               const std::vector<const StoredDocumentPtr*>& candidates, std::vector<StoredDocumentPtr>& hits,
+               std::vector<std::pair<std::int64_t, std::uint32_t>>& flat, PlainPart& part) {
+  try {
+    const std::size_t to = part.to;
+    std::size_t at = part.from;
+    for (std::size_t ci = part.from; ci < to; ++ci) {
+      fetchAhead(candidates, ci, to);
+      const StoredDocumentPtr* c = candidates[ci];
+      const StoredDocument& doc = **c;
+      if (!doc.exists) continue;
+      const CompactMap fields(doc.compact());
+      if (!passesFilters(q, filterPlan, doc, fields)) continue;
+      const CompactValue found = fields.find(orderName);
+      if (found.isMissing()) continue;
+      Value::Type type;
+      std::int64_t key = 0;
+      if (!plainKey(found, type, key) || (at > part.from && type != part.type)) {
+        part.plain = false;
+        break;
+      }
+      part.type = type;
+      flat[at] = {key, static_cast<std::uint32_t>(at)};
+      hits[at++] = *c;
+    }
+    part.matched = at - part.from;
+  } catch (...) {
+    part.failure = std::current_exception();
+  }
+}
+
+// A large query with one plain order filters on a few threads, into `hits` and `flat`; false
+// when some key was of another kind (the caller then takes the general way).
+bool plainInParallel(const QuerySpec& q, const std::vector<InPlace>& filterPlan, const QString& orderName,
+                     const std::vector<const StoredDocumentPtr*>& candidates, std::vector<StoredDocumentPtr>& hits,
+                     std::vector<std::pair<std::int64_t, std::uint32_t>>& flat, Value::Type& type) {
+  const std::size_t n = candidates.size();
+  const std::size_t parts = std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+  hits.resize(n);
+  flat.resize(n);
+  std::vector<PlainPart> done(parts);
+  for (std::size_t p = 0; p < parts; ++p) {
+    done[p].from = n * p / parts;
+    done[p].to = n * (p + 1) / parts;
+  }
+  std::vector<std::thread> helpers;
+  for (std::size_t p = 1; p < parts; ++p)
+    helpers.emplace_back([&, p] { plainPass(q, filterPlan, orderName, candidates, hits, flat, done[p]); });
+  plainPass(q, filterPlan, orderName, candidates, hits, flat, done[0]);
+  for (auto& t : helpers) t.join();
+  for (const PlainPart& part : done)
+    if (part.failure) std::rethrow_exception(part.failure);
+  bool typed = false;
+  for (const PlainPart& part : done) {
+    if (!part.plain) return false;
+    if (part.matched == 0) continue;
+    if (typed && part.type != type) return false;
+    type = part.type;
+    typed = true;
+  }
+  // Close the gaps between the parts' matches.
+  std::size_t total = 0;
+  for (const PlainPart& part : done) {
+    for (std::size_t k = 0; k < part.matched; ++k, ++total) {
+      flat[total] = {flat[part.from + k].first, static_cast<std::uint32_t>(total)};
+      if (total != part.from + k) hits[total] = std::move(hits[part.from + k]);
+    }
+  }
+  hits.resize(total);
+  flat.resize(total);
+  return true;
 }
 
 }  // namespace
@@ -254,34 +372,28 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
   }
   bool plain = m == 1 && q.limit < 0 && orderPlan[0].usable;
   Value::Type plainType = Value::Type::Null;
-  if (plain) flat.reserve(candidates.size());
-  const std::size_t count = candidates.size();
+  // Tens of thousands of documents (the first load of a whole collection group) filter on a
+  // few threads; the sort below is the same.
+  constexpr std::size_t kParallelFrom = 16384;
+  bool filtered = false;
+  if (plain && candidates.size() >= kParallelFrom) {
+    filtered = plainInParallel(q, filterPlan, orderPlan[0].name, candidates, hits, flat, plainType);
+    if (!filtered) {
+      hits.clear();
+      flat.clear();
+    }
+  }
+  if (plain && !filtered) flat.reserve(candidates.size());
+  const std::size_t count = filtered ? 0 : candidates.size();
   for (std::size_t ci = 0; ci < count; ++ci) {
-    // The documents sit all over the heap: fetch a few ahead, in the order the loop will
-    // chase the pointers (slot, then record, then its fields).
-    if (ci + 16 < count) __builtin_prefetch(candidates[ci + 16]);
-    if (ci + 8 < count) __builtin_prefetch(candidates[ci + 8]->get());
-    if (ci + 4 < count) __builtin_prefetch((*candidates[ci + 4])->compactData());
+    fetchAhead(candidates, ci, count);
     const StoredDocumentPtr* c = candidates[ci];
     const StoredDocument& doc = **c;
     if (!doc.exists) continue;
     bool ok = true;
     Value v;
     const CompactMap fields(doc.compact());
-    for (std::size_t k = 0; k < q.filters.size() && ok; ++k) {
-      const Filter& f = q.filters[k];
-      const InPlace& p = filterPlan[k];
-      if (p.textEquality) {
-        const CompactValue found = fields.find(p.name);
-        ok = found.type() == Value::Type::String && found.utf8() == p.utf8;
-      } else if (p.usable) {
-        const CompactValue found = fields.find(p.name);
-        ok = !found.isMissing() && filterMatches(f, found.decode());
-      } else {
-        ok = doc.field(f.field, v) && filterMatches(f, v);
-      }
-    }
-    if (!ok) continue;
+    if (!passesFilters(q, filterPlan, doc, fields)) continue;
     if (plain) {
       const CompactValue found = fields.find(orderPlan[0].name);
       if (found.isMissing()) continue;
@@ -343,7 +455,7 @@ std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vecto
       const int c = compareDocumentPaths(*hits[a.second], *hits[b.second]);
       return lastDesc ? c > 0 : c < 0;
     };
-    sortPlain(flat, scratch.spare, byKey, lastDesc);
+    sortPlain(flat, scratch.spare, scratch.counts, byKey, lastDesc);
     order.resize(flat.size());
     for (std::size_t i = 0; i < flat.size(); ++i) order[i] = flat[i].second;
   } else {

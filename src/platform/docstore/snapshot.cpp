@@ -1,8 +1,12 @@
 #include "platform/docstore/snapshot.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "platform/docstore/codec.h"
+#include "platform/docstore/error.h"
 
 namespace zentrova::docstore {
 
@@ -24,9 +28,55 @@ const Value* lookupField(const MapValue& data, const FieldPath& path) {
 struct StoredDocument::Tail {
   std::size_t size = 0;
   char* at = nullptr;
+  bool fromSlab = false;
 };
 
 namespace {
+
+// Documents read from the file are carved out of 64 KB slabs, one per reading thread at a
+// time: a load of 90,000 documents then costs a few hundred allocations instead of 90,000,
+// and freeing them (closing the store) a count down per document. A slab goes when its last
+// document does; the thread carving from it holds it too.
+struct Slab {
+  std::atomic<std::size_t> live{1};  // its documents, and the thread carving from it
+};
+constexpr std::size_t kSlabBytes = std::size_t(64) * 1024;
+constexpr std::size_t kLargestFromSlab = kSlabBytes / 8;
+// In front of every allocation: its slab, or null for one of its own.
+constexpr std::size_t kHeader = sizeof(Slab*);
+static_assert(sizeof(Slab) % 8 == 0);
+
+void release(Slab* slab) {
+  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    slab->~Slab();
+    ::operator delete(slab);
+  }
+}
+
+struct SlabCursor {
+  Slab* slab = nullptr;
+  char* at = nullptr;
+  char* end = nullptr;
+  ~SlabCursor() {
+    if (slab) release(slab);
+  }
+  // `bytes` (a multiple of 8) from the current slab, or from a new one when it is full.
+  char* take(std::size_t bytes) {
+    if (!slab || static_cast<std::size_t>(end - at) < bytes) {
+      char* raw = static_cast<char*>(::operator new(kSlabBytes));
+      if (slab) release(slab);
+      slab = new (raw) Slab;
+      at = raw + sizeof(Slab);
+      end = raw + kSlabBytes;
+    }
+    slab->live.fetch_add(1, std::memory_order_relaxed);
+    char* p = at;
+    at += bytes;
+    return p;
+  }
+};
+
+thread_local SlabCursor slabCursor;
 
 template <typename T>
 struct WithTail {
@@ -36,11 +86,31 @@ struct WithTail {
   template <typename U>
   WithTail(const WithTail<U>& other) : tail(other.tail) {}
   T* allocate(std::size_t n) {
-    char* p = static_cast<char*>(::operator new(n * sizeof(T) + tail->size));
+    static_assert(alignof(T) <= kHeader);
+    const std::size_t bytes = n * sizeof(T) + tail->size;
+    const std::size_t total = (kHeader + bytes + 7) & ~std::size_t(7);
+    char* h = nullptr;
+    Slab* slab = nullptr;
+    if (tail->fromSlab && total <= kLargestFromSlab) {
+      h = slabCursor.take(total);
+      slab = slabCursor.slab;
+    } else {
+      h = static_cast<char*>(::operator new(total));
+    }
+    std::memcpy(h, &slab, sizeof slab);
+    char* p = h + kHeader;
     tail->at = p + n * sizeof(T);
     return reinterpret_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) { ::operator delete(p); }
+  void deallocate(T* p, std::size_t) {
+    char* h = reinterpret_cast<char*>(p) - kHeader;
+    Slab* slab = nullptr;
+    std::memcpy(&slab, h, sizeof slab);
+    if (slab)
+      release(slab);
+    else
+      ::operator delete(h);
+  }
   template <typename U>
   bool operator==(const WithTail<U>&) const { return true; }
 };
@@ -50,7 +120,7 @@ struct WithTail {
 StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion, bool doesExist,
                                std::string_view compact, const Tail* tail, const MapValue* decoded)
     : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(doesExist),
-      size_(compact.size()), decoded_(decoded) {
+      size_(static_cast<std::uint32_t>(compact.size())), idHash_(hashId(id)), decoded_(decoded) {
   if (tail && !compact.empty()) {
     std::memcpy(tail->at, compact.data(), compact.size());
     compact_ = tail->at;
@@ -59,7 +129,10 @@ StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint
 
 StoredDocumentPtr StoredDocument::make(QString parentPath, QString documentId, std::uint64_t documentVersion,
                                        std::string_view compact, const MapValue* decoded) {
-  Tail tail{compact.size(), nullptr};
+  if (compact.size() > UINT32_MAX)
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Kayıt çok büyük"));
+  // Loads make documents by the thousand; a write's document goes on its own.
+  Tail tail{compact.size(), nullptr, decoded == nullptr};
   return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(&tail), std::move(parentPath),
                                                     std::move(documentId), documentVersion, true, compact, &tail, decoded);
 }
@@ -121,6 +194,38 @@ bool StoredDocument::field(const FieldPath& f, Value& out) const {
   const Value* v = lookupField(m, f);
   if (v) out = *v;
   return v != nullptr;
+}
+
+namespace {
+
+struct ReleaseAhead {
+  void operator()(const std::vector<DocumentSnapshot>* result) const {
+    auto* docs = const_cast<std::vector<DocumentSnapshot>*>(result);  // the last owner
+    const std::size_t n = docs->size();
+    // The documents lie all over the heap, in another order than the result's: ask for each
+    // one's count and its id's a few steps before they are let go.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n)
+        if (const char* d = reinterpret_cast<const char*>((*docs)[i + kAhead].stored().get())) {
+          __builtin_prefetch(d - 16, 1);  // the counts, in front of the document
+          __builtin_prefetch(d + 48, 1);  // the id, and the rest of the document's own fields
+        }
+      if (i + kAhead / 2 < n)
+        if (const StoredDocument* d = (*docs)[i + kAhead / 2].stored().get())
+          __builtin_prefetch(reinterpret_cast<const char*>(d->id.constData()) - 16, 1);
+      (*docs)[i] = DocumentSnapshot();
+    }
+    delete docs;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<const std::vector<DocumentSnapshot>> shareResult(std::vector<DocumentSnapshot> docs) {
+  if (docs.size() < 1024) return std::make_shared<const std::vector<DocumentSnapshot>>(std::move(docs));
+  return std::shared_ptr<const std::vector<DocumentSnapshot>>(new std::vector<DocumentSnapshot>(std::move(docs)),
+                                                              ReleaseAhead());
 }
 
 const MapValue& DocumentSnapshot::data() const {

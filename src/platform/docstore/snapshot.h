@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -42,6 +45,10 @@ class StoredDocument {
   const std::uint64_t version : 63;  // changes with every write; 0 for a document never seen
   const bool exists : 1;
 
+  // The id's hash, made with the document (a load makes it on the decoding threads).
+  std::uint32_t idHash() const { return idHash_; }
+  static std::uint32_t hashId(const QString& id) { return static_cast<std::uint32_t>(qHash(id)); }
+
   QString path() const { return parent + u'/' + id; }
   // The fields, decoded on first use and kept; empty when the document does not exist.
   const MapValue& data() const;
@@ -64,7 +71,8 @@ class StoredDocument {
                                 std::string_view compact, const MapValue* decoded);
 
   const char* compact_ = nullptr;  // right after this object, in its allocation
-  std::size_t size_ = 0;
+  std::uint32_t size_ = 0;          // a stored value is at most 1 GB
+  std::uint32_t idHash_ = 0;
   mutable std::atomic<const MapValue*> decoded_{nullptr};
 };
 // The field at `path` inside `data`, or nullptr when any step is missing.
@@ -114,17 +122,87 @@ class DocumentSnapshot {
   StoredDocumentPtr doc_;
 };
 
+// A query's documents, shared: a large result is let go with the documents ahead fetched
+// into the cache, as dropping the last result of a closed store frees every document in it.
+std::shared_ptr<const std::vector<DocumentSnapshot>> shareResult(std::vector<DocumentSnapshot> docs);
+
 // The result of a query: documents in query order, shared and immutable.
 class QuerySnapshot {
  public:
+  // Walks the documents in query order, fetching the ones a few steps ahead into the cache:
+  // a result's documents lie all over the heap, in another order than the result's.
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = DocumentSnapshot;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const DocumentSnapshot*;
+    using reference = const DocumentSnapshot&;
+
+    const_iterator() = default;
+    const_iterator(const DocumentSnapshot* at, const DocumentSnapshot* end) : p_(at), end_(end) {}
+    reference operator*() const { return *p_; }
+    pointer operator->() const { return p_; }
+    reference operator[](difference_type n) const { return p_[n]; }
+    const_iterator& operator++() {
+      ++p_;
+      constexpr difference_type kFar = 16, kNear = 8;
+      const difference_type left = end_ - p_;
+      // Written out here: GCC drops the prefetches of a helper that does nothing else.
+      if (left > kFar)
+        if (const char* d = reinterpret_cast<const char*>(p_[kFar].stored().get())) {
+          // The document's own fields span two lines; its compact form follows them.
+          __builtin_prefetch(d);
+          __builtin_prefetch(d + 64);
+        }
+      if (left > kNear)
+        if (const StoredDocument* d = p_[kNear].stored().get())
+          if (const char* c = d->compactData())
+            for (qsizetype at = 0; at < d->compact().size() && at < 256; at += 64) __builtin_prefetch(c + at);
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++*this;
+      return old;
+    }
+    const_iterator& operator--() {
+      --p_;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      const_iterator old = *this;
+      --p_;
+      return old;
+    }
+    const_iterator& operator+=(difference_type n) {
+      p_ += n;
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+      p_ -= n;
+      return *this;
+    }
+    friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+    friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+    friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.p_ - b.p_; }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.p_ == b.p_; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.p_ <=> b.p_; }
+
+   private:
+    const DocumentSnapshot* p_ = nullptr;
+    const DocumentSnapshot* end_ = nullptr;
+  };
+
   QuerySnapshot() : docs_(std::make_shared<const std::vector<DocumentSnapshot>>()) {}
   explicit QuerySnapshot(std::shared_ptr<const std::vector<DocumentSnapshot>> docs) : docs_(std::move(docs)) {}
 
   const std::vector<DocumentSnapshot>& docs() const { return *docs_; }
   std::size_t size() const { return docs_->size(); }
   bool empty() const { return docs_->empty(); }
-  auto begin() const { return docs_->begin(); }
-  auto end() const { return docs_->end(); }
+  const_iterator begin() const { return {docs_->data(), docs_->data() + docs_->size()}; }
+  const_iterator end() const { return {docs_->data() + docs_->size(), docs_->data() + docs_->size()}; }
   const DocumentSnapshot& operator[](std::size_t i) const { return (*docs_)[i]; }
 
  private:

@@ -142,14 +142,20 @@ StoredDocumentPtr SqliteBackend::decode(const QString& parent, const QString& id
 }
 
 SqliteBackend::Collection& SqliteBackend::collectionFor(const QString& parentPath, const QString& collectionId) {
-  auto it = collections_.find(parentPath);
-  if (it != collections_.end()) return **it;
-  auto c = std::make_shared<Collection>();
-  c->path = parentPath;
-  c->collectionId = collectionId;
-  c->complete = completeGroups_.contains(collectionId);
-  groups_[collectionId].push_back(c.get());
-  return *collections_.insert(parentPath, std::move(c)).value();
+  if (const auto it = collections_.constFind(parentPath); it != collections_.cend()) return **it;
+  return collectionIn(parentPath, collectionId, groups_[collectionId], completeGroups_.contains(collectionId));
+}
+
+SqliteBackend::Collection& SqliteBackend::collectionIn(QString parentPath, const QString& collectionId,
+                                                       std::vector<Collection*>& group, bool groupComplete) {
+  std::shared_ptr<Collection>& slot = collections_[parentPath];
+  if (slot) return *slot;
+  slot = std::make_shared<Collection>();
+  slot->path = std::move(parentPath);
+  slot->collectionId = collectionId;
+  slot->complete = groupComplete;
+  group.push_back(slot.get());
+  return *slot;
 }
 
 StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
@@ -223,13 +229,15 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     // Rows arrive grouped by collection: look each collection up once, and count its rows so
     // its table is sized once.
     Collection* c = nullptr;
-    QByteArray parent;
+    std::string parent;
+    // Nothing else is added to groups_ while the rows are read.
+    std::vector<Collection*>& group = groups_[collectionId];
     while (loadGroupStmt_->step()) {
       std::size_t plen = 0;
       const char* p = loadGroupStmt_->columnBlob(0, plen);
-      if (!c || QByteArrayView(p, static_cast<qsizetype>(plen)) != parent) {
-        parent = QByteArray(p, static_cast<qsizetype>(plen));
-        c = &collectionFor(QString::fromUtf8(parent), collectionId);
+      if (!c || std::string_view(p, plen) != parent) {
+        parent.assign(p, plen);
+        c = &collectionIn(QString::fromUtf8(p, static_cast<qsizetype>(plen)), collectionId, group, false);
         sizes.push_back({c, 0});
       }
       if (c->complete) continue;

@@ -38,6 +38,9 @@ class SqliteBackend final : public Backend {
   };
 
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
+  // The same, creating it in `group` (the collection id's list) when it is new.
+  Collection& collectionIn(QString parentPath, const QString& collectionId, std::vector<Collection*>& group,
+                           bool groupComplete);
   StoredDocumentPtr entryFor(const ResourcePath& path);
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);

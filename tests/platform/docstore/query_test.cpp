@@ -164,6 +164,41 @@ TEST_P(CollectionGroupTest, ReadsEveryParentFromTheFileWhateverWasReadBefore) {
   }
 }
 
+// Tens of thousands of candidates filter on several threads: the same rows in the same order
+// as the one-thread way a limit takes, ties included, also when one key is of another kind.
+TEST_F(EmbeddedStoreTest, ALargeQueryFiltersOnSeveralThreadsInTheSameOrder) {
+  constexpr int kDocs = 20000;
+  auto write = [&](int from, int to, const std::function<Value(int)>& key) {
+    WriteBatch batch = db->batch();
+    for (int i = from; i < to; ++i) {
+      batch.set(db->doc(QStringLiteral("g/p%1/big/d%2").arg(i % 50).arg(i)),
+                MapValue{{"uid", i % 3 ? "a" : "b"}, {"n", key(i)}});
+      if (batch.size() >= 1000) {
+        batch.commit();
+        batch = db->batch();
+      }
+    }
+    batch.commit();
+  };
+  write(0, kDocs, [](int i) { return Value(i % 5000); });  // every key four times
+  auto check = [&](std::size_t expected) {
+    const auto all = pathsOf(db->collectionGroup("big").whereEqualTo("uid", "a").orderBy("n", true).get());
+    EXPECT_EQ(all.size(), expected);
+    EXPECT_EQ(all, pathsOf(db->collectionGroup("big").whereEqualTo("uid", "a").orderBy("n", true).limit(kDocs * 2).get()));
+  };
+  const std::size_t matching = kDocs - (kDocs + 2) / 3;
+  check(matching);
+  reopen();
+  check(matching);
+  const auto first = db->collectionGroup("big").whereEqualTo("uid", "a").orderBy("n", true).get();
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first[0].getInt("n"), 4999);
+  // A text among the numbers sorts after them, the general way.
+  write(kDocs, kDocs + 1, [](int) { return Value("x"); });
+  check(matching + 1);
+  EXPECT_EQ(db->collectionGroup("big").whereEqualTo("uid", "a").orderBy("n", true).get()[0].getString("n"), "x");
+}
+
 ZENTROVA_ON_BOTH_BACKENDS(QueryTest);
 ZENTROVA_ON_BOTH_BACKENDS(CollectionGroupTest);
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "docstore_fixture.h"
 #include "platform/docstore/codec.h"
@@ -246,6 +248,51 @@ TEST_F(EmbeddedStoreTest, ACorruptDocumentReadsAsDataLoss) {
     EXPECT_EQ(db->doc("c/bad").get().getString("s"), "text");
     EXPECT_EQ(db->collection("c").get().size(), 2u);
   }
+}
+
+// A load large enough to decode on several threads: its documents outlive the store in the
+// result, read alike from several threads at once, and go with the result.
+TEST_F(EmbeddedStoreTest, ALargeLoadOutlivesItsStoreAndReadsAlikeOnSeveralThreads) {
+  constexpr int kDocs = 6000;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) {
+    batch.set(db->doc(QStringLiteral("g/p%1/e/d%2").arg(i % 97).arg(i)),
+              MapValue{{"n", i}, {"name", QStringLiteral("kayıt %1").arg(i % 50)}, {"long", QString(40, QChar(u'a' + i % 26))},
+                       {"lines", ArrayValue{MapValue{{"q", i % 7}}, MapValue{{"q", 1.5}}}}});
+    if (batch.size() >= 500) {
+      batch.commit();
+      batch = db->batch();
+    }
+  }
+  batch.commit();
+  reopen();
+  QuerySnapshot result = db->collectionGroup("e").orderBy("n").get();
+  db.reset();
+  ASSERT_EQ(result.size(), std::size_t(kDocs));
+  const QString n = internFieldName("n"), name = internFieldName("name"), lng = internFieldName("long"),
+                lines = internFieldName("lines"), q = internFieldName("q");
+  auto sumOf = [&] {
+    double sum = 0;
+    int at = 0;
+    for (const DocumentSnapshot& d : result) {
+      const CompactMap m = d.fields();
+      if (m.find(n).toInteger() != at++) return -1.0;
+      sum += static_cast<double>(m.find(name).toString().size() + m.find(lng).toString().count(QChar(u'a' + (at - 1) % 26)));
+      CompactArrayReader r(m.find(lines));
+      while (!r.atEnd()) sum += r.next().toMap().find(q).toDouble();
+    }
+    return sum;
+  };
+  const double expected = sumOf();
+  double expectedByHand = 0;
+  for (int i = 0; i < kDocs; ++i) expectedByHand += QStringLiteral("kayıt %1").arg(i % 50).size() + 40 + i % 7 + 1.5;
+  EXPECT_EQ(expected, expectedByHand);
+  std::vector<double> sums(4);
+  std::vector<std::thread> readers;
+  for (std::size_t t = 0; t < sums.size(); ++t) readers.emplace_back([&, t] { sums[t] = sumOf(); });
+  for (auto& t : readers) t.join();
+  for (double s : sums) EXPECT_EQ(s, expected);
+  result = QuerySnapshot();
 }
 
 ZENTROVA_ON_BOTH_BACKENDS(StoreTest);
