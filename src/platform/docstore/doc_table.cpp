@@ -6,7 +6,7 @@ namespace zentrova::docstore {
 
 std::size_t DocTable::slotOf(const QString& id) const {
   if (slots_.empty()) return kNone;
-  const std::size_t h = qHash(id), mask = slots_.size() - 1;
+  const std::size_t h = StoredDocument::hashId(id), mask = slots_.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (!s.doc) return kNone;
@@ -39,7 +39,7 @@ void DocTable::reserve(std::size_t n) {
 
 StoredDocumentPtr DocTable::exchange(StoredDocumentPtr doc) {
   if ((size_ + 1) * 4 > slots_.size() * 3) resize(std::max<std::size_t>(8, slots_.size() * 2));
-  const std::size_t h = qHash(doc->id), mask = slots_.size() - 1;
+  const std::size_t h = doc->idHash(), mask = slots_.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (!s.doc) {
