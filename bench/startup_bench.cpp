@@ -3,7 +3,8 @@
 // a restart with a saved session to the shell's first paint and to the dashboard's figures,
 // a sign-in (after the password check) to the figures, the first opening of every section to
 // its first page of rows, one search keystroke on each list, a reports period switch and the
-// resident memory. Each iteration builds the whole application afresh over the same files;
+// resident memory of a fresh process at its figures. Each iteration builds the whole
+// application afresh over the same files;
 // the table at the end prints every figure's median beside its budget.
 //
 // The business comes from ZENTROVA_BENCH_SEED (a data directory written by zentrova-seed with
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -271,11 +273,21 @@ class PaintWatch : public QObject {
   QElapsedTimer& clock_;
 };
 
+// A child process measuring memory runs over its parent's files and server (kChildDir names them).
+constexpr const char* kChildDir = "ZENTROVA_BENCH_CHILD_DIR";
+constexpr const char* kChildServer = "ZENTROVA_BENCH_CHILD_SERVER";
+constexpr const char* kChildPasswordFile = "ZENTROVA_BENCH_CHILD_PASSWORD_FILE";
+
+bool isMemoryChild() { return qEnvironmentVariableIsSet(kChildDir); }
+
 AppContext::Options options() {
   AppContext::Options o;
-  o.dataDir = WorkDir::get().path();
+  o.dataDir = isMemoryChild() ? qEnvironmentVariable(kChildDir) : WorkDir::get().path();
   o.config = AppConfig::load();
-  if (onServer()) {
+  if (isMemoryChild() && qEnvironmentVariableIsSet(kChildServer)) {
+    o.config.server.postgres = qEnvironmentVariable(kChildServer);
+    o.config.server.passwordFile = qEnvironmentVariable(kChildPasswordFile);
+  } else if (onServer()) {
     o.config.server.postgres = ShopServer::get().device.conninfo;
     o.config.server.passwordFile = ShopServer::get().device.passwordFile;
   }
@@ -331,7 +343,7 @@ void BM_RestartWithSavedSession(benchmark::State& state) {
     record("restart: first paint of the shell", 300, "ms", static_cast<double>(run.shellPaintNs) / 1e6);
     record("restart: dashboard figures", 1000, "ms", ms);
     record("restart: CPU time to dashboard figures", 0, "ms", (cpuSeconds() - cpu0) * 1e3);
-    if (first) record("resident memory after restart", 250, "MB", residentMegabytes());
+    if (first) record("  resident memory here, after several starts", 0, "MB", residentMegabytes());
     first = false;
   }
 }
@@ -383,7 +395,7 @@ void BM_SignInToDashboard(benchmark::State& state) {
       record("  of which: ledger entries arrived", 0, "ms", entriesAt);
       record("  of which: sales arrived", 0, "ms", salesAt);
     }
-    if (onServer()) record("resident memory after sign-in", 250, "MB", residentMegabytes());
+    if (onServer()) record("  resident memory here, after several sign-ins", 0, "MB", residentMegabytes());
   }
 }
 BENCHMARK(BM_SignInToDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -476,6 +488,49 @@ void BM_FirstOpeningOfSections(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstOpeningOfSections)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The resident memory of the application as a user starts it: a fresh process over the same
+// files (and server), from start to the dashboard's figures, signing in where no session was
+// kept. Memory the benchmark's own process freed from earlier starts (and malloc kept) is not
+// the application's.
+void BM_FreshProcessMemory(benchmark::State& state) {
+  ensureSignedIn();
+  for (auto _ : state) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDir), WorkDir::get().path());
+    if (onServer()) {
+      env.insert(QString::fromLatin1(kChildServer), ShopServer::get().device.conninfo);
+      env.insert(QString::fromLatin1(kChildPasswordFile), ShopServer::get().device.passwordFile);
+    }
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    child.waitForFinished(-1);
+    bool ok = false;
+    const double mb = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+    if (child.exitCode() != 0 || !ok) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    state.SetIterationTime(1);
+    record(onServer() ? "resident memory after sign-in" : "resident memory after restart", 250, "MB", mb);
+  }
+}
+BENCHMARK(BM_FreshProcessMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The child's half: start, sign in if asked, wait for the figures, print the resident memory.
+int runMemoryChild() {
+  QElapsedTimer clock;
+  clock.start();
+  Run run(clock);
+  if (run.app->router().location() == QStringLiteral("/login")) run.app->context().authRepository().signInWithEmail(kOwner, kPassword);
+  if (!waitUntil([&] { return run.dashboardReady(); })) return 1;
+  std::printf("%.1f\n", residentMegabytes());
+  std::fflush(stdout);
+  // Leave without tearing down: the parent reads the figure, not the exit.
+  std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -491,6 +546,7 @@ int main(int argc, char** argv) {
     }
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  if (isMemoryChild()) return runMemoryChild();
   benchmark::Initialize(&argc, argv);
   seedDirectory();
   benchmark::RunSpecifiedBenchmarks();
