@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "platform/docstore/codec.h"
@@ -319,9 +320,15 @@ bool plainInParallel(const QuerySpec& q, const std::vector<InPlace>& filterPlan,
     done[p].to = n * (p + 1) / parts;
   }
   std::vector<std::thread> helpers;
-  for (std::size_t p = 1; p < parts; ++p)
-    helpers.emplace_back([&, p] { plainPass(q, filterPlan, orderName, candidates, hits, flat, done[p]); });
+  std::size_t started = 1;
+  try {
+    for (; started < parts; ++started)
+      helpers.emplace_back([&, p = started] { plainPass(q, filterPlan, orderName, candidates, hits, flat, done[p]); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one takes the parts no thread was started for.
+  }
   plainPass(q, filterPlan, orderName, candidates, hits, flat, done[0]);
+  for (std::size_t p = started; p < parts; ++p) plainPass(q, filterPlan, orderName, candidates, hits, flat, done[p]);
   for (auto& t : helpers) t.join();
   for (const PlainPart& part : done)
     if (part.failure) std::rethrow_exception(part.failure);

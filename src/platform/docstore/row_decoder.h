@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -119,16 +120,22 @@ class RowDecoder {
       queue_.push_back(current_);
       ++pending_;
       waitingRows_ += current_->rows.size();
-      start = helpers_.empty() && waitingRows_ >= kParallelFrom;
-      // Helpers that fall behind (a busy machine) get a hand, so the wait at the end stays short.
-      if (!helpers_.empty() && queue_.size() > kMostWaiting) {
+      start = !triedHelpers_ && waitingRows_ >= kParallelFrom;
+      // Helpers that fall behind (a busy machine), or none to be had, get a hand, so the wait
+      // at the end stays short and the blocks waiting stay few.
+      if (triedHelpers_ && (helpers_.empty() || queue_.size() > kMostWaiting)) {
         mine = queue_.front();
         queue_.pop_front();
       }
     }
     if (start) {
+      triedHelpers_ = true;
       const std::size_t n = std::min<std::size_t>(3, std::max(1u, std::thread::hardware_concurrency()));
-      for (std::size_t i = 0; i < n; ++i) helpers_.emplace_back([this] { help(); });
+      try {
+        for (std::size_t i = 0; i < n; ++i) helpers_.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        // No more threads to be had: the ones started and this one decode the rows.
+      }
     }
     work_.notify_one();
     if (mine) run(*mine);
@@ -184,7 +191,8 @@ class RowDecoder {
   bool stop_ = false;
   std::exception_ptr failure_;
   std::atomic<bool> failed_{false};
-  std::vector<std::thread> helpers_;
+  std::vector<std::thread> helpers_;  // changed only by the loading thread
+  bool triedHelpers_ = false;
 };
 
 
