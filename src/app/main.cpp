@@ -1,19 +1,18 @@
 #include <QApplication>
 #include <QLocale>
-#include <QMessageBox>
 #include <QStyleFactory>
 
 #include "app/application.h"
 #include "core/theme/app_fonts.h"
-#include "core/utils/error_text.h"
+#include "core/application/start_failure.h"
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
 
 namespace {
 
-int failStart(const QString& message) {
-  QMessageBox::critical(nullptr, QStringLiteral("Zentrova"),
-                        QStringLiteral("Zentrova başlatılamadı.\n\n%1").arg(message));
+int failStart(const std::exception_ptr& error) {
+  // Nothing else is open yet: the box is the whole application until it is closed.
+  zentrova::makeStartFailureBox(zentrova::startFailureText(error))->exec();
   return 1;
 }
 
@@ -36,7 +35,7 @@ int main(int argc, char** argv) {
     options.config = zentrova::AppConfig::load();
     zentrovaApp = std::make_unique<zentrova::Application>(std::move(options));
   } catch (...) {
-    return failStart(zentrova::errorText(std::current_exception()));
+    return failStart(std::current_exception());
   }
   zentrovaApp->window().show();
   return QApplication::exec();

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -28,49 +30,49 @@ namespace zentrova::docstore {
 namespace {
 constexpr auto kFormat = "zentrova-docstore-1";
 
-// Removes a lock file that no live process holds: a running owner keeps an flock on it, so one
-// we can lock ourselves was left behind (by a crash, or a power cut before its owner was
-// written). The file is removed only while it is still the one we locked.
-bool removeAbandonedLock(const QString& lockFile) {
+// Takes the store's lock: an flock on `lockFile`, made if missing and never removed, so taking
+// it is one atomic step and a lock left by a crash is free again once its process is gone.
+// -1 when another open file holds it (errno EWOULDBLOCK) or the file cannot be made.
+int takeStoreLock(const QString& lockFile) {
   const QByteArray name = QFile::encodeName(lockFile);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool removed = false;
-  struct stat held {}, current {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &current) == 0 &&
-      held.st_ino == current.st_ino && held.st_dev == current.st_dev)
-    removed = ::unlink(name.constData()) == 0;
-  ::close(fd);
-  return removed;
+  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
   const QFileInfo info(file);
-  if (!sqlite::makePrivateDirectory(info.absolutePath()))
+  // The messages name the data folder by its own name: a path is for the log, not for the user.
+  const QString folder = info.absoluteDir().dirName();
+  if (!sqlite::makePrivateDirectory(info.absolutePath())) {
+    qWarning().noquote() << "data folder not made:" << info.absolutePath();
     throw DatabaseException(ErrorCode::Unavailable,
-                            QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(info.absolutePath()));
+                            QStringLiteral("Veri klasörü (%1) oluşturulamadı. Bulunduğu yere yazma izni olduğunu "
+                                           "denetleyip tekrar deneyin.")
+                                .arg(folder));
+  }
 
   // Two processes with their own caches on one file would overwrite each other's balances.
   const QString lockFile = file + QStringLiteral(".lock");
-  lock_ = std::make_unique<QLockFile>(lockFile);
-  lock_->setStaleLockTime(0);
-  bool locked = lock_->tryLock(0);
-  // QLockFile takes over a lock whose owner process is gone, but not one it cannot read.
-  if (!locked && lock_->error() == QLockFile::LockFailedError && removeAbandonedLock(lockFile))
-    locked = lock_->tryLock(0);
-  if (!locked) {
-    if (lock_->error() == QLockFile::LockFailedError)
-      throw DatabaseException(
-          ErrorCode::Unavailable,
-          QStringLiteral("Veritabanı başka bir Zentrova penceresinde açık: %1 (kilit dosyası %2). O pencereyi kapatıp "
-                         "tekrar deneyin.")
-              .arg(file, lockFile));
+  lock_.fd = takeStoreLock(lockFile);
+  if (lock_.fd < 0) {
+    const int error = errno;
+    qWarning().noquote() << "store lock not taken:" << lockFile << std::strerror(error);
+    if (error == EWOULDBLOCK)
+      throw DatabaseException(ErrorCode::Unavailable, QStringLiteral("Veritabanı başka bir Zentrova penceresinde açık. O "
+                                                                     "pencereyi kapatıp tekrar deneyin."));
     throw DatabaseException(ErrorCode::Unavailable,
-                            QStringLiteral("Kilit dosyası oluşturulamadı: %1. Veri klasörüne yazma izni olduğunu "
-                                           "denetleyip tekrar deneyin.")
-                                .arg(lockFile));
+                            QStringLiteral("Veri klasörüne (%1) yazılamıyor. Klasöre yazma izni olduğunu denetleyip "
+                                           "tekrar deneyin.")
+                                .arg(folder));
   }
 
   try {
@@ -116,6 +118,11 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
     throw DatabaseException(ErrorCode::Unavailable,
                             QStringLiteral("Veritabanı açılamadı (%1): %2").arg(file, e.message()));
   }
+}
+
+SqliteBackend::StoreLock::~StoreLock() {
+  // Closing lets go of the flock; the file stays for the next opener.
+  if (fd >= 0) ::close(fd);
 }
 
 SqliteBackend::~SqliteBackend() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QLockFile>
 #include <QSet>
 #include <memory>
 #include <string>
@@ -47,8 +46,18 @@ class SqliteBackend final : public Backend {
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
+  // The lock file's descriptor, holding its flock while the store is open (and closed even when
+  // the constructor fails after taking it).
+  struct StoreLock {
+    int fd = -1;
+    StoreLock() = default;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock();
+  };
+
   QString file_;
-  std::unique_ptr<QLockFile> lock_;
+  StoreLock lock_;
   std::unique_ptr<sqlite::Database> db_;
   std::unique_ptr<sqlite::Statement> getStmt_, loadCollectionStmt_, loadGroupStmt_, upsertStmt_, deleteStmt_;
   QHash<QString, std::shared_ptr<Collection>> collections_;

@@ -1,12 +1,17 @@
 // The file behind the store: what opens, what is refused, what survives, what is reported lost.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -82,7 +87,7 @@ TEST(StorageOpenTest, OneOpenPerDirectoryAtATime) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const DatabaseException e = openFailure(dir.path());
     EXPECT_EQ(e.code(), ErrorCode::Unavailable);
-    EXPECT_TRUE(e.message().contains(dir.file(Database::embeddedFileName()))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains("başka bir Zentrova penceresinde açık")) << e.message().toStdString();
   }
   // The refused opens did not disturb the first one.
   first->doc("c/1").update(MapValue{{"n", 2}});
@@ -125,13 +130,84 @@ TEST(StorageOpenTest, AnEmptyOrUnreadableLockFileIsTakenOver) {
     writeFile(dir.file(Database::embeddedFileName() + ".lock"), contents);
     EXPECT_EQ(openFailure(dir.path()).code(), "<none>") << contents.toStdString();
   }
-  // A lock held by a live store is still refused, naming the lock file and what to do.
+  // A lock held by a live store is still refused, saying why and what to do, with no path in
+  // the words (the user would see none of them otherwise).
   zentrova::testing::TempDir dir;
   auto first = Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
   const DatabaseException e = openFailure(dir.path());
   EXPECT_EQ(e.code(), ErrorCode::Unavailable);
-  EXPECT_TRUE(e.message().contains(dir.file(Database::embeddedFileName() + ".lock"))) << e.message().toStdString();
-  EXPECT_TRUE(e.message().contains("kapatıp")) << e.message().toStdString();
+  EXPECT_EQ(e.message(), "Veritabanı başka bir Zentrova penceresinde açık. O pencereyi kapatıp tekrar deneyin.");
+  // Closing lets the next one in; the lock file stays where it is.
+  first.reset();
+  EXPECT_EQ(openFailure(dir.path()).code(), "<none>");
+  EXPECT_TRUE(QFileInfo::exists(dir.file(Database::embeddedFileName() + ".lock")));
+}
+
+TEST(StorageOpenTest, AFolderThatCannotBeWrittenIsNamedWithoutItsPath) {
+  // What cannot be made stands in for what may not be written (a test run as root writes
+  // anywhere): a folder where the lock file goes, a file where a folder goes.
+  zentrova::testing::TempDir parent;
+  const QString shop = parent.file("Dükkan");
+  ASSERT_TRUE(QDir().mkpath(QDir(shop).filePath(Database::embeddedFileName() + ".lock")));
+  EXPECT_EQ(openFailure(shop).message(),
+            "Veri klasörüne (Dükkan) yazılamıyor. Klasöre yazma izni olduğunu denetleyip tekrar deneyin.");
+  writeFile(parent.file("dosya"), "x");
+  EXPECT_EQ(openFailure(parent.file("dosya/Yeni")).message(),
+            "Veri klasörü (Yeni) oluşturulamadı. Bulunduğu yere yazma izni olduğunu denetleyip tekrar deneyin.");
+}
+
+TEST(StorageOpenTest, ProcessesStartingAtTheSameInstantOpenTheStoreOnce) {
+  constexpr int kRounds = 10;
+  constexpr int kProcesses = 16;
+  // Reads `child` until a line starts with `marker`; the line's rest.
+  auto waitForLine = [](QProcess& child, QByteArray& seen, const QByteArray& marker) -> std::optional<QByteArray> {
+    for (;;) {
+      const qsizetype at = seen.startsWith(marker) ? 0 : seen.indexOf("\n" + marker);
+      if (at >= 0) {
+        const qsizetype from = at + (at == 0 && seen.startsWith(marker) ? 0 : 1) + marker.size();
+        const qsizetype end = seen.indexOf('\n', from);
+        if (end >= 0) return seen.mid(from, end - from);
+      }
+      if (!child.waitForReadyRead(60000)) return std::nullopt;
+      seen += child.readAll();
+    }
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    // A fresh folder each round: the folder, the file and its lock are all made in the race.
+    zentrova::testing::TempDir parent;
+    // The gate: held here until every process waits at it, then let go for all at once.
+    const QByteArray gatePath = QFile::encodeName(parent.file("gate"));
+    const int gate = ::open(gatePath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(gate, 0);
+    ASSERT_EQ(::flock(gate, LOCK_EX), 0);
+    std::vector<std::unique_ptr<QProcess>> children;
+    std::vector<QByteArray> seen(kProcesses);
+    for (int i = 0; i < kProcesses; ++i) {
+      auto child = std::make_unique<QProcess>();
+      child->setStandardErrorFile(QProcess::nullDevice());
+      child->start(QStringLiteral(ZENTROVA_STORE_OPEN_RACE), {parent.file("store"), QString::fromUtf8(gatePath)});
+      ASSERT_TRUE(child->waitForStarted(30000));
+      children.push_back(std::move(child));
+    }
+    for (int i = 0; i < kProcesses; ++i) ASSERT_TRUE(waitForLine(*children[i], seen[i], "READY")) << seen[i].toStdString();
+    ::close(gate);
+    int opened = 0;
+    for (int i = 0; i < kProcesses; ++i) {
+      const auto result = waitForLine(*children[i], seen[i], "RESULT ");
+      ASSERT_TRUE(result) << seen[i].toStdString();
+      if (*result == "opened") ++opened;
+      else
+        EXPECT_EQ(QString::fromUtf8(*result),
+                  "refused: Veritabanı başka bir Zentrova penceresinde açık. O pencereyi kapatıp tekrar deneyin.");
+    }
+    EXPECT_EQ(opened, 1);
+    for (auto& child : children) child->closeWriteChannel();
+    for (auto& child : children) {
+      ASSERT_TRUE(child->waitForFinished(30000));
+      EXPECT_EQ(child->exitCode(), 0);
+    }
+  }
 }
 
 TEST(StorageOpenTest, TheFileAndTheDirectoryItCreatesAreOwnerOnly) {
