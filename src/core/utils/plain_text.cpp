@@ -4,20 +4,16 @@
 
 namespace zentrova {
 
-namespace {
-
-bool isDirectionControl(char16_t c) {
+bool isDirectionMark(char16_t c) {
   return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
 }
-
-}  // namespace
 
 QString plainSingleLine(const QString& text, qsizetype maxLength) {
   QString out;
   out.reserve(std::min(text.size(), maxLength + 1));
   bool space = false;
   for (const QChar c : text) {
-    if (isDirectionControl(c.unicode())) continue;
+    if (isDirectionMark(c.unicode())) continue;
     const QChar::Category cat = c.category();
     if (c.isSpace() || cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph) {
       space = !out.isEmpty();

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "core/data/record_error.h"
+#include "core/data/record_limits.h"
+#include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/expenses/data/expense_repository.h"
 #include "test_support.h"
@@ -93,17 +95,35 @@ TEST_F(ExpenseTest, AddEditDeleteAndTheList) {
   EXPECT_FALSE(expenses.doc(rent).get().exists());
 }
 
-TEST_F(ExpenseTest, ANonFiniteAmountOrAnUnsetDateIsRefusedAndNothingWritten) {
+TEST_F(ExpenseTest, ValuesOutsideTheBoundsAreRefusedWithTheSheetsWordsAndNothingWritten) {
   const QDateTime march1(QDate(2026, 3, 1), QTime(0, 0));
   const QString kept = repo.addExpense({.amount = 10, .category = ExpenseCategory::rent, .date = march1});
+  auto with = [&](auto change) {
+    ExpenseInput e{.amount = 10, .date = march1};
+    change(e);
+    return e;
+  };
+  auto amount = [&](double v) { return ExpenseInput{.amount = v, .date = march1}; };
+  const QString megabyte(1 << 20, u'a');
   const struct {
     const char* name;
     ExpenseInput input;
     QString message;
   } cases[] = {
-      {"NaN", {.amount = std::nan(""), .date = march1}, "Tutar geçersiz"},
-      {"infinity", {.amount = std::numeric_limits<double>::infinity(), .date = march1}, "Tutar geçersiz"},
-      {"no date", {.amount = 10}, "Tarih belirtilmedi"},
+      {"NaN", amount(std::nan("")), limits::kInvalidExpenseAmountMessage},
+      {"infinity", amount(std::numeric_limits<double>::infinity()), limits::kInvalidExpenseAmountMessage},
+      {"negative", amount(-5), limits::kInvalidExpenseAmountMessage},
+      {"zero", amount(0), limits::kInvalidExpenseAmountMessage},
+      {"past the bound", amount(1e13), limits::kInvalidExpenseAmountMessage},
+      {"1e308", amount(1e308), limits::kInvalidExpenseAmountMessage},
+      {"category 99", with([](ExpenseInput& e) { e.category = static_cast<ExpenseCategory>(99); }),
+       limits::kInvalidCategoryMessage},
+      {"category -1", with([](ExpenseInput& e) { e.category = static_cast<ExpenseCategory>(-1); }),
+       limits::kInvalidCategoryMessage},
+      {"no date", {.amount = 10}, limits::kInvalidDateMessage},
+      {"1 MB payee", with([&](ExpenseInput& e) { e.payee = megabyte; }),
+       limits::tooLongMessage("Kime Ödendi", limits::kMaxNameLength)},
+      {"1 MB note", with([&](ExpenseInput& e) { e.note = megabyte; }), limits::tooLongMessage("Not", limits::kMaxNoteLength)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,6 +142,15 @@ TEST_F(ExpenseTest, ANonFiniteAmountOrAnUnsetDateIsRefusedAndNothingWritten) {
     EXPECT_EQ(expenses.get().size(), 1u);
     EXPECT_EQ(expenses.doc(kept).get().getDouble("amount"), 10.0);
   }
+  // The sheet says the same of the same amounts.
+  for (const char* typed : {"-5", "0", "1e13", "1e308"}) EXPECT_EQ(checkExpenseAmount(typed).error, limits::kInvalidExpenseAmountMessage);
+  EXPECT_EQ(checkExpenseAmount("1000000000000").value, 1e12);
+  // The largest amount goes in, and a payee is kept plain: marks and controls are taken out.
+  ExpenseInput largest = amount(limits::kMaxPrice);
+  largest.payee = QString::fromUtf16(u"Elektrik\u202E A.Ş.\u0007");
+  const QString id = repo.addExpense(largest);
+  EXPECT_EQ(expenses.doc(id).get().getDouble("amount"), limits::kMaxPrice);
+  EXPECT_EQ(expenses.doc(id).get().getString("payee"), "Elektrik A.Ş.");
 }
 
 }  // namespace

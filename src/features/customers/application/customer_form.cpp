@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/data/record_limits.h"
 #include "core/utils/number_input.h"
 #include "core/utils/quantity_format.h"
 
@@ -72,16 +73,28 @@ CustomerForm customerFormFrom(const Customer* c) {
 }
 
 std::optional<QString> customerFormError(const CustomerForm& form) {
-  if (form.name.trimmed().isEmpty()) return QStringLiteral("İsim gerekli");
-  // A number typed that does not read would otherwise be saved as no limit at all.
-  const auto unread = [](const QString& text, const QString& what) -> std::optional<QString> {
+  // The name as the store keeps it: a name of control characters or marks only is no name.
+  const std::optional<QString> name = limits::plainLine(form.name, limits::kMaxNameLength);
+  if (!name) return limits::tooLongMessage(QStringLiteral("İsim"), limits::kMaxNameLength);
+  if (name->isEmpty()) return limits::kCustomerNameRequiredMessage;
+  // A number typed that does not read would otherwise be saved as no limit at all; one that
+  // reads must be within what the store takes.
+  const auto number = [](const QString& text, const QString& what, bool (*within)(double),
+                         const QString& outside) -> std::optional<QString> {
     if (text.trimmed().isEmpty()) return std::nullopt;
     const DecimalReading r = readDecimalInput(text);
-    if (r.value) return std::nullopt;
-    return what + QStringLiteral(": ") + (r.ambiguous ? kNumberFormMessage : QStringLiteral("bir sayı girin"));
+    if (!r.value) return what + QStringLiteral(": ") + (r.ambiguous ? kNumberFormMessage : QStringLiteral("bir sayı girin"));
+    if (!within(*r.value)) return outside;
+    return std::nullopt;
   };
-  if (auto e = unread(form.creditLimit, QStringLiteral("Veresiye Limiti"))) return e;
-  if (auto e = unread(form.discountRate, QStringLiteral("İndirim Oranı"))) return e;
+  if (auto e = number(form.creditLimit, QStringLiteral("Veresiye Limiti"), limits::isPrice, limits::kInvalidCreditLimitMessage))
+    return e;
+  if (auto e = number(form.discountRate, QStringLiteral("İndirim Oranı"), limits::isRate, limits::kInvalidDiscountRateMessage))
+    return e;
+  if (!form.defaultDueDays.trimmed().isEmpty()) {
+    const auto days = parseWholeNumberInput(form.defaultDueDays.trimmed());
+    if (!days || !limits::isDueDays(*days)) return limits::kInvalidDueDaysMessage;
+  }
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/data/bulk_add.h"
 #include "core/data/business_scope.h"
+#include "core/data/record_limits.h"
 #include "core/utils/formatters.h"
 #include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
@@ -61,6 +62,55 @@ MapValue newCustomerData(const NewCustomer& c, const QString& code) {
   if (c.preferredContactMethod)
     data.set(QStringLiteral("preferredContactMethod"), storageName(*c.preferredContactMethod));
   return data;
+}
+
+// The customer sheet's rules, whoever writes (the sheet, the import, a caller of its own): plain
+// bounded texts, a credit limit 0 … 10^12, a discount 0 … 100 %, a term of 0 … 3650 days and a
+// birth date that has been. Texts come back as stored.
+template <typename Fields>
+void checkCustomerFields(Fields& c, const QDateTime& now) {
+  struct Line {
+    std::optional<QString> Fields::*field;
+    const char* what;
+    qsizetype maxLength;
+  };
+  constexpr qsizetype kShort = limits::kMaxShortTextLength;
+  constexpr qsizetype kName = limits::kMaxNameLength;
+  static const Line lines[] = {
+      {&Fields::phone, "Telefon", kShort},          {&Fields::whatsapp, "WhatsApp", kShort},
+      {&Fields::taxId, "Vergi No", kShort},          {&Fields::email, "E-Posta", kName},
+      {&Fields::province, "İl", kShort},             {&Fields::district, "İlçe", kShort},
+      {&Fields::neighborhood, "Mahalle", kName},     {&Fields::postalCode, "Posta Kodu", kShort},
+      {&Fields::deliveryProvince, "İl", kShort},     {&Fields::deliveryDistrict, "İlçe", kShort},
+      {&Fields::deliveryNeighborhood, "Mahalle", kName}, {&Fields::deliveryPostalCode, "Posta Kodu", kShort},
+      {&Fields::workPhone, "İş Yeri Telefonu", kShort}, {&Fields::taxOffice, "Vergi Dairesi", kName},
+      {&Fields::mersisNo, "Mersis No", kShort},      {&Fields::authorizedPerson, "Yetkili Kişi", kName},
+      {&Fields::iban, "IBAN", kShort},               {&Fields::referralSource, "Referans", kName},
+  };
+  for (const Line& line : lines)
+    c.*line.field = limits::requireLine(c.*line.field, QString::fromUtf8(line.what), line.maxLength);
+  c.note = limits::requireNote(c.note);
+  c.address = limits::requireNote(c.address, QStringLiteral("Açık Adres"));
+  c.deliveryAddress = limits::requireNote(c.deliveryAddress, QStringLiteral("Teslimat Adresi"));
+  const auto refuse = [](const QString& message) { throw DatabaseException(ErrorCode::InvalidArgument, message); };
+  if (c.creditLimit && !limits::isPrice(*c.creditLimit)) refuse(limits::kInvalidCreditLimitMessage);
+  if (c.discountRate && !limits::isRate(*c.discountRate)) refuse(limits::kInvalidDiscountRateMessage);
+  if (c.defaultDueDays && !limits::isDueDays(*c.defaultDueDays)) refuse(limits::kInvalidDueDaysMessage);
+  if (c.birthDate && !limits::isBirthDate(*c.birthDate, now)) refuse(limits::kInvalidBirthDateMessage);
+}
+
+QStringList checkedTags(const QStringList& tags) {
+  QStringList out;
+  out.reserve(tags.size());
+  for (const QString& tag : tags) out << limits::requireLine(tag, QStringLiteral("Etiket"));
+  return out;
+}
+
+NewCustomer checkedCustomer(NewCustomer c, const QDateTime& now) {
+  c.name = limits::requireName(c.name, limits::kCustomerNameRequiredMessage, QStringLiteral("İsim"));
+  checkCustomerFields(c, now);
+  c.tags = checkedTags(c.tags);
+  return c;
 }
 
 BusinessNotification newCustomerNotification(const QString& name, const QString& id) {
@@ -144,8 +194,9 @@ QString CustomerRepository::nextAccountCode() const {
   return formatAccountCode(n);
 }
 
-QString CustomerRepository::addCustomer(const NewCustomer& c) const {
+QString CustomerRepository::addCustomer(const NewCustomer& given) const {
   requireBusinessForWrite(businessId_);
+  const NewCustomer c = checkedCustomer(given, db_->clock().now());
   const CollectionReference customers = customersCollection();
   const QString code = nextAccountCode();
   const DocumentReference ref = customers.add(newCustomerData(c, code));
@@ -157,9 +208,13 @@ BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& custome
   requireBusinessForWrite(businessId_);
   const DocumentReference counters =
       businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
+  const QDateTime now = db_->clock().now();
   return addNumberedInBatches(
-      *db_, customersCollection(), counters, QStringLiteral("customerSeq"), customers, [](const NewCustomer&) {},
-      [](const NewCustomer& c, std::int64_t number) { return newCustomerData(c, formatAccountCode(number)); });
+      *db_, customersCollection(), counters, QStringLiteral("customerSeq"), customers,
+      [&](const NewCustomer& c) { checkedCustomer(c, now); },
+      [&](const NewCustomer& c, std::int64_t number) {
+        return newCustomerData(checkedCustomer(c, now), formatAccountCode(number));
+      });
 }
 
 void CustomerRepository::notifyImported(int count) const {
@@ -169,10 +224,13 @@ void CustomerRepository::notifyImported(int count) const {
                              QStringLiteral("%1 müşteri içe aktarıldı").arg(Formatters::count(count)), std::nullopt});
 }
 
-void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& c) const {
+void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& given) const {
   requireBusinessForWrite(businessId_);
+  CustomerChanges c = given;
+  if (c.name) c.name = limits::requireName(*c.name, limits::kCustomerNameRequiredMessage, QStringLiteral("İsim"));
+  checkCustomerFields(c, db_->clock().now());
   const DocumentReference ref = customerDoc(id);
-  MapValue fields{{"tags", Value(tags)}};
+  MapValue fields{{"tags", Value(checkedTags(tags))}};
   auto text = [&](const char* key, const std::optional<QString>& v) {
     if (v) fields.set(QString::fromLatin1(key), *v);
   };

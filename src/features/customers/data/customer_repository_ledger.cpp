@@ -27,8 +27,9 @@ namespace {
 const QString kTransactions = QStringLiteral("transactions");
 const QString kTrash = QStringLiteral("trash");
 
-// The entry's amount within the bounds every record keeps (lines: quantities and prices; an
-// amount: 0 … 10^12), so a balance never loses a digit.
+// The entry's amount within the bounds every record keeps (lines: quantities, prices and VAT;
+// an amount: above 0, at most 10^12), so a balance never loses a digit; an entry of ₺0 would
+// change nothing but fill the ledger.
 double entryAmount(const QList<TransactionItem>& items, const std::optional<double>& amount) {
   double result = 0.0;
   if (!items.isEmpty()) {
@@ -38,7 +39,7 @@ double entryAmount(const QList<TransactionItem>& items, const std::optional<doub
     if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
     result = *amount;
   }
-  limits::requireAmount(result);
+  limits::requirePositiveAmount(result);
   return result;
 }
 
@@ -60,6 +61,8 @@ double readBalance(const DocumentSnapshot& customer) {
 void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   requireBusinessForWrite(businessId_);
   const double amount = entryAmount(e.items, e.amount);
+  const std::optional<QString> note = limits::requireNote(e.note);
+  const std::optional<QString> author = limits::requireLine(e.createdByName, QStringLiteral("Kaydeden"), limits::kMaxNameLength);
   const DocumentReference customer = customerDoc(e.customerId);
   // The id is fixed before the transaction, so every attempt writes the same entry.
   const DocumentReference entry = customer.collection(kTransactions).doc();
@@ -73,7 +76,7 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   MapValue data{
       {"type", storageName(e.type)},
       {"amount", amount},
-      {"note", e.note ? Value(*e.note) : Value()},
+      {"note", note ? Value(*note) : Value()},
       {"date", FieldValue::serverTimestamp()},
       {"dueDate", e.dueDate ? Value(Timestamp::fromDateTime(*e.dueDate)) : Value()},
       {"items", itemsValue(e.items)},
@@ -81,8 +84,8 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   };
   if (e.type == TransactionType::payment)
     data.set(QStringLiteral("paymentMethod"), storageName(e.paymentMethod.value_or(PaymentMethod::cash)));
-  const bool hasAuthor = e.createdByName && !e.createdByName->isEmpty();
-  if (hasAuthor) data.set(QStringLiteral("createdByName"), *e.createdByName);
+  const bool hasAuthor = author && !author->isEmpty();
+  if (hasAuthor) data.set(QStringLiteral("createdByName"), *author);
 
   QString customerName;
   db_->runTransaction([&](Transaction& tx) {
@@ -101,14 +104,14 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
     products.write(tx);
   });
 
-  const QString author = hasAuthor ? QStringLiteral(" — ") + *e.createdByName : QString();
+  const QString byline = hasAuthor ? QStringLiteral(" — ") + *author : QString();
   const bool debt = e.type == TransactionType::debt;
   writeBusinessNotification(
       *db_, businessId_,
       {debt ? QStringLiteral("debt") : QStringLiteral("payment"),
        debt ? QStringLiteral("Yeni Veresiye") : QStringLiteral("Yeni Tahsilat"),
        Formatters::currency(amount) + (debt ? QStringLiteral(" veresiye eklendi — ") : QStringLiteral(" tahsilat alındı — ")) +
-           customerName + author,
+           customerName + byline,
        e.customerId + u'|' + entry.id()});
   writeLowStockNotifications(*db_, businessId_, products.lowStock());
 }
@@ -116,6 +119,7 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
 void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
   requireBusinessForWrite(businessId_);
   const double newAmount = entryAmount(e.items, e.amount);
+  const std::optional<QString> note = limits::requireNote(e.note);
   const DocumentReference customer = customerDoc(e.customerId);
   const DocumentReference entry = customer.collection(kTransactions).doc(e.transactionId);
   const CollectionReference productsColl = productsCollection();
@@ -153,7 +157,7 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
 
     MapValue fields{
         {"amount", newAmount},
-        {"note", e.note ? Value(*e.note) : Value()},
+        {"note", note ? Value(*note) : Value()},
         {"dueDate", e.dueDate ? Value(Timestamp::fromDateTime(*e.dueDate)) : Value()},
         {"items", newItems},
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/data/record_limits.h"
 #include "core/utils/number_input.h"
 #include "core/utils/text_fold.h"
 
@@ -124,7 +125,7 @@ ExpenseAmountCheck checkExpenseAmount(const QString& text) {
   if (text.trimmed().isEmpty()) return {std::nullopt, QStringLiteral("Tutar gerekli")};
   const AmountInput amount = parseAmountInput(text);
   if (!amount.isValid())
-    return {std::nullopt, amount.error == kNumberFormMessage ? kNumberFormMessage : QStringLiteral("Geçersiz tutar")};
+    return {std::nullopt, amount.error == kNumberFormMessage ? kNumberFormMessage : limits::kInvalidExpenseAmountMessage};
   return {amount.value, {}};
 }
 

@@ -1,9 +1,10 @@
 #include "features/expenses/data/expense_repository.h"
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
 
 #include "core/data/business_scope.h"
+#include "core/data/record_limits.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/state/live_docstore.h"
 
@@ -13,16 +14,21 @@ using namespace docstore;
 
 namespace {
 
+// The expense sheet's rules, whoever writes: an amount above 0 and within the bounds of every
+// amount (a NaN, a negative or a huge one would spoil every report's sum), one of the
+// categories, a date (an unset one would store a meaningless time), bounded plain texts.
 MapValue expenseFields(const ExpenseInput& e) {
-  // A NaN or infinite amount would spoil every report's sum; an unset date would store a
-  // meaningless time (and an expense the dated list cannot place).
-  if (!std::isfinite(e.amount)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
-  if (!e.date.isValid()) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tarih belirtilmedi"));
+  limits::requirePositiveAmount(e.amount, limits::kInvalidExpenseAmountMessage);
+  if (std::find(kExpenseCategories.begin(), kExpenseCategories.end(), e.category) == kExpenseCategories.end())
+    throw DatabaseException(ErrorCode::InvalidArgument, limits::kInvalidCategoryMessage);
+  if (!e.date.isValid()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kInvalidDateMessage);
+  const auto payee = limits::requireLine(e.payee, QStringLiteral("Kime Ödendi"), limits::kMaxNameLength);
+  const auto note = limits::requireNote(e.note);
   return MapValue{{"amount", e.amount},
                   {"category", storageName(e.category)},
                   {"date", Timestamp::fromDateTime(e.date)},
-                  {"payee", e.payee ? Value(*e.payee) : Value()},
-                  {"note", e.note ? Value(*e.note) : Value()}};
+                  {"payee", payee ? Value(*payee) : Value()},
+                  {"note", note ? Value(*note) : Value()}};
 }
 
 }  // namespace

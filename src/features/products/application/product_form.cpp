@@ -48,7 +48,11 @@ ProductForm ProductForm::forExisting(const Product& p, const std::optional<QStri
 
 ProductFormErrors validateProductForm(const ProductForm& f) {
   ProductFormErrors e;
-  if (f.name.trimmed().isEmpty()) e.name = QStringLiteral("Ad gerekli");
+  // The name as the store keeps it (plain, bounded).
+  if (const auto name = limits::plainLine(f.name, limits::kMaxNameLength); !name)
+    e.name = limits::tooLongMessage(QStringLiteral("Ad"), limits::kMaxNameLength);
+  else if (name->isEmpty())
+    e.name = limits::kProductNameRequiredMessage;
   if (f.price.trimmed().isEmpty()) {
     if (!f.isService) e.price = QStringLiteral("Fiyat gerekli");
   } else if (!isValidPrice(parseDecimalInput(f.price))) {
@@ -63,7 +67,7 @@ ProductFormErrors validateProductForm(const ProductForm& f) {
   }
   if (!f.vatRate.trimmed().isEmpty()) {
     const auto v = parseDecimalInput(f.vatRate);
-    if (!v || *v < 0 || *v > 100) e.vatRate = QStringLiteral("Geçersiz KDV oranı");
+    if (!v || !limits::isRate(*v)) e.vatRate = limits::kInvalidVatRateMessage;
   }
   return e;
 }

@@ -1,7 +1,6 @@
 #include "features/products/data/product_repository.h"
 
 #include <algorithm>
-#include <cmath>
 #include <QSet>
 #include <memory>
 
@@ -30,17 +29,29 @@ Value numberOrNull(const std::optional<double>& d) {
 }
 
 void requireVatRate(const std::optional<double>& rate) {
-  if (rate && !(std::isfinite(*rate) && *rate >= 0 && *rate <= 100))
-    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz KDV oranı"));
+  if (rate) limits::requireVatRate(*rate);
+}
+
+// The texts as stored: a name that is there, every text plain and bounded, a barcode as given
+// but bounded and free of control characters (it is looked up as it is).
+template <typename Fields>
+void checkProductTexts(Fields& p) {
+  p.name = limits::requireName(p.name, limits::kProductNameRequiredMessage);
+  p.unit = limits::requireLine(p.unit, QStringLiteral("Birim"));
+  p.category = limits::requireLine(p.category, QStringLiteral("Kategori"));
+  p.supplier = limits::requireLine(p.supplier, QStringLiteral("Tedarikçi"), limits::kMaxNameLength);
+  if (p.barcode) limits::requireLineText(*p.barcode, QStringLiteral("Barkod"), limits::kMaxShortTextLength);
 }
 
 // The product form's rules, whoever writes: prices 0 … 10^12, an entered stock 0 … 10^12 (a
-// service keeps none).
-void requireValidProduct(const NewProduct& p) {
+// service keeps none), VAT 0 … 100 %, and the texts above. The product as stored.
+NewProduct checkedProduct(NewProduct p) {
   limits::requirePrice(p.price);
   if (!p.isService) limits::requireEnteredStock(p.stock);
   if (p.costPrice) limits::requirePrice(*p.costPrice);
   requireVatRate(p.vatRate);
+  checkProductTexts(p);
+  return p;
 }
 
 MapValue newProductData(const NewProduct& p, const QString& code) {
@@ -129,9 +140,9 @@ QString ProductRepository::nextProductCode() const {
   return formatProductCode(n);
 }
 
-QString ProductRepository::addProduct(const NewProduct& p) const {
+QString ProductRepository::addProduct(const NewProduct& given) const {
   requireBusinessForWrite(businessId_);
-  requireValidProduct(p);
+  const NewProduct p = checkedProduct(given);
   const CollectionReference products = productsCollection();
   const QString code = nextProductCode();
   const DocumentReference ref = products.add(newProductData(p, code));
@@ -166,8 +177,8 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) 
   }
   BulkAddResult result = addNumberedInBatches(
       *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
-      [](const NewProduct& p) { requireValidProduct(p); },
-      [](const NewProduct& p, std::int64_t number) { return newProductData(p, formatProductCode(number)); });
+      [](const NewProduct& p) { checkedProduct(p); },
+      [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
   result.skipped = skipped;
   return result;
 }
@@ -179,8 +190,10 @@ void ProductRepository::notifyImported(int count) const {
                              QStringLiteral("%1 ürün içe aktarıldı").arg(Formatters::count(count)), std::nullopt});
 }
 
-void ProductRepository::updateProduct(const QString& id, const ProductUpdate& u) const {
+void ProductRepository::updateProduct(const QString& id, const ProductUpdate& given) const {
   requireBusinessForWrite(businessId_);
+  ProductUpdate u = given;
+  checkProductTexts(u);
   limits::requirePrice(u.price);
   // Sales may have taken a stock below 0; an edit may keep it there, within the same bounds.
   if (u.stock) limits::requireStock(*u.stock);

@@ -127,6 +127,9 @@ void requireValidLines(const QList<TransactionItem>& items) {
   for (const TransactionItem& item : items) {
     limits::requireQuantity(item.quantity);
     limits::requirePrice(item.unitPrice);
+    limits::requireVatRate(item.vatRate);
+    limits::requireLineText(item.productName, QStringLiteral("Ürün adı"), limits::kMaxNameLength);
+    limits::requireLineText(item.unit, QStringLiteral("Birim"), limits::kMaxShortTextLength);
     total += item.total();
   }
   limits::requireAmount(total);

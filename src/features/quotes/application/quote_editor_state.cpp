@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/data/record_limits.h"
 #include "core/utils/error_text.h"
 #include "core/utils/number_input.h"
 
@@ -126,8 +127,10 @@ std::optional<QString> QuoteEditorState::customerPhone() const {
 }
 
 QString QuoteEditorState::validate() const {
-  if (customerName().isEmpty()) return QStringLiteral("Müşteri adı gerekli");
-  if (items_.isEmpty()) return QStringLiteral("En az bir ürün/hizmet ekle");
+  const std::optional<QString> name = limits::plainLine(customerName(), limits::kMaxNameLength);
+  if (!name) return limits::tooLongMessage(QStringLiteral("Müşteri adı"), limits::kMaxNameLength);
+  if (name->isEmpty()) return limits::kQuoteCustomerRequiredMessage;
+  if (items_.isEmpty()) return limits::kNoQuoteLinesMessage;
   return {};
 }
 

@@ -56,22 +56,32 @@ MapValue editableFields(const QuoteInput& q) {
   };
 }
 
-// The bounds of every record: each line's quantity above 0 and at most 10^9, prices and the
-// discount 0 … 10^12, rates 0 … 100, and a total within 10^12. A quotation with a line of −5
-// would raise stock when converted.
-void requireValidQuote(const QuoteInput& q) {
-  const auto rate = [](double r) { return std::isfinite(r) && r >= 0 && r <= 100; };
+// The editor's rules, whoever writes: a customer's name, at least one line and a date; each
+// line's quantity above 0 and at most 10^9, prices and the discount 0 … 10^12, rates 0 … 100,
+// a total within 10^12, and plain bounded texts. A quotation with a line of −5 would raise
+// stock when converted. The quotation as stored.
+QuoteInput checkedQuote(QuoteInput q) {
+  q.customerName = limits::requireName(q.customerName, limits::kQuoteCustomerRequiredMessage, QStringLiteral("Müşteri adı"));
+  if (q.items.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kNoQuoteLinesMessage);
+  if (!q.date.isValid()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kInvalidDateMessage);
+  if (q.validUntil && !q.validUntil->isValid()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kInvalidDateMessage);
+  q.customerPhone = limits::requireLine(q.customerPhone, QStringLiteral("Telefon"));
+  q.title = limits::requireLine(q.title, QStringLiteral("Başlık"), limits::kMaxNameLength);
+  q.note = limits::requireNote(q.note);
   double sum = 0.0;
-  for (const QuoteItem& item : q.items) {
+  for (QuoteItem& item : q.items) {
     limits::requireQuantity(item.quantity);
     limits::requirePrice(item.unitPrice);
-    if (!rate(item.discountPercent) || !rate(item.vatRate))
-      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("0-100 arası bir oran gir"));
+    limits::requireRate(item.discountPercent);
+    limits::requireRate(item.vatRate);
+    item.name = limits::requireName(item.name, limits::kProductNameRequiredMessage);
+    item.unit = limits::requireLine(item.unit, QStringLiteral("Birim"));
     sum += item.quantity * item.unitPrice;
   }
   limits::requireAmount(sum);
   limits::requireAmount(q.discount);
-  if (!rate(q.vatRate)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("0-100 arası bir oran gir"));
+  limits::requireRate(q.vatRate);
+  return q;
 }
 
 // "x2", "x1.5": whole quantities without decimals, others with one.
@@ -125,9 +135,9 @@ std::optional<Quotation> QuoteRepository::fetchQuote(const QString& id) const {
   return Quotation::fromDocument(snap, db_->clock().now());
 }
 
-QString QuoteRepository::addQuotation(const QuoteInput& q) const {
+QString QuoteRepository::addQuotation(const QuoteInput& given) const {
   const DocumentReference business = businessDocumentForWrite(*db_, businessId_);
-  requireValidQuote(q);
+  const QuoteInput q = checkedQuote(given);
   const DocumentReference ref = quotesCollection().doc();
   const DocumentReference settings = businessSettingsDocument(*db_, businessId_);
   const DocumentReference counters = business.collection(QStringLiteral("counters")).doc(QStringLiteral("quotes"));
@@ -150,8 +160,7 @@ QString QuoteRepository::addQuotation(const QuoteInput& q) const {
 
 void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q) const {
   requireBusinessForWrite(businessId_);
-  requireValidQuote(q);
-  quotesCollection().doc(id).update(editableFields(q));
+  quotesCollection().doc(id).update(editableFields(checkedQuote(q)));
 }
 
 void QuoteRepository::setStatus(const QString& id, QuoteStatus status) const {

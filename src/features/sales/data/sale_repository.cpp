@@ -86,6 +86,8 @@ QString SaleRepository::addSale(const NewSale& s) const {
   requireBusinessForWrite(businessId_);
   if (s.items.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kNoLinesMessage);
   requireValidLines(s.items);
+  const QString cashier = limits::requireLine(s.cashierName, QStringLiteral("Kasiyer adı"), limits::kMaxNameLength);
+  const std::optional<QString> note = limits::requireNote(s.note);
   const double amount = linesAmount(s.items);
   const DocumentReference sale = salesCollection().doc();
   const DocumentReference counters =
@@ -100,11 +102,11 @@ QString SaleRepository::addSale(const NewSale& s) const {
     const std::int64_t n = record::nextCounterValue(counter.data(), QStringLiteral("saleSeq"), counters.path());
     tx.set(sale, MapValue{{"items", items},
                           {"amount", amount},
-                          {"note", s.note ? Value(*s.note) : Value()},
+                          {"note", note ? Value(*note) : Value()},
                           {"date", FieldValue::serverTimestamp()},
                           {"paymentMethod", storageName(s.paymentMethod)},
                           {"saleNumber", formatSaleNumber(n)},
-                          {"cashierName", s.cashierName}});
+                          {"cashierName", cashier}});
     tx.set(counters, MapValue{{"saleSeq", n}}, SetOptions::Merge());
     // A product that no longer exists is not skipped: its update fails the sale.
     for (const TransactionItem& item : s.items) products.lower(item.productId, item.quantity, item.productName);
@@ -114,17 +116,18 @@ QString SaleRepository::addSale(const NewSale& s) const {
   writeBusinessNotification(*db_, businessId_,
                             {QStringLiteral("sale"), QStringLiteral("Yeni Satış"),
                              Formatters::currency(amount) + QStringLiteral(" tutarında satış yapıldı") +
-                                 (s.cashierName.isEmpty() ? QString() : QStringLiteral(" — ") + s.cashierName),
+                                 (cashier.isEmpty() ? QString() : QStringLiteral(" — ") + cashier),
                              sale.id()});
   writeLowStockNotifications(*db_, businessId_, products.lowStock());
   return sale.id();
 }
 
 void SaleRepository::refundSaleItems(const QString& saleId, const QList<TransactionItem>& items,
-                                     const std::optional<QString>& reason) const {
+                                     const std::optional<QString>& givenReason) const {
   requireBusinessForWrite(businessId_);
   if (items.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kNoLinesMessage);
   requireValidLines(items);
+  const std::optional<QString> reason = limits::requireNote(givenReason, QStringLiteral("İade nedeni"));
   const DocumentReference saleRef = salesCollection().doc(saleId);
   ProductStockChange products(productsCollection());
   products.addChecked(items);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/data/record_limits.h"
 #include "core/widgets/amount_echo.h"
 #include "core/application/actor_session.h"
 #include "core/application/app_context.h"
@@ -231,6 +232,10 @@ class EntrySheetContent : public QWidget {
       amount = input.value;
     } else if (cartEditor_->cart().isEmpty()) {
       showSnack(edit ? QStringLiteral("Sepette en az bir ürün olmalı") : QStringLiteral("Sepete en az bir ürün ekle"));
+      return;
+    } else if (!limits::isPositiveAmount(cartEditor_->cart().total())) {
+      // Lines of ₺0 only: the store refuses an entry that moves no balance.
+      showSnack(limits::kInvalidAmountMessage);
       return;
     }
     const QString noteText = note_->toPlainText().trimmed();
