@@ -3,10 +3,12 @@
 #include <zip.h>
 
 #include <QHash>
+#include <QIODevice>
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace zentrova::xlsx {
@@ -17,6 +19,49 @@ namespace {
 
 // "32.767": counts in the reasons are written the Turkish way, whatever the process locale.
 QString count(qint64 n) { return QLocale(QLocale::Turkish, QLocale::Turkey).toString(n); }
+
+// One part of the archive, inflated as it is read: a reader holds a chunk of it at a time.
+// Past its own limit or the whole read's it reads no more and keeps the reason.
+class PartDevice final : public QIODevice {
+ public:
+  PartDevice(zip_file_t* file, qint64 limit, qint64& total, qint64 totalLimit)
+      : file_(file), limit_(limit), total_(total), totalLimit_(totalLimit) {
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  ~PartDevice() override { zip_fclose(file_); }
+  PartDevice(const PartDevice&) = delete;
+  PartDevice& operator=(const PartDevice&) = delete;
+
+  bool isSequential() const override { return true; }
+  // Why it stopped early; empty while it has not.
+  const QString& failure() const { return failure_; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (!failure_.isEmpty()) return -1;
+    const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(maxSize));
+    if (n < 0) {
+      failure_ = QStringLiteral("dosya bozuk ya da eksik");
+      return -1;
+    }
+    if (read_ + n > limit_ || total_ + n > totalLimit_) {
+      failure_ = QStringLiteral("dosya açıldığında izin verilenden çok büyüyor");
+      return -1;
+    }
+    read_ += n;
+    total_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  zip_file_t* file_;
+  qint64 limit_;
+  qint64 read_ = 0;
+  qint64& total_;
+  qint64 totalLimit_;
+  QString failure_;
+};
 
 // The archive, opened over bytes the caller keeps alive.
 class Archive {
@@ -55,30 +100,32 @@ class Archive {
   const XlsxReadLimits& limits() const { return limits_; }
   bool has(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0) >= 0; }
 
-  // The inflated part; none when the archive has no such part. The size is counted while
-  // inflating, whatever the archive's directory claims.
-  std::optional<QByteArray> read(const QString& name) const {
+  // The inflated part as a device read in chunks as it inflates; none when the archive has no
+  // such part. The size is counted while inflating, whatever the archive's directory claims.
+  std::unique_ptr<PartDevice> open(const QString& name) const {
     const zip_int64_t index = zip_name_locate(zip_, name.toUtf8().constData(), 0);
-    if (index < 0) return std::nullopt;
+    if (index < 0) return nullptr;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, static_cast<zip_uint64_t>(index), 0, &st) != 0) fail(QStringLiteral("dosya bozuk"));
     const qint64 compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<qint64>(st.comp_size) : 0;
     // Small parts may compress better than the ratio allows without being a threat.
     const qint64 ratioLimit = std::max<qint64>(compressed * limits_.maxRatio, 64 * 1024);
-    const qint64 limit = std::min(limits_.maxPartBytes, ratioLimit);
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0),
-                                                             &zip_fclose);
+    zip_file_t* file = zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0);
     if (!file) fail(QStringLiteral("dosyanın bir parçası açılamadı"));
+    return std::make_unique<PartDevice>(file, std::min(limits_.maxPartBytes, ratioLimit), total_, limits_.maxTotalBytes);
+  }
+
+  // The whole inflated part (for the small ones: relationships, the workbook, styles).
+  std::optional<QByteArray> read(const QString& name) const {
+    const std::unique_ptr<PartDevice> part = open(name);
+    if (!part) return std::nullopt;
     QByteArray out;
     char buffer[64 * 1024];
     for (;;) {
-      const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-      if (n < 0) fail(QStringLiteral("dosya bozuk ya da eksik"));
+      const qint64 n = part->read(buffer, sizeof buffer);
+      if (n < 0) fail(part->failure());
       if (n == 0) break;
-      if (out.size() + n > limit || total_ + n > limits_.maxTotalBytes)
-        fail(QStringLiteral("dosya açıldığında izin verilenden çok büyüyor"));
-      total_ += n;
       out.append(buffer, static_cast<qsizetype>(n));
     }
     return out;
@@ -96,6 +143,9 @@ class Xml : public QXmlStreamReader {
   // `cellChars` caps one element's text; `textBudget`, when given, counts every text kept.
   Xml(const QByteArray& data, const XlsxReadLimits& limits, qint64* textBudget = nullptr)
       : QXmlStreamReader(data), limits_(limits), textBudget_(textBudget) {}
+  // Over a part read as it inflates: only a chunk of it is held at a time.
+  Xml(PartDevice* part, const XlsxReadLimits& limits, qint64* textBudget = nullptr)
+      : QXmlStreamReader(part), limits_(limits), textBudget_(textBudget), part_(part) {}
 
   // Counts `chars` more characters kept; fails past one cell's length or the whole read's.
   void keep(qsizetype chars) {
@@ -111,7 +161,10 @@ class Xml : public QXmlStreamReader {
     for (;;) {
       const TokenType t = readNext();
       if (t == DTD || t == EntityReference) fail(QStringLiteral("dosya izin verilmeyen bir XML tanımı (DTD) içeriyor"));
-      if (t == Invalid) fail(QStringLiteral("dosyanın XML içeriği bozuk"));
+      if (t == Invalid) {
+        if (part_ && !part_->failure().isEmpty()) fail(part_->failure());
+        fail(QStringLiteral("dosyanın XML içeriği bozuk"));
+      }
       if (t == EndDocument) return false;
       return true;
     }
@@ -147,6 +200,7 @@ class Xml : public QXmlStreamReader {
  private:
   const XlsxReadLimits& limits_;
   qint64* textBudget_;
+  PartDevice* part_ = nullptr;
 };
 
 // "_x000D_" and the like: characters that XML cannot carry as they are.
@@ -319,13 +373,39 @@ std::vector<XlsxStyle> readStyles(const QByteArray& data, const XlsxReadLimits& 
   return styles;
 }
 
-std::vector<QString> readSharedStrings(const QByteArray& data, const XlsxReadLimits& limits, qint64* textBudget) {
-  std::vector<QString> strings;
-  Xml xml(data, limits, textBudget);
-  while (xml.next()) {
-    if (xml.isStartElement() && xml.name() == u"si") strings.push_back(stringItemText(xml));
+// The shared texts, kept compactly: one UTF-8 buffer and where each text ends in it (a million
+// short texts cost their bytes and four more each, not a string object each). Bounded in count
+// and bytes; a reading past either fails at once.
+class SharedStrings {
+ public:
+  explicit SharedStrings(const XlsxReadLimits& limits) : limits_(limits) {}
+
+  void add(const QString& text) {
+    if (static_cast<qint64>(ends_.size()) >= limits_.maxSharedStrings)
+      fail(QStringLiteral("dosyada çok fazla metin var (en çok %1)").arg(count(limits_.maxSharedStrings)));
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8_.size() + utf8.size() > limits_.maxSharedStringBytes)
+      fail(QStringLiteral("dosyadaki metinler izin verilenden çok büyük"));
+    utf8_.append(utf8);
+    ends_.push_back(static_cast<quint32>(utf8_.size()));
   }
-  return strings;
+  std::size_t size() const { return ends_.size(); }
+  QString at(std::size_t i) const {
+    const quint32 begin = i == 0 ? 0 : ends_[i - 1];
+    return QString::fromUtf8(utf8_.constData() + begin, static_cast<qsizetype>(ends_[i] - begin));
+  }
+
+ private:
+  const XlsxReadLimits& limits_;
+  QByteArray utf8_;
+  std::vector<quint32> ends_;
+};
+
+void readSharedStrings(PartDevice* part, const XlsxReadLimits& limits, SharedStrings& strings) {
+  Xml xml(part, limits);
+  while (xml.next()) {
+    if (xml.isStartElement() && xml.name() == u"si") strings.add(stringItemText(xml));
+  }
 }
 
 // Serial days → wall time; none outside the years 1900…9999.
@@ -349,7 +429,7 @@ std::optional<double> parseXmlNumber(const QString& text, bool* isInteger) {
 }
 
 struct SheetContext {
-  const std::vector<QString>& shared;
+  const SharedStrings& shared;
   const std::vector<XlsxStyle>& styles;
   bool date1904;
   const XlsxReadLimits& limits;
@@ -396,7 +476,7 @@ XlsxCell readCell(Xml& xml, const SheetContext& ctx, const QString& type, int st
     if (!ok || index < 0 || static_cast<size_t>(index) >= ctx.shared.size())
       fail(QStringLiteral("dosyada olmayan bir metne başvuru var"));
     cell.type = XlsxCell::Type::text;
-    cell.text = ctx.shared[static_cast<size_t>(index)];
+    cell.text = ctx.shared.at(static_cast<size_t>(index));
   } else if (type == u"str") {
     cell.type = XlsxCell::Type::text;
     cell.text = unescapeText(value);
@@ -441,9 +521,10 @@ XlsxCell readCell(Xml& xml, const SheetContext& ctx, const QString& type, int st
   return cell;
 }
 
-std::vector<XlsxRow> readSheet(const QByteArray& data, const SheetContext& ctx) {
-  std::vector<XlsxRow> rows;
-  Xml xml(data, ctx.limits, &ctx.textBudget);
+// Hands each row that holds cells to `onRow` as soon as it is read; only that row is held.
+void readSheet(PartDevice* part, const SheetContext& ctx, const std::function<void(XlsxRow&&)>& onRow) {
+  int rows = 0;
+  Xml xml(part, ctx.limits, &ctx.textBudget);
   int lastRow = -1;
   while (xml.next()) {
     if (!xml.isStartElement() || xml.name() != u"row") continue;
@@ -487,13 +568,13 @@ std::vector<XlsxRow> readSheet(const QByteArray& data, const SheetContext& ctx) 
       }
     }
     if (!row.cells.empty()) {
-      if (static_cast<int>(rows.size()) >= ctx.limits.maxRows)
+      if (rows >= ctx.limits.maxRows)
         fail(QStringLiteral("“%1” sayfası çok büyük: bir sayfada en çok %2 satır okunabilir")
                  .arg(ctx.sheetName.left(40), count(ctx.limits.maxRows)));
-      rows.push_back(std::move(row));
+      ++rows;
+      onRow(std::move(row));
     }
   }
-  return rows;
 }
 
 }  // namespace
@@ -533,72 +614,110 @@ std::optional<std::pair<int, int>> parseCellReference(QStringView ref) {
   return std::pair<int, int>{static_cast<int>(row - 1), static_cast<int>(column - 1)};
 }
 
-XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits, const std::optional<QString>& onlySheet) {
-  if (bytes.isEmpty()) fail(QStringLiteral("dosya boş"));
-  if (bytes.size() > limits.maxFileBytes)
-    fail(QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limits.maxFileBytes / (1024 * 1024)));
-  Archive zip(bytes, limits);
+namespace {
 
-  QString workbookPart = QStringLiteral("xl/workbook.xml");
-  for (const Relationship& rel : readRelationships(zip, QStringLiteral("_rels/.rels"), QString())) {
-    if (rel.type.endsWith(u"/officeDocument")) workbookPart = rel.target;
-  }
-  const std::optional<QByteArray> workbookXml = zip.read(workbookPart);
-  if (!workbookXml) fail(QStringLiteral("dosya bir Excel (.xlsx) çalışma kitabı değil"));
-
-  const QString baseDir = partDir(workbookPart);
-  const QString relsPart = baseDir + QStringLiteral("_rels/") + workbookPart.mid(baseDir.size()) + QStringLiteral(".rels");
-  const QHash<QString, Relationship> rels = readRelationships(zip, relsPart, baseDir);
-
-  XlsxWorkbook book;
+// A workbook opened for reading: its sheets (with `onlySheet`, that one, else the first, and no
+// other), its styles and its shared texts, read before any sheet; the sheets are read one by one.
+class WorkbookReader {
+ public:
   struct SheetRef {
     QString name;
     QString part;
   };
-  std::vector<SheetRef> sheetRefs;
-  {
-    Xml xml(*workbookXml, limits);
-    while (xml.next()) {
-      if (!xml.isStartElement()) continue;
-      if (xml.name() == u"workbookPr") {
-        const QString v = xml.attr(QLatin1StringView("date1904"));
-        book.date1904 = v == u"1" || v == u"true";
-      } else if (xml.name() == u"sheet") {
-        QString id;
-        for (const QXmlStreamAttribute& a : xml.attributes())
-          if (a.name() == u"id") id = a.value().toString();
-        const auto rel = rels.constFind(id);
-        if (rel == rels.constEnd()) fail(QStringLiteral("sayfa bulunamadı: ") + xml.attr(QLatin1StringView("name")));
-        sheetRefs.push_back({xml.attr(QLatin1StringView("name")), rel->target});
+
+  WorkbookReader(const QByteArray& bytes, const XlsxReadLimits& limits, const std::optional<QString>& onlySheet)
+      : zip_(checked(bytes, limits), limits), limits_(limits), shared_(limits) {
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Relationship& rel : readRelationships(zip_, QStringLiteral("_rels/.rels"), QString())) {
+      if (rel.type.endsWith(u"/officeDocument")) workbookPart = rel.target;
+    }
+    const std::optional<QByteArray> workbookXml = zip_.read(workbookPart);
+    if (!workbookXml) fail(QStringLiteral("dosya bir Excel (.xlsx) çalışma kitabı değil"));
+
+    const QString baseDir = partDir(workbookPart);
+    const QString relsPart = baseDir + QStringLiteral("_rels/") + workbookPart.mid(baseDir.size()) + QStringLiteral(".rels");
+    const QHash<QString, Relationship> rels = readRelationships(zip_, relsPart, baseDir);
+    {
+      Xml xml(*workbookXml, limits);
+      while (xml.next()) {
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == u"workbookPr") {
+          const QString v = xml.attr(QLatin1StringView("date1904"));
+          date1904_ = v == u"1" || v == u"true";
+        } else if (xml.name() == u"sheet") {
+          QString id;
+          for (const QXmlStreamAttribute& a : xml.attributes())
+            if (a.name() == u"id") id = a.value().toString();
+          const auto rel = rels.constFind(id);
+          if (rel == rels.constEnd()) fail(QStringLiteral("sayfa bulunamadı: ") + xml.attr(QLatin1StringView("name")));
+          sheets_.push_back({xml.attr(QLatin1StringView("name")), rel->target});
+        }
+      }
+    }
+    if (onlySheet && !sheets_.empty()) {
+      // The sheet asked for, else the first one; the others are never inflated.
+      const auto wanted =
+          std::find_if(sheets_.begin(), sheets_.end(), [&](const SheetRef& r) { return r.name == *onlySheet; });
+      const SheetRef keep = wanted != sheets_.end() ? *wanted : sheets_.front();
+      sheets_ = {keep};
+    }
+    for (const Relationship& rel : rels) {
+      if (rel.type.endsWith(u"/sharedStrings")) {
+        if (const auto part = zip_.open(rel.target)) readSharedStrings(part.get(), limits, shared_);
+      } else if (rel.type.endsWith(u"/styles")) {
+        if (const auto data = zip_.read(rel.target)) styles_ = readStyles(*data, limits);
       }
     }
   }
 
-  if (onlySheet && !sheetRefs.empty()) {
-    // The sheet asked for, else the first one; the others are never inflated.
-    const auto wanted = std::find_if(sheetRefs.begin(), sheetRefs.end(), [&](const SheetRef& r) { return r.name == *onlySheet; });
-    const SheetRef keep = wanted != sheetRefs.end() ? *wanted : sheetRefs.front();
-    sheetRefs = {keep};
+  const std::vector<SheetRef>& sheets() const { return sheets_; }
+  std::vector<XlsxStyle>& styles() { return styles_; }
+  bool date1904() const { return date1904_; }
+
+  void readRows(const SheetRef& sheet, const std::function<void(XlsxRow&&)>& onRow) {
+    const SheetContext ctx{shared_, styles_, date1904_, limits_, cellCount_, textBudget_, sheet.name};
+    const std::unique_ptr<PartDevice> part = zip_.open(sheet.part);
+    if (!part) fail(QStringLiteral("sayfa bulunamadı: ") + sheet.name);
+    readSheet(part.get(), ctx, onRow);
   }
 
-  qint64 textBudget = 0;
-  std::vector<QString> shared;
-  for (const Relationship& rel : rels) {
-    if (rel.type.endsWith(u"/sharedStrings")) {
-      if (const auto data = zip.read(rel.target)) shared = readSharedStrings(*data, limits, &textBudget);
-    } else if (rel.type.endsWith(u"/styles")) {
-      if (const auto data = zip.read(rel.target)) book.styles = readStyles(*data, limits);
-    }
+ private:
+  static const QByteArray& checked(const QByteArray& bytes, const XlsxReadLimits& limits) {
+    if (bytes.isEmpty()) fail(QStringLiteral("dosya boş"));
+    if (bytes.size() > limits.maxFileBytes)
+      fail(QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limits.maxFileBytes / (1024 * 1024)));
+    return bytes;
   }
 
-  qint64 cellCount = 0;
-  for (const SheetRef& ref : sheetRefs) {
-    const SheetContext ctx{shared, book.styles, book.date1904, limits, cellCount, textBudget, ref.name};
-    const std::optional<QByteArray> data = zip.read(ref.part);
-    if (!data) fail(QStringLiteral("sayfa bulunamadı: ") + ref.name);
-    book.sheets.push_back({ref.name, readSheet(*data, ctx)});
+  Archive zip_;
+  const XlsxReadLimits& limits_;
+  std::vector<SheetRef> sheets_;
+  std::vector<XlsxStyle> styles_;
+  bool date1904_ = false;
+  SharedStrings shared_;
+  qint64 textBudget_ = 0;
+  qint64 cellCount_ = 0;
+};
+
+}  // namespace
+
+XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits, const std::optional<QString>& onlySheet) {
+  WorkbookReader reader(bytes, limits, onlySheet);
+  XlsxWorkbook book;
+  book.date1904 = reader.date1904();
+  for (const WorkbookReader::SheetRef& ref : reader.sheets()) {
+    XlsxSheet sheet{ref.name, {}};
+    reader.readRows(ref, [&](XlsxRow&& row) { sheet.rows.push_back(std::move(row)); });
+    book.sheets.push_back(std::move(sheet));
   }
+  book.styles = std::move(reader.styles());
   return book;
+}
+
+void readXlsxRows(const QByteArray& bytes, const QString& sheet, const std::function<void(XlsxRow&&)>& onRow,
+                  const XlsxReadLimits& limits) {
+  WorkbookReader reader(bytes, limits, sheet);
+  if (!reader.sheets().empty()) reader.readRows(reader.sheets().front(), onRow);
 }
 
 }  // namespace zentrova::xlsx

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,7 +68,9 @@ struct XlsxReadLimits {
   int maxRows = 50'000;                       // per sheet read
   qint64 maxCells = 2'000'000;                // in the sheets read
   int maxCellChars = 32'767;                  // one cell's text, as spreadsheets hold it
-  qint64 maxTextChars = 40'000'000;           // all text held: shared strings and cells
+  qint64 maxTextChars = 40'000'000;           // all text read: shared strings and cells
+  qint64 maxSharedStrings = 2'000'000;        // entries of the shared-text table
+  qint64 maxSharedStringBytes = 32LL * 1024 * 1024;  // their text, kept in UTF-8
 };
 
 // Reads an XLSX workbook: every sheet, or with `onlySheet` the sheet of that name (the first
@@ -76,6 +79,13 @@ struct XlsxReadLimits {
 // where one is too large); nothing is evaluated, no DTD or entity is accepted.
 XlsxWorkbook readXlsx(const QByteArray& bytes, const XlsxReadLimits& limits = {},
                       const std::optional<QString>& onlySheet = std::nullopt);
+
+// Reads one sheet (the one named `sheet`, else the first) row by row: each row that holds cells
+// goes to `onRow` as soon as it is read and is not kept, so a reading holds the compressed
+// bytes, one chunk of a part, the shared texts (compact and bounded) and one row. Fails as
+// readXlsx does, as soon as a limit is crossed.
+void readXlsxRows(const QByteArray& bytes, const QString& sheet, const std::function<void(XlsxRow&&)>& onRow,
+                  const XlsxReadLimits& limits = {});
 
 // "B12" → {11, 1}; none for anything else or beyond the sheet's limits (16,384 columns,
 // 1,048,576 rows).

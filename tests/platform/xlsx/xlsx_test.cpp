@@ -293,6 +293,57 @@ TEST(XlsxReader, TheRowLimitHoldsForTheSheetReadAndNamesIt) {
   EXPECT_EQ(readXlsx(book, limits, QStringLiteral("Müşteriler")).sheets.at(0).rows.size(), 1u);
 }
 
+TEST(XlsxReader, RowsComeOneByOneAndTheReadStopsAtTheFirstLimitCrossed) {
+  QByteArray rows;
+  QByteArray shared;
+  for (int i = 1; i <= 120; ++i) {
+    rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\" t=\"s\"><v>" +
+            QByteArray::number(i % 4) + "</v></c><c r=\"B" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i) +
+            "</v></c></row>";
+  }
+  for (const char* text : {"Ali", "Ayşe", "Çağrı", "Ümit"}) shared += QByteArray("<si><t>") + text + "</t></si>";
+  const QByteArray book = buildZip(workbookParts(rows, shared, {}, QStringLiteral("Müşteriler")));
+
+  // The same rows as the whole read gives, in order, each handed over as it is read.
+  const XlsxWorkbook whole = readXlsx(book);
+  std::vector<std::pair<int, QString>> streamed;
+  readXlsxRows(book, QStringLiteral("Müşteriler"), [&](XlsxRow&& row) {
+    streamed.emplace_back(row.index, row.cell(0)->text + u'|' + row.cell(1)->text);
+  });
+  ASSERT_EQ(streamed.size(), whole.sheets.at(0).rows.size());
+  for (std::size_t i = 0; i < streamed.size(); ++i) {
+    const XlsxRow& row = whole.sheets[0].rows[i];
+    EXPECT_EQ(streamed[i], std::make_pair(row.index, row.cell(0)->text + u'|' + row.cell(1)->text));
+  }
+  EXPECT_EQ(streamed[2].second, "Ümit|3");
+
+  // Past the row limit the read fails at the first row too many, not after the sheet.
+  XlsxReadLimits fewRows;
+  fewRows.maxRows = 100;
+  int handed = 0;
+  EXPECT_THROW(readXlsxRows(book, QStringLiteral("Müşteriler"), [&](XlsxRow&&) { ++handed; }, fewRows), XlsxError);
+  EXPECT_EQ(handed, 100);
+
+  // The shared texts are bounded in count and in bytes; within both they read.
+  struct Case {
+    qint64 strings, bytes;
+    const char* error;  // empty: read
+  };
+  const Case cases[] = {
+      {4, 21, ""},  // "AliAyşeÇağrıÜmit" is 21 bytes of UTF-8
+      {3, 1000, "çok fazla metin var (en çok 3)"},
+      {1000, 20, "metinler izin verilenden çok büyük"},
+  };
+  for (const Case& c : cases) {
+    XlsxReadLimits limits;
+    limits.maxSharedStrings = c.strings;
+    limits.maxSharedStringBytes = c.bytes;
+    const QString error = readError(book, limits);
+    EXPECT_TRUE(QByteArray(c.error).isEmpty() ? error.isEmpty() : error.contains(QString::fromUtf8(c.error)))
+        << c.strings << " " << c.bytes << ": " << error.toStdString();
+  }
+}
+
 TEST(XlsxWriter, EmptyTextsAreEmptyTextCellsAndTextColumnsCarryTheirNote) {
   XlsxWriter w;
   w.addSheet(QStringLiteral("Müşteriler"));

@@ -80,38 +80,47 @@ const xlsx::XlsxSheet* importSheet(const xlsx::XlsxWorkbook& book, ImportKind ki
   return book.sheets.empty() ? nullptr : &book.sheets.front();
 }
 
+namespace {
+
+// One row of the sheet into `out`: row 1 is the header, a row without a name is skipped.
+void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
+  if (row.index == 0 || row.cells.empty()) return;
+  const QString name = importCellText(row.cell(0));
+  if (name.isEmpty()) return;
+  if (kind == ImportKind::customer) {
+    const ImportedCode phone = importPhone(row.cell(1));
+    out.customers.push_back({name, nonEmpty(phone.text), nonEmpty(importCellText(row.cell(2))),
+                             phone.unchecked && !phone.text.isEmpty()});
+  } else {
+    ProductImportRow p;
+    p.name = name;
+    p.price = importCellDouble(row.cell(1));
+    p.stock = importCellDouble(row.cell(2));
+    const QString unit = importCellText(row.cell(3));
+    if (!unit.isEmpty()) p.unit = unit;
+    p.category = nonEmpty(importCellText(row.cell(4)));
+    const ImportedCode barcode = importBarcode(row.cell(5));
+    p.barcode = nonEmpty(barcode.text);
+    p.barcodeUnchecked = barcode.unchecked && !barcode.text.isEmpty();
+    out.products.push_back(std::move(p));
+  }
+}
+
+}  // namespace
+
 ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kind) {
   ImportRows out;
-  const xlsx::XlsxSheet* sheet = importSheet(book, kind);
-  if (!sheet) return out;
-  for (const xlsx::XlsxRow& row : sheet->rows) {
-    if (row.index == 0 || row.cells.empty()) continue;
-    const QString name = importCellText(row.cell(0));
-    if (name.isEmpty()) continue;
-    if (kind == ImportKind::customer) {
-      const ImportedCode phone = importPhone(row.cell(1));
-      out.customers.push_back({name, nonEmpty(phone.text), nonEmpty(importCellText(row.cell(2))),
-                               phone.unchecked && !phone.text.isEmpty()});
-    } else {
-      ProductImportRow p;
-      p.name = name;
-      p.price = importCellDouble(row.cell(1));
-      p.stock = importCellDouble(row.cell(2));
-      const QString unit = importCellText(row.cell(3));
-      if (!unit.isEmpty()) p.unit = unit;
-      p.category = nonEmpty(importCellText(row.cell(4)));
-      const ImportedCode barcode = importBarcode(row.cell(5));
-      p.barcode = nonEmpty(barcode.text);
-      p.barcodeUnchecked = barcode.unchecked && !barcode.text.isEmpty();
-      out.products.push_back(std::move(p));
-    }
-  }
+  if (const xlsx::XlsxSheet* sheet = importSheet(book, kind))
+    for (const xlsx::XlsxRow& row : sheet->rows) addImportRow(out, row, kind);
   return out;
 }
 
 ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind) {
-  // Only the sheet the kind reads is inflated and parsed: another sheet's size is no concern.
-  return importRowsFromWorkbook(xlsx::readXlsx(bytes, {}, sheetName(kind)), kind);
+  // Only the sheet the kind reads is inflated and parsed, row by row: a row is kept only as
+  // the few values the import takes from it.
+  ImportRows out;
+  xlsx::readXlsxRows(bytes, sheetName(kind), [&](xlsx::XlsxRow&& row) { addImportRow(out, row, kind); });
+  return out;
 }
 
 }  // namespace zentrova

@@ -23,6 +23,7 @@
 #include "features/products/application/product_providers.h"
 #include "features/settings/data/backup_workbooks.h"
 #include "platform/docstore/user_text.h"
+#include "platform/memory/freed_memory.h"
 #include "platform/share/share_service.h"
 #include "platform/xlsx/xlsx_reader.h"
 
@@ -222,6 +223,9 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
 DataImportScreen::~DataImportScreen() {
   preview_->setModel(nullptr);
   delete model_;
+  // The rows were the last of the reading; what they and it took goes back to the system.
+  rows_.reset();
+  returnFreedMemory();
 }
 
 int DataImportScreen::rowCount() const {
@@ -243,8 +247,10 @@ void DataImportScreen::setKind(ImportKind kind) {
 
 void DataImportScreen::resetParsed() {
   fileName_.clear();
-  rows_.reset();
+  const bool held = static_cast<bool>(rows_);
   model_->set(nullptr, kind_);
+  rows_.reset();
+  if (held) returnFreedMemory();
 }
 
 void DataImportScreen::refresh() {
@@ -321,18 +327,24 @@ void DataImportScreen::parseFile(const QString& path) {
   QPointer<DataImportScreen> self(this);
   const MessengerKey messenger = services_.messenger;
   std::function<ParseResult()> work = [path, kind]() -> ParseResult {
-    try {
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly)) return {nullptr, QStringLiteral("dosya açılamadı")};
-      const qint64 limit = xlsx::XlsxReadLimits{}.maxFileBytes;
-      if (file.size() > limit) return {nullptr, QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limit / (1024 * 1024))};
-      const QByteArray bytes = file.read(limit + 1);
-      return {std::make_shared<const ImportRows>(parseImportWorkbook(bytes, kind)), {}};
-    } catch (const xlsx::XlsxError& e) {
-      return {nullptr, e.message()};
-    } catch (const std::exception& e) {
-      return {nullptr, docstore::userText(e)};
-    }
+    const auto read = [&]() -> ParseResult {
+      try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {nullptr, QStringLiteral("dosya açılamadı")};
+        const qint64 limit = xlsx::XlsxReadLimits{}.maxFileBytes;
+        if (file.size() > limit) return {nullptr, QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limit / (1024 * 1024))};
+        const QByteArray bytes = file.read(limit + 1);
+        return {std::make_shared<const ImportRows>(parseImportWorkbook(bytes, kind)), {}};
+      } catch (const xlsx::XlsxError& e) {
+        return {nullptr, e.message()};
+      } catch (const std::exception& e) {
+        return {nullptr, docstore::userText(e)};
+      }
+    };
+    ParseResult result = read();
+    // The file's bytes and the reading are gone; only the rows stay.
+    returnFreedMemory();
+    return result;
   };
   runOffGuiThread<ParseResult>(this, std::move(work), [self, name, kind, messenger](std::optional<ParseResult> r) {
     if (!self) return;
