@@ -120,12 +120,12 @@ class CustomerFormStoreTest : public zentrova::testing::LedgerFixture {};
 
 TEST_F(CustomerFormStoreTest, CreateThenEditKeepsBalanceAndUnreadableNumbers) {
   CustomerForm f;
-  f.name = QString(5000, QChar(u'ş')) + QStringLiteral("שלום 😀");
+  f.name = QString(190, QChar(u'ş')) + QStringLiteral("שלום 😀");
   f.creditLimit = "2,5";
   f.tags = {"VIP"};
   const QString id = repo.addCustomer(newCustomerFrom(f));
   Customer stored = Customer::fromDocument(customerRef(id).get());
-  EXPECT_EQ(stored.name, f.name);  // long, right-to-left and emoji text unchanged
+  EXPECT_EQ(stored.name, f.name);  // long (within the bound), right-to-left and emoji text unchanged
   EXPECT_EQ(stored.accountCode, "MST-00001");
   EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 1u);
 

@@ -104,7 +104,7 @@ TEST_F(ProductRepositoryTest, CodesCountOnAcrossGapsAndWideNumbers) {
   }
   // An add that fails after its code was taken leaves a gap: numbers are never reused.
   counters().set({{"productSeq", 0}});
-  EXPECT_THROW(products.addProduct({.name = QString(QChar(0xD800))}), DatabaseException);  // not valid text
+  EXPECT_THROW(products.addProduct({.name = QString(QChar(0xDC00))}), DatabaseException);  // not valid text
   EXPECT_EQ(counters().get().getInt("productSeq"), 1);
   EXPECT_EQ(read(products.addProduct({.name = "Z"})).productCode, "ÜRN-0002");
 
