@@ -340,8 +340,6 @@ TEST_F(RecordLimitsTest, ProductAndSaleTextsAreBoundedAndAProductHasAName) {
 
   putProduct("p", "Çay", 100);
   NewSale sale{.items = {line("p", 1, 10)}};
-  sale.cashierName = kMegabyte;
-  EXPECT_EQ(refusal([&] { sales.addSale(sale); }), limits::tooLongMessage("Kasiyer adı", limits::kMaxNameLength));
   sale.cashierName = "Kasa";
   sale.note = kMegabyte;
   EXPECT_EQ(refusal([&] { sales.addSale(sale); }), limits::tooLongMessage("Not", limits::kMaxNoteLength));
@@ -357,6 +355,11 @@ TEST_F(RecordLimitsTest, ProductAndSaleTextsAreBoundedAndAProductHasAName) {
   }
   EXPECT_EQ(count("sales"), 0u);
   EXPECT_EQ(stock("p"), 100);
+  // The signed-in member's name is not the seller's to type: a huge one is cut, not a refusal.
+  sale.items = {line("p", 1, 10)};
+  sale.cashierName = text(u"\u202E") + kMegabyte;
+  const QString id = sales.addSale(sale);
+  EXPECT_EQ(db->doc(business() + "/sales/" + id).get().getString("cashierName"), kMegabyte.left(limits::kMaxNameLength));
 }
 
 TEST_F(RecordLimitsTest, LedgerLinesWithoutAValidVatAndEntriesOfNothingAreRefused) {

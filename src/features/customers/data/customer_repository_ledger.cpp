@@ -11,6 +11,7 @@
 #include "core/data/record_limits.h"
 #include "core/notifications/notification_writer.h"
 #include "core/utils/formatters.h"
+#include "core/utils/plain_text.h"
 #include "features/customers/data/balance_rule.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/models/record_reads.h"
@@ -62,7 +63,9 @@ void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   requireBusinessForWrite(businessId_);
   const double amount = entryAmount(e.items, e.amount);
   const std::optional<QString> note = limits::requireNote(e.note);
-  const std::optional<QString> author = limits::requireLine(e.createdByName, QStringLiteral("Kaydeden"), limits::kMaxNameLength);
+  // The member's name, not typed here: plain and cut to a name's length rather than refused.
+  const std::optional<QString> author =
+      e.createdByName ? std::optional<QString>(plainSingleLine(*e.createdByName, limits::kMaxNameLength)) : std::nullopt;
   const DocumentReference customer = customerDoc(e.customerId);
   // The id is fixed before the transaction, so every attempt writes the same entry.
   const DocumentReference entry = customer.collection(kTransactions).doc();

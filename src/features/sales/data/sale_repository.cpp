@@ -8,6 +8,7 @@
 #include "core/data/state_error.h"
 #include "core/notifications/notification_writer.h"
 #include "core/utils/formatters.h"
+#include "core/utils/plain_text.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "features/products/data/product_stock.h"
 #include "platform/state/live_docstore.h"
@@ -86,7 +87,9 @@ QString SaleRepository::addSale(const NewSale& s) const {
   requireBusinessForWrite(businessId_);
   if (s.items.isEmpty()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kNoLinesMessage);
   requireValidLines(s.items);
-  const QString cashier = limits::requireLine(s.cashierName, QStringLiteral("Kasiyer adı"), limits::kMaxNameLength);
+  // The signed-in member's name, not typed here: kept plain and cut to a name's length rather
+  // than stopping a sale over it.
+  const QString cashier = plainSingleLine(s.cashierName, limits::kMaxNameLength);
   const std::optional<QString> note = limits::requireNote(s.note);
   const double amount = linesAmount(s.items);
   const DocumentReference sale = salesCollection().doc();
