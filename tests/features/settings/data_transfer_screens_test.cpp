@@ -140,6 +140,8 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   screen->setKind(ImportKind::product);
   screen->pickAndParse();
   ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 7 && !screen->isBusy(); }, 10000));
+  // The preview counts as valid only what the store will take (a known barcode is valid: skipped).
+  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 7 satır bulundu (3 geçerli)");
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
   EXPECT_EQ(screen->resultMessage(), "2 kayıt eklendi, 4 kayıt eklenemedi. 1 ürün zaten kayıtlı, atlandı.");

@@ -129,6 +129,15 @@ std::optional<Timestamp> trashPurgeLimit(const Clock& clock, int days) {
   return Timestamp{clock.nowMicros() - days * kMicrosPerDay};
 }
 
+std::optional<QString> customerRefusal(const NewCustomer& customer, const QDateTime& now) {
+  try {
+    checkedCustomer(customer, now);
+  } catch (const DatabaseException& e) {
+    return e.message();
+  }
+  return std::nullopt;
+}
+
 QString formatAccountCode(std::int64_t number) {
   return QStringLiteral("MST-") + QString::number(number).rightJustified(5, u'0');
 }

@@ -171,6 +171,9 @@ class CustomerRepository {
 // nothing may be purged (a retention below one day).
 std::optional<docstore::Timestamp> trashPurgeLimit(const Clock& clock, int days);
 
+// Why a customer would be refused when written at `now` (the same checks as every write), or none.
+std::optional<QString> customerRefusal(const NewCustomer& customer, const QDateTime& now);
+
 // "MST-" and the number padded to five digits: 1 → MST-00001, 123456 → MST-123456.
 QString formatAccountCode(std::int64_t number);
 

@@ -78,6 +78,15 @@ BusinessNotification newProductNotification(const QString& name, const QString& 
 
 }  // namespace
 
+std::optional<QString> productRefusal(const NewProduct& product) {
+  try {
+    checkedProduct(product);
+  } catch (const DatabaseException& e) {
+    return e.message();
+  }
+  return std::nullopt;
+}
+
 ProductRepository::ProductRepository(Database& db, const std::optional<QString>& businessId)
     : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}
 

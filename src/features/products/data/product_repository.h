@@ -50,6 +50,9 @@ struct ProductUpdate {
 // The products of a business: businesses/{businessId}/products. A value object: the database
 // handle and the business id. Ids that reach a path go through the store's path check; failures
 // of the store reach the caller unchanged.
+// Why a product would be refused when written (the same checks as every write), or none.
+std::optional<QString> productRefusal(const NewProduct& product);
+
 class ProductRepository {
  public:
   // No business id yet (or an empty one): the repository works for "anonymous".

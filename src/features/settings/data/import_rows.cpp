@@ -54,6 +54,33 @@ int ImportRows::uncheckedBarcodes() const {
   return static_cast<int>(std::count_if(products.begin(), products.end(), [](const auto& r) { return r.barcodeUnchecked; }));
 }
 
+int ImportRows::writable(ImportKind kind, const QDateTime& now) const {
+  if (kind == ImportKind::customer)
+    return static_cast<int>(std::count_if(customers.begin(), customers.end(),
+                                          [&](const auto& r) { return !customerRefusal(newCustomerFrom(r), now); }));
+  return static_cast<int>(
+      std::count_if(products.begin(), products.end(), [](const auto& r) { return !productRefusal(newProductFrom(r)); }));
+}
+
+NewCustomer newCustomerFrom(const CustomerImportRow& r) {
+  NewCustomer c;
+  c.name = r.name;
+  c.phone = r.phone;
+  c.note = r.note;
+  return c;
+}
+
+NewProduct newProductFrom(const ProductImportRow& r) {
+  NewProduct p;
+  p.name = r.name;
+  p.price = r.price;
+  p.stock = r.stock;
+  p.unit = r.unit;
+  p.category = r.category;
+  p.barcode = r.barcode;
+  return p;
+}
+
 ImportedCode importPhone(const XlsxCell* cell) {
   if (!isNumberCell(cell)) return {importCellText(cell), false};
   if (const std::optional<QString> digits = wholeNumberDigits(cell)) {

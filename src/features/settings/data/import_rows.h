@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "features/customers/data/customer_repository.h"
+#include "features/products/data/product_repository.h"
 #include "platform/xlsx/xlsx_reader.h"
 
 namespace zentrova {
@@ -37,7 +39,13 @@ struct ImportRows {
 
   int uncheckedPhones() const;
   int uncheckedBarcodes() const;
+  // The rows the store would take, by the same checks as every write (at `now`).
+  int writable(ImportKind kind, const QDateTime& now) const;
 };
+
+// What a row is written as.
+NewCustomer newCustomerFrom(const CustomerImportRow& row);
+NewProduct newProductFrom(const ProductImportRow& row);
 
 // A digit string (phone, barcode) as the import takes it. A spreadsheet turns such a string typed
 // into a "General" cell into a number and drops its leading zeros; the form it was typed in is

@@ -68,6 +68,7 @@ QString uncheckedText(const ImportRows& rows, ImportKind kind) {
 struct ParseResult {
   std::shared_ptr<const ImportRows> rows;
   QString error;
+  int writable = 0;  // rows within the store's limits
 };
 
 // Writes the rows in batches of kBulkAddBatchSize, one per event-loop turn, so the window
@@ -271,7 +272,7 @@ void DataImportScreen::refresh() {
   import_->setVisible(parsed);
   if (parsed) {
     fileLine_->setText(fileName_ + QStringLiteral(" — ") + Formatters::count(n) + QStringLiteral(" satır bulundu (") +
-                       Formatters::count(n) + QStringLiteral(" geçerli)"));
+                       Formatters::count(writable_) + QStringLiteral(" geçerli)"));
     import_->setText(Formatters::count(n) + QStringLiteral(" Kaydı İçe Aktar"));
   }
   import_->setEnabled(parsed && n > 0 && !isBusy());
@@ -326,7 +327,8 @@ void DataImportScreen::parseFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   QPointer<DataImportScreen> self(this);
   const MessengerKey messenger = services_.messenger;
-  std::function<ParseResult()> work = [path, kind]() -> ParseResult {
+  const QDateTime now = services_.app.clock().now();
+  std::function<ParseResult()> work = [path, kind, now]() -> ParseResult {
     const auto read = [&]() -> ParseResult {
       try {
         QFile file(path);
@@ -334,7 +336,8 @@ void DataImportScreen::parseFile(const QString& path) {
         const qint64 limit = xlsx::XlsxReadLimits{}.maxFileBytes;
         if (file.size() > limit) return {nullptr, QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limit / (1024 * 1024))};
         const QByteArray bytes = file.read(limit + 1);
-        return {std::make_shared<const ImportRows>(parseImportWorkbook(bytes, kind)), {}};
+        auto rows = std::make_shared<const ImportRows>(parseImportWorkbook(bytes, kind));
+        return {rows, {}, rows->writable(kind, now)};
       } catch (const xlsx::XlsxError& e) {
         return {nullptr, e.message()};
       } catch (const std::exception& e) {
@@ -357,6 +360,7 @@ void DataImportScreen::parseFile(const QString& path) {
       return;
     }
     self->fileName_ = name;
+    self->writable_ = r->writable;
     self->rows_ = r->rows;
     self->model_->set(r->rows, kind);
     self->refresh();
@@ -390,14 +394,7 @@ void DataImportScreen::startImport() {
     notify = [repo](int added) { repo.notifyImported(added); };
     write = [repo, rows](qsizetype from, qsizetype count) {
       QList<NewCustomer> batch;
-      for (qsizetype i = from; i < from + count; ++i) {
-        const CustomerImportRow& r = rows->customers[static_cast<size_t>(i)];
-        NewCustomer c;
-        c.name = r.name;
-        c.phone = r.phone;
-        c.note = r.note;
-        batch << c;
-      }
+      for (qsizetype i = from; i < from + count; ++i) batch << newCustomerFrom(rows->customers[static_cast<size_t>(i)]);
       return repo.addCustomers(batch);
     };
   } else {
@@ -405,17 +402,7 @@ void DataImportScreen::startImport() {
     notify = [repo](int added) { repo.notifyImported(added); };
     write = [repo, rows](qsizetype from, qsizetype count) {
       QList<NewProduct> batch;
-      for (qsizetype i = from; i < from + count; ++i) {
-        const ProductImportRow& r = rows->products[static_cast<size_t>(i)];
-        NewProduct p;
-        p.name = r.name;
-        p.price = r.price;
-        p.stock = r.stock;
-        p.unit = r.unit;
-        p.category = r.category;
-        p.barcode = r.barcode;
-        batch << p;
-      }
+      for (qsizetype i = from; i < from + count; ++i) batch << newProductFrom(rows->products[static_cast<size_t>(i)]);
       return repo.addProducts(batch);
     };
   }

@@ -46,6 +46,7 @@ class DataImportScreen : public TransferPage {
   ImportKind kind_ = ImportKind::customer;
   QString fileName_;
   std::shared_ptr<const ImportRows> rows_;
+  int writable_ = 0;  // of rows_, those within the store's limits
   QString result_;
 
   QPushButton* customerTab_;
