@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/utils/formatters.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova::limits {
@@ -24,5 +25,15 @@ void requireEnteredStock(double v) { require(isEnteredStock(v), kInvalidStockMes
 void requireStock(double v) { require(isStock(v), kInvalidStockMessage); }
 void requireQuantity(double v) { require(isQuantity(v), kInvalidQuantityMessage); }
 void requireAmount(double v) { require(isPrice(v), kInvalidAmountMessage); }
+
+double roundToKurus(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15) return v;
+  // Most amounts already lie on a kuruş: k / 100 is then the very double they are, and
+  // the decimal rounding below (which costs a text conversion) is needed only for the rest.
+  const double cents = v * 100.0;
+  const double whole = std::round(cents);
+  if (std::fabs(cents - whole) < 1e-6) return whole / 100.0;
+  return Formatters::roundedToKurus(v);
+}
 
 }  // namespace zentrova::limits

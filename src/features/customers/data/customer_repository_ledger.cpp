@@ -38,6 +38,7 @@ double entryAmount(const QList<TransactionItem>& items, const std::optional<doub
     if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
     result = *amount;
   }
+  result = limits::roundToKurus(result);
   limits::requireAmount(result);
   return result;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/data/business_scope.h"
+#include "core/data/record_limits.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/state/live_docstore.h"
 
@@ -18,7 +19,7 @@ MapValue expenseFields(const ExpenseInput& e) {
   // meaningless time (and an expense the dated list cannot place).
   if (!std::isfinite(e.amount)) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar geçersiz"));
   if (!e.date.isValid()) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tarih belirtilmedi"));
-  return MapValue{{"amount", e.amount},
+  return MapValue{{"amount", limits::roundToKurus(e.amount)},
                   {"category", storageName(e.category)},
                   {"date", Timestamp::fromDateTime(e.date)},
                   {"payee", e.payee ? Value(*e.payee) : Value()},
