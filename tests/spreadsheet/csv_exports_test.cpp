@@ -1,13 +1,15 @@
 // The CSV exports opened the way a Turkish spreadsheet opens them: LibreOffice Calc, headless, in
-// tr-TR with ";" between fields and UTF-8, converting each file to a workbook that is then read
-// back. Amounts arrive as numbers equal to ours, dates as dates, phones and codes as text with
-// every digit, and formula-like names as text.
+// tr-TR and UTF-8, with two sets of import options: ";" alone with Calc's own detection (dates,
+// numbers, formulas), and the import dialog's defaults (split at "," ";" and tab, no formulas,
+// no date detection). Each file becomes a workbook that is read back: amounts arrive as numbers
+// equal to ours, dates as dates where they are detected, and every text as its text, however
+// much it looks like a number, a date or a formula.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 
+#include "core/utils/csv_writer.h"
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/sales/application/sales_list_logic.h"
@@ -18,35 +20,42 @@
 using namespace zentrova;
 using zentrova::testing::Office;
 using zentrova::testing::office;
-using zentrova::testing::run;
 using xlsx::XlsxCell;
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 11), QTime(15, 0));
 
+// What people type into names, codes and notes that a spreadsheet would like to read otherwise.
+const QStringList kLookalikes{"1.250", "12-03", "1E5", "15.03", "3/4", "Mart 2026", "0012", "=1+1",
+                              "-5 TL indirim yapıldı", "+905551112233", "05321234567", "DOĞRU", "@SUM(A1)"};
+
 Customer customer(const QString& id, const QString& name, double balance, std::optional<QString> phone,
-                  std::optional<QString> code = std::nullopt) {
+                  std::optional<QString> code = std::nullopt, std::optional<QString> note = std::nullopt) {
   Customer c;
   c.id = id;
   c.name = name;
   c.balance = balance;
   c.phone = std::move(phone);
   c.accountCode = std::move(code);
+  c.note = std::move(note);
   return c;
 }
 
-Sale sale(const QString& number, const QDateTime& date, double amount, double returned) {
+Sale sale(const QString& number, const QDateTime& date, double amount, double returned,
+          std::optional<QString> note = std::nullopt) {
   Sale s;
   s.id = number;
   s.saleNumber = number;
   s.date = date;
   s.amount = amount;
+  s.note = std::move(note);
   if (returned > 0) s.returns.append(SaleReturn{{}, returned, date, std::nullopt});
   return s;
 }
 
-LedgerTransaction collection(const QString& id, const QDateTime& date, double amount, const QString& name) {
+LedgerTransaction collection(const QString& id, const QDateTime& date, double amount, const QString& name,
+                             std::optional<QString> note = std::nullopt) {
   LedgerTransaction e;
   e.id = id;
   e.type = TransactionType::payment;
@@ -55,6 +64,7 @@ LedgerTransaction collection(const QString& id, const QDateTime& date, double am
   e.paymentMethod = PaymentMethod::cash;
   e.customerId = id;
   e.customerName = name;
+  e.note = std::move(note);
   return e;
 }
 
@@ -75,7 +85,9 @@ const XlsxCell* cellAt(const xlsx::XlsxSheet& sheet, int row, int column) {
 ::testing::AssertionResult isText(const xlsx::XlsxSheet& sheet, int row, int column, const QString& text) {
   const XlsxCell* c = cellAt(sheet, row, column);
   if (!c) return ::testing::AssertionFailure() << "no cell at " << row << "," << column;
-  if (c->type != XlsxCell::Type::text || c->text != text)
+  // The word joiner some texts start with is invisible: the cell shows the text itself.
+  const bool same = c->text == text || c->text == QChar(CsvWriter::kTextMark) + text;
+  if (c->type != XlsxCell::Type::text || !same)
     return ::testing::AssertionFailure() << "cell " << row << "," << column << " is '" << c->text.toStdString()
                                          << "' of type " << int(c->type) << ", not the text '" << text.toStdString()
                                          << "'";
@@ -106,71 +118,133 @@ const XlsxCell* cellAt(const xlsx::XlsxSheet& sheet, int row, int column) {
 
 }  // namespace
 
-TEST(SpreadsheetCsv, ExportsOpenInATurkishSpreadsheetWithNumbersDatesAndTextKept) {
+struct ImportOptions {
+  const char* name;
+  QString filter;
+  bool detectsDates;
+};
+
+TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaults) {
   QString why;
   const std::optional<Office> calc = office(&why);
   if (!calc) GTEST_SKIP() << "LibreOffice Calc is needed: " << why.toStdString();
 
   const zentrova::testing::TempDir dir;
-  const CustomerList customers{
+  QList<Customer> customerList{
       customer("c1", "Şükrü Öztürk", 3973.77, "05321234567", "00123"),
       customer("c2", "=1+1", -1250.5, "+905551112233"),
       customer("c3", "Ayşe Çelik", 0.1, "0212 123 45 67", "MST-00007"),
   };
-  const QByteArray customersBytes = customersCsv(selectedCustomers(customers, {"c1", "c2", "c3"}));
+  for (qsizetype i = 0; i < kLookalikes.size(); ++i)
+    customerList.append(customer(QStringLiteral("l%1").arg(i), kLookalikes[i], 0.01 * double(i + 1), kLookalikes[i],
+                              kLookalikes[i], kLookalikes[i]));
+  QSet<QString> ids;
+  for (const Customer& c : customerList) ids.insert(c.id);
+  const CustomerList customers{customerList};
+  const QByteArray customersBytes = customersCsv(selectedCustomers(customers, ids));
 
   const QDateTime saleAt(QDate(2026, 3, 5), QTime(14, 7));
-  const SaleList sales{QList<Sale>{sale("SAT-0012", saleAt, 2133.55, 909.49)}};
-  const QByteArray salesBytes = salesCsv(filterSales(sales, {}, {}, {}, kNow));
+  QList<Sale> saleList{sale("SAT-0012", saleAt, 2133.55, 909.49)};
+  for (qsizetype i = 0; i < kLookalikes.size(); ++i)
+    saleList.append(sale(kLookalikes[i], saleAt.addSecs(-60 * (i + 1)), 100, 0, kLookalikes[i]));
+  const QByteArray salesBytes = salesCsv(filterSales(SaleList{saleList}, {}, {}, {}, kNow));
 
   const QDateTime paidAt(QDate(2026, 3, 10), QTime(9, 5));
-  const LedgerTransactionList paid{collection("p1", paidAt, 1250.5, "@SUM(A1)")};
+  QList<LedgerTransaction> paidList{collection("p1", paidAt, 1250.5, "@SUM(A1)")};
+  for (qsizetype i = 0; i < kLookalikes.size(); ++i)
+    paidList.append(collection(QStringLiteral("q%1").arg(i), paidAt.addSecs(-60 * (i + 1)), 3, kLookalikes[i],
+                           kLookalikes[i]));
+  const LedgerTransactionList paid{paidList};
   const QByteArray collectionsBytes = collectionsCsv(filterCollections(paid, {}, {}, {}, kNow));
 
   QStringList files;
-  for (const auto& [name, bytes] : {std::pair{QStringLiteral("musteriler.csv"), customersBytes},
-                                    std::pair{QStringLiteral("satislar.csv"), salesBytes},
-                                    std::pair{QStringLiteral("tahsilatlar.csv"), collectionsBytes}}) {
-    QFile f(dir.file(name));
+  for (const auto& [name, bytes] : {std::pair{QStringLiteral("musteriler"), customersBytes},
+                                    std::pair{QStringLiteral("satislar"), salesBytes},
+                                    std::pair{QStringLiteral("tahsilatlar"), collectionsBytes}}) {
+    QFile f(dir.file(name + ".csv"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-    files << f.fileName();
+    files << name;
   }
-  // tr-TR (language 1055), ";" (59), '"' (34), UTF-8 (76), from the first line: what the
-  // import dialog of a Turkish Calc offers for these files.
+  // tr-TR (language 1055), '"' (34), UTF-8 (76), from the first line. Ours: ";" (59) alone,
+  // Calc detecting dates and evaluating formulas. The dialog's defaults: "," ";" and tab
+  // (44/59/9), quoted fields not forced to text, no special numbers, no formulas.
+  const std::vector<ImportOptions> optionSets{
+      {"our options", QStringLiteral("59,34,76,1,,1055"), true},
+      {"the import dialog's defaults", QStringLiteral("44/59/9,34,76,1,,1055,false,false,false,false,false,-1,false"),
+       false},
+  };
+  QStringList jobs, outputs;
+  for (std::size_t o = 0; o < optionSets.size(); ++o)
+    for (const QString& name : files) {
+      const QString out = dir.file(QStringLiteral("%1-%2.xlsx").arg(name).arg(o));
+      QFile job(dir.file(QStringLiteral("%1-%2.job").arg(name).arg(o)));
+      ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+      job.write((QStringLiteral("CSV:") + optionSets[o].filter + u'\t' + dir.file(name + ".csv") + u'\n' + out + u'\n')
+                    .toUtf8());
+      jobs << job.fileName();
+      outputs << out;
+    }
   QString log;
-  const QStringList args = QStringList{"--headless", "--norestore", "--nolockcheck",
-                                       "-env:UserInstallation=" + QUrl::fromLocalFile(dir.file("profile")).toString(),
-                                       "--convert-to", "xlsx", "--infilter=CSV:59,34,76,1,,1055", "--outdir",
-                                       dir.file("out")} +
-                           files;
-  ASSERT_TRUE(run(calc->soffice, args, 600'000, &log)) << log.toStdString();
+  ASSERT_TRUE(zentrova::testing::runOfficeJobs(*calc, ZENTROVA_FILL_SCRIPT, dir.path(), jobs, outputs, &log))
+      << log.toStdString();
 
-  const xlsx::XlsxSheet c = sheetOf(dir.file("out/musteriler.xlsx"));
-  ASSERT_FALSE(c.rows.empty()) << log.toStdString();
-  // Ad;Cari Kod;Telefon;Grup;Tür;Bakiye;…
-  EXPECT_TRUE(isText(c, 1, 0, "Şükrü Öztürk"));
-  EXPECT_TRUE(isText(c, 1, 1, "00123"));
-  EXPECT_TRUE(isText(c, 1, 2, "05321234567"));
-  EXPECT_TRUE(isNumber(c, 1, 5, 3973.77));
-  EXPECT_TRUE(isText(c, 2, 0, "'=1+1")) << "a formula-like name stays text";
-  EXPECT_TRUE(isText(c, 2, 2, "+905551112233"));
-  EXPECT_TRUE(isNumber(c, 2, 5, -1250.5));
-  EXPECT_TRUE(isText(c, 3, 1, "MST-00007"));
-  EXPECT_TRUE(isText(c, 3, 2, "0212 123 45 67"));
-  EXPECT_TRUE(isNumber(c, 3, 5, 0.1));
+  for (std::size_t o = 0; o < optionSets.size(); ++o) {
+    const ImportOptions& options = optionSets[o];
+    SCOPED_TRACE(options.name);
+    const auto opened = [&](const QString& name) { return sheetOf(dir.file(QStringLiteral("%1-%2.xlsx").arg(name).arg(o))); };
+    const auto dated = [&](const xlsx::XlsxSheet& sheet, int row, int column, const QDateTime& when) {
+      return options.detectsDates ? isDate(sheet, row, column, when)
+                                  : isText(sheet, row, column, when.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    };
 
-  const xlsx::XlsxSheet s = sheetOf(dir.file("out/satislar.xlsx"));
-  // Satış No;Tarih;Kasiyer;Ürün Sayısı;Tutar;İade Tutarı;Net Tutar;…
-  EXPECT_TRUE(isText(s, 1, 0, "SAT-0012"));
-  EXPECT_TRUE(isDate(s, 1, 1, saleAt));
-  EXPECT_TRUE(isNumber(s, 1, 4, 2133.55));
-  EXPECT_TRUE(isNumber(s, 1, 5, 909.49));
-  EXPECT_TRUE(isNumber(s, 1, 6, 1224.06));
+    const xlsx::XlsxSheet c = opened("musteriler");
+    ASSERT_FALSE(c.rows.empty()) << log.toStdString();
+    // Ad;Cari Kod;Telefon;Grup;Tür;Bakiye;Risk Durumu;Not
+    EXPECT_TRUE(isText(c, 0, 5, "Bakiye"));
+    EXPECT_TRUE(isText(c, 1, 0, "Şükrü Öztürk"));
+    EXPECT_TRUE(isText(c, 1, 1, "00123"));
+    EXPECT_TRUE(isText(c, 1, 2, "05321234567"));
+    EXPECT_TRUE(isNumber(c, 1, 5, 3973.77));
+    EXPECT_TRUE(isText(c, 2, 0, "=1+1")) << "a formula-like name stays text and runs nothing";
+    EXPECT_TRUE(isText(c, 2, 2, "+905551112233"));
+    EXPECT_TRUE(isNumber(c, 2, 5, -1250.5));
+    EXPECT_TRUE(isText(c, 3, 1, "MST-00007"));
+    EXPECT_TRUE(isText(c, 3, 2, "0212 123 45 67"));
+    EXPECT_TRUE(isNumber(c, 3, 5, 0.1));
+    for (int i = 0; i < kLookalikes.size(); ++i) {
+      SCOPED_TRACE(kLookalikes[i].toStdString());
+      const int row = 4 + i;
+      for (const int column : {0, 1, 2, 7}) EXPECT_TRUE(isText(c, row, column, kLookalikes[i])) << "column " << column;
+      EXPECT_TRUE(isNumber(c, row, 5, 0.01 * double(i + 1)));
+    }
 
-  const xlsx::XlsxSheet p = sheetOf(dir.file("out/tahsilatlar.xlsx"));
-  // Tarih;Müşteri;Ödeme Tipi;Açıklama;Tutar
-  EXPECT_TRUE(isDate(p, 1, 0, paidAt));
-  EXPECT_TRUE(isText(p, 1, 1, "'@SUM(A1)"));
-  EXPECT_TRUE(isNumber(p, 1, 4, 1250.5));
+    const xlsx::XlsxSheet s = opened("satislar");
+    // Satış No;Tarih;Kasiyer;Ürün Sayısı;Tutar;İade Tutarı;Net Tutar;Ödeme Tipi;Durum;Not
+    EXPECT_TRUE(isText(s, 1, 0, "SAT-0012"));
+    EXPECT_TRUE(dated(s, 1, 1, saleAt));
+    EXPECT_TRUE(isNumber(s, 1, 3, 0));
+    EXPECT_TRUE(isNumber(s, 1, 4, 2133.55));
+    EXPECT_TRUE(isNumber(s, 1, 5, 909.49));
+    EXPECT_TRUE(isNumber(s, 1, 6, 1224.06));
+    EXPECT_TRUE(isText(s, 1, 8, "Kısmi İade"));
+    for (int i = 0; i < kLookalikes.size(); ++i) {
+      SCOPED_TRACE(kLookalikes[i].toStdString());
+      EXPECT_TRUE(isText(s, 2 + i, 0, kLookalikes[i]));
+      EXPECT_TRUE(isNumber(s, 2 + i, 4, 100));
+      EXPECT_TRUE(isText(s, 2 + i, 9, kLookalikes[i]));
+    }
+
+    const xlsx::XlsxSheet p = opened("tahsilatlar");
+    // Tarih;Müşteri;Ödeme Tipi;Açıklama;Tutar
+    EXPECT_TRUE(dated(p, 1, 0, paidAt));
+    EXPECT_TRUE(isText(p, 1, 1, "@SUM(A1)"));
+    EXPECT_TRUE(isNumber(p, 1, 4, 1250.5));
+    for (int i = 0; i < kLookalikes.size(); ++i) {
+      SCOPED_TRACE(kLookalikes[i].toStdString());
+      EXPECT_TRUE(isText(p, 2 + i, 1, kLookalikes[i]));
+      EXPECT_TRUE(isText(p, 2 + i, 3, kLookalikes[i]));
+      EXPECT_TRUE(isNumber(p, 2 + i, 4, 3));
+    }
+  }
 }

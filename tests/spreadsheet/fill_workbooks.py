@@ -4,7 +4,9 @@
 # the number 5321234567). Entering through the view's dispatcher would be closer still, but the
 # headless office aborts in its timers after it too often to be a test.
 # usage: fill.py soffice profile-dir pipe-name job-file...; a job file holds the source workbook
-# (or an empty line for a new one), the output path, then "A2<TAB>text" lines.
+# (or an empty line for a new one), the output path, then "A2<TAB>text" lines. A source line
+# "CSV:<filter options><TAB><path>" opens a CSV file with those import options, as the import
+# dialog would, and saves it as it was read.
 import os, signal, subprocess, sys, time
 import uno
 from com.sun.star.beans import PropertyValue
@@ -49,10 +51,17 @@ try:
         with open(job, encoding="utf-8") as f:
             lines = f.read().split("\n")
         source, target, cells = lines[0], lines[1], [l for l in lines[2:] if l]
-        url = uno.systemPathToFileUrl(source) if source else "private:factory/scalc"
-        # A workbook is opened as a template: a new document from it, which leaves no lock on
-        # the file behind whatever becomes of the office.
-        doc = desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True), prop("AsTemplate", True)))
+        if source.startswith("CSV:"):
+            options, path = source[4:].split("\t", 1)
+            doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0,
+                                               (prop("Hidden", True), prop("ReadOnly", True),
+                                                prop("FilterName", "Text - txt - csv (StarCalc)"),
+                                                prop("FilterOptions", options)))
+        else:
+            url = uno.systemPathToFileUrl(source) if source else "private:factory/scalc"
+            # A workbook is opened as a template: a new document from it, which leaves no lock
+            # on the file behind whatever becomes of the office.
+            doc = desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True), prop("AsTemplate", True)))
         if doc is None:
             sys.exit("LibreOffice did not open " + (source or "a new workbook"))
         sheet = doc.Sheets.getByIndex(0)

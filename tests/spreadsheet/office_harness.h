@@ -1,6 +1,6 @@
 #pragma once
-// LibreOffice Calc, headless, for the tests that check our files in a real spreadsheet: found,
-// or installed when it is missing and this machine lets us (root with apt-get).
+// LibreOffice Calc, headless, for the tests that check our files in a real spreadsheet. Installing
+// it is set-up (scripts/install-deps); a test only looks for it and skips, saying so, without it.
 #include <unistd.h>
 
 #include <QFile>
@@ -39,27 +39,33 @@ inline std::optional<Office> findOffice() {
   return std::nullopt;
 }
 
-// The office, installed first when it is missing and this machine lets us (root with apt-get).
+// The office, when this machine has it (scripts/install-deps installs it with the rest).
 inline std::optional<Office> office(QString* why) {
   if (auto o = findOffice()) return o;
-  const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
-  if (geteuid() != 0 || aptGet.isEmpty()) {
-    *why = QStringLiteral("it is not installed and cannot be installed here (needs root and apt-get)");
-    return std::nullopt;
-  }
-  qputenv("DEBIAN_FRONTEND", "noninteractive");
-  const QStringList install{"install", "-y", "-qq", "--no-install-recommends", "libreoffice-calc-nogui", "python3-uno"};
-  QString log;
-  if (!run(aptGet, install, 600'000, &log)) {
-    run(aptGet, {"update", "-qq"}, 300'000);
-    if (!run(aptGet, install, 600'000, &log)) {
-      *why = QStringLiteral("apt-get could not install it: ") + log.right(400);
-      return std::nullopt;
-    }
-  }
-  if (auto o = findOffice()) return o;
-  *why = QStringLiteral("it was installed but soffice or its Python bindings are still missing");
+  *why = QStringLiteral("soffice or its Python bindings are missing: scripts/install-deps installs them "
+                        "(libreoffice-calc-nogui, python3-uno)");
   return std::nullopt;
+}
+
+// Runs the fill script over `jobs` in one office; should the headless office abort in one of
+// its own timers (its crash report names no code of ours), the jobs whose workbook is still
+// missing run again in a new office, up to three offices in all.
+inline bool runOfficeJobs(const Office& office, const QString& script, const QString& workDir,
+                          const QStringList& jobs, const QStringList& outputs, QString* log) {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    QStringList left;
+    for (qsizetype i = 0; i < jobs.size(); ++i)
+      if (!QFile::exists(outputs[i])) left << jobs[i];
+    if (left.isEmpty()) return true;
+    const QString tag = QStringLiteral("%1-%2").arg(::getpid()).arg(attempt);
+    run(office.python,
+        QStringList{script, office.soffice, workDir + QStringLiteral("/profile-") + tag, QStringLiteral("zentrova-") + tag} +
+            left,
+        600'000, log);
+  }
+  for (const QString& out : outputs)
+    if (!QFile::exists(out)) return false;
+  return true;
 }
 
 }  // namespace zentrova::testing

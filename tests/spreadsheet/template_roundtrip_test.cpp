@@ -1,12 +1,8 @@
 // The import templates filled in by LibreOffice Calc as a user types, saved as .xlsx and read by
 // the import: every digit of every phone and barcode arrives.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "features/settings/data/backup_workbooks.h"
 #include "features/settings/data/import_rows.h"
@@ -16,7 +12,6 @@
 using namespace zentrova;
 using zentrova::testing::Office;
 using zentrova::testing::office;
-using zentrova::testing::run;
 
 namespace {
 
@@ -99,20 +94,12 @@ TEST(SpreadsheetRoundTrip, TemplatesFilledInLibreOfficeKeepEveryDigitOfPhonesAnd
   const QStringList jobs{job(dir, "musteriler", customerTemplate, typedCustomers),
                          job(dir, "urunler", productTemplate, typedProducts),
                          job(dir, "baska", QString(), typedElsewhere)};
-  // One office per workbook; should the headless office abort in one of its own timers (its
-  // crash report names no code of ours), that workbook is filled again by a new office.
-  for (const QString& job : jobs) {
-    QString log;
-    bool filled = false;
-    for (int attempt = 1; attempt <= 3 && !filled; ++attempt) {
-      const QString tag = QStringLiteral("%1-%2-%3").arg(QCoreApplication::applicationPid()).arg(jobs.indexOf(job)).arg(attempt);
-      filled = run(calc->python,
-                   {ZENTROVA_FILL_SCRIPT, calc->soffice, dir.file(QStringLiteral("profile-") + tag),
-                    QStringLiteral("zentrova-") + tag, job},
-                   600'000, &log);
-    }
-    ASSERT_TRUE(filled) << job.toStdString() << "\n" << log.toStdString();
-  }
+  // One office for every workbook.
+  QString log;
+  ASSERT_TRUE(zentrova::testing::runOfficeJobs(
+      *calc, ZENTROVA_FILL_SCRIPT, dir.path(), jobs,
+      {dir.file("musteriler.xlsx"), dir.file("urunler.xlsx"), dir.file("baska.xlsx")}, &log))
+      << log.toStdString();
 
   const ImportRows readCustomers = parseImportWorkbook(readFile(dir.file("musteriler.xlsx")), ImportKind::customer);
   ASSERT_EQ(readCustomers.customers.size(), static_cast<size_t>(customers.size()));

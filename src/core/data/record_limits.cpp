@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/utils/plain_text.h"
+#include "core/utils/formatters.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova::limits {
@@ -98,6 +99,16 @@ std::optional<QString> requireNote(const std::optional<QString>& text, const QSt
   const std::optional<QString> plain = plainNote(*text);
   require(plain.has_value(), tooLongMessage(what, kMaxNoteLength));
   return plain;
+}
+
+double roundToKurus(double v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 1e15) return v;
+  // Most amounts already lie on a kuruş: k / 100 is then the very double they are, and
+  // the decimal rounding below (which costs a text conversion) is needed only for the rest.
+  const double cents = v * 100.0;
+  const double whole = std::round(cents);
+  if (std::fabs(cents - whole) < 1e-6) return whole / 100.0;
+  return Formatters::roundedToKurus(v);
 }
 
 }  // namespace zentrova::limits

@@ -96,4 +96,11 @@ void requireLineText(const QString& text, const QString& what, qsizetype maxLeng
 // A note or an address as stored; fails with tooLongMessage(`what`, kMaxNoteLength).
 std::optional<QString> requireNote(const std::optional<QString>& text, const QString& what = QStringLiteral("Not"));
 
+// An amount of money as it is stored, summed and shown: rounded half away from zero to the
+// kuruş on its decimal form, as Formatters::currency shows it (0.005 → 0.01, 1.005 → 1.01,
+// 36.26000000000022 → 36.26). Every amount a repository writes and every line total goes
+// through it, so a sum of stored amounts is the sum of what is shown. Values that are not
+// finite are returned as they are, for the checks above to refuse.
+double roundToKurus(double v);
+
 }  // namespace zentrova::limits

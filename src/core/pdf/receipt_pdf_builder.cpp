@@ -13,6 +13,12 @@ QString receiptQuantityText(double quantity) { return Formatters::quantity(quant
 Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& profile, const QImage& logo,
                               const ReceiptOptions& options) {
   const auto amountText = options.formatAmount ? options.formatAmount : [](double v) { return Formatters::currency(v); };
+  // A converted quotation's unit price is its charge ÷ quantity: printed with the decimals the
+  // row needs, so quantity × unit price is the line's amount.
+  const auto unitPriceText = [&](const ReceiptLine& line) {
+    return options.formatAmount ? options.formatAmount(line.unitPrice)
+                                : Formatters::unitPrice(line.unitPrice, line.quantity);
+  };
   const TextStyle base;
   const QColor grey(0x75, 0x75, 0x75);
 
@@ -46,8 +52,8 @@ Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& pr
     std::vector<std::vector<QString>> rows;
     rows.reserve(data.items.size());
     for (const ReceiptLine& line : data.items)
-      rows.push_back({line.productName, receiptQuantityText(line.quantity), line.unit, amountText(line.unitPrice),
-                      amountText(line.quantity * line.unitPrice)});
+      rows.push_back({line.productName, receiptQuantityText(line.quantity), line.unit, unitPriceText(line),
+                      amountText(static_cast<double>(Formatters::lineKurus(line.unitPrice, line.quantity)) / 100.0)});
     TableStyle style;
     style.header = base.withSize(10).withBold();
     style.body = base.withSize(10);

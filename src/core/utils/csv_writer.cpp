@@ -4,25 +4,18 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/utils/formatters.h"
 #include "core/utils/quantity_format.h"
+#include "core/utils/text_fold.h"
 
 
 namespace zentrova {
 
 namespace {
 
-bool needsQuotes(const QString& value) {
-  for (const QChar ch : value) {
-    const char16_t u = ch.unicode();
-    if (u == CsvWriter::kSeparator || u == u'"' || u == u'\r' || u == u'\n') return true;
-  }
-  return false;
-}
-
-bool startsLikeFormula(const QString& value) {
-  if (value.isEmpty()) return false;
-  const char16_t u = value.at(0).unicode();
-  return u == u'=' || u == u'+' || u == u'-' || u == u'@';
+QString quoted(QString value) {
+  value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
 QString numberText(double value, int decimals) {
@@ -36,21 +29,65 @@ QString numberText(double value, int decimals) {
   return fixedPointText(value, decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-bool isDigitString(const QString& value) {
-  qsizetype i = value.startsWith(QLatin1Char('+')) ? 1 : 0;
-  if (i >= value.size()) return false;
-  for (; i < value.size(); ++i)
-    if (value.at(i) < QLatin1Char('0') || value.at(i) > QLatin1Char('9')) return false;
-  return true;
+// Words a spreadsheet reads as part of a date, a time or an amount, in Turkish and English.
+const QStringList& dateWords() {
+  static const QStringList words = [] {
+    QStringList w{QStringLiteral("ocak"),    QStringLiteral("şubat"),  QStringLiteral("mart"),  QStringLiteral("nisan"),
+                  QStringLiteral("mayis"),   QStringLiteral("haziran"), QStringLiteral("temmuz"), QStringLiteral("ağustos"),
+                  QStringLiteral("eylül"),   QStringLiteral("ekim"),   QStringLiteral("kasim"), QStringLiteral("aralik"),
+                  QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"), QStringLiteral("april"),
+                  QStringLiteral("june"),    QStringLiteral("july"),   QStringLiteral("august"), QStringLiteral("september"),
+                  QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december"),
+                  QStringLiteral("oca"),     QStringLiteral("şub"),    QStringLiteral("mar"),   QStringLiteral("nis"),
+                  QStringLiteral("may"),     QStringLiteral("haz"),    QStringLiteral("tem"),   QStringLiteral("ağu"),
+                  QStringLiteral("eyl"),     QStringLiteral("eki"),    QStringLiteral("kas"),   QStringLiteral("ara"),
+                  QStringLiteral("jan"),     QStringLiteral("feb"),    QStringLiteral("apr"),   QStringLiteral("jun"),
+                  QStringLiteral("jul"),     QStringLiteral("aug"),    QStringLiteral("sep"),   QStringLiteral("oct"),
+                  QStringLiteral("nov"),     QStringLiteral("dec"),    QStringLiteral("tl"),    QStringLiteral("am"),
+                  QStringLiteral("pm"),      QStringLiteral("e")};
+    return w;
+  }();
+  return words;
 }
 
 }  // namespace
 
-QString CsvWriter::field(const QString& value, bool isText) {
-  QString out = (isText && startsLikeFormula(value)) ? QStringLiteral("'") + value : value;
-  if (!needsQuotes(out)) return out;
-  out.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return QStringLiteral("\"") + out + QStringLiteral("\"");
+bool CsvWriter::readsAsNonText(const QString& value) {
+  // Folded the Turkish way, as the words below are written: "MAYIS", "Mayıs" → "mayis".
+  const QString t = foldForSearch(value.trimmed());
+  if (t.isEmpty()) return false;
+  if (t.startsWith(QLatin1Char('='))) return true;
+  static const QStringList truth{QStringLiteral("doğru"), QStringLiteral("yanliş"), QStringLiteral("true"),
+                                 QStringLiteral("false")};
+  if (truth.contains(t)) return true;
+  // What is left once the words a date may hold are taken out: a text is read as something
+  // else when nothing but figures and their marks remain. Reading too much as a number costs
+  // only the invisible mark; reading too little would lose the text.
+  bool digit = false, word = false;
+  QString letters;
+  const auto endWord = [&] {
+    if (!letters.isEmpty() && !dateWords().contains(letters)) word = true;
+    letters.clear();
+  };
+  for (const QChar ch : t) {
+    if (ch.isLetter()) {
+      letters += ch;
+      continue;
+    }
+    endWord();
+    if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
+      digit = true;
+    } else if (!ch.isSpace() && !QStringLiteral("+-.,/:%()'₺$€").contains(ch)) {
+      word = true;
+    }
+  }
+  endWord();
+  return digit && !word;
+}
+
+QString CsvWriter::field(const QString& value) {
+  if (value.isEmpty()) return value;
+  return quoted(readsAsNonText(value) ? QChar(kTextMark) + value : value);
 }
 
 void CsvWriter::append(const QString& field) {
@@ -60,18 +97,18 @@ void CsvWriter::append(const QString& field) {
 }
 
 CsvWriter& CsvWriter::text(const QString& value) {
-  append(field(value, true));
+  append(field(value));
   return *this;
 }
 
-CsvWriter& CsvWriter::code(const QString& value) {
-  if (!isDigitString(value)) return text(value);
-  append(field(QStringLiteral("=\"") + value + QStringLiteral("\""), false));
+CsvWriter& CsvWriter::dateTime(const QDateTime& localTime) {
+  append(Formatters::dateTime(localTime));
   return *this;
 }
 
 CsvWriter& CsvWriter::number(double value, int decimals) {
-  append(numberText(value, decimals));
+  const QString text = numberText(value, decimals);
+  append(text.contains(QLatin1Char(',')) ? quoted(text) : text);
   return *this;
 }
 

@@ -82,6 +82,33 @@ std::int64_t Formatters::kurus(double amount) {
   return amount < 0 ? -value : value;
 }
 
+std::int64_t Formatters::lineKurus(double price, double quantity, double discountPercent) {
+  const double gross = quantity * price;
+  return kurus(gross - discountPercent * gross / 100.0);
+}
+
+QString Formatters::unitPrice(double price, double quantity, double discountPercent) {
+  if (!std::isfinite(price)) return QStringLiteral("—");
+  const std::int64_t amount = lineKurus(price, quantity, discountPercent);
+  const double magnitude = std::fabs(price);
+  constexpr int kMostDecimals = 6;
+  for (int decimals = 2; decimals <= kMostDecimals; ++decimals) {
+    // The price exactly as it would be printed, read back for the check.
+    const std::string printed = fixedPointText(magnitude, decimals).toStdString();
+    double shown = 0.0;
+    std::from_chars(printed.data(), printed.data() + printed.size(), shown);
+    if (decimals < kMostDecimals && lineKurus(price < 0 ? -shown : shown, quantity, discountPercent) != amount) continue;
+    QString text = number(shown, decimals);
+    while (decimals > 2 && text.endsWith(QLatin1Char('0'))) {
+      text.chop(1);
+      --decimals;
+    }
+    const bool zero = shown == 0.0;
+    return (price < 0 && !zero ? QStringLiteral("-₺") : QStringLiteral("₺")) + text;
+  }
+  return currency(price);
+}
+
 QString Formatters::number(double value, int decimals) {
   const QString plain = fixedPointText(value, decimals);
   if (!std::isfinite(value)) return plain;

@@ -33,6 +33,15 @@ class Formatters final {
   // kurus(amount) as lira: the amount as shown, to the kuruş.
   static double roundedToKurus(double amount) { return static_cast<double>(kurus(amount)) / 100.0; }
 
+  // A unit price on a row that shows `quantity` × the price less `discountPercent` % as an
+  // amount (rounded to the kuruş): in the currency form with as many decimals as the row needs
+  // (two to six) so that the quantity times the price as printed, less the discount, gives the
+  // printed amount. ₺12,35 stays "₺12,35"; 327,272727 × 3 = 981,82 prints "₺327,273" where
+  // "₺327,27" would give 981,81.
+  static QString unitPrice(double price, double quantity, double discountPercent = 0.0);
+  // A row's amount: quantity × price less the discount, to the kuruş, as `unitPrice` checks it.
+  static std::int64_t lineKurus(double price, double quantity, double discountPercent = 0.0);
+
   // A number the Turkish way: "." between groups of three, "," before exactly `decimals`
   // decimals (1234567.5 with 2 → "1.234.567,50", with 0 → "1.234.568"). A result that shows
   // only zeros has no minus sign; NaN and infinities show as "—".

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/utils/formatters.h"
+
 namespace zentrova {
 
 namespace {
@@ -132,12 +134,40 @@ std::optional<std::int64_t> parseWholeNumberInput(const QString& text) {
   return value;
 }
 
+namespace {
+
+// The text without blanks (the narrow and no-break ones too) and lira signs, when it had any.
+std::optional<QString> withoutDecoration(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  bool dropped = false;
+  const QString trimmed = text.trimmed();
+  const bool tl = trimmed.endsWith(QLatin1String("TL"), Qt::CaseInsensitive);
+  for (const QChar ch : tl ? trimmed.chopped(2) : trimmed) {
+    if (ch.isSpace() || ch == QChar(0x20BA) || ch == QChar(0x202F)) {
+      dropped = true;
+      continue;
+    }
+    out += ch;
+  }
+  if (!dropped && !tl) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 AmountInput parseAmountInput(const QString& text) {
   if (text.trimmed().isEmpty()) return {std::nullopt, kAmountRequiredMessage};
   const DecimalReading reading = readDecimalInput(text);
+  if (!reading.value && !reading.ambiguous) {
+    // "1 250", "₺1.250", "1.250 TL": a number, but not in the form the field reads.
+    if (const auto bare = withoutDecoration(text); bare && !bare->isEmpty() && readDecimalInput(*bare).value)
+      return {std::nullopt, kNumberFormMessage};
+  }
   if (reading.ambiguous) return {std::nullopt, kNumberFormMessage};
   const auto& value = reading.value;
   if (!value || !(*value > 0.0) || *value > kMaxAmountInput) return {std::nullopt, kAmountInvalidMessage};
+  if (Formatters::roundedToKurus(*value) != *value) return {std::nullopt, kAmountDecimalsMessage};
   return {*value, {}};
 }
 

@@ -38,12 +38,16 @@ inline constexpr double kMaxAmountInput = 1e12;
 
 inline const QString kAmountRequiredMessage = QStringLiteral("Tutar gerekli");
 inline const QString kAmountInvalidMessage = QStringLiteral("Geçerli bir tutar girin");
+// An amount of money is whole kuruş: "12,345" is refused rather than rounded behind the user's back.
+inline const QString kAmountDecimalsMessage = QStringLiteral("Tutara en fazla 2 ondalık yazın");
 
-// A typed amount checked: above 0 and at most kMaxAmountInput.
+// A typed amount of money checked: above 0, at most kMaxAmountInput, and whole kuruş.
 struct AmountInput {
   std::optional<double> value;
-  // "Tutar gerekli" for a blank text, kNumberFormMessage for separators that do not read one
-  // way only, "Geçerli bir tutar girin" for anything else that fails; empty when valid.
+  // "Tutar gerekli" for a blank text; kNumberFormMessage for separators that do not read one
+  // way only and for a number written with blanks or a lira sign ("1 250", "₺1.250", "1.250 TL");
+  // kAmountDecimalsMessage for more than two decimals ("0,001"); "Geçerli bir tutar girin" for
+  // anything else that fails; empty when valid.
   QString error;
 
   bool isValid() const { return value.has_value(); }

@@ -344,7 +344,7 @@ class Seeder {
       QList<TransactionItem> lines;
       double amount;
       if (collection) {
-        amount = chance(0.5) ? who.balance : money(who.balance * uniform(0.2, 0.8));
+        amount = chance(0.5) ? money(who.balance) : money(who.balance * uniform(0.2, 0.8));
       } else if (chance(0.6)) {
         lines = someLines();
         amount = 0;
@@ -353,7 +353,7 @@ class Seeder {
         amount = money(uniform(20, 1500));
       }
       MapValue data{{"type", collection ? "payment" : "debt"},
-                    {"amount", amount},
+                    {"amount", money(amount)},
                     {"note", chance(0.15) ? Value(any(kNotes)) : Value()},
                     {"date", Timestamp{when}},
                     {"dueDate", Value()},
@@ -391,7 +391,7 @@ class Seeder {
   void writeBalancesAndStock() {
     WriteBatch batch = db_.batch();
     for (const Person& p : people_) {
-      batch.update(businessCollection(QStringLiteral("customers")).doc(p.id), MapValue{{"balance", p.balance}});
+      batch.update(businessCollection(QStringLiteral("customers")).doc(p.id), MapValue{{"balance", money(p.balance)}});
       flushIfFull(batch);
     }
     for (Product& p : products_) {
@@ -440,11 +440,11 @@ class Seeder {
       double amount = 0;
       ArrayValue maps;
       for (const auto& l : lines) {
-        amount += l.quantity * l.unitPrice;
+        amount += l.total();
         maps.emplace_back(l.toMap());
       }
       MapValue data{{"items", Value(std::move(maps))},
-                    {"amount", amount},
+                    {"amount", money(amount)},
                     {"note", chance(0.1) ? Value(any(kNotes)) : Value()},
                     {"date", Timestamp{when}},
                     {"paymentMethod", storageName(chance(0.55) ? PaymentMethod::cash : any(kPaymentMethods))},

@@ -145,6 +145,15 @@ TEST(NumberInputTest, AmountInputGivesItsMessageAndPostsNothingWhenInvalid) {
       {"1000000000000,01", std::nullopt, "Geçerli bir tutar girin"},
       {"1e13", std::nullopt, "Geçerli bir tutar girin"},
       {"1.000.000.000.000,01", std::nullopt, "Geçerli bir tutar girin"},
+      // Whole kuruş only, and a number written with a blank or a lira sign is told its form.
+      {"0,001", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
+      {"0,005", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
+      {"99999999999,995", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
+      {"0,10", 0.1, ""},
+      {"1 250", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"₺1.250", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"1.250 TL", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"₺", std::nullopt, "Geçerli bir tutar girin"},
   };
   for (const Case& c : cases) {
     const AmountInput got = parseAmountInput(QString::fromUtf8(c.text));

@@ -1,3 +1,4 @@
+#include "core/utils/csv_writer.h"
 #include "features/customers/presentation/collections_screen.h"
 
 #include <QListView>
@@ -79,8 +80,10 @@ TEST_F(CollectionsScreenTest, PagesSumsAndEmptyTexts) {
   ASSERT_EQ(share.files.size(), 1);
   EXPECT_TRUE(share.fileNames[0].startsWith("tahsilatlar_20260301_"));
   EXPECT_EQ(share.mimeTypes[0], "text/csv");
-  EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";Nakit;;10,00\n"));
+  EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";\"Nakit\";;\"10,00\"\n"));
   EXPECT_EQ(QString::fromUtf8(share.files[0]).count(u'\n'), 16);
+  EXPECT_EQ(snackBar(), kCsvOpenHint) << "what to choose should the spreadsheet ask";
+  messenger->clearSnackBars();
   app->privacyMode().setMasked(false);
 
   screen->setFilter(CollectionFilterState::defaults());

@@ -219,8 +219,8 @@ TEST(CustomerCsv, BytesOfTheExport) {
   const QByteArray bytes = customersCsv(rows);
   EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
-            QStringLiteral("Ad;Cari Kod;Telefon;Grup;Tür;Bakiye;Risk Durumu;Not\n"
-                           "'=1+1;CR-1;;Genel;Firma;-20,00;Düzenli Ödüyor;ilk,ikinci üçüncü\n"
-                           "\"Ali; Veli\";;\"=\"\"05321234567\"\"\";VIP;Bireysel;1250,50;Belirtilmedi;\n"));
+            QStringLiteral("\"Ad\";\"Cari Kod\";\"Telefon\";\"Grup\";\"Tür\";\"Bakiye\";\"Risk Durumu\";\"Not\"\n"
+                           "\"\u2060=1+1\";\"CR-1\";;\"Genel\";\"Firma\";\"-20,00\";\"Düzenli Ödüyor\";\"ilk,ikinci üçüncü\"\n"
+                           "\"Ali; Veli\";;\"\u206005321234567\";\"VIP\";\"Bireysel\";\"1250,50\";\"Belirtilmedi\";\n"));
   EXPECT_EQ(customersCsvFileName(QDateTime(QDate(2024, 3, 7), QTime(9, 5))), "musteriler_20240307_0905.csv");
 }

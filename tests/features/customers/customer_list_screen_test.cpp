@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QListView>
 
+#include "core/utils/csv_writer.h"
 #include "core/widgets/filter_panel_widgets.h"
 #include "core/widgets/kit_buttons.h"
 #include <QTableView>
@@ -108,7 +109,9 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
   EXPECT_EQ(share.mimeTypes[0], "text/csv");
   EXPECT_TRUE(share.fileNames[0].startsWith("musteriler_"));
   EXPECT_EQ(share.files[0].count('\n'), 3);  // header and two customers
-  EXPECT_TRUE(share.files[0].contains("\"Ali; Veli\";MST-00001"));
+  EXPECT_TRUE(share.files[0].contains("\"Ali; Veli\";\"MST-00001\""));
+  EXPECT_EQ(snackBar(), kCsvOpenHint) << "what to choose should the spreadsheet ask";
+  messenger->clearSnackBars();
   EXPECT_EQ(screen->selection().size(), 3);  // an export keeps the selection
 
   screen->tagSelected({"vip"}, {});

@@ -441,7 +441,7 @@ TEST(SalesCsv, ReadsBackWithEveryRowAndNoHostileCell) {
   list << quote;
   const SaleList sales(list);
   const QByteArray bytes = salesCsv(filterSales(sales, {}, {}, {}, at(2026, 3, 15)));
-  ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBFSatış No;Tarih;"));
+  ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"Satış No\";\"Tarih\";"));
   const QList<QStringList> rows = parseCsv(QString::fromUtf8(bytes.mid(3)));
   ASSERT_EQ(rows.size(), 1 + 48);
   EXPECT_EQ(rows[0].join(u';'),
@@ -449,8 +449,9 @@ TEST(SalesCsv, ReadsBackWithEveryRowAndNoHostileCell) {
   for (const QStringList& r : rows) EXPECT_EQ(r.size(), 10);
   // Newest first: the 45, then the quotation's sale, the partial one and its cancelled copy.
   EXPECT_EQ(rows[46].mid(0, 3), (QStringList{"", "05.03.2024 12:00", ""}));
-  EXPECT_EQ(rows[47], (QStringList{"SAT-0100", "05.03.2024 09:07", "'=HYPERLINK(\"x\";\"y\")", "2", "100,00", "30,00",
+  // Texts a spreadsheet would run or read as numbers start with an invisible word joiner.
+  EXPECT_EQ(rows[47], (QStringList{"SAT-0100", "05.03.2024 09:07", "\u2060=HYPERLINK(\"x\";\"y\")", "2", "100,00", "30,00",
                                    "70,00", "Havale/EFT", "Kısmi İade", "kırık, kutu\r"}));
-  EXPECT_EQ(rows[48].mid(2), (QStringList{"'-5+3", "2", "100,00", "30,00", "0,00", "Havale/EFT", "İptal", ""}));
+  EXPECT_EQ(rows[48].mid(2), (QStringList{"\u2060-5+3", "2", "100,00", "30,00", "0,00", "Havale/EFT", "İptal", ""}));
   EXPECT_EQ(salesCsvFileName(at(2024, 3, 5, 9, 7)), "satislar_20240305_0907.csv");
 }

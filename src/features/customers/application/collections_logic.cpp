@@ -156,7 +156,7 @@ QByteArray collectionsCsv(const LedgerRows& shown) {
     QString note = e->note.value_or(QString());
     note.replace(u';', u',');
     note.replace(u'\n', u' ');
-    csv.text(Formatters::dateTime(e->date.toLocalTime()))
+    csv.dateTime(e->date.toLocalTime())
         .text(e->customerName.value_or(QString()))
         .text(label(shownMethod(*e)))
         .text(note)

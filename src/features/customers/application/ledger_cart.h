@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/record_limits.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/products/data/models/product.h"
 
@@ -28,7 +29,7 @@ struct LedgerCartLine {
   double quantity = 0.0;
   std::optional<double> vatRate;  // none: the business default when saved
 
-  double total() const { return unitPrice * quantity; }
+  double total() const { return limits::roundToKurus(unitPrice * quantity); }
   static LedgerCartLine fromProduct(const Product& product, double quantity);
   static LedgerCartLine fromItem(const TransactionItem& item);
   friend bool operator==(const LedgerCartLine&, const LedgerCartLine&) = default;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/data/record_limits.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova::balancerule {
@@ -12,7 +13,7 @@ double finiteBalance(double result) {
   if (!std::isfinite(result))
     throw docstore::DatabaseException(docstore::ErrorCode::InvalidArgument,
                                       QStringLiteral("Tutar geçersiz: müşteri bakiyesi hesaplanamayacak kadar büyür"));
-  return result;
+  return limits::roundToKurus(result);
 }
 
 }  // namespace

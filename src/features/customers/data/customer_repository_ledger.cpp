@@ -40,6 +40,7 @@ double entryAmount(const QList<TransactionItem>& items, const std::optional<doub
     if (!amount) throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Tutar belirtilmedi"));
     result = *amount;
   }
+  result = limits::roundToKurus(result);
   limits::requirePositiveAmount(result);
   return result;
 }

@@ -24,6 +24,7 @@
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/data/settings/trash_settings_repository.h"
+#include "core/utils/csv_writer.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
@@ -369,6 +370,7 @@ void CollectionsScreen::exportCsv() {
                                            [guard, name](ShareOutcome outcome) {
                                              if (guard && outcome == ShareOutcome::failed)
                                                guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+                                             if (guard && outcome == ShareOutcome::shared) guard->showSnack(kCsvOpenHint);
                                            });
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));

@@ -30,6 +30,7 @@
 #include "core/data/settings/bank_account_repository.h"
 #include "core/data/settings/trash_settings_repository.h"
 #include "core/shell/shell_add_actions.h"
+#include "core/utils/csv_writer.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/privacy_mode.h"
@@ -677,6 +678,7 @@ void CustomerListScreen::exportSelectedCsv() {
                                            [guard](ShareOutcome outcome) {
                                              if (guard && outcome == ShareOutcome::failed)
                                                guard->showSnack(QStringLiteral("Dosya kaydedilemedi: Müşteri listesi"));
+                                             if (guard && outcome == ShareOutcome::shared) guard->showSnack(kCsvOpenHint);
                                            });
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));

@@ -18,13 +18,14 @@ namespace {
 // amount (a NaN, a negative or a huge one would spoil every report's sum), one of the
 // categories, a date (an unset one would store a meaningless time), bounded plain texts.
 MapValue expenseFields(const ExpenseInput& e) {
-  limits::requirePositiveAmount(e.amount, limits::kInvalidExpenseAmountMessage);
+  const double amount = limits::roundToKurus(e.amount);
+  limits::requirePositiveAmount(amount, limits::kInvalidExpenseAmountMessage);
   if (std::find(kExpenseCategories.begin(), kExpenseCategories.end(), e.category) == kExpenseCategories.end())
     throw DatabaseException(ErrorCode::InvalidArgument, limits::kInvalidCategoryMessage);
   if (!e.date.isValid()) throw DatabaseException(ErrorCode::InvalidArgument, limits::kInvalidDateMessage);
   const auto payee = limits::requireLine(e.payee, QStringLiteral("Kime Ödendi"), limits::kMaxNameLength);
   const auto note = limits::requireNote(e.note);
-  return MapValue{{"amount", e.amount},
+  return MapValue{{"amount", amount},
                   {"category", storageName(e.category)},
                   {"date", Timestamp::fromDateTime(e.date)},
                   {"payee", payee ? Value(*payee) : Value()},

@@ -1,5 +1,6 @@
 #include "features/products/application/continuous_scan_controller.h"
 
+#include "core/data/record_limits.h"
 #include "core/utils/quantity_format.h"
 
 namespace zentrova {
@@ -129,7 +130,7 @@ void ContinuousScanController::removeLine(std::size_t index) {
 
 double ContinuousScanController::total() const {
   double sum = 0.0;
-  for (const Line& l : lines_) sum += l.product.price * l.quantity;
+  for (const Line& l : lines_) sum += limits::roundToKurus(l.product.price * l.quantity);
   return sum;
 }
 

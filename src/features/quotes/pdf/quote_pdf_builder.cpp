@@ -124,7 +124,7 @@ BlockPtr itemsTable(const Quotation& q, const QColor& headerFill, const QColor& 
   for (qsizetype i = 0; i < q.items.size(); ++i) {
     const QuoteItem& item = q.items[i];
     std::vector<QString> cells{item.name, receiptQuantityText(item.quantity), item.unit,
-                               Formatters::currency(item.unitPrice)};
+                               Formatters::unitPrice(item.unitPrice, item.quantity, item.discountPercent)};
     if (discountColumn)
       cells.push_back(item.discountPercent > 0 ? QStringLiteral("%") + quotePercentText(item.discountPercent) : none);
     if (vatColumn) cells.push_back(item.vatRate > 0 ? QStringLiteral("%") + quotePercentText(item.vatRate) : none);

@@ -63,7 +63,7 @@ void addItem(std::vector<ReportProductAgg>& aggs, std::vector<qsizetype>& slots,
   }
   ReportProductAgg& agg = aggs[static_cast<std::size_t>(at)];
   agg.quantity += item.quantity;
-  agg.revenue += item.quantity * item.unitPrice;
+  agg.revenue += item.total();
 }
 
 std::optional<MonthlyTrend> trendOf(bool show, double current, double previous) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data/default_vat_repository.h"
+#include "core/data/record_limits.h"
 
 namespace zentrova {
 
@@ -39,7 +40,7 @@ void RefundSelection::step(int index, double delta) {
 
 double RefundSelection::total() const {
   double sum = 0.0;
-  for (int i = 0; i < size(); ++i) sum += line(i).unitPrice * chosen(i);
+  for (int i = 0; i < size(); ++i) sum += limits::roundToKurus(line(i).unitPrice * chosen(i));
   return sum;
 }
 

@@ -275,7 +275,7 @@ QByteArray salesCsv(const SaleRows& rows) {
     note.replace(u';', u',');
     note.replace(u'\n', u' ');
     csv.text(sale->saleNumber.value_or(QString()))
-        .text(sale->date.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")))
+        .dateTime(sale->date.toLocalTime())
         .text(sale->cashierName.value_or(QString()))
         .integer(sale->items.size())
         .number(sale->amount, 2)

@@ -1,5 +1,6 @@
 #include "features/sales/data/sale_repository.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/data/business_scope.h"
@@ -28,10 +29,11 @@ Value itemsValue(const QList<TransactionItem>& items) {
   return Value(std::move(maps));
 }
 
+// The sum of the lines' totals, each to the kuruş.
 double linesAmount(const QList<TransactionItem>& items) {
   double amount = 0.0;
-  for (const TransactionItem& item : items) amount += item.quantity * item.unitPrice;
-  return amount;
+  for (const TransactionItem& item : items) amount += item.total();
+  return limits::roundToKurus(amount);
 }
 
 }  // namespace
@@ -144,6 +146,7 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
     products.read(tx);
 
     ProductQuantities sold, returned, thisReturn;
+    bool everythingBack = true;
     for (const TransactionItem& item : sale.items) sold.add(item.lineKey(), item.quantity);
     for (const SaleReturn& r : sale.returns)
       for (const TransactionItem& item : r.items) returned.add(item.lineKey(), item.quantity);
@@ -154,10 +157,19 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
         throw StateError(QStringLiteral("İade miktarı satılan miktarı aşamaz"));
       thisReturn.add(key, item.quantity);
     }
+    for (const auto& [key, quantity] : sold.entries())
+      if (quantity - returned.value(key) - thisReturn.value(key) > Sale::kQuantityTolerance) everythingBack = false;
+
+    // Lines priced at a charge ÷ quantity round up a kuruş now and then: the returns together
+    // never pay back more than the sale, and the one that takes back the last line pays back
+    // exactly what is left.
+    const double left = std::max(limits::roundToKurus(sale.amount - sale.returnedAmount()), 0.0);
+    const double lines = linesAmount(items);
+    const double amount = everythingBack ? left : std::min(lines, left);
 
     // The transaction has read the sale, so the whole list is written back: two equal returns
     // recorded in one moment stay two returns.
-    const SaleReturn ret{items, linesAmount(items), now, reason};
+    const SaleReturn ret{items, amount, now, reason};
     ArrayValue all;
     all.reserve(static_cast<std::size_t>(sale.returns.size()) + 1);
     if (const Value* stored = snap.data().find(QStringLiteral("returns")); stored && stored->isArray())

@@ -605,6 +605,8 @@ void SalesScreen::exportCsv() {
                                                         [guard, name](ShareOutcome outcome) {
                                                           if (guard && outcome == ShareOutcome::failed)
                                                             guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
+                                                          if (guard && outcome == ShareOutcome::shared)
+                                                            guard->showSnack(kCsvOpenHint);
                                                         });
         } catch (...) {
           guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + zentrova::errorText(std::current_exception()));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/data/record_limits.h"
 #include "features/customers/data/models/record_reads.h"
 #include "platform/docstore/codec.h"
 
@@ -107,7 +108,7 @@ Customer Customer::fromDocument(const docstore::DocumentSnapshot& doc) {
   c.mersisNo = text(k.mersisNo);
   c.authorizedPerson = text(k.authorizedPerson);
   c.iban = text(k.iban);
-  c.balance = rr::number(m, k.balance, at, 0.0);
+  c.balance = limits::roundToKurus(rr::number(m, k.balance, at, 0.0));
   c.createdAt = rr::optDateTime(m, k.createdAt, at);
   c.riskLevel = CustomerRiskLevelX::fromStorage(text(k.riskLevel));
   c.preferredContactMethod = PreferredContactMethodX::fromStorage(text(k.preferredContactMethod));

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/data/record_limits.h"
 #include "features/customers/data/models/record_reads.h"
 #include "platform/clock/local_time.h"
 #include "platform/docstore/codec.h"
@@ -54,6 +55,8 @@ QString storageName(TransactionType type) {
 TransactionType TransactionTypeX::fromStorage(const std::optional<QString>& stored) {
   return stored && *stored == QLatin1String("payment") ? TransactionType::payment : TransactionType::debt;
 }
+
+double TransactionItem::total() const { return limits::roundToKurus(quantity * unitPrice); }
 
 double TransactionItem::vatAmount() const {
   if (vatRate <= 0) return 0.0;
@@ -140,7 +143,7 @@ LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapsh
   t.id = doc.id();
   const docstore::CompactValue type = rr::typed(m, k.type, Value::Type::String, doc);
   t.type = !type.isMissing() && type.utf8() == "payment" ? TransactionType::payment : TransactionType::debt;
-  t.amount = rr::number(m, k.amount, doc);
+  t.amount = limits::roundToKurus(rr::number(m, k.amount, doc));
   t.note = rr::optString(m, k.note, doc);
   const auto date = rr::optTimestamp(m, k.date, doc);
   t.date = date ? localDateTime(date->micros) : now;

@@ -34,8 +34,9 @@ struct TransactionItem {
   double unitPrice = 0.0;
   double vatRate = 0.0;  // percent: 20 means 20 %
 
-  // The line total the ledger uses.
-  double total() const { return quantity * unitPrice; }
+  // The line total the ledger uses: quantity × unit price, rounded to the kuruş, so lines
+  // add up to what their receipts show.
+  double total() const;
   // The tax contained in the line total; 0 for a rate of 0 or less.
   double vatAmount() const;
   // What a line is counted under when sold and returned: its product, or for a line without

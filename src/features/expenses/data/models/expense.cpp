@@ -1,5 +1,6 @@
 #include "features/expenses/data/models/expense.h"
 
+#include "core/data/record_limits.h"
 #include "features/customers/data/models/record_reads.h"
 
 namespace zentrova {
@@ -44,7 +45,7 @@ Expense Expense::fromDocument(const docstore::DocumentSnapshot& doc, const QDate
   const QString& at = doc.path();
   Expense e;
   e.id = doc.id();
-  e.amount = rr::number(m, QStringLiteral("amount"), at);
+  e.amount = limits::roundToKurus(rr::number(m, QStringLiteral("amount"), at));
   e.category = ExpenseCategoryX::fromStorage(rr::optString(m, QStringLiteral("category"), at));
   e.date = rr::optDateTime(m, QStringLiteral("date"), at).value_or(now);
   e.payee = rr::optString(m, QStringLiteral("payee"), at);

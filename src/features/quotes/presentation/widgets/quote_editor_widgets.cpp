@@ -100,7 +100,7 @@ void QuoteItemTile::paintEvent(QPaintEvent*) {
   p.setFont(kit::fontPx(font(), 13));
   p.setPen(c.neutralText);
   const QString subtitle = formatQuantity(item_.quantity, 2) + QLatin1Char(' ') + item_.unit + QStringLiteral(" x ") +
-                           Formatters::currency(item_.unitPrice);
+                           Formatters::unitPrice(item_.unitPrice, item_.quantity, item_.discountPercent);
   p.drawText(QRect(left, 34, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(p.font()).elidedText(subtitle, Qt::ElideRight, right - left));
 

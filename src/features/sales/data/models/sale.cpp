@@ -5,6 +5,7 @@
 #include <string>
 #include <algorithm>
 
+#include "core/data/record_limits.h"
 #include "features/customers/data/models/record_reads.h"
 #include "platform/clock/local_time.h"
 #include "platform/docstore/codec.h"
@@ -83,7 +84,7 @@ SaleReturn SaleReturn::fromMap(const docstore::MapValue& m, const QDateTime& now
   const Keys& k = keys();
   SaleReturn r;
   r.items = readItems(m, k.items, where);
-  r.amount = rr::number(m, k.amount, where);
+  r.amount = limits::roundToKurus(rr::number(m, k.amount, where));
   const auto date = rr::optTimestamp(m, k.date, where);
   r.date = date ? date->toDateTime() : now;
   r.reason = rr::optString(m, k.reason, where);
@@ -104,7 +105,7 @@ SaleReturn SaleReturn::fromFields(const docstore::CompactMap& m, const QDateTime
   const Keys& k = keys();
   SaleReturn r;
   r.items = TransactionItem::listFromFields(m, k.items, doc);
-  r.amount = rr::number(m, k.amount, doc);
+  r.amount = limits::roundToKurus(rr::number(m, k.amount, doc));
   const auto date = rr::optTimestamp(m, k.date, doc);
   r.date = date ? localDateTime(date->micros) : now;
   r.reason = rr::optString(m, k.reason, doc);
@@ -123,7 +124,7 @@ Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& 
   Sale s;
   s.id = doc.id();
   s.items = TransactionItem::listFromFields(m, k.items, doc);
-  s.amount = rr::number(m, k.amount, doc);
+  s.amount = limits::roundToKurus(rr::number(m, k.amount, doc));
   const auto date = rr::optTimestamp(m, k.date, doc);
   s.date = date ? localDateTime(date->micros) : now;
   s.note = rr::optString(m, k.note, doc);

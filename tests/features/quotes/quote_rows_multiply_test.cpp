@@ -1,0 +1,167 @@
+// Every printed row multiplies out: quantity × the unit price as printed, less the printed
+// discount, is the printed amount to the kuruş, in each PDF style of the quotation and on the
+// receipt of the sale it becomes (whose unit prices are charges ÷ quantities).
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "core/pdf/receipt_pdf_builder.h"
+#include "core/utils/formatters.h"
+#include "features/customers/ledger_fixture.h"
+#include "features/quotes/data/quote_repository.h"
+#include "features/quotes/pdf/quote_pdf_builder.h"
+#include "features/quotes/quote_pdf_fixture.h"
+#include "features/sales/data/sale_repository.h"
+#include "support/pdf_text.h"
+
+using namespace zentrova;
+using zentrova::testing::PdfText;
+
+namespace {
+
+struct Row {
+  QString name;
+  double quantity;
+  double unitPrice;
+  double discountPercent;
+  double vatRate;
+};
+
+// A catalogue price of ₺360 with 10 % VAT offered before VAT, a discounted price of three
+// decimals, a third of a lira, and an ordinary price.
+const QList<Row> kRows{
+    {QStringLiteral("Lamba"), 3, 360.0 / 1.1, 0, 10},
+    {QStringLiteral("Somun"), 7, 12.345, 12.5, 20},
+    {QStringLiteral("Vida"), 3, 1.0 / 3.0, 0, 20},
+    {QStringLiteral("Kablo"), 2.5, 12.35, 0, 20},
+};
+
+std::optional<std::int64_t> kurusOfPrinted(QString text) {
+  text.remove(u'₺').remove(u'.').replace(u',', u'.');
+  bool ok = false;
+  const double v = text.toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return Formatters::kurus(v);
+}
+
+double valueOfPrinted(QString text) {
+  text.remove(u'₺').remove(u'.').replace(u',', u'.');
+  return text.toDouble();
+}
+
+// The line of the laid-out page text that starts with `name`.
+QString rowOf(const QString& page, const QString& name) {
+  for (const QString& line : page.split(u'\n'))
+    if (line.trimmed().startsWith(name + u' ')) return line;
+  return {};
+}
+
+// Checks one printed row: its first lira figure is the unit price, its last the amount.
+::testing::AssertionResult multipliesOut(const QString& line, double quantity, double discountPercent) {
+  static const QRegularExpression lira(QStringLiteral("-?₺[0-9.]+,[0-9]+"));
+  QStringList figures;
+  for (auto it = lira.globalMatch(line); it.hasNext();) figures << it.next().captured();
+  if (figures.size() < 2) return ::testing::AssertionFailure() << "no price and amount in '" << line.toStdString() << "'";
+  const double price = valueOfPrinted(figures.front());
+  const std::int64_t amount = *kurusOfPrinted(figures.back());
+  const double gross = quantity * price;
+  const std::int64_t product = Formatters::kurus(gross - discountPercent * gross / 100.0);
+  if (product != amount)
+    return ::testing::AssertionFailure() << "'" << line.toStdString() << "': " << quantity << " × "
+                                         << figures.front().toStdString() << " less " << discountPercent << " % is "
+                                         << product << " kuruş";
+  return ::testing::AssertionSuccess();
+}
+
+class QuoteRowsMultiplyOut : public zentrova::testing::LedgerFixture {
+ protected:
+  QuoteRepository quotes{*db, kBusiness};
+  SaleRepository sales{*db, kBusiness};
+
+  static QList<QuoteItem> items(std::optional<QString> productId = std::nullopt) {
+    QList<QuoteItem> out;
+    for (const Row& r : kRows)
+      out.append(QuoteItem{productId ? std::optional<QString>(*productId + r.name) : std::nullopt, r.name, r.quantity,
+                           QStringLiteral("adet"), r.unitPrice, QuoteItemType::product, r.discountPercent, r.vatRate});
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(QuoteUnitPrice, PrintsTheDecimalsTheRowNeeds) {
+  struct Case {
+    double price, quantity, discount;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12.35, 7, 0, "₺12,35"},         {360.0 / 1.1, 3, 0, "₺327,273"}, {12.345, 7, 12.5, "₺12,345"},
+      {1.0 / 3.0, 3, 0, "₺0,333"},     {1072.04 / 3, 3, 0, "₺357,347"}, {1250, 1, 0, "₺1.250,00"},
+      {0.5, 1000000, 0, "₺0,50"},      {2.0 / 3.0, 1, 0, "₺0,67"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Formatters::unitPrice(c.price, c.quantity, c.discount), QString::fromUtf8(c.text)) << c.price;
+    const double printed = valueOfPrinted(QString::fromUtf8(c.text));
+    EXPECT_EQ(Formatters::lineKurus(printed, c.quantity, c.discount), Formatters::lineKurus(c.price, c.quantity, c.discount));
+  }
+}
+
+TEST_F(QuoteRowsMultiplyOut, InEveryPdfStyle) {
+  Quotation q = zentrova::testing::sampleQuote();
+  q.items = items();
+  const QuoteTotals totals = q.totals();
+  for (const QuoteTemplateStyle style : {QuoteTemplateStyle::classic, QuoteTemplateStyle::darkModern,
+                                         QuoteTemplateStyle::colorHeader, QuoteTemplateStyle::accentFramed}) {
+    SCOPED_TRACE(label(style).toStdString());
+    q.templateStyle = style;
+    const QString page = PdfText(renderQuotePdf(zentrova::testing::quoteProfile(), q, std::nullopt)).text(0, true);
+    for (qsizetype i = 0; i < kRows.size(); ++i) {
+      const QString line = rowOf(page, kRows[i].name);
+      ASSERT_FALSE(line.isEmpty()) << kRows[i].name.toStdString() << " in\n" << page.toStdString();
+      EXPECT_TRUE(multipliesOut(line, kRows[i].quantity, kRows[i].discountPercent));
+      EXPECT_TRUE(line.trimmed().endsWith(Formatters::currency(totals.lineNets[i]))) << line.toStdString();
+    }
+  }
+}
+
+TEST_F(QuoteRowsMultiplyOut, OnTheConvertedSalesReceiptAndItsReturns) {
+  for (const Row& r : kRows) putProduct("p" + r.name, r.name, 100);
+  QuoteInput in;
+  in.customerName = QStringLiteral("Ayşe Yılmaz");
+  in.date = clock->now();
+  in.items = items(QStringLiteral("p"));
+  in.discount = 10;
+  in.discountType = QuoteDiscountType::percent;
+  const QString quoteId = quotes.addQuotation(in);
+  const double quoteTotal = quotes.fetchQuote(quoteId)->total();
+  const QString saleId = quotes.convertToSale(quoteId);
+  const Sale sale = *sales.fetchSale(saleId);
+  EXPECT_EQ(sale.amount, quoteTotal);
+
+  ReceiptData data;
+  data.title = QStringLiteral("Satış Fişi");
+  data.date = clock->now();
+  data.amount = sale.amount;
+  for (const TransactionItem& item : sale.items)
+    data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
+  const QString page = PdfText(buildReceiptPdf(data, zentrova::testing::quoteProfile())).text(0, true);
+  std::int64_t printed = 0;
+  for (const TransactionItem& item : sale.items) {
+    const QString line = rowOf(page, item.productName);
+    ASSERT_FALSE(line.isEmpty()) << item.productName.toStdString() << " in\n" << page.toStdString();
+    EXPECT_TRUE(multipliesOut(line, item.quantity, 0));
+    printed += Formatters::kurus(item.total());
+  }
+  EXPECT_EQ(printed, Formatters::kurus(sale.amount)) << "the receipt's rows add up to its total";
+
+  // One unit at a time, everything back: the returns add up to the sale, never beyond it.
+  for (const TransactionItem& item : sale.items)
+    for (double left = item.quantity; left > 0; left -= 1)
+      sales.refundSaleItems(saleId, {TransactionItem{item.productId, item.productName, std::min(left, 1.0), item.unit,
+                                                     item.unitPrice, 0.0}},
+                            std::nullopt);
+  const Sale back = *sales.fetchSale(saleId);
+  EXPECT_EQ(Formatters::kurus(back.returnedAmount()), Formatters::kurus(sale.amount));
+  EXPECT_EQ(back.status(), SaleStatus::returned);
+  for (const SaleReturn& r : back.returns) EXPECT_EQ(r.amount, Formatters::roundedToKurus(r.amount));
+}
