@@ -100,6 +100,8 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   auto* landing = waitForWidget<AuthLandingScreen>(*app);
   ASSERT_TRUE(landing);
+  // A sign-in on the server ends with the application: nothing offers to keep it.
+  EXPECT_TRUE(landing->rememberMeBox()->isHidden());
   landing->staffLoginButton()->click();
   auto* login = waitForWidget<StaffLoginScreen>(*app);
   ASSERT_TRUE(login);

@@ -117,6 +117,16 @@ PostgresServer::PostgresServer(Options options) : options_(options), binDir_(fin
     std::filesystem::remove_all(dir_);
     throw std::runtime_error("initdb failed:\n" + log);
   }
+  if (!options_.tlsCertificate.empty()) {
+    // The server reads its key only when the file is its user's and private.
+    namespace fs = std::filesystem;
+    const std::string cert = dataDir_ + "/server.crt", key = dataDir_ + "/server.key";
+    fs::copy_file(options_.tlsCertificate, cert, fs::copy_options::overwrite_existing);
+    fs::copy_file(options_.tlsKey, key, fs::copy_options::overwrite_existing);
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    if (dropPrivileges_ && (::chown(cert.c_str(), uid_, gid_) != 0 || ::chown(key.c_str(), uid_, gid_) != 0))
+      throw std::runtime_error("chown certificate");
+  }
   try {
     // The free port is only free when asked: a server started by a parallel test can take it
     // before ours binds, so a first start that loses the port tries another one.
@@ -154,7 +164,8 @@ void PostgresServer::start() {
       bin("postgres"), "-D", dataDir_, "-c", "listen_addresses=127.0.0.1,::1", "-c", "port=" + std::to_string(port_),
       "-c", "unix_socket_directories=" + dir_, "-c", std::string("fsync=") + (options_.durable ? "on" : "off"),
       "-c", std::string("full_page_writes=") + (options_.durable ? "on" : "off"), "-c", "max_connections=40",
-      "-c", "shared_buffers=32MB", "-c", "log_min_messages=warning"};
+      "-c", "shared_buffers=32MB", "-c", "log_min_messages=warning",
+      "-c", std::string("ssl=") + (options_.tlsCertificate.empty() ? "off" : "on")};
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

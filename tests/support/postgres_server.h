@@ -16,6 +16,8 @@ class PostgresServer {
   struct Options {
     // Off: no fsync, for tests. On: what a shop's server does, for benchmarks.
     bool durable = false;
+    // PEM files of a certificate and its key: the server then offers TLS (ssl = on) with them.
+    std::string tlsCertificate, tlsKey;
   };
   static constexpr const char* kUser = "zentrova";
   // Over TCP the server asks for a password (the Unix socket trusts).

@@ -71,6 +71,8 @@ TEST_F(ServerInitToolTest, UsageNamesEveryOptionAndAMissingPasswordFileMakesNoth
   for (const char* option : {"--config", "--device-password-file", "--restored", "--help", "list", "unlock",
                              "reset-password", "disable", "enable"})
     EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+  // Its example is the administrator on the server itself, as pg_hba.conf lets it in.
+  EXPECT_TRUE(help.out.contains(QLatin1String("host=127.0.0.1 dbname=dukkan user=zentrova"))) << help.out.toStdString();
 
   const QString database = server_.createDatabase(false);
   const ToolRun refused =

@@ -23,6 +23,8 @@ AppContext::AppContext(Options options)
     docstore::ServerOptions server;
     server.conninfo = config_.server.postgres;
     server.passwordFile = config_.server.passwordFile;
+    server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
+    server.stateDirectory = dataDir_;
     database_ = docstore::Database::openServer(server, clock_);
   }
   storeOnline_ = state::Live<bool>::create(database_->isOnline());
@@ -47,6 +49,7 @@ AppContext::AppContext(Options options)
     docstore::ServerOptions server;
     server.conninfo = config_.server.postgres;
     server.passwordFile = config_.server.passwordFile;
+    server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
     docstore::Database* db = database_.get();
     auth_ = std::make_unique<auth::ServerAuthService>(
         server, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); });

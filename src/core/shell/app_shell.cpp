@@ -26,6 +26,8 @@
 #include "core/widgets/app_shell_scaffold_key.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_route.h"
+#include "core/widgets/sheet_header.h"
+#include "core/widgets/sheet_permission.h"
 #include "core/widgets/sheet_visibility.h"
 
 namespace zentrova::shell {
@@ -33,6 +35,40 @@ namespace zentrova::shell {
 namespace {
 
 constexpr QRgb kOwnerAccent = 0xFF0F766E;
+
+// A form sheet open over a window: its title and the permission its work needs.
+struct OpenSheet {
+  QPointer<OverlayRoute> route;
+  QString title;
+  QString permission;
+};
+
+// Oldest first; routes without a sheet header (drawers, panels) hold nothing to save.
+std::vector<OpenSheet> openSheets(const QWidget* window) {
+  std::vector<OpenSheet> sheets;
+  if (!window) return sheets;
+  for (OverlayRoute* route : OverlayRoute::presentRoutes(window)) {
+    // SheetHeader has no meta-object of its own: findChild would take any widget for one.
+    const SheetHeader* header = nullptr;
+    for (const QWidget* w : route->findChildren<QWidget*>())
+      if ((header = dynamic_cast<const SheetHeader*>(w))) break;
+    if (!header) continue;
+    sheets.push_back({route, header->title().trimmed(), sheetPermission(route)});
+  }
+  return sheets;
+}
+
+QString quotedTitles(const QStringList& titles) {
+  QStringList quoted;
+  for (const QString& t : titles) quoted << QStringLiteral("«%1»").arg(t);
+  return quoted.join(QStringLiteral(", "));
+}
+
+QString staffModuleLabel(const QString& key) {
+  for (const StaffModule& m : staffModules())
+    if (m.key == key) return m.label;
+  return key;
+}
 
 const NavItem& moreItem() {
   static const NavItem item{NavIcon::MoreHoriz, QStringLiteral("Diğer")};
@@ -86,6 +122,7 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   column->addWidget(bottomBar_);
   row->addWidget(column_, 1);
 
+  if (!services_.commitNotice) services_.commitNotice = state::Live<QString>::create(QString());
   addButton_ = new ShellAddButton(this);
   addButton_->setOnTap([this] { tapAddButton(); });
   addButton_->hide();
@@ -110,7 +147,10 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   subscriptions_.push_back(
       detailPaneController().state()->subscribe([this](const DetailPaneController::Value&) { syncPane(); }));
   subscriptions_.push_back(sheetVisibilityController().countState()->subscribe(
-      [this](int count) { addButton_->setOpenSheets(count, true); }));
+      [this](int count) {
+        addButton_->setOpenSheets(count, true);
+        closeSheetsWithoutPermission();
+      }));
   navigation_.setBranchChangedHandler([this](int) { refresh(); });
 
   detailPaneController().setHost(this);
@@ -173,6 +213,7 @@ void AppShell::refresh() {
   applyLayout();
   applyBottomBar();
   syncPane();
+  closeSheetsWithoutPermission();
   scheduleHiddenBranchCheck();
 }
 
@@ -347,9 +388,39 @@ void AppShell::scheduleHiddenBranchCheck() {
   // After this frame, and only if the branch is still hidden then.
   QTimer::singleShot(0, this, [this] {
     hiddenCheckPending_ = false;
-    if (const std::optional<int> target = hiddenBranchTarget(staff_, currentBranch(), visible_))
-      kit::invokeSafely([&] { selectBranch(*target); }, "hidden branch");
+    const std::optional<int> target = hiddenBranchTarget(staff_, currentBranch(), visible_);
+    if (!target) return;
+    // Its sheets go with the section: say which, since what was typed in them is lost.
+    const auto& items = staff_ ? staffNavItems() : ownerNavItems();
+    const int hidden = currentBranch();
+    const QString section =
+        hidden >= 0 && hidden < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(hidden)].label : QString();
+    QStringList titles;
+    for (const OpenSheet& sheet : openSheets(window()))
+      if (!sheet.title.isEmpty()) titles << sheet.title;
+    kit::invokeSafely([&] { selectBranch(*target); }, "hidden branch");
+    if (!titles.isEmpty())
+      noteUnsaved(QStringLiteral("«%1» bölümü artık size açık olmadığı için %2 %3 kapatıldı; içine girilenler "
+                                 "kaydedilmedi.")
+                      .arg(section, quotedTitles(titles),
+                           titles.size() > 1 ? QStringLiteral("pencereleri") : QStringLiteral("penceresi")));
   });
+}
+
+void AppShell::closeSheetsWithoutPermission() {
+  const std::optional<ActiveStaffProfile>& profile = services_.staffProfile->get();
+  if (!profile) return;
+  for (const OpenSheet& sheet : openSheets(window())) {
+    if (sheet.permission.isEmpty() || isGranted(profile->permissions, sheet.permission) || !sheet.route) continue;
+    sheet.route->pop();
+    noteUnsaved(QStringLiteral("«%1» yetkiniz olmadığı için %2 penceresi kapatıldı; içine girilenler kaydedilmedi.")
+                    .arg(staffModuleLabel(sheet.permission), quotedTitles({sheet.title})));
+  }
+}
+
+void AppShell::noteUnsaved(const QString& text) {
+  const QString shown = services_.commitNotice->get();
+  services_.commitNotice->set(shown.isEmpty() ? text : shown + u'\n' + text);
 }
 
 void AppShell::selectBranch(int branch) {

@@ -133,6 +133,11 @@ class AppShell : public QWidget, public DetailScreenHost {
   void syncPane();
   void placeAddButton();
   void scheduleHiddenBranchCheck();
+  // Closes the open sheets whose work needs a permission this staff member lacks (taken away
+  // meanwhile, or never granted), and says so.
+  void closeSheetsWithoutPermission();
+  // Adds a line to the strip that tells what was not saved.
+  void noteUnsaved(const QString& text);
   QSet<QString> disabledModules() const;
   std::vector<VisibleNavItem> visibleEntries() const;
   std::vector<VisibleNavItem> overflowEntries() const;

@@ -19,9 +19,9 @@ constexpr const char* kAccessVersion = "zentrova-access-3";
 struct Connection {
   explicit Connection(const docstore::ServerOptions& options) : conn(docstore::connectToServer(options)) {
     if (PQstatus(conn) != CONNECTION_OK) {
-      const QString error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+      const QString error = docstore::connectionFailureText(conn);
       PQfinish(conn);
-      unavailable(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(error));
+      unavailable(error);
     }
   }
   ~Connection() { PQfinish(conn); }

@@ -51,8 +51,7 @@ ServerAccountAdmin::ServerAccountAdmin(const docstore::ServerOptions& admin) : l
     throw unavailable(e.message());
   }
   if (PQstatus(link_->conn) != CONNECTION_OK)
-    throw unavailable(
-        QStringLiteral("Sunucuya bağlanılamadı: %1").arg(QString::fromUtf8(PQerrorMessage(link_->conn)).trimmed()));
+    throw unavailable(docstore::connectionFailureText(link_->conn));
   const Result r = link_->run("SELECT to_regclass('zentrova_account') IS NOT NULL");
   if (text(r.get(), 0, 0) != QLatin1String("t"))
     throw unavailable(QStringLiteral("Bu veritabanında sunucu hesapları kurulu değil; önce scripts/server-init çalıştırın."));
@@ -64,14 +63,15 @@ std::vector<ServerAccountInfo> ServerAccountAdmin::accounts() {
   const Result r = link_->run(
       "SELECT a.email, a.uid, coalesce(a.staff_business, ''), a.disabled, "
       "EXISTS (SELECT FROM zentrova_sign_in_lock l WHERE l.email = a.email AND l.until > now()), "
-      "floor(extract(epoch FROM a.created_at) * 1000)::bigint, floor(extract(epoch FROM a.last_sign_in) * 1000)::bigint "
+      "floor(extract(epoch FROM a.created_at) * 1000)::bigint, floor(extract(epoch FROM a.last_sign_in) * 1000)::bigint, "
+      "coalesce((SELECT string_agg(b.id, ',' ORDER BY b.id) FROM zentrova_business b WHERE b.owner = a.uid), '') "
       "FROM zentrova_account a ORDER BY a.email");
   std::vector<ServerAccountInfo> list;
   for (int row = 0; row < PQntuples(r.get()); ++row)
     list.push_back(ServerAccountInfo{text(r.get(), row, 0), text(r.get(), row, 1), text(r.get(), row, 2),
                                      text(r.get(), row, 3) == QLatin1String("t"),
                                      text(r.get(), row, 4) == QLatin1String("t"), millis(r.get(), row, 5),
-                                     millis(r.get(), row, 6)});
+                                     millis(r.get(), row, 6), text(r.get(), row, 7)});
   return list;
 }
 

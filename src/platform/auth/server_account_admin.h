@@ -18,6 +18,7 @@ struct ServerAccountInfo {
   bool locked = false;  // failed sign-ins lock it from some computer now
   QDateTime createdAt;
   QDateTime lastSignIn;  // invalid: never
+  QString ownedBusiness;  // an owner's business id; empty before the first sign-in made one
 };
 
 // The administrator's commands over the server's accounts (connecting with the

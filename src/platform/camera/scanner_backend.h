@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/camera/scanner_config.h"
+
 namespace zentrova::camera {
 
 enum class ScannerFailureKind { notInitialised, permissionDenied, unsupported, other };
@@ -52,13 +54,6 @@ class ScannerBackend : public QObject {
 };
 
 using ScannerBackendFactory = std::function<std::unique_ptr<ScannerBackend>()>;
-
-// How this installation reads barcodes (the "scanner" key of the configuration).
-struct ScannerConfig {
-  // "camera" (the default input) or "images" (the files of `imageDirectory`, one after another).
-  QString backend = QStringLiteral("camera");
-  QString imageDirectory;
-};
 
 ScannerBackendFactory scannerBackendFactory(const ScannerConfig& config);
 

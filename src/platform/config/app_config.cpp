@@ -66,6 +66,13 @@ class Reader {
     return Reader(path_, it->toObject(), key + QLatin1Char('.'));
   }
 
+  void boolean(const QString& key, bool* target) const {
+    const auto it = object_.constFind(key);
+    if (it == object_.constEnd()) return;
+    if (!it->isBool()) fail(QStringLiteral("\"%1\" true ya da false olmalı").arg(prefix_ + key));
+    *target = it->toBool();
+  }
+
   void integer(const QString& key, std::uint64_t min, std::uint64_t max,
                std::uint64_t* target) const {
     const auto it = object_.constFind(key);
@@ -149,6 +156,7 @@ AppConfig AppConfig::fromFile(const QString& path) {
   const Reader server = reader.child(QStringLiteral("server"));
   server.text(QStringLiteral("postgres"), &config.server.postgres);
   server.text(QStringLiteral("passwordFile"), &config.server.passwordFile);
+  server.boolean(QStringLiteral("allowUnverifiedConnection"), &config.server.allowUnverifiedConnection);
   if (!config.server.postgres.isEmpty()) {
     if (const QString problem = docstore::PostgresBackend::conninfoProblem(config.server.postgres); !problem.isEmpty())
       reader.fail(QStringLiteral("\"server.postgres\": ") + problem);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/camera/scanner_backend.h"
+#include "platform/camera/scanner_config.h"
 
 namespace zentrova {
 
@@ -47,7 +47,8 @@ struct PasswordHashCost {
 //     "adminEmail": "",
 //     "passwordHash": { "opsLimit": 2, "memLimit": 67108864 },
 //     "scanner": { "backend": "camera", "imageDirectory": "" }
-//     "server": { "postgres": "host=… dbname=… user=…", "passwordFile": "…" }
+//     "server": { "postgres": "host=… dbname=… user=…", "passwordFile": "…",
+//                 "allowUnverifiedConnection": false }
 //   }
 // Base addresses are http(s) with a host, no query or fragment; a trailing "/" is dropped so
 // that callers can append paths ("/upload-logo/…").
@@ -57,6 +58,10 @@ struct ServerConfig {
   QString postgres;
   // The file holding the password; empty: PGPASSWORD or ~/.pgpass.
   QString passwordFile;
+  // A server on another computer is reached only with "sslmode=verify-full" (encrypted, and
+  // its certificate checked for its name); true lets the connection string's own sslmode
+  // through instead. For a test network only.
+  bool allowUnverifiedConnection = false;
 };
 
 struct AppConfig {

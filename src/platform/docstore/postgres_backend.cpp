@@ -165,10 +165,32 @@ ConnectParams connectParams(const ServerOptions& options, const ServerLogin& log
     p.values.emplace_back(value);
   };
   setDefault("application_name", "zentrova");
-  // Passwords and records cross the shop's network only encrypted: a server that is not on
-  // this computer is refused without TLS, unless the configuration names an sslmode itself.
-  if (qEnvironmentVariableIsEmpty("PGSSLMODE"))
-    setDefault("sslmode", onThisComputer(p.keywords, p.values) ? "prefer" : "require");
+  // Passwords and records cross the shop's network only encrypted, and only to the server its
+  // certificate names: any other sslmode for a server elsewhere is the configuration's
+  // explicit choice. The environment (PGSSLMODE, PGREQUIRESSL) is never asked: sslmode is
+  // always set here.
+  const bool local = onThisComputer(p.keywords, p.values);
+  const auto named = std::find(p.keywords.begin(), p.keywords.end(), std::string("sslmode"));
+  QString mode = named == p.keywords.end()
+                     ? QString()
+                     : QString::fromStdString(p.values[static_cast<std::size_t>(named - p.keywords.begin())])
+                           .trimmed()
+                           .toLower();
+  // The old spelling of "sslmode=require", which libpq honours when no sslmode is given.
+  const auto old = std::find(p.keywords.begin(), p.keywords.end(), std::string("requiressl"));
+  if (mode.isEmpty() && old != p.keywords.end() && p.values[static_cast<std::size_t>(old - p.keywords.begin())] == "1") {
+    mode = QStringLiteral("require");
+    setDefault("sslmode", "require");
+  }
+  if (!local && !mode.isEmpty() && mode != QLatin1String("verify-full") && !options.allowUnverifiedConnection)
+    unavailable(QStringLiteral(
+                    "Sunucu başka bir bilgisayarda ve bağlantı dizesi \"sslmode=%1\" diyor: parolalar ve kayıtlar ağda "
+                    "şifresiz ya da sunucunun kimliği denetlenmeden gidebilirdi, bu yüzden bağlanılmadı. "
+                    "\"sslmode=verify-full\" ve sunucunun sertifika yetkilisini (\"sslrootcert\") yazın; yalnızca "
+                    "güvenilir bir deneme ağında, yapılandırmanın \"server\" bölümüne \"allowUnverifiedConnection\": "
+                    "true eklenerek izin verilebilir.")
+                    .arg(mode));
+  setDefault("sslmode", local ? "prefer" : "verify-full");
   setDefault("connect_timeout", "5");
   // A server that vanished without closing the connection is noticed within half a minute.
   setDefault("keepalives", "1");
@@ -214,6 +236,37 @@ PGconn* connectToServer(const ServerOptions& options, const ServerLogin& login) 
   return connectBlocking(connectParams(options, login));
 }
 
+QString connectionFailureText(const PGconn* conn) {
+  const QString why = errorText(conn);
+  struct Cause {
+    const char* says;  // libpq's words
+    const char* means;
+  };
+  static const Cause causes[] = {
+      {"server does not support SSL",
+       "Sunucu şifreli bağlantı (TLS) sunmuyor, bu yüzden bağlanılmadı: sunucuda \"ssl = on\" ayarlanmalı."},
+      {"root certificate file",
+       "Sunucunun sertifikasını denetlemek için sertifika yetkilisinin dosyası bulunamadı: bağlantı dizesindeki "
+       "\"sslrootcert\" dosyasını denetleyin."},
+      {"does not match host name",
+       "Sunucunun sertifikası bağlanılan ada verilmemiş: bağlantı dizesindeki \"host\" sertifikadaki adla aynı "
+       "olmalı."},
+      {"certificate verify failed",
+       "Sunucunun sertifikası doğrulanamadı: \"sslrootcert\" dosyasındaki sertifika yetkilisince imzalanmamış ya da "
+       "süresi geçmiş."},
+      {"no pg_hba.conf entry", "Sunucu bu bilgisayardan bu kullanıcıyla bağlanılmasına izin vermiyor (pg_hba.conf)."},
+      {"password authentication failed", "Sunucu kullanıcı adını ya da parolayı kabul etmedi."},
+      {"no password supplied", "Sunucu parola istiyor ama parola verilmedi (\"passwordFile\" ya da PGPASSWORD)."},
+      {"could not translate host name", "Sunucunun adı bulunamadı: bağlantı dizesindeki \"host\" adını denetleyin."},
+      {"Connection refused", "Sunucu bağlantıyı kabul etmiyor: PostgreSQL çalışmıyor ya da bu adreste dinlemiyor."},
+      {"timeout expired", "Sunucu zamanında yanıt vermedi: ağ bağlantısını denetleyin."},
+      {"does not exist", "Sunucuda böyle bir veritabanı ya da kullanıcı yok: bağlantı dizesini denetleyin."},
+  };
+  for (const Cause& c : causes)
+    if (why.contains(QLatin1String(c.says))) return QString::fromUtf8(c.means);
+  return QStringLiteral("Sunucuya bağlanılamadı. Teknik ayrıntı: %1").arg(why);
+}
+
 namespace {
 
 struct ResultDeleter {
@@ -230,9 +283,9 @@ bool ok(const PGresult* r) {
 struct AdminConnection {
   explicit AdminConnection(const ServerOptions& options) : conn(connectBlocking(connectParams(options))) {
     if (PQstatus(conn) != CONNECTION_OK) {
-      const QString error = errorText(conn);
+      const QString error = connectionFailureText(conn);
       PQfinish(conn);
-      unavailable(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(error));
+      unavailable(error);
     }
   }
   ~AdminConnection() { PQfinish(conn); }
@@ -324,12 +377,18 @@ PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(opt
   reconnectTimer_->setSingleShot(true);
   QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [this] { pollConnector(); });
 
-  PGconn* conn = connectBlocking(connectParams(options_, login_));
+  PGconn* conn = nullptr;
+  try {
+    conn = connectBlocking(connectParams(options_, login_));
+  } catch (...) {
+    delete context_;
+    throw;
+  }
   if (PQstatus(conn) != CONNECTION_OK) {
-    const QString error = errorText(conn);
+    const QString error = connectionFailureText(conn);
     PQfinish(conn);
     delete context_;
-    unavailable(QStringLiteral("Sunucuya bağlanılamadı: %1").arg(error));
+    unavailable(error);
   }
   try {
     adopt(conn);
@@ -339,6 +398,15 @@ PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(opt
     delete context_;
     throw;
   }
+  // A save an earlier run lost sight of is settled before anything else is written.
+  loadLostCommit();
+  if (settleLostCommit() && !commitNotice_.isEmpty())
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+          if (events_.connection && conn_) events_.connection(true);
+        },
+        Qt::QueuedConnection);
 }
 
 PostgresBackend::~PostgresBackend() {
@@ -451,8 +519,9 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   groups_.clear();
   completeGroups_.clear();
   outbox_.clear();
-  // Another login does not send this one's writes.
+  // Another login does not send this one's writes: each has its own lost commit, if any.
   lostCommit_.reset();
+  loadLostCommit();
   lastSeq_ = 0;
   bool adopted = false;
   try {
@@ -468,6 +537,8 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
     if (!adopted) PQfinish(conn);
   } catch (const DatabaseException&) {
   }
+  // What this login's save left unsettled (in this run or an earlier one), before anything new.
+  if (adopted && !settleLostCommit()) adopted = false;
   if (!adopted) {
     reconnectDelayMs_ = options_.reconnectFirstMs;
     scheduleReconnect();
@@ -561,7 +632,7 @@ void PostgresBackend::pollConnector() {
 
 bool PostgresBackend::settleLostCommit() {
   if (!lostCommit_) return true;
-  const LostCommit lost = *lostCommit_;
+  const UnsettledCommit lost = *lostCommit_;
   try {
     // commit() sends the same writes under the lost commit's id; the server answers that it
     // has that id already, or the writes go in now, checked against what they were made from.
@@ -580,8 +651,23 @@ bool PostgresBackend::settleLostCommit() {
     qWarning("docstore: a lost commit could not be sent again: %s", e.what());
     commitNotice_ = kLostCommitNotSaved;
   }
-  lostCommit_.reset();
+  forgetLostCommit();
   return true;
+}
+
+void PostgresBackend::keepLostCommit(UnsettledCommit lost) {
+  saveUnsettledCommit(lostCommitFile_, lost);
+  lostCommit_ = std::move(lost);
+}
+
+void PostgresBackend::forgetLostCommit() {
+  lostCommit_.reset();
+  removeUnsettledCommit(lostCommitFile_);
+}
+
+void PostgresBackend::loadLostCommit() {
+  lostCommitFile_ = unsettledCommitFile(options_.stateDirectory, options_.conninfo, login_.user);
+  lostCommit_ = loadUnsettledCommit(lostCommitFile_);
 }
 
 QString PostgresBackend::takeCommitNotice() {
@@ -1024,12 +1110,12 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
   const bool locked = held_.has_value();
   commitWasLanded_ = false;
   QByteArray commitId;
+  bool settles = false;
   std::vector<Statement> first;
   first.reserve(paths.size() + 3);
   if (!locked) {
-    commitId = lostCommit_ && sameWrites(lostCommit_->writes, writes)
-                   ? lostCommit_->id
-                   : QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
+    settles = lostCommit_ && sameWrites(lostCommit_->writes, writes);
+    commitId = settles ? lostCommit_->id : QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1();
     first.emplace_back("begin");
     first.push_back(Statement("lock").add(commitId));
   }
@@ -1042,10 +1128,10 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     if (!locked) {
       const PGresult* lock = results[1].get();
       if (PQntuples(lock) != 1) unavailable(QStringLiteral("Sunucudaki depo bozuk: sayaç satırı yok."));
-      lostCommit_.reset();
       if (PQgetvalue(lock, 0, 2)[0] != 0) {
         // The lost commit did land: nothing is written again, the feed brings it here.
         commitWasLanded_ = true;
+        forgetLostCommit();
         rollbackQuietly();
         if (!checkState(results[kSince + 1].get())) applyFeed(results[kSince].get(), outbox_);
         std::vector<DocumentChange> changes;
@@ -1071,6 +1157,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       const bool exists = PQntuples(row) == 1 && !PQgetisnull(row, 0, 0);
       const bool fresh = r.exists ? exists && static_cast<std::uint64_t>(readInt8(row, 0, 1)) == r.version : !exists;
       if (!fresh) {
+        // A lost commit made from what has changed since is not sent again.
+        if (settles) forgetLostCommit();
         // Keep the transaction and its lock: nothing can change before the retry commits.
         outbox_ = std::move(changes);
         deliverLater();
@@ -1138,11 +1226,12 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       // Whether the server kept it is unknown until we are back: say so, and know it again
       // when the same writes come back.
       if (!conn_) {
-        lostCommit_ = LostCommit{sentId, writes, reads};
+        keepLostCommit(UnsettledCommit{sentId, writes, reads});
         unavailable(kCommitLost);
       }
       throw;
     }
+    if (settles) forgetLostCommit();
 
     for (std::size_t i = 0; i < paths.size(); ++i) {
       Pending& p = pending[i];
@@ -1163,7 +1252,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
 }
 
 ServerTls serverTlsOf(const QString& conninfo) {
-  QByteArray mode = qgetenv("PGSSLMODE");
+  QByteArray mode;
   std::vector<std::string> keywords, values;
   char* error = nullptr;
   if (PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error)) {
@@ -1172,16 +1261,16 @@ ServerTls serverTlsOf(const QString& conninfo) {
       keywords.emplace_back(o->keyword);
       values.emplace_back(o->val);
       if (qstrcmp(o->keyword, "sslmode") == 0) mode = QByteArray(o->val);
-      // The old spelling of "sslmode=require", honoured when no sslmode is given.
-      if (qstrcmp(o->keyword, "requiressl") == 0 && qstrcmp(o->val, "1") == 0 && mode.isEmpty()) mode = "require";
     }
+    for (PQconninfoOption* o = parsed; o->keyword; ++o)
+      if (o->val && qstrcmp(o->keyword, "requiressl") == 0 && qstrcmp(o->val, "1") == 0 && mode.isEmpty()) mode = "require";
     PQconninfoFree(parsed);
   } else {
     PQfreemem(error);
   }
   mode = mode.trimmed().toLower();
-  // Named nowhere: a device requires it of a server elsewhere (see connectParams).
-  if (mode.isEmpty() && !onThisComputer(keywords, values)) return ServerTls::Required;
+  // Named nowhere: verify-full for a server elsewhere, prefer on this computer (see connectParams).
+  if (mode.isEmpty()) return onThisComputer(keywords, values) ? ServerTls::IfServerOffers : ServerTls::Required;
   if (mode == "require" || mode == "verify-ca" || mode == "verify-full") return ServerTls::Required;
   if (mode == "disable") return ServerTls::Off;
   return ServerTls::IfServerOffers;

@@ -12,6 +12,7 @@
 #include "platform/docstore/backend.h"
 #include "platform/docstore/doc_table.h"
 #include "platform/docstore/error.h"
+#include "platform/docstore/unsettled_commit.h"
 
 struct pg_conn;
 struct pg_result;
@@ -31,9 +32,16 @@ struct ServerOptions {
   // A file whose first line is the password; empty: libpq's own sources (PGPASSWORD,
   // PGPASSFILE, ~/.pgpass).
   QString passwordFile;
+  // A server that is not on this computer is reached only with "sslmode=verify-full"
+  // (PGSSLMODE and the like are not consulted); true lets the connection string's own
+  // sslmode through (the configuration's "allowUnverifiedConnection").
+  bool allowUnverifiedConnection = false;
   // Waits between reconnection attempts: doubling from the first to the last.
   int reconnectFirstMs = 500;
   int reconnectMaxMs = 15000;
+  // Where a commit whose answer was lost is kept until the device learns what became of it
+  // (the device's data directory); empty: in memory only, gone when the application closes.
+  QString stateDirectory = {};
 };
 
 // A signed-in account's login: when `user` is set it replaces the connection string's user,
@@ -43,11 +51,18 @@ struct ServerLogin {
   QByteArray password;
 };
 
-// Whether a connection string's connections are encrypted: libpq's "sslmode" (or PGSSLMODE
-// when the string names none). Required: "require" and the "verify-…" modes, which refuse a
-// server without TLS; Off: "disable"; otherwise only when the server offers TLS.
+// Whether a connection string's connections are encrypted: its "sslmode" (the environment's
+// PGSSLMODE is never used). Required: "require" and the "verify-…" modes, which refuse a
+// server without TLS, and no sslmode at all for a server on another computer (verify-full
+// then); Off: "disable"; otherwise only when the server offers TLS.
 enum class ServerTls { Required, IfServerOffers, Off };
 ServerTls serverTlsOf(const QString& conninfo);
+
+// Why a connection attempt failed, in Turkish, for the person at the screen: libpq's own
+// (English) text for the causes a shop meets (no TLS on the server, a certificate that does
+// not check out, a refused password, a server out of reach), and the technical text after a
+// Turkish sentence otherwise.
+QString connectionFailureText(const pg_conn* conn);
 
 // A blocking connection with these options, for one-off work (accounts, administration); the
 // caller checks PQstatus and finishes it. Throws unavailable when the options cannot be used.
@@ -176,6 +191,11 @@ class PostgresBackend final : public Backend {
   // Back online with a lost commit: finds out whether it landed and, when not, sends the same
   // writes under the same id once more. False when the connection broke again meanwhile.
   bool settleLostCommit();
+  // The lost commit is kept on disk as well as here, and forgotten from both once settled.
+  void keepLostCommit(UnsettledCommit lost);
+  void forgetLostCommit();
+  // Takes up the current login's lost commit that an earlier run left on disk.
+  void loadLostCommit();
   void deliverLater();
   void deliverOutbox();
 
@@ -211,14 +231,10 @@ class PostgresBackend final : public Backend {
     QByteArray commitId;
   };
   std::optional<Held> held_;
-  // The last commit whose connection broke before the server answered: its id, writes and
-  // the versions they were made from.
-  struct LostCommit {
-    QByteArray id;
-    std::vector<Write> writes;
-    std::vector<ReadVersion> reads;
-  };
-  std::optional<LostCommit> lostCommit_;
+  // The last commit whose connection broke before the server answered, and the file it is
+  // kept in (one per login and server).
+  std::optional<UnsettledCommit> lostCommit_;
+  QString lostCommitFile_;
   // Set by commit(): the server already had that commit id (a lost commit that landed).
   bool commitWasLanded_ = false;
   // What became of the last lost commit, for the user; taken once.

@@ -659,6 +659,7 @@ int main(int argc, char** argv) {
     ServerOptions server;
     server.conninfo = config.server.postgres;
     server.passwordFile = config.server.passwordFile;
+    server.allowUnverifiedConnection = config.server.allowUnverifiedConnection;
     auto db = onServer ? Database::openServer(server, clock) : Database::openEmbedded(dataDir, clock);
     Seeder(*db, *clock, business, {customers, entries, products, salesCount, quotesCount}).run();
     if (!owner.isEmpty()) {

@@ -53,9 +53,10 @@ const char* const kUsage =
     "  disable E-POSTA          hesabı kapatır ve bağlantılarını sonlandırır\n"
     "  enable E-POSTA           hesabı yeniden açar\n"
     "\n"
-    "Yapılandırma: --config, yoksa $ZENTROVA_CONFIG. Örnek:\n"
-    "  { \"server\": { \"postgres\": \"host=kasa.local dbname=dukkan user=zentrova\",\n"
-    "                \"passwordFile\": \"/etc/zentrova/parola\" } }\n"
+    "Yapılandırma: --config, yoksa $ZENTROVA_CONFIG. Örnek (yönetici yalnızca sunucunun kendisinden\n"
+    "bağlanır; pg_hba.conf onu ağdan kabul etmez):\n"
+    "  { \"server\": { \"postgres\": \"host=127.0.0.1 dbname=dukkan user=zentrova\",\n"
+    "                \"passwordFile\": \"/root/zentrova-yonetici-parola\" } }\n"
     "Parola bağlantı dizesine yazılmaz: \"passwordFile\", PGPASSWORD ya da ~/.pgpass.\n"
     "Çıkış kodları: 0 hazır, 1 işlem reddedildi, 2 hatalı kullanım, 3 sunucuya ulaşılamadı ya da\n"
     "veritabanı uygun değil.\n";
@@ -132,18 +133,22 @@ int runCommand(const zentrova::docstore::ServerOptions& options, const QString& 
     }
     qsizetype width = QStringLiteral("E-POSTA").size();
     for (const auto& a : accounts) width = std::max(width, a.email.size());
-    print(stdout, QStringLiteral("%1  %2  %3  %4  %5")
+    print(stdout, QStringLiteral("%1  %2  %3  %4  %5  %6")
                       .arg(QStringLiteral("E-POSTA"), -int(width))
                       .arg(QStringLiteral("DURUM"), -12)
+                      .arg(QStringLiteral("ROL"), -8)
                       .arg(QStringLiteral("İŞLETME"), -8)
                       .arg(QStringLiteral("OLUŞTURULMA"), -16)
                       .arg(QStringLiteral("SON GİRİŞ")));
     for (const auto& a : accounts) {
       const QString state = a.disabled ? QStringLiteral("kapalı") : a.locked ? QStringLiteral("kilitli") : QStringLiteral("etkin");
-      print(stdout, QStringLiteral("%1  %2  %3  %4  %5")
+      const bool owner = a.staffBusiness.isEmpty();
+      const QString business = owner ? a.ownedBusiness : a.staffBusiness;
+      print(stdout, QStringLiteral("%1  %2  %3  %4  %5  %6")
                         .arg(a.email, -int(width))
                         .arg(state, -12)
-                        .arg(a.staffBusiness.isEmpty() ? QStringLiteral("sahip") : a.staffBusiness, -8)
+                        .arg(owner ? QStringLiteral("sahip") : QStringLiteral("personel"), -8)
+                        .arg(business.isEmpty() ? QStringLiteral("-") : business, -8)
                         .arg(formatTime(a.createdAt), -16)
                         .arg(formatTime(a.lastSignIn)));
     }
@@ -234,6 +239,7 @@ int main(int argc, char** argv) {
     zentrova::docstore::ServerOptions options;
     options.conninfo = config.server.postgres;
     options.passwordFile = config.server.passwordFile;
+    options.allowUnverifiedConnection = config.server.allowUnverifiedConnection;
     if (!command.isEmpty()) return runCommand(options, command, email);
     // The device password is read before anything is made, so a wrong file changes nothing.
     QByteArray devicePassword;

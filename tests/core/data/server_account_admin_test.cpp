@@ -36,8 +36,11 @@ TEST_F(ServerAccountAdminTest, TheAdministratorListsUnlocksResetsClosesAndOpensA
   ASSERT_EQ(accounts.size(), 2u);
   EXPECT_EQ(accounts[0].email, "111111_5551111@staff.test");
   EXPECT_EQ(accounts[0].staffBusiness, "111111");
+  EXPECT_EQ(accounts[0].ownedBusiness, "");
   EXPECT_FALSE(accounts[0].locked);
   EXPECT_EQ(accounts[1].email, "sahip@dukkan.test");
+  EXPECT_EQ(accounts[1].staffBusiness, "");
+  EXPECT_EQ(accounts[1].ownedBusiness, "111111");
   EXPECT_TRUE(accounts[1].locked);
   EXPECT_TRUE(accounts[1].lastSignIn.isValid());
 

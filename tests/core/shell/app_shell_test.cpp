@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <functional>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_header.h"
+#include "core/widgets/sheet_permission.h"
 #include "shell_fixture.h"
 
 namespace zentrova::testing {
@@ -421,6 +423,49 @@ TEST_F(AppShellTest, StaffWorkInTheirColoursWithOnlyTheirModules) {
   ASSERT_TRUE(waitUntil([&] { return !shellWidget(); }));
   drainEvents();
   EXPECT_EQ(QApplication::palette().color(QPalette::Highlight).rgba(), ownerHighlight) << "the owner's look is back";
+}
+
+// A form sheet as the features build theirs: a header with its title, and the permission its
+// work needs beyond the section, if any.
+QWidget* formSheet(const QString& title, const QString& permission = {}) {
+  auto* content = new QWidget;
+  (new QVBoxLayout(content))->addWidget(new SheetHeader(title, nullptr, content));
+  if (!permission.isEmpty()) setSheetPermission(content, permission);
+  return content;
+}
+
+TEST_F(AppShellTest, SheetsAStaffMemberMayNoLongerUseCloseAndSayWhatWasNotSaved) {
+  startStaff({{"customers", true}, {"payments", true}, {"sales", true}}, 1280);
+  AppShell* s = shellWidget();
+  const auto notice = app->commitNotice();
+  openSheet(s, formSheet("Ödeme Al", "payments"));
+  drainEvents();
+  ASSERT_EQ(openRoutes(router).size(), 1);
+
+  // Taken away while the sheet is open: it closes, and the strip says what was not saved.
+  setStaffPermissions({{"customers", true}, {"sales", true}});
+  ASSERT_TRUE(waitUntil([&] { return openRoutes(router).isEmpty(); }));
+  EXPECT_EQ(notice->get().toStdString(),
+            "«Tahsilatlar» yetkiniz olmadığı için «Ödeme Al» penceresi kapatıldı; içine girilenler kaydedilmedi.");
+  notice->set(QString());
+
+  // Never granted: such a sheet closes as it opens; one that needs nothing more stays.
+  openSheet(s, formSheet("Yeni Müşteri"));
+  openSheet(s, formSheet("Ödeme Al", "payments"));
+  ASSERT_TRUE(waitUntil([&] { return openRoutes(router).size() == 1; }));
+  EXPECT_EQ(topSheetTitle(router), "Yeni Müşteri");
+  EXPECT_TRUE(notice->get().contains("«Ödeme Al» penceresi kapatıldı")) << notice->get().toStdString();
+  notice->set(QString());
+
+  // The section goes: its sheets go with it, named, and what was typed is said to be lost.
+  openSheet(s, formSheet("Müşteriyi Düzenle"));
+  drainEvents();
+  setStaffPermissions({{"sales", true}});
+  ASSERT_TRUE(waitUntil([&] { return router->location() == "/staff-sales"; }));
+  EXPECT_TRUE(openRoutes(router).isEmpty());
+  EXPECT_EQ(notice->get().toStdString(),
+            "«Müşteriler» bölümü artık size açık olmadığı için «Yeni Müşteri», «Müşteriyi Düzenle» pencereleri "
+            "kapatıldı; içine girilenler kaydedilmedi.");
 }
 
 TEST_F(AppShellTest, StaffWithFiveModulesFindTheRestUnderDiger) {

@@ -61,6 +61,7 @@ TEST_F(AuthLandingScreenTest, InvalidInputShowsFieldMessagesAndNeverReachesTheSe
 TEST_F(AuthLandingScreenTest, SignsInWithTheTrimmedAddressAndStaysBusyUntilTheRequestEnds) {
   createAccount("sahip@example.com", "gizli-123");
   fill("  sahip@example.com  ", "gizli-123");
+  EXPECT_FALSE(screen_->rememberMeBox()->isHidden()) << "the embedded store keeps the sign-in";
   screen_->rememberMeBox()->click();  // "Beni Hatırla" changes nothing
   ASSERT_FALSE(screen_->rememberMe());
 
@@ -144,7 +145,9 @@ TEST_F(AuthLandingScreenTest, TheFeatureStripTellsWhereTheDataLivesAndHowItTrave
                         Case{"host=10.0.0.5 sslmode=disable", "", off},
                         Case{"host=10.0.0.5 sslmode=allow", "", maybe},
                         Case{"host=10.0.0.5", "require", required},
-                        Case{"host=10.0.0.5", "disable", off}}) {
+                        // The environment is never asked.
+                        Case{"host=10.0.0.5", "disable", required},
+                        Case{"host=localhost", "require", maybe}}) {
     if (c.envMode.isEmpty())
       qunsetenv("PGSSLMODE");
     else

@@ -14,6 +14,7 @@
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"
+#include "core/widgets/sheet_permission.h"
 #include "core/widgets/widget_test_helpers.h"
 #include "pdf_text.h"
 #include "statement_screen_fixture.h"
@@ -442,6 +443,28 @@ namespace zentrova::testing {
 namespace {
 
 class StatementKeyboardTest : public StatementScreenFixture {};
+
+// A collection is the collections module's even on a customer's statement: the shell closes
+// its sheet for a member without it (a debt needs nothing beyond the section).
+TEST_F(StatementKeyboardTest, TheCollectionSheetNamesThePermissionItsWorkNeeds) {
+  putCustomer("c1", "Ayşe", 0);
+  auto* screen = show(new CustomerDetailScreen(services(), "c1"));
+  struct Case {
+    const char* button;
+    QString permission;
+  };
+  for (const Case& c : {Case{"addPayment", "payments"}, Case{"addDebt", ""}}) {
+    SCOPED_TRACE(c.button);
+    QAbstractButton* open = button(screen, c.button);
+    ASSERT_NE(open, nullptr);
+    open->click();
+    OverlayRoute* sheet = topRoute();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheetPermission(sheet), c.permission);
+    pressKey(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  }
+}
 
 TEST_F(StatementKeyboardTest, EnterOpensTheEntryAndDeleteAsksToMoveIt) {
   putCustomer("c1", "Ayşe", 0);

@@ -147,6 +147,8 @@ TEST_F(AppConfigTest, AnUnusableFileIsAnErrorNamingTheFileAndTheProblem) {
        "passwordFile"},
       {"password in a connection URI", R"({"server": {"postgres": "postgresql://u:gizli@h/d"}})", "passwordFile"},
       {"unreadable connection string", R"({"server": {"postgres": "host='h"}})", "\"server.postgres\""},
+      {"permission to skip the server's check not a boolean", R"({"server": {"allowUnverifiedConnection": "true"}})",
+       "\"server.allowUnverifiedConnection\" true ya da false olmalı"},
   };
   for (const Case& c : cases) {
     const QString path = write(c.content, QStringLiteral("bad %1.json").arg(QString::fromLatin1(c.name)));
@@ -169,6 +171,10 @@ TEST_F(AppConfigTest, TheSharedServerIsOptionalAndItsPasswordComesFromAFile) {
       write(R"({"server": {"postgres": "host=10.0.0.5 dbname=dukkan user=kasa", "passwordFile": "/etc/z/parola"}})"));
   EXPECT_EQ(config.server.postgres, "host=10.0.0.5 dbname=dukkan user=kasa");
   EXPECT_EQ(config.server.passwordFile, "/etc/z/parola");
+  EXPECT_FALSE(config.server.allowUnverifiedConnection) << "only said by name";
+  EXPECT_TRUE(AppConfig::fromFile(write(R"({"server": {"postgres": "host=10.0.0.5", "allowUnverifiedConnection": true}})",
+                                        "allowed.json"))
+                  .server.allowUnverifiedConnection);
 }
 
 TEST_F(AppConfigTest, AMissingOrUnreadableFileIsAnError) {

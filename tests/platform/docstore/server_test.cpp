@@ -1,12 +1,15 @@
 // The shared store on a server: several devices, the change feed, the server's clock and its
 // version checks, connection loss, configuration and schema creation.
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <arpa/inet.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -40,6 +43,7 @@ class TwoDevicesTest : public ::testing::Test {
     o.conninfo = server().conninfo(database) + " application_name=" + name;
     o.reconnectFirstMs = 50;
     o.reconnectMaxMs = 200;
+    o.stateDirectory = state.path();
     return o;
   }
   std::unique_ptr<Database> open(const QString& name, std::shared_ptr<ManualClock> clock) {
@@ -53,6 +57,7 @@ class TwoDevicesTest : public ::testing::Test {
   }
 
   QString database;
+  zentrova::testing::TempDir state;
   // Wildly wrong device clocks: the server's clock orders the entries.
   std::shared_ptr<ManualClock> clockA = std::make_shared<ManualClock>(kStartMicros);
   std::shared_ptr<ManualClock> clockB = std::make_shared<ManualClock>(kStartMicros + 86'400'000'000LL * 400);
@@ -788,13 +793,20 @@ TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwic
   struct Case {
     const char* name;
     Stall stall;
-    double balance;  // on the server afterwards
+    bool closedMeanwhile;  // the application was closed before the server was back
+    double balance;        // on the server afterwards
     const char* notice;
   };
   const Case cases[] = {
-      {"stored, then the connection ended", Stall::standby, 15.0, "sunucuya ulaşmış ve kaydedilmiş"},
-      {"ended before it was stored", Stall::rowLock, 15.0, "yeniden gönderildi ve kaydedildi"},
-      {"ended before, and what it read changed meanwhile", Stall::rowLockAndChanged, 10.0, "kaydedilemedi"},
+      {"stored, then the connection ended", Stall::standby, false, 15.0, "sunucuya ulaşmış ve kaydedilmiş"},
+      {"ended before it was stored", Stall::rowLock, false, 15.0, "yeniden gönderildi ve kaydedildi"},
+      {"ended before, and what it read changed meanwhile", Stall::rowLockAndChanged, false, 10.0, "kaydedilemedi"},
+      {"stored, then closed", Stall::standby, true, 15.0, "sunucuya ulaşmış ve kaydedilmiş"},
+      {"not stored, then closed", Stall::rowLock, true, 15.0, "yeniden gönderildi ve kaydedildi"},
+      {"not stored, closed, and what it read changed", Stall::rowLockAndChanged, true, 10.0, "kaydedilemedi"},
+  };
+  auto keptFiles = [&] {
+    return QDir(state.path()).entryList({"server-unsettled-*"}, QDir::Files | QDir::Hidden | QDir::System);
   };
   int round = 0;
   for (const Case& c : cases) {
@@ -844,7 +856,15 @@ TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwic
     } catch (const DatabaseException& e) {
       EXPECT_TRUE(PostgresBackend::isLostCommit(e)) << e.what();
     }
+    // It is on disk, for the owner only, while its fate is unknown.
+    const QStringList kept = keptFiles();
+    ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(state.file(kept[0])).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (c.closedMeanwhile) a.reset();
     cut.join();
+    if (c.closedMeanwhile) a = open("device-a", clockA);
 
     QString notice;
     ASSERT_TRUE(waitUntil([&] {
@@ -853,6 +873,7 @@ TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwic
     }, 10000));
     EXPECT_TRUE(notice.contains(QString::fromUtf8(c.notice))) << notice.toStdString();
     EXPECT_EQ(a->takeCommitNotice(), QString());
+    EXPECT_TRUE(keptFiles().isEmpty());
     auto fresh = open("device-c", clockA);
     EXPECT_DOUBLE_EQ(fresh->doc(shop + "/customers/c").get().getDouble("balance"), c.balance);
     EXPECT_TRUE(waitUntil([&] { return a->doc(shop + "/customers/c").get().getDouble("balance") == c.balance; }));
@@ -917,6 +938,106 @@ TEST_F(ServerSetupTest, ThePasswordComesFromAFileOrTheEnvironmentNeverFromTheCon
   qputenv("PGPASSWORD", PostgresServer::kPassword);
   EXPECT_NO_THROW((void)Database::openServer({server.tcpConninfo(db), {}}, clock));
   qunsetenv("PGPASSWORD");
+}
+
+// A server elsewhere is reached only encrypted and with its certificate checked for its name,
+// whatever the environment says, unless the configuration allows otherwise by name. The
+// certificates are made with the commands the README gives; "kasa.test" is reached at
+// 127.0.0.1, so the device sees a server on another computer.
+TEST(ServerTlsTest, AServerElsewhereIsReachedOnlyWithVerifyFullUnlessTheConfigurationSaysOtherwise) {
+  zentrova::testing::TempDir dir;
+  QProcess openssl;
+  openssl.setWorkingDirectory(dir.path());
+  openssl.start("bash", {"-c",
+                         "set -e\n"
+                         "openssl req -x509 -new -noenc -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -days 3650 "
+                         "-subj '/CN=Dukkan sertifika yetkilisi' -keyout ca.key -out ca.crt\n"
+                         "openssl req -new -noenc -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -subj '/CN=kasa.test' "
+                         "-addext subjectAltName=DNS:kasa.test -keyout server.key -out server.csr\n"
+                         "openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 825 "
+                         "-copy_extensions copy -out server.crt\n"});
+  ASSERT_TRUE(openssl.waitForFinished(60000));
+  ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+  PostgresServer::Options tlsOptions;
+  tlsOptions.tlsCertificate = dir.file("server.crt").toStdString();
+  tlsOptions.tlsKey = dir.file("server.key").toStdString();
+  PostgresServer tls(tlsOptions);
+  PostgresServer& plain = PostgresServer::shared();
+  const QString tlsDb = tls.createDatabase(), plainDb = plain.createDatabase();
+  const QString password = dir.file("password");
+  {
+    QFile f(password);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(PostgresServer::kPassword) + "\n");
+  }
+  const QString ca = "sslrootcert=" + dir.file("ca.crt");
+
+  struct Case {
+    const char* what;
+    bool tlsServer;
+    QString host, extra;
+    QByteArray environment;  // PGSSLMODE
+    bool allowUnverified;
+    QString outcome;  // "encrypted", "plain", or what the refusal says
+  };
+  const Case cases[] = {
+      {"verify-full with the shop's authority", true, "kasa.test", "sslmode=verify-full " + ca, "", false, "encrypted"},
+      {"no sslmode: verify-full, whatever PGSSLMODE says", true, "kasa.test", ca, "disable", false, "encrypted"},
+      {"prefer written in the configuration", true, "kasa.test", "sslmode=prefer", "", false,
+       "allowUnverifiedConnection"},
+      {"require: encrypted, but to whoever answers", true, "kasa.test", "sslmode=require", "", false,
+       "allowUnverifiedConnection"},
+      {"disable, allowed by name", true, "kasa.test", "sslmode=disable", "", true, "plain"},
+      {"a certificate made for another name", true, "other.test", "sslmode=verify-full " + ca, "", false,
+       "bağlanılan ada verilmemiş"},
+      {"no authority file", true, "kasa.test", "sslmode=verify-full sslrootcert=" + dir.file("yok.crt"), "", false,
+       "sertifika yetkilisinin dosyası bulunamadı"},
+      {"a server without TLS", false, "kasa.test", "sslmode=verify-full " + ca, "", false, "sunucuda \"ssl = on\""},
+      {"this computer: TLS when offered, whatever PGSSLMODE says", true, "127.0.0.1", "", "disable", false,
+       "encrypted"},
+      {"this computer: disable needs no permission", true, "127.0.0.1", "sslmode=disable", "", false, "plain"},
+  };
+  const QByteArray savedMode = qgetenv("PGSSLMODE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.environment.isEmpty())
+      qunsetenv("PGSSLMODE");
+    else
+      qputenv("PGSSLMODE", c.environment);
+    PostgresServer& server = c.tlsServer ? tls : plain;
+    ServerOptions o;
+    o.conninfo = QStringLiteral("host=%1 hostaddr=127.0.0.1 port=%2 dbname=%3 user=%4 %5")
+                     .arg(c.host)
+                     .arg(server.port())
+                     .arg(c.tlsServer ? tlsDb : plainDb, QString::fromLatin1(PostgresServer::kUser), c.extra);
+    o.passwordFile = password;
+    o.allowUnverifiedConnection = c.allowUnverified;
+    QString outcome;
+    try {
+      PGconn* conn = connectToServer(o);
+      outcome = PQstatus(conn) != CONNECTION_OK ? connectionFailureText(conn)
+                : PQsslInUse(conn)              ? QStringLiteral("encrypted")
+                                                : QStringLiteral("plain");
+      PQfinish(conn);
+    } catch (const DatabaseException& e) {
+      outcome = e.message();
+    }
+    EXPECT_TRUE(outcome == c.outcome || (c.outcome.size() > 9 && outcome.contains(c.outcome))) << outcome.toStdString();
+  }
+  if (savedMode.isEmpty())
+    qunsetenv("PGSSLMODE");
+  else
+    qputenv("PGSSLMODE", savedMode);
+
+  // The device's store works over it.
+  ServerOptions device;
+  device.conninfo = QStringLiteral("host=kasa.test hostaddr=127.0.0.1 port=%1 dbname=%2 user=%3 sslmode=verify-full %4")
+                        .arg(tls.port())
+                        .arg(tlsDb, QString::fromLatin1(PostgresServer::kUser), ca);
+  device.passwordFile = password;
+  auto db = Database::openServer(device, std::make_shared<ManualClock>(kStartMicros));
+  db->doc("shops/1/customers/c").set(MapValue{{"n", 1}});
+  EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 1);
 }
 
 }  // namespace

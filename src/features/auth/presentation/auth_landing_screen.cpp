@@ -207,6 +207,9 @@ void AuthLandingScreen::build() {
   smallFont.setPixelSize(13);
   rememberMe_->setFont(smallFont);
   optionsRow->addWidget(rememberMe_);
+  // A sign-in on the shop's server ends with the application (its password is kept in memory
+  // only): a box that promised otherwise would be untrue there.
+  if (!services_.app.config().server.postgres.isEmpty()) rememberMe_->hide();
   optionsRow->addStretch(1);
   forgot_ = textButton(QStringLiteral("Şifremi Unuttum"), card_);
   optionsRow->addWidget(forgot_);

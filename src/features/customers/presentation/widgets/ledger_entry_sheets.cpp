@@ -33,6 +33,7 @@
 #include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/sheet_header.h"
+#include "core/widgets/sheet_permission.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/application/ledger_cart.h"
 #include "features/customers/presentation/customer_screen_services.h"
@@ -87,6 +88,8 @@ class EntrySheetContent : public QWidget {
     if (edit) setup_.type = setup_.editing->type;
     debt_ = setup_.type == TransactionType::debt;
     color_ = debt_ ? kDebtRed : kCollectionGreen;
+    // Taking or changing a collection is the collections module's, wherever the sheet opens.
+    if (!debt_) setSheetPermission(this, QStringLiteral("payments"));
     if (edit) {
       const LedgerTransaction& e = *setup_.editing;
       mode_ = e.hasItems() ? EntryMode::items : EntryMode::amount;
