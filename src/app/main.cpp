@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 
 #include "app/application.h"
+#include "app/startup_trace.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/error_text.h"
 #include "platform/clock/time_zone_setup.h"
@@ -20,8 +21,11 @@ int failStart(const QString& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::int64_t entered = zentrova::StartupTrace::now();
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
+  // Off unless asked for (the start-up benchmark asks).
+  const auto trace = zentrova::StartupTrace::fromEnvironment(entered);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   // Screen texts are Turkish literals; the toolkit's own texts and formats stay en_US.
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     return failStart(zentrova::errorText(std::current_exception()));
   }
+  if (trace) trace->follow(*zentrovaApp);
   zentrovaApp->window().show();
   return QApplication::exec();
 }
