@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/startup_trace.h"
 #include "core/shell/app_shell.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
@@ -713,16 +714,6 @@ void BM_SignInToDashboard(benchmark::State& state) {
 }
 BENCHMARK(BM_SignInToDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-struct Section {
-  const char* name;
-  const char* location;
-};
-const Section kSections[] = {
-    {"Müşteriler", "/customers"}, {"Veresiyeler", "/transactions"}, {"Tahsilatlar", "/collections"},
-    {"Ürünler", "/products"},     {"Satışlar", "/sales"},           {"Teklifler", "/quotes"},
-    {"Giderler", "/expenses"},    {"Raporlar", "/reports"},
-};
-
 // Types one letter into the page's search field; the time until the rows are redone.
 double keystroke(QWidget* page) {
   QLineEdit* field = nullptr;
@@ -760,7 +751,7 @@ void BM_FirstOpeningOfSections(benchmark::State& state) {
       run.app->context().authRepository().signInWithEmail(kOwner, kPassword);
     if (!waitUntil([&] { return run.dashboardReady(); })) state.SkipWithError("no dashboard");
     double total = 0;
-    for (const Section& s : kSections) {
+    for (const TracedSection& s : tracedSections()) {
       const QString location = QString::fromUtf8(s.location);
       QElapsedTimer t;
       t.start();

@@ -30,11 +30,7 @@ constexpr std::int64_t kGiveUpNs = 20'000 * kMs;
 constexpr int kProbeMs = 5;
 constexpr std::int64_t kReportGapNs = 50 * kMs;
 
-struct Section {
-  const char* name;
-  const char* location;
-};
-constexpr Section kSections[] = {
+constexpr TracedSection kSections[] = {
     {"Müşteriler", "/customers"}, {"Veresiyeler", "/transactions"}, {"Tahsilatlar", "/collections"},
     {"Ürünler", "/products"},     {"Satışlar", "/sales"},           {"Teklifler", "/quotes"},
     {"Giderler", "/expenses"},    {"Raporlar", "/reports"},
@@ -59,6 +55,8 @@ double residentMegabytes() {
 }
 
 }  // namespace
+
+std::span<const TracedSection> tracedSections() { return kSections; }
 
 std::int64_t StartupTrace::now() {
   timespec ts{};
@@ -158,7 +156,7 @@ void StartupTrace::frameEnded() {
   } else if (stage_ == Stage::Sections) {
     if (sectionAnswer_ == 0) sectionAnswer_ = t;
     if (readyAtPaint_) {
-      const Section& s = kSections[section_];
+      const TracedSection& s = kSections[section_];
       write(QByteArray("section ") + s.name + ' ' + QByteArray::number(sectionStart_) + ' ' +
             QByteArray::number(sectionAnswer_) + ' ' + QByteArray::number(t));
       stage_ = Stage::SectionsSettling;

@@ -7,10 +7,18 @@
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace zentrova {
 
 class Application;
+
+struct TracedSection {
+  const char* name;
+  const char* location;
+};
+// Every section, in the order the script opens them.
+std::span<const TracedSection> tracedSections();
 
 // An opt-in record of start-up as a user sees it, for the start-up benchmark. Off unless
 // ZENTROVA_TRACE_STARTUP names where to write ("fd:N" or a file). Each line is an event and
