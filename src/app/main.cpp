@@ -3,6 +3,7 @@
 #include <QStyleFactory>
 
 #include "app/application.h"
+#include "app/startup_trace.h"
 #include "core/theme/app_fonts.h"
 #include "core/application/start_failure.h"
 #include "platform/clock/time_zone_setup.h"
@@ -19,8 +20,11 @@ int failStart(const std::exception_ptr& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::int64_t entered = zentrova::StartupTrace::now();
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
+  // Off unless asked for (the start-up benchmark asks).
+  const auto trace = zentrova::StartupTrace::fromEnvironment(entered);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   // Screen texts are Turkish literals; the toolkit's own texts and formats stay en_US.
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     return failStart(std::current_exception());
   }
+  if (trace) trace->follow(*zentrovaApp);
   zentrovaApp->window().show();
   return QApplication::exec();
 }

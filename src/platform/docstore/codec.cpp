@@ -42,6 +42,19 @@ void putFixed(QByteArray& out, std::uint64_t v) {
 }
 
 void putString(QByteArray& out, const QString& s) {
+  // Keys and most values are ASCII: those are copied across without a converted copy.
+  const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  while (i < n && p[i] < 0x80) ++i;
+  if (i == n) {
+    putVarint(out, static_cast<std::uint64_t>(n));
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* d = out.data() + at;
+    for (qsizetype k = 0; k < n; ++k) d[k] = static_cast<char>(p[k]);
+    return;
+  }
   const QByteArray u = s.toUtf8();
   putVarint(out, static_cast<std::uint64_t>(u.size()));
   out.append(u);
@@ -69,7 +82,7 @@ void putValue(QByteArray& out, const Value& v) {
       break;
     case Value::Type::String:
       out.append(char(TString));
-      putString(out, v.toString());
+      putString(out, v.stringRef());
       break;
     case Value::Type::Bytes: {
       out.append(char(TBytes));

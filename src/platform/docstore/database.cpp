@@ -144,7 +144,7 @@ DocumentSnapshot Transaction::get(const DocumentReference& ref) {
     throw DatabaseException(ErrorCode::InvalidArgument,
                             QStringLiteral("İşlem içinde tüm okumalar yazmalardan önce yapılmalı"));
   DocumentSnapshot snap = db_->getDocument(ref.resourcePath());
-  reads_.push_back({snap.path(), snap.version(), snap.exists()});
+  reads_.push_back({ref.resourcePath().toString(), snap.version(), snap.exists()});
   return snap;
 }
 

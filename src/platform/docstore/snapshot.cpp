@@ -128,11 +128,11 @@ StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint
 }
 
 StoredDocumentPtr StoredDocument::make(QString parentPath, QString documentId, std::uint64_t documentVersion,
-                                       std::string_view compact, const MapValue* decoded) {
+                                       std::string_view compact, const MapValue* decoded, bool fromSlab) {
   if (compact.size() > UINT32_MAX)
     throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Kayıt çok büyük"));
   // Loads make documents by the thousand; a write's document goes on its own.
-  Tail tail{compact.size(), nullptr, decoded == nullptr};
+  Tail tail{compact.size(), nullptr, fromSlab};
   return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(&tail), std::move(parentPath),
                                                     std::move(documentId), documentVersion, true, compact, &tail, decoded);
 }
@@ -144,7 +144,14 @@ StoredDocumentPtr StoredDocument::missing(QString parentPath, QString documentId
 
 StoredDocumentPtr StoredDocument::fromStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
                                              std::uint64_t documentVersion) {
-  return make(std::move(parentPath), std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr);
+  return make(std::move(parentPath), std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr,
+              true);
+}
+
+StoredDocumentPtr StoredDocument::writtenStored(QString parentPath, QString documentId, const char* bytes,
+                                                std::size_t size, std::uint64_t documentVersion) {
+  return make(std::move(parentPath), std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr,
+              false);
 }
 
 StoredDocumentPtr StoredDocument::written(QString parentPath, QString documentId, MapValue fields,
@@ -154,7 +161,7 @@ StoredDocumentPtr StoredDocument::written(QString parentPath, QString documentId
   auto* decoded = new MapValue(std::move(fields));
   try {
     return make(std::move(parentPath), std::move(documentId), documentVersion,
-                std::string_view(compact.constData(), static_cast<std::size_t>(compact.size())), decoded);
+                std::string_view(compact.constData(), static_cast<std::size_t>(compact.size())), decoded, false);
   } catch (...) {
     delete decoded;
     throw;

@@ -36,6 +36,9 @@ class StoredDocument {
                                       std::uint64_t documentVersion);
   // A document just written.
   static StoredDocumentPtr written(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion);
+  // A document just written, from the stored form the file got (read as a load reads it).
+  static StoredDocumentPtr writtenStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
+                                         std::uint64_t documentVersion);
   ~StoredDocument();
   StoredDocument(const StoredDocument&) = delete;
   StoredDocument& operator=(const StoredDocument&) = delete;
@@ -68,7 +71,7 @@ class StoredDocument {
 
  private:
   static StoredDocumentPtr make(QString parentPath, QString documentId, std::uint64_t documentVersion,
-                                std::string_view compact, const MapValue* decoded);
+                                std::string_view compact, const MapValue* decoded, bool fromSlab);
 
   const char* compact_ = nullptr;  // right after this object, in its allocation
   std::uint32_t size_ = 0;          // a stored value is at most 1 GB

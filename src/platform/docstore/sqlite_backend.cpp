@@ -292,21 +292,38 @@ std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
   return evaluateQuery(query, candidates);
 }
 
+// The version this process last saw of the document at `path`: from the cache by the path's
+// text when the transaction's read put it there (it always does), else read again.
+std::uint64_t SqliteBackend::versionOf(const QString& path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  if (slash > 0) {
+    const auto it = collections_.constFind(QStringView(path).left(slash).toString());
+    if (it != collections_.cend())
+      if (const StoredDocumentPtr* known = (*it)->docs.find(path.mid(slash + 1))) return (*known)->version;
+  }
+  return entryFor(ResourcePath::parse(path))->version;
+}
+
 std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vector<Write>& writes,
                                                                 const std::vector<ReadVersion>& reads,
                                                                 std::int64_t commitMicros) {
   for (const auto& r : reads)
-    if (entryFor(ResourcePath::parse(r.path))->version != r.version) return std::nullopt;
+    if (versionOf(r.path) != r.version) return std::nullopt;
 
   // Resolve every write against the state left by the writes before it; any failure here
   // (an update of a missing document) leaves the store untouched.
   struct Pending {
     ResourcePath path;
+    ResourcePath parent;
     StoredDocumentPtr before;
     bool existed;
     std::optional<MapValue> after;
+    Collection* collection = nullptr;
+    QByteArray stored;
+    StoredDocumentPtr written;
   };
   std::vector<Pending> pending;
+  pending.reserve(writes.size());
   QHash<QString, std::size_t> index;
   for (const auto& w : writes) {
     auto it = index.find(w.path.toString());
@@ -324,11 +341,23 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
         existed = true;
       }
       it = index.insert(w.path.toString(), pending.size());
-      pending.push_back(
-          {w.path, before, existed, before->exists ? std::optional<MapValue>(before->copyData()) : std::nullopt});
+      std::optional<MapValue> data = before->exists ? std::optional<MapValue>(before->copyData()) : std::nullopt;
+      ResourcePath parent = w.path.parent();
+      Collection* c = &collectionFor(parent.toString(), parent.last());
+      pending.push_back({w.path, std::move(parent), std::move(before), existed, std::move(data), c, {}, {}});
     }
     Pending& p = pending[*it];
     p.after = applyWrite(w, std::move(p.after), commitMicros);
+  }
+
+  // The stored form is made once: the file gets it, and the cache's copy is read from it as a
+  // load would read it, so nothing is kept that a restart would not read back the same.
+  for (auto& p : pending) {
+    if (!p.after) continue;
+    p.stored = encodeDocument(*p.after);
+    // Numbered now: a version a failed commit leaves unused is never compared with anything.
+    p.written = StoredDocument::writtenStored(p.collection->path, p.path.last(), p.stored.constData(),
+                                              static_cast<std::size_t>(p.stored.size()), nextVersion_++);
   }
 
   try {
@@ -336,12 +365,10 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     for (const auto& p : pending) {
       if (!p.existed && !p.after) continue;
       if (p.after) {
-        const ResourcePath parent = p.path.parent();
-        upsertStmt_->bind(1, parent.last()).bind(2, parent.toString()).bind(3, p.path.last());
-        upsertStmt_->bindBlob(4, encodeDocument(*p.after)).run();
+        upsertStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last());
+        upsertStmt_->bindBlobInPlace(4, p.stored).run();
       } else {
-        const ResourcePath parent = p.path.parent();
-        deleteStmt_->bind(1, parent.last()).bind(2, parent.toString()).bind(3, p.path.last()).run();
+        deleteStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last()).run();
       }
     }
     tx.commit();
@@ -355,13 +382,10 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
   changes.reserve(pending.size());
   for (auto& p : pending) {
     if (!p.existed && !p.after) continue;
-    const ResourcePath parent = p.path.parent();
-    Collection& c = collectionFor(parent.toString(), parent.last());
-    const std::uint64_t version = nextVersion_++;
-    StoredDocumentPtr doc = p.after ? StoredDocument::written(c.path, p.path.last(), std::move(*p.after), version)
-                                    : StoredDocument::missing(c.path, p.path.last(), version);
+    Collection& c = *p.collection;
+    StoredDocumentPtr doc = p.after ? std::move(p.written) : StoredDocument::missing(c.path, p.path.last(), nextVersion_++);
     c.docs.put(doc);
-    changes.push_back({p.path.toString(), parent.toString(), parent.last(), std::move(p.before)});
+    changes.push_back({p.path.toString(), p.parent.toString(), p.parent.last(), std::move(p.before)});
   }
   return changes;
 }

@@ -41,6 +41,7 @@ class SqliteBackend final : public Backend {
   Collection& collectionIn(QString parentPath, const QString& collectionId, std::vector<Collection*>& group,
                            bool groupComplete);
   StoredDocumentPtr entryFor(const ResourcePath& path);
+  std::uint64_t versionOf(const QString& path);
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;

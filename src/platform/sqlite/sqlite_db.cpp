@@ -35,8 +35,20 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, const QString& text) {
-  const QByteArray u = text.toUtf8();
-  const int rc = sqlite3_bind_text(stmt_, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+  // Ids and paths are short and ASCII: narrowed on the stack (SQLite copies a transient text).
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype n = text.size();
+  char narrow[256];
+  qsizetype i = 0;
+  if (n <= qsizetype(sizeof narrow))
+    for (; i < n && p[i] < 0x80; ++i) narrow[i] = static_cast<char>(p[i]);
+  int rc;
+  if (i == n && n <= qsizetype(sizeof narrow)) {
+    rc = sqlite3_bind_text(stmt_, index, narrow, static_cast<int>(n), SQLITE_TRANSIENT);
+  } else {
+    const QByteArray u = text.toUtf8();
+    rc = sqlite3_bind_text(stmt_, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+  }
   if (rc != SQLITE_OK) fail(db_, rc);
   return *this;
 }
@@ -49,6 +61,12 @@ Statement& Statement::bind(int index, std::int64_t v) {
 
 Statement& Statement::bindBlob(int index, const QByteArray& bytes) {
   const int rc = sqlite3_bind_blob(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) fail(db_, rc);
+  return *this;
+}
+
+Statement& Statement::bindBlobInPlace(int index, const QByteArray& bytes) {
+  const int rc = sqlite3_bind_blob(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_STATIC);
   if (rc != SQLITE_OK) fail(db_, rc);
   return *this;
 }
@@ -131,7 +149,21 @@ Database::Database(const QString& path, bool create, bool wal) : path_(path) {
   }
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  begin_.reset();
+  commit_.reset();
+  sqlite3_close_v2(db_);
+}
+
+void Database::beginImmediate() {
+  if (!begin_) begin_ = prepare("BEGIN IMMEDIATE");
+  begin_->run();
+}
+
+void Database::commit() {
+  if (!commit_) commit_ = prepare("COMMIT");
+  commit_->run();
+}
 
 void Database::enableWal() {
   exec("PRAGMA journal_mode=WAL");
@@ -157,7 +189,7 @@ bool Database::tableExists(const QString& name) {
   return found;
 }
 
-WriteTransaction::WriteTransaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+WriteTransaction::WriteTransaction(Database& db) : db_(db) { db_.beginImmediate(); }
 
 WriteTransaction::~WriteTransaction() {
   if (!done_) {
@@ -170,7 +202,7 @@ WriteTransaction::~WriteTransaction() {
 }
 
 void WriteTransaction::commit() {
-  db_.exec("COMMIT");
+  db_.commit();
   done_ = true;
 }
 

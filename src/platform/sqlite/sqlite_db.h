@@ -37,6 +37,8 @@ class Statement {
   Statement& bind(int index, const QString& text);
   Statement& bind(int index, std::int64_t v);
   Statement& bindBlob(int index, const QByteArray& bytes);
+  // Not copied: `bytes` must stay as they are until the statement is reset (run() resets).
+  Statement& bindBlobInPlace(int index, const QByteArray& bytes);
   Statement& bindNull(int index);
 
   // Steps once; true while a row is available.
@@ -82,10 +84,15 @@ class Database {
   bool tableExists(const QString& name);
   const QString& path() const { return path_; }
   sqlite3* handle() const { return db_; }
+  // BEGIN IMMEDIATE and COMMIT, prepared once: a small write's transaction costs no parsing.
+  void beginImmediate();
+  void commit();
 
  private:
   sqlite3* db_ = nullptr;
   QString path_;
+  std::unique_ptr<Statement> begin_;
+  std::unique_ptr<Statement> commit_;
 };
 
 // BEGIN IMMEDIATE … COMMIT, rolled back unless committed.

@@ -75,6 +75,29 @@ void expectSameInPlace(const CompactMap& fields, const MapValue& m) {
   for (const char* absent : {"absent", "aa", "", "zzzz"}) EXPECT_TRUE(fields.find(QString::fromUtf8(absent)).isMissing());
 }
 
+// The stored form spells a text as its UTF-8 bytes whatever it holds; one written by hand
+// (ASCII, two- and three-byte characters) reads back the same as one the toolkit converts
+// (characters beyond the basic plane, a lone surrogate).
+TEST(CompactFormTest, StoredTextsAreTheirUtf8Bytes) {
+  const QString texts[] = {QString(),
+                           QStringLiteral("adet"),
+                           QStringLiteral("Şükrü Çağlayan ığdır"),
+                           QStringLiteral("€ 100 · 中文"),
+                           QStringLiteral("😀 ve ş"),
+                           QString(QChar(0xD800)) + QStringLiteral("x"),
+                           QString(200, QChar(u'ğ'))};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    // A field name must be valid UTF-16; a value need not be.
+    const MapValue m{{"t", text}, {text.isEmpty() || !text.isValidUtf16() ? QStringLiteral("k") : text, 1}};
+    const QByteArray stored = encodeDocument(m);
+    EXPECT_TRUE(stored.contains(text.toUtf8()));
+    const MapValue back = decodeDocument(stored.constData(), static_cast<std::size_t>(stored.size()));
+    EXPECT_EQ(back.value(QStringLiteral("t")).toString().toUtf8(), text.toUtf8());
+    EXPECT_EQ(back.size(), m.size());
+  }
+}
+
 TEST(CompactFormTest, FieldsReadInPlaceEqualTheDecodedOnes) {
   for (const MapValue& m : samples()) {
     SCOPED_TRACE(dump(Value(m)));
