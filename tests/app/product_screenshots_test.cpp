@@ -15,12 +15,11 @@ namespace {
 // The acceptance pictures of the product screens, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:41 app_tests
 //   --gtest_filter=Sizes/ProductScreenshots.*
-// (seeded with `--products 5000 --owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--products 5000 --owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class ProductScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(ProductScreenshots, SeededBusiness) {
   const auto [width, height, dark] = GetParam();
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());
   Application* app = &walk.app();
