@@ -1,10 +1,10 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QStyleFactory>
 
 #include "app/application.h"
 #include "core/theme/app_fonts.h"
+#include "core/theme/app_style.h"
 #include "core/utils/error_text.h"
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  // Screen texts are Turkish literals; the toolkit's own texts and formats stay en_US.
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  zentrova::theme::installAppStyle();
+  // The toolkit's own texts (file types, dialog dates, month names) follow the screens' Turkish.
+  // Amounts never go through QLocale: they have their own parser and formatter.
+  QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
   zentrova::theme::applyAppFont();
 
   // Configuration, store and accounts open before any window shows.
