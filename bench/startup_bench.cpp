@@ -545,7 +545,7 @@ int main(int argc, char** argv) {
       break;
     }
   QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));  // as the application sets it
   if (isMemoryChild()) return runMemoryChild();
   benchmark::Initialize(&argc, argv);
   seedDirectory();
