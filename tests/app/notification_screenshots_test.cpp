@@ -73,8 +73,12 @@ TEST_P(NotificationScreenshots, Walk) {
       return true;
     });
     QAbstractButton* bell = nullptr;
-    for (auto* b : app->window().findChildren<QAbstractButton*>())
-      if (b->isVisible() && b->accessibleName() == "Bildirimler") bell = b;
+    // The wide header's bell comes with the page.
+    waitUntil([&] {
+      for (auto* b : app->window().findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->accessibleName() == "Bildirimler") bell = b;
+      return bell != nullptr;
+    });
     if (!bell) return nullptr;
     bell->click();
     QListView* list = nullptr;

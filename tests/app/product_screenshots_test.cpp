@@ -26,7 +26,7 @@ TEST_P(ProductScreenshots, SeededBusiness) {
   auto snap = [&walk](const QString& name) { walk.snap(name); };
   ProductListScreen* screen = walk.go<ProductListScreen>("/products");
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() > 1000; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return int(screen->rows().size()) >= kSeededProducts; }, 20000));
   snap("1-list");
 
   QString barcode;

@@ -23,7 +23,7 @@ TEST_P(SalesScreenshots, SeededBusiness) {
   auto snap = [&walk](const QString& name) { walk.snap(name); };
   SalesScreen* screen = walk.go<SalesScreen>("/sales");
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() > 1000; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return int(screen->view().filtered.size()) >= kSeededSales; }, 20000));
   snap("1-list");
 
   screen->setFilter(SalesFilterState{}.copyWith({.statuses = returnStatuses(), .minAmount = 100.0, .maxAmount = 2000.0}));

@@ -204,9 +204,9 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
     for (const QSize size : {QSize(1280, 800), QSize(420, 860)}) {
       app->window().resize(size);
       closeShellOverlays(&app->window());
-      waitUntil([&] { return routesAtRest(&app->window()); });
-      hub = visibleIn<SettingsScreen>(&app->window());
-      ASSERT_NE(hub, nullptr);
+      // The pages pushed over the hub go first.
+      ASSERT_TRUE(waitUntil(
+          [&] { return routesAtRest(&app->window()) && (hub = visibleIn<SettingsScreen>(&app->window())) != nullptr; }));
       shoot("20-hub");
       for (const QString& t : tiles) {
         hub->openTile(t);

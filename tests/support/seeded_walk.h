@@ -19,6 +19,10 @@ namespace zentrova::testing {
 // animations to finish.
 inline QString shotDirectory() { return qEnvironmentVariable("ZENTROVA_SHOT_DIR"); }
 
+// What the small shop holds at least (a given seed holds more).
+inline constexpr int kSeededProducts = 40;
+inline constexpr int kSeededSales = 150;
+
 // The seeded business the walks copy (owner "sahip@ornek.com" / "bir-sifre"): ZENTROVA_SEED_DIR
 // when given (a large shop, for a look by eye), else a small shop this process seeds once with
 // zentrova-seed. Empty, with `why` told, when the seed tool fails.
@@ -39,8 +43,8 @@ inline QString seedDirectory(QString* why = nullptr) {
     tool.setProcessChannelMode(QProcess::MergedChannels);
     QDir().mkpath(seeded.file("shop"));
     tool.start(QStringLiteral(ZENTROVA_SEED_TOOL),
-               {"--data-dir", seeded.file("shop"), "--customers", "60", "--entries", "600", "--products", "40",
-                "--sales", "150", "--quotes", "20", "--owner", "sahip@ornek.com"});
+               {"--data-dir", seeded.file("shop"), "--customers", "60", "--entries", "600", "--products", QString::number(kSeededProducts),
+                "--sales", QString::number(kSeededSales), "--quotes", "20", "--owner", "sahip@ornek.com"});
     tool.write("bir-sifre\n");
     tool.closeWriteChannel();
     if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)

@@ -411,7 +411,7 @@ TEST_F(CustomerListScreenTest, TheHeadersSelectAllBoxShowsThePagesTicks) {
     return table->model()->headerData(TickedPageModel::kCheckColumn, Qt::Horizontal, Qt::CheckStateRole).toInt();
   };
   EXPECT_EQ(state(), Qt::Unchecked);
-  screen->toggleSelected(table->model()->index(0, 1).data(IdRole).toString());
+  screen->toggleSelected(table->model()->index(0, 1).data(customercards::IdRole).toString());
   EXPECT_EQ(state(), Qt::PartiallyChecked);
   Q_EMIT table->horizontalHeader()->sectionClicked(TickedPageModel::kCheckColumn);
   EXPECT_EQ(state(), Qt::Checked);
