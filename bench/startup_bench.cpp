@@ -811,7 +811,7 @@ int main(int argc, char** argv) {
     argv[--argc] = nullptr;
   }
   QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));  // as the application sets it
   benchmark::Initialize(&argc, argv);
   seedDirectory();
   benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QLocale>
-#include <QStyleFactory>
 
 #include "app/application.h"
 #include "app/startup_trace.h"
 #include "core/theme/app_fonts.h"
 #include "core/application/start_failure.h"
+#include "core/theme/app_style.h"
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
 
@@ -26,9 +26,10 @@ int main(int argc, char** argv) {
   // Off unless asked for (the start-up benchmark asks).
   const auto trace = zentrova::StartupTrace::fromEnvironment(entered);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  // Screen texts are Turkish literals; the toolkit's own texts and formats stay en_US.
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  zentrova::theme::installAppStyle();
+  // The toolkit's own texts (file types, dialog dates, month names) follow the screens' Turkish.
+  // Amounts never go through QLocale: they have their own parser and formatter.
+  QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
   zentrova::theme::applyAppFont();
 
   // Configuration, store and accounts open before any window shows.

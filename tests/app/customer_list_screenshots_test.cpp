@@ -26,11 +26,10 @@ namespace {
 // The acceptance pictures of the customer list, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=CustomerListScreenshots.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class CustomerListScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(CustomerListScreenshots, SeededBusiness) {
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());
@@ -64,16 +63,16 @@ TEST_P(CustomerListScreenshots, SeededBusiness) {
   }
   snap("2-search-filter-selection");
   if (screen->isWide()) {
-    BulkTagDialog tags(int(screen->selection().size()), screen);
-    tags.addInput()->addTag(QStringLiteral("VIP"));
-    tags.addInput()->addTag(QStringLiteral("Toptancı"));
-    tags.removeInput()->addTag(QStringLiteral("Riskli"));
-    tags.show();
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 400; }, 1000);
-    tags.grab().save(walk.shotPath("2b-tag-dialog"));
-    tags.close();
+    OverlayDialog* overlay = openBulkTagDialog(screen, int(screen->selection().size()), {});
+    ASSERT_NE(overlay, nullptr);
+    auto* tags = dynamic_cast<BulkTagDialog*>(overlay->content());
+    ASSERT_NE(tags, nullptr);
+    tags->addInput()->addTag(QStringLiteral("VIP"));
+    tags->addInput()->addTag(QStringLiteral("Toptancı"));
+    tags->removeInput()->addTag(QStringLiteral("Riskli"));
+    ASSERT_TRUE(waitUntil([&] { return !overlay->isAnimating(); }));
+    walk.snap("2b-tag-dialog", 400);
+    overlay->pop();
     screen->clearSelection();
   }
   screen->setFilter(CustomerFilterState::empty());

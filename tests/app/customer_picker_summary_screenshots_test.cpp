@@ -29,11 +29,10 @@ namespace {
 // Pictures of the customer picker and the summary sheet on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=PickerSummaryScreenshots.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class PickerSummaryScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());

@@ -26,7 +26,7 @@ namespace {
 // sheet and the single scanner without a camera, on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=CustomerSheetScreenshots.*
-// Skipped otherwise.
+// Without them, on a small shop seeded for the run.
 class CustomerSheetScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 QAbstractButton* buttonIn(QWidget* root, const QString& textOrName) {
@@ -36,7 +36,6 @@ QAbstractButton* buttonIn(QWidget* root, const QString& textOrName) {
 }
 
 TEST_P(CustomerSheetScreenshots, SeededBusiness) {
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());

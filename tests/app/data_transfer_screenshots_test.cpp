@@ -17,7 +17,7 @@
 #include "features/settings/presentation/data_import_screen.h"
 #include "platform/xlsx/xlsx_writer.h"
 #include "recording_services.h"
-#include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -27,38 +27,20 @@ namespace {
 // directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=DataTransferScreenshots.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class DataTransferScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(DataTransferScreenshots, BackupAndImport) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  const QString uncopied = copySeedFiles(seed, dir.path());
-  ASSERT_TRUE(uncopied.isEmpty()) << uncopied.toStdString();
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
   auto share = std::make_shared<RecordingShareService>();
-  options.share = share;
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark, [&](AppContext::Options& o) { o.share = share; }), QString());
+  Application* app = &walk.app();
+  const Shots& shots = walk.shots();
+  const TempDir& dir = walk.dir();
   app->router().go("/settings");
   drainEvents();
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name, int settleMs = 600) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > settleMs; }, 5000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  auto snap = [&](const QString& name, int settleMs = 600) { walk.snap(name, settleMs); };
   MessengerKey key;
   key.attach(&app->window().messenger());
   const QString workbook = dir.file("musteriler.xlsx");
@@ -71,19 +53,11 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   backup->exportExcel();
   snap("2-backup-excel-busy", 150);
   ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
-  if (!share->files.isEmpty() && width == 1280 && !dark) {
-    QFile out(shots + "/" + share->fileNames.last());
-    out.open(QIODevice::WriteOnly);
-    out.write(share->files.last());
-  }
+  if (!share->files.isEmpty() && width == 1280 && !dark) shots.keepFile(share->fileNames.last(), share->files.last());
   backup->exportPdf();
   snap("3-backup-pdf-busy", 300);
   ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 120000));
-  if (width == 1280 && !dark) {
-    QFile out(shots + "/" + share->fileNames.last());
-    out.open(QIODevice::WriteOnly);
-    out.write(share->files.last());
-  }
+  if (width == 1280 && !dark) shots.keepFile(share->fileNames.last(), share->files.last());
 
   backup->setMode(DataBackupScreen::ContentMode::detailedCustomer);
   backup->setScope(DataBackupScreen::Scope::selected);
@@ -106,18 +80,10 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   snap("6-two-chosen");
   backup->exportExcel();
   ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
-  if (width == 1280 && !dark) {
-    QFile out(shots + "/" + share->fileNames.last());
-    out.open(QIODevice::WriteOnly);
-    out.write(share->files.last());
-  }
+  if (width == 1280 && !dark) shots.keepFile(share->fileNames.last(), share->files.last());
   backup->exportPdf();
   ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }, 30000));
-  if (width == 1280 && !dark) {
-    QFile out(shots + "/" + share->fileNames.last());
-    out.open(QIODevice::WriteOnly);
-    out.write(share->files.last());
-  }
+  if (width == 1280 && !dark) shots.keepFile(share->fileNames.last(), share->files.last());
 
   // A filled-in template of 10,000 rows.
   {

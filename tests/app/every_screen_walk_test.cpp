@@ -9,12 +9,11 @@ namespace {
 // switch, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=Sizes/EveryScreenWalk.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class EveryScreenWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(EveryScreenWalk, SeededBusiness) {
   const auto [width, height, dark] = GetParam();
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());
   const QStringList routes = {"/home",        "/customers", "/transactions", "/products", "/sales",

@@ -14,7 +14,7 @@
 #include "features/settings/presentation/feedback_inbox_model.h"
 #include "features/settings/presentation/feedback_screen.h"
 #include "app_test_options.h"
-#include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -22,24 +22,26 @@ namespace {
 
 // The acceptance walk of the feedback pages, on a copy of a seeded data directory whose owner
 // is sahip@ornek.com and with a second account yonetici@ornek.com (password "bir-sifre"),
-// the administrator of the configuration file named by ZENTROVA_CONFIG:
+// the administrator (of the configuration file named by ZENTROVA_CONFIG when given):
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots ZENTROVA_CONFIG=/tmp/admin.json
 //   DISPLAY=:99 app_tests --gtest_filter=FeedbackScreenshots.*
-// Skipped otherwise.
+// Without them, on a small shop seeded for the run, its images kept on this computer.
 class FeedbackScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(FeedbackScreenshots, SendReadAndRemove) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty() || qEnvironmentVariable("ZENTROVA_CONFIG").isEmpty())
-    GTEST_SKIP() << "no seed, shot directory or configuration";
   const auto [width, height, dark] = GetParam();
+  QString why;
+  const QString seed = seedDirectory(&why);
+  ASSERT_FALSE(seed.isEmpty()) << why.toStdString();
   TempDir dir;
   const QString uncopied = copySeedFiles(seed, dir.path());
   ASSERT_TRUE(uncopied.isEmpty()) << uncopied.toStdString();
-  QDir().mkpath(shots);
+  const Shots shots(width, height, dark);
   AppContext::Options options = appTestOptions(dir);
-  options.config = AppConfig::load();
+  if (!qEnvironmentVariable("ZENTROVA_CONFIG").isEmpty())
+    options.config = AppConfig::load();
+  else
+    options.config.adminEmail = QStringLiteral("yonetici@ornek.com");
   options.clock = std::make_shared<SystemClock>();
   auto app = std::make_unique<Application>(options);
   {
@@ -53,13 +55,7 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
   app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(width, height);
   app->window().show();
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](QWidget* what, const QString& name) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 500; }, 2000);
-    what->grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  auto snap = [&](QWidget* what, const QString& name) { shots.take(what, name, 500); };
   auto signIn = [&](const QString& email) {
     ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
     app->context().authRepository().signInWithEmail(email, "bir-sifre");

@@ -18,7 +18,7 @@ namespace {
 // Pictures of the keyboard's marks, the drop-downs and the destructive buttons in both themes and
 // after a live switch, on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots app_tests --gtest_filter='*KeysAndColoursWalk*'
-// Skipped otherwise.
+// Without them, on a small shop seeded for the run.
 class KeysAndColoursWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 void scrollTo(QWidget* w) {
@@ -37,7 +37,6 @@ KitButton* kitButton(QWidget* root, const QString& text) {
 
 TEST_P(KeysAndColoursWalk, SeededBusiness) {
   const auto [width, height, dark] = GetParam();
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());
   QWidget* window = &walk.app().window();
@@ -66,7 +65,7 @@ TEST_P(KeysAndColoursWalk, SeededBusiness) {
       size->showPopup();
       waitUntil([&] { return size->view()->isVisible(); }, 2000);
       walk.snap(prefix + "collections-page-size-window", 300);
-      size->view()->window()->grab().save(walk.shotPath(prefix + "collections-page-size-popup"));
+      walk.shots().take(size->view()->window(), prefix + "collections-page-size-popup", 0);
       size->hidePopup();
     }
 

@@ -17,7 +17,7 @@
 #include "features/notifications/presentation/notification_settings_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "platform/docstore/docstore.h"
-#include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -36,26 +36,15 @@ W* visibleOf(QWidget* root) {
 // screen from the settings hub:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=NotificationScreenshots.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class NotificationScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(NotificationScreenshots, Walk) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home" && app->providers().businessId(); }));
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application* app = &walk.app();
+  ASSERT_TRUE(waitUntil([&] { return app->providers().businessId().has_value(); }));
 
   // A weekly report, as the producer outside the application writes one: the seven days up to
   // this morning.
@@ -74,22 +63,22 @@ TEST_P(NotificationScreenshots, Walk) {
                               {"createdAt", at},
                               {"relatedId", QStringLiteral("weekly|%1|%2").arg(start.toMSecsSinceEpoch()).arg(end.toMSecsSinceEpoch())}});
 
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto settle = [&] {
-    QElapsedTimer t;
-    t.start();
-    waitUntil([&] { return t.elapsed() > 600; }, 2000);
-  };
-  auto snap = [&](const QString& name) {
-    settle();
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  auto snap = [&](const QString& name) { walk.snap(name, 600); };
   auto openPanel = [&]() -> QListView* {
     closeShellOverlays(&app->window());
-    settle();
+    // The bell toggles: the panel closing above is gone before it is pressed again.
+    waitUntil([&] {
+      for (QWidget* panel : app->window().findChildren<QWidget*>("notificationPanel"))
+        if (panel->isVisible()) return false;
+      return true;
+    });
     QAbstractButton* bell = nullptr;
-    for (auto* b : app->window().findChildren<QAbstractButton*>())
-      if (b->isVisible() && b->accessibleName() == "Bildirimler") bell = b;
+    // The wide header's bell comes with the page.
+    waitUntil([&] {
+      for (auto* b : app->window().findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->accessibleName() == "Bildirimler") bell = b;
+      return bell != nullptr;
+    });
     if (!bell) return nullptr;
     bell->click();
     QListView* list = nullptr;

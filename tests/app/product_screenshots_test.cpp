@@ -15,19 +15,18 @@ namespace {
 // The acceptance pictures of the product screens, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:41 app_tests
 //   --gtest_filter=Sizes/ProductScreenshots.*
-// (seeded with `--products 5000 --owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--products 5000 --owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class ProductScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(ProductScreenshots, SeededBusiness) {
   const auto [width, height, dark] = GetParam();
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());
   Application* app = &walk.app();
   auto snap = [&walk](const QString& name) { walk.snap(name); };
   ProductListScreen* screen = walk.go<ProductListScreen>("/products");
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() > 1000; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return int(screen->rows().size()) >= kSeededProducts; }, 20000));
   snap("1-list");
 
   QString barcode;

@@ -23,7 +23,7 @@ namespace {
 // The acceptance pictures of the quotations, on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:44 app_tests
 //   --gtest_filter=Sizes/QuoteScreenshots.*
-// Skipped without both directories.
+// Without them, on a small shop seeded for the run.
 class QuoteScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 QAbstractButton* named(QWidget* root, const QString& name) {
@@ -38,7 +38,6 @@ bool settled(QWidget* window) {
 }
 
 TEST_P(QuoteScreenshots, Walk) {
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());

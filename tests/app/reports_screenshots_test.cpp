@@ -21,7 +21,7 @@
 #include "app_test_options.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "recording_services.h"
-#include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -30,28 +30,16 @@ namespace {
 // The acceptance pictures of the reports screen on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:170 app_tests
 //   --gtest_filter=ReportsScreenshots.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class ReportsScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString()) << "could not copy this seed file";
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
   auto share = std::make_shared<RecordingShareService>();
-  options.share = share;
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark, [&](AppContext::Options& o) { o.share = share; }), QString());
+  Application* app = &walk.app();
+  const Shots& shots = walk.shots();
   app->router().go("/reports");
   ReportsScreen* screen = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -61,13 +49,7 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
       if (auto* r = dynamic_cast<ReportsScreen*>(w)) screen = r;
     return screen && screen->figures().has_value();
   }, 60000));
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name, int settleMs = 500) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > settleMs; }, 5000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  auto snap = [&](const QString& name, int settleMs = 500) { walk.snap(name, settleMs); };
   snap("1-overview-month", 1200);
   if (width == 1280 && !dark) {
     // Hovering the month's line shows the nearest day's value (a tooltip: a window of its own,
@@ -85,11 +67,12 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
     const QPointF point = area->upperSeries()->at(area->upperSeries()->count() * 2 / 3);
     QCursor::setPos(chart->viewport()->mapToGlobal(chart->mapFromScene(chart->chart()->mapToPosition(point))));
     Q_EMIT area->hovered(point, true);
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 800; }, 2000);
-    QGuiApplication::primaryScreen()->grabWindow(0).copy(app->window().geometry())
-        .save(shots + "/" + tag + "-1b-monthly-hover.png");
+    if (shots.kept()) {
+      QElapsedTimer settle;
+      settle.start();
+      waitUntil([&] { return settle.elapsed() > 800; }, 2000);
+      QGuiApplication::primaryScreen()->grabWindow(0).copy(app->window().geometry()).save(shots.path("1b-monthly-hover"));
+    }
   }
   screen->tabs()->setCurrentIndex(1);
   snap("2-sales");
@@ -116,13 +99,13 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   if (width == 1280 && !dark) {
     screen->exportPdf();
     ASSERT_TRUE(waitUntil([&] { return !screen->isExporting(); }, 30000));
-    QFile::copy(dir.file("printed.pdf"), shots + "/rapor.pdf");
+    QFile printed(walk.dir().file("printed.pdf"));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    shots.keepFile("rapor.pdf", printed.readAll());
     screen->exportExcel();
     ASSERT_TRUE(waitUntil([&] { return !screen->isExporting(); }, 30000));
     ASSERT_FALSE(share->files.isEmpty());
-    QFile out(shots + "/" + share->fileNames.last());
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(share->files.last());
+    shots.keepFile(share->fileNames.last(), share->files.last());
   }
 }
 

@@ -12,19 +12,18 @@ namespace {
 // The acceptance pictures of the sales screens, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=Sizes/SalesScreenshots.*
-// (seeded with `--sales 20000 --owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--sales 20000 --owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class SalesScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(SalesScreenshots, SeededBusiness) {
   const auto [width, height, dark] = GetParam();
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, dark), QString());
   Application* app = &walk.app();
   auto snap = [&walk](const QString& name) { walk.snap(name); };
   SalesScreen* screen = walk.go<SalesScreen>("/sales");
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return screen->view().filtered.size() > 1000; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return int(screen->view().filtered.size()) >= kSeededSales; }, 20000));
   snap("1-list");
 
   screen->setFilter(SalesFilterState{}.copyWith({.statuses = returnStatuses(), .minAmount = 100.0, .maxAmount = 2000.0}));

@@ -23,6 +23,7 @@
 #include "features/settings/presentation/trash_retention_screen.h"
 #include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "app_test_options.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -35,32 +36,32 @@ W* visibleIn(QWidget* root) {
   return nullptr;
 }
 
-// The acceptance walk over a seeded business, for a look by eye: with ZENTROVA_SEED_DIR (a
-// data directory filled by zentrova-seed with the owner sahip@ornek.com / bir-sifre) and
-// ZENTROVA_SHOT_DIR set, every settings screen is saved at 1280×800 and 420×860, light and
-// dark. Without them the walk does not run.
+// The acceptance walk over a seeded business (ZENTROVA_SEED_DIR, else a small shop seeded for
+// the run): every settings screen at 1280×800 and 420×860, light and dark, its pictures kept
+// in ZENTROVA_SHOT_DIR when given.
 class SettingsWalkTest : public ::testing::Test {
  protected:
   void shoot(const QString& name) {
-    waitUntil([] { return false; }, 350);
-    const QString mode = dark ? "dark" : "light";
-    app->window().grab().save(QDir(shots).filePath(QStringLiteral("%1-%2-%3.png").arg(name, mode).arg(app->window().width())));
+    waitUntil([&] { return routesAtRest(&app->window()); });
+    Shots(app->window().width(), app->window().height(), dark).take(&app->window(), name, 350);
   }
   bool press(const QString& label) {
-    waitUntil([] { return false; }, 250);
-    for (auto* b : app->window().findChildren<QAbstractButton*>())
-      if (dynamic_cast<KitButton*>(b) && b->isVisible() && b->text() == label && b->isEnabled()) {
-        b->click();
-        waitUntil([] { return false; }, 300);  // the dialog's exit
-        return true;
-      }
-    return false;
+    auto find = [&]() -> QAbstractButton* {
+      for (auto* b : app->window().findChildren<QAbstractButton*>())
+        if (dynamic_cast<KitButton*>(b) && b->isVisible() && b->text() == label && b->isEnabled()) return b;
+      return nullptr;
+    };
+    QAbstractButton* button = nullptr;
+    if (!waitUntil([&] { return routesAtRest(&app->window()) && (button = find()) != nullptr; }, 5000)) return false;
+    button->click();
+    waitUntil([&] { return routesAtRest(&app->window()); });  // the dialog's exit
+    return true;
   }
   template <typename W>
   W* open(SettingsScreen* hub, const QString& tile) {
     hub->openTile(tile);
     W* found = nullptr;
-    waitUntil([&] { return (found = visibleIn<W>(&app->window())) != nullptr; });
+    waitUntil([&] { return (found = visibleIn<W>(&app->window())) != nullptr && routesAtRest(&app->window()); });
     return found;
   }
   FormDialogBody* form() { return visibleIn<FormDialogBody>(&app->window()); }
@@ -78,17 +79,16 @@ class SettingsWalkTest : public ::testing::Test {
     }
   }
 
-  QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
   TempDir dir;
   std::unique_ptr<Application> app;
   bool dark = false;
 };
 
 TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
-  if (shots.isEmpty() || seed.isEmpty()) GTEST_SKIP() << "set ZENTROVA_SEED_DIR and ZENTROVA_SHOT_DIR";
-  QDir().mkpath(shots);
-  ASSERT_TRUE(QFile::copy(QDir(seed).filePath("zentrova.db"), dir.file("zentrova.db")));
+  QString why;
+  const QString seed = seedDirectory(&why);
+  ASSERT_FALSE(seed.isEmpty()) << why.toStdString();
+  ASSERT_EQ(copySeedFiles(seed, dir.path()), QString());
   AppContext::Options o = appTestOptions(dir);
   app = std::make_unique<Application>(std::move(o));
   app->window().resize(1280, 800);
@@ -179,7 +179,7 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   tax->seriesField()->setText("A");
   tax->startField()->setText("0007");
   tax->saveNumbering();
-  waitUntil([] { return false; }, 200);
+  drainEvents();
   tax->showInvoicePreview();
   shoot("10-tax-preview-A0007");
   for (auto* d : app->window().findChildren<QWidget*>())
@@ -200,17 +200,17 @@ TEST_F(SettingsWalkTest, EveryScreenLightDarkWideNarrow) {
   for (bool d : {false, true}) {
     dark = d;
     app->context().themeMode().setThemeMode(d ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-    waitUntil([] { return false; }, 600);
+    drainEvents();
     for (const QSize size : {QSize(1280, 800), QSize(420, 860)}) {
       app->window().resize(size);
       closeShellOverlays(&app->window());
-      waitUntil([] { return false; }, 300);
-      hub = visibleIn<SettingsScreen>(&app->window());
-      ASSERT_NE(hub, nullptr);
+      // The pages pushed over the hub go first.
+      ASSERT_TRUE(waitUntil(
+          [&] { return routesAtRest(&app->window()) && (hub = visibleIn<SettingsScreen>(&app->window())) != nullptr; }));
       shoot("20-hub");
       for (const QString& t : tiles) {
         hub->openTile(t);
-        waitUntil([] { return false; }, 300);
+        waitUntil([&] { return routesAtRest(&app->window()); });
         shoot("21-" + slug(t));
         if (auto* page = visibleIn<SettingsPage>(&app->window()))
           popDetailScreen(page);

@@ -33,39 +33,39 @@ W* visibleIn(QWidget* root) {
 
 class SignInLockScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
-// For a look by eye (ZENTROVA_SEED_DIR and ZENTROVA_SHOT_DIR, best under Xvfb so that popups
-// are caught): the sign-in landing, the account menu, the lock screen after a wrong PIN, the
+// For a look by eye with ZENTROVA_SEED_DIR and ZENTROVA_SHOT_DIR (best under Xvfb so that
+// popups are caught), else on a small shop seeded for the run: the sign-in landing, the account menu, the lock screen after a wrong PIN, the
 // PIN dialog during a lockout, the business profile and the logo crop.
 TEST_P(SignInLockScreenshots, Walk) {
-  if (!SeededWalk::wanted()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  QDir().mkpath(shots);
+  QString why;
+  const QString seed = seedDirectory(&why);
+  ASSERT_FALSE(seed.isEmpty()) << why.toStdString();
+  const Shots shots(width, height, dark);
   TempDir dir;
-  ASSERT_TRUE(copySeedFiles(qEnvironmentVariable("ZENTROVA_SEED_DIR"), dir.path()).isEmpty());
+  ASSERT_TRUE(copySeedFiles(seed, dir.path()).isEmpty());
   AppContext::Options options = appTestOptions(dir);
   options.clock = std::make_shared<SystemClock>();
   auto app = std::make_unique<Application>(options);
   app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   app->window().resize(width, height);
   app->window().show();
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto settle = [](int ms) {
+  // Animations finish before a picture is kept; nothing waits when none are.
+  auto settle = [&](int ms) {
+    if (!shots.kept()) return drainEvents();
     QElapsedTimer t;
     t.start();
     waitUntil([&] { return t.elapsed() > ms; }, ms + 2000);
   };
-  auto snap = [&](const QString& name, int settleMs = 600) {
-    settle(settleMs);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  auto snap = [&](const QString& name, int settleMs = 600) { shots.take(&app->window(), name, settleMs); };
   // Popups are windows of their own: the screen is grabbed where the platform has one.
   auto snapScreen = [&](const QString& name) {
+    if (!shots.kept()) return shots.take(&app->window(), name);
     settle(600);
     QScreen* screen = QGuiApplication::primaryScreen();
     QPixmap all = screen ? screen->grabWindow(0) : QPixmap();
     if (all.isNull()) all = app->window().grab();
-    all.save(shots + "/" + tag + "-" + name + ".png");
+    all.save(shots.path(name));
   };
 
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));

@@ -15,7 +15,7 @@
 #include "features/customers/presentation/widgets/statement_entry_list.h"
 #include "features/products/application/product_providers.h"
 #include "app_test_options.h"
-#include "screenshot_walk.h"
+#include "seeded_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -24,27 +24,14 @@ namespace {
 // The acceptance pictures of the statement, taken on a copy of a seeded data directory:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots DISPLAY=:99 app_tests
 //   --gtest_filter=StatementScreenshots.*
-// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Skipped otherwise.
+// (seeded with `--owner sahip@ornek.com` and the password "bir-sifre"). Without them, on a small shop seeded for the run.
 class StatementScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(StatementScreenshots, BusiestCustomer) {
-  const QString seed = qEnvironmentVariable("ZENTROVA_SEED_DIR");
-  const QString shots = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
-  if (seed.isEmpty() || shots.isEmpty()) GTEST_SKIP() << "no seed or shot directory";
   const auto [width, height, dark] = GetParam();
-  TempDir dir;
-  const QString uncopied = copySeedFiles(seed, dir.path());
-  ASSERT_TRUE(uncopied.isEmpty()) << uncopied.toStdString();
-  QDir().mkpath(shots);
-  AppContext::Options options = appTestOptions(dir);
-  options.clock = std::make_shared<SystemClock>();
-  auto app = std::make_unique<Application>(options);
-  app->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
-  app->window().resize(width, height);
-  app->window().show();
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-  app->context().authRepository().signInWithEmail("sahip@ornek.com", "bir-sifre");
-  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, dark), QString());
+  Application* app = &walk.app();
 
   auto counts = app->providers().get<CustomerProviders>().customerTransactionCountsProvider();
   ASSERT_TRUE(waitUntil([&] { return !counts->get().isEmpty(); }));
@@ -52,13 +39,7 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
   int most = -1;
   for (auto it = counts->get().begin(); it != counts->get().end(); ++it)
     if (it.value() > most) std::tie(busiest, most) = std::make_pair(it.key(), it.value());
-  const QString tag = QStringLiteral("%1x%2-%3").arg(width).arg(height).arg(dark ? "dark" : "light");
-  auto snap = [&](const QString& name) {
-    QElapsedTimer settle;
-    settle.start();
-    waitUntil([&] { return settle.elapsed() > 600; }, 2000);
-    app->window().grab().save(shots + "/" + tag + "-" + name + ".png");
-  };
+  auto snap = [&](const QString& name) { walk.snap(name, 600); };
 
   app->router().go("/customers/" + busiest);
   CustomerDetailScreen* screen = nullptr;

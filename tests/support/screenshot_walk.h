@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/widgets/overlay_route.h"
+
 namespace zentrova::testing {
 
 // The first widget of type W in `root`'s tree (`root` itself included), or nullptr.
@@ -15,6 +17,13 @@ W* findIn(QWidget* root) {
   for (QWidget* child : root->findChildren<QWidget*>())
     if (auto* w = dynamic_cast<W*>(child)) return w;
   return nullptr;
+}
+
+// Whether no overlay (sheet, dialog, panel) in `window` is still moving in or out.
+inline bool routesAtRest(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (auto* route = dynamic_cast<OverlayRoute*>(w); route && route->isAnimating()) return false;
+  return true;
 }
 
 // Copies the files of the seeded data directory `seed` into `to`; returns the name of the

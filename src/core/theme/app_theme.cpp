@@ -173,6 +173,18 @@ QRadioButton::indicator:checked {
 }
 QRadioButton::indicator:disabled { border-color: @muted; }
 
+/* Tabs as the kit draws them: the label in the variant colour, the chosen one in the primary
+   colour over a 2 px line, no frame around the page. */
+QTabWidget::pane { border: none; border-top: 1px solid @outlineVariant; top: -1px; }
+QTabBar { qproperty-drawBase: 0; }
+QTabBar::tab {
+  background: transparent; color: @onSurfaceVariant; border: none; border-bottom: 2px solid transparent;
+  padding: 10px 16px; margin: 0px; font-weight: 600;
+}
+QTabBar::tab:selected { color: @primary; border-bottom: 2px solid @primary; }
+QTabBar::tab:hover:!selected { background: @primaryHover; }
+QTabBar::tab:disabled { color: @muted; }
+
 QFrame#snackBar { background: @inverseSurface; border: none; border-radius: 8px; }
 QFrame#snackBar QLabel { color: @inverseOnSurface; background: transparent; font-size: 14px; }
 QFrame#snackBar QPushButton {

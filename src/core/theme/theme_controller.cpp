@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 
+#include "core/theme/app_style.h"
+
 namespace zentrova::theme {
 
 namespace {
@@ -57,6 +59,7 @@ void rereadThemeColours() {
 
 ThemeController::ThemeController(ThemeModeNotifier& modes, Brightness platformBrightness)
     : platform_(platformBrightness), menuPolisher_(std::make_unique<MenuPolisher>()) {
+  installAppStyle();
   qApp->installEventFilter(menuPolisher_.get());
   apply(modes.mode(), false);
   subscription_ = modes.state()->subscribe([this](const ThemeMode& mode) { apply(mode, true); });

@@ -54,7 +54,7 @@ QString formatBoundForEditing(double value) {
 
 QString wholeNumberText(double value) {
   if (!std::isfinite(value)) return kNotANumber;
-  return Formatters::number(std::round(value), 0);
+  return fixedPointText(std::round(value), 0);
 }
 
 }  // namespace zentrova

@@ -27,8 +27,8 @@ QString formatBoundForEditing(double value);
 // Meant for finite values of ordinary size (the text of 1e300 has 301 digits).
 QString fixedPointText(double value, int decimals);
 
-// Rounded to a whole number, half away from zero, grouped the Turkish way (1234.5 → "1.235",
-// −0.4 → "0"): the bounds on filter chips. "—" for a value that is not finite.
+// Rounded to a whole number, half away from zero, without grouping (1234.5 → "1235", −0.4 →
+// "0"): the bounds on filter chips, as typed into the filter. "—" for a value that is not finite.
 QString wholeNumberText(double value);
 
 }  // namespace zentrova

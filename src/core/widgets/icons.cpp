@@ -225,6 +225,10 @@ const char* glyphData(Glyph glyph) {
              "0h-2V9h2v2z";
     case Glyph::Store:
       return "M20 4H4v2h16V4zm1 10v-2l-1-5H4l-1 5v2h1v6h10v-6h4v6h2v-6h1zm-9 4H6v-4h6v4z";
+    case Glyph::Keyboard:
+      return "M20 5H4c-1.1 0-1.99.9-1.99 2L2 17c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V7c0-1.1-.9-2-2-2zm-9 3h2v2h-2V8zm0 "
+             "3h2v2h-2v-2zM8 8h2v2H8V8zm0 3h2v2H8v-2zm-1 2H5v-2h2v2zm0-3H5V8h2v2zm9 7H8v-2h8v2zm0-4h-2v-2h2v2zm0-3h-2V8h2v2zm3 "
+             "3h-2v-2h2v2zm0-3h-2V8h2v2z";
   }
   return "";
 }

@@ -92,6 +92,8 @@ enum class Glyph {
   Person,
   Sms,
   Store,
+  // Typed barcode entry.
+  Keyboard,
 };
 
 // The glyph's outline in a 24 × 24 box.

@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -376,8 +378,34 @@ TickedPageModel::TickedPageModel(QStringList titles, int columnCount, QObject* p
     : QAbstractTableModel(parent), titles_(std::move(titles)), columns_(columnCount) {}
 
 QVariant TickedPageModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::CheckStateRole && section == kCheckColumn) return pageState();
+  if (role != Qt::DisplayRole) return {};
   return titles_.value(section);
+}
+
+Qt::CheckState TickedPageModel::pageState() const {
+  int ticked = 0;
+  for (int row = 0; row < count_; ++row) ticked += isTicked(rowId(row));
+  if (ticked == 0) return Qt::Unchecked;
+  return ticked == count_ ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+SelectAllHeader::SelectAllHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+void SelectAllHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  QHeaderView::paintSection(painter, rect, logicalIndex);
+  if (logicalIndex != TickedPageModel::kCheckColumn || !model()) return;
+  const QVariant state = model()->headerData(logicalIndex, Qt::Horizontal, Qt::CheckStateRole);
+  if (!state.isValid()) return;
+  QStyleOptionButton box;
+  box.initFrom(this);
+  box.rect = QRect(rect.center().x() - 8, rect.center().y() - 8, 16, 16);
+  const auto s = static_cast<Qt::CheckState>(state.toInt());
+  box.state = QStyle::State_Enabled | (s == Qt::Checked          ? QStyle::State_On
+                                       : s == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                   : QStyle::State_Off);
+  style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
 }
 
 Qt::ItemFlags TickedPageModel::flags(const QModelIndex& index) const {

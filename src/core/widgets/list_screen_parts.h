@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -215,7 +216,9 @@ class ListPager : public QWidget {
 
 // The rows of one page of a wide table whose first column ticks them: `count` rows from
 // index `first` of the screen's list, the ids ticked, and the column titles (a column past
-// them has none). Subclasses keep the list and fill the cells.
+// them has none). Subclasses keep the list and fill the cells. The header of the tick column
+// carries the page's state (Qt::CheckStateRole): ticked when every row of the page is, partly
+// when some are.
 class TickedPageModel : public QAbstractTableModel {
  public:
   static constexpr int kCheckColumn = 0;
@@ -226,8 +229,11 @@ class TickedPageModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  Qt::CheckState pageState() const;
 
  protected:
+  // The id of a row of the page.
+  virtual QString rowId(int row) const = 0;
   // Inside a model reset: the page and the ticks.
   void setPage(int first, int count, const QSet<QString>& ticked);
   // The index in the list of a row of the page; -1 outside the page.
@@ -280,6 +286,16 @@ class MaskedPageModel : public QAbstractTableModel {
   int first_ = 0;
   int count_ = 0;
   bool masked_ = false;
+};
+
+// The header of a table over a TickedPageModel: the tick column shows the page's select-all
+// box (ticked, partly ticked or empty); a click on it reaches sectionClicked as before.
+class SelectAllHeader : public QHeaderView {
+ public:
+  explicit SelectAllHeader(QWidget* parent);
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 
 // The frame of a paged list screen whose rows can be ticked: the page, the page size and the

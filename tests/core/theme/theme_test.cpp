@@ -6,7 +6,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
 
+#include "core/theme/app_style.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode.h"
@@ -136,6 +139,72 @@ TEST(AppThemeTest, ADropDownShowsEveryOptionWhole) {
       EXPECT_TRUE(combo->screen()->availableGeometry().contains(popup));
       combo->hidePopup();
     }
+  }
+  QApplication::setPalette(before);
+  qApp->setStyleSheet(beforeSheet);
+}
+
+}  // namespace
+
+namespace {
+
+// Every state mark (a check box's border or fill, a radio's ring, a switch's outline) holds 3:1
+// against each ground it is drawn on, in both themes and for the owner and the staff.
+TEST(AppThemeTest, ControlsStandOutFromEveryGroundInBothThemes) {
+  for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+    const ColorScheme& owner = b == Brightness::Dark ? ownerDarkScheme() : ownerLightScheme();
+    for (const ColorScheme* scheme : {&owner, &AppTheme::staffColorScheme(b)}) {
+      const ThemeData theme = AppTheme::withColorScheme(b, *scheme);
+      const QPalette& p = theme.palette;
+      const CheckBoxColors box = checkBoxColors(p);
+      const QColor switchOutline = QColor::fromRgb(scheme->outline);
+      const std::pair<const char*, QColor> grounds[] = {
+          {"window", p.color(QPalette::Window)},
+          {"table", p.color(QPalette::Base)},
+          {"alternate row", p.color(QPalette::AlternateBase)},
+          {"card", QColor::fromRgb(b == Brightness::Dark ? scheme->surfaceContainerLow : kLightInputFill)},
+          {"menu", QColor::fromRgb(b == Brightness::Dark ? scheme->surfaceContainerHigh : 0xFFFFFFFF)}};
+      for (const auto& [name, ground] : grounds) {
+        SCOPED_TRACE(std::string(b == Brightness::Dark ? "dark " : "light ") + name + " " +
+                     ground.name().toStdString());
+        EXPECT_GE(contrastRatio(box.border, ground), 3.0) << "unticked box " << box.border.name().toStdString();
+        EXPECT_GE(contrastRatio(box.fill, ground), 3.0) << "ticked box " << box.fill.name().toStdString();
+        EXPECT_GE(contrastRatio(switchOutline, ground), 3.0) << "switch";
+      }
+      EXPECT_GE(contrastRatio(box.mark, box.fill), 3.0) << "the tick on its box";
+      EXPECT_GE(contrastRatio(QColor::fromRgb(scheme->onSurfaceVariant), p.color(QPalette::Window)), 3.0) << "radio";
+    }
+  }
+}
+
+// The table's unticked box is drawn in those colours: a pixel of its border stands out from the
+// dark table (the toolkit's own outline was a shade of the window, about 1.2:1).
+TEST(AppThemeTest, AnUntickedTableBoxIsDrawnInItsBorderColour) {
+  const QPalette before = QApplication::palette();
+  const QString beforeSheet = qApp->styleSheet();
+  installAppStyle();
+  for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+    const ThemeData theme = AppTheme::forBrightness(b);
+    QApplication::setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
+    QStandardItemModel model(1, 1);
+    auto* item = new QStandardItem(QStringLiteral("Ayşe Yılmaz"));
+    item->setCheckable(true);
+    item->setCheckState(Qt::Unchecked);
+    model.setItem(0, 0, item);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(300, 120);
+    view.show();
+    zentrova::testing::drainEvents();
+    const QImage image = view.viewport()->grab().toImage();
+    const QColor ground = theme.palette.color(QPalette::Base);
+    double best = 1;
+    const QRect row = view.visualRect(model.index(0, 0));
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = row.left(); x < row.left() + 30; ++x)
+        best = std::max(best, contrastRatio(image.pixelColor(x, y), ground));
+    EXPECT_GE(best, 3.0) << (b == Brightness::Dark ? "dark" : "light");
   }
   QApplication::setPalette(before);
   qApp->setStyleSheet(beforeSheet);

@@ -49,8 +49,8 @@ TEST(QuantityFormatTest, WholeNumberTextRoundsHalfAwayFromZero) {
     double value;
     const char* text;
   };
-  const Case cases[] = {{1234.5, "1.235"}, {1234.4, "1.234"}, {-2.5, "-3"}, {-0.4, "0"}, {0, "0"},
-                        {999.5, "1.000"}, {1e15, "1.000.000.000.000.000"},
+  const Case cases[] = {{1234.5, "1235"}, {1234.4, "1234"}, {-2.5, "-3"}, {-0.4, "0"}, {0, "0"},
+                        {999.5, "1000"}, {1e15, "1000000000000000"},
                         {std::numeric_limits<double>::quiet_NaN(), "—"}};
   for (const Case& c : cases) EXPECT_EQ(wholeNumberText(c.value), QString::fromUtf8(c.text)) << c.value;
 }

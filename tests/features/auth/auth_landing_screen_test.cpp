@@ -129,12 +129,18 @@ TEST_F(AuthLandingScreenTest, TheFeatureStripTellsWhereTheDataLivesAndHowItTrave
     QString conninfo;
     QByteArray envMode;
     QString expected;
+    bool fileService = false;
   };
   const QString required = "Sunucuyla bağlantı TLS ile şifrelenir.";
   const QString maybe = "Sunucuyla bağlantı yalnızca sunucu TLS kullanıyorsa şifrelenir.";
   const QString off = "Sunucuyla bağlantı şifrelenmez (TLS kapalı).";
   const QByteArray savedEnv = qgetenv("PGSSLMODE");
-  for (const Case& c : {Case{"", "", "Verileriniz bu bilgisayarda kalır, hiçbir sunucuya gönderilmez."},
+  // Barcode look-ups go to public product databases, images to a configured file service.
+  for (const Case& c : {Case{"", "", "Verileriniz bu bilgisayarda kalır; yalnızca barkod sorguları ürün veritabanlarına gider."},
+                        Case{"", "",
+                             "Verileriniz bu bilgisayarda kalır; yalnızca barkod sorguları ürün veritabanlarına, logo ve "
+                             "geri bildirim görselleri dosya servisine gider.",
+                             true},
                         // A server elsewhere with no sslmode named: the device requires TLS.
                         Case{"host=10.0.0.5 dbname=dukkan", "", required},
                         Case{"host=localhost dbname=dukkan", "", maybe},
@@ -152,13 +158,15 @@ TEST_F(AuthLandingScreenTest, TheFeatureStripTellsWhereTheDataLivesAndHowItTrave
       qunsetenv("PGSSLMODE");
     else
       qputenv("PGSSLMODE", c.envMode);
-    const std::vector<LandingFeature> tiles = landingFeatures(c.conninfo);
+    const std::vector<LandingFeature> tiles = landingFeatures(c.conninfo, c.fileService);
     ASSERT_EQ(tiles.size(), 3u) << c.conninfo.toStdString();
     QStringList texts;
     for (const LandingFeature& tile : tiles) texts << tile.title + ": " + tile.description;
     const QString all = texts.join('\n');
     EXPECT_EQ(tiles[0].description, c.expected) << c.conninfo.toStdString() << " " << c.envMode.toStdString();
-    EXPECT_FALSE(all.contains("Bulut") || all.contains("256-bit") || all.contains("her yerden")) << all.toStdString();
+    EXPECT_FALSE(all.contains("Bulut") || all.contains("256-bit") || all.contains("her yerden") ||
+                 all.contains("hiçbir sunucuya"))
+        << all.toStdString();
     EXPECT_EQ(all.contains("sunucusunda, dükkândaki bilgisayarlar arasında ortaktır"), !c.conninfo.isEmpty())
         << all.toStdString();
   }

@@ -165,7 +165,7 @@ TEST(CustomerListFigures, SumsCountsAndNewThisMonth) {
   Customer b = make("b", -30);
   b.createdAt = QDateTime(QDate(2025, 3, 10), QTime(0, 0));  // same month, last year
   const auto f = customerListFigures(CustomerList{a, b, make("c")}, 42.5, kNow);
-  EXPECT_EQ(f, (CustomerListFigures{70.0, 3, 42.5, 1}));
+  EXPECT_EQ(f, (CustomerListFigures{70.0, 3, 1, 42.5, 1})) << "one customer owes: the caption counts only them";
   EXPECT_EQ(groupOf(make("x")), "Genel");
   EXPECT_EQ(customerGroups(CustomerList{make("x", 0, {"b", "a"}), make("y"), make("z", 0, {"b"})}),
             (QStringList{"b", "Genel"}));

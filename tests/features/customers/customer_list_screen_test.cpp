@@ -18,6 +18,7 @@
 #include "core/widgets/widget_test_helpers.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
+#include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/customer_summary_panel.h"
 #include "features/customers/presentation/widgets/tag_input.h"
 #include "recording_services.h"
@@ -268,13 +269,29 @@ TEST_F(CustomerListScreenTest, WidthsSwapTheTopBars) {
 }
 
 // Enter in either tag field of the shown dialog adds a chip and never applies the dialog, even
-// with a tag already there ("Uygula" enabled); only a click on "Uygula" does.
+// with a tag already there ("Uygula" enabled); only a click on "Uygula" does. The dialog opens
+// over the dimmed window with its title.
 TEST(BulkTagDialogTest, EnterAddsAChipAndOnlyUygulaApplies) {
-  BulkTagDialog dialog(3);
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
   int accepted = 0;
-  QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
-  dialog.show();
-  ASSERT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
+  QStringList added, removed;
+  OverlayDialog* overlay = openBulkTagDialog(&window, 3, [&](const QStringList& add, const QStringList& remove) {
+    ++accepted;
+    added = add;
+    removed = remove;
+  });
+  ASSERT_NE(overlay, nullptr);
+  auto* body = dynamic_cast<BulkTagDialog*>(overlay->content());
+  ASSERT_NE(body, nullptr);
+  BulkTagDialog& dialog = *body;
+  ASSERT_TRUE(waitUntil([&] { return dialog.isVisible() && !overlay->isAnimating(); }));
+  EXPECT_EQ(dialog.titleLabel()->text(), "3 Müşteriye Etiket Uygula");
+  EXPECT_TRUE(dialog.titleLabel()->isVisible());
+  EXPECT_TRUE(overlay->barrierDismissible());
+  EXPECT_EQ(overlay->geometry(), window.rect()) << "the barrier dims the whole window";
+  EXPECT_EQ(QApplication::focusWidget(), dialog.addInput()->field()) << "opens ready to type a tag";
   const struct {
     TagInput* input;
     const char* tag;
@@ -294,11 +311,14 @@ TEST(BulkTagDialogTest, EnterAddsAChipAndOnlyUygulaApplies) {
   EXPECT_EQ(dialog.removeTags(), QStringList{"Riskli"});
   dialog.applyButton()->click();
   EXPECT_EQ(accepted, 1);
+  EXPECT_EQ(added, (QStringList{"VIP", "Toptan"}));
+  EXPECT_EQ(removed, QStringList{"Riskli"});
+  EXPECT_FALSE(overlay->isPresent());
 }
 
 TEST(BulkTagDialogTest, AppliesOnlyWithATagAndReportsBothLists) {
   BulkTagDialog dialog(3);
-  EXPECT_EQ(dialog.windowTitle(), "3 Müşteriye Etiket Uygula");
+  EXPECT_EQ(dialog.titleLabel()->text(), "3 Müşteriye Etiket Uygula");
   EXPECT_FALSE(dialog.applyButton()->isEnabled());
   EXPECT_EQ(dialog.addInput()->shownSuggestions(), customerTagSuggestions());
   EXPECT_TRUE(dialog.removeInput()->shownSuggestions().isEmpty());
@@ -379,4 +399,29 @@ TEST_F(CustomerListScreenTest, TheTableIsOneTabStopWhereSpaceTicksAndEnterOpens)
   pressKey(table, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), table) << "Tab leaves the table";
   EXPECT_FALSE(table->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The header's select-all box shows the page: empty, partly ticked after one row, ticked after
+// the box (a click on its header cell), and empty again on the next page nothing of which is
+// ticked.
+TEST_F(CustomerListScreenTest, TheHeadersSelectAllBoxShowsThePagesTicks) {
+  for (int i = 0; i < 15; ++i) put(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Müşteri %1").arg(i), 10);
+  auto* screen = open();
+  ASSERT_TRUE(screen->isWide());
+  QTableView* table = screen->table();
+  ASSERT_NE(dynamic_cast<SelectAllHeader*>(table->horizontalHeader()), nullptr);
+  auto state = [&] {
+    return table->model()->headerData(TickedPageModel::kCheckColumn, Qt::Horizontal, Qt::CheckStateRole).toInt();
+  };
+  EXPECT_EQ(state(), Qt::Unchecked);
+  screen->toggleSelected(table->model()->index(0, 1).data(customercards::IdRole).toString());
+  EXPECT_EQ(state(), Qt::PartiallyChecked);
+  Q_EMIT table->horizontalHeader()->sectionClicked(TickedPageModel::kCheckColumn);
+  EXPECT_EQ(state(), Qt::Checked);
+  EXPECT_EQ(screen->selection().size(), 10);
+  screen->setPage(1);
+  EXPECT_EQ(state(), Qt::Unchecked);
+  Q_EMIT table->horizontalHeader()->sectionClicked(TickedPageModel::kCheckColumn);
+  EXPECT_EQ(state(), Qt::Checked);
+  EXPECT_EQ(screen->selection().size(), 15);
 }

@@ -117,11 +117,11 @@ TEST_F(DashboardScreenTest, ADashWhenYesterdayOrLastMonthHadNothing) {
   ASSERT_TRUE(waitUntil([&] { return screen->refreshNow(), screen->recentEntryIds().size() == 2; }));
   StatCard* receivables = screen->statCard("Toplam Alacak");
   EXPECT_EQ(receivables->trendIcon(), DashIcon::Dash);
-  EXPECT_EQ(receivables->trendText(), "%0.0 düne göre");
+  EXPECT_EQ(receivables->trendText(), "%0,0 düne göre");
   EXPECT_EQ(receivables->trendColor(), dash::kGrey);
   StatCard* collections = screen->statCard("Bu Ay Tahsilat");
   EXPECT_EQ(collections->trendIcon(), DashIcon::Dash);
-  EXPECT_EQ(collections->trendText(), "%0.0 geçen aya göre");
+  EXPECT_EQ(collections->trendText(), "%0,0 geçen aya göre");
   EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendIcon(), std::nullopt);
   EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendText(), "0 yeni müşteri • Bu ay");
 }

@@ -134,7 +134,7 @@ TEST(ContinuousScanController, PendingProductWaitsForTheButton) {
   EXPECT_TRUE(ctl.lines().empty());
   ASSERT_TRUE(ctl.pendingProduct());
   EXPECT_EQ(ctl.pendingProduct()->id, "p2");
-  EXPECT_EQ(ctl.statusText().value_or(""), "Şeker bulundu — eklemek için dokun");
+  EXPECT_EQ(ctl.statusText().value_or(""), "Şeker bulundu — eklemek için tıkla");
   sc.scan("999");  // not found leaves it in place
   EXPECT_TRUE(ctl.pendingProduct());
   ctl.confirmPendingAdd();

@@ -3,6 +3,8 @@
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QPrinter>
 #include <QToolTip>
@@ -11,6 +13,7 @@
 
 #include "core/utils/formatters.h"
 #include "core/widgets/app_bar.h"
+#include "core/widgets/kit_switch.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "platform/print/print_service.h"
 #include "platform/share/share_service.h"
@@ -331,3 +334,51 @@ TEST(ReportsScreen, APageBuiltBeforeItIsPlacedShowsItsFiguresOnce) {
 }
 
 }  // namespace
+
+// The header: the comparison is a switch, the buttons stand one height, the range popup opens
+// framed under its button, and the ring's total fits its hole even for a large sum.
+TEST(ReportsScreen, HeaderControlsRangePopupAndTheRingsTotal) {
+  Fixture fx;
+  LedgerTransaction big;
+  big.id = "d2";
+  big.customerId = "c1";
+  big.amount = 123456789.25;
+  big.date = kNow.addSecs(-7200);
+  fx.services.entries = live(LedgerTransactionList{big});
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new ReportsScreen(fx.services, &window);
+  screen->resize(1280, 800);
+  window.show();
+  screen->refreshNow();
+  zentrova::testing::drainEvents();
+
+  auto* compare = screen->findChild<KitSwitch*>("compareSwitch");
+  ASSERT_NE(compare, nullptr);
+  EXPECT_TRUE(compare->isChecked());
+  compare->click();
+  EXPECT_FALSE(screen->selection().compare);
+  auto* range = screen->findChild<QPushButton*>("reportRangeButton");
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->height(), screen->exportButton()->height());
+
+  QDialog* popup = screen->pickDateRange();
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return popup->isVisible(); }));
+  EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
+  const QPoint under = range->mapToGlobal(QPoint(0, range->height()));
+  EXPECT_NEAR(popup->geometry().top(), under.y(), 8) << "opens under its button";
+  EXPECT_LE(std::abs(popup->geometry().left() - under.x()), popup->width()) << "beside its button";
+  popup->reject();
+
+  QLabel* centre = nullptr;
+  for (QLabel* l : screen->findChildren<QLabel*>("ringCentre"))
+    if (l->isVisible()) centre = l;
+  ASSERT_NE(centre, nullptr);
+  const QFontMetrics metrics(centre->font());
+  for (const QString& line : centre->text().split('\n'))
+    EXPECT_LE(metrics.horizontalAdvance(line), centre->width()) << line.toStdString();
+  EXPECT_FALSE(centre->text().contains(QChar(0x2026))) << "the total fits whole: " << centre->text().toStdString();
+  auto* view = qobject_cast<QChartView*>(centre->parentWidget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_LT(centre->width(), std::min(view->width(), view->height()) * 0.55) << "inside the hole";
+}

@@ -99,11 +99,14 @@ void paintDotField(QPainter& p, const QPointF& origin, const QColor& color) {
 
 }  // namespace
 
-std::vector<LandingFeature> landingFeatures(const QString& serverConninfo) {
+std::vector<LandingFeature> landingFeatures(const QString& serverConninfo, bool fileService) {
   std::vector<LandingFeature> out;
   if (serverConninfo.isEmpty()) {
     out.push_back({AuthIcon::Shield, QStringLiteral("Güvenli"),
-                   QStringLiteral("Verileriniz bu bilgisayarda kalır, hiçbir sunucuya gönderilmez.")});
+                   fileService ? QStringLiteral("Verileriniz bu bilgisayarda kalır; yalnızca barkod sorguları ürün "
+                                                "veritabanlarına, logo ve geri bildirim görselleri dosya servisine gider.")
+                               : QStringLiteral("Verileriniz bu bilgisayarda kalır; yalnızca barkod sorguları ürün "
+                                                "veritabanlarına gider.")});
     out.push_back({AuthIcon::Computer, QStringLiteral("Bu Bilgisayarda"),
                    QStringLiteral("Yedekleri işletme sahibi Ayarlar'daki Veri Yedekleme'den alır.")});
   } else {
@@ -249,7 +252,8 @@ void AuthLandingScreen::build() {
   auto* tilesRow = new QHBoxLayout(tiles);
   tilesRow->setContentsMargins(0, 0, 0, 0);
   tilesRow->setSpacing(12);
-  for (const LandingFeature& feature : landingFeatures(services_.app.config().server.postgres))
+  for (const LandingFeature& feature : landingFeatures(services_.app.config().server.postgres,
+                                                              !services_.app.config().fileServiceBaseUrl.isEmpty()))
     tilesRow->addWidget(featureTile(feature.icon, feature.title, feature.description, tiles), 1);
   stripRow->addWidget(tiles, 100);
   stripRow->addStretch(1);

@@ -26,8 +26,9 @@ struct LandingFeature {
 
 // The strip's tiles, true of this installation: the embedded store keeps the data on this
 // computer (the owner takes the backups); a shop server (`serverConninfo`) shares it, and the
-// connection is described as encrypted only as far as its TLS mode makes it so.
-std::vector<LandingFeature> landingFeatures(const QString& serverConninfo);
+// connection is described as encrypted only as far as its TLS mode makes it so. What does
+// leave this computer is named: barcode look-ups, and images when a file service is set.
+std::vector<LandingFeature> landingFeatures(const QString& serverConninfo, bool fileService = false);
 
 // The owner's sign-in at "/login": e-mail and password, the forgotten-password dialog, and
 // the ways on to the sign-up form and the staff sign-in. A successful sign-in changes the

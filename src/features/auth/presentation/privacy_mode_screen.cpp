@@ -181,7 +181,7 @@ void PrivacyModeScreen::build() {
   screenshot_->setEnabled(false);
   optionsColumn->addWidget(optionRow(
       Glyph::Smartphone, QStringLiteral("Ekran Görüntüsü Koruması"),
-      makeText(QStringLiteral("Bu cihaz/platformda desteklenmiyor (sadece Android)."), 13, QFont::Normal, true,
+      makeText(QStringLiteral("Bilgisayarda ekran görüntüsü alınması engellenemez."), 13, QFont::Normal, true,
                nullptr),
       screenshot_, optionsCard_));
   notifications_ = new KitSwitch(nullptr);

@@ -142,6 +142,7 @@ CollectionMethodSums collectionMethodSums(const LedgerRows& shown) {
 }
 
 QString collectionsPageRange(const CustomerPage& page, int pageSize, int shown) {
+  if (shown <= 0) return QStringLiteral("0 tahsilat");  // not "1-0 / 0"
   const int first = page.shownPage * pageSize + 1;
   const int last = std::clamp(page.shownPage * pageSize + pageSize, 0, std::max(0, shown));
   return Formatters::count(first) + u'-' + Formatters::count(last) + QStringLiteral(" / ") + Formatters::count(shown) +

@@ -98,6 +98,7 @@ CustomerListFigures customerListFigures(const CustomerList& customers, double to
   for (const Customer& c : customers) {
     figures.totalReceivable += c.balance;
     ++figures.customerCount;
+    if (c.balance > 0) ++figures.owingCount;
     if (c.createdAt) {
       const QDate d = c.createdAt->toLocalTime().date();
       if (d.year() == today.year() && d.month() == today.month()) ++figures.newThisMonth;

@@ -35,6 +35,7 @@ CustomerRows applyCustomerFilters(const CustomerList& customers, const QSet<QStr
 struct CustomerListFigures {
   double totalReceivable = 0.0;  // the sum of all balances
   int customerCount = 0;
+  int owingCount = 0;  // those whose balance is above 0: the ones the receivable comes from
   double todayCollections = 0.0;
   int newThisMonth = 0;  // created in the month of `now`, local time
   friend bool operator==(const CustomerListFigures&, const CustomerListFigures&) = default;

@@ -329,7 +329,7 @@ void CollectionsScreen::refreshPage() {
   layoutColumns();
   pager_->showPage(p, paging_.pageSize(), collectionsPageRange(p, paging_.pageSize(), int(shown_.size())),
                    Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
-  pager_->setVisible(wide_);
+  pager_->setVisible(wide_ && !shown_.isEmpty());  // an empty list says so in its own place
 }
 
 void CollectionsScreen::refreshSummary() {

@@ -525,7 +525,7 @@ void CustomerDetailScreen::build() {
   auto* listColumn = new QVBoxLayout(listPage);
   listColumn->setContentsMargins(0, 0, 0, 0);
   listColumn->setSpacing(6);
-  hint_ = plainLabel(QStringLiteral("Düzenlemek için dokun, silmek için sola kaydır"), listPage, 12);
+  hint_ = plainLabel(QStringLiteral("Düzenlemek için tıkla, silmek için sola sürükle ya da Delete tuşuna bas"), listPage, 12);
   hint_->setObjectName(QStringLiteral("listHint"));
   hint_->setForegroundRole(QPalette::PlaceholderText);
   list_ = new StatementEntryList(listPage);

@@ -40,6 +40,7 @@
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/popups.h"
 #include "core/widgets/table_columns.h"
+#include "core/widgets/figure_card.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
@@ -51,6 +52,7 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_filter_panel.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
+#include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/customer_summary_panel.h"
@@ -90,6 +92,10 @@ class CustomerTableModel : public TickedPageModel {
   const Customer* at(int row) const {
     const int i = listIndex(row);
     return i < 0 ? nullptr : rows_[i].customer;
+  }
+  QString rowId(int row) const override {
+    const Customer* c = at(row);
+    return c ? c->id : QString();
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
@@ -288,22 +294,14 @@ void CustomerListScreen::build() {
   auto* grid = new QGridLayout(statsGrid_);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(12);
-  const QStringList titles{"Toplam Alacak", "Toplam Müşteri", "Bugünkü Tahsilat", "Yeni Müşteri"};
+  const FigureSpec specs[] = {{QStringLiteral("Toplam Alacak"), Glyph::Wallet, kDebtRed},
+                               {QStringLiteral("Toplam Müşteri"), Glyph::Groups, QColor(0x25, 0x63, 0xEB)},
+                               {QStringLiteral("Bugünkü Tahsilat"), Glyph::Savings, kCollectionGreen},
+                               {QStringLiteral("Yeni Müşteri"), Glyph::PersonAdd, QColor(0x8E, 0x24, 0xAA)}};
   for (int i = 0; i < 4; ++i) {
-    auto* card = new QFrame(statsGrid_);
-    card->setObjectName(QStringLiteral("statCard"));
-    card->setFrameShape(QFrame::StyledPanel);
-    auto* cv = new QVBoxLayout(card);
-    cv->setContentsMargins(14, 10, 14, 10);
-    cv->setSpacing(2);
-    cv->addWidget(kit::plainLabel(titles[i], card, 13, QFont::Medium));
-    statValues_[i] = kit::plainLabel(QString(), card, 20, QFont::Bold);
-    statValues_[i]->setObjectName(QStringLiteral("statValue%1").arg(i));
-    statCaptions_[i] = kit::plainLabel(QString(), card, 12);
-    statCaptions_[i]->setForegroundRole(QPalette::PlaceholderText);
-    cv->addWidget(statValues_[i]);
-    cv->addWidget(statCaptions_[i]);
-    grid->addWidget(card, 0, i);
+    statCards_[i] = new FigureCard(specs[i].title, specs[i].glyph, specs[i].accent, QStringLiteral("statCard%1").arg(i),
+                                   statsGrid_);
+    grid->addWidget(statCards_[i], 0, i);
   }
   v->addWidget(statsGrid_);
 
@@ -386,6 +384,7 @@ void CustomerListScreen::build() {
 
   table_ = new QTableView(lists_);
   table_->setObjectName(QStringLiteral("customerTable"));
+  table_->setHorizontalHeader(new SelectAllHeader(table_));
   tableModel_ = new CustomerTableModel(table_);
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CustomerTableModel::Name, new CustomerNameDelegate(table_));
@@ -512,14 +511,11 @@ void CustomerListScreen::refresh() {
   if (!showListBody(body_, error_, v)) return;
   const bool masked = masked_->get();
   figures_ = customerListFigures(v.value(), todayCollections_->get(), now_());
-  statValues_[0]->setText(maskedCurrency(masked, figures_.totalReceivable));
-  statCaptions_[0]->setText(Formatters::count(figures_.customerCount) + QStringLiteral(" müşteriden"));
-  statValues_[1]->setText(Formatters::count(figures_.customerCount));
-  statCaptions_[1]->setText(QStringLiteral("Aktif müşteri"));
-  statValues_[2]->setText(maskedCurrency(masked, figures_.todayCollections));
-  statCaptions_[2]->setText(QStringLiteral("Bugün alınan ödemeler"));
-  statValues_[3]->setText(Formatters::count(figures_.newThisMonth));
-  statCaptions_[3]->setText(QStringLiteral("Bu ay"));
+  statCards_[0]->set(maskedCurrency(masked, figures_.totalReceivable),
+                     Formatters::count(figures_.owingCount) + QStringLiteral(" müşteriden"));
+  statCards_[1]->set(Formatters::count(figures_.customerCount), QStringLiteral("Aktif müşteri"));
+  statCards_[2]->set(maskedCurrency(masked, figures_.todayCollections), QStringLiteral("Bugün alınan ödemeler"));
+  statCards_[3]->set(Formatters::count(figures_.newThisMonth), QStringLiteral("Bu ay"));
   refreshRows();
   refreshLayout();
 }
@@ -639,7 +635,7 @@ void CustomerListScreen::refreshChrome() {
 void CustomerListScreen::refreshLayout() {
   auto* grid = static_cast<QGridLayout*>(statsGrid_->layout());
   QList<QWidget*> cards;
-  for (int i = 0; i < 4; ++i) cards << statValues_[i]->parentWidget();
+  for (FigureCard* card : statCards_) cards << card;
   for (QWidget* c : cards) grid->removeWidget(c);
   for (int i = 0; i < 4; ++i) {
     if (wide_) grid->addWidget(cards[i], 0, i);
@@ -703,7 +699,7 @@ void CustomerListScreen::askTrashSelected() {
   openChoiceDialog(this, QStringLiteral("Müşterileri Çöp Kutusuna Taşı"),
                    Formatters::count(batch->rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşınsın mı? ") +
                        Formatters::count(batch->days) + QStringLiteral(" gün içinde geri getirebilirsin."),
-                   QStringLiteral("İptal"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
+                   QStringLiteral("Vazgeç"), QStringLiteral("Çöp Kutusuna Taşı"), true, [guard](bool yes) {
                      if (guard && yes) guard->trashSelected([](int, std::int64_t) { return true; });
                    });
 }
@@ -743,10 +739,10 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
 void CustomerListScreen::openTagDialog() {
   const CustomerRows rows = selectedCustomers();
   if (rows.isEmpty()) return;
-  auto* dialog = new BulkTagDialog(int(rows.size()), this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::accepted, this, [this, dialog] { tagSelected(dialog->addTags(), dialog->removeTags()); });
-  dialog->open();
+  QPointer<CustomerListScreen> guard(this);
+  openBulkTagDialog(this, int(rows.size()), [guard](const QStringList& add, const QStringList& remove) {
+    if (guard) guard->tagSelected(add, remove);
+  });
 }
 
 void CustomerListScreen::openReminderDialog() {

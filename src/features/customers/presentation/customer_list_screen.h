@@ -106,8 +106,7 @@ class CustomerListScreen : public PagedListScreen {
   CustomerRows filtered_;
   CustomerListFigures figures_;
 
-  QLabel* statValues_[4] = {};
-  QLabel* statCaptions_[4] = {};
+  FigureCard* statCards_[4] = {};
   QWidget* statsGrid_ = nullptr;
   QWidget* filterRow_ = nullptr;
   QLineEdit* searchField_ = nullptr;

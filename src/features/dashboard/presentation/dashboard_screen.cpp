@@ -63,7 +63,7 @@ class SearchToggle : public ClickableRow {
 
 QString percentText(const MonthlyTrend& t, const QString& label) {
   const double change = t.percentChange().value_or(0.0);
-  return QStringLiteral("%") + QString::number(std::abs(change), 'f', 1) + QLatin1Char(' ') + label;
+  return QStringLiteral("%") + Formatters::number(std::abs(change), 1) + QLatin1Char(' ') + label;
 }
 
 }  // namespace

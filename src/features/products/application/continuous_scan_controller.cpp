@@ -82,7 +82,7 @@ void ContinuousScanController::apply(const QString& code, const std::optional<Pr
     addOrUpdateLine(*product);
   } else {
     pending_ = *product;
-    status_ = product->name + QStringLiteral(" bulundu — eklemek için dokun");
+    status_ = product->name + QStringLiteral(" bulundu — eklemek için tıkla");
   }
 }
 

@@ -121,10 +121,9 @@ class ProductTableModel : public TickedPageModel {
     const int i = listIndex(row);
     return i < 0 ? nullptr : rows_[i];
   }
-  bool allSelected() const {
-    for (int i = 0; i < rowCount(); ++i)
-      if (!isTicked(at(i)->id)) return false;
-    return rowCount() > 0;
+  QString rowId(int row) const override {
+    const Product* p = at(row);
+    return p ? p->id : QString();
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
@@ -300,23 +299,6 @@ class ActionsDelegate : public QStyledItemDelegate {
     paintGlyph(*p, Glyph::Edit, QRectF(editRect(o.rect)).adjusted(7, 7, -7, -7), QColor::fromRgba(c.scheme->primary));
     paintGlyph(*p, Glyph::MoreVert, QRectF(moreRect(o.rect)).adjusted(7, 7, -7, -7), c.neutralText);
     p->restore();
-  }
-};
-
-// The header's tick box: ticked when every row of the page is selected.
-class CheckHeader : public QHeaderView {
- public:
-  explicit CheckHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
-  bool checked = false;
-
- protected:
-  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
-    QHeaderView::paintSection(p, rect, logicalIndex);
-    if (logicalIndex != ProductTableModel::Check) return;
-    QStyleOptionButton box;
-    box.rect = QRect(rect.center().x() - 9, rect.center().y() - 9, 18, 18);
-    box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
-    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, this);
   }
 };
 
@@ -600,7 +582,7 @@ void ProductListScreen::build() {
   wh->addWidget(lowStockText_, 1);
   left->addWidget(lowStockCard_);
 
-  hint_ = kit::plainLabel(QStringLiteral("Düzenlemek için dokun, silmek için sağdaki ikona bas"), content, 12);
+  hint_ = kit::plainLabel(QStringLiteral("Düzenlemek için tıkla, silmek için sağdaki simgeye tıkla"), content, 12);
   hint_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   left->addWidget(hint_);
   divider_ = kit::makeDivider(content);
@@ -630,7 +612,7 @@ void ProductListScreen::build() {
   auto* table = new ProductTable(lists_);
   table_ = table;
   table_->setObjectName(QStringLiteral("productTable"));
-  auto* header = new CheckHeader(table_);
+  auto* header = new SelectAllHeader(table_);
   table_->setHorizontalHeader(header);
   tableModel_ = new ProductTableModel(table_);
   table_->setModel(tableModel_);
@@ -783,8 +765,6 @@ void ProductListScreen::refreshRows() {
   if (wide_) {
     tableModel_->setRows(rows_, p.first, p.count, paging_.selection());
     tileModel_->setRows({}, 0, 0);
-    static_cast<CheckHeader*>(table_->horizontalHeader())->checked = tableModel_->allSelected();
-    table_->horizontalHeader()->viewport()->update();
   } else {
     tileModel_->setRows(rows_, p.first, p.count);
     tableModel_->setRows({}, 0, 0, {});

@@ -4,6 +4,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QComboBox>
 #include <QDialog>
 #include <QGraphicsLayout>
@@ -47,6 +49,7 @@
 #include "core/widgets/compact_range_calendar.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/kit_switch.h"
 #include "core/widgets/reflow_grid.h"
 #include "core/widgets/lock_button_slot.h"
 #include "core/widgets/page_header_bar.h"
@@ -139,6 +142,90 @@ QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QWidge
   return frame;
 }
 
+// The header's switch row, buttons and their clearing stand this tall.
+constexpr int kHeaderControlHeight = 40;
+
+// A switch's caption that flips it when clicked.
+class ClickableLabel : public QLabel {
+ public:
+  ClickableLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setCursor(Qt::PointingHandCursor);
+  }
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (onClick && rect().contains(event->position().toPoint())) onClick();
+  }
+};
+
+// Where a popup of `size` goes under `anchor`: its left edge under the anchor's, moved left and
+// above the anchor as far as needed to stay on the anchor's screen.
+QPoint popupPlace(const QWidget* anchor, const QSize& size) {
+  QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
+  const QScreen* screen = anchor->screen();
+  if (!screen) return at;
+  const QRect room = screen->availableGeometry();
+  if (at.x() + size.width() > room.right()) at.setX(std::max(room.left(), room.right() - size.width()));
+  if (at.y() + size.height() > room.bottom()) {
+    const int above = anchor->mapToGlobal(QPoint(0, 0)).y() - 4 - size.height();
+    at.setY(std::max(room.top(), above));
+  }
+  return at;
+}
+
+// The total in the hole of a ring: its lines in the largest size (15 px down to 9) that fits
+// the hole, elided only when even the smallest does not.
+class RingCentre : public QLabel {
+ public:
+  RingCentre(const QString& text, QPieSeries* series, QChartView* view)
+      : QLabel(view), text_(text), series_(series), view_(view) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    view->installEventFilter(this);
+    fit();
+  }
+  // The width the text may take: the square inside the hole.
+  int room() const {
+    const qreal ring = std::min(view_->width(), view_->height()) * series_->pieSize();
+    return std::max(1, int(ring * series_->holeSize() * 0.7));
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) fit();
+    return QLabel::eventFilter(watched, event);
+  }
+
+ private:
+  void fit() {
+    const int width = room();
+    const QStringList lines = text_.split(QLatin1Char('\n'));
+    qreal px = 15;
+    auto widest = [&](qreal size) {
+      const QFontMetrics m(kit::fontPx(view_->font(), size, QFont::DemiBold));
+      int w = 0;
+      for (const QString& line : lines) w = std::max(w, m.horizontalAdvance(line));
+      return w;
+    };
+    while (px > 9 && widest(px) > width) px -= 1;
+    const QFont f = kit::fontPx(view_->font(), px, QFont::DemiBold);
+    setFont(f);
+    const QFontMetrics m(f);
+    QStringList shown;
+    for (const QString& line : lines) shown << m.elidedText(line, Qt::ElideRight, width);
+    setText(shown.join(QLatin1Char('\n')));
+    setFixedWidth(width);
+  }
+
+  QString text_;
+  QPieSeries* series_;
+  QChartView* view_;
+};
+
 QChartView* chartView(QChart* chart, QWidget* parent, int height) {
   QChartView* view = makeBareChartView(chart, parent);
   view->setFixedHeight(height);
@@ -158,10 +245,8 @@ QChartView* donut(const QList<std::tuple<QString, double, QColor>>& parts, QWidg
   chart->addSeries(series);
   QChartView* view = chartView(chart, parent, 170);
   if (!centre.isEmpty()) {
-    auto* label = new QLabel(centre, view);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* label = new RingCentre(centre, series, view);
+    label->setObjectName(QStringLiteral("ringCentre"));
     auto* l = new QVBoxLayout(view);
     l->addWidget(label, 0, Qt::AlignCenter);
   }
@@ -215,7 +300,7 @@ QFrame* statCard(const QString& title, const QString& value, const QString& subt
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(new IconBadge(up ? DashIcon::ArrowUp : DashIcon::ArrowDown, c, 14, IconBadge::Shape::Plain, frame));
-    *trendLabel = text(QStringLiteral("Geçen döneme göre %") + QString::number(std::abs(*trend->percentChange()), 'f', 1),
+    *trendLabel = text(QStringLiteral("Geçen döneme göre %") + Formatters::number(std::abs(*trend->percentChange()), 1),
                        frame, 11.5, QFont::Normal, c);
     (*trendLabel)->setWordWrap(true);
     (*trendLabel)->setMinimumWidth(40);
@@ -277,7 +362,7 @@ QString exportStyle(const QWidget* widget) {
   const theme::ColorScheme& scheme = kit::schemeOf(widget);
   const QColor primary = QColor::fromRgba(scheme.primary);
   const QColor label = QColor::fromRgba(scheme.onPrimary);
-  return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 8px 14px; }"
+  return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 0px 14px; }"
                         "QToolButton:disabled { background: %3; color: %4; }"
                         "QToolButton::menu-indicator { image: none; width: 0; }")
       .arg(primary.name(), label.name(), kit::withAlpha(primary, 0.5).name(QColor::HexArgb),
@@ -515,18 +600,37 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   auto* controls = new QWidget(bar);
   auto* controlsRow = new FlowLayout(controls, 8, 8);
   controlsRow->setContentsMargins(0, 0, 0, 0);
-  compare_ = new QCheckBox(QStringLiteral("Önceki dönemle karşılaştır"), controls);
+  // The header's controls stand one height: the switch's row, the range, its clearing and the
+  // export.
+  auto* compareRow = new QWidget(controls);
+  compareRow->setFixedHeight(kHeaderControlHeight);
+  auto* compareLayout = new QHBoxLayout(compareRow);
+  compareLayout->setContentsMargins(0, 0, 4, 0);
+  compareLayout->setSpacing(8);
+  compare_ = new KitSwitch(compareRow);
+  compare_->setObjectName(QStringLiteral("compareSwitch"));
+  compare_->setAccessibleName(QStringLiteral("Önceki dönemle karşılaştır"));
   QObject::connect(compare_, &QCheckBox::toggled, this, [self](bool on) {
     if (self) self->setCompare(on);
   });
-  controlsRow->addWidget(compare_);
+  compareLayout->addWidget(compare_);
+  auto* compareLabel = new ClickableLabel(QStringLiteral("Önceki dönemle karşılaştır"), compareRow);
+  compareLabel->onClick = [self] {
+    if (self && self->compare_) self->compare_->toggle();
+  };
+  compareLayout->addWidget(compareLabel);
+  controlsRow->addWidget(compareRow);
   rangeButton_ = new QPushButton(controls);
+  rangeButton_->setObjectName(QStringLiteral("reportRangeButton"));
+  rangeButton_->setFixedHeight(kHeaderControlHeight);
+  rangeButton_->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 14px; font-size: 14px; border-radius: 8px; }"));
   rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
   QObject::connect(rangeButton_, &QPushButton::clicked, this, [self] {
     if (self) self->pickDateRange();
   });
   controlsRow->addWidget(rangeButton_);
   clearButton_ = new QToolButton(controls);
+  clearButton_->setFixedSize(kHeaderControlHeight, kHeaderControlHeight);
   clearButton_->setIcon(glyphIcon(Glyph::Close, kit::colorsOf(this).neutralText));
   clearButton_->setToolTip(QStringLiteral("Tarih filtresini temizle"));
   clearButton_->setAccessibleName(QStringLiteral("Tarih filtresini temizle"));
@@ -535,6 +639,7 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   });
   controlsRow->addWidget(clearButton_);
   exportButton_ = new QToolButton(controls);
+  exportButton_->setFixedHeight(kHeaderControlHeight);
   exportButton_->setText(QStringLiteral("Raporu Dışa Aktar"));
   exportButton_->setIcon(glyphIcon(Glyph::Share, exportLabel(this)));
   exportButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -566,10 +671,16 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
 
 QDialog* ReportsScreen::pickDateRange() {
   const QDate today = services_.now().date();
-  auto* dialog = new QDialog(this);
+  // A framed popup under its button, closed by a click outside, like a drop-down.
+  auto* dialog = new QDialog(this, Qt::Popup | Qt::FramelessWindowHint);
+  dialog->setObjectName(QStringLiteral("reportRangePopup"));
   dialog->setWindowTitle(QStringLiteral("Tarih Aralığı"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  const kit::KitColors colors = kit::colorsOf(this);
+  dialog->setStyleSheet(QStringLiteral("QDialog#reportRangePopup { background: %1; border: 1px solid %2; }")
+                            .arg(colors.surface.name(), QColor::fromRgba(colors.scheme->outline).name()));
   auto* l = new QVBoxLayout(dialog);
+  l->setContentsMargins(12, 12, 12, 12);
   CompactRangeCalendar::Options options;
   options.firstDate = QDate(today.year() - 5, 1, 1);
   options.lastDate = today.addDays(1);
@@ -590,6 +701,8 @@ QDialog* ReportsScreen::pickDateRange() {
       options, dialog, today);
   calendar->setObjectName(QStringLiteral("reportRangeCalendar"));
   l->addWidget(calendar);
+  dialog->adjustSize();
+  dialog->move(popupPlace(rangeButton_ ? static_cast<QWidget*>(rangeButton_) : this, dialog->size()));
   dialog->open();
   return dialog;
 }

@@ -105,7 +105,7 @@ BankInfoScreen::BankInfoScreen(SettingsScreenServices services, QWidget* parent)
   auto* emptyTitle = settingsText(QStringLiteral("Henüz banka eklenmedi"), 16, QFont::DemiBold, false, empty_);
   emptyTitle->setAlignment(Qt::AlignCenter);
   c->addWidget(emptyTitle);
-  auto* emptySub = settingsText(QStringLiteral("Başlamak için \"Yeni Banka Ekle\"ye dokun."), 13, QFont::Normal, true, empty_);
+  auto* emptySub = settingsText(QStringLiteral("Başlamak için \"Yeni Banka Ekle\"ye tıkla."), 13, QFont::Normal, true, empty_);
   emptySub->setAlignment(Qt::AlignCenter);
   c->addWidget(emptySub);
   column()->addWidget(empty_);

@@ -17,6 +17,7 @@
 #include "core/application/feature_providers.h"
 #include "core/utils/off_thread.h"
 #include "core/utils/quantity_format.h"
+#include "core/widgets/icons.h"
 #include "core/widgets/overlay_dialog.h"
 #include "core/widgets/popups.h"
 #include "features/customers/application/customer_providers.h"
@@ -54,7 +55,7 @@ QString previewLine(const QString& text) {
   return line;
 }
 QString twoLines(const QString& title, const QString& subtitle) {
-  return QStringLiteral("✓ ") + previewLine(title) + QStringLiteral("\n    ") + previewLine(subtitle);
+  return previewLine(title) + QStringLiteral("\n") + previewLine(subtitle);
 }
 
 QString uncheckedText(const ImportRows& rows, ImportKind kind) {
@@ -136,6 +137,8 @@ class ImportPreviewModel final : public QAbstractListModel {
   }
   // Every row is two lines (the subtitle may be empty), so the view can size them all alike.
   QVariant data(const QModelIndex& index, int role) const override {
+    // Each row read is ticked: a green that holds 3:1 on the light and the dark ground.
+    if (index.isValid() && rows_ && role == Qt::DecorationRole) return glyphIcon(Glyph::CheckCircle, QColor(0x43, 0xA0, 0x47));
     if (!index.isValid() || !rows_ || role != Qt::DisplayRole) return {};
     const auto i = static_cast<size_t>(index.row());
     if (kind_ == ImportKind::customer) {

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/whatsapp_settings_screen.h"
 
 #include <QBoxLayout>
+#include <algorithm>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,6 +101,8 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(SettingsScreenServices services, 
   for (WhatsappTemplateCategory cat : kWhatsappTemplateCategories) tabList.emplace_back(cat, label(cat));
   for (const auto& [cat, text] : tabList) {
     auto* tab = new KitButton(text, KitButton::Variant::Outlined, tabs);
+    // Whole labels: the row scrolls sideways rather than cut a category to "Ta…".
+    tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const auto value = cat;
     tab->setOnClick([self, value] {
       if (self) self->selectCategory(value);
@@ -224,25 +227,45 @@ QWidget* WhatsappSettingsScreen::buildRow(const WhatsappTemplate& t) {
   auto* description = new ElidedLabel(t.description, row);
   description->setForegroundRole(QPalette::PlaceholderText);
   names->addWidget(description);
-  h->addLayout(names, 3);
-  auto chipCell = [&](QLabel* chip) {
+  h->addLayout(names, 1);
+  // The columns after the name are as wide in every row (their widest content), so badges and
+  // counters stand in line and the name takes what is left.
+  auto cell = [&](QWidget* content, int width) {
     auto* box = new QWidget(row);
+    box->setFixedWidth(width);
     auto* b = new QHBoxLayout(box);
     b->setContentsMargins(0, 0, 0, 0);
-    b->addWidget(chip);
+    b->addWidget(content);
     b->addStretch(1);
     return box;
   };
+  auto chipWidth = [&](const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts) {
+      QLabel* probe = chipLabel(text, kGrey, row);
+      widest = std::max(widest, probe->sizeHint().width());
+      delete probe;
+    }
+    return widest + 4;
+  };
   // A narrow window keeps the name, the status and the actions; the rest is in the view dialog.
-  if (!narrow_) h->addWidget(chipCell(chipLabel(label(t.category), kGrey, row)), 2);
-  h->addWidget(chipCell(chipLabel(t.active ? QStringLiteral("Aktif") : QStringLiteral("Taslak"), t.active ? kGreen : kGrey, row)),
-               narrow_ ? 0 : 2);
   if (!narrow_) {
-    auto* usage = new ElidedLabel(QStringLiteral("%1 gönderim").arg(Formatters::count(t.usageCount)), row);
-    h->addWidget(usage, 2);
-    auto* date = new ElidedLabel(
+    QStringList categories;
+    for (WhatsappTemplateCategory cat : kWhatsappTemplateCategories) categories << label(cat);
+    h->addWidget(cell(chipLabel(label(t.category), kGrey, row), chipWidth(categories)));
+  }
+  h->addWidget(cell(chipLabel(t.active ? QStringLiteral("Aktif") : QStringLiteral("Taslak"), t.active ? kGreen : kGrey, row),
+                    chipWidth({QStringLiteral("Aktif"), QStringLiteral("Taslak")})));
+  if (!narrow_) {
+    const QFontMetrics metrics(font());
+    auto* usage = new QLabel(QStringLiteral("%1 gönderim").arg(Formatters::count(t.usageCount)), row);
+    usage->setTextFormat(Qt::PlainText);
+    h->addWidget(cell(usage, std::max(metrics.horizontalAdvance(QStringLiteral("99.999 gönderim")),
+                                      usage->sizeHint().width()) + 4));
+    auto* date = new QLabel(
         t.updatedAt ? t.updatedAt->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("—"), row);
-    h->addWidget(date, 2);
+    date->setTextFormat(Qt::PlainText);
+    h->addWidget(cell(date, metrics.horizontalAdvance(QStringLiteral("00.00.0000")) + 8));
   }
   const WhatsappTemplate copy = t;
   auto* view = new KitIconButton(Glyph::Visibility, QStringLiteral("Görüntüle"), true, row);
@@ -332,7 +355,7 @@ void WhatsappSettingsScreen::openEditor(const std::optional<WhatsappTemplate>& e
   const WhatsappTemplateCategory initial = existing ? existing->category : WhatsappTemplateCategory::diger;
   category->setCurrentIndex(category->findData(static_cast<int>(initial)));
   cv->addWidget(category);
-  cv->addWidget(settingsText(QStringLiteral("Metni yazarken imleçle işaretleyip aşağıdaki butonlara dokun:"), 13,
+  cv->addWidget(settingsText(QStringLiteral("Metni yazarken imleçle işaretleyip aşağıdaki düğmelere tıkla:"), 13,
                              QFont::Normal, true, categoryBox));
   auto* chips = new QWidget(categoryBox);
   auto* flow = new FlowLayout(chips, 6, 6);
@@ -341,7 +364,7 @@ void WhatsappSettingsScreen::openEditor(const std::optional<WhatsappTemplate>& e
   QPlainTextEdit* content = body->addTextArea(
       QStringLiteral("Mesaj Metni"), existing ? existing->content : QString(),
       [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("Mesaj metni boş olamaz") : QString(); }, 5,
-      QStringLiteral("Merhaba (Müşteri Adı butonuna dokun), ..."));
+      QStringLiteral("Merhaba (Müşteri Adı düğmesine tıkla), ..."));
   // Until the user has placed the cursor, there is no selection: insertion appends.
   auto touched = std::make_shared<bool>(false);
   connect(content, &QPlainTextEdit::cursorPositionChanged, content, [content, touched] {

@@ -1,34 +1,26 @@
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/widgets/kit_style.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/kit_buttons.h"
+#include "core/widgets/kit_style.h"
 #include "features/customers/presentation/widgets/tag_input.h"
 
 namespace zentrova {
 
-BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent) : QDialog(parent) {
+BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent)
+    : DialogBody(Formatters::count(customerCount) + QStringLiteral(" Müşteriye Etiket Uygula"), {}, parent) {
   setObjectName(QStringLiteral("bulkTagDialog"));
-  setWindowTitle(Formatters::count(customerCount) + QStringLiteral(" Müşteriye Etiket Uygula"));
-  auto* outer = new QVBoxLayout(this);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setFixedWidth(380);
-  auto* v = new QVBoxLayout(content);
+  auto* fields = new QWidget(this);
+  auto* v = new QVBoxLayout(fields);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(8);
   auto heading = [&](const QString& text) {
-    auto* l = new QLabel(text, content);
+    auto* l = new QLabel(text, fields);
     l->setTextFormat(Qt::PlainText);
     l->setFont(kit::fontPx(font(), 13, QFont::DemiBold));
     v->addWidget(l);
@@ -40,7 +32,7 @@ BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent) : QDialog(paren
         add_ = tags;
         refresh();
       },
-      customerTagSuggestions(), content);
+      customerTagSuggestions(), fields);
   addInput_->setObjectName(QStringLiteral("addTags"));
   v->addWidget(addInput_);
   v->addSpacing(8);
@@ -51,27 +43,13 @@ BulkTagDialog::BulkTagDialog(int customerCount, QWidget* parent) : QDialog(paren
         remove_ = tags;
         refresh();
       },
-      {}, content);
+      {}, fields);
   removeInput_->setObjectName(QStringLiteral("removeTags"));
   v->addWidget(removeInput_);
-  v->addStretch(1);
-  scroll->setWidget(content);
-  scroll->setMinimumWidth(380 + 4);
-  outer->addWidget(scroll, 1);
-
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
-  apply_ = buttons->addButton(QStringLiteral("Uygula"), QDialogButtonBox::AcceptRole);
-  // Enter in a tag field adds the tag; it must not apply the dialog (see keyPressEvent: the
-  // button box makes its accepting button the default again when it is shown).
-  apply_->setAutoDefault(false);
-  apply_->setDefault(false);
-  for (QAbstractButton* b : buttons->buttons())
-    if (auto* push = qobject_cast<QPushButton*>(b)) push->setAutoDefault(false);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  outer->addWidget(buttons);
-  resize(430, 480);
+  addContent(fields);
+  cancel_ = addAction(QStringLiteral("Vazgeç"), false);
+  apply_ = addAction(QStringLiteral("Uygula"), true);
+  setFocusProxy(addInput_->field());
   refresh();
 }
 
@@ -80,13 +58,29 @@ void BulkTagDialog::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  QDialog::keyPressEvent(event);
+  DialogBody::keyPressEvent(event);
 }
 
 void BulkTagDialog::refresh() {
   addInput_->setTags(add_);
   removeInput_->setTags(remove_);
   apply_->setEnabled(!add_.isEmpty() || !remove_.isEmpty());
+}
+
+OverlayDialog* openBulkTagDialog(QWidget* from, int customerCount,
+                                 std::function<void(const QStringList& add, const QStringList& remove)> apply) {
+  if (!from || !from->window()) return nullptr;
+  auto* body = new BulkTagDialog(customerCount);
+  auto* dialog = new OverlayDialog(from->window(), body);
+  body->cancelButton()->setOnClick([dialog] { dialog->pop(); });
+  body->applyButton()->setOnClick([dialog, body, apply = std::move(apply)] {
+    const QStringList add = body->addTags(), remove = body->removeTags();
+    dialog->pop(true);
+    if (apply) apply(add, remove);
+  });
+  dialog->open();
+  body->addInput()->field()->setFocus(Qt::PopupFocusReason);
+  return dialog;
 }
 
 }  // namespace zentrova

@@ -200,7 +200,7 @@ class SingleScannerPage final : public ScannerPage {
     auto* title = new QLabel(QStringLiteral("Barkod Okut"), bar);
     title->setFont(kit::fontPx(font(), 20, QFont::DemiBold));
     row->addWidget(title, 1);
-    auto* manual = iconButton(Glyph::Edit, QStringLiteral("Elle Gir"), colors.strongText, bar);
+    auto* manual = iconButton(Glyph::Keyboard, QStringLiteral("Elle Gir"), colors.strongText, bar);
     manual->setOnClick([this] { openManualEntry({}); });
     row->addWidget(manual);
     auto* flash = new FlashButton(colors.strongText, bar);
@@ -225,7 +225,7 @@ class SingleScannerPage final : public ScannerPage {
     hint->setFont(kit::fontPx(font(), 13));
     cardColumn->addWidget(hint);
     auto* fallback = new KitButton(QStringLiteral("Kamera açılmıyor, elle gir"), KitButton::Variant::Outlined, card_);
-    fallback->setGlyph(Glyph::Edit);
+    fallback->setGlyph(Glyph::Keyboard);
     fallback->setOnClick([this] { openManualEntry({}); });
     cardColumn->addWidget(fallback, 0, Qt::AlignHCenter);
     area_->installEventFilter(this);
@@ -427,7 +427,7 @@ class ContinuousScannerPage final : public ScannerPage {
     title_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     title_->setFont(kit::fontPx(font(), 20, QFont::DemiBold));
     row->addWidget(title_, 1);
-    auto* manual = iconButton(Glyph::Edit, QStringLiteral("Elle Gir"), Qt::white, bar_);
+    auto* manual = iconButton(Glyph::Keyboard, QStringLiteral("Elle Gir"), Qt::white, bar_);
     manual->setOnClick([this] { openManualEntry({}); });
     row->addWidget(manual);
     auto* flash = new FlashButton(Qt::white, bar_);
@@ -465,7 +465,7 @@ class ContinuousScannerPage final : public ScannerPage {
     header->addWidget(linesTitle_, 1);
     auto* manualText = new KitButton(QStringLiteral("Elle Gir"), KitButton::Variant::Text, sheet_);
     manualText->setObjectName(QStringLiteral("sheetManualEntry"));
-    manualText->setGlyph(Glyph::Edit);
+    manualText->setGlyph(Glyph::Keyboard);
     manualText->setOnClick([this] { openManualEntry({}); });
     header->addWidget(manualText);
     column->addLayout(header);

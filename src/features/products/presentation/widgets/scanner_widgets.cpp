@@ -135,7 +135,7 @@ CameraErrorView::CameraErrorView(const camera::ScannerFailure& failure, std::fun
   message_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   message_->setFont(kit::fontPx(font(), 15));
   column->addWidget(message_);
-  auto* button = new QPushButton(glyphIcon(Glyph::Edit, Qt::white), QStringLiteral("Barkodu Elle Gir"), this);
+  auto* button = new QPushButton(glyphIcon(Glyph::Keyboard, Qt::white), QStringLiteral("Barkodu Elle Gir"), this);
   button->setObjectName(QStringLiteral("cameraErrorManualEntry"));
   button->setCursor(Qt::PointingHandCursor);
   button->setStyleSheet(QStringLiteral(
