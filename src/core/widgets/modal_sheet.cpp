@@ -6,12 +6,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "core/widgets/kit_style.h"
+#include "core/widgets/sheet_header.h"
 #include "core/widgets/sheet_visibility.h"
 
 namespace zentrova {
@@ -95,6 +97,8 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
   scroll_ = new QScrollArea(surface_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
+  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
@@ -121,6 +125,25 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
 void ModalSheet::open() {
   present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
   raiseAboveSheets(parentWidget());
+  // After the content's own first turn, which may choose a field of its own.
+  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "sheet focus"); });
+}
+
+void ModalSheet::focusFirstField() {
+  if (!isPresent() || OverlayRoute::topOf(this) != this) return;
+  const QWidget* focus = window()->focusWidget();
+  if (focus && focus != this && isAncestorOf(focus)) return;
+  // The header's close button is not where typing starts: a space there would close the sheet.
+  const auto inHeader = [this](const QWidget* w) {
+    for (; w && w != this; w = w->parentWidget())
+      if (dynamic_cast<const SheetHeader*>(w)) return true;
+    return false;
+  };
+  for (QWidget* w : tabStops())
+    if (!inHeader(w)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
 }
 
 QRect ModalSheet::area() const {
