@@ -167,11 +167,11 @@ TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLin
     c.open();
     ModalSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
-    ASSERT_TRUE(waitUntil([&] { return focus() && sheet->isAncestorOf(focus()); }));
+    ASSERT_TRUE(waitUntil([&] { return focus() && focus() != sheet && sheet->isAncestorOf(focus()); }));
     EXPECT_NE(focus()->toolTip(), "Kapat") << "the sheet opened on its close button";
     if (!c.first.isEmpty()) {
       auto* first = dynamic_cast<QAbstractButton*>(focus());
-      ASSERT_NE(first, nullptr);
+      ASSERT_NE(first, nullptr) << typeid(*focus()).name() << " " << focus()->objectName().toStdString();
       EXPECT_EQ(first->text(), c.first);
     }
     for (auto* b : sheet->findChildren<QAbstractButton*>())
@@ -217,7 +217,7 @@ TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLin
   ASSERT_TRUE(waitUntil([&] {
     auto* field = dynamic_cast<QLineEdit*>(focus());
     return field && OverlayRoute::of(field);
-  }));
+  })) << (focus() ? typeid(*focus()).name() : "none");
 }
 
 // The ring stands out from what is around it in both themes, the dark sidebar included.

@@ -39,8 +39,8 @@ class ModalSheet : public OverlayRoute {
   // Takes ownership of `content`.
   ModalSheet(QWidget* window, QWidget* content, const SheetOptions& options = {});
 
-  // Opens the sheet; unless its content focused a field of its own, the first control below
-  // its header takes the keyboard.
+  // Opens the sheet; unless its content focused a field of its own, its first text field (or,
+  // without one, its first control below the header) takes the keyboard.
   void open();
   QWidget* content() const { return content_; }
   QWidget* surface() const;
