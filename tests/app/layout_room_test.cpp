@@ -292,6 +292,38 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
   }
 }
 
+// The customer summary beside the table gives way on every resize that would squeeze the
+// table, and comes back when there is room: no name cut to a stub, no sideways scrolling, no
+// amount cut at 1100, 1024 or 900 px.
+TEST_F(LayoutRoom, CustomerSummaryGivesWayAsTheWindowNarrows) {
+  QTableView* table = tableAt("/customers", "customerTable", 1280);
+  ASSERT_NE(table, nullptr);
+  auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
+  ASSERT_NE(screen, nullptr);
+  screen->focusCustomer(screen->filtered()[0]->id);
+  ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
+  const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
+  const int name = columnOf(table, "Müşteri");
+  for (const int width : {1100, 1024, 900}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 800);
+    EXPECT_TRUE(waitUntil([&] { return !screen->sidePanel()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] {
+      return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 140 &&
+             cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
+    }, 2000)) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+  }
+  app_->window().resize(1280, 800);
+  EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
+  // Closed while it had given way, it does not come back by itself.
+  app_->window().resize(1024, 800);
+  ASSERT_TRUE(waitUntil([&] { return !screen->sidePanel()->isVisible(); }));
+  screen->clearFocus();
+  app_->window().resize(1280, 800);
+  drainEvents();
+  EXPECT_FALSE(screen->sidePanel()->isVisible());
+}
+
 // A side panel stands beside its table while the table keeps its columns whole beside it.
 TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
   QTableView* table = tableAt("/sales", "salesTable", 1600);

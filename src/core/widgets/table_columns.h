@@ -69,6 +69,8 @@ class TableColumns : public QObject {
   void yieldSidePanel(QWidget* side, int spacing);
   // Whether the side panel is hidden for want of room (it comes back by itself).
   bool sidePanelYielded() const { return sideYielded_; }
+  // The screen closed the panel while it had given way: it does not come back by itself.
+  void sidePanelClosed() { sideYielded_ = false; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

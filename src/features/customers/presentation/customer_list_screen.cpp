@@ -573,6 +573,7 @@ void CustomerListScreen::refreshSidePanel() {
     sideShown_.reset();
     dropSummary();
     sidePanel_->hide();
+    tableColumns_->sidePanelClosed();
   } else if (!sideShown_ || !(*sideShown_ == *shown)) {
     // A new record (another customer, or this one changed) gets a fresh panel.
     dropSummary();
