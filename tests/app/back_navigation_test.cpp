@@ -4,17 +4,23 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_drawer.h"
+#include "core/shell/shell_sidebar.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/detail_pane.h"
 #include "core/widgets/kit_buttons.h"
+#include "core/widgets/modal_sheet.h"
+#include "core/widgets/sheet_visibility.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/email_auth_screen.h"
+#include "features/products/presentation/product_list_screen.h"
 #include "app_test_options.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -120,6 +126,63 @@ TEST_F(BackNavigationTest, PushedPagesGoBackByButtonEscAndAltLeft) {
   drainEvents();
   press(Qt::Key_Escape);
   EXPECT_EQ(app->router().location(), "/quotes");
+}
+
+// A tap on a sidebar entry while a sheet is open closes the sheet and still goes to that
+// section; on a page pushed over a branch (the product trash), the branch's own entry leads
+// back to its list.
+TEST_F(BackNavigationTest, TheSidebarClosesAnOpenSheetAndGoesWhereItPoints) {
+  start(1280);
+  signUpOwner();
+  const auto entry = [&](const QString& label) -> QWidget* {
+    for (auto* w : app->window().findChildren<QAbstractButton*>())
+      if (dynamic_cast<shell::SidebarEntry*>(w) && w->text() == label && w->isVisible()) return w;
+    return nullptr;
+  };
+  // Pressed and released where a mouse would: on whatever lies on top there.
+  const auto tap = [&](QWidget* on) {
+    const QPoint at = on->mapTo(&app->window(), on->rect().center());
+    QWidget* target = app->window().childAt(at);
+    ASSERT_NE(target, nullptr);
+    const QPointF local = target->mapFrom(&app->window(), at);
+    QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, target->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+    drainEvents();
+  };
+
+  app->router().go("/products");
+  ASSERT_TRUE(waitUntil([&] { return findIn<ProductListScreen>(app->router().currentPage()) != nullptr; }));
+  ModalSheet* sheet = openSheet(app->router().currentPage(), new QLabel("Ürün Ekle"));
+  ASSERT_TRUE(waitUntil([&] { return !sheet->isAnimating(); }));
+  ASSERT_NE(entry("Müşteriler"), nullptr);
+  tap(entry("Müşteriler"));
+  EXPECT_TRUE(waitUntil([&] { return app->router().location() == "/customers"; }));
+  EXPECT_TRUE(OverlayRoute::presentRoutes(&app->window()).isEmpty());
+  EXPECT_EQ(sheetVisibilityController().count(), 0);
+
+  // A tap on the sheet itself goes nowhere.
+  sheet = openSheet(app->router().currentPage(), new QLabel("Müşteri Ekle"));
+  ASSERT_TRUE(waitUntil([&] { return !sheet->isAnimating(); }));
+  tap(sheet->surface());
+  EXPECT_TRUE(sheet->isPresent());
+  EXPECT_EQ(app->router().location(), "/customers");
+  sheet->pop();
+  drainEvents();
+
+  app->router().go("/products");
+  ProductListScreen* list = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (list = findIn<ProductListScreen>(app->router().currentPage())) != nullptr; }));
+  list->openTrash();
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* trash = app->window().findChild<QWidget*>("productTrashScreen");
+    return trash && trash->isVisible();
+  }));
+  tap(entry("Ürünler"));
+  EXPECT_TRUE(waitUntil([&] { return findIn<ProductListScreen>(app->router().currentPage()) != nullptr; }))
+      << "still on the trash";
+  EXPECT_EQ(app->router().location(), "/products");
 }
 
 TEST_F(BackNavigationTest, TheSignUpPageAndAWideDetailScreenGoBackWithEsc) {

@@ -12,6 +12,17 @@
 #include <QPropertyAnimation>
 
 #include "app/application.h"
+#include "app/sales_setup.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/customer_detail_screen.h"
+#include "core/widgets/floating_add_button.h"
+#include "core/widgets/kit_buttons.h"
+#include "features/products/application/product_providers.h"
+#include "features/products/presentation/widgets/product_cart_editor.h"
+#include "features/products/presentation/widgets/quantity_line_tile.h"
+#include "features/sales/presentation/sales_screen.h"
+#include "features/sales/presentation/widgets/sale_sheets.h"
+#include "core/widgets/modal_sheet.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/nav_tile.h"
 #include "core/shell/shell_bottom_bar.h"
@@ -107,6 +118,106 @@ TEST_F(KeyboardTest, EnterActivatesSidebarEntriesBarSlotsAndDigerRows) {
   ASSERT_NE(row, nullptr);
   key(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/expenses"; }));
+}
+
+// After every section has been opened (thousands of widgets in the window before any sheet),
+// "Satış Ekle" and "Borç Ekle" with products still go round by Tab: from a product line's
+// delete button the save button is reached forward and backward, no stop lies outside the
+// sheet, and each sheet opens on its first field, never on its close button.
+TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLine) {
+  start(1280);
+  signUpOwner();
+  const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
+  const QString tea = products.addProduct({.name = "Çay 1 kg", .price = 120, .stock = 10});
+  const QString customer =
+      app->providers().get<CustomerProviders>().customerRepositoryProvider().addCustomer({.name = "Mehmet Demir"});
+  for (const QString route : {"/customers", "/transactions", "/products", "/sales", "/collections", "/reports",
+                              "/quotes", "/expenses", "/settings", "/home"}) {
+    app->router().go(route);
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == route; }));
+    drainEvents();
+  }
+
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    QString first;  // the text of the control that has the focus when the sheet opens
+    QString save;
+  };
+  const Case cases[] = {
+      {"sale",
+       [&] {
+         app->router().go("/sales");
+         auto* screen = findIn<SalesScreen>(app->router().currentPage());
+         ASSERT_NE(screen, nullptr);
+         showAddSaleSheet(screen, makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey()));
+       },
+       "Barkod Oku", "Satışı Kaydet"},
+      {"debt with products",
+       [&] {
+         app->router().go("/customers/" + customer);
+         CustomerDetailScreen* screen = nullptr;
+         ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
+         screen->openAddSheet(TransactionType::debt);
+       },
+       "", "Borç Ekle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ModalSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
+    ASSERT_TRUE(waitUntil([&] { return focus() && focus() != sheet && sheet->isAncestorOf(focus()); }));
+    EXPECT_NE(focus()->toolTip(), "Kapat") << "the sheet opened on its close button";
+    if (!c.first.isEmpty()) {
+      auto* first = dynamic_cast<QAbstractButton*>(focus());
+      ASSERT_NE(first, nullptr) << typeid(*focus()).name() << " " << focus()->objectName().toStdString();
+      EXPECT_EQ(first->text(), c.first);
+    }
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->text() == "Ürünlerle Ekle") b->click();
+    auto* editor = findIn<ProductCartEditor>(sheet);
+    ASSERT_NE(editor, nullptr);
+    LedgerCart cart;
+    Product product;
+    product.id = tea;
+    product.name = "Çay 1 kg";
+    product.price = 120;
+    product.stock = 10;
+    cart.add(product);
+    editor->setCart(cart);
+    drainEvents();
+    auto* line = findIn<QuantityLineTile>(sheet);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->removeButton(), nullptr);
+    for (const int direction : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      line->removeButton()->setFocus(Qt::OtherFocusReason);
+      bool reached = false;
+      for (int i = 0; i < 30 && !reached; ++i) {
+        key(direction);
+        ASSERT_TRUE(focus() && sheet->isAncestorOf(focus())) << "Tab left the sheet";
+        auto* b = dynamic_cast<QAbstractButton*>(focus());
+        reached = b && b->text() == c.save;
+      }
+      EXPECT_TRUE(reached) << (direction == Qt::Key_Tab ? "forward" : "backward");
+    }
+    sheet->dismissNow();
+    drainEvents();
+  }
+
+  // "Yeni Müşteri" opens on the name.
+  app->router().go("/customers");
+  FloatingAddButton* add = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
+      if ((add = dynamic_cast<FloatingAddButton*>(b)) && add->isVisible()) return true;
+    return false;
+  }));
+  add->click();
+  ASSERT_TRUE(waitUntil([&] {
+    auto* field = dynamic_cast<QLineEdit*>(focus());
+    return field && OverlayRoute::of(field);
+  })) << (focus() ? typeid(*focus()).name() : "none");
 }
 
 // The ring stands out from what is around it in both themes, the dark sidebar included.

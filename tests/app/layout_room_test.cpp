@@ -292,44 +292,96 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
   }
 }
 
+// The customer summary beside the table gives way on every resize that would squeeze the
+// table, and comes back when there is room: no name cut to a stub, no sideways scrolling, no
+// amount cut at 1100, 1024 or 900 px.
+TEST_F(LayoutRoom, CustomerSummaryGivesWayAsTheWindowNarrows) {
+  QTableView* table = tableAt("/customers", "customerTable", 1280);
+  ASSERT_NE(table, nullptr);
+  auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
+  ASSERT_NE(screen, nullptr);
+  screen->focusCustomer(screen->filtered()[0]->id);
+  ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
+  const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
+  const int name = columnOf(table, "Müşteri");
+  for (const int width : {1100, 1024, 900}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 800);
+    EXPECT_TRUE(waitUntil([&] { return !screen->sidePanel()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] {
+      return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 140 &&
+             cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
+    }, 2000)) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+  }
+  app_->window().resize(1280, 800);
+  EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
+  // Closed while it had given way, it does not come back by itself.
+  app_->window().resize(1024, 800);
+  ASSERT_TRUE(waitUntil([&] { return !screen->sidePanel()->isVisible(); }));
+  screen->clearFocus();
+  app_->window().resize(1280, 800);
+  drainEvents();
+  EXPECT_FALSE(screen->sidePanel()->isVisible());
+}
+
 // A side panel stands beside its table while the table keeps its columns whole beside it.
 TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
-  QTableView* table = tableAt("/sales", "salesTable", 1280);
+  QTableView* table = tableAt("/sales", "salesTable", 1600);
   ASSERT_NE(table, nullptr);
   QWidget* side = app_->router().currentPage()->findChild<QWidget*>("salesSidePanel");
   ASSERT_NE(side, nullptr);
   EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
   app_->window().resize(900, 800);
   EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
-  app_->window().resize(1280, 800);
+  app_->window().resize(1600, 800);
   EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
 }
 
-// The product table shows every column and the whole name on a wide screen, and gives up its
-// optional columns one by one as the window narrows, before its name is cut.
-TEST_F(LayoutRoom, ProductTableDropsOptionalColumnsBeforeCuttingNames) {
-  QTableView* table = tableAt("/products", "productTable", 1920);
-  ASSERT_NE(table, nullptr);
-  const int category = columnOf(table, "Kategori");
-  const int status = columnOf(table, "Durum");
-  const int name = columnOf(table, "Ürün");
-  EXPECT_TRUE(waitUntil([&] { return !table->isColumnHidden(category) && !table->isColumnHidden(status); }));
-  // Wide enough for everything: the name column shows the longest name whole.
-  const QFont nameFont = kit::fontPx(table->font(), 14, QFont::DemiBold);
-  EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
-
-  // Narrower, the badge goes before the name is cut.
-  table = tableAt("/products", "productTable", 1600);
-  EXPECT_TRUE(waitUntil([&] { return table->isColumnHidden(status); }));
-  EXPECT_GE(table->columnWidth(name), QFontMetrics(nameFont).horizontalAdvance("Galvanizli Çelik Halat 13 mm Uzun Makara"));
-
-  table = tableAt("/products", "productTable", 900);
-  EXPECT_TRUE(waitUntil([&] { return table->isColumnHidden(status); }));
-  // Whatever it gave up, the name keeps at least its share before a key column would be cut.
-  if (!table->isColumnHidden(columnOf(table, "Birim"))) {
-    EXPECT_TRUE(table->isColumnHidden(category));
+// Every column a list's screen names shows from 1280 px up; narrower, optional columns go
+// only least important first, never while its side panel could give way instead, and the
+// table never scrolls sideways.
+TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) {
+  struct Screen {
+    QString route, table, side;
+    QStringList always;    // shown at every wide width
+    QStringList optional;  // the first goes first
+  };
+  const Screen screens[] = {
+      {"/sales", "salesTable", "salesSidePanel",
+       {"Satış No", "Tarih", "Kasiyer", "Tutar"}, {"Ürün", "Ödeme Tipi", "Durum"}},
+      {"/products", "productTable", "productSidePanel",
+       {"Ürün", "Barkod", "Stok", "Satış Fiyatı"}, {"Durum", "Kategori", "Birim"}},
+      {"/customers", "customerTable", "customerSidePanel",
+       {"Müşteri", "Telefon", "Toplam Alacak"}, {"Grup", "Son İşlem", "Durum"}},
+  };
+  for (const int width : {1400, 1280, 1140, 1024, 900}) {
+    for (const Screen& s : screens) {
+      SCOPED_TRACE((s.route + " at " + QString::number(width)).toStdString());
+      QTableView* table = tableAt(s.route, s.table, width);
+      ASSERT_NE(table, nullptr);
+      QWidget* side = app_->router().currentPage()->findChild<QWidget*>(s.side);
+      const auto shown = [&](const QString& title) {
+        const int column = columnOf(table, title);
+        return column >= 0 && !table->isColumnHidden(column) && table->columnWidth(column) > 0;
+      };
+      const auto state = [&] {
+        QString hidden;
+        for (const QString& title : s.always + s.optional)
+          if (!shown(title)) hidden += title + " ";
+        return hidden + (side && side->isVisible() ? "+panel" : "");
+      };
+      EXPECT_TRUE(waitUntil([&] {
+        for (const QString& title : s.always)
+          if (!shown(title)) return false;
+        // Gone least important first.
+        for (int i = 1; i < s.optional.size(); ++i)
+          if (shown(s.optional[i - 1]) && !shown(s.optional[i])) return false;
+        for (const QString& title : s.optional)
+          if (!shown(title) && (width >= 1280 || (side && side->isVisible()))) return false;
+        return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+      }, 2000)) << "hidden: " << state().toStdString();
+    }
   }
-  EXPECT_GE(table->columnWidth(name), 64);
 }
 
 // The dashboard never runs wider than its window: its header, cards and lower boxes reflow,

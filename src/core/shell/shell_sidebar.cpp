@@ -10,6 +10,7 @@
 #include "core/shell/shell_icons.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/kit_style.h"
+#include "core/widgets/overlay_route.h"
 
 namespace zentrova::shell {
 
@@ -190,6 +191,8 @@ SidebarEntry::SidebarEntry(const VisibleNavItem& entry, Sidebar* sidebar, QWidge
   setFixedHeight(44);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   QObject::connect(this, &QAbstractButton::clicked, this, [this] { sidebar_->select(entry_.branch); });
+  // A tap on it while a sheet is open closes the sheet and still goes to the section.
+  markReachableThroughBarrier(this);
 }
 
 void SidebarEntry::setSelected(bool selected) {

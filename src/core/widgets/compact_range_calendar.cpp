@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +41,19 @@ class CompactRangeCalendar::DayGrid : public QWidget {
   explicit DayGrid(CompactRangeCalendar* calendar) : QWidget(calendar), calendar_(calendar) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  // The day the keyboard is on: the selection's start, else today, kept in the visible month.
+  QDate cursor() const {
+    const QDate month = calendar_->visibleMonth_;
+    if (cursor_.isValid() && cursor_.year() == month.year() && cursor_.month() == month.month()) return cursor_;
+    if (calendar_->start_.isValid() && calendar_->start_.year() == month.year() && calendar_->start_.month() == month.month())
+      return calendar_->start_;
+    QDate day = calendar_->today_.year() == month.year() && calendar_->today_.month() == month.month() ? calendar_->today_ : month;
+    for (int i = 0; i < month.daysInMonth() && !calendar_->inBounds(day); ++i)
+      day = day.addDays(day < calendar_->options_.firstDate ? 1 : -1);
+    return day;
   }
 
   int rows() const { return (calendar_->cellCount() + 6) / 7; }
@@ -105,10 +119,60 @@ class CompactRangeCalendar::DayGrid : public QWidget {
       p.setPen(text);
       p.drawText(circle, Qt::AlignCenter, QString::number(day));
     }
+    if (hasFocus()) {
+      const QDate at = cursor();
+      const QRectF r = cellRect(blanks + at.day() - 1);
+      const qreal d = std::min(c - 2, 40.0);
+      p.setPen(QPen(QColor::fromRgba(colors.scheme->primary), 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QRectF(r.center().x() - d / 2, r.center().y() - d / 2, d, d));
+    }
+  }
+
+  // Arrows move the day (a week up and down, a month with Page Up / Page Down), Space picks
+  // it and Enter picks it and confirms.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return QWidget::keyPressEvent(event);
+    const QDate at = cursor();
+    QDate to;
+    switch (event->key()) {
+      case Qt::Key_Left: to = at.addDays(layoutDirection() == Qt::RightToLeft ? 1 : -1); break;
+      case Qt::Key_Right: to = at.addDays(layoutDirection() == Qt::RightToLeft ? -1 : 1); break;
+      case Qt::Key_Up: to = at.addDays(-7); break;
+      case Qt::Key_Down: to = at.addDays(7); break;
+      case Qt::Key_PageUp: to = at.addMonths(-1); break;
+      case Qt::Key_PageDown: to = at.addMonths(1); break;
+      case Qt::Key_Space:
+        if (calendar_->inBounds(at)) calendar_->onDayTap(at);
+        return;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (!calendar_->inBounds(at)) return;
+        if (!calendar_->options_.singleDay || calendar_->start_ != at) calendar_->onDayTap(at);
+        kit::invokeSafely(calendar_->onDayActivated_, "calendar day");
+        return;
+      default: return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+    if (!calendar_->inBounds(to)) return;
+    cursor_ = to;
+    calendar_->showDay(to);
+    // A date picker's selection is the day the keyboard is on.
+    if (calendar_->options_.singleDay) calendar_->onDayTap(to);
+    update();
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
   }
 
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton ? dayAt(event->position()) : QDate();
+    if (pressed_.isValid()) cursor_ = pressed_;
     event->accept();
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -134,6 +198,7 @@ class CompactRangeCalendar::DayGrid : public QWidget {
   CompactRangeCalendar* calendar_;
   QDate pressed_;
   QDate hovered_;
+  QDate cursor_;
 };
 
 CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std::function<void(DateRange)> onApply,
@@ -143,7 +208,7 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
 CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std::function<void(DateRange)> onApply,
                                            std::function<void()> onClear, const Options& options, QWidget* parent,
                                            QDate today)
-    : QWidget(parent), options_(options), onApply_(std::move(onApply)), onClear_(std::move(onClear)) {
+    : QWidget(parent), options_(options), onApply_(std::move(onApply)), onClear_(std::move(onClear)), today_(today) {
   if (initial) {
     start_ = initial->start;
     end_ = options_.singleDay ? QDate() : initial->end;
@@ -222,6 +287,17 @@ void CompactRangeCalendar::changeMonth(int delta) {
   visibleMonth_ = target;
   refresh();
 }
+
+void CompactRangeCalendar::showDay(const QDate& day) {
+  const QDate month = firstOfMonth(day);
+  if (month == visibleMonth_) return;
+  visibleMonth_ = month;
+  refresh();
+}
+
+void CompactRangeCalendar::focusDays() { grid_->setFocus(Qt::OtherFocusReason); }
+
+QWidget* CompactRangeCalendar::dayGrid() const { return grid_; }
 
 void CompactRangeCalendar::onDayTap(const QDate& day) {
   if (options_.singleDay)

@@ -24,7 +24,8 @@ QString turkishMonthYear(const QDate& month);
 
 // One month of days to pick a range from, Monday-first Turkish weeks. A first tap picks the
 // start; the next picks the end (or, before the start, a new start); a tap after a full range
-// starts over. Nothing is reported before "Uygula" or "Temizle".
+// starts over. Nothing is reported before "Uygula" or "Temizle". The keyboard moves over the
+// days with the arrows and picks with Space or Enter.
 class CompactRangeCalendar : public QWidget {
  public:
   static constexpr int kWidth = 300;
@@ -63,6 +64,11 @@ class CompactRangeCalendar : public QWidget {
 
   // Told after every tap that changes the selection.
   void setOnSelectionChanged(std::function<void()> callback) { onSelectionChanged_ = std::move(callback); }
+  // Told when Enter picks the day the keyboard is on (a date picker confirms with it).
+  void setOnDayActivated(std::function<void()> callback) { onDayActivated_ = std::move(callback); }
+  // Gives the keyboard to the days: arrows move the day, Space picks it, Enter picks it too.
+  void focusDays();
+  QWidget* dayGrid() const;
 
   // Moves the visible month by `delta` months.
   void changeMonth(int delta);
@@ -86,6 +92,8 @@ class CompactRangeCalendar : public QWidget {
   class DayGrid;
   friend class DayGrid;
   void onDayTap(const QDate& day);
+  // Turns to the month of `day`.
+  void showDay(const QDate& day);
   void refresh();
   bool inBounds(const QDate& day) const;
 
@@ -93,6 +101,8 @@ class CompactRangeCalendar : public QWidget {
   std::function<void(DateRange)> onApply_;
   std::function<void()> onClear_;
   std::function<void()> onSelectionChanged_;
+  std::function<void()> onDayActivated_;
+  QDate today_;
   QDate visibleMonth_;
   QDate start_;
   QDate end_;

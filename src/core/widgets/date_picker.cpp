@@ -54,10 +54,12 @@ OverlayDialog* showDatePicker(QWidget* context, const QDate& first, const QDate&
   KitButton* confirm = body->addAction(QStringLiteral("Tamam"), true);
   auto* dialog = new OverlayDialog(context->window(), body);
   cancel->setOnClick([dialog] { dialog->pop(); });
-  confirm->setOnClick([dialog, calendarGuard] {
+  const auto pick = [dialog, calendarGuard] {
     const QDate day = calendarGuard ? calendarGuard->start() : QDate();
     if (day.isValid()) dialog->pop(day);
-  });
+  };
+  confirm->setOnClick(pick);
+  calendar->setOnDayActivated(pick);
   dialog->setResultHandler([report](const QVariant& result) {
     if (!*report) return;
     std::optional<QDate> day;
@@ -65,7 +67,8 @@ OverlayDialog* showDatePicker(QWidget* context, const QDate& first, const QDate&
     kit::invokeSafely([&] { (*report)(day); }, "date picker");
   });
   dialog->open();
-  confirm->setFocus(Qt::PopupFocusReason);
+  // The arrows move the day at once; Enter picks it.
+  calendar->focusDays();
   return dialog;
 }
 

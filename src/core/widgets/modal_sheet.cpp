@@ -5,13 +5,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "core/widgets/kit_style.h"
+#include "core/widgets/sheet_header.h"
 #include "core/widgets/sheet_visibility.h"
 
 namespace zentrova {
@@ -95,6 +101,8 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
   scroll_ = new QScrollArea(surface_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
+  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
@@ -121,6 +129,37 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
 void ModalSheet::open() {
   present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
   raiseAboveSheets(parentWidget());
+  // After the content's own first turn, which may choose a field of its own.
+  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "sheet focus"); });
+}
+
+void ModalSheet::focusFirstField() {
+  if (!isPresent() || OverlayRoute::topOf(this) != this) return;
+  const QWidget* focus = window()->focusWidget();
+  if (focus && focus != this && isAncestorOf(focus)) return;
+  // Typing starts in the first text field; a sheet without one starts on its first control,
+  // but never on the header's close button (a space there would close it), a tab bar or a
+  // scrolling frame.
+  const auto inHeader = [this](const QWidget* w) {
+    for (; w && w != this; w = w->parentWidget())
+      if (dynamic_cast<const SheetHeader*>(w)) return true;
+    return false;
+  };
+  const auto textField = [](const QWidget* w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+  };
+  const std::vector<QWidget*> stops = tabStops();
+  QWidget* first = nullptr;
+  for (QWidget* w : stops)
+    if (textField(w)) {
+      first = w;
+      break;
+    }
+  for (auto it = stops.begin(); !first && it != stops.end(); ++it)
+    if (!inHeader(*it) && !qobject_cast<QTabBar*>(*it) && !qobject_cast<QScrollArea*>(*it)) first = *it;
+  if (first) first->setFocus(Qt::OtherFocusReason);
 }
 
 QRect ModalSheet::area() const {

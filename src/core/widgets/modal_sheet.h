@@ -39,6 +39,8 @@ class ModalSheet : public OverlayRoute {
   // Takes ownership of `content`.
   ModalSheet(QWidget* window, QWidget* content, const SheetOptions& options = {});
 
+  // Opens the sheet; unless its content focused a field of its own, its first text field (or,
+  // without one, its first control below the header) takes the keyboard.
   void open();
   QWidget* content() const { return content_; }
   QWidget* surface() const;
@@ -57,6 +59,7 @@ class ModalSheet : public OverlayRoute {
 
  private:
   class Surface;
+  void focusFirstField();
   void dragBy(int dy);
   void endDrag(int dy, qreal velocity);
 

@@ -1,5 +1,6 @@
 #include "core/widgets/overlay_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,12 +48,21 @@ OverlayDialog::OverlayDialog(QWidget* window, QWidget* content, bool dismissible
   scroll_ = new QScrollArea(card_);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setWidgetResizable(true);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setWidget(content_);
   content_->setAutoFillBackground(false);  // setWidget turned it on; the card paints the surface
   layout->addWidget(scroll_);
+  // Content that grows (a month of six weeks) grows the card, rather than scroll inside it.
+  content_->installEventFilter(this);
+}
+
+bool OverlayDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) layoutSurface(progress());
+  return OverlayRoute::eventFilter(watched, event);
 }
 
 QWidget* OverlayDialog::card() const { return card_; }

@@ -35,6 +35,7 @@ class OverlayDialog : public OverlayRoute {
   void layoutSurface(qreal progress) override;
   QRect surfaceRect() const override;
   void paintBelowSurface(QPainter& painter) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Card;

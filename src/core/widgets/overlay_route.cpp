@@ -1,5 +1,6 @@
 #include "core/widgets/overlay_route.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +23,15 @@ std::vector<OverlayRoute*>& allRoutes() {
 
 bool canTakeTabFocus(const QWidget* w) {
   return w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+void collectTabStops(const QWidget* parent, std::vector<QWidget*>& out) {
+  for (QObject* o : parent->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (!child || child->isWindow() || child->isHidden()) continue;
+    if (canTakeTabFocus(child)) out.push_back(child);
+    collectTabStops(child, out);
+  }
 }
 
 }  // namespace
@@ -199,10 +209,20 @@ void OverlayRoute::mousePressEvent(QMouseEvent* event) {
 }
 
 void OverlayRoute::mouseReleaseEvent(QMouseEvent* event) {
-  const bool onBarrier = barrierPressed_ && !surfaceRect().contains(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  const bool onBarrier = barrierPressed_ && !surfaceRect().contains(at);
   barrierPressed_ = false;
   event->accept();
-  if (onBarrier && dismissible_) pop();
+  if (!onBarrier || !dismissible_) return;
+  QPointer<QAbstractButton> through = window_ ? buttonThroughBarrier(window_, mapTo(window_, at)) : nullptr;
+  const QList<OverlayRoute*> open = presentRoutes(window_);
+  if (!through || std::any_of(open.begin(), open.end(), [](const OverlayRoute* r) { return !r->dismissible_; }))
+    return pop();
+  // A tap on the navigation behind the barrier closes every layer and goes where it points.
+  std::vector<QPointer<OverlayRoute>> routes(open.begin(), open.end());
+  for (auto it = routes.rbegin(); it != routes.rend(); ++it)
+    if (*it) (*it)->pop();
+  if (through) through->click();
 }
 
 void OverlayRoute::keyPressEvent(QKeyEvent* event) {
@@ -219,19 +239,26 @@ void OverlayRoute::resizeEvent(QResizeEvent* event) {
   layoutSurface(progress_);
 }
 
+std::vector<QWidget*> OverlayRoute::tabStops() const {
+  std::vector<QWidget*> out;
+  collectTabStops(this, out);
+  return out;
+}
+
 bool OverlayRoute::focusNextPrevChild(bool next) {
-  // Tab stays inside the route: what is below is behind the barrier.
-  QWidget* start = QApplication::focusWidget();
-  if (!start || !isAncestorOf(start)) start = this;
-  QWidget* w = start;
-  for (int guard = 0; guard < 1000; ++guard) {
-    w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (!w || w == start) break;
-    if (isAncestorOf(w) && canTakeTabFocus(w)) {
-      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-      return true;
-    }
-  }
+  // Tab stays inside the route (what is below is behind the barrier) and walks the route's own
+  // widgets in the order they stand, so a line added later is reached where it shows, however
+  // many widgets the window's screens hold.
+  const std::vector<QWidget*> stops = tabStops();
+  if (stops.empty()) return true;
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  std::ptrdiff_t at = -1;
+  for (const QWidget* w = window()->focusWidget(); w && w != this && at < 0; w = w->parentWidget())
+    if (const auto it = std::find(stops.begin(), stops.end(), w); it != stops.end()) at = it - stops.begin();
+  std::ptrdiff_t to = 0;
+  if (at < 0) to = next ? 0 : count - 1;
+  else to = (at + (next ? 1 : count - 1)) % count;
+  stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
 }
 
@@ -242,6 +269,7 @@ bool OverlayRoute::eventFilter(QObject* watched, QEvent* event) {
 }
 
 namespace {
+const char* const kThroughBarrier = "zentrovaThroughBarrier";
 const char* const kWindowOverlay = "zentrovaWindowOverlay";
 const char* const kSheetBottomInset = "zentrovaSheetBottomInset";
 const char* const kAboveSheets = "zentrovaAboveSheets";
@@ -254,6 +282,20 @@ void setSheetBottomInset(QWidget* window, int height) {
 
 int sheetBottomInset(const QWidget* window) {
   return window ? window->property(kSheetBottomInset).toInt() : 0;
+}
+
+void markReachableThroughBarrier(QAbstractButton* button) {
+  if (button) button->setProperty(kThroughBarrier, true);
+}
+
+QAbstractButton* buttonThroughBarrier(QWidget* window, const QPoint& at) {
+  if (!window) return nullptr;
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->property(kThroughBarrier).toBool() || !button->isVisible() || !button->isEnabled()) continue;
+    // Only where it shows: a button scrolled out of its list is not under the tap.
+    if (button->visibleRegion().contains(button->mapFrom(window, at))) return button;
+  }
+  return nullptr;
 }
 
 void markAboveSheets(QWidget* widget) {

@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
+class QAbstractButton;
 class QVariantAnimation;
 
 namespace zentrova {
@@ -46,6 +48,9 @@ class OverlayRoute : public QWidget {
   // 0 while off screen, 1 when in place.
   qreal progress() const { return progress_; }
   bool isAnimating() const;
+  // What Tab reaches inside the route, in order: its shown, enabled widgets that take Tab,
+  // in the order of its widget tree.
+  std::vector<QWidget*> tabStops() const;
 
  protected:
   explicit OverlayRoute(QWidget* window);
@@ -100,6 +105,12 @@ int sheetBottomInset(const QWidget* window);
 // that opens raises it again.
 void markAboveSheets(QWidget* widget);
 void raiseAboveSheets(QWidget* window);
+
+// Marks a button of the window (the shell's navigation) that a tap on a barrier over it still
+// reaches: every route of the window closes, then the button is clicked.
+void markReachableThroughBarrier(QAbstractButton* button);
+// The shown, enabled marked button at `at` (window coordinates), or none.
+QAbstractButton* buttonThroughBarrier(QWidget* window, const QPoint& at);
 
 // Marks a widget floating over a window outside any route (a popup calendar) so that
 // closeWindowOverlays takes it away with the routes.

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QHash>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <array>
 
@@ -122,7 +123,7 @@ void TableColumns::weighNext() {
   bool wider = false;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const TableColumn& c = columns_[i];
-    if (c.fit == TableColumn::Fit::Fixed) continue;
+    if (c.fit != TableColumn::Fit::Content) continue;  // fill columns follow the rows on the page
     const QStyleOptionViewItem option = cellOption(c.column);
     GlyphWidths widths(option.font);
     std::array<std::pair<int, int>, kWeighedLaidOut> heaviest;  // (estimate, row), heaviest first
@@ -139,7 +140,7 @@ void TableColumns::weighNext() {
       if (row >= 0) weighed_[i] = std::max(weighed_[i], laidOutWidth(c.column, row, option));
     // Only a cell wider than the column's width asks for a new sizing.
     const int shown = table_->horizontalHeader()->sectionSize(c.column);
-    if (weighed_[i] > before && weighed_[i] + (c.fit == TableColumn::Fit::Content ? kColumnGap : 0) > shown) wider = true;
+    if (weighed_[i] > before && weighed_[i] + kColumnGap > shown) wider = true;
   }
   weighedTo_ = end;
   if (wider) fit();
@@ -163,6 +164,13 @@ void TableColumns::schedule() {
 
 bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
   if (!table_) return QObject::eventFilter(watched, event);
+  if (watched == side_ && !yielding_) {
+    // The screen shows or hides the panel itself: shown, it still gives way when there is no
+    // room; hidden, it is not this rule's to bring back.
+    if (event->type() == QEvent::ShowToParent) schedule();
+    else if (event->type() == QEvent::HideToParent) sideYielded_ = false;
+    return QObject::eventFilter(watched, event);
+  }
   if (watched == table_->viewport() && event->type() == QEvent::Resize) {
     kit::invokeSafely([this] { fit(); }, "table columns");
   } else if (watched == table_) {
@@ -213,8 +221,11 @@ int TableColumns::contentWidth(int column) const {
 int TableColumns::leastWidth() const { return least_; }
 
 void TableColumns::yieldSidePanel(QWidget* side, int spacing) {
+  if (side_) side_->removeEventFilter(this);
   side_ = side;
   sideSpacing_ = spacing;
+  sideYielded_ = false;
+  if (side_) side_->installEventFilter(this);
   schedule();
 }
 
@@ -225,6 +236,7 @@ void TableColumns::yieldSide(int tableWidth) {
   // The table's width with the panel beside it.
   const int withSide = side_->isHidden() ? tableWidth - side_->width() - sideSpacing_ : tableWidth;
   const bool room = withSide - frame >= least_;
+  const QScopedValueRollback<bool> ours(yielding_, true);
   if (!room && !side_->isHidden()) {
     sideYielded_ = true;
     side_->hide();
@@ -248,65 +260,66 @@ void TableColumns::fit() {
   QHeaderView* header = table_->horizontalHeader();
   const int available = table_->viewport()->width();
 
-  // need: the least a column takes; want: what it takes before an optional column shows (a
-  // name that always shows is offered room to be read whole, up to twice its width);
-  // natural: its widest cell.
-  std::vector<int> need(columns_.size(), 0);
-  std::vector<int> want(columns_.size(), 0);
-  std::vector<int> natural(columns_.size(), 0);
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
+  // need: the least a column takes before an optional column is hidden; natural: what shows
+  // its cells whole (a fill column up to twice its least: a name longer than that is cut).
+  const std::size_t n = columns_.size();
+  std::vector<int> need(n, 0);
+  std::vector<int> natural(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
     const TableColumn& c = columns_[i];
     switch (c.fit) {
       case TableColumn::Fit::Fixed: need[i] = natural[i] = c.width; break;
       case TableColumn::Fit::Content: need[i] = natural[i] = contentWidth(c.column) + kColumnGap; break;
-      case TableColumn::Fit::Fill:
-        natural[i] = contentWidth(c.column);
-        need[i] = std::min(natural[i], std::max(c.width, kFillFloor));
+      case TableColumn::Fit::Fill: {
+        const int least = std::max(c.width, kFillFloor);
+        natural[i] = std::min(contentWidth(c.column) + kColumnGap, 2 * least);
+        need[i] = std::min(natural[i], least);
         break;
+      }
     }
-    want[i] = c.fit == TableColumn::Fit::Fill && c.dropOrder == 0 ? std::min(natural[i], 2 * std::max(c.width, kFillFloor))
-                                                                 : need[i];
   }
   least_ = 0;
-  for (std::size_t i = 0; i < columns_.size(); ++i)
-    if (columns_[i].dropOrder == 0) least_ += want[i];
+  for (std::size_t i = 0; i < n; ++i)
+    if (columns_[i].dropOrder == 0 || columns_[i].keptBesidePanel) least_ += need[i];
   yieldSide(table_->width());
 
-  std::vector<bool> shown(columns_.size(), true);
+  std::vector<bool> shown(n, true);
   auto total = [&](const std::vector<int>& of) {
     int sum = 0;
-    for (std::size_t i = 0; i < columns_.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
       if (shown[i]) sum += of[i];
     return sum;
   };
-  while (total(want) > available) {
+  while (total(need) > available) {
     int drop = -1;
-    for (std::size_t i = 0; i < columns_.size(); ++i)
+    for (std::size_t i = 0; i < n; ++i)
       if (shown[i] && columns_[i].dropOrder > 0 && (drop < 0 || columns_[i].dropOrder >= columns_[drop].dropOrder))
         drop = static_cast<int>(i);
     if (drop < 0) break;
     shown[drop] = false;
   }
 
-  // What is left goes to the fill columns: each up to its content in turn, the rest to the
-  // last one. Without a fill column it goes to the last content column.
+  // Room left goes to the fill columns up to their natural width, then evenly to every
+  // column that is not fixed; too little room cuts the fill columns further, last first.
   int spare = available - total(need);
   std::vector<int> width = need;
   std::vector<int> fills;
-  for (std::size_t i = 0; i < columns_.size(); ++i)
-    if (shown[i] && columns_[i].fit == TableColumn::Fit::Fill) fills.push_back(static_cast<int>(i));
+  std::vector<int> growers;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!shown[i] || columns_[i].fit == TableColumn::Fit::Fixed) continue;
+    growers.push_back(static_cast<int>(i));
+    if (columns_[i].fit == TableColumn::Fit::Fill) fills.push_back(static_cast<int>(i));
+  }
   if (spare > 0) {
     for (int i : fills) {
       const int give = std::min(spare, std::max(0, natural[i] - width[i]));
       width[i] += give;
       spare -= give;
     }
-    int taker = fills.empty() ? -1 : fills.back();
-    if (taker < 0)
-      for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (shown[i] && columns_[i].fit == TableColumn::Fit::Content) taker = static_cast<int>(i);
-    if (taker >= 0) {
-      width[taker] += spare;
+    if (!growers.empty()) {
+      const int share = spare / static_cast<int>(growers.size());
+      for (int i : growers) width[i] += share;
+      width[growers.front()] += spare - share * static_cast<int>(growers.size());
       spare = 0;
     }
   } else if (spare < 0) {
@@ -318,7 +331,7 @@ void TableColumns::fit() {
   }
 
   dropped_.clear();
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const int column = columns_[i].column;
     if (!shown[i]) dropped_.push_back(column);
     if (header->isSectionHidden(column) != !shown[i]) header->setSectionHidden(column, !shown[i]);

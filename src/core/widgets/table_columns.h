@@ -16,24 +16,29 @@ struct TableColumn {
   enum class Fit {
     Fixed,    // exactly `width` pixels (tick boxes, action buttons)
     Content,  // as wide as its widest cell or its header: never elided
-    Fill,     // the rest of the width (names, notes): the only columns that may be elided
+    Fill,     // names and notes: the only columns that may be elided
   };
   int column = 0;
   Fit fit = Fit::Content;
-  // Fixed: the width. Fill: the width the column keeps before it is cut (less when it needs
-  // less); a fill column that always shows is offered up to twice that, to be read whole,
-  // before any optional column shows.
+  // Fixed: the width. Fill: the least it keeps before an optional column is hidden (less when
+  // its rows need less); it is offered up to twice that to show the rows in view whole.
   int width = 0;
   // 0: always shown. Otherwise the column is hidden when the width does not hold the table,
   // higher orders first.
   int dropOrder = 0;
+  // An optional column that a side panel beside the table never pushes out (a status): the
+  // panel gives way first.
+  bool keptBesidePanel = false;
 };
 
-// The one rule for table widths: columns take the width of their content, the fill columns
-// take what is left, and when the table is too narrow optional columns are hidden before a
-// fill column is cut. Numbers and codes live in content columns, so they are never elided;
-// when even the columns that are always shown do not fit, the table scrolls sideways rather
-// than cut them. The widths follow the viewport, the rows on the page and the style.
+// The one rule for table widths: every column takes the width of its content, and only when
+// the table is too narrow for all of them do the fill columns give up width, down to their
+// least, before optional columns are hidden, least important first. Numbers and codes live in
+// content columns, so they are never elided; when even the columns that are always shown do
+// not fit, the table scrolls sideways rather than cut them. Fill columns are sized from the
+// rows on the page (a long name far down an unpaged list does not take the width of the
+// others); content columns from every row. The widths follow the viewport, the rows and the
+// style.
 class TableColumns : public QObject {
  public:
   // The cells of this many first rows are laid out at every sizing (a page holds fewer).
@@ -50,15 +55,22 @@ class TableColumns : public QObject {
   void fit();
   // Whether `column` is hidden for want of room.
   bool isDropped(int column) const;
-  // The width `column` needs to show its header and every measured cell whole.
+  // The width `column` needs to show its header and every measured cell whole (for a fill
+  // column, the cells of the rows laid out at every sizing).
   int contentWidth(int column) const;
   // Whether every row has been measured since the rows last changed.
   bool measuredAll() const;
-  // The least width that shows every column that is always shown, names readable.
+  // The least width that shows every column that is always shown (and those a side panel
+  // never pushes out), names at their least.
   int leastWidth() const;
   // `side` stands beside the table in one row: it gives way (hides) while the table would
-  // get less than its least width beside it, and comes back when there is room again.
+  // get less than its least width beside it, whenever either is resized or the panel is
+  // shown, and comes back when there is room again unless its screen hid it meanwhile.
   void yieldSidePanel(QWidget* side, int spacing);
+  // Whether the side panel is hidden for want of room (it comes back by itself).
+  bool sidePanelYielded() const { return sideYielded_; }
+  // The screen closed the panel while it had given way: it does not come back by itself.
+  void sidePanelClosed() { sideYielded_ = false; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +94,7 @@ class TableColumns : public QObject {
   QPointer<QWidget> side_;
   int sideSpacing_ = 0;
   bool sideYielded_ = false;
+  bool yielding_ = false;
   int least_ = 0;
   bool pending_ = false;
   // The rows before weighedTo_ are measured; weighed_ holds, per entry of columns_, the widest

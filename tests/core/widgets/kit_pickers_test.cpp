@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -86,6 +92,113 @@ TEST_F(PickerWindowTest, DatePickerOpensOnAClampedDayAndReportsThePickOrNone) {
   EXPECT_EQ(showDatePicker(nullptr, today, today, today, "Tarih", record), nullptr);
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[2], std::nullopt);
+}
+
+// A month of six weeks grows the card rather than scroll inside it, so "İptal" and "Tamam"
+// stay in view; the arrows move the day within the offered ones, across months, and Enter
+// picks it.
+TEST_F(PickerWindowTest, DatePickerShowsSixWeekMonthsWholeAndTakesTheArrowKeys) {
+  std::vector<std::optional<QDate>> heard;
+  OverlayDialog* dialog = showDatePicker(window.get(), QDate(2026, 10, 2), QDate(2027, 1, 31), QDate(2026, 10, 15),
+                                         "Tarih", [&](std::optional<QDate> d) { heard.push_back(d); });
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isAnimating(); }));
+  auto* calendar = findWidget<CompactRangeCalendar>(dialog);
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(window->focusWidget(), calendar->dayGrid()) << "the days take the arrows from the start";
+  auto* chosen = dialog->findChild<QLabel*>("datePickerChosen");
+  ASSERT_NE(chosen, nullptr);
+  const auto press = [&](int key) { testing::pressKey(window->focusWidget(), key); };
+  struct Step {
+    int key;
+    QDate day;
+  };
+  // Kasım 2026 starts on a Sunday: six rows of weeks.
+  const Step steps[] = {{Qt::Key_Down, QDate(2026, 10, 22)}, {Qt::Key_Down, QDate(2026, 10, 29)},
+                        {Qt::Key_Down, QDate(2026, 11, 5)},  {Qt::Key_Right, QDate(2026, 11, 6)},
+                        {Qt::Key_Left, QDate(2026, 11, 5)},  {Qt::Key_PageDown, QDate(2026, 12, 5)},
+                        {Qt::Key_PageUp, QDate(2026, 11, 5)}, {Qt::Key_Up, QDate(2026, 10, 29)},
+                        {Qt::Key_PageUp, QDate(2026, 10, 29)}, // 29 September is not offered
+                        {Qt::Key_PageDown, QDate(2026, 11, 29)}};
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(calendar->start(), step.day) << step.key;
+    EXPECT_EQ(calendar->visibleMonth(), QDate(step.day.year(), step.day.month(), 1));
+    EXPECT_EQ(window->focusWidget(), calendar->dayGrid()) << "an arrow moved the focus away";
+  }
+  EXPECT_EQ(chosen->text(), "29.11.2026");
+  EXPECT_EQ(calendar->monthTitle(), "Kasım 2026");
+  testing::drainEvents();
+  for (auto* scroll : dialog->findChildren<QScrollArea*>()) EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  for (auto* b : dialog->findChildren<KitButton*>()) {
+    if (b->text() != "İptal" && b->text() != "Tamam") continue;
+    EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect()) << b->text().toStdString() << " cut";
+    EXPECT_TRUE(window->rect().contains(QRect(b->mapTo(window.get(), QPoint()), b->size())));
+  }
+  press(Qt::Key_Return);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], QDate(2026, 11, 29));
+}
+
+// A sheet opens with the first control below its header focused (never its close button), or
+// the field its content chose; Tab walks the sheet's own controls in the order they stand, a
+// line added after it opened in its place, both ways round, however many widgets the window
+// holds before it.
+TEST_F(PickerWindowTest, SheetFocusesItsFirstFieldAndTabGoesRoundItsOwnControls) {
+  auto* screens = new QWidget(window.get());
+  auto* screensColumn = new QVBoxLayout(screens);
+  for (int i = 0; i < 2500; ++i) screensColumn->addWidget(new QLineEdit(screens));
+  screens->hide();
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  auto* header = new SheetHeader("Satış Ekle");
+  column->addWidget(header);
+  auto* first = new QLineEdit;
+  column->addWidget(first);
+  auto* lines = new QWidget;
+  auto* linesColumn = new QVBoxLayout(lines);
+  column->addWidget(lines);
+  auto* save = new QPushButton("Kaydet");
+  column->addWidget(save);
+  ModalSheet* sheet = openSheet(window.get(), content);
+  ASSERT_TRUE(waitUntil([&] { return window->focusWidget() == first; }, 2000))
+      << (window->focusWidget() ? typeid(*window->focusWidget()).name() : "none") << " " << sheet->tabStops().size();
+
+  auto* line = new QWidget(lines);
+  auto* lineRow = new QHBoxLayout(line);
+  auto* quantity = new QLineEdit(line);
+  auto* remove = new QPushButton("Sil", line);
+  lineRow->addWidget(quantity);
+  lineRow->addWidget(remove);
+  linesColumn->addWidget(line);
+  line->show();
+  testing::drainEvents();
+
+  QWidget* const close = header->closeButton();
+  const std::vector<QWidget*> round = {close, first, quantity, remove, save};
+  EXPECT_EQ(sheet->tabStops(), round);
+  for (std::size_t i = 0; i < round.size(); ++i) {
+    round[i]->setFocus();
+    testing::pressKey(round[i], Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), round[(i + 1) % round.size()]) << "Tab from stop " << i;
+    round[i]->setFocus();
+    testing::pressKey(round[i], Qt::Key_Backtab);
+    EXPECT_EQ(window->focusWidget(), round[(i + round.size() - 1) % round.size()]) << "Shift+Tab from stop " << i;
+  }
+  sheet->dismissNow();
+
+  // A content that focuses a field of its own keeps it.
+  auto* own = new QWidget;
+  auto* ownColumn = new QVBoxLayout(own);
+  ownColumn->addWidget(new SheetHeader("Borç Ekle"));
+  ownColumn->addWidget(new QPushButton("Sadece Tutar"));
+  auto* amount = new QLineEdit;
+  ownColumn->addWidget(amount);
+  QTimer::singleShot(0, amount, [amount] { amount->setFocus(); });
+  openSheet(window.get(), own);
+  testing::drainEvents();
+  EXPECT_EQ(window->focusWidget(), amount);
 }
 
 TEST_F(PickerWindowTest, RangePickerReportsTheSavedRangeOrNone) {

@@ -68,33 +68,65 @@ struct Table {
 
 struct WidthCase {
   int width;
-  bool groupShown, noteShown, sideways;
+  bool groupShown, noteShown, nameWhole, sideways;
 };
 
-// Wide, every column shows and the name whole; narrower, the note goes, then the group, before
-// the name is cut; too narrow even for the codes and amounts, the table scrolls sideways and
-// still cuts none of them.
-TEST(TableColumns, DropsOptionalColumnsThenCutsTheNameButNeverACode) {
+// Wide, every column shows and the name whole; narrower, the name is cut down to its least
+// before the note goes, then the group; too narrow even for the codes and amounts, the table
+// scrolls sideways and still cuts none of them.
+TEST(TableColumns, CutsTheNameBeforeDroppingOptionalColumnsButNeverACode) {
   Table t;
   t.at(1400);
   const int frame = 2 * t.view.frameWidth();
-  const int least = t.columns->leastWidth() + frame;
+  const int least = t.columns->leastWidth() + frame;  // the name at its least, 200
   const int group = t.columns->contentWidth(Group) + 12;
-  const WidthCase cases[] = {{1400, true, true, false}, {least + group + 10, true, false, false},
-                             {least + 10, false, false, false}, {300, false, false, true}};
+  const int note = t.columns->contentWidth(Note) + 12;
+  const int nameRoom = t.columns->contentWidth(Name) + 12 - 200;
+  ASSERT_GT(nameRoom, 20);
+  const WidthCase cases[] = {{1400, true, true, true, false},
+                             {least + group + note + nameRoom + 2, true, true, true, false},
+                             {least + group + note + 2, true, true, false, false},
+                             {least + group + 2, true, false, false, false},
+                             {least + 2, false, false, false, false},
+                             {300, false, false, false, true}};
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.width);
     t.at(c.width);
     EXPECT_EQ(!t.view.isColumnHidden(Group), c.groupShown);
     EXPECT_EQ(!t.view.isColumnHidden(Note), c.noteShown);
+    EXPECT_EQ(t.whole(Name), c.nameWhole);
     EXPECT_EQ(t.view.horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded, c.sideways);
     EXPECT_TRUE(t.whole(Code));
     EXPECT_TRUE(t.whole(Amount));
-    EXPECT_EQ(t.view.columnWidth(Menu), 40);
     if (c.groupShown) {
-      EXPECT_TRUE(t.whole(Name)) << "an optional column shows while the name is cut";
+      EXPECT_TRUE(t.whole(Group));
+    }
+    EXPECT_EQ(t.view.columnWidth(Menu), 40);
+    if (!c.sideways) {
+      EXPECT_GE(t.view.columnWidth(Name), c.noteShown || c.groupShown ? 200 : 64);
     }
   }
+}
+
+// The name column is sized from the rows on the page, up to twice its least: a long name far
+// down a long table, or one longer than that, does not take the width of the other columns.
+TEST(TableColumns, SizesTheNameFromTheRowsInViewUpToACap) {
+  Table t;
+  for (int i = 0; i < 3000; ++i)
+    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.model.item(2500, Name)->setText(QString(60, QChar('W')));
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int inView = t.columns->contentWidth(Name);
+  EXPECT_LT(inView, QFontMetrics(t.view.font()).horizontalAdvance(QString(60, QChar('W'))));
+  t.model.item(0, Name)->setText(QString(60, QChar('W')));
+  EXPECT_TRUE(waitUntil([&] { return t.columns->contentWidth(Name) > inView; }));
+  // Narrow enough that every column has only what it needs: the name keeps twice its least.
+  const int chrome = t.view.width() - t.view.viewport()->width();  // frame and scroll bar
+  t.at(t.columns->leastWidth() + t.columns->contentWidth(Group) + t.columns->contentWidth(Note) + 2 * 12 + 200 + chrome);
+  EXPECT_FALSE(t.view.isColumnHidden(Note));
+  EXPECT_EQ(t.view.columnWidth(Name), 400);
 }
 
 // A longer value arriving in a row widens its column on the next turn.
@@ -117,12 +149,16 @@ TEST(TableColumns, MeasuresEveryRowOfALongTable) {
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
   const int amount = t.view.columnWidth(Amount);
   const int code = t.view.columnWidth(Code);
+  const int amountNeeds = t.columns->contentWidth(Amount);
+  const int codeNeeds = t.columns->contentWidth(Code);
   t.model.item(5990, Amount)->setText("₺123.456.789,00");
   t.model.item(4500, Code)->setText("869001234567812345");
   EXPECT_FALSE(t.columns->measuredAll());
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
-  EXPECT_GT(t.view.columnWidth(Amount), amount);
-  EXPECT_GT(t.view.columnWidth(Code), code);
+  EXPECT_GT(t.columns->contentWidth(Amount), amountNeeds);
+  EXPECT_GT(t.columns->contentWidth(Code), codeNeeds);
+  EXPECT_GE(t.view.columnWidth(Amount), amount);
+  EXPECT_GE(t.view.columnWidth(Code), code);
   EXPECT_TRUE(t.whole(Amount));
   EXPECT_TRUE(t.whole(Code));
 }

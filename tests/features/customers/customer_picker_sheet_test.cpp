@@ -104,3 +104,32 @@ TEST_F(CustomerPickerSheetTest, ClosingWithoutAChoiceAnswersNone) {
   ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
   EXPECT_FALSE(chosen.has_value());
 }
+
+// The keyboard alone picks: the sheet opens with its search focused, typed text lands there, Tab
+// reaches it from the close button, Down goes into the list and Enter chooses the row.
+TEST_F(CustomerPickerSheetTest, TheKeyboardAlonePicksACustomer) {
+  putCustomer("a", "Ali Veli", 10);
+  putCustomer("b", "Ayşe Kaya", 0);
+  ModalSheet* sheet = open();
+  ASSERT_NE(sheet, nullptr);
+  auto* search = sheet->content()->findChild<QLineEdit*>("search");
+  auto* view = sheet->content()->findChild<QListView*>("customers");
+  ASSERT_TRUE(search && view);
+  ASSERT_TRUE(waitUntil([&] { return sheet->window()->focusWidget() == search; }));
+  for (const QChar c : QStringLiteral("kaya")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(sheet->window()->focusWidget(), &press);
+  }
+  EXPECT_EQ(search->text(), "kaya");
+  ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 1; }));
+  pressKey(search, Qt::Key_Backtab);
+  ASSERT_NE(sheet->window()->focusWidget(), search);
+  pressKey(sheet->window()->focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(sheet->window()->focusWidget(), search);
+  pressKey(search, Qt::Key_Down);
+  ASSERT_EQ(sheet->window()->focusWidget(), view);
+  pressKey(view, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return answers == 1; }));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->id, "b");
+}

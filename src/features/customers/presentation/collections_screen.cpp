@@ -184,10 +184,11 @@ void CollectionsScreen::build() {
   addTable(lists_, QStringLiteral("collectionTable"), tableModel_, 52);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
   using Fit = TableColumn::Fit;
+  // Every column stays while the side panel stands beside the table: the panel gives way first.
   columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
-                                       {CollectionTableModel::Customer, Fit::Fill, 160},
-                                       {CollectionTableModel::Method, Fit::Content, 0, 2},
-                                       {CollectionTableModel::Note, Fit::Fill, 120, 1},
+                                       {CollectionTableModel::Customer, Fit::Fill, 140},
+                                       {CollectionTableModel::Method, Fit::Content, 0, 2, true},
+                                       {CollectionTableModel::Note, Fit::Fill, 120, 1, true},
                                        {CollectionTableModel::Amount, Fit::Content},
                                        {CollectionTableModel::Actions, Fit::Fixed, 80}});
   tileModel_ = new CollectionTileModel;

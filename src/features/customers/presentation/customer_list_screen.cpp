@@ -397,13 +397,14 @@ void CustomerListScreen::build() {
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
   using Fit = TableColumn::Fit;
+  // The summary the user opened may push the group and the last entry out, never the status.
   tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
-                            {CustomerTableModel::Name, Fit::Fill, 180},
+                            {CustomerTableModel::Name, Fit::Fill, 140},
                             {CustomerTableModel::Group, Fit::Content, 0, 3},
                             {CustomerTableModel::Phone, Fit::Content},
                             {CustomerTableModel::Balance, Fit::Content},
                             {CustomerTableModel::LastEntry, Fit::Content, 0, 2},
-                            {CustomerTableModel::Status, Fit::Content, 0, 1},
+                            {CustomerTableModel::Status, Fit::Content, 0, 1, true},
                             {CustomerTableModel::Menu, Fit::Fixed, 40}});
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -491,6 +492,8 @@ void CustomerListScreen::build() {
   sv->addWidget(sideBody_, 1);
   sidePanel_->hide();
   listRow->addWidget(sidePanel_);
+  // Checked on every resize: a window narrowed with the summary open gives the table its room.
+  tableColumns_->yieldSidePanel(sidePanel_, listRow->spacing());
   v->addLayout(listRow, 1);
 
   pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .sizeCaption = false,
@@ -567,13 +570,14 @@ void CustomerListScreen::refreshSidePanel() {
     sideShown_.reset();
     dropSummary();
     sidePanel_->hide();
+    tableColumns_->sidePanelClosed();
   } else if (!sideShown_ || !(*sideShown_ == *shown)) {
     // A new record (another customer, or this one changed) gets a fresh panel.
     dropSummary();
     sideShown_ = *shown;
     auto entries = services_.providers.get<CustomerProviders>().transactionsStreamProvider(shown->id);
     sideBody_->layout()->addWidget(new CustomerSummaryPanel(*shown, entries, masked_, services_.messenger, sideBody_));
-    sidePanel_->show();
+    if (!tableColumns_->sidePanelYielded()) sidePanel_->show();
   }
   // Wide, the add button gives way to the panel until the panel is closed; narrow, the
   // shell's add button does its job.

@@ -271,9 +271,10 @@ void TransactionsFeedScreen::build() {
   addTable(wideStack_, QStringLiteral("debtorTable"), tableModel_, 60);
   table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); }, table_));
   using Fit = TableColumn::Fit;
-  columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 180},
-                                       {DebtorTableModel::Last, Fit::Content, 0, 1},
-                                       {DebtorTableModel::Count, Fit::Content, 0, 2},
+  // Every column stays while the side panel stands beside the table: the panel gives way first.
+  columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 160},
+                                       {DebtorTableModel::Last, Fit::Content, 0, 1, true},
+                                       {DebtorTableModel::Count, Fit::Content, 0, 2, true},
                                        {DebtorTableModel::Balance, Fit::Content},
                                        {DebtorTableModel::Actions, Fit::Fixed, kActionWidth}});
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {

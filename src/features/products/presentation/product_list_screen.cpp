@@ -666,14 +666,15 @@ void ProductListScreen::build() {
     if (const Product* p = tableModel_->at(row)) confirmDelete(p->id);
   };
   using Fit = TableColumn::Fit;
+  // Every column stays while the side panel stands beside the table: the panel gives way first.
   auto* tableColumns = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
-                            {ProductTableModel::Name, Fit::Fill, 200},
-                            {ProductTableModel::Category, Fit::Content, 0, 2},
+                            {ProductTableModel::Name, Fit::Fill, 140},
+                            {ProductTableModel::Category, Fit::Content, 0, 2, true},
                             {ProductTableModel::Barcode, Fit::Content},
                             {ProductTableModel::Stock, Fit::Content},
-                            {ProductTableModel::Unit, Fit::Content, 0, 1},
+                            {ProductTableModel::Unit, Fit::Content, 0, 1, true},
                             {ProductTableModel::Price, Fit::Content},
-                            {ProductTableModel::Status, Fit::Content, 0, 3},
+                            {ProductTableModel::Status, Fit::Content, 0, 3, true},
                             {ProductTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
 

@@ -322,13 +322,14 @@ void SalesScreen::build() {
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* headerView = table_->horizontalHeader();
   using Fit = TableColumn::Fit;
+  // Every column stays while the side panel stands beside the table: the panel gives way first.
   tableColumns_ = new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
                             {SaleRowsModel::Date, Fit::Content},
-                            {SaleRowsModel::Cashier, Fit::Fill, 140},
-                            {SaleRowsModel::Lines, Fit::Content, 0, 3},
+                            {SaleRowsModel::Cashier, Fit::Fill, 100},
+                            {SaleRowsModel::Lines, Fit::Content, 0, 3, true},
                             {SaleRowsModel::Amount, Fit::Content},
-                            {SaleRowsModel::Method, Fit::Content, 0, 2},
-                            {SaleRowsModel::Status, Fit::Content, 0, 1},
+                            {SaleRowsModel::Method, Fit::Content, 0, 2, true},
+                            {SaleRowsModel::Status, Fit::Content, 0, 1, true},
                             {SaleRowsModel::Actions, Fit::Fixed, 80}});
   headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   headerView->setHighlightSections(false);

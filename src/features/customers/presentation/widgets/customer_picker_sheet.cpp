@@ -1,6 +1,7 @@
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 
 #include <QAbstractListModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -126,7 +127,9 @@ class PickerContent final : public QWidget {
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(QStringLiteral("Müşteri ara"));
     search_->addAction(glyphIcon(Glyph::Search, QColor(0x75, 0x75, 0x75)), QLineEdit::LeadingPosition);
-    search_->setFocusPolicy(Qt::ClickFocus);
+    // The sheet opens with the search focused (its first field); Down goes into the list, so
+    // the keyboard alone can pick.
+    search_->installEventFilter(this);
     layout->addWidget(search_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
@@ -153,6 +156,18 @@ class PickerContent final : public QWidget {
     connect(view_, &QListView::clicked, this, [this](const QModelIndex& i) { choose(i.row()); });
     apply(live_->get());
     sub_ = live_->subscribe([this](const state::AsyncValue<CustomerList>& v) { apply(v); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == search_ && event->type() == QEvent::KeyPress && view_->isVisible() && model_.rowCount() > 0) {
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        view_->setCurrentIndex(model_.index(0, 0));
+        view_->setFocus(Qt::TabFocusReason);
+        return true;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
   }
 
  private:
