@@ -92,7 +92,7 @@ PostgresServer::PostgresServer(Options options) : options_(options), binDir_(fin
     if (dropPrivileges_ && ::chown(pwfile.c_str(), uid_, gid_) != 0) throw std::runtime_error("chown pwfile");
   }
   // initdb, as the unprivileged user.
-  const std::vector<std::string> args = {bin("initdb"), "-D", dataDir_, "-U", kUser, "--auth-local=trust",
+  const std::vector<std::string> args = {bin("initdb"), "-D", dataDir_, "-U", kSuperuser, "--auth-local=trust",
                                          "--auth-host=scram-sha-256", "--pwfile=" + pwfile, "-E", "UTF8",
                                          "--locale=C", "--no-sync", "--no-instructions"};
   std::vector<char*> argv;
@@ -139,7 +139,10 @@ PostgresServer::PostgresServer(Options options) : options_(options), binDir_(fin
         port_ = freePort();
       }
     }
+    execute(QStringLiteral("postgres"),
+            QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE PASSWORD '%2'").arg(QLatin1String(kUser), QLatin1String(kPassword)));
   } catch (...) {
+    stop();
     std::filesystem::remove_all(dir_);
     throw;
   }
@@ -228,12 +231,25 @@ QString PostgresServer::conninfo(const QString& database) const {
       .arg(QString::fromLatin1(kUser), database);
 }
 
+QString PostgresServer::superuserConninfo(const QString& database) const {
+  return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+      .arg(socketDir())
+      .arg(port_)
+      .arg(QString::fromLatin1(kSuperuser), database);
+}
+
 QString PostgresServer::tcpConninfo(const QString& database) const {
   return QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3").arg(port_).arg(QString::fromLatin1(kUser), database);
 }
 
 void PostgresServer::execute(const QString& database, const QString& sql) const {
-  PGconn* conn = PQconnectdb(conninfo(database).toUtf8().constData());
+  run(superuserConninfo(database), sql);
+}
+
+void PostgresServer::administer(const QString& database, const QString& sql) const { run(conninfo(database), sql); }
+
+void PostgresServer::run(const QString& conninfo, const QString& sql) const {
+  PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
   std::string error;
   if (PQstatus(conn) != CONNECTION_OK) {
     error = PQerrorMessage(conn);
@@ -248,7 +264,7 @@ void PostgresServer::execute(const QString& database, const QString& sql) const 
 
 QString PostgresServer::createDatabase(bool withSchema) {
   const QString name = QStringLiteral("shop_%1").arg(nextDatabase_++);
-  execute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));
+  execute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, QLatin1String(kUser)));
   if (withSchema) docstore::PostgresBackend::initializeSchema({conninfo(name), {}});
   return name;
 }

@@ -11,6 +11,9 @@ namespace zentrova::testing {
 // listens on a Unix socket there and on 127.0.0.1 and ::1 (a free port) only. Run as root, it runs
 // as "nobody" (the server refuses root). The postmaster is our child and dies with us even
 // when we crash; the destructor stops it and removes the directory.
+//
+// Its administrator is made as a shop's is: a login that may create roles but is no superuser
+// (createuser --createrole), owning every database made here (createdb --owner).
 class PostgresServer {
  public:
   struct Options {
@@ -19,7 +22,9 @@ class PostgresServer {
     // PEM files of a certificate and its key: the server then offers TLS (ssl = on) with them.
     std::string tlsCertificate, tlsKey;
   };
+  // The administrator, and the superuser only tests use (to look past every rule).
   static constexpr const char* kUser = "zentrova";
+  static constexpr const char* kSuperuser = "postgres";
   // Over TCP the server asks for a password (the Unix socket trusts).
   static constexpr const char* kPassword = "kasa-test-parola";
 
@@ -38,16 +43,22 @@ class PostgresServer {
   int port() const { return port_; }
   QString socketDir() const { return QString::fromStdString(dir_); }
 
-  // Connection strings to `database` over the socket or over TCP (without the password).
+  // Connection strings to `database` as the administrator over the socket or over TCP
+  // (without the password), and as the superuser over the socket.
   QString conninfo(const QString& database) const;
+  QString superuserConninfo(const QString& database) const;
   QString tcpConninfo(const QString& database) const;
-  // A new empty database (its name), with the store's tables unless `withSchema` is false.
+  // A new empty database (its name) owned by the administrator, with the store's tables
+  // (made by the administrator) unless `withSchema` is false.
   QString createDatabase(bool withSchema = true);
-  // Runs one SQL command as the superuser in `database`; throws on failure.
+  // Runs one SQL command as the superuser, or as the administrator, in `database`; throws on
+  // failure.
   void execute(const QString& database, const QString& sql) const;
+  void administer(const QString& database, const QString& sql) const;
 
  private:
   void waitReady();
+  void run(const QString& conninfo, const QString& sql) const;
   std::string bin(const char* name) const;
 
   Options options_;

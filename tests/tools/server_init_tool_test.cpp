@@ -30,7 +30,8 @@ struct ToolRun {
 
 class ServerInitToolTest : public ::testing::Test {
  protected:
-  // A configuration naming `database` as the administrator (the test server's superuser).
+  // A configuration naming `database` as the administrator (a role that may create roles, the
+  // database's owner).
   QString config(const QString& database) {
     const QString file = dir_.file(database + ".json");
     QFile f(file);
@@ -69,7 +70,7 @@ TEST_F(ServerInitToolTest, UsageNamesEveryOptionAndAMissingPasswordFileMakesNoth
   const ToolRun help = run({QStringLiteral("--help")});
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--config", "--device-password-file", "--restored", "--help", "list", "unlock",
-                             "reset-password", "disable", "enable"})
+                             "reset-password", "disable", "enable", "delete", "--force"})
     EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
   // Its example is the administrator on the server itself, as pg_hba.conf lets it in.
   EXPECT_TRUE(help.out.contains(QLatin1String("host=127.0.0.1 dbname=dukkan user=zentrova"))) << help.out.toStdString();
@@ -96,13 +97,13 @@ TEST_F(ServerInitToolTest, ASecondRunIsQuietAndChangesNothing) {
 
 TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAccountsAndDocuments) {
   const QString database = server_.createDatabase(false);
-  server_.execute(database, QString::fromUtf8(testing::kServerV1Sql));
+  server_.administer(database, QString::fromUtf8(testing::kServerV1Sql));
   // An owner opened the way the previous version did, their business and one customer, and a
   // row planted by another owner under the customer's key, as that version allowed.
   PGconn* conn = PQconnectdb(server_.conninfo(database).toUtf8().constData());
   const QByteArray verifier = auth::scramVerifier(conn, "gizli-123");
   PQfinish(conn);
-  server_.execute(database, QStringLiteral("SELECT zentrova_create_account('sahip@dukkan.test', '%1')")
+  server_.administer(database, QStringLiteral("SELECT zentrova_create_account('sahip@dukkan.test', '%1')")
                                 .arg(QString::fromLatin1(verifier)));
   const std::string uid = value(database, "SELECT uid FROM zentrova_account");
   const auto row = [](const QString& parent, const QString& id, const QString& hashedPath, int version) {
@@ -111,7 +112,7 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
         .arg(hashedPath, parent, parent.section('/', -1), id, QString::fromLatin1(data.toHex()))
         .arg(version);
   };
-  server_.execute(database, QStringLiteral("INSERT INTO zentrova_business VALUES ('111111', '%1');"
+  server_.administer(database, QStringLiteral("INSERT INTO zentrova_business VALUES ('111111', '%1');"
                                            "UPDATE docstore_head SET seq = 3;")
                                     .arg(QString::fromStdString(uid)) +
                                 row("businesses", "111111", "businesses/111111", 1) +
@@ -122,7 +123,7 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
                                devicePasswordFile()});
   EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
   EXPECT_TRUE(upgrade.err.isEmpty()) << upgrade.err.toStdString();
-  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-3");
+  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-4");
   EXPECT_EQ(value(database, "SELECT count(*) FROM docs WHERE h <> sha256(parent || '/'::bytea || id)"), "0");
   EXPECT_EQ(value(database, "SELECT string_agg(business, ',' ORDER BY business) FROM docs"), "111111,111111,222222");
   const ToolRun again = run({QStringLiteral("--config"), config(database)});

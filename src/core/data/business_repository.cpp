@@ -65,15 +65,28 @@ QString BusinessRepository::ensureBusiness(const QString& businessName, const st
                                            const QString& uid) {
   if (auto existing = resolveBusinessId(uid)) return *existing;
 
+  // A number this account claimed before the rest was written (an interrupted first sign-in)
+  // is finished, not left for another: a shop's server lets an account claim one only.
   std::optional<QString> claimed;
+  const auto earlier = db_.collection(QStringLiteral("businessDirectory"))
+                           .whereEqualTo(QStringLiteral("ownerUid"), uid)
+                           .limit(1)
+                           .get();
+  if (!earlier.empty()) claimed = earlier[0].id();
   for (int attempt = 0; attempt < kMaxIdAttempts && !claimed; ++attempt) {
     const QString candidate = generator_();
     const docstore::DocumentReference entry = directoryDoc(candidate);
-    const bool free = db_.runTransaction([&](docstore::Transaction& tx) {
-      if (tx.get(entry).exists()) return false;
-      tx.set(entry, MapValue{{QStringLiteral("ownerUid"), uid}, {QStringLiteral("businessName"), businessName}});
-      return true;
-    });
+    bool free = false;
+    try {
+      free = db_.runTransaction([&](docstore::Transaction& tx) {
+        if (tx.get(entry).exists()) return false;
+        tx.set(entry, MapValue{{QStringLiteral("ownerUid"), uid}, {QStringLiteral("businessName"), businessName}});
+        return true;
+      });
+    } catch (const docstore::DatabaseException& e) {
+      // A shop's server refuses a number someone holds without a directory entry: draw again.
+      if (e.code() != docstore::ErrorCode::PermissionDenied) throw;
+    }
     if (free) claimed = candidate;
   }
   if (!claimed) throw docstore::DatabaseException(docstore::ErrorCode::Aborted, idExhaustedMessage());

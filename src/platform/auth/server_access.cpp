@@ -1,7 +1,9 @@
 #include "platform/auth/server_access.h"
 
 #include <libpq-fe.h>
+#include <sodium.h>
 
+#include <QCryptographicHash>
 #include <memory>
 
 #include "platform/docstore/error.h"
@@ -10,7 +12,7 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-3";
+constexpr const char* kAccessVersion = "zentrova-access-4";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);
@@ -55,6 +57,19 @@ QByteArray scramVerifier(PGconn* conn, const QByteArray& password) {
   return result;
 }
 
+QByteArray loginProof(const QString& email, const QByteArray& password) {
+  if (sodium_init() < 0) unavailable(QStringLiteral("Parola kanıtı hazırlanamadı."));
+  const QByteArray salt =
+      QCryptographicHash::hash("zentrova-login/" + email.toUtf8(), QCryptographicHash::Sha256).left(crypto_pwhash_SALTBYTES);
+  unsigned char out[32];
+  // Light enough for a sign-in; the password itself is checked by the server's SCRAM.
+  if (crypto_pwhash(out, sizeof out, password.constData(), static_cast<unsigned long long>(password.size()),
+                    reinterpret_cast<const unsigned char*>(salt.constData()), 2, 8u * 1024 * 1024,
+                    crypto_pwhash_ALG_ARGON2ID13) != 0)
+    unavailable(QStringLiteral("Parola kanıtı hazırlanamadı."));
+  return QByteArray(reinterpret_cast<const char*>(out), sizeof out).toHex();
+}
+
 bool installServerAccess(const docstore::ServerOptions& admin) {
   Connection c(admin);
   {
@@ -69,10 +84,14 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
   c.run("BEGIN");
   c.run(QByteArray(serverAccessSql()).replace("@S", schema).constData());
   c.run("COMMIT");
-  // Ending a suspended member's connections needs this; a superuser has it anyway.
+  // Ending a suspended member's connections, and a commit turn held too long, needs the first;
+  // seeing whether a holder sits idle needs the second. A superuser has both anyway; an
+  // administrator who may create roles grants them to itself.
   PQclear(PQexec(c.conn,
                  "DO $$ BEGIN IF NOT pg_has_role(current_user, 'pg_signal_backend', 'MEMBER') THEN "
-                 "GRANT pg_signal_backend TO CURRENT_USER; END IF; END $$"));
+                 "GRANT pg_signal_backend TO CURRENT_USER; END IF; "
+                 "IF NOT pg_has_role(current_user, 'pg_read_all_stats', 'MEMBER') THEN "
+                 "GRANT pg_read_all_stats TO CURRENT_USER; END IF; END $$"));
   return true;
 }
 

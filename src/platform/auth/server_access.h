@@ -24,4 +24,9 @@ void setDeviceLoginPassword(const docstore::ServerOptions& admin, const QByteArr
 // the server's statements or logs.
 QByteArray scramVerifier(pg_conn* conn, const QByteArray& password);
 
+// What a device shows to be told the login name of `email` (see zentrova_login_name): made
+// from the password with argon2id (salted by the address), so the server keeps only a digest
+// of something the password alone gives. Hex; throws docstore's unavailable when it cannot.
+QByteArray loginProof(const QString& email, const QByteArray& password);
+
 }  // namespace zentrova::auth

@@ -63,6 +63,11 @@ CREATE TABLE IF NOT EXISTS @S.zentrova_business(
   id text PRIMARY KEY,
   owner text NOT NULL REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE);
 CREATE INDEX IF NOT EXISTS zentrova_business_owner ON @S.zentrova_business(owner);
+-- The digest of the proof of the password a device shows before it is told the login's name
+-- (see zentrova_login_name); null until an account opened before it signs in again.
+ALTER TABLE @S.zentrova_account ADD COLUMN IF NOT EXISTS lookup text;
+-- Claims of ids that are no business (a path planted as one) are withdrawn.
+DELETE FROM @S.zentrova_business b WHERE b.id !~ '^[0-9]{6}$' AND b.id LIKE '%/%';
 CREATE TABLE IF NOT EXISTS @S.zentrova_member(
   business text NOT NULL REFERENCES @S.zentrova_business(id) ON DELETE CASCADE,
   uid text NOT NULL REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE,
@@ -77,6 +82,9 @@ CREATE TABLE @S.zentrova_sign_in_failure(email text NOT NULL, address text NOT N
 CREATE INDEX zentrova_sign_in_failure_key ON @S.zentrova_sign_in_failure(email, address, at);
 CREATE TABLE @S.zentrova_sign_in_lock(email text NOT NULL, address text NOT NULL, until timestamptz NOT NULL,
                                       PRIMARY KEY (email, address));
+-- Owners' own sign-ups per network address: a handful an hour from one computer.
+CREATE TABLE IF NOT EXISTS @S.zentrova_sign_up(address text NOT NULL, at timestamptz NOT NULL);
+CREATE INDEX IF NOT EXISTS zentrova_sign_up_key ON @S.zentrova_sign_up(address, at);
 -- Accounts that read the maker's feedback inbox (filled by the operator).
 CREATE TABLE IF NOT EXISTS @S.zentrova_admin(
   uid text PRIMARY KEY REFERENCES @S.zentrova_account(uid) ON DELETE CASCADE);
@@ -101,19 +109,27 @@ INSERT INTO @S.zentrova_grant VALUES
   ('*', 'bankAccounts', true, false, false),
   ('*', 'vatRatePresets', true, false, false),
   ('*', 'whatsappTemplates', true, false, false),
+  -- Ledger entries by kind: "customers" and "debts" write debts, "payments" (Tahsilatlar)
+  -- alone takes, changes and removes payments; each reads both.
   ('customers', 'customers', true, true, false),
-  ('customers', 'customers/transactions', true, true, true),
-  ('customers', 'customers/trash', true, true, false),
+  ('customers', 'customers/transactions/debt', true, true, true),
+  ('customers', 'customers/transactions/payment', true, false, false),
+  ('customers', 'customers/trash/debt', true, true, false),
+  ('customers', 'customers/trash/payment', true, false, false),
   ('customers', 'settings/counters', true, true, false),
   ('customers', 'products', true, false, false),
   ('debts', 'customers', true, true, false),
-  ('debts', 'customers/transactions', true, true, true),
-  ('debts', 'customers/trash', true, true, false),
+  ('debts', 'customers/transactions/debt', true, true, true),
+  ('debts', 'customers/transactions/payment', true, false, false),
+  ('debts', 'customers/trash/debt', true, true, false),
+  ('debts', 'customers/trash/payment', true, false, false),
   ('debts', 'products', true, true, false),
   ('debts', 'settings/counters', true, true, false),
   ('payments', 'customers', true, true, false),
-  ('payments', 'customers/transactions', true, true, true),
-  ('payments', 'customers/trash', true, true, false),
+  ('payments', 'customers/transactions/payment', true, true, true),
+  ('payments', 'customers/transactions/debt', true, false, false),
+  ('payments', 'customers/trash/payment', true, true, false),
+  ('payments', 'customers/trash/debt', true, false, false),
   ('payments', 'settings/counters', true, true, false),
   ('sales', 'sales', true, true, false),
   ('sales', 'products', true, true, false),
@@ -130,13 +146,15 @@ INSERT INTO @S.zentrova_grant VALUES
   ('quotes', 'settings/counters', true, true, false),
   ('expenses', 'expenses', true, true, false),
   ('reports', 'customers', true, false, false),
-  ('reports', 'customers/transactions', true, false, false),
+  ('reports', 'customers/transactions/debt', true, false, false),
+  ('reports', 'customers/transactions/payment', true, false, false),
   ('reports', 'products', true, false, false),
   ('reports', 'sales', true, false, false),
   ('reports', 'expenses', true, false, false),
   ('reports', 'quotes', true, false, false),
   ('dashboard', 'customers', true, false, false),
-  ('dashboard', 'customers/transactions', true, false, false),
+  ('dashboard', 'customers/transactions/debt', true, false, false),
+  ('dashboard', 'customers/transactions/payment', true, false, false),
   ('dashboard', 'products', true, false, false),
   ('dashboard', 'sales', true, false, false),
   ('dashboard', 'expenses', true, false, false),
@@ -150,224 +168,8 @@ CREATE TABLE IF NOT EXISTS @S.zentrova_access_key(
   op text NOT NULL, keys text[] NOT NULL, PRIMARY KEY (uid, op));
 
 REVOKE ALL ON @S.zentrova_account, @S.zentrova_business, @S.zentrova_member, @S.zentrova_sign_in_failure,
-  @S.zentrova_sign_in_lock, @S.zentrova_admin, @S.zentrova_secret, @S.zentrova_grant, @S.zentrova_access_key
-  FROM PUBLIC;
-
--- Paths. `parent` is the collection path of a row, `id` its document id.
-CREATE FUNCTION @S.zentrova_path_parts(parent bytea) RETURNS text[] LANGUAGE sql IMMUTABLE
-SET search_path = pg_catalog, @S, pg_temp AS
-$$ SELECT string_to_array(convert_from(parent, 'UTF8'), '/') $$;
-
--- The business a document belongs to: its own under businesses/{id}, the directory entry's
--- and a membership's id.
-CREATE FUNCTION @S.zentrova_doc_business(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE
-SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT CASE
-    WHEN parent = '\x627573696e6573736573'::bytea THEN convert_from(id, 'UTF8')
-    WHEN substring(parent FROM 1 FOR 11) = '\x627573696e65737365732f'::bytea THEN (@S.zentrova_path_parts(parent))[2]
-    WHEN parent = convert_to('businessDirectory', 'UTF8') THEN convert_from(id, 'UTF8')
-    WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' AND (@S.zentrova_path_parts(parent))[3] = 'memberships'
-         AND cardinality(@S.zentrova_path_parts(parent)) = 3 THEN convert_from(id, 'UTF8')
-  END $$;
-
--- "business|branch" of a document under businesses/{id}: the collection ids below the
--- business ("customers/transactions"), and for settings, counters and members the document id
--- too ("settings/counters", "members/{uid}").
-CREATE FUNCTION @S.zentrova_doc_key(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE
-SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT CASE
-    WHEN p[1] <> 'businesses' OR cardinality(p) < 3 THEN NULL
-    WHEN cardinality(p) = 3 AND p[3] IN ('settings', 'counters', 'members') THEN p[2] || '|' || p[3] || '/' || convert_from(id, 'UTF8')
-    WHEN cardinality(p) = 3 THEN p[2] || '|' || p[3]
-    WHEN cardinality(p) = 5 THEN p[2] || '|' || p[3] || '/' || p[5]
-  END FROM (SELECT @S.zentrova_path_parts(parent) AS p) parts $$;
-
--- The account whose own folder a document is in (userBusinesses/{uid}/…).
-CREATE FUNCTION @S.zentrova_doc_user(parent bytea) RETURNS text LANGUAGE sql IMMUTABLE
-SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT CASE WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' THEN (@S.zentrova_path_parts(parent))[2] END $$;
-
--- The business a row is filed under. A membership (userBusinesses/{uid}/memberships/{id})
--- counts only when the account is that business's owner or one of its staff: nobody can
--- plant one in a stranger's folder.
-CREATE FUNCTION @S.zentrova_row_business(parent bytea, id bytea) RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE b text := @S.zentrova_doc_business(parent, id); u text := @S.zentrova_doc_user(parent);
-BEGIN
-  IF b IS NULL OR u IS NULL THEN RETURN b; END IF;
-  IF EXISTS (SELECT FROM @S.zentrova_business x WHERE x.id = b AND x.owner = u)
-     OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = u AND a.staff_business = b) THEN
-    RETURN b;
-  END IF;
-  RETURN NULL;
-END $$;
-
--- What the access rules compare, filled in by the server from the row's path: the same as
--- the functions above, worked out here in one pass (it runs for every row written).
-CREATE FUNCTION @S.zentrova_fill_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE p text[] := string_to_array(convert_from(NEW.parent, 'UTF8'), '/'); n int; doc text := convert_from(NEW.id, 'UTF8');
-BEGIN
-  n := cardinality(p);
-  NEW.business := NULL; NEW.bkey := NULL; NEW.buser := NULL;
-  IF p[1] = 'businesses' THEN
-    NEW.business := CASE WHEN n = 1 THEN doc ELSE p[2] END;
-    IF n = 3 AND p[3] IN ('settings', 'counters', 'members') THEN NEW.bkey := p[2] || '|' || p[3] || '/' || doc;
-    ELSIF n = 3 THEN NEW.bkey := p[2] || '|' || p[3];
-    ELSIF n = 5 THEN NEW.bkey := p[2] || '|' || p[3] || '/' || p[5];
-    END IF;
-  ELSIF n = 1 AND p[1] = 'businessDirectory' THEN
-    NEW.business := doc;
-  ELSIF p[1] = 'userBusinesses' THEN
-    NEW.buser := p[2];
-    IF n = 3 AND p[3] = 'memberships' AND (
-        EXISTS (SELECT FROM @S.zentrova_business x WHERE x.id = doc AND x.owner = p[2])
-        OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = p[2] AND a.staff_business = doc)) THEN
-      NEW.business := doc;
-    END IF;
-  END IF;
-  RETURN NEW;
-END $$;
-
--- The staff keys of `account` worked out afresh; the triggers below call it whenever what they
--- depend on changes.
-CREATE FUNCTION @S.zentrova_refresh_access_keys(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-BEGIN
-  DELETE FROM @S.zentrova_access_key k WHERE k.uid = account;
-  INSERT INTO @S.zentrova_access_key(uid, op, keys)
-  SELECT account, o.op, array_agg(DISTINCT x.k ORDER BY x.k)
-    FROM unnest(ARRAY['read', 'write', 'delete']) o(op)
-    JOIN LATERAL (
-      SELECT m.business || '|' || g.branch AS k
-        FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
-        JOIN @S.zentrova_grant g ON g.permission = '*' OR g.permission = ANY (m.permissions)
-       WHERE m.uid = account AND m.active
-         AND CASE o.op WHEN 'read' THEN g.can_read WHEN 'write' THEN g.can_write ELSE g.can_delete END
-      UNION ALL
-      SELECT m.business || '|members/' || m.uid
-        FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
-       WHERE m.uid = account AND m.active AND o.op IN ('read', 'write')) x ON true
-   GROUP BY o.op;
-END $$;
-
-CREATE FUNCTION @S.zentrova_follow_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-BEGIN
-  IF TG_OP <> 'INSERT' THEN PERFORM @S.zentrova_refresh_access_keys(OLD.uid); END IF;
-  IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.uid IS DISTINCT FROM OLD.uid) THEN
-    PERFORM @S.zentrova_refresh_access_keys(NEW.uid);
-  END IF;
-  RETURN NULL;
-END $$;
-CREATE TRIGGER zentrova_member_keys AFTER INSERT OR UPDATE OR DELETE ON @S.zentrova_member
-  FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_access();
-CREATE TRIGGER zentrova_account_keys AFTER UPDATE OF disabled ON @S.zentrova_account
-  FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_access();
-
--- What the caller may reach. SECURITY DEFINER: the tables behind them are not the caller's.
--- PL/pgSQL keeps each query's plan for the session: a row rule calls these once per statement.
--- Volatile: it must see the claim the trigger made earlier in the same statement.
-CREATE FUNCTION @S.zentrova_owned_businesses() RETURNS text[] LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-BEGIN
-  RETURN (SELECT coalesce(array_agg(b.id), '{}') FROM @S.zentrova_business b WHERE b.owner = session_user);
-END $$;
-
-CREATE FUNCTION @S.zentrova_staff_keys(op text) RETURNS text[] LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-BEGIN
-  RETURN coalesce((SELECT k.keys FROM @S.zentrova_access_key k
-                    WHERE k.uid = session_user AND k.op = zentrova_staff_keys.op), '{}');
-END $$;
-
--- Per row and volatile, for business roots only: a claim made by the trigger a moment ago in
--- this very statement is seen.
-CREATE FUNCTION @S.zentrova_owns_now(business text) RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-BEGIN
-  RETURN EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = zentrova_owns_now.business AND b.owner = session_user);
-END $$;
-
--- Whether this transaction began a commit (and so holds the commit lock, which is taken from
--- whoever sits on it too long). Rows are locked for update only then: nobody can hold a row
--- another device's commit is waiting for from outside one.
-CREATE FUNCTION @S.zentrova_in_commit() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE x bigint := pg_catalog.txid_current_if_assigned();
-BEGIN
-  RETURN x IS NOT NULL AND EXISTS (SELECT FROM @S.docstore_commit c WHERE c.txid = x);
-END $$;
-
-CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-BEGIN
-  RETURN EXISTS (SELECT FROM @S.zentrova_admin a WHERE a.uid = session_user);
-END $$;
-
--- The store's rows carry what the rules compare, in indexed columns the server fills; the
--- rules are plain comparisons with per-statement lists (init plans), never per-row calls.
-ALTER TABLE @S.docs ADD COLUMN IF NOT EXISTS business text, ADD COLUMN IF NOT EXISTS bkey text,
-  ADD COLUMN IF NOT EXISTS buser text;
-CREATE INDEX IF NOT EXISTS docs_business ON @S.docs(business);
-CREATE INDEX IF NOT EXISTS docs_bkey ON @S.docs(bkey);
-CREATE INDEX IF NOT EXISTS docs_buser ON @S.docs(buser);
-ALTER TABLE @S.docs DISABLE TRIGGER docs_fill;
-UPDATE @S.docs SET business = @S.zentrova_row_business(parent, id), bkey = @S.zentrova_doc_key(parent, id),
-                   buser = @S.zentrova_doc_user(parent)
- WHERE (business, bkey, buser) IS DISTINCT FROM
-       (@S.zentrova_row_business(parent, id), @S.zentrova_doc_key(parent, id), @S.zentrova_doc_user(parent));
--- Memberships planted in a stranger's folder before this check existed are withdrawn, as a
--- commit of their own so that every device hears of it.
-WITH planted AS (
-  SELECT h FROM @S.docs
-   WHERE data IS NOT NULL AND buser IS NOT NULL AND business IS NULL
-     AND @S.zentrova_doc_business(parent, id) IS NOT NULL),
-head AS (
-  UPDATE @S.docstore_head SET seq = seq + 1 WHERE EXISTS (SELECT FROM planted) RETURNING seq)
-UPDATE @S.docs d SET data = NULL, version = head.seq FROM head WHERE d.h IN (SELECT h FROM planted);
-ALTER TABLE @S.docs ENABLE TRIGGER docs_fill;
-CREATE TRIGGER docs_access BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_fill_access();
-
-ALTER TABLE @S.docs ENABLE ROW LEVEL SECURITY;
-ALTER TABLE @S.docstore_meta ENABLE ROW LEVEL SECURITY;
-REVOKE ALL ON @S.docs, @S.docstore_meta, @S.docstore_head FROM zentrova_member, zentrova_device;
--- The store's bookkeeping (the commit counter, the pruning mark, deletion rows) changes only
--- through the store's functions. Members write documents' paths and contents; the server
--- fills in the rest.
-GRANT SELECT ON @S.docstore_meta, @S.docstore_head, @S.docs TO zentrova_member, zentrova_device;
-GRANT INSERT (parent, id, data), UPDATE (data) ON @S.docs TO zentrova_member;
-GRANT EXECUTE ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_landed(uuid) TO zentrova_member;
-CREATE POLICY meta_read ON @S.docstore_meta FOR SELECT USING (true);
-
-CREATE POLICY docs_device_read ON @S.docs FOR SELECT TO zentrova_device
-  USING (parent IN ('businessDirectory'::bytea, 'barcodeCatalog'::bytea));
-CREATE POLICY docs_member_read ON @S.docs FOR SELECT TO zentrova_member USING (
-  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
-  OR bkey = ANY ((SELECT @S.zentrova_staff_keys('read'))::text[])
-  OR buser = session_user
-  OR parent IN ('businessDirectory'::bytea, 'barcodeCatalog'::bytea)
-  OR (parent = 'platform_feedback'::bytea AND (SELECT @S.zentrova_is_admin()))
-  OR (parent = 'businesses'::bytea AND @S.zentrova_owns_now(business)));
-CREATE POLICY docs_member_insert ON @S.docs FOR INSERT TO zentrova_member WITH CHECK (
-  -- A business root or directory entry: the claim trigger has made sure it is the writer's.
-  (parent IN ('businesses'::bytea, 'businessDirectory'::bytea) AND data IS NOT NULL)
-  OR business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
-  OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
-  -- A deletion is an upsert too: its proposed row is checked here first.
-  OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
-  OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
-CREATE POLICY docs_member_update ON @S.docs FOR UPDATE TO zentrova_member USING (
-  -- Also what SELECT … FOR UPDATE / FOR SHARE may lock: only inside a commit.
-  (SELECT @S.zentrova_in_commit()) AND (
-  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
-  OR bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[])
-  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)))
-WITH CHECK (
-  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
-  OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
-  OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
-  OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
+  @S.zentrova_sign_in_lock, @S.zentrova_admin, @S.zentrova_secret, @S.zentrova_grant, @S.zentrova_access_key,
+  @S.zentrova_sign_up FROM PUBLIC;
 
 -- Reading the stored form of a document (see the store's codec): a format byte, then a map
 -- of (name, value) pairs; values are tagged, strings and bytes carry a varint length.
@@ -464,6 +266,246 @@ BEGIN
   RETURN keys;
 END $$;
 
+-- Which permission a ledger entry's write needs: a payment's, or else a debt's (as the
+-- application reads an entry's type).
+CREATE FUNCTION @S.zentrova_ledger_kind(d bytea) RETURNS text LANGUAGE plpgsql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN CASE WHEN @S.zentrova_doc_string(d, 'type') = 'payment' THEN 'payment' ELSE 'debt' END;
+END $$;
+
+-- Paths. `parent` is the collection path of a row, `id` its document id.
+CREATE FUNCTION @S.zentrova_path_parts(parent bytea) RETURNS text[] LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS
+$$ SELECT string_to_array(convert_from(parent, 'UTF8'), '/') $$;
+
+-- The business a document belongs to: its own under businesses/{id}, the directory entry's
+-- and a membership's id.
+CREATE FUNCTION @S.zentrova_doc_business(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT CASE
+    WHEN parent = '\x627573696e6573736573'::bytea THEN convert_from(id, 'UTF8')
+    WHEN substring(parent FROM 1 FOR 11) = '\x627573696e65737365732f'::bytea THEN (@S.zentrova_path_parts(parent))[2]
+    WHEN parent = convert_to('businessDirectory', 'UTF8') THEN convert_from(id, 'UTF8')
+    WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' AND (@S.zentrova_path_parts(parent))[3] = 'memberships'
+         AND cardinality(@S.zentrova_path_parts(parent)) = 3 THEN convert_from(id, 'UTF8')
+  END $$;
+
+-- "business|branch" of a document under businesses/{id}: the collection ids below the
+-- business ("customers/transactions"), and for settings, counters and members the document id
+-- too ("settings/counters", "members/{uid}"). A ledger entry's adds its kind
+-- ("customers/transactions/payment"): taking a payment is not adding a debt.
+CREATE FUNCTION @S.zentrova_doc_key(parent bytea, id bytea, data bytea) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT CASE
+    WHEN p[1] <> 'businesses' OR cardinality(p) < 3 THEN NULL
+    WHEN cardinality(p) = 3 AND p[3] IN ('settings', 'counters', 'members') THEN p[2] || '|' || p[3] || '/' || convert_from(id, 'UTF8')
+    WHEN cardinality(p) = 3 THEN p[2] || '|' || p[3]
+    WHEN cardinality(p) = 5 AND p[3] = 'customers' AND p[5] IN ('transactions', 'trash')
+      THEN p[2] || '|' || p[3] || '/' || p[5] || '/' || @S.zentrova_ledger_kind(data)
+    WHEN cardinality(p) = 5 THEN p[2] || '|' || p[3] || '/' || p[5]
+  END FROM (SELECT @S.zentrova_path_parts(parent) AS p) parts $$;
+
+-- The account whose own folder a document is in (userBusinesses/{uid}/…).
+CREATE FUNCTION @S.zentrova_doc_user(parent bytea) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT CASE WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' THEN (@S.zentrova_path_parts(parent))[2] END $$;
+
+-- The business a row is filed under. A membership (userBusinesses/{uid}/memberships/{id})
+-- counts only when the account is that business's owner or one of its staff: nobody can
+-- plant one in a stranger's folder.
+CREATE FUNCTION @S.zentrova_row_business(parent bytea, id bytea) RETURNS text LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE b text := @S.zentrova_doc_business(parent, id); u text := @S.zentrova_doc_user(parent);
+BEGIN
+  IF b IS NULL OR u IS NULL THEN RETURN b; END IF;
+  IF EXISTS (SELECT FROM @S.zentrova_business x WHERE x.id = b AND x.owner = u)
+     OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = u AND a.staff_business = b) THEN
+    RETURN b;
+  END IF;
+  RETURN NULL;
+END $$;
+
+-- What the access rules compare, filled in by the server from the row's path: the same as
+-- the functions above, worked out here in one pass (it runs for every row written).
+CREATE FUNCTION @S.zentrova_fill_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE p text[] := string_to_array(convert_from(NEW.parent, 'UTF8'), '/'); n int; doc text := convert_from(NEW.id, 'UTF8');
+BEGIN
+  n := cardinality(p);
+  NEW.business := NULL; NEW.bkey := NULL; NEW.buser := NULL;
+  IF p[1] = 'businesses' THEN
+    NEW.business := CASE WHEN n = 1 THEN doc ELSE p[2] END;
+    IF n = 3 AND p[3] IN ('settings', 'counters', 'members') THEN NEW.bkey := p[2] || '|' || p[3] || '/' || doc;
+    ELSIF n = 3 THEN NEW.bkey := p[2] || '|' || p[3];
+    ELSIF n = 5 AND p[3] = 'customers' AND p[5] IN ('transactions', 'trash') THEN
+      -- A deletion is of the kind of what it deletes.
+      NEW.bkey := p[2] || '|' || p[3] || '/' || p[5] || '/' || @S.zentrova_ledger_kind(coalesce(NEW.data,
+        (SELECT d.data FROM @S.docs d WHERE d.h = sha256(NEW.parent || '\x2f'::bytea || NEW.id))));
+    ELSIF n = 5 THEN NEW.bkey := p[2] || '|' || p[3] || '/' || p[5];
+    END IF;
+  ELSIF n = 1 AND p[1] = 'businessDirectory' THEN
+    NEW.business := doc;
+  ELSIF p[1] = 'userBusinesses' THEN
+    NEW.buser := p[2];
+    IF n = 3 AND p[3] = 'memberships' AND (
+        EXISTS (SELECT FROM @S.zentrova_business x WHERE x.id = doc AND x.owner = p[2])
+        OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = p[2] AND a.staff_business = doc)) THEN
+      NEW.business := doc;
+    END IF;
+  END IF;
+  RETURN NEW;
+END $$;
+
+-- The staff keys of `account` worked out afresh; the triggers below call it whenever what they
+-- depend on changes.
+CREATE FUNCTION @S.zentrova_refresh_access_keys(account text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  DELETE FROM @S.zentrova_access_key k WHERE k.uid = account;
+  INSERT INTO @S.zentrova_access_key(uid, op, keys)
+  SELECT account, o.op, array_agg(DISTINCT x.k ORDER BY x.k)
+    FROM unnest(ARRAY['read', 'write', 'delete']) o(op)
+    JOIN LATERAL (
+      SELECT m.business || '|' || g.branch AS k
+        FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
+        JOIN @S.zentrova_grant g ON g.permission = '*' OR g.permission = ANY (m.permissions)
+       WHERE m.uid = account AND m.active
+         AND CASE o.op WHEN 'read' THEN g.can_read WHEN 'write' THEN g.can_write ELSE g.can_delete END
+      UNION ALL
+      SELECT m.business || '|members/' || m.uid
+        FROM @S.zentrova_member m JOIN @S.zentrova_account a ON a.uid = m.uid AND NOT a.disabled
+       WHERE m.uid = account AND m.active AND o.op IN ('read', 'write')) x ON true
+   GROUP BY o.op;
+END $$;
+
+CREATE FUNCTION @S.zentrova_follow_access() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  IF TG_OP <> 'INSERT' THEN PERFORM @S.zentrova_refresh_access_keys(OLD.uid); END IF;
+  IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.uid IS DISTINCT FROM OLD.uid) THEN
+    PERFORM @S.zentrova_refresh_access_keys(NEW.uid);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER zentrova_member_keys AFTER INSERT OR UPDATE OR DELETE ON @S.zentrova_member
+  FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_access();
+CREATE TRIGGER zentrova_account_keys AFTER UPDATE OF disabled ON @S.zentrova_account
+  FOR EACH ROW EXECUTE FUNCTION @S.zentrova_follow_access();
+
+-- What the caller may reach. SECURITY DEFINER: the tables behind them are not the caller's.
+-- PL/pgSQL keeps each query's plan for the session: a row rule calls these once per statement.
+-- Volatile: it must see the claim the trigger made earlier in the same statement.
+CREATE FUNCTION @S.zentrova_owned_businesses() RETURNS text[] LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN (SELECT coalesce(array_agg(b.id), '{}') FROM @S.zentrova_business b WHERE b.owner = session_user);
+END $$;
+
+CREATE FUNCTION @S.zentrova_staff_keys(op text) RETURNS text[] LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN coalesce((SELECT k.keys FROM @S.zentrova_access_key k
+                    WHERE k.uid = session_user AND k.op = zentrova_staff_keys.op), '{}');
+END $$;
+
+-- Per row and volatile, for business roots only: a claim made by the trigger a moment ago in
+-- this very statement is seen.
+CREATE FUNCTION @S.zentrova_owns_now(business text) RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = zentrova_owns_now.business AND b.owner = session_user);
+END $$;
+
+-- Whether this transaction began a commit (and so holds the commit lock, which is taken from
+-- whoever sits on it too long). Rows are locked for update only then: nobody can hold a row
+-- another device's commit is waiting for from outside one.
+CREATE FUNCTION @S.zentrova_in_commit() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE x bigint := pg_catalog.txid_current_if_assigned();
+BEGIN
+  RETURN x IS NOT NULL AND EXISTS (SELECT FROM @S.docstore_commit c WHERE c.txid = x);
+END $$;
+
+-- The commit turn an account takes (see docstore_commit_begin): its business's, so that
+-- someone holding a commit open stalls only their own business. Null for an account without
+-- one yet: it takes a turn of its own.
+CREATE FUNCTION @S.zentrova_commit_turn() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT coalesce((SELECT a.staff_business FROM @S.zentrova_account a WHERE a.uid = session_user),
+                  (SELECT min(b.id) FROM @S.zentrova_business b WHERE b.owner = session_user)) $$;
+
+CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  RETURN EXISTS (SELECT FROM @S.zentrova_admin a WHERE a.uid = session_user);
+END $$;
+
+-- The store's rows carry what the rules compare, in indexed columns the server fills; the
+-- rules are plain comparisons with per-statement lists (init plans), never per-row calls.
+ALTER TABLE @S.docs ADD COLUMN IF NOT EXISTS business text, ADD COLUMN IF NOT EXISTS bkey text,
+  ADD COLUMN IF NOT EXISTS buser text;
+CREATE INDEX IF NOT EXISTS docs_business ON @S.docs(business);
+CREATE INDEX IF NOT EXISTS docs_bkey ON @S.docs(bkey);
+CREATE INDEX IF NOT EXISTS docs_buser ON @S.docs(buser);
+ALTER TABLE @S.docs DISABLE TRIGGER docs_fill;
+UPDATE @S.docs SET business = @S.zentrova_row_business(parent, id), bkey = @S.zentrova_doc_key(parent, id, data),
+                   buser = @S.zentrova_doc_user(parent)
+ WHERE (business, bkey, buser) IS DISTINCT FROM
+       (@S.zentrova_row_business(parent, id), @S.zentrova_doc_key(parent, id, data), @S.zentrova_doc_user(parent));
+-- Memberships planted in a stranger's folder before this check existed are withdrawn, as a
+-- commit of their own so that every device hears of it.
+WITH planted AS (
+  SELECT h FROM @S.docs
+   WHERE data IS NOT NULL AND buser IS NOT NULL AND business IS NULL
+     AND @S.zentrova_doc_business(parent, id) IS NOT NULL),
+head AS (
+  UPDATE @S.docstore_head SET seq = seq + 1 WHERE EXISTS (SELECT FROM planted) RETURNING seq)
+UPDATE @S.docs d SET data = NULL, version = head.seq FROM head WHERE d.h IN (SELECT h FROM planted);
+ALTER TABLE @S.docs ENABLE TRIGGER docs_fill;
+CREATE TRIGGER docs_access BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_fill_access();
+
+ALTER TABLE @S.docs ENABLE ROW LEVEL SECURITY;
+ALTER TABLE @S.docstore_meta ENABLE ROW LEVEL SECURITY;
+REVOKE ALL ON @S.docs, @S.docstore_meta, @S.docstore_head FROM zentrova_member, zentrova_device;
+-- The store's bookkeeping (the commit counter, the pruning mark, deletion rows) changes only
+-- through the store's functions. Members write documents' paths and contents; the server
+-- fills in the rest.
+GRANT SELECT ON @S.docstore_meta, @S.docstore_head, @S.docs TO zentrova_member, zentrova_device;
+GRANT INSERT (parent, id, data), UPDATE (data) ON @S.docs TO zentrova_member;
+GRANT EXECUTE ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid),
+  @S.docstore_commit_landed(uuid) TO zentrova_member;
+CREATE POLICY meta_read ON @S.docstore_meta FOR SELECT USING (true);
+
+CREATE POLICY docs_device_read ON @S.docs FOR SELECT TO zentrova_device
+  USING (parent IN ('businessDirectory'::bytea, 'barcodeCatalog'::bytea));
+CREATE POLICY docs_member_read ON @S.docs FOR SELECT TO zentrova_member USING (
+  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR bkey = ANY ((SELECT @S.zentrova_staff_keys('read'))::text[])
+  OR buser = session_user
+  OR parent IN ('businessDirectory'::bytea, 'barcodeCatalog'::bytea)
+  OR (parent = 'platform_feedback'::bytea AND (SELECT @S.zentrova_is_admin()))
+  OR (parent = 'businesses'::bytea AND @S.zentrova_owns_now(business)));
+CREATE POLICY docs_member_insert ON @S.docs FOR INSERT TO zentrova_member WITH CHECK (
+  -- A business root or directory entry: the claim trigger has made sure it is the writer's.
+  (parent IN ('businesses'::bytea, 'businessDirectory'::bytea) AND data IS NOT NULL)
+  OR business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
+  -- A deletion is an upsert too: its proposed row is checked here first.
+  OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
+  OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
+CREATE POLICY docs_member_update ON @S.docs FOR UPDATE TO zentrova_member USING (
+  -- Also what SELECT … FOR UPDATE / FOR SHARE may lock: only inside a commit.
+  (SELECT @S.zentrova_in_commit()) AND (
+  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[])
+  OR parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)))
+WITH CHECK (
+  business = ANY ((SELECT @S.zentrova_owned_businesses())::text[])
+  OR (data IS NOT NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('write'))::text[]))
+  OR (data IS NULL AND bkey = ANY ((SELECT @S.zentrova_staff_keys('delete'))::text[]))
+  OR (data IS NOT NULL AND parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea)));
+
 -- Whether an account may sign in now; a member who may not loses their connections. (A
 -- run of failed sign-ins is kept apart: it never closes the login itself.)
 CREATE FUNCTION @S.zentrova_sync_login(account text) RETURNS boolean LANGUAGE plpgsql SECURITY DEFINER
@@ -496,11 +538,26 @@ BEGIN
   IF NOT EXISTS (SELECT FROM @S.zentrova_account x WHERE x.uid = who) THEN RETURN NEW; END IF;
   IF TG_WHEN = 'BEFORE' THEN
     IF NEW.parent IN ('\x627573696e6573736573'::bytea, convert_to('businessDirectory', 'UTF8')) THEN
-      INSERT INTO @S.zentrova_business(id, owner) VALUES (convert_from(NEW.id, 'UTF8'), who) ON CONFLICT DO NOTHING;
-      IF (SELECT x.owner FROM @S.zentrova_business x WHERE x.id = convert_from(NEW.id, 'UTF8')) <> who THEN
+      b := convert_from(NEW.id, 'UTF8');
+      SELECT x.owner INTO owner_uid FROM @S.zentrova_business x WHERE x.id = b;
+      -- A business is claimed once, by an owner's account that has none, under a real
+      -- six-digit id; staff never claim one.
+      IF owner_uid IS NULL THEN
+        IF b !~ '^[0-9]{6}$' THEN
+          RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'İşletme numarası altı haneli olmalı.';
+        END IF;
+        IF EXISTS (SELECT FROM @S.zentrova_account x WHERE x.uid = who AND x.staff_business IS NOT NULL)
+           OR EXISTS (SELECT FROM @S.zentrova_business x WHERE x.owner = who) THEN
+          RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
+            DETAIL = 'Bir hesap yalnızca bir işletme açabilir; personel hesabı hiç açamaz.';
+        END IF;
+        INSERT INTO @S.zentrova_business(id, owner) VALUES (b, who) ON CONFLICT DO NOTHING;
+        SELECT x.owner INTO owner_uid FROM @S.zentrova_business x WHERE x.id = b;
+      END IF;
+      IF owner_uid <> who THEN
         RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Bu işletme başka bir hesabın.';
       END IF;
-      NEW.business := convert_from(NEW.id, 'UTF8');
+      NEW.business := b;
     END IF;
     RETURN NEW;
   END IF;
@@ -556,14 +613,33 @@ BEGIN
   RETURN sha256(outer_pad || sha256(inner_pad || message));
 END $$;
 
--- The login role of an address in this store: a keyed hash, so that nobody holding only the
--- list of roles can tell whose they are. An account opened before keeps its name.
-CREATE FUNCTION @S.zentrova_login_name(email text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+-- The login role a new account of an address gets: a keyed hash, so that nobody holding only
+-- the list of roles can tell whose they are.
+CREATE FUNCTION @S.zentrova_new_login_name(email text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT coalesce(
-    (SELECT a.uid FROM @S.zentrova_account a WHERE a.email = zentrova_login_name.email),
-    'zentrova_u_' || left(encode(@S.zentrova_hmac((SELECT s.value FROM @S.zentrova_secret s WHERE s.name = 'login'),
-                                                  convert_to(current_database() || '/' || email, 'UTF8')), 'hex'), 32)) $$;
+  SELECT 'zentrova_u_' || left(encode(@S.zentrova_hmac((SELECT s.value FROM @S.zentrova_secret s WHERE s.name = 'login'),
+                                                       convert_to(current_database() || '/' || email, 'UTF8')), 'hex'), 32) $$;
+
+CREATE FUNCTION @S.zentrova_proof_digest(proof text) RETURNS text LANGUAGE sql IMMUTABLE
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT encode(sha256(convert_to(coalesce(proof, ''), 'UTF8')), 'hex') $$;
+
+-- The login an address signs in as, told only to who shows the proof of its password (made
+-- from the password on the device): an unknown address and a wrong password alike get null,
+-- and count as a failed sign-in from there; a locked address is refused. An account opened
+-- before proofs were kept is told without one until its next sign-in keeps one.
+CREATE FUNCTION @S.zentrova_login_name(email text, proof text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE a @S.zentrova_account;
+BEGIN
+  PERFORM @S.zentrova_sign_in_check(email);
+  SELECT * INTO a FROM @S.zentrova_account x WHERE x.email = zentrova_login_name.email;
+  IF FOUND AND (a.lookup IS NULL OR a.lookup = @S.zentrova_proof_digest(proof)) THEN
+    RETURN a.uid;
+  END IF;
+  PERFORM @S.zentrova_sign_in_failed(email);
+  RETURN NULL;
+END $$;
 
 CREATE FUNCTION @S.zentrova_require_verifier(verifier text) RETURNS void LANGUAGE plpgsql IMMUTABLE
 SET search_path = pg_catalog, @S, pg_temp AS $$
@@ -580,9 +656,9 @@ SET search_path = pg_catalog, @S, pg_temp AS $$
 
 -- Opens an account. Owners sign up themselves (from a device's connection); a staff address
 -- only the owner of its business may open. The password arrives as a SCRAM verifier.
-CREATE FUNCTION @S.zentrova_create_account(email text, verifier text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE account text := @S.zentrova_login_name(email); staff text := @S.zentrova_staff_business_of(email);
+CREATE FUNCTION @S.zentrova_create_account(email text, verifier text, proof text) RETURNS text LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE account text := @S.zentrova_new_login_name(email); staff text := @S.zentrova_staff_business_of(email);
 BEGIN
   IF email IS NULL OR email <> lower(btrim(email)) OR position('@' IN email) < 2 THEN
     RAISE EXCEPTION 'invalid-email';
@@ -597,7 +673,18 @@ BEGIN
      OR EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account) THEN
     RAISE EXCEPTION 'email-already-in-use';
   END IF;
-  INSERT INTO @S.zentrova_account(uid, email, staff_business) VALUES (account, email, staff);
+  -- Open sign-up is paced per network address: five owners an hour from one computer.
+  IF staff IS NULL THEN
+    DELETE FROM @S.zentrova_sign_up s WHERE s.at <= now() - interval '1 hour';
+    IF (SELECT count(*) FROM @S.zentrova_sign_up s WHERE s.address = @S.zentrova_client_address()) >= 5 THEN
+      RAISE EXCEPTION 'too-many-requests'
+        USING DETAIL = 'Bu bilgisayardan bir saatte en fazla beş hesap açılabilir; bir saat sonra tekrar dene.';
+    END IF;
+    INSERT INTO @S.zentrova_sign_up VALUES (@S.zentrova_client_address(), now());
+  END IF;
+  IF proof IS NULL OR length(proof) < 32 THEN RAISE EXCEPTION 'invalid-argument' USING DETAIL = 'Parola kanıtı eksik.'; END IF;
+  INSERT INTO @S.zentrova_account(uid, email, staff_business, lookup)
+  VALUES (account, email, staff, @S.zentrova_proof_digest(proof));
   -- A staff account opens for sign-in once its member document says so.
   EXECUTE pg_catalog.format('CREATE ROLE %I %s PASSWORD %L IN ROLE zentrova_member', account,
                             CASE WHEN staff IS NULL THEN 'LOGIN' ELSE 'NOLOGIN' END, verifier);
@@ -644,8 +731,8 @@ BEGIN
 END $$;
 
 -- Gives a disabled staff account of the caller's business a new password and its use back.
-CREATE FUNCTION @S.zentrova_reenable_account(email text, verifier text) RETURNS text LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
+CREATE FUNCTION @S.zentrova_reenable_account(email text, verifier text, proof text) RETURNS text LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE a @S.zentrova_account;
 BEGIN
   PERFORM @S.zentrova_require_verifier(verifier);
@@ -654,7 +741,8 @@ BEGIN
   PERFORM @S.zentrova_owned_staff(a.uid);
   IF NOT a.disabled THEN RAISE EXCEPTION 'email-already-in-use'; END IF;
   EXECUTE pg_catalog.format('ALTER ROLE %I PASSWORD %L', a.uid, verifier);
-  UPDATE @S.zentrova_account x SET disabled = false WHERE x.uid = a.uid;
+  IF proof IS NULL OR length(proof) < 32 THEN RAISE EXCEPTION 'invalid-argument' USING DETAIL = 'Parola kanıtı eksik.'; END IF;
+  UPDATE @S.zentrova_account x SET disabled = false, lookup = @S.zentrova_proof_digest(proof) WHERE x.uid = a.uid;
   DELETE FROM @S.zentrova_sign_in_failure f WHERE f.email = a.email;
   DELETE FROM @S.zentrova_sign_in_lock l WHERE l.email = a.email;
   PERFORM @S.zentrova_sync_login(a.uid);
@@ -694,11 +782,14 @@ BEGIN
 END $$;
 
 -- Called on the account's own connection right after it opened: clears its failures from
--- there and stamps the sign-in. Returns the address and the sign-in time.
-CREATE FUNCTION @S.zentrova_signed_in(OUT email text, OUT signed_in timestamptz) LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, @S, pg_temp AS $$
+-- there, stamps the sign-in and keeps the proof of the password it signed in with, when none
+-- was kept yet. Returns the address and the sign-in time.
+CREATE FUNCTION @S.zentrova_signed_in(proof text, OUT email text, OUT signed_in timestamptz) LANGUAGE plpgsql
+SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
 BEGIN
-  UPDATE @S.zentrova_account a SET last_sign_in = now() WHERE a.uid = session_user RETURNING a.email INTO email;
+  UPDATE @S.zentrova_account a SET last_sign_in = now(),
+         lookup = coalesce(a.lookup, CASE WHEN length(proof) >= 32 THEN @S.zentrova_proof_digest(proof) END)
+   WHERE a.uid = session_user RETURNING a.email INTO email;
   IF email IS NULL THEN RAISE EXCEPTION 'user-not-found'; END IF;
   DELETE FROM @S.zentrova_sign_in_failure f
    WHERE f.email = zentrova_signed_in.email AND f.address = @S.zentrova_client_address();
@@ -730,12 +821,13 @@ DO $$ DECLARE f regprocedure; BEGIN
 END $$;
 GRANT EXECUTE ON FUNCTION @S.zentrova_owned_businesses(), @S.zentrova_staff_keys(text), @S.zentrova_owns_now(text),
   @S.zentrova_is_admin(), @S.zentrova_in_commit() TO zentrova_member, zentrova_device;
-GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text), @S.zentrova_create_account(text, text),
+GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text, text), @S.zentrova_create_account(text, text, text),
   @S.zentrova_sign_in_check(text), @S.zentrova_sign_in_failed(text), @S.zentrova_login_allowed(text)
   TO zentrova_member, zentrova_device;
-GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(), @S.zentrova_delete_account(text), @S.zentrova_disable_account(text),
-  @S.zentrova_reenable_account(text, text), @S.zentrova_account_email(text) TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-3') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_account(text),
+  @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
+  TO zentrova_member;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-4') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -96,9 +96,10 @@ int ServerAccountAdmin::resetPassword(const QString& email, const QString& passw
   if (password.toUcs4().size() < kMinPasswordLength)
     throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
   const QString uid = uidOf(email);
-  QByteArray verifier;
+  QByteArray verifier, proof;
   try {
     verifier = scramVerifier(link_->conn, password.toUtf8());
+    proof = loginProof(normalizeEmail(email), password.toUtf8());
   } catch (const docstore::DatabaseException& e) {
     throw unavailable(e.message());
   }
@@ -109,6 +110,7 @@ int ServerAccountAdmin::resetPassword(const QString& email, const QString& passw
   link_->run(
       "DO $$ BEGIN EXECUTE format('ALTER ROLE %I PASSWORD %L', current_setting('zentrova.account'), "
       "current_setting('zentrova.verifier')); END $$");
+  link_->run("UPDATE zentrova_account SET lookup = zentrova_proof_digest($2) WHERE uid = $1", {uid.toUtf8(), proof});
   link_->run("DELETE FROM zentrova_sign_in_failure WHERE email = $1", {normalizeEmail(email).toUtf8()});
   link_->run("DELETE FROM zentrova_sign_in_lock WHERE email = $1", {normalizeEmail(email).toUtf8()});
   link_->run("COMMIT");
@@ -125,6 +127,54 @@ int ServerAccountAdmin::setDisabled(const QString& email, bool disabled) {
              {uid.toUtf8(), QByteArray(disabled ? "true" : "false")});
   link_->run("SELECT zentrova_sync_login($1)", {uid.toUtf8()});
   return disabled ? text(before.get(), 0, 0).toInt() : 0;
+}
+
+ServerAccountAdmin::AccountData ServerAccountAdmin::dataOf(const QString& email) {
+  const QString uid = uidOf(email);
+  const Result r = link_->run(
+      "WITH b AS (SELECT id FROM zentrova_business WHERE owner = $1) "
+      "SELECT coalesce((SELECT string_agg(id, ',' ORDER BY id) FROM b), ''), "
+      "(SELECT count(*) FROM docs d WHERE d.data IS NOT NULL AND (d.business IN (SELECT id FROM b) OR d.buser = $1) "
+      "   AND NOT (d.buser = $1 AND d.parent = convert_to('userBusinesses/' || $1 || '/memberships', 'UTF8'))), "
+      "(SELECT count(*) FROM zentrova_account a WHERE a.staff_business IN (SELECT id FROM b))",
+      {uid.toUtf8()});
+  AccountData data;
+  data.businesses = text(r.get(), 0, 0).split(u',', Qt::SkipEmptyParts);
+  data.documents = text(r.get(), 0, 1).toInt();
+  data.staff = text(r.get(), 0, 2).toInt();
+  return data;
+}
+
+ServerAccountAdmin::AccountData ServerAccountAdmin::deleteAccount(const QString& email, bool withData) {
+  const QString uid = uidOf(email);
+  const AccountData data = dataOf(email);
+  if (!data.empty() && !withData)
+    throw AuthException(QStringLiteral("failed-precondition"),
+                        QStringLiteral("%1 hesabının verisi var (%2 işletme, %3 belge, %4 personel hesabı); hepsiyle "
+                                       "birlikte silmek için komutu --force ile yineleyin.")
+                            .arg(normalizeEmail(email))
+                            .arg(data.businesses.size())
+                            .arg(data.documents)
+                            .arg(data.staff));
+  // The logins go with their accounts: the staff of its businesses, then the account itself.
+  // Their sessions end first, so none holds anything of what is removed.
+  link_->run("BEGIN");
+  link_->run("SELECT set_config('zentrova.account', $1, true)", {uid.toUtf8()});
+  link_->run(
+      "DO $$ DECLARE account text := current_setting('zentrova.account'); gone text; BEGIN "
+      "DELETE FROM docs d WHERE d.business IN (SELECT b.id FROM zentrova_business b WHERE b.owner = account); "
+      "FOR gone IN SELECT a.uid FROM zentrova_account a WHERE a.uid = account OR a.staff_business IN "
+      "    (SELECT b.id FROM zentrova_business b WHERE b.owner = account) LOOP "
+      "  UPDATE zentrova_account SET disabled = true WHERE uid = gone; "
+      "  PERFORM zentrova_sync_login(gone); "
+      "  PERFORM pg_terminate_backend(s.pid) FROM pg_stat_activity s WHERE s.usename = gone; "
+      "  DELETE FROM docs d WHERE d.buser = gone; "
+      "  DELETE FROM zentrova_account WHERE uid = gone; "
+      "  IF EXISTS (SELECT FROM pg_roles r WHERE r.rolname = gone) THEN EXECUTE format('DROP ROLE %I', gone); END IF; "
+      "END LOOP; "
+      "END $$");
+  link_->run("COMMIT");
+  return data;
 }
 
 }  // namespace zentrova::auth

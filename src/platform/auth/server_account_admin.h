@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,19 @@ class ServerAccountAdmin {
   int resetPassword(const QString& email, const QString& password);
   // Closes (true) or opens the account's login; closing ends its connections, how many.
   int setDisabled(const QString& email, bool disabled);
+  // What removing an account takes with it: the businesses it owns, their documents and
+  // staff accounts, and the documents in its own folder.
+  struct AccountData {
+    QStringList businesses;
+    int documents = 0;
+    int staff = 0;
+    bool empty() const { return businesses.isEmpty() && documents == 0; }
+  };
+  AccountData dataOf(const QString& email);
+  // Removes the account and its login, its connections ended first. An account that owns data
+  // is refused (failed-precondition, nothing changes) unless `withData`: then its businesses,
+  // their documents and staff accounts go too. What went.
+  AccountData deleteAccount(const QString& email, bool withData);
 
  private:
   struct Link;

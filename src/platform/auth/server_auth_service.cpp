@@ -34,7 +34,9 @@ AuthException refusal(const PGresult* r) {
   const QString code = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
   const QString detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
   if (code == AuthErrorCode::TooManyRequests)
-    return AuthException(code, QStringLiteral("Çok fazla başarısız deneme yapıldı. 15 dakika sonra tekrar dene."));
+    return AuthException(code, detail.isEmpty()
+                                   ? QStringLiteral("Çok fazla başarısız deneme yapıldı. 15 dakika sonra tekrar dene.")
+                                   : detail);
   if (code == AuthErrorCode::EmailAlreadyInUse)
     return AuthException(code, QStringLiteral("Bu e-posta adresiyle zaten bir hesap var."));
   if (code == AuthErrorCode::InvalidEmail) return AuthException(code, QStringLiteral("Geçersiz e-posta adresi."));
@@ -154,9 +156,19 @@ ServerAuthService::Link& ServerAuthService::callLink() {
   return deviceLink();
 }
 
-QString ServerAuthService::loginName(const QString& email) {
-  const Result r = callLink().call("SELECT zentrova_login_name($1)", {email.toUtf8()});
-  return resultText(r.get(), 0, 0);
+QString ServerAuthService::loginName(const QString& email, const QByteArray& password) {
+  QByteArray proof;
+  try {
+    proof = loginProof(email, password);
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Internal, e.message());
+  }
+  const Result r = callLink().call("SELECT zentrova_login_name($1, $2)", {email.toUtf8(), proof});
+  return PQgetisnull(r.get(), 0, 0) ? QString() : resultText(r.get(), 0, 0);
+}
+
+void ServerAuthService::refuseUnknown() {
+  throw AuthException(AuthErrorCode::InvalidCredential, QStringLiteral("E-posta veya şifre hatalı."));
 }
 
 QString ServerAuthService::checkedSignInAddress(const QString& email) {
@@ -180,7 +192,14 @@ UserCredential ServerAuthService::finishSignIn(const QString& email, const QStri
                                                PGconn* conn) {
   if (PQstatus(conn) != CONNECTION_OK) refuseSignIn(email, conn);
   auto link = std::make_unique<Link>(conn);
-  const Result r = link->call("SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in()");
+  QByteArray proof;
+  try {
+    proof = loginProof(email, password);
+  } catch (const docstore::DatabaseException&) {
+    // Without it the account is still told its name as before; nothing else depends on it.
+  }
+  const Result r = link->call("SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in($1)",
+                              {proof});
   const QString stored = resultText(r.get(), 0, 0);
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
   session_ = std::move(link);
@@ -193,8 +212,9 @@ UserCredential ServerAuthService::finishSignIn(const QString& email, const QStri
 
 UserCredential ServerAuthService::signInWithEmailAndPassword(const QString& email, const QString& password) {
   const QString address = checkedSignInAddress(email);
-  const QString role = loginName(address);
   const QByteArray secret = password.toUtf8();
+  const QString role = loginName(address, secret);
+  if (role.isEmpty()) refuseUnknown();
   return finishSignIn(address, role, secret, connectAs(device_, role, secret));
 }
 
@@ -203,7 +223,8 @@ void ServerAuthService::signInWithEmailAndPasswordAsync(const QString& email, co
   QString address, role;
   try {
     address = checkedSignInAddress(email);
-    role = loginName(address);
+    role = loginName(address, password.toUtf8());
+    if (role.isEmpty()) refuseUnknown();
   } catch (...) {
     answerLater(context, std::move(done), std::current_exception());
     return;
@@ -261,7 +282,13 @@ UserCredential ServerAuthService::createUserWithEmailAndPassword(const QString& 
   } catch (const docstore::DatabaseException& e) {
     throw AuthException(AuthErrorCode::Internal, e.message());
   }
-  const Result r = link.call("SELECT zentrova_create_account($1, $2)", {address.toUtf8(), verifier});
+  QByteArray proof;
+  try {
+    proof = loginProof(address, secret);
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Internal, e.message());
+  }
+  const Result r = link.call("SELECT zentrova_create_account($1, $2, $3)", {address.toUtf8(), verifier, proof});
   const QString uid = resultText(r.get(), 0, 0);
   if (parent_) {
     // A named instance opens accounts for others (staff): it names the account and holds no
@@ -343,13 +370,14 @@ QString ServerAuthService::reenableAccount(const QString& email, const QString& 
   const QString address = checkedEmail(email);
   checkPasswordLength(password);
   Link& link = callLink();
-  QByteArray verifier;
+  QByteArray verifier, proof;
   try {
     verifier = scramVerifier(link.conn, password.toUtf8());
+    proof = loginProof(address, password.toUtf8());
   } catch (const docstore::DatabaseException& e) {
     throw AuthException(AuthErrorCode::Internal, e.message());
   }
-  const Result r = link.call("SELECT zentrova_reenable_account($1, $2)", {address.toUtf8(), verifier});
+  const Result r = link.call("SELECT zentrova_reenable_account($1, $2, $3)", {address.toUtf8(), verifier, proof});
   return resultText(r.get(), 0, 0);
 }
 

@@ -46,8 +46,9 @@ class ServerAuthService final : public AuthService {
   AuthService& instance(const QString& name) override;
   bool deleteInstance(const QString& name) override;
 
-  // The login role of an address (what sign-in connects as).
-  QString loginName(const QString& email);
+  // The login role of an address, told by the server only for the right password (what
+  // sign-in connects as); empty for an unknown address or a wrong password.
+  QString loginName(const QString& email, const QByteArray& password);
 
  private:
   struct Link;
@@ -58,6 +59,8 @@ class ServerAuthService final : public AuthService {
   Link& deviceLink();
   QString checkedSignInAddress(const QString& email);
   UserCredential finishSignIn(const QString& email, const QString& role, const QByteArray& password, pg_conn* conn);
+  // Refuses a sign-in the server already counted (no login for that address and password).
+  [[noreturn]] static void refuseUnknown();
   void refuseSignIn(const QString& email, pg_conn* conn);
   void dropSession();
   // Hands an answer computed now to `done` on a later turn, unless `context` has gone.

@@ -22,7 +22,7 @@ namespace zentrova::docstore {
 
 namespace {
 
-constexpr auto kFormat = "zentrova-docstore-server-2";
+constexpr auto kFormat = "zentrova-docstore-server-3";
 // Statements per pipeline sync: enough to hide round trips, few enough that neither side's
 // socket buffer fills while the other waits.
 constexpr std::size_t kPipelineChunk = 256;
@@ -312,15 +312,19 @@ const PreparedSql kStatements[] = {
     // (a restored one is another) and its last commit number.
     {"state", "SELECT (SELECT value::bigint FROM docstore_meta WHERE key = 'pruned'), " kStoreIdentity ", "
               "(SELECT seq FROM docstore_head)", {}},
-    // Serialises commits and numbers them, on the server (see the store's functions); the
-    // commit time is in whole milliseconds, as the embedded store's, and never goes backwards.
-    // A commit id seen before is not begun again: that commit landed.
-    {"lock", "SELECT seq, micros, landed FROM docstore_commit_begin($1::uuid)", {kText}},
-    {"landed", "SELECT docstore_commit_landed($1::uuid)", {kText}},
+    // Takes the business's commit turn, on the server (see the store's functions); the commit
+    // time is in whole milliseconds, as the embedded store's, and never goes backwards. A
+    // commit id this login used before is not begun again: that commit landed.
+    {"lock", "SELECT micros, landed FROM docstore_commit_begin($1::uuid)", {kText}},
+    // The commit's number, taken just before its rows are written.
+    {"finish", "SELECT seq FROM docstore_commit_finish($1::uuid)", {kText}},
+    // What other businesses' commits changed of what we see (shared collections) between our
+    // turn's first read and our number: they were numbered before us.
+    {"gap", "SELECT coll_id, parent, id, data, version FROM docs WHERE version > $1 "
+            "AND version < (SELECT seq FROM docstore_head) ORDER BY version", {kInt8}},
     // The row's keys and version are filled in by the server.
     {"put", "INSERT INTO docs(parent, id, data) VALUES($1, $2, $3) ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data",
      {kBytea, kBytea, kBytea}},
-    {"notify", "SELECT pg_notify('zentrova_docstore', $1)", {kText}},
     {"now", "SELECT floor(extract(epoch FROM clock_timestamp()) * 1000000)::bigint, (SELECT seq FROM docstore_head), "
             kStoreIdentity, {}},
     {"begin", "BEGIN", {}},
@@ -443,7 +447,7 @@ void PostgresBackend::adopt(PGconn* conn) {
       fail(QStringLiteral("Sunucudaki veritabanında Zentrova deposu yok; önce scripts/server-init ile hazırlayın (%1).")
                .arg(errorText(conn)));
     const QString format = PQntuples(r.get()) == 1 ? readText(r.get(), 0, 0) : QString();
-    if (format == QLatin1String("zentrova-docstore-server-1"))
+    if (format == QLatin1String("zentrova-docstore-server-1") || format == QLatin1String("zentrova-docstore-server-2"))
       fail(QStringLiteral("Sunucudaki depo bu sürümden eski; önce sunucuda scripts/server-init çalıştırılarak güncellenmeli."));
     if (format != QLatin1String(kFormat))
       fail(QStringLiteral("Sunucudaki veritabanı tanınmayan bir biçimde: \"%1\"").arg(format));
@@ -1128,7 +1132,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     if (!locked) {
       const PGresult* lock = results[1].get();
       if (PQntuples(lock) != 1) unavailable(QStringLiteral("Sunucudaki depo bozuk: sayaç satırı yok."));
-      if (PQgetvalue(lock, 0, 2)[0] != 0) {
+      if (PQgetvalue(lock, 0, 1)[0] != 0) {
         // The lost commit did land: nothing is written again, the feed brings it here.
         commitWasLanded_ = true;
         forgetLostCommit();
@@ -1138,16 +1142,14 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
         changes.swap(outbox_);
         return changes;
       }
-      held_ = Held{static_cast<std::uint64_t>(readInt8(lock, 0, 0)), readInt8(lock, 0, 1), commitId};
+      held_ = Held{readInt8(lock, 0, 0), commitId};
       serverMicros_ = held_->micros;
       sinceServerTime_.start();
     }
-    const std::uint64_t seq = held_->seq;
     const std::int64_t micros = held_->micros;
 
     // Everything committed before this one, so the cache is exact before our changes land.
-    // Under the lock the head is ours, less one.
-    checkState(results[kSince + 1].get(), seq - 1);
+    checkState(results[kSince + 1].get());
     std::vector<DocumentChange> changes;
     changes.swap(outbox_);
     applyFeed(results[kSince].get(), changes);
@@ -1197,6 +1199,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     }
 
     std::vector<Statement> second;
+    second.push_back(Statement("finish").add(held_->commitId));
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const Pending& p = pending[i];
       if (!p.touched || (!p.existed && !p.after)) continue;
@@ -1209,17 +1212,18 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
         put.addNull();
       second.push_back(std::move(put));
     }
-    if (second.empty()) {
+    if (second.size() == 1) {
       rollbackQuietly();
-      lastSeq_ = std::max(lastSeq_, seq - 1);
       return changes;
     }
-    second.push_back(Statement("notify").add(QByteArray::number(static_cast<qulonglong>(seq))));
+    const std::size_t kGap = second.size();
+    second.push_back(Statement("gap").add(int8(static_cast<std::int64_t>(lastSeq_))));
     second.emplace_back("commit");
     const QByteArray sentId = held_->commitId;
+    std::vector<ResultPtr> done;
     try {
       held_.reset();
-      pipeline(second);
+      done = pipeline(second);
     } catch (const DatabaseException&) {
       outbox_ = std::move(changes);
       deliverLater();
@@ -1232,6 +1236,8 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       throw;
     }
     if (settles) forgetLostCommit();
+    const auto seq = static_cast<std::uint64_t>(readInt8(done[0].get(), 0, 0));
+    applyFeed(done[kGap].get(), changes);
 
     for (std::size_t i = 0; i < paths.size(); ++i) {
       Pending& p = pending[i];
@@ -1243,7 +1249,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
       c.docs.put(doc);
       changes.push_back({paths[i].toString(), c.path, parent.last(), std::move(p.before)});
     }
-    lastSeq_ = seq;
+    lastSeq_ = std::max(lastSeq_, seq);
     return changes;
   } catch (...) {
     rollbackQuietly();
@@ -1304,47 +1310,105 @@ namespace {
 // schema the tables live in; every function pins its search path with pg_temp last, so no
 // caller's temporary table can stand in for ours.
 //
-// Commits are numbered and timed here, never by a device: docstore_commit_begin takes the
-// one row of docstore_head (after which this transaction's commit is the only one in flight),
-// records the device's commit id, and the row trigger gives every written row that commit's
-// number, its key hashes and its collection. A transaction that sits on the lock longer than
-// an honest commit ever does is ended, so nobody can hold every other device's writes.
+// Commits are numbered and timed here, never by a device, in two steps. docstore_commit_begin
+// takes the caller's business's turn (its row of docstore_turn: after it this transaction is the
+// only commit of that business in flight, so what it read stays true) and gives the commit
+// time; the device then reads and decides. docstore_commit_finish, sent in one pipeline with
+// the rows and COMMIT, takes the one row of docstore_head for the commit's number, so the
+// store-wide order is held only while the server writes the rows, never while a device thinks.
+// Whoever sits on either longer than an honest commit does is ended: a business's turn after
+// 2 seconds idle or 30 seconds busy, the store-wide number when the same transaction still
+// holds it a second after a waiter first found it there. Someone who holds a commit open with
+// their own program so stalls only their own business.
 const char* const kStoreFunctions = R"SQL(
 CREATE OR REPLACE FUNCTION @S.docstore_commit_begin(commit_id uuid, OUT seq bigint, OUT micros bigint,
-                                                    OUT landed boolean)
+                                         OUT landed boolean)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE tries int := 0; keep bigint; every bigint; upto bigint;
+DECLARE tries int := 0; turn text; holder xid; until timestamptz;
 BEGIN
-  SELECT c.seq, c.micros INTO seq, micros FROM @S.docstore_commit c WHERE c.id = commit_id;
+  SELECT c.seq, c.micros INTO seq, micros FROM @S.docstore_commit c WHERE c.id = commit_id AND c.login = session_user;
   IF FOUND THEN
     landed := true;
     RETURN;
   END IF;
   landed := false;
-  PERFORM pg_catalog.set_config('lock_timeout', '2s', true);
+  -- The accounts' rules, when installed, say which business the caller commits for.
+  IF pg_catalog.to_regprocedure('@S.zentrova_commit_turn()') IS NOT NULL THEN
+    EXECUTE 'SELECT @S.zentrova_commit_turn()' INTO turn;
+  END IF;
+  turn := coalesce(turn, 'login:' || session_user);
+  -- Only a turn never taken is made: inserting beside a row someone holds would wait for them.
+  IF NOT EXISTS (SELECT FROM @S.docstore_turn t WHERE t.key = turn) THEN
+    INSERT INTO @S.docstore_turn(key) VALUES (turn) ON CONFLICT (key) DO NOTHING;
+  END IF;
+  -- Asked for without waiting in the lock queue (and without a subtransaction, so that the
+  -- row names its holder's own transaction): a waiter looks at the holder now and then.
+  until := clock_timestamp() + interval '2 seconds';
   LOOP
-    BEGIN
-      UPDATE @S.docstore_head h SET seq = h.seq + 1,
-        micros = GREATEST(h.micros / 1000 * 1000,
-                          floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint * 1000)
-      RETURNING h.seq, h.micros INTO seq, micros;
-      EXIT;
-    EXCEPTION WHEN lock_not_available THEN
+    UPDATE @S.docstore_turn t SET txid = pg_catalog.txid_current(),
+      micros = GREATEST(t.micros / 1000 * 1000, floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint * 1000)
+     WHERE t.key = turn AND t.key IN (SELECT x.key FROM @S.docstore_turn x WHERE x.key = turn FOR UPDATE SKIP LOCKED)
+    RETURNING t.micros INTO micros;
+    EXIT WHEN FOUND;
+    IF clock_timestamp() > until THEN
       tries := tries + 1;
-      -- Whoever holds it took it here, in a transaction that still holds the table's write lock.
+      -- The holder is the transaction that last locked or changed the row (its xmax).
+      SELECT t.xmax INTO holder FROM @S.docstore_turn t WHERE t.key = turn;
+      -- What sessions do is read afresh: it is otherwise kept from the first look on.
+      PERFORM pg_catalog.pg_stat_clear_snapshot();
       PERFORM pg_catalog.pg_terminate_backend(a.pid)
         FROM pg_catalog.pg_stat_activity a
-        JOIN pg_catalog.pg_locks l ON l.pid = a.pid AND l.locktype = 'relation' AND l.granted
-                                   AND l.mode = 'RowExclusiveLock'
-       WHERE l.relation = '@S.docstore_head'::regclass AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d
-                                                                           WHERE d.datname = current_database())
+       WHERE a.pid IN (SELECT l.pid FROM pg_catalog.pg_locks l
+                        WHERE l.locktype = 'transactionid' AND l.transactionid = holder AND l.granted)
          AND a.pid <> pg_catalog.pg_backend_pid()
          AND ((a.state LIKE 'idle in transaction%' AND a.state_change < clock_timestamp() - interval '2 seconds')
               OR a.xact_start < clock_timestamp() - interval '30 seconds');
-      IF tries >= 3 THEN RAISE; END IF;
-    END;
+      IF tries >= 3 THEN
+        RAISE EXCEPTION 'busy' USING ERRCODE = 'lock_not_available', DETAIL = 'İşletmenin kayıt sırası başka bir bağlantıda.';
+      END IF;
+      until := clock_timestamp() + interval '2 seconds';
+    END IF;
+    PERFORM pg_catalog.pg_sleep(0.005);
   END LOOP;
-  INSERT INTO @S.docstore_commit(seq, id, micros, txid) VALUES (seq, commit_id, micros, pg_catalog.txid_current());
+END $$;
+
+-- The commit's number, taken last: the rows follow in the same pipeline.
+CREATE OR REPLACE FUNCTION @S.docstore_commit_finish(commit_id uuid, OUT seq bigint, OUT micros bigint)
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE keep bigint; every bigint; upto bigint; seen xid; holder xid; tries int := 0; until timestamptz;
+BEGIN
+  SELECT t.micros INTO micros FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current();
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
+      DETAIL = 'Kayıt, işletmenin sırası alınmadan tamamlanamaz.';
+  END IF;
+  until := clock_timestamp() + interval '1 second';
+  LOOP
+    UPDATE @S.docstore_head h SET seq = h.seq + 1, micros = GREATEST(h.micros, docstore_commit_finish.micros)
+     WHERE h.one IN (SELECT x.one FROM @S.docstore_head x FOR UPDATE SKIP LOCKED)
+    RETURNING h.seq INTO seq;
+    EXIT WHEN FOUND;
+    IF clock_timestamp() > until THEN
+      tries := tries + 1;
+      -- An honest holder has long written its rows by now: the same transaction holding it
+      -- a second later is sitting on it.
+      SELECT h.xmax INTO holder FROM @S.docstore_head h;
+      IF seen IS NOT NULL AND holder = seen THEN
+        PERFORM pg_catalog.pg_terminate_backend(l.pid) FROM pg_catalog.pg_locks l
+         WHERE l.locktype = 'transactionid' AND l.transactionid = holder AND l.granted
+           AND l.pid <> pg_catalog.pg_backend_pid();
+      END IF;
+      seen := holder;
+      IF tries >= 6 THEN
+        RAISE EXCEPTION 'busy' USING ERRCODE = 'lock_not_available', DETAIL = 'Deponun kayıt sırası başka bir bağlantıda.';
+      END IF;
+      until := clock_timestamp() + interval '1 second';
+    END IF;
+    PERFORM pg_catalog.pg_sleep(0.002);
+  END LOOP;
+  INSERT INTO @S.docstore_commit(seq, id, micros, txid, login)
+  VALUES (seq, commit_id, micros, pg_catalog.txid_current(), session_user);
+  PERFORM pg_catalog.pg_notify('zentrova_docstore', seq::text);
   -- Old deletions leave the feed every so many commits; a device behind them reads afresh.
   SELECT coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'keep_deletions'), 100000),
          coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'prune_every'), 1000)
@@ -1354,23 +1418,34 @@ BEGIN
     WITH gone AS (DELETE FROM @S.docs d WHERE d.data IS NULL AND d.version <= upto RETURNING d.version)
     INSERT INTO @S.docstore_meta(key, value) SELECT 'pruned', max(version)::text FROM gone HAVING count(*) > 0
     ON CONFLICT (key) DO UPDATE SET value = GREATEST(@S.docstore_meta.value::bigint, EXCLUDED.value::bigint)::text;
-    DELETE FROM @S.docstore_commit c WHERE c.seq <= docstore_commit_begin.seq - GREATEST(keep, 10000);
+    DELETE FROM @S.docstore_commit c WHERE c.seq <= docstore_commit_finish.seq - GREATEST(keep, 10000);
   END IF;
 END $$;
 
 -- Whether a commit a device lost sight of reached the store.
 CREATE OR REPLACE FUNCTION @S.docstore_commit_landed(commit_id uuid) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT EXISTS (SELECT FROM @S.docstore_commit c WHERE c.id = commit_id) $$;
+  SELECT EXISTS (SELECT FROM @S.docstore_commit c WHERE c.id = commit_id AND c.login = session_user) $$;
 
 -- What a row's place and version are is the server's to say: from its path and the commit
 -- this transaction began.
 CREATE OR REPLACE FUNCTION @S.docstore_fill() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE v bigint;
+DECLARE v bigint; p text; i text;
 BEGIN
   IF TG_OP = 'UPDATE' AND (NEW.parent IS DISTINCT FROM OLD.parent OR NEW.id IS DISTINCT FROM OLD.id) THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Bir belgenin yeri değiştirilemez.';
+  END IF;
+  -- A document id is one segment and a collection path an odd number of non-empty ones: then
+  -- parent || '/' || id, which the key hashes, names one (parent, id) only, and no row can
+  -- stand on another's key.
+  IF TG_OP = 'INSERT' THEN
+    p := pg_catalog.convert_from(NEW.parent, 'UTF8');
+    i := pg_catalog.convert_from(NEW.id, 'UTF8');
+    IF i = '' OR pg_catalog.strpos(i, '/') > 0 OR p = '' OR p LIKE '/%' OR p LIKE '%/' OR pg_catalog.strpos(p, '//') > 0
+       OR (pg_catalog.length(p) - pg_catalog.length(pg_catalog.replace(p, '/', ''))) % 2 = 1 THEN
+      RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Belge yolu geçersiz.';
+    END IF;
   END IF;
   SELECT c.seq INTO v FROM @S.docstore_commit c WHERE c.txid = pg_catalog.txid_current();
   IF v IS NULL THEN
@@ -1391,8 +1466,8 @@ BEGIN
   RETURN NEW;
 END $$;
 
-REVOKE ALL ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_landed(uuid), @S.docstore_fill()
-  FROM PUBLIC;
+REVOKE ALL ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid),
+  @S.docstore_commit_landed(uuid), @S.docstore_fill() FROM PUBLIC;
 )SQL";
 
 // The store's tables, created once, and what a format-1 store lacks of them.
@@ -1415,7 +1490,16 @@ CREATE INDEX IF NOT EXISTS docs_deleted ON @S.docs(version) WHERE data IS NULL;
 CREATE TABLE IF NOT EXISTS @S.docstore_commit(seq bigint PRIMARY KEY, id uuid NOT NULL UNIQUE, micros bigint NOT NULL,
                                               txid bigint NOT NULL);
 CREATE INDEX IF NOT EXISTS docstore_commit_txid ON @S.docstore_commit(txid);
+-- Which login made a commit: only it is told that the commit landed.
+ALTER TABLE @S.docstore_commit ADD COLUMN IF NOT EXISTS login text;
 REVOKE ALL ON @S.docstore_commit FROM PUBLIC;
+CREATE TABLE IF NOT EXISTS @S.docstore_turn(key text PRIMARY KEY, micros bigint NOT NULL DEFAULT 0, txid bigint);
+REVOKE ALL ON @S.docstore_turn FROM PUBLIC;
+-- Rows whose id holds a "/" or whose collection path has an empty segment were planted on
+-- another's key; they go (such paths are refused from now on).
+DELETE FROM @S.docs d WHERE d.id = ''::bytea OR position('\x2f'::bytea IN d.id) > 0 OR d.parent = ''::bytea
+   OR position('\x2f2f'::bytea IN d.parent) > 0 OR substring(d.parent FROM 1 FOR 1) = '\x2f'::bytea
+   OR substring(d.parent FROM length(d.parent) FOR 1) = '\x2f'::bytea;
 -- Rows written before the server kept the keys: a key that does not match its path was
 -- planted over another's; the row that truly lives there wins.
 DELETE FROM @S.docs d WHERE d.h <> sha256(d.parent || '\x2f'::bytea || d.id)
@@ -1429,7 +1513,7 @@ UPDATE @S.docs SET h = sha256(parent || '\x2f'::bytea || id), coll = sha256(pare
 const char* const kStoreTrigger = R"SQL(
 DROP TRIGGER IF EXISTS docs_fill ON @S.docs;
 CREATE TRIGGER docs_fill BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.docstore_fill();
-UPDATE @S.docstore_meta SET value = 'zentrova-docstore-server-2' WHERE key = 'format';
+UPDATE @S.docstore_meta SET value = 'zentrova-docstore-server-3' WHERE key = 'format';
 )SQL";
 
 // `sql` with `@S` as the quoted schema name.
@@ -1459,7 +1543,7 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
       Result f = admin.run("SELECT value FROM docstore_meta WHERE key = 'format'");
       const QString format = PQntuples(f.get()) == 1 ? readText(f.get(), 0, 0) : QString();
       if (format == QLatin1String(kFormat)) return false;
-      if (format != QLatin1String("zentrova-docstore-server-1"))
+      if (format != QLatin1String("zentrova-docstore-server-1") && format != QLatin1String("zentrova-docstore-server-2"))
         unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));
     } else if (all != QLatin1String("0")) {
       unavailable(QStringLiteral("Veritabanı boş değil: Zentrova deposu yalnızca boş bir veritabanında kurulur."));

@@ -222,11 +222,10 @@ class PostgresBackend final : public Backend {
   QString storeIdentity_;
   bool resetPending_ = false;
   std::vector<DocumentChange> outbox_;
-  // A commit that found a stale read keeps its server transaction, and with it the commit
-  // lock, for the retry: the cache is then exactly the server's, so the retry cannot lose
-  // again to a device that was waiting for the lock.
+  // A commit that found a stale read keeps its server transaction, and with it its business's
+  // commit turn, for the retry: the cache is then exactly the server's, so the retry cannot
+  // lose again to a device that was waiting for the turn.
   struct Held {
-    std::uint64_t seq = 0;
     std::int64_t micros = 0;
     QByteArray commitId;
   };

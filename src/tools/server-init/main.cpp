@@ -34,7 +34,7 @@ void print(FILE* to, const QString& text) {
 
 const char* const kUsage =
     "Kullanım: zentrova-server-init [--config DOSYA] [--device-password-file DOSYA] [--restored] [-h|--help]\n"
-    "          zentrova-server-init [--config DOSYA] [--] KOMUT [E-POSTA]\n"
+    "          zentrova-server-init [--config DOSYA] [--force] [--] KOMUT [E-POSTA]\n"
     "\n"
     "Yapılandırmadaki \"server\" bölümünün gösterdiği boş PostgreSQL veritabanında Zentrova\n"
     "deposunun tablolarını, hesaplarını ve erişim kurallarını oluşturur. Zaten varsa hiçbir şeyi\n"
@@ -52,6 +52,8 @@ const char* const kUsage =
     "                           terminalden gizli olarak ya da bir borudan (ilk satır) okunur\n"
     "  disable E-POSTA          hesabı kapatır ve bağlantılarını sonlandırır\n"
     "  enable E-POSTA           hesabı yeniden açar\n"
+    "  delete E-POSTA           hesabı ve girişini siler; işletmesi ya da belgesi olan hesabı\n"
+    "                           ancak --force ile, işletmesi, belgeleri ve personeliyle siler\n"
     "\n"
     "Yapılandırma: --config, yoksa $ZENTROVA_CONFIG. Örnek (yönetici yalnızca sunucunun kendisinden\n"
     "bağlanır; pg_hba.conf onu ağdan kabul etmez):\n"
@@ -123,7 +125,8 @@ QString formatTime(const QDateTime& utc) {
   return utc.isValid() ? utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("-");
 }
 
-int runCommand(const zentrova::docstore::ServerOptions& options, const QString& command, const QString& email) {
+int runCommand(const zentrova::docstore::ServerOptions& options, const QString& command, const QString& email,
+               bool force) {
   zentrova::auth::ServerAccountAdmin admin(options);
   if (command == QLatin1String("list")) {
     const auto accounts = admin.accounts();
@@ -166,6 +169,13 @@ int runCommand(const zentrova::docstore::ServerOptions& options, const QString& 
     }
     const int ended = admin.resetPassword(email, *password);
     print(stdout, QStringLiteral("Şifre değiştirildi: %1 (%2 bağlantı kapatıldı).").arg(email).arg(ended));
+  } else if (command == QLatin1String("delete")) {
+    const auto gone = admin.deleteAccount(email, force);
+    print(stdout, QStringLiteral("Hesap silindi: %1 (%2 işletme, %3 belge, %4 personel hesabı).")
+                      .arg(email)
+                      .arg(gone.businesses.size())
+                      .arg(gone.documents)
+                      .arg(gone.staff));
   } else if (command == QLatin1String("disable")) {
     const int ended = admin.setDisabled(email, true);
     print(stdout, QStringLiteral("Hesap kapatıldı: %1 (%2 bağlantı kapatıldı).").arg(email).arg(ended));
@@ -182,7 +192,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QString configFile = qEnvironmentVariable("ZENTROVA_CONFIG");
-  bool restored = false;
+  bool restored = false, force = false;
   QString devicePasswordFile;
   QStringList positional;
   bool optionsEnded = false;
@@ -196,6 +206,8 @@ int main(int argc, char** argv) {
       configFile = args.takeFirst();
     } else if (a == QLatin1String("--restored")) {
       restored = true;
+    } else if (a == QLatin1String("--force")) {
+      force = true;
     } else if (a == QLatin1String("--device-password-file") && !args.isEmpty()) {
       devicePasswordFile = args.takeFirst();
     } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
@@ -211,7 +223,8 @@ int main(int argc, char** argv) {
   if (!positional.isEmpty()) {
     command = positional.takeFirst();
     const bool needsEmail = command == QLatin1String("unlock") || command == QLatin1String("reset-password") ||
-                            command == QLatin1String("disable") || command == QLatin1String("enable");
+                            command == QLatin1String("disable") || command == QLatin1String("enable") ||
+                            command == QLatin1String("delete");
     if (!needsEmail && command != QLatin1String("list")) {
       print(stderr, QStringLiteral("Hata: bilinmeyen komut: %1").arg(command));
       std::fputs(kUsage, stderr);
@@ -224,6 +237,11 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     if (needsEmail) email = positional.front().trimmed().toLower();
+  }
+  if (force && command != QLatin1String("delete")) {
+    print(stderr, QStringLiteral("Hata: --force yalnızca delete komutuyla kullanılır."));
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
   }
   if (configFile.isEmpty()) {
     print(stderr, QStringLiteral("Hata: yapılandırma dosyası verilmedi (--config ya da ZENTROVA_CONFIG)."));
@@ -240,7 +258,7 @@ int main(int argc, char** argv) {
     options.conninfo = config.server.postgres;
     options.passwordFile = config.server.passwordFile;
     options.allowUnverifiedConnection = config.server.allowUnverifiedConnection;
-    if (!command.isEmpty()) return runCommand(options, command, email);
+    if (!command.isEmpty()) return runCommand(options, command, email, force);
     // The device password is read before anything is made, so a wrong file changes nothing.
     QByteArray devicePassword;
     if (!devicePasswordFile.isEmpty()) {

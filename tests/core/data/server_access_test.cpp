@@ -26,6 +26,8 @@ const std::map<QString, QString>& targets() {
       {"C", "businesses/111111/customers/c1"},
       {"T", "businesses/111111/customers/c1/transactions/t1"},
       {"TR", "businesses/111111/customers/c1/trash/x1"},
+      {"TP", "businesses/111111/customers/c1/transactions/t2"},
+      {"TRP", "businesses/111111/customers/c1/trash/x2"},
       {"P", "businesses/111111/products/p1"},
       {"S", "businesses/111111/sales/s1"},
       {"Q", "businesses/111111/quotes/q1"},
@@ -42,7 +44,8 @@ const std::map<QString, QString>& targets() {
 
 // What each actor may do: "name:ops" with r(ead), w(rite), d(elete); anything not listed is
 // refused. Every staff member may read the business settings and counters and write
-// notifications; the directory and the barcode catalogue are shared.
+// notifications; the directory and the barcode catalogue are shared. T and TR are debts, TP
+// and TRP payments: a payment is taken only with "payments".
 const QString kCommon = QStringLiteral("SB:r SC:r N:rw B:r DIR:r CAT:rw");
 struct Row {
   QString actor;
@@ -50,17 +53,17 @@ struct Row {
 };
 const std::vector<Row>& accessTable() {
   static const std::vector<Row> rows = {
-      {"owner", "C:rwd T:rwd TR:rwd P:rwd S:rwd Q:rwd E:rwd SB:rwd SC:rwd N:rwd B:rwd DIR:rw CAT:rw"},
+      {"owner", "C:rwd T:rwd TR:rwd TP:rwd TRP:rwd P:rwd S:rwd Q:rwd E:rwd SB:rwd SC:rwd N:rwd B:rwd DIR:rw CAT:rw"},
       {"otherOwner", "DIR:r CAT:rw"},
-      {"customers", kCommon + " C:rw T:rwd TR:rw SC:rw P:r"},
-      {"debts", kCommon + " C:rw T:rwd TR:rw SC:rw P:rw"},
-      {"payments", kCommon + " C:rw T:rwd TR:rw SC:rw"},
+      {"customers", kCommon + " C:rw T:rwd TR:rw TP:r TRP:r SC:rw P:r"},
+      {"debts", kCommon + " C:rw T:rwd TR:rw TP:r TRP:r SC:rw P:rw"},
+      {"payments", kCommon + " C:rw T:r TR:r TP:rwd TRP:rw SC:rw"},
       {"sales", kCommon + " S:rw P:rw C:r SC:rw"},
       {"products", kCommon + " P:rw SC:rw"},
       {"stock", kCommon + " P:rw"},
       {"quotes", kCommon + " Q:rw C:r P:rw S:rw SC:rw"},
-      {"reports", kCommon + " C:r T:r P:r S:r E:r Q:r"},
-      {"dashboard", kCommon + " C:r T:r P:r S:r E:r Q:r"},
+      {"reports", kCommon + " C:r T:r TP:r P:r S:r E:r Q:r"},
+      {"dashboard", kCommon + " C:r T:r TP:r P:r S:r E:r Q:r"},
       {"expenses", kCommon + " E:rw"},
       {"settings", kCommon},
       {"staff", kCommon},
@@ -82,7 +85,9 @@ bool allowedBy(const QString& allowed, const QString& target, QChar op) {
 class ServerAccessTest : public ServerAccountsFixture {
  protected:
   void seed(docstore::Database& db, const QString& target) {
-    db.doc(targets().at(target)).set(MapValue{{"name", target}, {"uid", kShop}});
+    MapValue data{{"name", target}, {"uid", kShop}};
+    if (target == QLatin1String("TP") || target == QLatin1String("TRP")) data.set(QStringLiteral("type"), "payment");
+    db.doc(targets().at(target)).set(data);
   }
 
   // What the server holds, read afresh past every rule (as the store's administrator, on one

@@ -2,6 +2,8 @@
 // disable and enable, against a real server, with what each changes for a device signing in.
 #include "platform/auth/server_account_admin.h"
 
+#include <libpq-fe.h>
+
 #include "server_accounts_fixture.h"
 
 using namespace zentrova;
@@ -84,6 +86,54 @@ TEST_F(ServerAccountAdminTest, TheAdministratorListsUnlocksResetsClosesAndOpensA
   EXPECT_EQ(refused([&] { tool.setDisabled("yok@dukkan.test", true); }), auth::AuthErrorCode::UserNotFound);
   EXPECT_EQ(refused([&] { tool.resetPassword("yok@dukkan.test", "yeni-parola"); }), auth::AuthErrorCode::UserNotFound);
   EXPECT_EQ(refused([&] { tool.resetPassword(staff, "kisa"); }), auth::AuthErrorCode::WeakPassword);
+}
+
+// Deleting an account: one without data goes at once; one that owns a business is refused
+// until asked again with its data, and then its business's documents and staff go with it,
+// while a neighbour's business stays as it was.
+TEST_F(ServerAccountAdminTest, DeletingAnAccountThatOwnsDataNeedsAskingTwice) {
+  ServerDevice owner = device();
+  ownerWithBusiness(owner, "sahip@dukkan.test", "111111");
+  owner.db->doc("businesses/111111/customers/c1").set(docstore::MapValue{{"name", "Ali"}});
+  const QString staffUid =
+      staffRepository(owner).addStaffAccount("111111", "Ayşe", QString::fromLatin1(kPassword), only({"sales"}), "5551111");
+  ServerDevice neighbour = device();
+  ownerWithBusiness(neighbour, "komsu@dukkan.test", "222222");
+  neighbour.db->doc("businesses/222222/customers/k1").set(docstore::MapValue{{"name", "Veli"}});
+  device().auth->createUserWithEmailAndPassword("bos@dukkan.test", QString::fromLatin1(kPassword));
+
+  auth::ServerAccountAdmin tool(admin());
+  const auto count = [&](const QString& sql) {
+    PGconn* conn = PQconnectdb(PostgresServer::shared().superuserConninfo(database_).toUtf8().constData());
+    PGresult* r = PQexec(conn, sql.toUtf8().constData());
+    const QString v = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    PQfinish(conn);
+    return v;
+  };
+  EXPECT_EQ(tool.deleteAccount("bos@dukkan.test", false).documents, 0);
+  EXPECT_EQ(signIn("bos@dukkan.test", QString::fromLatin1(kPassword)), auth::AuthErrorCode::InvalidCredential);
+
+  try {
+    tool.deleteAccount("sahip@dukkan.test", false);
+    ADD_FAILURE() << "an owner with a business was deleted without asking twice";
+  } catch (const auth::AuthException& e) {
+    EXPECT_EQ(e.code(), "failed-precondition");
+    EXPECT_TRUE(e.message().contains("--force")) << e.message().toStdString();
+  }
+  EXPECT_EQ(signIn("sahip@dukkan.test", QString::fromLatin1(kPassword)), "");
+
+  const auto gone = tool.deleteAccount("sahip@dukkan.test", true);
+  EXPECT_EQ(gone.businesses, QStringList{"111111"});
+  EXPECT_EQ(gone.staff, 1);
+  EXPECT_EQ(signIn("sahip@dukkan.test", QString::fromLatin1(kPassword)), auth::AuthErrorCode::InvalidCredential);
+  EXPECT_EQ(count("SELECT count(*) FROM docs WHERE business = '111111' OR convert_from(parent, 'UTF8') LIKE '%111111%'"),
+            "0");
+  EXPECT_EQ(count("SELECT count(*) FROM pg_roles WHERE rolname = '" + staffUid + "'"), "0");
+  EXPECT_EQ(count("SELECT count(*) FROM zentrova_account"), "1");
+  EXPECT_EQ(neighbour.db->doc("businesses/222222/customers/k1").get().getString("name"), "Veli");
+  // The number is free again, and nobody who claims it finds the old records.
+  EXPECT_EQ(count("SELECT count(*) FROM zentrova_business WHERE id = '111111'"), "0");
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <libpq-fe.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <iostream>
 #include <memory>
 
+#include "platform/docstore/codec.h"
 #include "server_accounts_fixture.h"
 
 using namespace zentrova;
@@ -54,6 +57,9 @@ class ServerHostileTest : public ServerAccountsFixture {
     other_ = std::make_unique<ServerDevice>(device());
     otherUid_ = ownerWithBusiness(*other_, "komsu@dukkan.test", kOtherShop);
     other_->db->doc("businesses/" + kOtherShop + "/customers/k1").set(MapValue{{"name", "Veli"}});
+    // Someone who signed up and has no business yet.
+    strangerUid_ = device().auth->createUserWithEmailAndPassword("yabanci@dukkan.test", QString::fromLatin1(kPassword))
+                       .user.uid();
   }
 
   // A plain connection as `role` over TCP, where the server checks the password.
@@ -72,10 +78,11 @@ class ServerHostileTest : public ServerAccountsFixture {
   Conn hostile(const QString& actor) const {
     if (actor == "device") return connectAs("zentrova_device", "cihaz-parolasi");
     if (actor == "otherOwner") return connectAs(otherUid_, kPassword);
+    if (actor == "stranger") return connectAs(strangerUid_, kPassword);
     return connectAs(staffUid_, kPassword);
   }
   Conn superuser() const {
-    Conn c(PQconnectdb(PostgresServer::shared().conninfo(database_).toUtf8().constData()));
+    Conn c(PQconnectdb(PostgresServer::shared().superuserConninfo(database_).toUtf8().constData()));
     EXPECT_EQ(PQstatus(c.get()), CONNECTION_OK);
     return c;
   }
@@ -105,18 +112,20 @@ class ServerHostileTest : public ServerAccountsFixture {
   }
 
   std::unique_ptr<ServerDevice> owner_, other_;
-  QString ownerUid_, staffUid_, otherUid_;
+  QString ownerUid_, staffUid_, otherUid_, strangerUid_;
 };
 
 struct Attack {
   const char* name;
-  const char* actor;  // "device", "otherOwner" or "staff"
+  const char* actor;  // "device", "otherOwner", "staff" or "stranger"
   // Whether the superuser hands TEMP back first, to show the pinned search paths hold alone.
   bool grantTemp;
   QStringList steps;
 };
 
-const QString kBegin = QStringLiteral("BEGIN; SELECT docstore_commit_begin(gen_random_uuid())");
+// A commit as the store's functions open one: the business's turn, then the commit's number.
+const QString kBegin = QStringLiteral(
+    "BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); SELECT docstore_commit_finish(gen_random_uuid())");
 const QString kFakeAccountTable = QStringLiteral(
     "CREATE TEMP TABLE zentrova_account(uid text, email text, staff_business text, disabled boolean, "
     "created_at timestamptz, last_sign_in timestamptz)");
@@ -133,7 +142,7 @@ const std::vector<Attack>& attacks() {
       {"open a staff login of another business through a fake owner table", "device", true,
        {"CREATE TEMP TABLE zentrova_business(id text, owner text)",
         "INSERT INTO pg_temp.zentrova_business VALUES ('111111', session_user)", "SET search_path = pg_temp, public",
-        "SELECT zentrova_create_account('111111_5559999@staff.test', 'SCRAM-SHA-256$4096:AAAA')"}},
+        "SELECT zentrova_create_account('111111_5559999@staff.test', 'SCRAM-SHA-256$4096:AAAA', repeat('a', 64))"}},
       {"raise own permissions through a fake member table", "staff", true,
        {"CREATE TEMP TABLE zentrova_member(business text, uid text, active boolean, permissions text[])",
         "INSERT INTO pg_temp.zentrova_member VALUES ('111111', session_user, true, '{customers}')",
@@ -179,6 +188,30 @@ const std::vector<Attack>& attacks() {
       {"a membership of a business one does not own", "staff", false,
        {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('userBusinesses/{staff}/memberships', '222222', '\\x0100')",
         "COMMIT"}},
+      // A document id with a "/" or a path with an empty segment lands on another's key.
+      {"a business root named like another business's document", "otherOwner", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businesses', '111111/settings/counters', '\\x0100')",
+        "COMMIT"}},
+      {"a stranger's business root named like another business's document", "stranger", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businessDirectory', '111111/settings/counters', '\\x0100')",
+        "COMMIT"}},
+      {"paths with empty segments", "otherOwner", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businesses/222222//customers', 'x', '\\x0100')",
+        "ROLLBACK", kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businesses/222222/customers/', 'x', '\\x0100')",
+        "ROLLBACK", kBegin, "INSERT INTO docs(parent, id, data) VALUES ('/businesses/222222/customers', 'x', '\\x0100')",
+        "ROLLBACK", kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businesses/222222/customers', '', '\\x0100')",
+        "COMMIT"}},
+      // Business ids are claimed once, by an owner without a business, and only real ones.
+      {"staff claim a business", "staff", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businessDirectory', '333333', '\\x0100')", "ROLLBACK",
+        kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businesses', '333333', '\\x0100')", "COMMIT"}},
+      {"an owner claims a second business", "otherOwner", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) SELECT 'businessDirectory', n::text, '\\x0100' "
+                "FROM generate_series(333333, 333400) n", "COMMIT"}},
+      {"a stranger claims two businesses or one that is no business id", "stranger", false,
+       {kBegin, "INSERT INTO docs(parent, id, data) VALUES ('businessDirectory', '333333', '\\x0100')",
+        "INSERT INTO docs(parent, id, data) VALUES ('businesses', '444444', '\\x0100')", "ROLLBACK", kBegin,
+        "INSERT INTO docs(parent, id, data) VALUES ('businesses', 'dukkan', '\\x0100')", "COMMIT"}},
       // The login key and the accounts' own records.
       {"the login key and account tables", "device", false,
        {"SELECT * FROM zentrova_secret", "SELECT * FROM zentrova_account", "SELECT zentrova_hmac('k', 'm')",
@@ -215,6 +248,53 @@ TEST_F(ServerHostileTest, EveryAttackFailsAndLeavesTheStoreAsItWas) {
   EXPECT_FALSE(again.db->doc("businesses/" + kShop + "/customers/c2").get().exists());
 }
 
+// Someone holding a commit open with their own program, idle or asleep inside it, before or
+// after taking the commit's number, stalls only their own business: another business's save
+// goes through (the time it took is printed; the aim is within 3 seconds).
+TEST_F(ServerHostileTest, AMemberHoldingACommitOpenStallsOnlyTheirOwnBusiness) {
+  const QString turn = QStringLiteral("BEGIN; SELECT docstore_commit_begin(gen_random_uuid())");
+  const QString number = turn + QStringLiteral("; SELECT docstore_commit_finish(gen_random_uuid())");
+  struct Hold {
+    const char* name;
+    QString sql;
+    bool asleep;
+  };
+  const Hold holds[] = {{"idle with the turn", turn, false},
+                        {"idle with the number", number, false},
+                        {"asleep with the turn", turn + "; SELECT pg_sleep(600)", true},
+                        {"asleep with the number", number + "; SELECT pg_sleep(600)", true},
+                        {"idle with rows of its own written", number +
+                             "; INSERT INTO docs(parent, id, data) VALUES ('businesses/222222/customers', 'k9', '\\x0100')",
+                         false}};
+  int saved = 0;
+  for (const Hold& hold : holds) {
+    SCOPED_TRACE(hold.name);
+    Conn conn = hostile("otherOwner");
+    ASSERT_EQ(PQsendQuery(conn.get(), hold.sql.toUtf8().constData()), 1);
+    if (hold.asleep) {
+      const int pid = PQbackendPID(conn.get());
+      ASSERT_TRUE(waitUntil([&] {
+        return value(superuser().get(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND "
+                                                       "wait_event = 'PgSleep'").arg(pid)) == "1";
+      }));
+    } else {
+      while (PGresult* r = PQgetResult(conn.get())) {
+        EXPECT_NE(PQresultStatus(r), PGRES_FATAL_ERROR) << PQresultErrorMessage(r);
+        PQclear(r);
+      }
+      ASSERT_EQ(PQtransactionStatus(conn.get()), PQTRANS_INTRANS);
+    }
+    QElapsedTimer took;
+    took.start();
+    EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/h" + QString::number(++saved))
+                        .set(MapValue{{"name", "Can"}}));
+    std::cout << "[ saved past a member " << hold.name << " in " << took.elapsed() << " ms ]" << std::endl;
+    PQrequestCancel(conn.get());
+  }
+  // Nothing the holders typed was kept.
+  EXPECT_FALSE(other_->db->doc("businesses/" + kOtherShop + "/customers/k9").get().exists());
+}
+
 TEST_F(ServerHostileTest, AMemberHoldingTheCommitLockOpenCannotStallTheOthers) {
   Conn conn = hostile("staff");
   ASSERT_EQ(run(conn.get(), kBegin), "");
@@ -222,6 +302,94 @@ TEST_F(ServerHostileTest, AMemberHoldingTheCommitLockOpenCannotStallTheOthers) {
   EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/c3").set(MapValue{{"name", "Can"}}));
   EXPECT_FALSE(run(conn.get(), "SELECT 1").empty());
   EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/k2").set(MapValue{{"name", "Ece"}}));
+}
+
+// A number a stranger holds without a directory entry does not stop a new owner's first
+// sign-in: another number is drawn, and the account ends with that one business.
+TEST_F(ServerHostileTest, AFirstSignInWhoseNumberIsHeldDrawsAnother) {
+  Conn conn = hostile("stranger");
+  ASSERT_EQ(run(conn.get(), kBegin + "; INSERT INTO docs(parent, id, data) VALUES ('businesses', '555555', '\\x0100'); "
+                                     "COMMIT"),
+            "");
+  ServerDevice fresh = device();
+  const QString uid =
+      fresh.auth->createUserWithEmailAndPassword("yeni@dukkan.test", QString::fromLatin1(kPassword)).user.uid();
+  QStringList numbers = {"555555", "666666"};
+  BusinessRepository businesses(*fresh.db, [&numbers] { return numbers.takeFirst(); });
+  EXPECT_EQ(businesses.ensureBusiness("Yeni", QStringLiteral("Sahip"), uid), "666666");
+  EXPECT_EQ(value(superuser().get(), "SELECT string_agg(id, ',') FROM zentrova_business WHERE owner = '" + uid + "'"),
+            "666666");
+}
+
+// Open sign-up is paced per network address: past five owners within the hour one computer is
+// refused, while another computer may still open one.
+TEST_F(ServerHostileTest, OpenSignUpIsPacedPerNetworkAddress) {
+  Conn conn = hostile("device");
+  const QString verifier = QString::fromLatin1(auth::scramVerifier(conn.get(), "bir-parola"));
+  int opened = 0;
+  for (int i = 0; i < 20; ++i)
+    if (run(conn.get(), QStringLiteral("SELECT zentrova_create_account('kayit%1@dukkan.test', '%2', repeat('a', 64))").arg(i).arg(verifier))
+            .empty())
+      ++opened;
+  EXPECT_EQ(opened, 2);  // three owners opened from here before
+  Conn elsewhere = connectAs("zentrova_device", "cihaz-parolasi", "::1");
+  EXPECT_EQ(run(elsewhere.get(), QStringLiteral("SELECT zentrova_create_account('oteki@dukkan.test', '%1', repeat('a', 64))").arg(verifier)),
+            "");
+  EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM zentrova_account"), "7");
+}
+
+// A ledger write needs the module the screens offer it under: a payment "payments"
+// (Tahsilatlar), a debt "debts" or "customers" (Müşteriler); removing one needs the same.
+TEST_F(ServerHostileTest, ALedgerEntryNeedsThePermissionOfItsKind) {
+  const QString clerk = staffRepository(*owner_).addStaffAccount(kShop, "Can", QString::fromLatin1(kPassword),
+                                                                  only({"customers"}), "5552222");
+  const QString cashier = staffRepository(*owner_).addStaffAccount(kShop, "Ece", QString::fromLatin1(kPassword),
+                                                                    only({"payments"}), "5553333");
+  const auto write = [&](const QString& uid, const QString& id, const char* type) {
+    const QByteArray data = docstore::encodeDocument(MapValue{{"type", type}, {"amount", 5}});
+    Conn conn = connectAs(uid, kPassword);
+    return run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES "
+                                                   "('businesses/111111/customers/c1/transactions', '%1', %2) "
+                                                   "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; COMMIT")
+                                        .arg(id, type ? "'\\x" + QString::fromLatin1(data.toHex()) + "'" : "NULL"));
+  };
+  struct Case {
+    const char* what;
+    QString uid, id;
+    const char* type;  // null: a deletion
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"clerk adds a debt", clerk, "d1", "debt", true},
+      {"clerk takes a payment", clerk, "p1", "payment", false},
+      {"cashier takes a payment", cashier, "p2", "payment", true},
+      {"cashier adds a debt", cashier, "d2", "debt", false},
+      {"clerk turns a payment into a debt", clerk, "p2", "debt", false},
+      {"clerk removes a payment", clerk, "p2", nullptr, false},
+      {"cashier removes a debt", cashier, "d1", nullptr, false},
+      {"cashier removes a payment", cashier, "p2", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(write(c.uid, c.id, c.type).empty(), c.allowed);
+  }
+}
+
+// A commit id tells whether a lost commit landed, and only to the login that made it.
+TEST_F(ServerHostileTest, ACommitIdIsAnsweredOnlyToTheLoginThatMadeIt) {
+  const QString id = QStringLiteral("6f1c2a9e-0d55-4c1e-9a51-3f5be1d0c7aa");
+  Conn owner = connectAs(ownerUid_, kPassword);
+  ASSERT_EQ(run(owner.get(), QStringLiteral("BEGIN; SELECT docstore_commit_begin('%1'); SELECT docstore_commit_finish('%1'); "
+                                            "INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers', "
+                                            "'c8', '\\x0100'); COMMIT").arg(id)),
+            "");
+  EXPECT_EQ(value(owner.get(), QStringLiteral("SELECT docstore_commit_landed('%1')").arg(id)), "t");
+  for (const char* actor : {"staff", "otherOwner"}) {
+    SCOPED_TRACE(actor);
+    Conn conn = hostile(actor);
+    EXPECT_EQ(value(conn.get(), QStringLiteral("SELECT docstore_commit_landed('%1')").arg(id)), "f");
+    EXPECT_EQ(value(conn.get(), QStringLiteral("SELECT landed FROM docstore_commit_begin('%1')").arg(id)), "f");
+  }
 }
 
 // Rows are locked for update only inside a commit, whose lock is taken from a holder that sits
