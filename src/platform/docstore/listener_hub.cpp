@@ -48,12 +48,13 @@ class FlushReceiver : public QObject {
 
 }  // namespace
 
-ListenerHub::ListenerHub(Backend* backend) : backend_(backend) {}
+ListenerHub::ListenerHub(Backend* backend) : backend_(backend), loads_(dynamic_cast<BackgroundLoads*>(backend)) {}
 
 ListenerHub::~ListenerHub() { delete dispatcher_; }
 
 void ListenerHub::detach() {
   backend_ = nullptr;
+  loads_ = nullptr;
   for (auto& [id, l] : listeners_) l->active = false;
   listeners_.clear();
   byDocument_.clear();
@@ -86,6 +87,13 @@ std::uint64_t ListenerHub::addQuery(const QuerySpec& query, std::function<void(c
   listeners_[l->id] = l;
   (query.collectionGroup ? byGroup_ : byCollection_)[query.target].append(l->id);
   markDirty(l);
+  // A load the listener needs starts now, on a worker, rather than when its first turn comes.
+  const std::uint64_t id = l->id;
+  std::weak_ptr<ListenerHub> weak = weak_from_this();
+  if (loads_)
+    (void)loads_->prepareQuery(query, [weak, id] {
+      if (auto hub = weak.lock()) hub->reevaluate(id);
+    });
   return l->id;
 }
 
@@ -128,6 +136,13 @@ void ListenerHub::refreshAll() {
     l->needsFull = true;
     markDirty(l);
   }
+}
+
+void ListenerHub::reevaluate(std::uint64_t id) {
+  const auto it = listeners_.find(id);
+  if (it == listeners_.end()) return;
+  it->second->needsFull = true;
+  markDirty(it->second);
 }
 
 void ListenerHub::markDirty(const std::shared_ptr<Listener>& l) {
@@ -196,6 +211,14 @@ void ListenerHub::evaluate(Listener& l) {
   bool changed = false;
   const Patch patch = l.needsFull ? Patch::Failed : applyIncrementally(l);
   if (patch == Patch::Failed) {
+    // A collection not in memory yet is read on a worker: the listener is evaluated again when
+    // it is in, and delivers nothing meanwhile (its screen shows that it is loading).
+    l.needsFull = true;
+    std::weak_ptr<ListenerHub> weak = weak_from_this();
+    if (loads_ && !loads_->prepareQuery(l.query, [weak, id = l.id] {
+          if (auto hub = weak.lock()) hub->reevaluate(id);
+        }))
+      return;
     auto fresh = std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(l.query));
     changed = !l.result || fresh->size() != l.result->size() ||
               !std::equal(fresh->begin(), fresh->end(), l.result->begin(),

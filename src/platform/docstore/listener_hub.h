@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/background_loads.h"
 #include "platform/docstore/error.h"
 
 class QObject;
@@ -36,6 +37,7 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
  private:
   struct Listener;
   void markDirty(const std::shared_ptr<Listener>& l);
+  void reevaluate(std::uint64_t id);
   void scheduleFlush(bool firstSnapshot = false);
   void flush();
   void evaluate(Listener& l);
@@ -43,6 +45,7 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
   Patch applyIncrementally(Listener& l);
 
   Backend* backend_;
+  BackgroundLoads* loads_ = nullptr;  // when the backend reads on a worker
   QObject* dispatcher_ = nullptr;
   std::uint64_t nextId_ = 1;
   std::unordered_map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
