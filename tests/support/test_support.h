@@ -13,8 +13,7 @@ namespace zentrova::testing {
 inline constexpr int kStateWaitMs = 20000;
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kStateWaitMs);
 
-// Lets every event already queued (and those they queue) run, and every collection load
-// under way on a worker finish and deliver.
+// Lets every event already queued (and those they queue) run.
 void drainEvents();
 
 // The process's local time zone set to `zone` (an IANA name such as "America/New_York") for

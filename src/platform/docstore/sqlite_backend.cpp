@@ -123,7 +123,7 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
 SqliteBackend::~SqliteBackend() {
   // The worker stops first; results it already posted go with their receiver.
   loader_.reset();
-  delete receiver_;
+  receiver_.reset();
   for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it) addBackgroundLoads(-1);
   // Statements must go before the connection.
   getStmt_.reset();
@@ -313,21 +313,24 @@ bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> r
   }
   const QString key = loadKey(job);
   if (failedLoads_.contains(key)) return true;
+  if (!loader_) {
+    try {
+      loader_ = std::make_unique<SqliteLoader>(
+          file_,
+          [this](const QString& parent, QString id, const char* bytes, std::size_t size) {
+            return decode(parent, std::move(id), bytes, size);
+          },
+          [this](std::shared_ptr<SqliteLoader::Result> result) {
+            // Posted to the GUI thread; dropped with the receiver when the store closes first.
+            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(*result); }, Qt::QueuedConnection);
+          });
+    } catch (const std::system_error&) {
+      return true;  // no thread to be had: the query loads for itself
+    }
+  }
   std::vector<std::function<void()>>& waiters = waiting_[key];
   waiters.push_back(std::move(ready));
   if (waiters.size() > 1) return false;
-  if (!loader_) {
-    receiver_ = new QObject;
-    loader_ = std::make_unique<SqliteLoader>(
-        file_,
-        [this](const QString& parent, QString id, const char* bytes, std::size_t size) {
-          return decode(parent, std::move(id), bytes, size);
-        },
-        [this, receiver = receiver_](std::shared_ptr<SqliteLoader::Result> result) {
-          // Posted to the GUI thread; dropped with the receiver when the store closes first.
-          QMetaObject::invokeMethod(receiver, [this, result] { file(*result); }, Qt::QueuedConnection);
-        });
-  }
   addBackgroundLoads(1);
   loader_->start(std::move(job));
   return false;

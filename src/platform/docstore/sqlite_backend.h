@@ -67,7 +67,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads {
   // worker failed (read again on the caller, which reports the failure).
   QHash<QString, std::vector<std::function<void()>>> waiting_;
   QSet<QString> failedLoads_;
-  QObject* receiver_ = nullptr;  // lives on the GUI thread; results are posted to it
+  std::unique_ptr<QObject> receiver_ = std::make_unique<QObject>();  // on the GUI thread; results are posted to it
   std::unique_ptr<SqliteLoader> loader_;
 };
 

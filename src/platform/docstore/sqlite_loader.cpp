@@ -4,6 +4,7 @@
 #include <QtDebug>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/docstore/background_loads.h"
 #include "platform/diagnostics/startup_trace.h"
@@ -13,6 +14,7 @@
 namespace zentrova::docstore {
 
 namespace {
+constexpr int kThreads = 3;
 std::atomic<int> loadsInFlight{0};
 
 // A load given up because the store is closing.
@@ -24,7 +26,12 @@ void addBackgroundLoads(int n) { loadsInFlight.fetch_add(n, std::memory_order_ac
 
 SqliteLoader::SqliteLoader(QString file, Decode decode, std::function<void(std::shared_ptr<Result>)> done)
     : file_(std::move(file)), decode_(std::move(decode)), done_(std::move(done)) {
-  thread_ = std::thread([this] { run(); });
+  try {
+    for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { run(); });
+  } catch (const std::system_error&) {
+    // Fewer threads will do; none at all, and the caller loads for itself.
+    if (threads_.empty()) throw;
+  }
 }
 
 SqliteLoader::~SqliteLoader() {
@@ -33,7 +40,7 @@ SqliteLoader::~SqliteLoader() {
     stop_.store(true, std::memory_order_relaxed);
   }
   wake_.notify_all();
-  thread_.join();
+  for (auto& t : threads_) t.join();
 }
 
 void SqliteLoader::start(Job job) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,8 +15,10 @@
 
 namespace zentrova::docstore {
 
-// Reads whole collections (or collection groups) of the embedded store on a thread of its
-// own, over a connection of its own, so the GUI thread never waits for a first load. WAL lets
+// Reads whole collections (or collection groups) of the embedded store on threads of its
+// own, each load over a connection of its own, so the GUI thread never waits for a first load.
+// A few loads run at once: the first screen needs several lists, and the small ones should
+// not wait behind the entries. WAL lets
 // it read while the GUI thread's connection writes; what it read is filed on the GUI thread,
 // where the cache (which every write of the process updates) wins over it.
 class SqliteLoader {
@@ -36,7 +39,7 @@ class SqliteLoader {
   };
   using Decode = std::function<StoredDocumentPtr(const QString& parent, QString id, const char*, std::size_t)>;
 
-  // `done` is called on the loading thread with each result.
+  // `done` is called on a loading thread with each result.
   SqliteLoader(QString file, Decode decode, std::function<void(std::shared_ptr<Result>)> done);
   // Stops a load under way and waits for the thread.
   ~SqliteLoader();
@@ -56,7 +59,7 @@ class SqliteLoader {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace zentrova::docstore
