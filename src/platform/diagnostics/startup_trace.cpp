@@ -8,12 +8,21 @@
 #include <QMutex>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace zentrova::diagnostics {
 
 namespace {
+
+// CPU time of the calling thread: on a busy machine a turn's wall time also counts the time
+// the thread waited for a core.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
 
 double monotonicMs() {
   timespec ts{};
@@ -44,7 +53,7 @@ double startMs() {
   return start;
 }
 
-double longest = 0;
+double longest = 0, longestCpu = 0;
 
 }  // namespace
 
@@ -56,7 +65,8 @@ bool traceEnabled() {
 void traceMark(const char* what) {
   if (!traceEnabled()) return;
   const double now = monotonicMs();
-  std::fprintf(stderr, "zentrova-trace: %s mono_ms=%.1f ms=%.1f\n", what, now, now - startMs());
+  std::fprintf(stderr, "zentrova-trace: %s mono_ms=%.1f ms=%.1f thread_cpu_ms=%.1f\n", what, now, now - startMs(),
+               threadCpuMs());
   std::fflush(stderr);
 }
 
@@ -77,14 +87,16 @@ void startStallProbe(QObject* parent) {
   auto* timer = new QTimer(parent);
   timer->setTimerType(Qt::PreciseTimer);
   timer->setInterval(2);
-  auto last = std::make_shared<double>(monotonicMs());
+  auto last = std::make_shared<std::pair<double, double>>(monotonicMs(), threadCpuMs());
   QObject::connect(timer, &QTimer::timeout, timer, [last] {
-    const double now = monotonicMs();
-    const double gap = now - *last - 2;
-    *last = now;
-    if (gap > longest) longest = gap;
+    const double now = monotonicMs(), cpuNow = threadCpuMs();
+    const double gap = now - last->first - 2, cpu = cpuNow - last->second;
+    *last = {now, cpuNow};
+    longest = std::max(longest, gap);
+    longestCpu = std::max(longestCpu, cpu);
     if (gap > 16 && traceEnabled()) {
-      std::fprintf(stderr, "zentrova-trace: stall ms=%.1f at_ms=%.1f longest_ms=%.1f\n", gap, now - startMs(), longest);
+      std::fprintf(stderr, "zentrova-trace: stall ms=%.1f cpu_ms=%.1f at_ms=%.1f longest_ms=%.1f longest_cpu_ms=%.1f\n", gap,
+                   cpu, now - startMs(), longest, longestCpu);
       std::fflush(stderr);
     }
   });

@@ -299,6 +299,23 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
 
 DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return DocumentSnapshot(entryFor(path)); }
 
+std::optional<std::vector<StoredDocumentPtr>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
+  std::vector<StoredDocumentPtr> docs;
+  auto collect = [&](const Collection& c) { c.docs.forEach([&](const StoredDocumentPtr& doc) { docs.push_back(doc); }); };
+  if (query.collectionGroup) {
+    if (!completeGroups_.contains(query.target)) return std::nullopt;
+    const auto it = groups_.constFind(query.target);
+    if (it != groups_.cend())
+      for (const Collection* c : *it) collect(*c);
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    const Collection& c = collectionFor(p.toString(), p.last());
+    if (!c.complete) return std::nullopt;
+    collect(c);
+  }
+  return docs;
+}
+
 bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> ready) {
   SqliteLoader::Job job;
   job.group = query.collectionGroup;

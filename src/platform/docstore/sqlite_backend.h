@@ -11,6 +11,7 @@
 #include "platform/docstore/backend.h"
 #include "platform/docstore/background_loads.h"
 #include "platform/docstore/doc_table.h"
+#include "platform/docstore/query_candidates.h"
 #include "platform/docstore/sqlite_loader.h"
 #include "platform/sqlite/sqlite_db.h"
 
@@ -18,7 +19,7 @@ namespace zentrova::docstore {
 
 // The embedded backend: one SQLite file, with an in-memory cache of every document read,
 // kept exact because every write of this process goes through commit().
-class SqliteBackend final : public Backend, public BackgroundLoads {
+class SqliteBackend final : public Backend, public BackgroundLoads, public CandidateSource {
  public:
   // Opens `file` (creating it and its directory when missing). Throws unavailable, naming
   // the file, when it cannot be opened, is locked by another instance, or is not ours.
@@ -28,6 +29,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads {
   DocumentSnapshot getDocument(const ResourcePath& path) override;
   std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
+  std::optional<std::vector<StoredDocumentPtr>> candidatesInMemory(const QuerySpec& query) override;
   std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                    const std::vector<ReadVersion>& reads,
                                                    std::int64_t commitMicros) override;

@@ -395,8 +395,14 @@ TEST_F(EmbeddedStoreTest, FirstLoadsOnAWorkerKeepWhatWasWrittenMeanwhile) {
       EXPECT_EQ(idsOf(db->collectionGroup("e").orderBy("n").get()), (std::vector<std::string>{"9", "2", "3"}));
     }
     drainEvents();
-    EXPECT_EQ(byN, (std::vector<std::vector<std::string>>{{"3=3", "4=4", "1=10"}}));
-    EXPECT_EQ(group, (std::vector<std::vector<std::string>>{{"9=0", "2=2", "3=3"}}));
+    // A load done within that turn delivers the state before the writes first.
+    const std::vector<std::string> byNBefore{"1=1", "2=2", "3=3"}, groupBefore{"1=1", "2=2", "3=3"};
+    ASSERT_FALSE(byN.empty());
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(byN.back(), (std::vector<std::string>{"3=3", "4=4", "1=10"}));
+    EXPECT_EQ(group.back(), (std::vector<std::string>{"9=0", "2=2", "3=3"}));
+    EXPECT_TRUE(byN.size() == 1 || (byN.size() == 2 && byN.front() == byNBefore));
+    EXPECT_TRUE(group.size() == 1 || (group.size() == 2 && group.front() == groupBefore));
     EXPECT_EQ(backgroundLoadsInFlight(), 0);
     db->doc("c/3").update(MapValue{{"n", 20}});
     drainEvents();
@@ -419,6 +425,44 @@ TEST_F(EmbeddedStoreTest, FirstLoadsOnAWorkerKeepWhatWasWrittenMeanwhile) {
   drainEvents();
   EXPECT_LE(log.count(), 1u);
   EXPECT_EQ(backgroundLoadsInFlight(), 0);
+}
+
+// A first result over thousands of documents is worked out on a worker from what is in
+// memory; writes made before it is back are folded in, whatever the query's limit.
+TEST_F(EmbeddedStoreTest, AFirstResultWorkedOutOnAWorkerTakesInTheWritesMadeMeanwhile) {
+  constexpr int kDocs = 6000;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) {
+    batch.set(db->doc(QStringLiteral("c/d%1").arg(i)), MapValue{{"n", i}});
+    if (batch.size() >= 1000) {
+      batch.commit();
+      batch = db->batch();
+    }
+  }
+  batch.commit();
+  reopen();
+  ASSERT_EQ(db->collection("c").get().size(), std::size_t(kDocs));  // all in memory
+  std::vector<std::string> top, all;
+  std::size_t allSize = 0, deliveries = 0;
+  auto r1 = db->collection("c").orderBy("n", true).limit(3).addSnapshotListener([&](const QuerySnapshot& s) {
+    top = idsOf(s);
+  });
+  auto r2 = db->collection("c").orderBy("n", true).addSnapshotListener([&](const QuerySnapshot& s) {
+    ++deliveries;
+    allSize = s.size();
+    all = idsOf(s);
+    all.resize(std::min<std::size_t>(all.size(), 3));
+  });
+  QCoreApplication::sendPostedEvents();  // the first turn hands both to a worker
+  db->doc("c/d5999").remove();
+  db->doc("c/d5998").update(MapValue{{"n", -1}});
+  db->doc("c/new").set(MapValue{{"n", 10000}});
+  drainEvents();
+  EXPECT_EQ(top, (std::vector<std::string>{"new", "d5997", "d5996"}));
+  EXPECT_EQ(all, (std::vector<std::string>{"new", "d5997", "d5996"}));
+  EXPECT_EQ(allSize, std::size_t(kDocs));
+  // Once, unless the worker was back within that first turn.
+  EXPECT_LE(deliveries, 2u);
 }
 
 ZENTROVA_ON_BOTH_BACKENDS(ListenerTest);
