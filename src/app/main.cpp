@@ -1,13 +1,18 @@
+#include <malloc.h>
+
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLocale>
 
 #include "app/application.h"
 #include "app/startup_trace.h"
-#include "core/theme/app_fonts.h"
 #include "core/application/start_failure.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_style.h"
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
+#include "platform/diagnostics/startup_trace.h"
 
 namespace {
 
@@ -21,10 +26,17 @@ int failStart(const std::exception_ptr& error) {
 
 int main(int argc, char** argv) {
   const std::int64_t entered = zentrova::StartupTrace::now();
+  // Collections load and lists map on worker threads; an arena per thread (glibc's default is
+  // eight per core) kept 20-30 MB more resident after start-up at shop scale. A limit the user
+  // set is left alone.
+  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
-  // Off unless asked for (the start-up benchmark asks).
+  // Both off unless asked for: the start-up benchmark's record, and a developer's marks of the
+  // loads the GUI thread waited for and its long turns.
   const auto trace = zentrova::StartupTrace::fromEnvironment(entered);
+  zentrova::diagnostics::traceMark("application");
+  if (zentrova::diagnostics::traceEnabled()) zentrova::diagnostics::startStallProbe(&app);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
   zentrova::theme::installAppStyle();
   // The toolkit's own texts (file types, dialog dates, month names) follow the screens' Turkish.

@@ -40,8 +40,11 @@ TEST(DashboardRoadTest, HomeIsTheDashboardItsCardsFollowANewEntryAndTheAddButton
   const CustomerRepository& repo = app->providers().get<CustomerProviders>().customerRepositoryProvider();
   const QString id = repo.addCustomer({.name = "Mehmet Demir"});
   repo.addTransaction({.customerId = id, .type = TransactionType::debt, .amount = 125.0});
-  ASSERT_TRUE(waitUntil([&] { return home->statCard("Toplam Alacak")->valueText() == "₺125,00"; }));
-  EXPECT_EQ(home->recentEntryIds().size(), 1);
+  // The customers and the entries are two lists, mapped off the GUI thread each: either may
+  // come first.
+  EXPECT_TRUE(waitUntil([&] {
+    return home->statCard("Toplam Alacak")->valueText() == "₺125,00" && home->recentEntryIds().size() == 1;
+  })) << home->statCard("Toplam Alacak")->valueText().toStdString() << " " << home->recentEntryIds().size();
 
   // Narrow: the add button of the home branch opens "Hızlı İşlemler".
   app->window().resize(600, 800);

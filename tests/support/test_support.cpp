@@ -6,6 +6,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/docstore/background_loads.h"
+
 namespace zentrova::testing {
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -22,9 +24,17 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 void drainEvents() {
+  // Collections load on workers: the rounds go on until every load started is filed and what
+  // it brought has been delivered.
+  QElapsedTimer timer;
+  timer.start();
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (docstore::backgroundLoadsInFlight() > 0 && timer.elapsed() < 60'000) {
+      QThread::msleep(1);
+      i = -1;
+    }
   }
 }
 

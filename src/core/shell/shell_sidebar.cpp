@@ -380,6 +380,11 @@ QString Sidebar::footerCaption() const {
 
 void Sidebar::select(int branch) {
   const auto onSelect = onSelect_;
+  if (branch != current_ && isVisible()) {
+    // The click shows at once: the new section's page is built after this paint.
+    setCurrent(branch);
+    repaint();
+  }
   kit::invokeSafely(
       [&] {
         if (onSelect) onSelect(branch);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
+#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 
@@ -16,6 +17,8 @@ struct ListenerHub::Listener {
   bool dirty = false;
   bool delivered = false;
   bool needsFull = true;
+  bool computing = false;    // a worker works out its first result; changes wait in `pending`
+  bool precomputed = false;  // `result` is the worker's, `pending` what changed since it began
   ResourcePath docPath;
   QuerySpec query;
   std::function<void(const DocumentSnapshot&)> onDocument;
@@ -48,12 +51,15 @@ class FlushReceiver : public QObject {
 
 }  // namespace
 
-ListenerHub::ListenerHub(Backend* backend) : backend_(backend) {}
+ListenerHub::ListenerHub(Backend* backend)
+    : backend_(backend), loads_(dynamic_cast<BackgroundLoads*>(backend)), candidates_(dynamic_cast<CandidateSource*>(backend)) {}
 
 ListenerHub::~ListenerHub() { delete dispatcher_; }
 
 void ListenerHub::detach() {
   backend_ = nullptr;
+  loads_ = nullptr;
+  candidates_ = nullptr;
   for (auto& [id, l] : listeners_) l->active = false;
   listeners_.clear();
   byDocument_.clear();
@@ -86,6 +92,13 @@ std::uint64_t ListenerHub::addQuery(const QuerySpec& query, std::function<void(c
   listeners_[l->id] = l;
   (query.collectionGroup ? byGroup_ : byCollection_)[query.target].append(l->id);
   markDirty(l);
+  // A load the listener needs starts now, on a worker, rather than when its first turn comes.
+  const std::uint64_t id = l->id;
+  std::weak_ptr<ListenerHub> weak = weak_from_this();
+  if (loads_)
+    (void)loads_->prepareQuery(query, [weak, id] {
+      if (auto hub = weak.lock()) hub->reevaluate(id);
+    });
   return l->id;
 }
 
@@ -128,6 +141,64 @@ void ListenerHub::refreshAll() {
     l->needsFull = true;
     markDirty(l);
   }
+}
+
+void ListenerHub::reevaluate(std::uint64_t id) {
+  const auto it = listeners_.find(id);
+  // One working out its first result started from what is in memory already.
+  if (it == listeners_.end() || it->second->computing) return;
+  it->second->needsFull = true;
+  markDirty(it->second);
+}
+
+// A first result over many documents is worked out on a pool thread from the documents in
+// memory now; changes made meanwhile collect in `pending` and are folded in when it is back.
+bool ListenerHub::evaluateOffThread(Listener& l) {
+  static constexpr std::size_t kFrom = 4096;
+  if (!candidates_) return false;
+  std::optional<std::vector<StoredDocumentPtr>> docs = candidates_->candidatesInMemory(l.query);
+  if (!docs || docs->size() < kFrom) return false;
+  if (!QCoreApplication::instance()) return false;
+  l.computing = true;
+  l.needsFull = false;
+  l.pending.clear();
+  addBackgroundLoads(1);
+  std::weak_ptr<ListenerHub> weak = weak_from_this();
+  QThreadPool::globalInstance()->start([weak, id = l.id, query = l.query, docs = std::move(*docs)] {
+    std::shared_ptr<const std::vector<DocumentSnapshot>> result;
+    try {
+      std::vector<const StoredDocumentPtr*> candidates;
+      candidates.reserve(docs.size());
+      for (const StoredDocumentPtr& d : docs) candidates.push_back(&d);
+      result = std::make_shared<const std::vector<DocumentSnapshot>>(evaluateQuery(query, candidates));
+    } catch (...) {
+      // Worked out again on the GUI thread, where the failure reaches the listener.
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;  // the application is closing
+    QMetaObject::invokeMethod(
+        app,
+        [weak, id, result] {
+          addBackgroundLoads(-1);
+          if (auto hub = weak.lock()) hub->takeOffThreadResult(id, result);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void ListenerHub::takeOffThreadResult(std::uint64_t id, std::shared_ptr<const std::vector<DocumentSnapshot>> result) {
+  const auto it = listeners_.find(id);
+  if (it == listeners_.end() || !it->second->computing) return;
+  Listener& l = *it->second;
+  l.computing = false;
+  if (result && !l.needsFull) {  // needsFull again: everything was to be read afresh meanwhile
+    l.result = std::move(result);
+    l.precomputed = true;
+  } else {
+    l.needsFull = true;
+  }
+  markDirty(it->second);
 }
 
 void ListenerHub::markDirty(const std::shared_ptr<Listener>& l) {
@@ -193,9 +264,25 @@ void ListenerHub::evaluate(Listener& l) {
     return;
   }
 
+  if (l.computing) return;
   bool changed = false;
-  const Patch patch = l.needsFull ? Patch::Failed : applyIncrementally(l);
+  Patch patch = Patch::Failed;
+  if (l.precomputed) {
+    l.precomputed = false;
+    patch = l.pending.isEmpty() ? Patch::Changed : applyIncrementally(l);
+  } else if (!l.needsFull) {
+    patch = applyIncrementally(l);
+  }
   if (patch == Patch::Failed) {
+    // A collection not in memory yet is read on a worker: the listener is evaluated again when
+    // it is in, and delivers nothing meanwhile (its screen shows that it is loading).
+    l.needsFull = true;
+    std::weak_ptr<ListenerHub> weak = weak_from_this();
+    if (loads_ && !loads_->prepareQuery(l.query, [weak, id = l.id] {
+          if (auto hub = weak.lock()) hub->reevaluate(id);
+        }))
+      return;
+    if (!l.delivered && evaluateOffThread(l)) return;
     auto fresh = std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(l.query));
     changed = !l.result || fresh->size() != l.result->size() ||
               !std::equal(fresh->begin(), fresh->end(), l.result->begin(),

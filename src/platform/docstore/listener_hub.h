@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/background_loads.h"
+#include "platform/docstore/query_candidates.h"
 #include "platform/docstore/error.h"
 
 class QObject;
@@ -36,6 +38,9 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
  private:
   struct Listener;
   void markDirty(const std::shared_ptr<Listener>& l);
+  void reevaluate(std::uint64_t id);
+  bool evaluateOffThread(Listener& l);
+  void takeOffThreadResult(std::uint64_t id, std::shared_ptr<const std::vector<DocumentSnapshot>> result);
   void scheduleFlush(bool firstSnapshot = false);
   void flush();
   void evaluate(Listener& l);
@@ -43,6 +48,8 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
   Patch applyIncrementally(Listener& l);
 
   Backend* backend_;
+  BackgroundLoads* loads_ = nullptr;  // when the backend reads on a worker
+  CandidateSource* candidates_ = nullptr;  // when a first result may be worked out on a worker
   QObject* dispatcher_ = nullptr;
   std::uint64_t nextId_ = 1;
   std::unordered_map<std::uint64_t, std::shared_ptr<Listener>> listeners_;

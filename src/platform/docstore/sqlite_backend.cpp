@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/row_decoder.h"
+#include "platform/diagnostics/startup_trace.h"
 
 namespace zentrova::docstore {
 
@@ -126,6 +128,10 @@ SqliteBackend::StoreLock::~StoreLock() {
 }
 
 SqliteBackend::~SqliteBackend() {
+  // The worker stops first; results it already posted go with their receiver.
+  loader_.reset();
+  receiver_.reset();
+  for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it) addBackgroundLoads(-1);
   // Statements must go before the connection.
   getStmt_.reset();
   loadCollectionStmt_.reset();
@@ -193,12 +199,39 @@ StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
   return doc;
 }
 
+namespace {
+// With tracing on, a load the caller waits for is named with its time: on the GUI thread
+// there should be none at start-up.
+class LoadTrace {
+ public:
+  LoadTrace(const char* kind, const QString& what) : kind_(kind), what_(what) {
+    if (diagnostics::traceEnabled()) timer_.start();
+  }
+  ~LoadTrace() {
+    if (!timer_.isValid()) return;
+    const QByteArray line = QStringLiteral("%1 load %2 took_ms=%3")
+                                .arg(QLatin1String(kind_), what_)
+                                .arg(static_cast<double>(timer_.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                                .toUtf8();
+    diagnostics::traceMark(line.constData());
+  }
+  LoadTrace(const LoadTrace&) = delete;
+  LoadTrace& operator=(const LoadTrace&) = delete;
+
+ private:
+  const char* kind_;
+  const QString& what_;
+  QElapsedTimer timer_;
+};
+}  // namespace
+
 // The rows of a load, decoded on a few threads while the rows after them are still being
 // read. The reading thread copies rows into a block; a full block goes to the decoding threads
 // and comes back to be filled again, so a load of any size writes a few blocks of memory
 // instead of a copy of everything it read.
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
+  const LoadTrace trace("synchronous collection", c.path);
   RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
     return decode(col->path, std::move(id), bytes, size);
   });
@@ -227,6 +260,7 @@ void SqliteBackend::ensureLoaded(Collection& c) {
 
 void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
+  const LoadTrace trace("synchronous group", collectionId);
   RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
     return decode(col->path, std::move(id), bytes, size);
   });
@@ -271,6 +305,104 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
 }
 
 DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return DocumentSnapshot(entryFor(path)); }
+
+std::optional<std::vector<StoredDocumentPtr>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
+  std::vector<StoredDocumentPtr> docs;
+  auto collect = [&](const Collection& c) { c.docs.forEach([&](const StoredDocumentPtr& doc) { docs.push_back(doc); }); };
+  if (query.collectionGroup) {
+    if (!completeGroups_.contains(query.target)) return std::nullopt;
+    const auto it = groups_.constFind(query.target);
+    if (it != groups_.cend())
+      for (const Collection* c : *it) collect(*c);
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    const Collection& c = collectionFor(p.toString(), p.last());
+    if (!c.complete) return std::nullopt;
+    collect(c);
+  }
+  return docs;
+}
+
+bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> ready) {
+  SqliteLoader::Job job;
+  job.group = query.collectionGroup;
+  if (job.group) {
+    if (completeGroups_.contains(query.target)) return true;
+    job.collectionId = query.target;
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    if (collectionFor(p.toString(), p.last()).complete) return true;
+    job.collectionId = p.last();
+    job.parent = p.toString();
+  }
+  const QString key = loadKey(job);
+  if (failedLoads_.contains(key)) return true;
+  if (!loader_) {
+    try {
+      loader_ = std::make_unique<SqliteLoader>(
+          file_,
+          [this](const QString& parent, QString id, const char* bytes, std::size_t size) {
+            return decode(parent, std::move(id), bytes, size);
+          },
+          [this](std::shared_ptr<SqliteLoader::Result> result) {
+            // Posted to the GUI thread; dropped with the receiver when the store closes first.
+            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(*result); }, Qt::QueuedConnection);
+          });
+    } catch (const std::system_error&) {
+      return true;  // no thread to be had: the query loads for itself
+    }
+  }
+  std::vector<std::function<void()>>& waiters = waiting_[key];
+  waiters.push_back(std::move(ready));
+  if (waiters.size() > 1) return false;
+  addBackgroundLoads(1);
+  loader_->start(std::move(job));
+  return false;
+}
+
+QString SqliteBackend::loadKey(const SqliteLoader::Job& job) {
+  return job.group ? QStringLiteral("g/") + job.collectionId : QStringLiteral("c/") + job.parent;
+}
+
+void SqliteBackend::adopt(Collection& c, DocTable&& loaded) {
+  if (c.docs.empty()) {
+    c.docs = std::move(loaded);
+  } else {
+    // What the cache holds was read or written since the worker's read began: it is newer.
+    c.docs.reserve(c.docs.size() + loaded.size());
+    loaded.forEach([&](const StoredDocumentPtr& doc) {
+      if (!c.docs.contains(doc->id)) c.docs.put(doc);
+    });
+  }
+  c.complete = true;
+}
+
+void SqliteBackend::file(SqliteLoader::Result& loaded) {
+  const SqliteLoader::Job& job = loaded.job;
+  const QString key = loadKey(job);
+  const LoadTrace trace("filing of a background", key);
+  if (loaded.failed) {
+    failedLoads_.insert(key);
+  } else if (job.group) {
+    if (!completeGroups_.contains(job.collectionId)) {
+      std::vector<Collection*>& group = groups_[job.collectionId];
+      for (SqliteLoader::Loaded& l : loaded.collections) {
+        Collection& c = collectionIn(std::move(l.parent), job.collectionId, group, false);
+        if (!c.complete) adopt(c, std::move(l.docs));
+      }
+      completeGroups_.insert(job.collectionId);
+      for (Collection* col : group) col->complete = true;
+    }
+  } else {
+    Collection& c = collectionFor(job.parent, job.collectionId);
+    if (!c.complete && !loaded.collections.empty()) adopt(c, std::move(loaded.collections.front().docs));
+  }
+  loaded.collections.clear();
+  const std::vector<std::function<void()>> waiters = waiting_.take(key);
+  addBackgroundLoads(-1);
+  for (const auto& ready : waiters)
+    if (ready) ready();
+}
 
 std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
   std::vector<const StoredDocumentPtr*> candidates;

@@ -1,20 +1,24 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/background_loads.h"
 #include "platform/docstore/doc_table.h"
+#include "platform/docstore/query_candidates.h"
+#include "platform/docstore/sqlite_loader.h"
 #include "platform/sqlite/sqlite_db.h"
 
 namespace zentrova::docstore {
 
 // The embedded backend: one SQLite file, with an in-memory cache of every document read,
 // kept exact because every write of this process goes through commit().
-class SqliteBackend final : public Backend {
+class SqliteBackend final : public Backend, public BackgroundLoads, public CandidateSource {
  public:
   // Opens `file` (creating it and its directory when missing). Throws unavailable, naming
   // the file, when it cannot be opened, is locked by another instance, or is not ours.
@@ -23,6 +27,8 @@ class SqliteBackend final : public Backend {
 
   DocumentSnapshot getDocument(const ResourcePath& path) override;
   std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
+  bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
+  std::optional<std::vector<StoredDocumentPtr>> candidatesInMemory(const QuerySpec& query) override;
   std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                    const std::vector<ReadVersion>& reads,
                                                    std::int64_t commitMicros) override;
@@ -45,6 +51,10 @@ class SqliteBackend final : public Backend {
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
+  // Files a worker's load (on the GUI thread) and tells whoever waited for it.
+  void file(SqliteLoader::Result& loaded);
+  static QString loadKey(const SqliteLoader::Job& job);
+  static void adopt(Collection& c, DocTable&& loaded);
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   // The lock file's descriptor, holding its flock while the store is open (and closed even when
@@ -65,6 +75,12 @@ class SqliteBackend final : public Backend {
   QHash<QString, std::vector<Collection*>> groups_;
   QSet<QString> completeGroups_;
   std::uint64_t nextVersion_ = 2;  // 1 marks a document as loaded from disk
+  // Loads on a worker: who waits for each (by group or collection key), and those whose
+  // worker failed (read again on the caller, which reports the failure).
+  QHash<QString, std::vector<std::function<void()>>> waiting_;
+  QSet<QString> failedLoads_;
+  std::unique_ptr<QObject> receiver_ = std::make_unique<QObject>();  // on the GUI thread; results are posted to it
+  std::unique_ptr<SqliteLoader> loader_;
 };
 
 }  // namespace zentrova::docstore

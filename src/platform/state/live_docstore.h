@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <optional>
 
+#include "platform/docstore/background_loads.h"
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/user_text.h"
 #include "platform/state/async_value.h"
@@ -46,6 +52,100 @@ LivePtr<AsyncValue<T>> liveQuery(const docstore::Query& query,
       [weak](const docstore::DatabaseException& e) {
         if (auto l = weak.lock()) l->fail(e);
       }));
+  return live;
+}
+
+// Where a query's snapshots are mapped. A large list's first snapshot takes its mapper tens
+// of milliseconds or more: `Worker` maps every snapshot, in order and one at a time, on a
+// pool thread, and the value changes on the GUI thread when one is done (a snapshot that
+// arrives while one is mapped replaces any other still waiting). The mapper must then be safe
+// to run off the GUI thread: it may read the snapshot and its own state, nothing of a screen.
+enum class MapOn { Caller, Worker };
+
+namespace detail {
+
+template <typename T>
+class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> {
+ public:
+  OffThreadMapper(std::weak_ptr<ListenerLive<T>> live, std::function<T(const docstore::QuerySnapshot&)> mapper)
+      : live_(std::move(live)), mapper_(std::move(mapper)) {}
+
+  void submit(const docstore::QuerySnapshot& snap) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_ = snap;
+    if (running_) return;
+    running_ = true;
+    docstore::addBackgroundLoads(1);
+    auto self = this->shared_from_this();
+    QThreadPool::globalInstance()->start([self] { self->drain(); });
+  }
+
+ private:
+  void drain() {
+    for (;;) {
+      docstore::QuerySnapshot snap;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!next_ || live_.expired()) {
+          next_.reset();
+          running_ = false;
+          deliver(nullptr);
+          return;
+        }
+        snap = std::move(*next_);
+        next_.reset();
+      }
+      std::shared_ptr<std::function<void(ListenerLive<T>&)>> apply;
+      try {
+        auto value = std::make_shared<T>(mapper_(snap));
+        apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
+            [value](ListenerLive<T>& l) { l.set(AsyncValue<T>::data(std::move(*value))); });
+      } catch (const std::exception& e) {
+        const QString message = docstore::userText(e);
+        apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
+            [message](ListenerLive<T>& l) { l.set(l.get().withError(message)); });
+      }
+      deliver(std::move(apply));
+    }
+  }
+
+  // Posts one result to the GUI thread, or with none the end of the run (after its results,
+  // since posted calls keep their order): background work counts until then.
+  void deliver(std::shared_ptr<std::function<void(ListenerLive<T>&)>> apply) {
+    std::weak_ptr<ListenerLive<T>> weak = live_;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;  // the application is closing
+    QMetaObject::invokeMethod(
+        app,
+        [weak, apply] {
+          if (!apply)
+            docstore::addBackgroundLoads(-1);
+          else if (auto l = weak.lock())
+            (*apply)(*l);
+        },
+        Qt::QueuedConnection);
+  }
+
+  std::weak_ptr<ListenerLive<T>> live_;
+  std::function<T(const docstore::QuerySnapshot&)> mapper_;
+  std::mutex mutex_;
+  std::optional<docstore::QuerySnapshot> next_;
+  bool running_ = false;
+};
+
+}  // namespace detail
+
+template <typename T>
+LivePtr<AsyncValue<T>> liveQuery(const docstore::Query& query, std::function<T(const docstore::QuerySnapshot&)> mapper,
+                                 MapOn where) {
+  if (where == MapOn::Caller) return liveQuery<T>(query, std::move(mapper));
+  auto live = ListenerLive<T>::create();
+  auto offThread = std::make_shared<detail::OffThreadMapper<T>>(live, std::move(mapper));
+  std::weak_ptr<ListenerLive<T>> weak = live;
+  live->hold(query.addSnapshotListener([offThread](const docstore::QuerySnapshot& s) { offThread->submit(s); },
+                                       [weak](const docstore::DatabaseException& e) {
+                                         if (auto l = weak.lock()) l->fail(e);
+                                       }));
   return live;
 }
 

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "docstore_fixture.h"
+#include "platform/docstore/background_loads.h"
 
 namespace zentrova::docstore::testing {
 namespace {
@@ -356,6 +357,112 @@ TEST_P(ListenerTest, ARegistrationMayOutliveTheDatabase) {
   docReg.remove();
   open();
   EXPECT_EQ(db->doc("c/1").get().getInt("n"), 1);
+}
+
+
+// The embedded store reads a collection's first load on a worker. Whatever the worker read
+// and whenever its result is filed, what this process wrote meanwhile wins, every listener
+// gets one first snapshot, and a synchronous read or a close during the load is safe.
+TEST_F(EmbeddedStoreTest, FirstLoadsOnAWorkerKeepWhatWasWrittenMeanwhile) {
+  for (int i = 1; i <= 3; ++i) {
+    db->doc(QStringLiteral("c/%1").arg(i)).set(MapValue{{"n", i}});
+    db->doc(QStringLiteral("g/p%1/e/%1").arg(i)).set(MapValue{{"n", i}});
+  }
+  struct Case {
+    const char* name;
+    bool readWhileLoading;
+  };
+  for (const Case& c : {Case{"writes during the load", false}, Case{"a synchronous read during the load", true}}) {
+    SCOPED_TRACE(c.name);
+    reopen();
+    std::vector<std::vector<std::string>> byN, group;
+    auto values = [](const QuerySnapshot& s) {
+      std::vector<std::string> out;
+      for (const DocumentSnapshot& d : s) out.push_back(d.id().toStdString() + "=" + std::to_string(d.getInt("n")));
+      return out;
+    };
+    auto r1 = db->collection("c").orderBy("n").addSnapshotListener([&](const QuerySnapshot& s) { byN.push_back(values(s)); });
+    auto r2 = db->collectionGroup("e").orderBy("n").addSnapshotListener([&](const QuerySnapshot& s) { group.push_back(values(s)); });
+    // The listeners' first turn starts the loads.
+    QCoreApplication::sendPostedEvents();
+    db->doc("c/1").update(MapValue{{"n", 10}});
+    db->doc("c/2").remove();
+    db->doc("c/4").set(MapValue{{"n", 4}});
+    db->doc("g/p1/e/1").remove();
+    db->doc("g/p9/e/9").set(MapValue{{"n", 0}});
+    if (c.readWhileLoading) {
+      EXPECT_EQ(idsOf(db->collection("c").orderBy("n").get()), (std::vector<std::string>{"3", "4", "1"}));
+      EXPECT_EQ(idsOf(db->collectionGroup("e").orderBy("n").get()), (std::vector<std::string>{"9", "2", "3"}));
+    }
+    drainEvents();
+    // A load done within that turn delivers the state before the writes first.
+    const std::vector<std::string> byNBefore{"1=1", "2=2", "3=3"}, groupBefore{"1=1", "2=2", "3=3"};
+    ASSERT_FALSE(byN.empty());
+    ASSERT_FALSE(group.empty());
+    EXPECT_EQ(byN.back(), (std::vector<std::string>{"3=3", "4=4", "1=10"}));
+    EXPECT_EQ(group.back(), (std::vector<std::string>{"9=0", "2=2", "3=3"}));
+    EXPECT_TRUE(byN.size() == 1 || (byN.size() == 2 && byN.front() == byNBefore));
+    EXPECT_TRUE(group.size() == 1 || (group.size() == 2 && group.front() == groupBefore));
+    EXPECT_EQ(backgroundLoadsInFlight(), 0);
+    db->doc("c/3").update(MapValue{{"n", 20}});
+    drainEvents();
+    EXPECT_EQ(byN.back(), (std::vector<std::string>{"4=4", "1=10", "3=20"}));
+    // Put back for the next case.
+    db->doc("c/1").set(MapValue{{"n", 1}});
+    db->doc("c/2").set(MapValue{{"n", 2}});
+    db->doc("c/3").set(MapValue{{"n", 3}});
+    db->doc("c/4").remove();
+    db->doc("g/p1/e/1").set(MapValue{{"n", 1}});
+    db->doc("g/p9/e/9").remove();
+  }
+
+  // Closed with a load under way (or just done): nothing is left waiting.
+  reopen();
+  QueryLog log;
+  auto reg = db->collectionGroup("e").addSnapshotListener(log.callback());
+  QCoreApplication::sendPostedEvents();
+  db.reset();
+  drainEvents();
+  EXPECT_LE(log.count(), 1u);
+  EXPECT_EQ(backgroundLoadsInFlight(), 0);
+}
+
+// A first result over thousands of documents is worked out on a worker from what is in
+// memory; writes made before it is back are folded in, whatever the query's limit.
+TEST_F(EmbeddedStoreTest, AFirstResultWorkedOutOnAWorkerTakesInTheWritesMadeMeanwhile) {
+  constexpr int kDocs = 6000;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) {
+    batch.set(db->doc(QStringLiteral("c/d%1").arg(i)), MapValue{{"n", i}});
+    if (batch.size() >= 1000) {
+      batch.commit();
+      batch = db->batch();
+    }
+  }
+  batch.commit();
+  reopen();
+  ASSERT_EQ(db->collection("c").get().size(), std::size_t(kDocs));  // all in memory
+  std::vector<std::string> top, all;
+  std::size_t allSize = 0, deliveries = 0;
+  auto r1 = db->collection("c").orderBy("n", true).limit(3).addSnapshotListener([&](const QuerySnapshot& s) {
+    top = idsOf(s);
+  });
+  auto r2 = db->collection("c").orderBy("n", true).addSnapshotListener([&](const QuerySnapshot& s) {
+    ++deliveries;
+    allSize = s.size();
+    all = idsOf(s);
+    all.resize(std::min<std::size_t>(all.size(), 3));
+  });
+  QCoreApplication::sendPostedEvents();  // the first turn hands both to a worker
+  db->doc("c/d5999").remove();
+  db->doc("c/d5998").update(MapValue{{"n", -1}});
+  db->doc("c/new").set(MapValue{{"n", 10000}});
+  drainEvents();
+  EXPECT_EQ(top, (std::vector<std::string>{"new", "d5997", "d5996"}));
+  EXPECT_EQ(all, (std::vector<std::string>{"new", "d5997", "d5996"}));
+  EXPECT_EQ(allSize, std::size_t(kDocs));
+  // Once, unless the worker was back within that first turn.
+  EXPECT_LE(deliveries, 2u);
 }
 
 ZENTROVA_ON_BOTH_BACKENDS(ListenerTest);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <atomic>
+
 #include "platform/docstore/docstore.h"
 #include "platform/state/live.h"
 #include "platform/state/live_docstore.h"
@@ -100,30 +103,47 @@ TEST(AsyncValue, ErrorKeepsTheLastData) {
 }
 
 TEST(LiveQuery, FollowsTheStoreAndKeepsDataWhenTheMapperFails) {
-  zentrova::testing::TempDir dir;
-  auto db = docstore::Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
-  auto items = db->collection("shops/1/items");
-  items.doc("a").set({{"n", 1}});
+  for (const MapOn where : {MapOn::Caller, MapOn::Worker}) {
+    SCOPED_TRACE(where == MapOn::Caller ? "on the caller" : "on a worker");
+    zentrova::testing::TempDir dir;
+    auto db = docstore::Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
+    auto items = db->collection("shops/1/items");
+    items.doc("a").set({{"n", 1}});
 
-  auto total = liveQuery<std::int64_t>(items, [](const docstore::QuerySnapshot& s) {
-    std::int64_t sum = 0;
-    for (const auto& d : s) {
-      if (d.getInt("n") < 0) throw std::runtime_error("eksi değer");
-      sum += d.getInt("n");
-    }
-    return sum;
-  });
-  EXPECT_TRUE(total->get().isLoading());
-  ASSERT_TRUE(waitUntil([&] { return total->get().hasData(); }));
-  EXPECT_EQ(total->get().value(), 1);
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    std::atomic<bool> offThread{true}, onThread{true};
+    auto total = liveQuery<std::int64_t>(
+        items,
+        [&](const docstore::QuerySnapshot& s) {
+          (QThread::currentThreadId() == gui ? offThread : onThread) = false;
+          std::int64_t sum = 0;
+          for (const auto& d : s) {
+            if (d.getInt("n") < 0) throw std::runtime_error("eksi değer");
+            sum += d.getInt("n");
+          }
+          return sum;
+        },
+        where);
+    EXPECT_TRUE(total->get().isLoading());
+    ASSERT_TRUE(waitUntil([&] { return total->get().hasData(); }));
+    EXPECT_EQ(total->get().value(), 1);
 
-  items.doc("b").set({{"n", 4}});
-  ASSERT_TRUE(waitUntil([&] { return total->get().hasData() && total->get().value() == 5; }));
+    items.doc("b").set({{"n", 4}});
+    ASSERT_TRUE(waitUntil([&] { return total->get().hasData() && total->get().value() == 5; }));
 
-  items.doc("c").set({{"n", -1}});
-  ASSERT_TRUE(waitUntil([&] { return total->get().hasError(); }));
-  EXPECT_EQ(total->get().error(), "eksi değer");
-  EXPECT_EQ(total->get().value(), 5);
+    items.doc("c").set({{"n", -1}});
+    ASSERT_TRUE(waitUntil([&] { return total->get().hasError(); }));
+    EXPECT_EQ(total->get().error(), "eksi değer");
+    EXPECT_EQ(total->get().value(), 5);
+
+    // Writes in quick succession: the value settles on the last, whatever was skipped.
+    items.doc("c").remove();
+    for (int i = 0; i < 20; ++i) items.doc("b").set({{"n", i}});
+    zentrova::testing::drainEvents();
+    ASSERT_TRUE(total->get().hasData());
+    EXPECT_EQ(total->get().value(), 20);
+    EXPECT_TRUE(where == MapOn::Caller ? onThread.load() : offThread.load());
+  }
 }
 
 TEST(Family, BuildsEachKeyOnce) {

@@ -167,7 +167,8 @@ LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
   return state::liveQuery<CustomerList>(customersCollection().orderBy(QStringLiteral("name")),
                                         [mapper, active, byName](const QuerySnapshot& snap) {
                                           return byName->order(active->filter(mapper->map(snap)));
-                                        });
+                                        },
+                                        state::MapOn::Worker);
 }
 
 LiveAsync<std::optional<Customer>> CustomerRepository::watchCustomer(const QString& id) const {
@@ -185,7 +186,7 @@ LiveAsync<CustomerList> CustomerRepository::watchTrashedCustomers() const {
     std::stable_sort(list.begin(), list.end(),
                      [](const Customer& a, const Customer& b) { return *a.deletedAt > *b.deletedAt; });
     return CustomerList(std::move(list));
-  });
+  }, state::MapOn::Worker);
 }
 
 // --- customers ---

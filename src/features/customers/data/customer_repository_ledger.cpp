@@ -284,7 +284,10 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   };
   auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true,
                                                                     LedgerTransaction::timeFields());
-  return state::liveQuery<LedgerTransactionList>(query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
+  // The whole business's entries map off the GUI thread; one customer's are few.
+  return state::liveQuery<LedgerTransactionList>(
+      query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); },
+      customerId ? state::MapOn::Caller : state::MapOn::Worker);
 }
 
 LiveAsync<LedgerTransactionList> CustomerRepository::watchTransactions(const QString& customerId) const {

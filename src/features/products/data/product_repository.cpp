@@ -101,7 +101,8 @@ state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchProducts(
   auto byName = std::make_shared<NameOrder<Product>>([](const Product& p) { return p.name; });
   return state::liveQuery<ProductList>(
       productsCollection().orderBy(QStringLiteral("name")),
-      [mapper, active, byName](const QuerySnapshot& snap) { return byName->order(active->filter(mapper->map(snap))); });
+      [mapper, active, byName](const QuerySnapshot& snap) { return byName->order(active->filter(mapper->map(snap))); },
+      state::MapOn::Worker);
 }
 
 state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchTrashedProducts() const {
@@ -112,7 +113,7 @@ state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchTrashedPr
     std::stable_sort(list.begin(), list.end(),
                      [](const Product& a, const Product& b) { return *a.deletedAt > *b.deletedAt; });
     return ProductList(std::move(list));
-  });
+  }, state::MapOn::Worker);
 }
 
 std::optional<Product> ProductRepository::fetchProduct(const QString& id) const {

@@ -63,7 +63,7 @@ state::LivePtr<state::AsyncValue<SaleList>> SaleRepository::watchSales() const {
       },
       /*parallel=*/true, Sale::timeFields());
   return state::liveQuery<SaleList>(salesCollection().orderBy(kDate, true),
-                                    [mapper](const QuerySnapshot& snap) { return mapper->map(snap); });
+                                    [mapper](const QuerySnapshot& snap) { return mapper->map(snap); }, state::MapOn::Worker);
 }
 
 QList<Sale> SaleRepository::fetchSalesInRange(const QDateTime& start, const QDateTime& end) const {
