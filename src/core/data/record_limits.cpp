@@ -34,8 +34,9 @@ QString tooLongMessage(const QString& what, qsizetype maxLength) {
 }
 
 std::optional<QString> plainLine(const QString& text, qsizetype maxLength) {
-  // One unit more than allowed tells a text that was cut from one that fits.
-  QString plain = plainSingleLine(text, maxLength + 1);
+  // Two units more than allowed tell a text that was cut from one that fits, even when the cut
+  // drops half a surrogate pair.
+  QString plain = plainSingleLine(text, maxLength + 2);
   if (plain.size() > maxLength) return std::nullopt;
   return plain;
 }

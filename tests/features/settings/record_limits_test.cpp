@@ -426,3 +426,25 @@ TEST_F(RecordLimitsTest, QuotationsWithoutLinesADateOrACustomerAreRefused) {
   EXPECT_EQ(count("quotes"), 1u);
   EXPECT_EQ(quotes.fetchQuote(kept)->items.size(), 1);
 }
+
+TEST(RecordTextLimits, TextsAreCleanedThenMeasuredAndNeverCutToFit) {
+  const QString emoji = QStringLiteral("😀");  // two UTF-16 units
+  struct Case {
+    QString given;
+    std::optional<QString> stored;  // none: too long
+  };
+  const std::vector<Case> cases{
+      {QString(198, u'a') + emoji, QString(198, u'a') + emoji},
+      {QString(199, u'a') + emoji, std::nullopt},  // a cut there would drop half of the pair and fit
+      {QString(201, u'a'), std::nullopt},
+      {QStringLiteral("  Ali \t\n Veli  "), QStringLiteral("Ali Veli")},
+      {QString::fromUtf16(u"\u202EAli\u200F\u2066"), QStringLiteral("Ali")},
+      {QString(300, u' ') + QStringLiteral("Ali"), QStringLiteral("Ali")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given.left(40).toStdString());
+    EXPECT_EQ(limits::plainLine(c.given, limits::kMaxNameLength), c.stored);
+  }
+  EXPECT_EQ(limits::plainNote(QStringLiteral(" bir\nsatır\u0007 daha\u202E ")), QStringLiteral("bir\nsatır daha"));
+  EXPECT_EQ(limits::plainNote(QString(2001, u'x')), std::nullopt);
+}
