@@ -57,6 +57,8 @@ class CsvWriter {
 
  private:
   void append(const QString& field);
+  // A text field written straight onto the current row.
+  void appendText(const QString& value);
 
   QString done_;
   QString current_;
