@@ -15,11 +15,6 @@ namespace zentrova {
 
 namespace {
 
-QString quoted(QString value) {
-  value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return QLatin1Char('"') + value + QLatin1Char('"');
-}
-
 QString numberText(double value, int decimals) {
   if (std::isnan(value)) return QStringLiteral("NaN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
@@ -96,11 +91,6 @@ bool CsvWriter::readsAsNonText(const QString& value) {
   return digit && !word;
 }
 
-QString CsvWriter::field(const QString& value) {
-  if (value.isEmpty()) return value;
-  return quoted(readsAsNonText(value) ? QChar(kTextMark) + value : value);
-}
-
 void CsvWriter::appendText(const QString& value) {
   if (value.isEmpty()) return;
   current_ += QLatin1Char('"');
@@ -131,7 +121,8 @@ CsvWriter& CsvWriter::dateTime(const QDateTime& localTime) {
 
 CsvWriter& CsvWriter::number(double value, int decimals) {
   const QString text = numberText(value, decimals);
-  append(text.contains(QLatin1Char(',')) ? quoted(text) : text);
+  // A number has no quote of its own to double.
+  append(text.contains(QLatin1Char(',')) ? QLatin1Char('"') + text + QLatin1Char('"') : text);
   return *this;
 }
 
