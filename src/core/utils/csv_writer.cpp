@@ -1,6 +1,8 @@
 #include "core/utils/csv_writer.h"
 
+#include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -12,11 +14,6 @@
 namespace zentrova {
 
 namespace {
-
-QString quoted(QString value) {
-  value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-  return QLatin1Char('"') + value + QLatin1Char('"');
-}
 
 QString numberText(double value, int decimals) {
   if (std::isnan(value)) return QStringLiteral("NaN");
@@ -30,9 +27,9 @@ QString numberText(double value, int decimals) {
 }
 
 // Words a spreadsheet reads as part of a date, a time or an amount, in Turkish and English.
-const QStringList& dateWords() {
-  static const QStringList words = [] {
-    QStringList w{QStringLiteral("ocak"),    QStringLiteral("şubat"),  QStringLiteral("mart"),  QStringLiteral("nisan"),
+const QSet<QString>& dateWords() {
+  static const QSet<QString> words = [] {
+    QSet<QString> w{QStringLiteral("ocak"),    QStringLiteral("şubat"),  QStringLiteral("mart"),  QStringLiteral("nisan"),
                   QStringLiteral("mayis"),   QStringLiteral("haziran"), QStringLiteral("temmuz"), QStringLiteral("ağustos"),
                   QStringLiteral("eylül"),   QStringLiteral("ekim"),   QStringLiteral("kasim"), QStringLiteral("aralik"),
                   QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"), QStringLiteral("april"),
@@ -53,23 +50,32 @@ const QStringList& dateWords() {
 }  // namespace
 
 bool CsvWriter::readsAsNonText(const QString& value) {
-  // Folded the Turkish way, as the words below are written: "MAYIS", "Mayıs" → "mayis".
-  const QString t = foldForSearch(value.trimmed());
-  if (t.isEmpty()) return false;
-  if (t.startsWith(QLatin1Char('='))) return true;
+  const QString trimmed = value.trimmed();
+  if (trimmed.startsWith(QLatin1Char('='))) return true;
+  // Words are compared folded the Turkish way, as written below: "MAYIS", "Mayıs" → "mayis".
   static const QStringList truth{QStringLiteral("doğru"), QStringLiteral("yanliş"), QStringLiteral("true"),
                                  QStringLiteral("false")};
-  if (truth.contains(t)) return true;
+  const bool figures = std::any_of(trimmed.begin(), trimmed.end(),
+                                   [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
+  // Most texts (names without a figure) are settled here, without folding.
+  if (!figures) {
+    if (trimmed.size() > 6 || !QStringLiteral("dDyYtTfF").contains(trimmed.front())) return false;
+    return truth.contains(foldForSearch(trimmed));
+  }
   // What is left once the words a date may hold are taken out: a text is read as something
   // else when nothing but figures and their marks remain. Reading too much as a number costs
   // only the invisible mark; reading too little would lose the text.
   bool digit = false, word = false;
   QString letters;
   const auto endWord = [&] {
-    if (!letters.isEmpty() && !dateWords().contains(letters)) word = true;
+    if (letters.isEmpty()) return;
+    // No date word is longer than "september"; a plain ASCII word needs no Turkish folding.
+    const bool ascii = std::all_of(letters.begin(), letters.end(), [](QChar ch) { return ch.unicode() < 0x80; });
+    if (letters.size() > 9 || !dateWords().contains(ascii ? letters.toLower() : foldForSearch(letters))) word = true;
     letters.clear();
   };
-  for (const QChar ch : t) {
+  for (const QChar ch : trimmed) {
+    if (word) return false;
     if (ch.isLetter()) {
       letters += ch;
       continue;
@@ -85,9 +91,15 @@ bool CsvWriter::readsAsNonText(const QString& value) {
   return digit && !word;
 }
 
-QString CsvWriter::field(const QString& value) {
-  if (value.isEmpty()) return value;
-  return quoted(readsAsNonText(value) ? QChar(kTextMark) + value : value);
+void CsvWriter::appendText(const QString& value) {
+  if (value.isEmpty()) return;
+  current_ += QLatin1Char('"');
+  if (readsAsNonText(value)) current_ += QChar(kTextMark);
+  if (value.contains(QLatin1Char('"')))
+    current_ += QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  else
+    current_ += value;
+  current_ += QLatin1Char('"');
 }
 
 void CsvWriter::append(const QString& field) {
@@ -97,7 +109,8 @@ void CsvWriter::append(const QString& field) {
 }
 
 CsvWriter& CsvWriter::text(const QString& value) {
-  append(field(value));
+  append({});
+  appendText(value);
   return *this;
 }
 
@@ -108,7 +121,8 @@ CsvWriter& CsvWriter::dateTime(const QDateTime& localTime) {
 
 CsvWriter& CsvWriter::number(double value, int decimals) {
   const QString text = numberText(value, decimals);
-  append(text.contains(QLatin1Char(',')) ? quoted(text) : text);
+  // A number has no quote of its own to double.
+  append(text.contains(QLatin1Char(',')) ? QLatin1Char('"') + text + QLatin1Char('"') : text);
   return *this;
 }
 

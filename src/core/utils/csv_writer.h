@@ -50,13 +50,13 @@ class CsvWriter {
   // The file: the byte-order mark and every ended row in UTF-8. A row not yet ended is left out.
   QByteArray bytes() const;
 
-  // A text field as written: in quotes, marked when a spreadsheet would read it otherwise.
-  static QString field(const QString& value);
   // Whether a spreadsheet would read the text as a number, date, time, truth value or formula.
   static bool readsAsNonText(const QString& value);
 
  private:
   void append(const QString& field);
+  // A text field written straight onto the current row.
+  void appendText(const QString& value);
 
   QString done_;
   QString current_;
