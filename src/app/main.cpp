@@ -1,6 +1,3 @@
-#include <malloc.h>
-
-#include <cstdlib>
 
 #include <QApplication>
 #include <QLocale>
@@ -63,10 +60,6 @@ class PaintTrace : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Collections load and lists map on worker threads; an arena per thread (glibc's default is
-  // eight per core) kept 20-30 MB more resident after start-up at shop scale. A limit the user
-  // set is left alone.
-  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
   zentrova::diagnostics::traceMark("application");
