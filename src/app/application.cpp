@@ -1,5 +1,9 @@
 #include "app/application.h"
 
+#include <malloc.h>
+
+#include <cstdlib>
+
 #include <QPointer>
 
 #include "app/dashboard_setup.h"
@@ -50,6 +54,13 @@
 namespace zentrova {
 
 namespace {
+
+// Collections load and lists map on worker threads; an arena per thread (glibc's default is
+// eight per core) kept 20-30 MB more resident after start-up at shop scale. A limit the user
+// set is left alone. Called before the store starts any thread.
+void limitMallocArenas() {
+  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
+}
 
 // The router exists only once the root is built; screens reach it through this slot.
 using RouterSlot = std::shared_ptr<QPointer<router::Router>>;
@@ -267,7 +278,7 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
 }  // namespace
 
 Application::Application(AppContext::Options options)
-    : context_(std::make_unique<AppContext>(std::move(options))),
+    : context_((limitMallocArenas(), std::make_unique<AppContext>(std::move(options)))),
       session_(std::make_unique<SessionContext>(*context_)),
       providers_(std::make_unique<FeatureProviders>(*context_, *session_)) {
   addFeatureProviders(*providers_);

@@ -1,7 +1,3 @@
-#include <malloc.h>
-
-#include <cstdlib>
-
 #include <QApplication>
 #include <QLocale>
 
@@ -26,10 +22,6 @@ int failStart(const std::exception_ptr& error) {
 
 int main(int argc, char** argv) {
   const std::int64_t entered = zentrova::StartupTrace::now();
-  // Collections load and lists map on worker threads; an arena per thread (glibc's default is
-  // eight per core) kept 20-30 MB more resident after start-up at shop scale. A limit the user
-  // set is left alone.
-  if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 4);
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
   // Both off unless asked for: the start-up benchmark's record, and a developer's marks of the
