@@ -383,7 +383,11 @@ class XServer {
     return x;
   }
   QByteArray display() const { return display_; }
-  ~XServer() { stop(pid_, 0); }
+  // Asked to end, so it removes its lock and socket and the display is free for the next run.
+  ~XServer() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    stop(pid_, 3'000);
+  }
 
  private:
   XServer() {
