@@ -159,7 +159,9 @@ void ModalSheet::focusFirstField() {
     }
   for (auto it = stops.begin(); !first && it != stops.end(); ++it)
     if (!inHeader(*it) && !qobject_cast<QTabBar*>(*it) && !qobject_cast<QScrollArea*>(*it)) first = *it;
-  if (first) first->setFocus(Qt::OtherFocusReason);
+  // As Tab would: a field that holds a value (an entry being edited) has it selected, so typing
+  // replaces it.
+  if (first) first->setFocus(Qt::TabFocusReason);
 }
 
 QRect ModalSheet::area() const {

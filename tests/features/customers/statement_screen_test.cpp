@@ -149,13 +149,15 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves)
   ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }, 3000));
   EXPECT_EQ(balance("c1"), 0.0);
 
-  // Editing leaves the focus alone; an invalid amount keeps the sheet open on Enter.
+  // Editing opens on the amount with its value selected, so typing replaces it; an invalid
+  // amount keeps the sheet open on Enter.
   const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
   showEditTransactionSheet(screen, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();
   auto* amount = sheet->findChild<QLineEdit*>("amountField");
-  drainEvents();
-  EXPECT_FALSE(amount->hasFocus());
+  ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
+  EXPECT_FALSE(amount->text().isEmpty());
+  EXPECT_EQ(amount->selectedText(), amount->text());
   amount->setText("abc");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(amount, &enter);

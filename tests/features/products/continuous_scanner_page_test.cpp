@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <memory>
 
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/shell_overlays.h"
@@ -104,10 +105,11 @@ TEST_F(ContinuousScannerStoreTest, ALargePhotoOfAZeroLeadingLabelFindsTheStoredP
   ScannerServices scanner;
   const QString folder = dir.path();
   scanner.backends = [folder] { return std::make_unique<camera::ImageFileScannerBackend>(folder); };
-  std::optional<std::vector<ScannedCartItem>> result;
+  // The page outlives this body (the fixture closes it): what it reports goes to shared storage.
+  auto result = std::make_shared<std::optional<std::vector<ScannedCartItem>>>();
   QPointer<QWidget> page =
       showContinuousBarcodeScannerScreen(&host, scanner, productScanLookup(providers->get<ProductProviders>()),
-                                         [&](std::vector<ScannedCartItem> items) { result = items; });
+                                         [result](std::vector<ScannedCartItem> items) { *result = items; });
   ASSERT_TRUE(page);
   auto* status = page->findChild<QLabel*>("scannerStatus");
   auto* list = page->findChild<QListView*>("scannedLinesList");
