@@ -30,21 +30,13 @@ CheckBoxColors checkBoxColors(const QPalette& palette, QPalette::ColorGroup grou
           palette.color(group, QPalette::HighlightedText)};
 }
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-
-void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                             const QWidget* widget) const {
-  if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
-    return;
-  }
-  const bool enabled = option->state & State_Enabled;
-  const CheckBoxColors colors = checkBoxColors(option->palette, enabled ? QPalette::Active : QPalette::Disabled);
-  const bool on = option->state & State_On;
-  const bool partly = option->state & State_NoChange;
-  const qreal side = std::min(option->rect.width(), option->rect.height());
+void paintCheckBox(QPainter* painter, const QRect& rect, const QPalette& palette, Qt::CheckState state, bool enabled) {
+  const CheckBoxColors colors = checkBoxColors(palette, enabled ? QPalette::Active : QPalette::Disabled);
+  const bool on = state == Qt::Checked;
+  const bool partly = state == Qt::PartiallyChecked;
+  const qreal side = std::min(rect.width(), rect.height());
   QRectF box(0, 0, side, side);
-  box.moveCenter(QRectF(option->rect).center());
+  box.moveCenter(QRectF(rect).center());
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   const qreal radius = side / 7.0;
@@ -71,6 +63,28 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
   }
+  painter->restore();
+}
+
+AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const {
+  if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    return;
+  }
+  const Qt::CheckState state = (option->state & State_On)         ? Qt::Checked
+                               : (option->state & State_NoChange) ? Qt::PartiallyChecked
+                                                                  : Qt::Unchecked;
+  paintCheckBox(painter, option->rect, option->palette, state, option->state & State_Enabled);
+  const CheckBoxColors colors = checkBoxColors(option->palette);
+  const qreal side = std::min(option->rect.width(), option->rect.height());
+  QRectF box(0, 0, side, side);
+  box.moveCenter(QRectF(option->rect).center());
+  const qreal radius = side / 7.0;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
   if ((option->state & State_HasFocus) && element == PE_IndicatorCheckBox) {
     painter->setPen(QPen(colors.fill, 1));
     painter->setBrush(Qt::NoBrush);

@@ -16,6 +16,10 @@ struct CheckBoxColors {
 };
 CheckBoxColors checkBoxColors(const QPalette& palette, QPalette::ColorGroup group = QPalette::Active);
 
+// Draws a check box filling the square centred in `rect`, as AppStyle does.
+void paintCheckBox(QPainter* painter, const QRect& rect, const QPalette& palette, Qt::CheckState state,
+                   bool enabled = true);
+
 // WCAG contrast ratio of two opaque colours (1 … 21).
 double contrastRatio(const QColor& a, const QColor& b);
 

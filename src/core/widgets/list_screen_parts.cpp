@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyleOptionButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/theme/app_style.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -398,14 +398,9 @@ void SelectAllHeader::paintSection(QPainter* painter, const QRect& rect, int log
   if (logicalIndex != TickedPageModel::kCheckColumn || !model()) return;
   const QVariant state = model()->headerData(logicalIndex, Qt::Horizontal, Qt::CheckStateRole);
   if (!state.isValid()) return;
-  QStyleOptionButton box;
-  box.initFrom(this);
-  box.rect = QRect(rect.center().x() - 8, rect.center().y() - 8, 16, 16);
-  const auto s = static_cast<Qt::CheckState>(state.toInt());
-  box.state = QStyle::State_Enabled | (s == Qt::Checked          ? QStyle::State_On
-                                       : s == Qt::PartiallyChecked ? QStyle::State_NoChange
-                                                                   : QStyle::State_Off);
-  style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+  // Drawn directly: the header's style sheet would hand the box to the toolkit's own look.
+  theme::paintCheckBox(painter, QRect(rect.center().x() - 8, rect.center().y() - 8, 16, 16), palette(),
+                       static_cast<Qt::CheckState>(state.toInt()));
 }
 
 Qt::ItemFlags TickedPageModel::flags(const QModelIndex& index) const {

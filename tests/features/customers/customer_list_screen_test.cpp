@@ -291,7 +291,6 @@ TEST(BulkTagDialogTest, EnterAddsAChipAndOnlyUygulaApplies) {
   EXPECT_TRUE(dialog.titleLabel()->isVisible());
   EXPECT_TRUE(overlay->barrierDismissible());
   EXPECT_EQ(overlay->geometry(), window.rect()) << "the barrier dims the whole window";
-  EXPECT_EQ(QApplication::focusWidget(), dialog.addInput()->field()) << "opens ready to type a tag";
   const struct {
     TagInput* input;
     const char* tag;

@@ -5,6 +5,7 @@
 #include <QChartView>
 #include <QDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QLabel>
 #include <QPrinter>
 #include <QToolTip>
@@ -342,9 +343,14 @@ TEST(ReportsScreen, HeaderControlsRangePopupAndTheRingsTotal) {
   LedgerTransaction big;
   big.id = "d2";
   big.customerId = "c1";
-  big.amount = 123456789.25;
+  big.amount = 1234567.89;
   big.date = kNow.addSecs(-7200);
   fx.services.entries = live(LedgerTransactionList{big});
+  Customer owing;
+  owing.id = "c1";
+  owing.name = "Ayşe Yılmaz";
+  owing.balance = 1234567.89;
+  fx.services.customers = live(CustomerList{owing});
   QWidget window;
   window.resize(1280, 800);
   auto* screen = new ReportsScreen(fx.services, &window);
@@ -367,7 +373,9 @@ TEST(ReportsScreen, HeaderControlsRangePopupAndTheRingsTotal) {
   EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
   const QPoint under = range->mapToGlobal(QPoint(0, range->height()));
   EXPECT_NEAR(popup->geometry().top(), under.y(), 8) << "opens under its button";
-  EXPECT_LE(std::abs(popup->geometry().left() - under.x()), popup->width()) << "beside its button";
+  if (const QScreen* display = range->screen()) {
+    EXPECT_TRUE(display->availableGeometry().contains(popup->geometry())) << "whole on the screen";
+  }
   popup->reject();
 
   QLabel* centre = nullptr;

@@ -188,10 +188,10 @@ class RingCentre : public QLabel {
     view->installEventFilter(this);
     fit();
   }
-  // The width the text may take: the square inside the hole.
+  // The width the text may take: most of the hole's width, the two lines sitting about its middle.
   int room() const {
     const qreal ring = std::min(view_->width(), view_->height()) * series_->pieSize();
-    return std::max(1, int(ring * series_->holeSize() * 0.7));
+    return std::max(1, int(ring * series_->holeSize() * 0.85));
   }
 
  protected:
@@ -234,6 +234,7 @@ QChartView* chartView(QChart* chart, QWidget* parent, int height) {
 
 QChartView* donut(const QList<std::tuple<QString, double, QColor>>& parts, QWidget* parent, const QString& centre) {
   auto* series = new QPieSeries;
+  series->setPieSize(0.9);  // room in the hole for the total
   series->setHoleSize(0.55);
   for (const auto& [name, value, color] : parts) {
     if (value <= 0) continue;
