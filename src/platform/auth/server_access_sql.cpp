@@ -268,10 +268,26 @@ END $$;
 
 -- Which permission a ledger entry's write needs: a payment's, or else a debt's (as the
 -- application reads an entry's type).
+-- It runs for every ledger row written: the top-level fields are walked to "type" only, the
+-- values before it skipped, nothing copied.
 CREATE FUNCTION @S.zentrova_ledger_kind(d bytea) RETURNS text LANGUAGE plpgsql IMMUTABLE
 SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE v record; p int; n bigint; len int; named bytea := '\x74797065'::bytea;
 BEGIN
-  RETURN CASE WHEN @S.zentrova_doc_string(d, 'type') = 'payment' THEN 'payment' ELSE 'debt' END;
+  IF d IS NULL OR length(d) < 2 OR get_byte(d, 0) <> 1 THEN RETURN 'debt'; END IF;
+  v := @S.zentrova_varint(d, 1); p := v.next; n := v.val;
+  FOR i IN 1..n LOOP
+    v := @S.zentrova_varint(d, p); len := v.val::int;
+    IF len = 4 AND substring(d FROM v.next + 1 FOR 4) = named THEN
+      p := v.next + 4;
+      IF get_byte(d, p) <> 6 THEN RETURN 'debt'; END IF;
+      v := @S.zentrova_varint(d, p + 1);
+      RETURN CASE WHEN v.val = 7 AND substring(d FROM v.next + 1 FOR 7) = '\x7061796d656e74'::bytea
+                  THEN 'payment' ELSE 'debt' END;
+    END IF;
+    p := @S.zentrova_skip_value(d, v.next + len);
+  END LOOP;
+  RETURN 'debt';
 END $$;
 
 -- Paths. `parent` is the collection path of a row, `id` its document id.

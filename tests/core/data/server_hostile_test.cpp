@@ -375,6 +375,28 @@ TEST_F(ServerHostileTest, ALedgerEntryNeedsThePermissionOfItsKind) {
   }
 }
 
+// PostgreSQL lets a login set its own password; a staff member who does so with their own
+// program cannot sign in with it through the application, which is told the login's name
+// only for the password the account was given.
+TEST_F(ServerHostileTest, APasswordAMemberSetsThemselvesDoesNotSignIn) {
+  ServerDevice staffDevice = device();
+  staffDevice.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  Conn conn = hostile("staff");
+  ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER PASSWORD 'kendi-parolam'"), "");
+  try {
+    device().auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), "kendi-parolam");
+    ADD_FAILURE() << "signed in with a password set past the owner";
+  } catch (const auth::AuthException& e) {
+    EXPECT_EQ(e.code(), auth::AuthErrorCode::InvalidCredential);
+  }
+  // Nor does an address tell its login name without the password.
+  Conn probe = hostile("device");
+  EXPECT_EQ(value(probe.get(), "SELECT coalesce(zentrova_login_name('sahip@dukkan.test', repeat('0', 64)), 'yok')"),
+            "yok");
+  EXPECT_EQ(value(probe.get(), "SELECT coalesce(zentrova_login_name('kimse@dukkan.test', repeat('0', 64)), 'yok')"),
+            "yok");
+}
+
 // A commit id tells whether a lost commit landed, and only to the login that made it.
 TEST_F(ServerHostileTest, ACommitIdIsAnsweredOnlyToTheLoginThatMadeIt) {
   const QString id = QStringLiteral("6f1c2a9e-0d55-4c1e-9a51-3f5be1d0c7aa");

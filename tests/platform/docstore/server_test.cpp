@@ -137,7 +137,7 @@ TEST_F(TwoDevicesTest, ALargeGroupLoadReadsEveryDocumentAndFailsWholeOnACorruptO
     ASSERT_EQ(all[k].getArray("items")[0].toMap().value("q").toDouble(), i * 0.5);
   }
 
-  server().execute(database, QStringLiteral("BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); "
+  server().execute(database, QStringLiteral("BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); SELECT docstore_commit_finish(gen_random_uuid()); "
                                             "UPDATE docs SET data = '\\x00'::bytea WHERE parent = "
                                             "convert_to('shops/s17/entries', 'UTF8') AND id = convert_to('e99', 'UTF8'); "
                                             "COMMIT"));
@@ -415,7 +415,7 @@ class BusyDevice {
     thread_ = std::thread([this, conninfo, path] {
       PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
       const QByteArray sql =
-          "BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); UPDATE docs SET data = data "
+          "BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); SELECT docstore_commit_finish(gen_random_uuid()); UPDATE docs SET data = data "
           "WHERE h = sha256(convert_to('" + path.toUtf8() + "', 'UTF8')); COMMIT";
       while (!stop_ && PQstatus(conn) == CONNECTION_OK) {
         PGresult* r = PQexec(conn, sql.constData());
@@ -631,6 +631,7 @@ TEST_F(TwoDevicesTest, CommitsAreNumberedOnceByTheServer) {
   const std::vector<Step> steps = {
       {"INSERT INTO docs(parent, id, data) VALUES ('shops/1/x', 'a', '\\x0100') RETURNING 1", "error"},
       {std::string("BEGIN; SELECT landed FROM docstore_commit_begin(") + kId + ")", "f"},
+      {std::string("SELECT seq > 0 FROM docstore_commit_finish(") + kId + ")", "t"},
       {"INSERT INTO docs(h, parent, id, data) VALUES ('\\x00', 'shops/1/x', 'a', '\\x0100') "
        "RETURNING h = sha256('shops/1/x/a') AND version = (SELECT seq FROM docstore_head)",
        "t"},
@@ -841,7 +842,7 @@ TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwic
       killer.run("SELECT pg_reload_conf()");
       locker.run("ROLLBACK");
       if (c.stall == Stall::rowLockAndChanged)
-        killer.run("BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); INSERT INTO docs(parent, id, data) "
+        killer.run("BEGIN; SELECT docstore_commit_begin(gen_random_uuid()); SELECT docstore_commit_finish(gen_random_uuid()); INSERT INTO docs(parent, id, data) "
                    "SELECT parent, id, data FROM docs WHERE h = sha256(convert_to('" + shop + "/customers/r', 'UTF8')) "
                    "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; COMMIT");
       gate.run("ALTER DATABASE " + database + " ALLOW_CONNECTIONS true");
