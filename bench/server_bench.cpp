@@ -96,7 +96,7 @@ struct Shop {
     return {tcp(database, who == kOwner ? owner : staff), passwordFile};
   }
 
-  zentrova::testing::PostgresServer server{zentrova::testing::PostgresServer::Options{true}};
+  zentrova::testing::PostgresServer server{zentrova::testing::PostgresServer::Options{true, {}, {}}};
   QTemporaryDir dir;
   std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
   QString admin, databaseName, passwordFile, owner, staff;

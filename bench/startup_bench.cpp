@@ -156,7 +156,7 @@ struct ShopServer {
                                  .arg(device.conninfo, device.passwordFile)
                                  .toUtf8());
   }
-  zentrova::testing::PostgresServer server{zentrova::testing::PostgresServer::Options{true}};
+  zentrova::testing::PostgresServer server{zentrova::testing::PostgresServer::Options{true, {}, {}}};
   QTemporaryDir files;
   docstore::ServerOptions device;
   // The application's configuration as a device of this shop.
