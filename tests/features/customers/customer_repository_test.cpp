@@ -190,7 +190,8 @@ TEST_F(CustomerRepositoryTest, TrashRestoreAndTheWatches) {
   ASSERT_TRUE(zentrova::testing::waitUntil([&] { return one->get().value() && one->get().value()->isTrashed(); }));
 
   repo.restoreCustomer(ali);
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return active->get().value().size() == 1; }));
+  // The two lists are mapped apart and may arrive in either order.
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return active->get().value().size() == 1 && trashed->get().value().size() == 1; }));
   EXPECT_FALSE(customerRef(ali).get().contains("deletedAt"));
   EXPECT_EQ(names(trashed->get().value()), QStringList{"Veli"});
 

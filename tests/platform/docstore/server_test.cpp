@@ -815,7 +815,8 @@ TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwic
     const QString shop = QStringLiteral("shops/%1").arg(++round);
     a->doc(shop + "/customers/c").set(MapValue{{"balance", 10.0}});
     a->doc(shop + "/customers/r").set(MapValue{{"rate", 1.0}});
-    Admin killer(own.conninfo(database)), locker(own.conninfo(database)), gate(own.conninfo("postgres"));
+    Admin killer(own.superuserConninfo(database)), locker(own.conninfo(database)),
+        gate(own.superuserConninfo("postgres"));
     ASSERT_EQ(PQstatus(killer.conn), CONNECTION_OK);
     const QString waitsOn = c.stall == Stall::standby ? "wait_event = 'SyncRep'" : "wait_event_type = 'Lock'";
     if (c.stall == Stall::standby) {
