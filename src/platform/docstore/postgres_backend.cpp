@@ -255,6 +255,12 @@ QString connectionFailureText(const PGconn* conn) {
        "Sunucunun sertifikası doğrulanamadı: \"sslrootcert\" dosyasındaki sertifika yetkilisince imzalanmamış ya da "
        "süresi geçmiş."},
       {"no pg_hba.conf entry", "Sunucu bu bilgisayardan bu kullanıcıyla bağlanılmasına izin vermiyor (pg_hba.conf)."},
+      // A login may set its own password; the devices' one doing so locks every computer out
+      // until the administrator gives it back, so say how.
+      {"password authentication failed for user \"zentrova_device\"",
+       "Sunucu bu bilgisayarların ortak girişinin (zentrova_device) parolasını kabul etmedi; parola sunucuda "
+       "değiştirilmiş olabilir. Yönetici sunucuda \"scripts/server-init --device-password-file DOSYA\" komutunu "
+       "yeniden çalıştırarak kurulumdaki parolayı geri yükler."},
       {"password authentication failed", "Sunucu kullanıcı adını ya da parolayı kabul etmedi."},
       {"no password supplied", "Sunucu parola istiyor ama parola verilmedi (\"passwordFile\" ya da PGPASSWORD)."},
       {"could not translate host name", "Sunucunun adı bulunamadı: bağlantı dizesindeki \"host\" adını denetleyin."},

@@ -397,6 +397,25 @@ TEST_F(ServerHostileTest, APasswordAMemberSetsThemselvesDoesNotSignIn) {
             "yok");
 }
 
+// The devices' login may set its own password too: the computers then say what was refused and
+// the one command that gives the password back, and that command does.
+TEST_F(ServerHostileTest, ADevicePasswordChangedBehindTheShopIsNamedAndRestored) {
+  Conn conn = hostile("device");
+  ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER PASSWORD 'benim-cihazim'"), "");
+  try {
+    device();
+    ADD_FAILURE() << "a device connected with the password the shop no longer has";
+  } catch (const docstore::DatabaseException& e) {
+    const QString message = QString::fromUtf8(e.what());
+    EXPECT_TRUE(message.contains("zentrova_device")) << e.what();
+    EXPECT_TRUE(message.contains("--device-password-file")) << e.what();
+  }
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  auth::setDeviceLoginPassword(admin, "cihaz-parolasi");
+  EXPECT_NO_THROW(device());
+}
+
 // A commit id tells whether a lost commit landed, and only to the login that made it.
 TEST_F(ServerHostileTest, ACommitIdIsAnsweredOnlyToTheLoginThatMadeIt) {
   const QString id = QStringLiteral("6f1c2a9e-0d55-4c1e-9a51-3f5be1d0c7aa");
