@@ -5,8 +5,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QMutex>
-#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -70,18 +68,6 @@ void traceMark(const char* what) {
   std::fflush(stderr);
 }
 
-void traceOnce(const char* what) {
-  if (!traceEnabled()) return;
-  static QMutex mutex;
-  static QSet<QByteArray> seen;
-  {
-    QMutexLocker lock(&mutex);
-    if (seen.contains(what)) return;
-    seen.insert(what);
-  }
-  traceMark(what);
-}
-
 void startStallProbe(QObject* parent) {
   (void)startMs();
   auto* timer = new QTimer(parent);
@@ -102,7 +88,5 @@ void startStallProbe(QObject* parent) {
   });
   timer->start();
 }
-
-double longestStallMs() { return longest; }
 
 }  // namespace zentrova::diagnostics

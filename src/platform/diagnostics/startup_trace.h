@@ -14,11 +14,7 @@ namespace zentrova::diagnostics {
 //   zentrova-trace: stall ms=<length> cpu_ms=<…> at_ms=<when it ended> longest_ms=<…> longest_cpu_ms=<…>
 bool traceEnabled();
 void traceMark(const char* what);
-// The first time only, whatever the caller.
-void traceOnce(const char* what);
 // A precise 2 ms timer on the calling (GUI) thread that measures the gaps between its ticks.
 void startStallProbe(QObject* parent);
-// The longest gap the probe saw, in ms (0 when it is not running).
-double longestStallMs();
 
 }  // namespace zentrova::diagnostics
