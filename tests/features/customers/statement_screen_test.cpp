@@ -479,7 +479,13 @@ TEST_F(StatementKeyboardTest, CollectionsAreOfferedOnlyWithThePaymentsPermission
   providers->get<CustomerProviders>().customerRepositoryProvider().addTransaction(e);
   auto signIn = [&](const std::optional<PermissionMap>& permissions) {
     std::optional<ActiveStaffProfile> profile;
-    if (permissions) profile = ActiveStaffProfile{"Ayşe", "5551112233", kBusiness, "uid-1", *permissions};
+    if (permissions) {
+      profile = ActiveStaffProfile{"Ayşe", "5551112233", kBusiness, "uid-1", *permissions};
+      docstore::MapValue granted;
+      for (auto it = permissions->cbegin(); it != permissions->cend(); ++it) granted.set(it.key(), it.value());
+      db().doc(business() + "/members/uid-1")
+          .set({{"role", "staff"}, {"status", "active"}, {"name", "Ayşe"}, {"permissions", granted}});
+    }
     session->activeStaffProfileController().state()->set(profile);
     drainEvents();
   };
