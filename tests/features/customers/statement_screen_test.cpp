@@ -468,6 +468,66 @@ TEST_F(StatementKeyboardTest, TheCollectionSheetNamesThePermissionItsWorkNeeds) 
   }
 }
 
+// A member without "payments" is offered no collection: "Ödeme Al" hides and a collection's
+// row opens no sheet, following grants and withdrawals live; the owner always has both.
+TEST_F(StatementKeyboardTest, CollectionsAreOfferedOnlyWithThePaymentsPermission) {
+  putCustomer("c1", "Ayşe", 0);
+  NewLedgerEntry e;
+  e.customerId = "c1";
+  e.type = TransactionType::payment;
+  e.amount = 40;
+  providers->get<CustomerProviders>().customerRepositoryProvider().addTransaction(e);
+  auto signIn = [&](const std::optional<PermissionMap>& permissions) {
+    std::optional<ActiveStaffProfile> profile;
+    if (permissions) {
+      profile = ActiveStaffProfile{"Ayşe", "5551112233", kBusiness, "uid-1", *permissions};
+      docstore::MapValue granted;
+      for (auto it = permissions->cbegin(); it != permissions->cend(); ++it) granted.set(it.key(), it.value());
+      db().doc(business() + "/members/uid-1")
+          .set({{"role", "staff"}, {"status", "active"}, {"name", "Ayşe"}, {"permissions", granted}});
+    }
+    session->activeStaffProfileController().state()->set(profile);
+    drainEvents();
+  };
+  signIn(PermissionMap{{"customers", true}});
+  auto* screen = show(new CustomerDetailScreen(services(), "c1"));
+  StatementEntryList* list = screen->entryList();
+  ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1 && list->isVisible(); }));
+  QAbstractButton* pay = button(screen, "addPayment");
+  ASSERT_NE(pay, nullptr);
+  const struct {
+    const char* who;
+    std::optional<PermissionMap> staff;
+    bool payments;
+  } steps[] = {
+      {"member with customers only", PermissionMap{{"customers", true}}, false},
+      {"payments granted", PermissionMap{{"customers", true}, {"payments", true}}, true},
+      {"payments taken back", PermissionMap{{"customers", true}, {"payments", false}}, false},
+      {"owner", std::nullopt, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.who);
+    signIn(step.staff);
+    messenger->clearSnackBars();
+    EXPECT_EQ(pay->isVisible(), step.payments);
+    EXPECT_TRUE(button(screen, "addDebt")->isVisible());
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    pressKey(list, Qt::Key_Return);
+    if (step.payments) {
+      OverlayRoute* sheet = topRoute();
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_NE(sheet->findChild<QWidget*>("ledgerEntrySheet"), nullptr);
+      pressKey(sheet, Qt::Key_Escape);
+      ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+    } else {
+      drainEvents();
+      EXPECT_EQ(OverlayRoute::topOf(&host), nullptr);
+      EXPECT_EQ(snackBar(), "«Tahsilatlar» yetkiniz olmadığı için ödemeler düzenlenemez");
+    }
+  }
+}
+
 TEST_F(StatementKeyboardTest, EnterOpensTheEntryAndDeleteAsksToMoveIt) {
   putCustomer("c1", "Ayşe", 0);
   NewLedgerEntry e;

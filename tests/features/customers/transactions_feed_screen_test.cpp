@@ -181,8 +181,8 @@ TEST_F(TransactionsFeedScreenTest, AStatementOpensOnlyWhereTheCustomersSectionIs
 }
 
 // The icons that lead into a statement are not shown to a member who may not open one: the
-// "Müşteriyi Aç" eye of a payment and the statement and "⋮" icons of a debtor (the payment icon
-// stays).
+// "Müşteriyi Aç" eye of a payment and the statement and "⋮" icons of a debtor; a debtor's
+// payment icon only to a member who may take collections.
 TEST_F(TransactionsFeedScreenTest, LinksIntoStatementsShowOnlyWhereTheCustomersSectionIsOpen) {
   putCustomer("c1", "Ali", 100);
   putEntries({{"d1", "c1", "debt", 150, day(2, 1), std::nullopt}, {"p1", "c1", "payment", 50, day(2, 2), QString("cash")}});
@@ -191,10 +191,11 @@ TEST_F(TransactionsFeedScreenTest, LinksIntoStatementsShowOnlyWhereTheCustomersS
     const char* who;
     std::optional<PermissionMap> staff;
     bool links;
+    bool payments;
   } cases[] = {
-      {"owner", std::nullopt, true},
-      {"member with customers", PermissionMap{{"customers", true}, {"debts", true}}, true},
-      {"member without customers", PermissionMap{{"debts", true}}, false},
+      {"owner", std::nullopt, true, true},
+      {"member with customers", PermissionMap{{"customers", true}, {"debts", true}}, true, false},
+      {"member without customers", PermissionMap{{"debts", true}, {"payments", true}}, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.who);
@@ -231,7 +232,7 @@ TEST_F(TransactionsFeedScreenTest, LinksIntoStatementsShowOnlyWhereTheCustomersS
       QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
       return table->itemDelegateForIndex(actions)->helpEvent(&help, table, option, actions) ? QToolTip::text() : QString();
     };
-    EXPECT_EQ(tipAt(3), "Tahsilat Yap");
+    EXPECT_EQ(tipAt(3), c.payments ? "Tahsilat Yap" : "");
     EXPECT_EQ(tipAt(2), c.links ? "Hareketler" : "");
     EXPECT_EQ(tipAt(1), c.links ? "Diğer" : "");
     delete feed;

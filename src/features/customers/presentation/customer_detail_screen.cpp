@@ -266,6 +266,10 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenServices services, QStr
   // The bank details of the reminders follow their list; the subscription keeps it loaded.
   subscriptions_.push_back(
       services_.providers.get<SettingsProviders>().bankAccountsStreamProvider()->subscribe([](const auto&) {}));
+  // The owner can take "payments" from a member at any moment: "Ödeme Al" follows.
+  subscriptions_.push_back(services_.session.activeStaffProfile()->subscribe(
+      [this](const std::optional<ActiveStaffProfile>&) { refreshPaymentAccess(); }));
+  refreshPaymentAccess();
   list_->setMasked(masked_->get());
   onCustomer();
   onEntries();
@@ -419,14 +423,14 @@ void CustomerDetailScreen::build() {
   addDebt->setFillColor(kRed700);
   addDebt->setMinimumHeight(46);
   addDebt->setOnClick([this] { openAddSheet(TransactionType::debt); });
-  auto* addPayment = new KitButton(QStringLiteral("Ödeme Al"), KitButton::Variant::Filled, content_);
-  addPayment->setObjectName(QStringLiteral("addPayment"));
-  addPayment->setGlyph(Glyph::Payments);
-  addPayment->setFillColor(kGreen700);
-  addPayment->setMinimumHeight(46);
-  addPayment->setOnClick([this] { openAddSheet(TransactionType::payment); });
+  addPayment_ = new KitButton(QStringLiteral("Ödeme Al"), KitButton::Variant::Filled, content_);
+  addPayment_->setObjectName(QStringLiteral("addPayment"));
+  addPayment_->setGlyph(Glyph::Payments);
+  addPayment_->setFillColor(kGreen700);
+  addPayment_->setMinimumHeight(46);
+  addPayment_->setOnClick([this] { openAddSheet(TransactionType::payment); });
   buttons->addWidget(addDebt, 1);
-  buttons->addWidget(addPayment, 1);
+  buttons->addWidget(addPayment_, 1);
   page->addLayout(buttons);
 
   // 3. Filter and search bar.
@@ -538,6 +542,8 @@ void CustomerDetailScreen::build() {
 
   StatementEntryList::Actions entryActions;
   entryActions.open = [this](const LedgerTransaction& entry) {
+    if (!entry.isDebt() && !mayTakePayments(services_))
+      return showSnack(QStringLiteral("«Tahsilatlar» yetkiniz olmadığı için ödemeler düzenlenemez"));
     showEditTransactionSheet(this, services_, customerId_, entry);
   };
   entryActions.receipt = [this](const LedgerTransaction& entry) { printReceipt(entry); };
@@ -755,11 +761,16 @@ void CustomerDetailScreen::hideEntry(const QString& id) {
   refreshList();
 }
 
+void CustomerDetailScreen::refreshPaymentAccess() {
+  addPayment_->setVisible(mayTakePayments(services_));
+}
+
 void CustomerDetailScreen::showEntryAgain(const QString& id) {
   if (hidden_.remove(id)) refreshList();
 }
 
 void CustomerDetailScreen::openAddSheet(TransactionType type) {
+  if (type == TransactionType::payment && !mayTakePayments(services_)) return;
   try {
     showAddTransactionSheet(this, services_, customerId_, type);
   } catch (...) {

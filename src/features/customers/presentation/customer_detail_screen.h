@@ -69,6 +69,7 @@ class CustomerDetailScreen : public QWidget {
   void refreshSummary();
   void refreshList();
   void refreshFilterBar();
+  void refreshPaymentAccess();
   void requestDelete(const LedgerTransaction& entry, std::function<void(bool)> settle);
   void printReceipt(const LedgerTransaction& entry);
   std::optional<BankInfo> bankInfo() const;
@@ -91,6 +92,7 @@ class CustomerDetailScreen : public QWidget {
 
   AppBar* bar_ = nullptr;
   KitIconButton* editButton_ = nullptr;
+  KitButton* addPayment_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QLabel* bodyMessage_ = nullptr;
   QWidget* content_ = nullptr;

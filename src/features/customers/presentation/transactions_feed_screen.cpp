@@ -128,12 +128,13 @@ QRect actionRect(const QRect& cell, int i) {
 const Glyph kActionGlyphs[] = {Glyph::Savings, Glyph::Receipt, Glyph::MoreVert};
 const QString kActionTips[] = {QStringLiteral("Tahsilat Yap"), QStringLiteral("Hareketler"), QStringLiteral("Diğer")};
 
-// A member who may not open statements sees only the payment icon: the other two lead there.
+// A member who may not open statements loses the last two icons (they lead there); one who
+// may not take collections loses the payment icon. The others keep their places.
 class DebtorCellDelegate : public LedgerCellDelegate {
  public:
-  DebtorCellDelegate(std::function<bool()> statementsOpen, QObject* parent)
-      : LedgerCellDelegate(parent), statementsOpen_(std::move(statementsOpen)) {}
-  int actionsShown() const { return statementsOpen_() ? 3 : 1; }
+  DebtorCellDelegate(std::function<bool()> statementsOpen, std::function<bool()> paymentsOpen, QObject* parent)
+      : LedgerCellDelegate(parent), statementsOpen_(std::move(statementsOpen)), paymentsOpen_(std::move(paymentsOpen)) {}
+  bool actionShown(int i) const { return i == 0 ? paymentsOpen_() : statementsOpen_(); }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     if (index.column() == DebtorTableModel::Last || index.column() == DebtorTableModel::Count)
       return QStyledItemDelegate::paint(p, o, index);
@@ -180,9 +181,10 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         break;
       }
       case DebtorTableModel::Actions:
-        for (int i = 0; i < actionsShown(); ++i)
-          paintGlyph(*p, kActionGlyphs[i], QRectF(actionRect(r, i)).adjusted(8, 8, -8, -8),
-                     i == 0 ? kCollectionGreen : c.neutralText);
+        for (int i = 0; i < 3; ++i)
+          if (actionShown(i))
+            paintGlyph(*p, kActionGlyphs[i], QRectF(actionRect(r, i)).adjusted(8, 8, -8, -8),
+                       i == 0 ? kCollectionGreen : c.neutralText);
         break;
       default: break;
     }
@@ -207,8 +209,8 @@ class DebtorCellDelegate : public LedgerCellDelegate {
   }
   bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& o, const QModelIndex& index) override {
     if (index.column() == DebtorTableModel::Actions)
-      for (int i = 0; i < actionsShown(); ++i)
-        if (actionRect(o.rect, i).contains(e->pos())) {
+      for (int i = 0; i < 3; ++i)
+        if (actionShown(i) && actionRect(o.rect, i).contains(e->pos())) {
           QToolTip::showText(e->globalPos(), kActionTips[i], view);
           return true;
         }
@@ -217,6 +219,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
 
  private:
   std::function<bool()> statementsOpen_;
+  std::function<bool()> paymentsOpen_;
 };
 
 const QColor kDistribution[] = {QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26), QColor(0x16, 0xA3, 0x4A),
@@ -269,7 +272,8 @@ void TransactionsFeedScreen::build() {
   wideStack_ = makeListStack(wideBody_, &wideEmpty_);
   tableModel_ = new DebtorTableModel;
   addTable(wideStack_, QStringLiteral("debtorTable"), tableModel_, 60);
-  table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); }, table_));
+  table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); },
+                                                 [guard] { return guard && mayTakePayments(guard->services_); }, table_));
   using Fit = TableColumn::Fit;
   // Every column stays while the side panel stands beside the table: the panel gives way first.
   columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 160},
@@ -287,9 +291,10 @@ void TransactionsFeedScreen::build() {
     const QRect cell = guard->table_->visualRect(index);
     const bool statements = mayOpenStatements(guard->services_);
     if (actionRect(cell, 0).contains(at)) {
-      showAddTransactionSheet(guard, guard->services_, customer.id, TransactionType::payment);
+      if (mayTakePayments(guard->services_))
+        showAddTransactionSheet(guard, guard->services_, customer.id, TransactionType::payment);
     } else if (!statements) {
-      return;  // only the payment icon is shown
+      return;  // the statement icons are not shown
     } else if (actionRect(cell, 1).contains(at)) {
       openStatement(guard->services_, customer.id);
     } else if (actionRect(cell, 2).contains(at)) {

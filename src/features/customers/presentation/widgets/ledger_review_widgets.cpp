@@ -205,6 +205,11 @@ bool mayOpenStatements(const CustomerScreenServices& services) {
   return !profile || isGranted(profile->permissions, QStringLiteral("customers"));
 }
 
+bool mayTakePayments(const CustomerScreenServices& services) {
+  const auto& profile = services.session.activeStaffProfile()->get();
+  return !profile || isGranted(profile->permissions, QStringLiteral("payments"));
+}
+
 void openStatement(const CustomerScreenServices& services, const QString& customerId) {
   if (customerId.isEmpty() || !services.push) return;
   // The router would turn the member back from a section not granted: say so instead.

@@ -84,6 +84,9 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
 bool staffOnDevice(const CustomerScreenServices& services);
 // Whether the statements may open here: the owner, or a member granted "customers".
 bool mayOpenStatements(const CustomerScreenServices& services);
+// Whether collections may be taken or corrected here: the owner, or a member granted "payments"
+// (the server refuses a collection from anyone else).
+bool mayTakePayments(const CustomerScreenServices& services);
 inline const QString kNoSectionAccessText = QStringLiteral("Bu bölüme erişim izniniz yok");
 // Pushes the statement of `customerId` on the router (the staff path on a staff device); an
 // empty id does nothing, and a member without "customers" is told the section is not open.
