@@ -398,9 +398,13 @@ void SelectAllHeader::paintSection(QPainter* painter, const QRect& rect, int log
   if (logicalIndex != TickedPageModel::kCheckColumn || !model()) return;
   const QVariant state = model()->headerData(logicalIndex, Qt::Horizontal, Qt::CheckStateRole);
   if (!state.isValid()) return;
-  // Drawn directly: the header's style sheet would hand the box to the toolkit's own look.
+  // Drawn directly: the header's style sheet would hand the box to the toolkit's own look. The
+  // base leaves its label's clip set (empty for this title-less column), so the section's own.
+  painter->save();
+  painter->setClipRect(rect);
   theme::paintCheckBox(painter, QRect(rect.center().x() - 8, rect.center().y() - 8, 16, 16), palette(),
                        static_cast<Qt::CheckState>(state.toInt()));
+  painter->restore();
 }
 
 Qt::ItemFlags TickedPageModel::flags(const QModelIndex& index) const {

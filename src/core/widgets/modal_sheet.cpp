@@ -5,11 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QScrollArea>
-#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -133,35 +129,10 @@ void ModalSheet::open() {
   QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "sheet focus"); });
 }
 
-void ModalSheet::focusFirstField() {
-  if (!isPresent() || OverlayRoute::topOf(this) != this) return;
-  const QWidget* focus = window()->focusWidget();
-  if (focus && focus != this && isAncestorOf(focus)) return;
-  // Typing starts in the first text field; a sheet without one starts on its first control,
-  // but never on the header's close button (a space there would close it), a tab bar or a
-  // scrolling frame.
-  const auto inHeader = [this](const QWidget* w) {
-    for (; w && w != this; w = w->parentWidget())
-      if (dynamic_cast<const SheetHeader*>(w)) return true;
-    return false;
-  };
-  const auto textField = [](const QWidget* w) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
-    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
-    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
-  };
-  const std::vector<QWidget*> stops = tabStops();
-  QWidget* first = nullptr;
-  for (QWidget* w : stops)
-    if (textField(w)) {
-      first = w;
-      break;
-    }
-  for (auto it = stops.begin(); !first && it != stops.end(); ++it)
-    if (!inHeader(*it) && !qobject_cast<QTabBar*>(*it) && !qobject_cast<QScrollArea*>(*it)) first = *it;
-  // As Tab would: a field that holds a value (an entry being edited) has it selected, so typing
-  // replaces it.
-  if (first) first->setFocus(Qt::TabFocusReason);
+bool ModalSheet::focusSkips(const QWidget* w) const {
+  for (; w && w != this; w = w->parentWidget())
+    if (dynamic_cast<const SheetHeader*>(w)) return true;
+  return false;
 }
 
 QRect ModalSheet::area() const {

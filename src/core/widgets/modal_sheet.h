@@ -56,10 +56,11 @@ class ModalSheet : public OverlayRoute {
   QRect surfaceRect() const override;
   void paintBelowSurface(QPainter& painter) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Never the header's close button: a space there would close the sheet.
+  bool focusSkips(const QWidget* w) const override;
 
  private:
   class Surface;
-  void focusFirstField();
   void dragBy(int dy);
   void endDrag(int dy, qreal velocity);
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -69,8 +70,8 @@ QWidget* OverlayDialog::card() const { return card_; }
 
 void OverlayDialog::open() {
   present(kEnterMs, QEasingCurve::OutCubic);
-  if (QWidget* first = content_->nextInFocusChain(); first && content_->isAncestorOf(first) && !content_->focusWidget())
-    first->setFocus(Qt::PopupFocusReason);
+  // As a sheet: after the content's own first turn, which may choose a field of its own.
+  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "dialog focus"); });
 }
 
 void OverlayDialog::relayout() {
@@ -91,7 +92,8 @@ void OverlayDialog::layoutSurface(qreal progress) {
   const int x = (this->width() - width) / 2;
   const int y = (this->height() - height) / 2 + static_cast<int>((1 - progress) * kRise);
   card_->setGeometry(x, y, width, height);
-  card_->setVisible(progress > 0.01);
+  // Shown from the first frame of the entrance, so that its fields can take the keyboard.
+  card_->setVisible(isPresent() || progress > 0.01);
 }
 
 QRect OverlayDialog::surfaceRect() const { return card_->geometry(); }

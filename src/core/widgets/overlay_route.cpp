@@ -1,10 +1,15 @@
 #include "core/widgets/overlay_route.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <vector>
@@ -113,6 +118,29 @@ void OverlayRoute::present(int durationMs, const QEasingCurve& curve) {
   // The route takes the keyboard from what is below; content may move it to a field.
   setFocus(Qt::PopupFocusReason);
   animateTo(1.0, durationMs, curve);
+}
+
+void OverlayRoute::focusFirstField() {
+  if (!isPresent() || topOf(this) != this) return;
+  const QWidget* focus = window()->focusWidget();
+  if (focus && focus != this && isAncestorOf(focus)) return;
+  const auto textField = [](const QWidget* w) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+  };
+  const std::vector<QWidget*> stops = tabStops();
+  QWidget* first = nullptr;
+  for (QWidget* w : stops)
+    if (textField(w)) {
+      first = w;
+      break;
+    }
+  for (auto it = stops.begin(); !first && it != stops.end(); ++it)
+    if (!focusSkips(*it) && !qobject_cast<QTabBar*>(*it) && !qobject_cast<QScrollArea*>(*it)) first = *it;
+  // As Tab would: a field that holds a value (an entry being edited) has it selected, so typing
+  // replaces it.
+  if (first) first->setFocus(Qt::TabFocusReason);
 }
 
 void OverlayRoute::setExit(int durationMs, const QEasingCurve& curve) {

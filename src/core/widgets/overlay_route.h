@@ -57,6 +57,12 @@ class OverlayRoute : public QWidget {
 
   // Shows the route above everything in its window and plays the entrance.
   void present(int durationMs, const QEasingCurve& curve);
+  // Unless the keyboard is already inside: typing starts in the first text field, or else on
+  // the first control that focusSkips() lets through. Called a turn after present(), once the
+  // content had its own first turn.
+  void focusFirstField();
+  // A control the keyboard should not start on (a tab bar and a scrolling frame never do).
+  virtual bool focusSkips(const QWidget*) const { return false; }
   void setExit(int durationMs, const QEasingCurve& curve);
   void animateTo(qreal target, int durationMs, const QEasingCurve& curve, std::function<void()> done = {});
   void setProgress(qreal progress);

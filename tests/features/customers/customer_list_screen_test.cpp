@@ -287,6 +287,8 @@ TEST(BulkTagDialogTest, EnterAddsAChipAndOnlyUygulaApplies) {
   ASSERT_NE(body, nullptr);
   BulkTagDialog& dialog = *body;
   ASSERT_TRUE(waitUntil([&] { return dialog.isVisible() && !overlay->isAnimating(); }));
+  // Typing starts in the tags to add, and the entrance leaves it there.
+  EXPECT_EQ(window.focusWidget(), dialog.addInput()->field());
   EXPECT_EQ(dialog.titleLabel()->text(), "3 Müşteriye Etiket Uygula");
   EXPECT_TRUE(dialog.titleLabel()->isVisible());
   EXPECT_TRUE(overlay->barrierDismissible());

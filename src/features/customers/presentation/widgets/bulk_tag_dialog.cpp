@@ -79,7 +79,6 @@ OverlayDialog* openBulkTagDialog(QWidget* from, int customerCount,
     if (apply) apply(add, remove);
   });
   dialog->open();
-  body->addInput()->field()->setFocus(Qt::PopupFocusReason);
   return dialog;
 }
 
