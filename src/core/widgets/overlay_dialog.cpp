@@ -92,8 +92,13 @@ void OverlayDialog::layoutSurface(qreal progress) {
   const int x = (this->width() - width) / 2;
   const int y = (this->height() - height) / 2 + static_cast<int>((1 - progress) * kRise);
   card_->setGeometry(x, y, width, height);
-  // Shown from the first frame of the entrance, so that its fields can take the keyboard.
-  card_->setVisible(isPresent() || progress > 0.01);
+  const bool shown = progress > 0.01;
+  const bool appears = shown && !card_->isVisible();
+  card_->setVisible(shown);
+  // A hidden card's fields cannot take the keyboard: the first field is chosen once it shows
+  // (unless the content or the user chose one already).
+  if (appears && isPresent())
+    QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "dialog focus"); });
 }
 
 QRect OverlayDialog::surfaceRect() const { return card_->geometry(); }
