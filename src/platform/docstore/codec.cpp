@@ -1,5 +1,7 @@
 #include "platform/docstore/codec.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -367,10 +369,59 @@ std::uint32_t shortTextRef(std::string_view s) {
   return ref;
 }
 
+// Longer texts repeat as well (a product's name on each of its sale lines): the first reading
+// of each is kept, process-wide, and handed out shared, so 450,000 lines hold one copy per
+// product instead of one per line. Bounded (a text past the bound is made afresh) and never
+// freed, like the short texts; a thread keeps the ones it met lately in front, without a lock.
+class LongTexts {
+ public:
+  static constexpr std::size_t kMaxLength = 96;  // bytes; longer ones are notes, rarely repeated
+
+  static LongTexts& get() {
+    static LongTexts* table = new LongTexts;  // outlives every thread that reads
+    return *table;
+  }
+
+  QString text(std::string_view s, std::uint64_t h) {
+    const QByteArray key = QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size()));
+    Shard& shard = shards_[h & (kShards - 1)];
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (const auto it = shard.texts.constFind(key); it != shard.texts.cend()) return *it;
+    QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    if (shard.texts.size() < qsizetype(kPerShard)) shard.texts.insert(QByteArray(s.data(), key.size()), text);
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kShards = 64;
+  static constexpr std::size_t kPerShard = 512;  // 32,768 texts, a few MB at most
+  struct Shard {
+    std::mutex mutex;
+    QHash<QByteArray, QString> texts;
+  };
+  Shard shards_[kShards];
+};
+
+struct RecentLongText {
+  std::string bytes;
+  QString text;
+};
+constexpr std::size_t kRecentLongTexts = 1024;
+
 // A text of the stored form as a QString: the table's copy when it is short.
 QString textOf(std::string_view s) {
   if (const std::uint32_t ref = shortTextRef(s)) return textAt(ref);
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  if (s.size() <= ShortTexts::kMaxLength || s.size() > LongTexts::kMaxLength)
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  const std::uint64_t h = ShortTexts::hash(s);
+  thread_local std::unique_ptr<RecentLongText[]> recent;
+  if (!recent) recent = std::make_unique<RecentLongText[]>(kRecentLongTexts);
+  RecentLongText& r = recent[(h >> 24) & (kRecentLongTexts - 1)];
+  if (r.bytes != s) {
+    r.bytes.assign(s);
+    r.text = LongTexts::get().text(s, h);
+  }
+  return r.text;
 }
 
 Value readValue(Reader& r);

@@ -11,6 +11,7 @@
 #include "platform/docstore/background_loads.h"
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/user_text.h"
+#include "platform/memory/freed_memory.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
@@ -98,6 +99,12 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
       std::shared_ptr<std::function<void(ListenerLive<T>&)>> apply;
       try {
         auto value = std::make_shared<T>(mapper_(snap));
+        // A large first mapping leaves its working memory free in every arena: give it back
+        // once, here off the GUI thread, so it does not stay resident all day.
+        if (!trimmed_ && snap.docs().size() >= kTrimFrom) {
+          trimmed_ = true;
+          returnFreedMemory();
+        }
         apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
             [value](ListenerLive<T>& l) { l.set(AsyncValue<T>::data(std::move(*value))); });
       } catch (const std::exception& e) {
@@ -131,6 +138,8 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
   std::mutex mutex_;
   std::optional<docstore::QuerySnapshot> next_;
   bool running_ = false;
+  static constexpr std::size_t kTrimFrom = 4096;
+  bool trimmed_ = false;  // only the mapping thread reads it
 };
 
 }  // namespace detail

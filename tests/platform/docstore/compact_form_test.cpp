@@ -138,6 +138,41 @@ TEST(CompactFormTest, AShortTextIsOneCopyOnEveryThread) {
   EXPECT_EQ(CompactMap(form).find("note").toString(), longText);
 }
 
+TEST(CompactFormTest, ARepeatedLongTextIsOneCopyAndEveryTextReadsAsWritten) {
+  // A product's name on thousands of sale lines, read on several threads, is one copy; the
+  // many other texts met meanwhile (more than any thread keeps in front, and colliding there)
+  // still read back each as written, and changing a copy leaves the others alone.
+  const QString name = QStringLiteral("Organik Zeytinyağı Sızma 1 Litre Cam Şişe");
+  auto formOf = [](const MapValue& m) {
+    const QByteArray stored = encodeDocument(m);
+    return compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+  };
+  const QByteArray first = formOf(MapValue{{"productName", name}, {"n", 1}});
+  const QByteArray second = formOf(MapValue{{"productName", name}, {"n", 2}});
+  QString here = CompactMap(first).find("productName").toString();
+  QString there;
+  std::thread([&] { there = CompactMap(second).find("productName").toString(); }).join();
+  EXPECT_EQ(here, name);
+  EXPECT_EQ(here.constData(), there.constData());
+  EXPECT_EQ(compactDecode(second).value("productName").toString().constData(), here.constData());
+
+  std::vector<QString> texts;
+  for (int i = 0; i < 5000; ++i)
+    texts.push_back(QStringLiteral("Ürün adı yeterince uzun bir metin no %1 ğüşiöç").arg(i * 7919));
+  texts.push_back(QString(97, QChar(u'a')));   // past the length kept shared
+  texts.push_back(QString(25, QChar(u'b')));   // just past the short texts
+  texts.push_back(QString(96, QChar(u'c')));
+  for (int round = 0; round < 2; ++round)
+    for (const QString& text : texts) {
+      const QByteArray form = formOf(MapValue{{"t", text}});
+      ASSERT_EQ(CompactMap(form).find("t").toString(), text);
+      ASSERT_EQ(compactDecode(form).value("t").toString(), text);
+    }
+  here += QStringLiteral(" (iade)");
+  EXPECT_EQ(CompactMap(first).find("productName").toString(), name);
+  EXPECT_EQ(there, name);
+}
+
 TEST(CompactFormTest, TextsBeyondTheTextTableStayInline) {
   // Every document below has a short text of its own: the table of texts fills, and the
   // texts after that are kept in the documents. Both kinds read back alike, whichever way the

@@ -40,6 +40,7 @@ std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalcu
     for (const TransactionItem& item : t.items) add(*parts, item.productId, item.quantity, &t.date, ms);
   }
   for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
+  parts->shrink_to_fit();  // kept per chunk for as long as the chunk lives
   return parts;
 }
 
@@ -59,6 +60,7 @@ std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalcu
     for (const TransactionItem& item : s.returnableItems()) add(*parts, item.productId, item.quantity, &s.date, ms);
   }
   for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
+  parts->shrink_to_fit();  // kept per chunk for as long as the chunk lives
   return parts;
 }
 
