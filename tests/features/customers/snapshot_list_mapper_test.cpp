@@ -74,6 +74,60 @@ TEST_F(SnapshotListMapperTest, MatchesAFreshMappingAndMapsOnlyWhatChanged) {
   }
 }
 
+TEST_F(SnapshotListMapperTest, AListInItsOwnOrderMatchesASortedFreshMappingAndKeepsItsChunks) {
+  // Names in the Turkish alphabet over a query in code-point order: the list equals a fresh
+  // mapping sorted stably by name after every change, maps only what changed, and a small
+  // change leaves most chunks shared (one list is held, not a sorted copy beside it).
+  const QStringList names = {"Çelik", "Cem", "Demir", "İpek", "Işık", "ıslak", "Ömer", "Zeki", "şule", "Şahin", "ali", "Ali", ""};
+  std::mt19937 rng(5);
+  auto nameOf = [&] { return names[static_cast<int>(rng() % static_cast<unsigned>(names.size()))] + QString::number(rng() % 40); };
+  constexpr int kDocs = 6000;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) batch.set(coll.doc(QString::number(i)), {{"name", nameOf()}, {"n", i}});
+  batch.commit();
+  int calls = 0;
+  SnapshotListMapper<Row> mapper([&calls](const DocumentSnapshot& d) {
+    ++calls;
+    return Row{d.id() + u'/' + d.getString("name"), d.getInt("n")};
+  });
+  mapper.orderBy(nameSortKeyOf(QStringLiteral("name")));
+  auto expected = [](const QuerySnapshot& snap) {
+    std::vector<std::pair<QString, Row>> rows;
+    for (const auto& d : snap) rows.push_back({nameSortKey(d.getString("name")), Row{d.id() + u'/' + d.getString("name"), d.getInt("n")}});
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Row> out;
+    for (auto& r : rows) out.append(r.second);
+    return RecordList<Row>(out);
+  };
+  const Query q = coll.orderBy("name");
+  RecordList<Row> previous = mapper.map(q.get());
+  ASSERT_TRUE(previous == expected(q.get()));
+  for (int round = 0; round < 60; ++round) {
+    const int changes = round % 20 == 0 ? 300 : 1 + static_cast<int>(rng() % 2);
+    for (int k = 0; k < changes; ++k) {
+      const QString id = QString::number(rng() % (kDocs + kDocs / 10));
+      if (rng() % 4 == 0)
+        coll.doc(id).remove();
+      else if (rng() % 2 == 0 || !coll.doc(id).get().exists())
+        coll.doc(id).set({{"name", nameOf()}, {"n", static_cast<int>(rng() % 1000)}});
+      else
+        coll.doc(id).update({{"n", static_cast<int>(rng() % 1000)}});  // the name stays
+    }
+    const QuerySnapshot snap = q.get();
+    calls = 0;
+    const RecordList<Row> list = mapper.map(snap);
+    ASSERT_TRUE(list == expected(snap)) << "round " << round;
+    EXPECT_LE(calls, changes) << "round " << round;
+    if (changes <= 2) {
+      std::size_t shared = 0;
+      for (const auto& c : list.chunks()) shared += std::count(previous.chunks().begin(), previous.chunks().end(), c);
+      // A move rebuilds the chunk it leaves and the one it joins, and each may take in a run.
+      EXPECT_GE(shared + 4 * changes, list.chunks().size()) << "round " << round;
+    }
+    previous = list;
+  }
+}
+
 TEST_F(SnapshotListMapperTest, AFailedMappingKeepsThePreviousState) {
   coll.doc("a").set({{"n", 1}});
   SnapshotListMapper<Row> mapper([](const DocumentSnapshot& d) {

@@ -160,15 +160,13 @@ DocumentReference CustomerRepository::customerDoc(const QString& id) const { ret
 LiveAsync<CustomerList> CustomerRepository::watchCustomers() const {
   auto mapper = std::make_shared<SnapshotListMapper<Customer>>(&Customer::fromDocument, /*parallel=*/true,
                                                                Customer::timeFields());
-  auto active = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return !c.isTrashed(); });
   // The store orders names by code point ("Çelik" after "Yılmaz"); the list shows them in
   // the Turkish alphabet.
-  auto byName = std::make_shared<NameOrder<Customer>>([](const Customer& c) { return c.name; });
-  return state::liveQuery<CustomerList>(customersCollection().orderBy(QStringLiteral("name")),
-                                        [mapper, active, byName](const QuerySnapshot& snap) {
-                                          return byName->order(active->filter(mapper->map(snap)));
-                                        },
-                                        state::MapOn::Worker);
+  mapper->orderBy(nameSortKeyOf(QStringLiteral("name")));
+  auto active = std::make_shared<ChunkFilter<Customer>>([](const Customer& c) { return !c.isTrashed(); });
+  return state::liveQuery<CustomerList>(
+      customersCollection().orderBy(QStringLiteral("name")),
+      [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); }, state::MapOn::Worker);
 }
 
 LiveAsync<std::optional<Customer>> CustomerRepository::watchCustomer(const QString& id) const {

@@ -36,13 +36,39 @@ class SnapshotListMapper {
   static constexpr qsizetype kChunk = 1024;
   static constexpr std::size_t kParallelFrom = 8192;  // new documents
 
+  // The key of a document's place in an order of the mapper's own (ties keep the snapshot's
+  // order); a key is made once per stored version of a document.
+  using SortKey = std::function<QString(const docstore::DocumentSnapshot&)>;
+
   explicit SnapshotListMapper(MapOne mapOne, bool parallel = false, std::vector<QString> timeFields = {})
       : mapOne_(std::move(mapOne)), parallel_(parallel), timeFields_(std::move(timeFields)) {}
 
-  // One record per document of `snap`, in its order. A document that fails to map throws, and
-  // the mapper keeps its previous state.
+  // Lists come in the order of `key` instead of the snapshot's (before the first map()). The
+  // records are then mapped in that order and unchanged runs of them keep their chunks, so a
+  // list put in another order (names in the Turkish alphabet) is not held a second time as a
+  // sorted copy.
+  void orderBy(SortKey key) { sortKey_ = std::move(key); }
+
+  // One record per document of `snap`, in its order (or the key's). A document that fails to
+  // map throws, and the mapper keeps its previous state.
   RecordList<T> map(const docstore::QuerySnapshot& snap) {
-    const std::vector<qsizetype> from = previousIndexes(snap);
+    if (!sortKey_) {
+      RecordList<T> result = mapDocs(snap.docs(), prev_.docs());
+      prev_ = snap;
+      return result;
+    }
+    std::vector<QString> keys;
+    std::vector<docstore::DocumentSnapshot> ordered = inKeyOrder(snap.docs(), keys);
+    RecordList<T> result = mapDocs(ordered, prevOrdered_);
+    prevOrdered_ = std::move(ordered);
+    prevKeys_ = std::move(keys);
+    return result;
+  }
+
+ private:
+  RecordList<T> mapDocs(const std::vector<docstore::DocumentSnapshot>& docs,
+                        const std::vector<docstore::DocumentSnapshot>& before) {
+    const std::vector<qsizetype> from = previousIndexes(docs, before);
     const auto& oldChunks = prevRecords_.chunks();
     std::vector<qsizetype> oldStarts;
     oldStarts.reserve(oldChunks.size());
@@ -52,7 +78,7 @@ class SnapshotListMapper {
       start += c->size();
     }
 
-    std::vector<std::optional<T>> mapped = parallel_ ? mapNewInParallel(snap, from) : std::vector<std::optional<T>>();
+    std::vector<std::optional<T>> mapped = parallel_ ? mapNewInParallel(docs, from) : std::vector<std::optional<T>>();
     std::vector<ChunkPtr> out;
     QList<T> pending;
     auto flush = [&] {
@@ -60,7 +86,6 @@ class SnapshotListMapper {
       out.push_back(std::make_shared<const QList<T>>(std::move(pending)));
       pending = QList<T>();
     };
-    const auto& docs = snap.docs();
     const qsizetype n = static_cast<qsizetype>(docs.size());
     for (qsizetype i = 0; i < n;) {
       const qsizetype j = from[static_cast<std::size_t>(i)];
@@ -91,15 +116,40 @@ class SnapshotListMapper {
     }
     flush();
     RecordList<T> result = RecordList<T>::fromChunks(std::move(out));
-    prev_ = snap;
     prevRecords_ = result;
     return result;
   }
 
- private:
+  // The documents in the order of their keys (`keys` gets them, aligned), each key taken from
+  // the last list when its stored version is the same.
+  std::vector<docstore::DocumentSnapshot> inKeyOrder(const std::vector<docstore::DocumentSnapshot>& docs,
+                                                     std::vector<QString>& keys) const {
+    QHash<const void*, const QString*> known;
+    known.reserve(static_cast<qsizetype>(prevOrdered_.size()));
+    for (std::size_t i = 0; i < prevOrdered_.size(); ++i) known.insert(prevOrdered_[i].stored().get(), &prevKeys_[i]);
+    std::vector<QString> all(docs.size());
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      const QString* k = known.value(docs[i].stored().get(), nullptr);
+      all[i] = k ? *k : sortKey_(docs[i]);
+    }
+    std::vector<std::size_t> order(docs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&all](std::size_t a, std::size_t b) { return all[a] < all[b]; });
+    std::vector<docstore::DocumentSnapshot> out;
+    out.reserve(docs.size());
+    keys.clear();
+    keys.reserve(docs.size());
+    for (std::size_t i : order) {
+      out.push_back(docs[i]);
+      keys.push_back(std::move(all[i]));
+    }
+    return out;
+  }
+
   // The records of the new documents (from[i] < 0), mapped on several threads; empty when
   // there are too few to be worth it. The first failure is rethrown here.
-  std::vector<std::optional<T>> mapNewInParallel(const docstore::QuerySnapshot& snap, const std::vector<qsizetype>& from) const {
+  std::vector<std::optional<T>> mapNewInParallel(const std::vector<docstore::DocumentSnapshot>& docs,
+                                                 const std::vector<qsizetype>& from) const {
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < from.size(); ++i)
       if (from[i] < 0) todo.push_back(i);
@@ -107,7 +157,6 @@ class SnapshotListMapper {
     if (todo.size() < kParallelFrom || threads < 2) return {};
     std::vector<std::optional<T>> mapped(from.size());
     std::vector<std::exception_ptr> failures(threads);
-    const auto& docs = snap.docs();
     const LocalTimeBatch times = localTimesOf(docs, todo);
     auto work = [&](std::size_t part) {
       LocalTimeBatch::Use use(times);
@@ -154,12 +203,11 @@ class SnapshotListMapper {
     return true;
   }
 
-  // For each document of `snap`, its index in the previous snapshot, or -1 when it is new or
+  // For each document of `now`, its index in `before`, or -1 when it is new or
   // changed. Snapshots mostly differ by a few documents, so a walk of both in step finds nearly
   // all; an index of the rest is built only when the walk loses its way.
-  std::vector<qsizetype> previousIndexes(const docstore::QuerySnapshot& snap) const {
-    const auto& now = snap.docs();
-    const auto& before = prev_.docs();
+  static std::vector<qsizetype> previousIndexes(const std::vector<docstore::DocumentSnapshot>& now,
+                                                const std::vector<docstore::DocumentSnapshot>& before) {
     const std::size_t n1 = now.size(), n0 = before.size();
     std::vector<qsizetype> from(n1, -1);
     auto same = [&](std::size_t i, std::size_t j) { return now[i].stored() == before[j].stored(); };
@@ -197,7 +245,10 @@ class SnapshotListMapper {
   MapOne mapOne_;
   bool parallel_ = false;
   std::vector<QString> timeFields_;
-  docstore::QuerySnapshot prev_;
+  SortKey sortKey_;
+  docstore::QuerySnapshot prev_;                        // without a key
+  std::vector<docstore::DocumentSnapshot> prevOrdered_;  // with one, in its order
+  std::vector<QString> prevKeys_;
   RecordList<T> prevRecords_;
 };
 
@@ -239,68 +290,13 @@ class ChunkFilter {
   Cache cache_;
 };
 
-// Puts a list in the alphabetical order of its records' names (nameSortKey), keying each
-// chunk once and keeping the keys of every chunk the next list shares. A list already in
-// order is passed on as it is, chunks and all.
-template <typename T>
-class NameOrder {
- public:
-  using NameOf = std::function<QString(const T&)>;
-  explicit NameOrder(NameOf nameOf) : nameOf_(std::move(nameOf)) {}
-
-  RecordList<T> order(const RecordList<T>& source) {
-    if (!lastSource_.isEmpty() && source.chunks() == lastSource_.chunks()) return lastResult_;
-    Cache next;
-    struct Ref {
-      const QString* key;
-      const T* record;
-    };
-    std::vector<Ref> refs;
-    refs.reserve(static_cast<std::size_t>(source.size()));
-    for (const auto& chunk : source.chunks()) {
-      auto it = cache_.find(chunk.get());
-      if (it == cache_.end()) {
-        auto keys = std::make_shared<std::vector<QString>>();
-        keys->reserve(static_cast<std::size_t>(chunk->size()));
-        for (const T& r : *chunk) keys->push_back(nameSortKey(nameOf_(r)));
-        it = cache_.emplace(chunk.get(), Entry{chunk, std::move(keys)}).first;
-      }
-      const Entry& entry = next.emplace(chunk.get(), it->second).first->second;
-      for (qsizetype i = 0; i < chunk->size(); ++i)
-        refs.push_back({&(*entry.keys)[static_cast<std::size_t>(i)], &chunk->at(i)});
-    }
-    cache_ = std::move(next);
-    const auto before = [](const Ref& a, const Ref& b) { return *a.key < *b.key; };
-    RecordList<T> result = source;
-    if (!std::is_sorted(refs.begin(), refs.end(), before)) {
-      std::stable_sort(refs.begin(), refs.end(), before);
-      std::vector<typename RecordList<T>::ChunkPtr> chunks;
-      QList<T> pending;
-      for (const Ref& r : refs) {
-        pending.append(*r.record);
-        if (pending.size() == SnapshotListMapper<T>::kChunk) {
-          chunks.push_back(std::make_shared<const QList<T>>(std::move(pending)));
-          pending = QList<T>();
-        }
-      }
-      if (!pending.isEmpty()) chunks.push_back(std::make_shared<const QList<T>>(std::move(pending)));
-      result = RecordList<T>::fromChunks(std::move(chunks));
-    }
-    lastSource_ = source;
-    lastResult_ = result;
-    return result;
-  }
-
- private:
-  struct Entry {
-    typename RecordList<T>::ChunkPtr source;  // held so that its address is not reused
-    std::shared_ptr<const std::vector<QString>> keys;
+// The key of a document's stored text `field` in the alphabetical order of names
+// (nameSortKey), read in place so nothing stays decoded; no text there sorts as an empty name.
+inline std::function<QString(const docstore::DocumentSnapshot&)> nameSortKeyOf(const QString& field) {
+  return [name = docstore::internFieldName(field)](const docstore::DocumentSnapshot& d) {
+    const docstore::CompactValue v = d.fields().find(name);
+    return nameSortKey(v.type() == docstore::Value::Type::String ? v.toString() : QString());
   };
-  using Cache = std::unordered_map<const QList<T>*, Entry>;
-  NameOf nameOf_;
-  Cache cache_;
-  RecordList<T> lastSource_;
-  RecordList<T> lastResult_;
-};
+}
 
 }  // namespace zentrova

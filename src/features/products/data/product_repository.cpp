@@ -96,13 +96,12 @@ CollectionReference ProductRepository::productsCollection() const {
 
 state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchProducts() const {
   auto mapper = std::make_shared<SnapshotListMapper<Product>>(&Product::fromDocument);
-  auto active = std::make_shared<ChunkFilter<Product>>([](const Product& p) { return !p.isTrashed(); });
   // In the Turkish alphabet rather than the store's code-point order.
-  auto byName = std::make_shared<NameOrder<Product>>([](const Product& p) { return p.name; });
+  mapper->orderBy(nameSortKeyOf(QStringLiteral("name")));
+  auto active = std::make_shared<ChunkFilter<Product>>([](const Product& p) { return !p.isTrashed(); });
   return state::liveQuery<ProductList>(
       productsCollection().orderBy(QStringLiteral("name")),
-      [mapper, active, byName](const QuerySnapshot& snap) { return byName->order(active->filter(mapper->map(snap))); },
-      state::MapOn::Worker);
+      [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); }, state::MapOn::Worker);
 }
 
 state::LivePtr<state::AsyncValue<ProductList>> ProductRepository::watchTrashedProducts() const {
