@@ -125,21 +125,42 @@ struct ConnectParams {
   std::vector<std::string> keywords, values;
 };
 
-// Whether every host the parameters name is this computer (a Unix socket or loopback).
+bool isLoopback(QString host) {
+  host = host.trimmed();
+  // An empty entry of a list is libpq's default, the local socket.
+  return host.isEmpty() || host.startsWith(u'/') || host.startsWith(u'@') ||
+         host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1") ||
+         host.startsWith(QLatin1String("127.")) || host.startsWith(QLatin1String("::ffff:127."));
+}
+
+// Whether every address the parameters reach is this computer (a Unix socket or loopback).
+// A keyword the parameters leave out is what libpq takes from the environment (PGHOST,
+// PGHOSTADDR, a PGSERVICE entry), each on its own: "host=localhost" with PGHOSTADDR naming
+// another computer goes there. A service named in the parameters may name any host: not here.
 bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<std::string>& values) {
-  QStringList hosts;
-  for (std::size_t i = 0; i < keywords.size(); ++i)
-    if (keywords[i] == "host" || keywords[i] == "hostaddr")
-      hosts += QString::fromStdString(values[i]).split(u',', Qt::SkipEmptyParts);
-  // No host at all: PGHOST, or else libpq's default, the local socket.
-  if (hosts.isEmpty()) hosts = qEnvironmentVariable("PGHOST").split(u',', Qt::SkipEmptyParts);
-  for (QString host : std::as_const(hosts)) {
-    host = host.trimmed();
-    if (host.startsWith(u'/') || host.startsWith(u'@') || host == QLatin1String("localhost") ||
-        host == QLatin1String("::1") || host.startsWith(QLatin1String("127.")))
-      continue;
-    return false;
+  std::optional<QStringList> host, hostaddr;
+  bool service = false;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    const QStringList entries = QString::fromStdString(values[i]).split(u',');
+    if (keywords[i] == "host") host = entries;
+    if (keywords[i] == "hostaddr") hostaddr = entries;
+    if (keywords[i] == "service") service = true;
   }
+  if (!host || !hostaddr) {
+    if (service) return false;
+    PQconninfoOption* defaults = PQconndefaults();
+    if (!defaults) return false;  // an unreadable service file: nothing is known
+    for (PQconninfoOption* o = defaults; o->keyword; ++o) {
+      if (!o->val) continue;
+      if (!host && qstrcmp(o->keyword, "host") == 0) host = QString::fromUtf8(o->val).split(u',');
+      if (!hostaddr && qstrcmp(o->keyword, "hostaddr") == 0) hostaddr = QString::fromUtf8(o->val).split(u',');
+    }
+    PQconninfoFree(defaults);
+  }
+  for (const auto& list : {host, hostaddr})
+    if (list)
+      for (const QString& h : *list)
+        if (!isLoopback(h)) return false;
   return true;
 }
 

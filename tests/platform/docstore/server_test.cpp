@@ -1042,5 +1042,53 @@ TEST(ServerTlsTest, AServerElsewhereIsReachedOnlyWithVerifyFullUnlessTheConfigur
   EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 1);
 }
 
+// Where the server is comes from the connection string or, for what it leaves out, from the
+// environment libpq reads: an address elsewhere given only there is still elsewhere.
+TEST(ServerTlsTest, TheEnvironmentsHostAndAddressCountWhereTheConnectionStringNamesNone) {
+  const char* const vars[] = {"PGHOST", "PGHOSTADDR", "PGSERVICE"};
+  std::vector<std::optional<QByteArray>> saved;
+  for (const char* v : vars) saved.push_back(qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
+  struct Case {
+    const char* what;
+    QString conninfo;
+    QByteArray host, hostaddr;  // the environment's; empty: unset
+    ServerTls tls;
+  };
+  const Case cases[] = {
+      {"nothing anywhere: the local socket", "dbname=d", "", "", ServerTls::IfServerOffers},
+      {"PGHOSTADDR elsewhere, no host", "dbname=d", "", "192.0.2.7", ServerTls::Required},
+      {"PGHOSTADDR elsewhere beside a local PGHOST", "dbname=d", "/run/postgresql", "192.0.2.7", ServerTls::Required},
+      {"PGHOSTADDR elsewhere under a written localhost", "host=localhost dbname=d", "", "192.0.2.7",
+       ServerTls::Required},
+      {"PGHOSTADDR on this computer", "dbname=d", "", "127.0.0.1", ServerTls::IfServerOffers},
+      {"PGHOST elsewhere", "dbname=d", "kasa.test", "", ServerTls::Required},
+      {"a written address wins over the environment's", "hostaddr=127.0.0.1 host=localhost dbname=d", "kasa.test",
+       "192.0.2.7", ServerTls::IfServerOffers},
+      {"one address of a list elsewhere", "host=localhost,kasa.test dbname=d", "", "", ServerTls::Required},
+      {"a service file may name any server", "service=dukkan dbname=d", "", "", ServerTls::Required},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qunsetenv("PGSERVICE");
+    for (const auto& [name, value] : {std::pair{"PGHOST", c.host}, std::pair{"PGHOSTADDR", c.hostaddr}})
+      value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+    EXPECT_EQ(serverTlsOf(c.conninfo), c.tls);
+    // A written sslmode other than verify-full is refused for a server elsewhere before any
+    // connection is tried.
+    if (c.tls == ServerTls::Required) {
+      ServerOptions o;
+      o.conninfo = c.conninfo + QStringLiteral(" sslmode=prefer");
+      try {
+        PQfinish(connectToServer(o));
+        ADD_FAILURE() << "connected without verify-full";
+      } catch (const DatabaseException& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("allowUnverifiedConnection"))) << e.message().toStdString();
+      }
+    }
+  }
+  for (std::size_t i = 0; i < std::size(vars); ++i)
+    saved[i] ? qputenv(vars[i], *saved[i]) : qunsetenv(vars[i]);
+}
+
 }  // namespace
 }  // namespace zentrova::docstore::testing
