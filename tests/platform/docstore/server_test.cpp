@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -49,10 +50,12 @@ class TwoDevicesTest : public ::testing::Test {
   std::unique_ptr<Database> open(const QString& name, std::shared_ptr<ManualClock> clock) {
     return Database::openServer(options(name), std::move(clock));
   }
-  // Ends the device's connection from the server side, as a network cut or a server restart would.
+  // Ends the device's connections (its own and its loader's) from the server side, as a
+  // network cut or a server restart would.
   void cutConnection(const QString& name) {
     server().execute(QStringLiteral("postgres"),
-                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'")
+                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE application_name IN ('%1', '%1-loads')")
                          .arg(name));
   }
 
@@ -364,6 +367,77 @@ TEST_F(StreamedLoadTest, AServerErrorInTheMiddleKeepsNothingOfTheLoadAndTheConne
   expectEveryEntry();
   EXPECT_EQ(proxy.connections(), 1);
   EXPECT_EQ(proxy.cuts(), 0);
+}
+
+// A listener's first load runs on a worker over a connection of its own. A change another
+// device commits after the load read the server, and that this device hears of before the load
+// is filed (here: its own commit reads the feed), is applied over the load, not lost; the
+// result is what a synchronous read on a fresh device finds.
+TEST_F(TwoDevicesTest, ABackgroundLoadMissesNothingCommittedWhileItWasUnderWay) {
+  using Rows = std::map<std::string, std::pair<std::int64_t, std::uint64_t>>;
+  auto rowsOf = [](const QuerySnapshot& s) {
+    Rows rows;
+    for (const auto& d : s) rows[d.path().toStdString()] = {d.getInt("n"), d.version()};
+    return rows;
+  };
+  // Waits, without turning this thread's event loop (which would file the load), until the
+  // device's loading connection has finished its read.
+  auto loadRead = [&](const QString& device) {
+    PGconn* su = PQconnectdb(server().superuserConninfo(database).toUtf8().constData());
+    const QByteArray sql = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + device.toUtf8() +
+                           "-loads' AND state = 'idle' AND query = 'COMMIT'";
+    bool done = false;
+    for (int i = 0; i < 6000 && !done; ++i) {
+      PGresult* r = PQexec(su, sql.constData());
+      done = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "1";
+      PQclear(r);
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PQfinish(su);
+    return done;
+  };
+  struct Case {
+    const char* what;
+    std::function<Query(Database&)> query;
+  };
+  const Case cases[] = {
+      {"a collection", [](Database& db) { return db.collection("shops/1/customers"); }},
+      {"a collection group", [](Database& db) { return db.collectionGroup("members"); }},
+  };
+  const QString places[] = {"shops/1/customers", "shops/2/members", "shops/3/members"};
+  for (const QString& place : places)
+    for (int i = 0; i < 50; ++i) b->doc(place + QStringLiteral("/d%1").arg(i)).set(MapValue{{"n", i}});
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    const QString device = QStringLiteral("device-a%1").arg(round);
+    a = open(device, clockA);
+    std::optional<Rows> seen;
+    auto reg = c.query(*a).addSnapshotListener([&](const QuerySnapshot& s) { seen = rowsOf(s); });
+    ASSERT_TRUE(loadRead(device));
+    // After the load's read: a change, a new document and a deletion, in each place.
+    auto batch = b->batch();
+    for (const QString& place : places) {
+      batch.set(b->doc(place + "/d1"), MapValue{{"n", 100 * round}});
+      batch.set(b->doc(place + QStringLiteral("/new%1").arg(round)), MapValue{{"n", -round}});
+      batch.remove(b->doc(place + QStringLiteral("/d%1").arg(1 + round)));
+    }
+    batch.commit();
+    // This device's own commit reads the feed, the other's commit in it, before the load is in.
+    a->doc("shops/9/notes/n").set(MapValue{{"n", round}});
+    ASSERT_TRUE(waitUntil([&] { return seen.has_value() && backgroundLoadsInFlight() == 0; }));
+    drainEvents();
+    auto fresh = open("device-c", clockA);
+    const Rows expected = rowsOf(c.query(*fresh).get());
+    EXPECT_EQ(*seen, expected);
+    const std::string covered = (round == 1 ? places[0] : places[1]).toStdString();
+    ASSERT_TRUE(expected.count(covered + "/d1"));
+    EXPECT_EQ(expected.at(covered + "/d1").first, 100 * round);
+    EXPECT_TRUE(expected.count(covered + "/new" + std::to_string(round)));
+    EXPECT_FALSE(expected.count(covered + "/d" + std::to_string(1 + round)));
+    reg.remove();
+  }
 }
 
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
