@@ -126,21 +126,23 @@ ServerAuthService::ServerAuthService(ServerAuthService* parent, QString name)
 
 ServerAuthService::~ServerAuthService() = default;
 
+std::unique_ptr<ServerAuthService::Link> ServerAuthService::connectDevice(const docstore::ServerOptions& options) {
+  PGconn* conn = nullptr;
+  try {
+    conn = docstore::connectToServer(options);
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Unavailable, e.message());
+  }
+  auto link = std::make_unique<Link>(conn);
+  if (!link->alive()) throw networkFailure();
+  return link;
+}
+
 ServerAuthService::Link& ServerAuthService::deviceLink() {
   if (parent_) return parent_->deviceLink();
   if (!device_link_ || !device_link_->alive()) {
     device_link_.reset();
-    PGconn* conn = nullptr;
-    try {
-      conn = docstore::connectToServer(device_);
-    } catch (const docstore::DatabaseException& e) {
-      throw AuthException(AuthErrorCode::Unavailable, e.message());
-    }
-    device_link_ = std::make_unique<Link>(conn);
-    if (!device_link_->alive()) {
-      device_link_.reset();
-      throw networkFailure();
-    }
+    device_link_ = connectDevice(device_);
   }
   return *device_link_;
 }
@@ -232,17 +234,7 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
   try {
     if (!device || !device->alive()) {
       device.reset();
-      PGconn* conn = nullptr;
-      try {
-        conn = docstore::connectToServer(options);
-      } catch (const docstore::DatabaseException& e) {
-        throw AuthException(AuthErrorCode::Unavailable, e.message());
-      }
-      device = std::make_unique<Link>(conn);
-      if (!device->alive()) {
-        device.reset();
-        throw networkFailure();
-      }
+      device = connectDevice(options);
     }
     device->call("SELECT zentrova_sign_in_check($1)", {address.toUtf8()});
     QByteArray proof;

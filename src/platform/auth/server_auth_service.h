@@ -60,6 +60,8 @@ class ServerAuthService final : public AuthService {
   // parent's (for named instances), else the device's.
   Link& callLink();
   Link& deviceLink();
+  // A new link as the device's login; throws when the server cannot be reached.
+  static std::unique_ptr<Link> connectDevice(const docstore::ServerOptions& options);
   QString checkedSignInAddress(const QString& email);
   UserCredential finishSignIn(const QString& email, const QString& role, const QByteArray& password, pg_conn* conn);
   // A whole sign-in on any thread: the address checked, the password's proof, the account's

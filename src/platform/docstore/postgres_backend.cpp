@@ -1343,7 +1343,8 @@ bool PostgresBackend::prepareQuery(const QuerySpec& query, std::function<void()>
     job->key = QStringLiteral("c/") + c.path;
   }
   // After a failed load the query reads for itself once, and reports why; offline it fails.
-  if (failedLoads_.remove(job->key) || !conn_) return true;
+  // While the first connection is on its way the loader connects for itself.
+  if (failedLoads_.remove(job->key) || (!conn_ && !connectingFirst_)) return true;
   std::vector<std::function<void()>>& waiters = waiting_[job->key];
   waiters.push_back(std::move(ready));
   if (waiters.size() > 1) return false;

@@ -440,6 +440,72 @@ TEST_F(TwoDevicesTest, ABackgroundLoadMissesNothingCommittedWhileItWasUnderWay) 
   }
 }
 
+// The application's start waits for no server: the store opens at once, counts as online
+// while its first connection is on the way, answers once it is there, and says so when it
+// cannot get one.
+TEST_F(TwoDevicesTest, AStoreConnectingInTheBackgroundAnswersOnceThereAndSaysWhenItCannot) {
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 5}});
+  ServerOptions o = options("device-bg");
+  o.connectInBackground = true;
+  auto db = Database::openServer(o, clockA);
+  EXPECT_TRUE(db->isOnline());
+  std::optional<std::int64_t> seen;
+  auto reg = db->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+    if (s.size() == 1) seen = s.begin()->getInt("n");
+  });
+  ASSERT_TRUE(waitUntil([&] { return seen == 5; }));
+  EXPECT_TRUE(db->isOnline());
+
+  ServerOptions nowhere = options("device-nowhere");
+  nowhere.conninfo = QStringLiteral("host=127.0.0.1 port=1 dbname=yok user=yok connect_timeout=2");
+  nowhere.connectInBackground = true;
+  std::unique_ptr<Database> lost;
+  ASSERT_NO_THROW(lost = Database::openServer(nowhere, clockA));
+  EXPECT_TRUE(waitUntil([&] { return !lost->isOnline(); }));
+}
+
+// A sign-in's worker connects as the account ahead; switching the store to that account then
+// takes that connection, and a connection made for another login is never taken.
+TEST_F(TwoDevicesTest, SwitchingLoginTakesTheConnectionMadeAheadForThatLoginOnly) {
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 5}});
+  auto backend = std::make_unique<PostgresBackend>(options("device-switch"));
+  PostgresBackend* store = backend.get();
+  auto db = std::make_unique<Database>(std::move(backend), clockA);
+  const auto slot = store->preparedLogin();
+  const QString user = QString::fromLatin1(PostgresServer::kUser);
+
+  PostgresBackend::prepareLogin(options("device-switch"), *slot, user, "a");
+  ASSERT_NE(slot->conn, nullptr);
+  const int ahead = PQbackendPID(slot->conn);
+  store->switchLogin(user, "b");  // another password: not that connection
+  EXPECT_EQ(slot->conn, nullptr);
+  PGconn* su = PQconnectdb(server().superuserConninfo(database).toUtf8().constData());
+  auto alive = [&](int pid) {
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid).toUtf8();
+    PGresult* r = PQexec(su, sql.constData());
+    const bool there = QByteArray(PQgetvalue(r, 0, 0)) == "1";
+    PQclear(r);
+    return there;
+  };
+  EXPECT_TRUE(waitUntil([&] { return !alive(ahead); }));
+
+  PostgresBackend::prepareLogin(options("device-switch"), *slot, user, "a");
+  ASSERT_NE(slot->conn, nullptr);
+  const int taken = PQbackendPID(slot->conn);
+  store->switchLogin(user, "a");
+  EXPECT_EQ(slot->conn, nullptr);
+  EXPECT_TRUE(store->isOnline());
+  // The store's one connection (once the ones it closed are gone) is the one made ahead.
+  EXPECT_TRUE(waitUntil([&] {
+    PGresult* r = PQexec(su, "SELECT pid FROM pg_stat_activity WHERE application_name = 'device-switch'");
+    const bool only = PQntuples(r) == 1 && QByteArray(PQgetvalue(r, 0, 0)).toInt() == taken;
+    PQclear(r);
+    return only;
+  }));
+  EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 5);
+  PQfinish(su);
+}
+
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
   auto counterA = a->doc("shops/1/counters/sale");
   counterA.set(MapValue{{"next", 1}});
