@@ -17,6 +17,8 @@ AppContext::AppContext(Options options)
       share_(std::move(options.share)),
       print_(std::move(options.print)) {
   tightenDataFiles(dataDir_);
+  // Where a sign-in's worker leaves the store's connection as the account (server only).
+  std::shared_ptr<docstore::PostgresBackend::PreparedLogin> prepared;
   if (config_.server.postgres.isEmpty()) {
     database_ = docstore::Database::openEmbedded(dataDir_, clock_);
   } else {
@@ -25,7 +27,10 @@ AppContext::AppContext(Options options)
     server.passwordFile = config_.server.passwordFile;
     server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
     server.stateDirectory = dataDir_;
-    database_ = docstore::Database::openServer(server, clock_);
+    server.connectInBackground = true;
+    auto backend = std::make_unique<docstore::PostgresBackend>(server);
+    prepared = backend->preparedLogin();
+    database_ = std::make_unique<docstore::Database>(std::move(backend), clock_);
   }
   storeOnline_ = state::Live<bool>::create(database_->isOnline());
   storeProblem_ = state::Live<QString>::create(QString());
@@ -52,7 +57,10 @@ AppContext::AppContext(Options options)
     server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
     docstore::Database* db = database_.get();
     auth_ = std::make_unique<auth::ServerAuthService>(
-        server, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); });
+        server, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); },
+        [server, prepared](const QString& user, const QByteArray& password) {
+          docstore::PostgresBackend::prepareLogin(server, *prepared, user, password);
+        });
   }
   authRepository_ = std::make_unique<AuthRepository>(*auth_);
 

@@ -114,29 +114,35 @@ void ServerAuthService::answerSoon(QObject* context, CredentialDone done, std::o
       Qt::QueuedConnection);
 }
 
-ServerAuthService::ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged)
-    : AuthService(QString()), device_(std::move(device)), loginChanged_(std::move(loginChanged)) {}
+ServerAuthService::ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged,
+                                     PrepareLogin prepareLogin)
+    : AuthService(QString()),
+      device_(std::move(device)),
+      loginChanged_(std::move(loginChanged)),
+      prepareLogin_(std::move(prepareLogin)) {}
 
 ServerAuthService::ServerAuthService(ServerAuthService* parent, QString name)
     : AuthService(std::move(name)), parent_(parent), device_(parent->device_) {}
 
 ServerAuthService::~ServerAuthService() = default;
 
+std::unique_ptr<ServerAuthService::Link> ServerAuthService::connectDevice(const docstore::ServerOptions& options) {
+  PGconn* conn = nullptr;
+  try {
+    conn = docstore::connectToServer(options);
+  } catch (const docstore::DatabaseException& e) {
+    throw AuthException(AuthErrorCode::Unavailable, e.message());
+  }
+  auto link = std::make_unique<Link>(conn);
+  if (!link->alive()) throw networkFailure();
+  return link;
+}
+
 ServerAuthService::Link& ServerAuthService::deviceLink() {
   if (parent_) return parent_->deviceLink();
   if (!device_link_ || !device_link_->alive()) {
     device_link_.reset();
-    PGconn* conn = nullptr;
-    try {
-      conn = docstore::connectToServer(device_);
-    } catch (const docstore::DatabaseException& e) {
-      throw AuthException(AuthErrorCode::Unavailable, e.message());
-    }
-    device_link_ = std::make_unique<Link>(conn);
-    if (!device_link_->alive()) {
-      device_link_.reset();
-      throw networkFailure();
-    }
+    device_link_ = connectDevice(device_);
   }
   return *device_link_;
 }
@@ -210,55 +216,123 @@ UserCredential ServerAuthService::finishSignIn(const QString& email, const QStri
   return UserCredential{*currentUser()};
 }
 
+struct ServerAuthService::SignedIn {
+  std::unique_ptr<Link> device, session;
+  QString address, role, email;
+  QDateTime at;
+  QByteArray secret;
+  std::exception_ptr error;
+};
+
+ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> device,
+                                                          const docstore::ServerOptions& options,
+                                                          const QString& address, const QByteArray& secret,
+                                                          const PrepareLogin& prepare) {
+  SignedIn out;
+  out.address = address;
+  out.secret = secret;
+  try {
+    if (!device || !device->alive()) {
+      device.reset();
+      device = connectDevice(options);
+    }
+    device->call("SELECT zentrova_sign_in_check($1)", {address.toUtf8()});
+    QByteArray proof;
+    try {
+      proof = loginProof(address, secret);
+    } catch (const docstore::DatabaseException& e) {
+      throw AuthException(AuthErrorCode::Internal, e.message());
+    }
+    {
+      const Result r = device->call("SELECT zentrova_login_name($1, $2)", {address.toUtf8(), proof});
+      if (PQgetisnull(r.get(), 0, 0)) refuseUnknown();
+      out.role = resultText(r.get(), 0, 0);
+    }
+    PGconn* conn = connectAs(options, out.role, secret);
+    if (PQstatus(conn) != CONNECTION_OK) {
+      const QString why = QString::fromUtf8(PQerrorMessage(conn));
+      PQfinish(conn);
+      // The server says so only after the password was right, so it reveals nothing.
+      if (why.contains(QLatin1String("not permitted to log in")))
+        throw AuthException(AuthErrorCode::UserDisabled, QStringLiteral("Bu hesap devre dışı bırakılmış."));
+      // Counted on the server; that it answers also tells a wrong password from a lost network.
+      device->call("SELECT zentrova_sign_in_failed($1)", {address.toUtf8()});
+      refuseUnknown();
+    }
+    out.session = std::make_unique<Link>(conn);
+    const Result r = out.session->call(
+        "SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in($1)", {proof});
+    out.email = resultText(r.get(), 0, 0);
+    out.at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
+    if (prepare) prepare(out.role, secret);
+  } catch (...) {
+    out.session.reset();
+    out.error = std::current_exception();
+  }
+  out.device = std::move(device);
+  return out;
+}
+
+UserCredential ServerAuthService::adoptSignIn(SignedIn& done) {
+  if (done.error) {
+    // The device's link stays for the next attempt.
+    if (!device_link_ && done.device && done.device->alive()) device_link_ = std::move(done.device);
+    std::rethrow_exception(done.error);
+  }
+  session_ = std::move(done.session);
+  password_ = done.secret;
+  device_link_.reset();  // not needed while signed in; the server's connections are few
+  if (!parent_ && loginChanged_) loginChanged_(done.role, done.secret);
+  setCurrentUser(AuthUser(done.role, done.email, done.at, randomToken()));
+  return UserCredential{*currentUser()};
+}
+
 UserCredential ServerAuthService::signInWithEmailAndPassword(const QString& email, const QString& password) {
-  const QString address = checkedSignInAddress(email);
-  const QByteArray secret = password.toUtf8();
-  const QString role = loginName(address, secret);
-  if (role.isEmpty()) refuseUnknown();
-  return finishSignIn(address, role, secret, connectAs(device_, role, secret));
+  if (parent_) {
+    const QString address = checkedSignInAddress(email);
+    const QByteArray secret = password.toUtf8();
+    const QString role = loginName(address, secret);
+    if (role.isEmpty()) refuseUnknown();
+    return finishSignIn(address, role, secret, connectAs(device_, role, secret));
+  }
+  const QString address = checkedEmail(email);
+  SignedIn done = signInWith(std::move(device_link_), device_, address, password.toUtf8(), prepareLogin_);
+  return adoptSignIn(done);
 }
 
 void ServerAuthService::signInWithEmailAndPasswordAsync(const QString& email, const QString& password,
                                                         QObject* context, CredentialDone done) {
-  QString address, role;
+  QString address;
   try {
-    address = checkedSignInAddress(email);
-    role = loginName(address, password.toUtf8());
-    if (role.isEmpty()) refuseUnknown();
+    if (parent_) {
+      answerSoon(context, std::move(done), signInWithEmailAndPassword(email, password), nullptr);
+      return;
+    }
+    address = checkedEmail(email);
   } catch (...) {
     answerLater(context, std::move(done), std::current_exception());
     return;
   }
-  // Connecting (the SCRAM exchange and the network) happens on a worker; the result is
-  // taken on this thread.
-  const QByteArray secret = password.toUtf8();
+  // Everything that talks to the server or hashes the password happens on a worker (the
+  // device's link goes with it); the result is taken on this thread.
+  auto link = std::make_shared<std::unique_ptr<Link>>(std::move(device_link_));
   QPointer<QObject> service(dispatcher());
   QPointer<QObject> caller(context);
   const bool hasCaller = context != nullptr;
-  docstore::ServerOptions options = device_;
-  QThreadPool::globalInstance()->start([this, options, address, role, secret, service, caller, hasCaller,
+  QThreadPool::globalInstance()->start([this, options = device_, prepare = prepareLogin_, address,
+                                        secret = password.toUtf8(), link, service, caller, hasCaller,
                                         done = std::move(done)]() mutable {
-    PGconn* conn = nullptr;
-    std::exception_ptr error;
-    try {
-      conn = connectAs(options, role, secret);
-    } catch (...) {
-      error = std::current_exception();
-    }
+    auto outcome = std::make_shared<SignedIn>(signInWith(std::move(*link), options, address, secret, prepare));
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, conn, error, address, role, secret, service, caller, hasCaller, done = std::move(done)]() mutable {
-          if (!service) {
-            if (conn) PQfinish(conn);
-            return;
-          }
+        [this, outcome, service, caller, hasCaller, done = std::move(done)]() mutable {
+          if (!service) return;  // the service went: its links go with the outcome
           std::optional<UserCredential> credential;
-          if (!error) {
-            try {
-              credential = finishSignIn(address, role, secret, conn);
-            } catch (...) {
-              error = std::current_exception();
-            }
+          std::exception_ptr error;
+          try {
+            credential = adoptSignIn(*outcome);
+          } catch (...) {
+            error = std::current_exception();
           }
           if (!done || (hasCaller && !caller)) return;
           try {

@@ -20,8 +20,11 @@ class ServerAuthService final : public AuthService {
  public:
   // Tells the store which login to use: the account's, or none (user empty: the device's).
   using LoginChanged = std::function<void(const QString& user, const QByteArray& password)>;
+  // Called on the signing-in thread once the server took the password, before LoginChanged:
+  // the store connects as the account there, so switching to it later waits for nothing.
+  using PrepareLogin = std::function<void(const QString& user, const QByteArray& password)>;
 
-  ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged);
+  ServerAuthService(docstore::ServerOptions device, LoginChanged loginChanged, PrepareLogin prepareLogin = {});
   ~ServerAuthService() override;
 
   UserCredential signInWithEmailAndPassword(const QString& email, const QString& password) override;
@@ -57,8 +60,17 @@ class ServerAuthService final : public AuthService {
   // parent's (for named instances), else the device's.
   Link& callLink();
   Link& deviceLink();
+  // A new link as the device's login; throws when the server cannot be reached.
+  static std::unique_ptr<Link> connectDevice(const docstore::ServerOptions& options);
   QString checkedSignInAddress(const QString& email);
   UserCredential finishSignIn(const QString& email, const QString& role, const QByteArray& password, pg_conn* conn);
+  // A whole sign-in on any thread: the address checked, the password's proof, the account's
+  // login, connecting as it; `device` is the device's link (made when null) and comes back.
+  struct SignedIn;
+  static SignedIn signInWith(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
+                             const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
+  // Takes a sign-in made by signInWith as this service's session.
+  UserCredential adoptSignIn(SignedIn& done);
   // Refuses a sign-in the server already counted (no login for that address and password).
   [[noreturn]] static void refuseUnknown();
   void refuseSignIn(const QString& email, pg_conn* conn);
@@ -70,6 +82,7 @@ class ServerAuthService final : public AuthService {
   ServerAuthService* parent_ = nullptr;
   docstore::ServerOptions device_;
   LoginChanged loginChanged_;
+  PrepareLogin prepareLogin_;
   std::unique_ptr<Link> device_link_;
   std::unique_ptr<Link> session_;
   QByteArray password_;

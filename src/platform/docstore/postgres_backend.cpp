@@ -10,10 +10,14 @@
 #include <QUuid>
 #include <QtEndian>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/row_decoder.h"
@@ -125,21 +129,42 @@ struct ConnectParams {
   std::vector<std::string> keywords, values;
 };
 
-// Whether every host the parameters name is this computer (a Unix socket or loopback).
+bool isLoopback(QString host) {
+  host = host.trimmed();
+  // An empty entry of a list is libpq's default, the local socket.
+  return host.isEmpty() || host.startsWith(u'/') || host.startsWith(u'@') ||
+         host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1") ||
+         host.startsWith(QLatin1String("127.")) || host.startsWith(QLatin1String("::ffff:127."));
+}
+
+// Whether every address the parameters reach is this computer (a Unix socket or loopback).
+// A keyword the parameters leave out is what libpq takes from the environment (PGHOST,
+// PGHOSTADDR, a PGSERVICE entry), each on its own: "host=localhost" with PGHOSTADDR naming
+// another computer goes there. A service named in the parameters may name any host: not here.
 bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<std::string>& values) {
-  QStringList hosts;
-  for (std::size_t i = 0; i < keywords.size(); ++i)
-    if (keywords[i] == "host" || keywords[i] == "hostaddr")
-      hosts += QString::fromStdString(values[i]).split(u',', Qt::SkipEmptyParts);
-  // No host at all: PGHOST, or else libpq's default, the local socket.
-  if (hosts.isEmpty()) hosts = qEnvironmentVariable("PGHOST").split(u',', Qt::SkipEmptyParts);
-  for (QString host : std::as_const(hosts)) {
-    host = host.trimmed();
-    if (host.startsWith(u'/') || host.startsWith(u'@') || host == QLatin1String("localhost") ||
-        host == QLatin1String("::1") || host.startsWith(QLatin1String("127.")))
-      continue;
-    return false;
+  std::optional<QStringList> host, hostaddr;
+  bool service = false;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    const QStringList entries = QString::fromStdString(values[i]).split(u',');
+    if (keywords[i] == "host") host = entries;
+    if (keywords[i] == "hostaddr") hostaddr = entries;
+    if (keywords[i] == "service") service = true;
   }
+  if (!host || !hostaddr) {
+    if (service) return false;
+    PQconninfoOption* defaults = PQconndefaults();
+    if (!defaults) return false;  // an unreadable service file: nothing is known
+    for (PQconninfoOption* o = defaults; o->keyword; ++o) {
+      if (!o->val) continue;
+      if (!host && qstrcmp(o->keyword, "host") == 0) host = QString::fromUtf8(o->val).split(u',');
+      if (!hostaddr && qstrcmp(o->keyword, "hostaddr") == 0) hostaddr = QString::fromUtf8(o->val).split(u',');
+    }
+    PQconninfoFree(defaults);
+  }
+  for (const auto& list : {host, hostaddr})
+    if (list)
+      for (const QString& h : *list)
+        if (!isLoopback(h)) return false;
   return true;
 }
 
@@ -381,12 +406,220 @@ struct PostgresBackend::Connector {
   bool abandoned = false;
 };
 
+// What a background load read: every collection it found, as the server had them at one
+// moment of one store.
+struct PostgresBackend::LoadResult {
+  QString key, collectionId, parent;
+  bool group = false;
+  std::uint64_t generation = 0;
+  struct Loaded {
+    QString parent;
+    DocTable docs;
+    std::size_t rows = 0;
+  };
+  std::deque<Loaded> collections;
+  QString identity;
+  bool failed = false;
+};
+
+// Reads whole collections on a thread of its own over a connection of its own, as the login
+// the backend had when it was made. Abandoned (not joined) when the backend goes or the login
+// changes: what it posts afterwards never arrives.
+class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
+ public:
+  using Done = std::function<void(std::shared_ptr<LoadResult>)>;
+  Loader(ConnectParams params, QObject* receiver, std::function<void(LoadResult&)> file)
+      : params_(std::move(params)), receiver_(receiver), file_(std::move(file)) {
+    // Told apart from the device's own connection by whoever looks at the server.
+    for (std::size_t i = 0; i < params_.keywords.size(); ++i)
+      if (params_.keywords[i] == "application_name") params_.values[i] += "-loads";
+  }
+
+  void begin() {
+    std::thread([self = shared_from_this()] { self->run(); }).detach();
+  }
+  void start(std::shared_ptr<LoadResult> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+  // No more results are posted once this returns; a query under way is cancelled.
+  void abandon() {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+    if (cancel_) {
+      char error[256];
+      (void)PQcancel(cancel_, error, sizeof error);
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::shared_ptr<LoadResult> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return abandoned_ || !jobs_.empty(); });
+        if (abandoned_) break;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      QElapsedTimer timer;
+      timer.start();
+      try {
+        load(*job);
+      } catch (const std::exception& e) {
+        job->collections.clear();
+        job->failed = true;
+        if (!abandoned()) qWarning("docstore: a background load from the server failed, read again: %s", e.what());
+      }
+      if (diagnostics::traceEnabled()) {
+        const QByteArray line = QStringLiteral("background load %1 (server) took_ms=%2")
+                                    .arg(job->key)
+                                    .arg(static_cast<double>(timer.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                                    .toUtf8();
+        diagnostics::traceMark(line.constData());
+      }
+      std::lock_guard lock(mutex_);
+      if (abandoned_) break;
+      QMetaObject::invokeMethod(receiver_, [file = file_, job] { file(*job); }, Qt::QueuedConnection);
+    }
+    disconnect();
+  }
+
+  void disconnect() {
+    {
+      std::lock_guard lock(mutex_);
+      if (cancel_) PQfreeCancel(cancel_);
+      cancel_ = nullptr;
+    }
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+  }
+
+  bool abandoned() {
+    std::lock_guard lock(mutex_);
+    return abandoned_;
+  }
+
+  void connect() {
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
+    disconnect();
+    conn_ = connectBlocking(params_);
+    if (PQstatus(conn_) != CONNECTION_OK) unavailable(connectionFailureText(conn_));
+    Result r(PQexec(conn_, "SET statement_timeout = '120s'"));
+    if (!ok(r.get())) unavailable(errorText(conn_));
+    std::lock_guard lock(mutex_);
+    cancel_ = PQgetCancel(conn_);
+  }
+
+  void exec(const char* sql) {
+    Result r(PQexec(conn_, sql));
+    if (!ok(r.get())) unavailable(errorText(conn_));
+  }
+
+  // The rows and the store's identity in one snapshot; decoded while they arrive.
+  void load(LoadResult& job) {
+    connect();
+    exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+      {
+        Result r(PQexec(conn_, "SELECT " kStoreIdentity));
+        if (!ok(r.get()) || PQntuples(r.get()) != 1) unavailable(errorText(conn_));
+        job.identity = readText(r.get(), 0, 0);
+      }
+      const QByteArray key = job.group ? job.collectionId.toUtf8() : keyHash(job.parent);
+      const char* values[] = {key.constData()};
+      const int lengths[] = {static_cast<int>(key.size())}, formats[] = {1};
+      const Oid types[] = {kBytea};
+      const char* sql = job.group ? "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL"
+                                  : "SELECT NULL, id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL";
+      if (!PQsendQueryParams(conn_, sql, 1, types, values, lengths, formats, 1)) unavailable(errorText(conn_));
+      PQsetSingleRowMode(conn_);
+      struct Target {
+        LoadResult::Loaded* c;
+        std::uint64_t version;
+      };
+      RowDecoder<Target> rows([](const Target& t, QString id, const char* bytes, std::size_t size) {
+        return StoredDocument::fromStored(t.c->parent, std::move(id), bytes, size, t.version);
+      });
+      QHash<QByteArray, LoadResult::Loaded*> byParent;
+      LoadResult::Loaded* own = nullptr;
+      if (!job.group) {
+        job.collections.push_back({job.parent, {}});
+        own = &job.collections.back();
+      }
+      QString failure;
+      while (PGresult* raw = PQgetResult(conn_)) {
+        Result r(raw);
+        const auto status = PQresultStatus(raw);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+          if (failure.isEmpty()) failure = QString::fromUtf8(PQresultErrorMessage(raw)).trimmed();
+          continue;
+        }
+        for (int row = 0, n = PQntuples(raw); row < n; ++row) {
+          LoadResult::Loaded* c = own;
+          if (!c) {
+            const QByteArray parent = QByteArray::fromRawData(PQgetvalue(raw, row, 0), PQgetlength(raw, row, 0));
+            auto it = byParent.constFind(parent);
+            if (it == byParent.cend()) {
+              job.collections.push_back({QString::fromUtf8(parent), {}});
+              it = byParent.insert(QByteArray(parent.constData(), parent.size()), &job.collections.back());
+            }
+            c = it.value();
+          }
+          ++c->rows;
+          const std::string_view id(PQgetvalue(raw, row, 1), static_cast<std::size_t>(PQgetlength(raw, row, 1)));
+          rows.add({c, static_cast<std::uint64_t>(readInt8(raw, row, 3))}, id, PQgetvalue(raw, row, 2),
+                   static_cast<std::size_t>(PQgetlength(raw, row, 2)));
+        }
+      }
+      if (!failure.isEmpty()) unavailable(failure);
+      rows.finish();
+      for (LoadResult::Loaded& c : job.collections) c.docs.reserve(c.rows);
+      rows.forEach([](const Target& t, StoredDocumentPtr&& doc) { t.c->docs.put(std::move(doc)); });
+      exec("COMMIT");
+    } catch (...) {
+      if (PQstatus(conn_) == CONNECTION_OK) {
+        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
+        PQclear(PQexec(conn_, "ROLLBACK"));
+      }
+      throw;
+    }
+  }
+
+  ConnectParams params_;
+  QObject* receiver_;
+  std::function<void(LoadResult&)> file_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<LoadResult>> jobs_;
+  bool abandoned_ = false;
+  // The thread's own; cancel_ is what abandon() reaches it by.
+  PGconn* conn_ = nullptr;
+  PGcancel* cancel_ = nullptr;
+};
+
 PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(options)) {
   context_ = new QObject;
   reconnectTimer_ = new QTimer(context_);
   reconnectTimer_->setSingleShot(true);
   QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [this] { pollConnector(); });
 
+  if (options_.connectInBackground) {
+    if (const QString problem = conninfoProblem(options_.conninfo); !problem.isEmpty()) {
+      delete context_;
+      unavailable(problem);
+    }
+    loadLostCommit();
+    connectingFirst_ = true;
+    reconnectDelayMs_ = options_.reconnectFirstMs;
+    pollConnector();
+    return;
+  }
   PGconn* conn = nullptr;
   try {
     conn = connectBlocking(connectParams(options_, login_));
@@ -425,7 +658,9 @@ PostgresBackend::~PostgresBackend() {
     if (connector_->done && connector_->result) PQfinish(connector_->result);
     connector_->abandoned = true;
   }
-  delete context_;  // the notifier and timer with it, and any queued delivery
+  if (loader_) loader_->abandon();
+  for (auto it = waiting_.cbegin(); it != waiting_.cend(); ++it) addBackgroundLoads(-1);
+  delete context_;  // the notifier and timer with it, and any queued delivery and load
   if (conn_) PQfinish(conn_);
 }
 
@@ -437,7 +672,7 @@ void PostgresBackend::setEvents(BackendEvents events) { events_ = std::move(even
 
 // --- connection ---
 
-void PostgresBackend::adopt(PGconn* conn) {
+void PostgresBackend::setUpSession(PGconn* conn) {
   auto fail = [&](const QString& message) {
     unavailable(message);
   };
@@ -466,6 +701,13 @@ void PostgresBackend::adopt(PGconn* conn) {
     Result r(PQexec(conn, "LISTEN zentrova_docstore"));
     if (!ok(r.get())) fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
   }
+}
+
+void PostgresBackend::adopt(PGconn* conn, bool setUp) {
+  auto fail = [&](const QString& message) {
+    unavailable(message);
+  };
+  if (setUp) setUpSession(conn);
   const bool reconnected = lastSeq_ > 0 || !collections_.isEmpty();
   conn_ = conn;
   {
@@ -524,7 +766,9 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   }
   connector_.reset();
   reconnectTimer_->stop();
+  connectingFirst_ = false;
   if (conn_) closeConnection();
+  dropLoads(true);
   collections_.clear();
   groups_.clear();
   completeGroups_.clear();
@@ -534,11 +778,22 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   loadLostCommit();
   lastSeq_ = 0;
   bool adopted = false;
+  PGconn* ready = nullptr;
+  {
+    std::lock_guard lock(prepared_->mutex);
+    if (prepared_->conn && prepared_->user == user && prepared_->password == password) std::swap(ready, prepared_->conn);
+    if (prepared_->conn) PQfinish(prepared_->conn);
+    prepared_->conn = nullptr;
+    prepared_->password.fill('\0');
+    prepared_->password.clear();
+  }
   try {
-    PGconn* conn = connectBlocking(connectParams(options_, login_));
+    // Made on the sign-in's worker, or else made here.
+    PGconn* conn = ready && PQstatus(ready) == CONNECTION_OK ? ready : connectBlocking(connectParams(options_, login_));
+    if (ready && conn != ready) PQfinish(ready);
     if (PQstatus(conn) == CONNECTION_OK) {
       try {
-        adopt(conn);
+        adopt(conn, conn != ready);
         adopted = true;
       } catch (const DatabaseException&) {
         conn_ = nullptr;
@@ -561,6 +816,28 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
       Qt::QueuedConnection);
 }
 
+PostgresBackend::PreparedLogin::~PreparedLogin() {
+  if (conn) PQfinish(conn);
+}
+
+void PostgresBackend::prepareLogin(const ServerOptions& options, PreparedLogin& slot, const QString& user,
+                                   const QByteArray& password) {
+  PGconn* conn = nullptr;
+  try {
+    conn = connectBlocking(connectParams(options, ServerLogin{user, password}));
+    if (PQstatus(conn) != CONNECTION_OK) throw DatabaseException(ErrorCode::Unavailable, connectionFailureText(conn));
+    setUpSession(conn);
+  } catch (const DatabaseException&) {
+    if (conn) PQfinish(conn);
+    return;
+  }
+  std::lock_guard lock(slot.mutex);
+  if (slot.conn) PQfinish(slot.conn);
+  slot.conn = conn;
+  slot.user = user;
+  slot.password = password;
+}
+
 void PostgresBackend::scheduleReconnect() { reconnectTimer_->start(reconnectDelayMs_); }
 
 void PostgresBackend::pollConnector() {
@@ -573,6 +850,9 @@ void PostgresBackend::pollConnector() {
       // The password file may come back (a remounted disk): keep trying.
       reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
       scheduleReconnect();
+      if (std::exchange(connectingFirst_, false))
+        QMetaObject::invokeMethod(
+            context_, [this] { if (events_.connection && !conn_) events_.connection(false); }, Qt::QueuedConnection);
       return;
     }
     connector_ = std::make_shared<Connector>();
@@ -626,8 +906,10 @@ void PostgresBackend::pollConnector() {
     PQfinish(conn);
     reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
     scheduleReconnect();
+    if (std::exchange(connectingFirst_, false) && events_.connection) events_.connection(false);
     return;
   }
+  connectingFirst_ = false;
   // What the others committed meanwhile, then what became of a commit we lost sight of,
   // then the news that we are back.
   try {
@@ -916,39 +1198,56 @@ void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& 
   for (int row = 0; row < rows; ++row) {
     const auto version = static_cast<std::uint64_t>(readInt8(r, row, 4));
     lastSeq_ = std::max(lastSeq_, version);
-    const QString parentText = readText(r, row, 1);
-    Collection* c = findCollection(parentText);
-    const QString collectionId = readText(r, row, 0);
-    if (!c) {
-      // Nothing here reads that collection: a later read fetches it fresh.
-      if (!completeGroups_.contains(collectionId)) continue;
-      c = &collectionFor(parentText, collectionId);
-    }
-    const QString& parent = c->path;  // shared by the collection's documents
-    const QString id = readText(r, row, 2);
-    const StoredDocumentPtr* cached = c->docs.find(id);
-    if (!cached && !c->complete) continue;
-    if (cached && (*cached)->version >= version) continue;
-    const QString path = parent + u'/' + id;
-    StoredDocumentPtr before = cached ? *cached : missingDocument(parent, id, 0);
-    StoredDocumentPtr doc;
-    if (PQgetisnull(r, row, 3)) {
-      doc = missingDocument(parent, id, version);
-    } else {
-      try {
-        doc = decode(parent, id, PQgetvalue(r, row, 3), static_cast<std::size_t>(PQgetlength(r, row, 3)), version);
-      } catch (const DatabaseException&) {
-        // Unreadable: forget it, so the next read fetches it and reports the loss.
-        c->docs.erase(id);
-        c->complete = false;
-        completeGroups_.remove(collectionId);
-        changes.push_back({path, parent, collectionId, std::move(before)});
-        continue;
-      }
-    }
-    c->docs.put(std::move(doc));
-    changes.push_back({path, parent, collectionId, std::move(before)});
+    const bool deleted = PQgetisnull(r, row, 3);
+    applyFeedRow(readText(r, row, 0), readText(r, row, 1), readText(r, row, 2), deleted ? nullptr : PQgetvalue(r, row, 3),
+                 static_cast<std::size_t>(PQgetlength(r, row, 3)), version, changes);
   }
+}
+
+void PostgresBackend::applyFeedRow(const QString& collectionId, const QString& parentText, const QString& id,
+                                   const char* data, std::size_t size, std::uint64_t version,
+                                   std::vector<DocumentChange>& changes) {
+  // A load under way read the server before this change or after it: it is applied over the
+  // load once that is filed, and the newer version stays.
+  auto hear = [&] {
+    if (heard_.isEmpty()) return;
+    for (const QString& key : {QStringLiteral("g/") + collectionId, QStringLiteral("c/") + parentText}) {
+      auto it = heard_.find(key);
+      if (it == heard_.end()) continue;
+      HeardRow row{collectionId, parentText, id, version, data ? QByteArray(data, static_cast<qsizetype>(size)) : QByteArray(),
+                   data == nullptr};
+      it->push_back(std::move(row));
+    }
+  };
+  Collection* c = findCollection(parentText);
+  if (!c) {
+    // Nothing here reads that collection: a later read fetches it fresh.
+    if (!completeGroups_.contains(collectionId)) return hear();
+    c = &collectionFor(parentText, collectionId);
+  }
+  const QString& parent = c->path;  // shared by the collection's documents
+  const StoredDocumentPtr* cached = c->docs.find(id);
+  if (!cached && !c->complete) return hear();
+  if (cached && (*cached)->version >= version) return;
+  const QString path = parent + u'/' + id;
+  StoredDocumentPtr before = cached ? *cached : missingDocument(parent, id, 0);
+  StoredDocumentPtr doc;
+  if (!data) {
+    doc = missingDocument(parent, id, version);
+  } else {
+    try {
+      doc = decode(parent, id, data, size, version);
+    } catch (const DatabaseException&) {
+      // Unreadable: forget it, so the next read fetches it and reports the loss.
+      c->docs.erase(id);
+      c->complete = false;
+      completeGroups_.remove(collectionId);
+      changes.push_back({path, parent, collectionId, std::move(before)});
+      return;
+    }
+  }
+  c->docs.put(std::move(doc));
+  changes.push_back({path, parent, collectionId, std::move(before)});
 }
 
 void PostgresBackend::appendFeed(std::vector<Statement>& statements) const {
@@ -974,6 +1273,7 @@ bool PostgresBackend::checkState(const PGresult* state, std::optional<std::uint6
   }
   completeGroups_.clear();
   outbox_.clear();
+  dropLoads(false);
   resetPending_ = true;
   deliverLater();
   return true;
@@ -1025,6 +1325,130 @@ DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
   }
   if (!c.docs.contains(id)) c.docs.put(missingDocument(c.path, id, 0));
   return DocumentSnapshot(*c.docs.find(id));
+}
+
+bool PostgresBackend::prepareQuery(const QuerySpec& query, std::function<void()> ready) {
+  auto job = std::make_shared<LoadResult>();
+  job->group = query.collectionGroup;
+  if (job->group) {
+    if (completeGroups_.contains(query.target)) return true;
+    job->collectionId = query.target;
+    job->key = QStringLiteral("g/") + query.target;
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    Collection& c = collectionFor(p.toString(), p.last());
+    if (c.complete) return true;
+    job->collectionId = c.collectionId;
+    job->parent = c.path;
+    job->key = QStringLiteral("c/") + c.path;
+  }
+  // After a failed load the query reads for itself once, and reports why; offline it fails.
+  // While the first connection is on its way the loader connects for itself.
+  if (failedLoads_.remove(job->key) || (!conn_ && !connectingFirst_)) return true;
+  std::vector<std::function<void()>>& waiters = waiting_[job->key];
+  waiters.push_back(std::move(ready));
+  if (waiters.size() > 1) return false;
+  if (!loader_) {
+    try {
+      loader_ = std::make_shared<Loader>(connectParams(options_, login_), context_,
+                                         [this](LoadResult& loaded) { fileLoad(loaded); });
+      loader_->begin();
+    } catch (const std::exception&) {
+      // No thread or no parameters: the query reads for itself.
+      loader_.reset();
+      waiting_.remove(job->key);
+      return true;
+    }
+  }
+  job->generation = generation_;
+  heard_[job->key];
+  addBackgroundLoads(1);
+  loader_->start(std::move(job));
+  return false;
+}
+
+void PostgresBackend::fileLoad(LoadResult& loaded) {
+  // A load for a cache since dropped: its waiters were already told to ask again.
+  if (loaded.generation != generation_ || !waiting_.contains(loaded.key)) return;
+  const std::vector<HeardRow> heard = heard_.take(loaded.key);
+  // Read from another store than the one this device follows (a restore): the query reads
+  // for itself, and the feed's check drops the cache.
+  if (loaded.failed || loaded.identity != storeIdentity_) {
+    failedLoads_.insert(loaded.key);
+  } else {
+    for (LoadResult::Loaded& l : loaded.collections) {
+      Collection& c = collectionFor(l.parent, loaded.collectionId);
+      if (c.complete) continue;
+      if (c.docs.empty()) {
+        c.docs = std::move(l.docs);
+        continue;
+      }
+      // What the cache holds may be newer than the load (read, written or heard of since).
+      c.docs.reserve(c.docs.size() + l.docs.size());
+      l.docs.forEach([&](const StoredDocumentPtr& doc) {
+        const StoredDocumentPtr* cached = c.docs.find(doc->id);
+        if (cached && (*cached)->version >= doc->version) return;
+        // Someone may be showing the version this replaces.
+        if (StoredDocumentPtr before = c.docs.exchange(doc))
+          outbox_.push_back({c.path + u'/' + doc->id, c.path, c.collectionId, std::move(before)});
+      });
+    }
+    if (loaded.group) {
+      completeGroups_.insert(loaded.collectionId);
+      for (Collection* g : groups_.value(loaded.collectionId)) g->complete = true;
+    } else {
+      collectionFor(loaded.parent, loaded.collectionId).complete = true;
+    }
+    // What was committed after the load's moment and heard of meanwhile.
+    for (const HeardRow& row : heard)
+      applyFeedRow(row.collectionId, row.parent, row.id, row.deleted ? nullptr : row.data.constData(),
+                   static_cast<std::size_t>(row.data.size()), row.version, outbox_);
+    deliverLater();
+  }
+  const std::vector<std::function<void()>> waiters = waiting_.take(loaded.key);
+  addBackgroundLoads(-1);
+  for (const auto& ready : waiters)
+    if (ready) ready();
+}
+
+void PostgresBackend::dropLoads(bool dropLoader) {
+  ++generation_;
+  heard_.clear();
+  failedLoads_.clear();
+  if (dropLoader && loader_) {
+    loader_->abandon();
+    loader_.reset();
+  }
+  if (waiting_.isEmpty()) return;
+  // The waiters ask again on a later turn, of the cache as it is then.
+  addBackgroundLoads(-static_cast<int>(waiting_.size()));
+  auto waiters = std::make_shared<QHash<QString, std::vector<std::function<void()>>>>(std::move(waiting_));
+  waiting_.clear();
+  QMetaObject::invokeMethod(
+      context_,
+      [waiters] {
+        for (auto it = waiters->cbegin(); it != waiters->cend(); ++it)
+          for (const auto& ready : it.value())
+            if (ready) ready();
+      },
+      Qt::QueuedConnection);
+}
+
+std::optional<std::vector<StoredDocumentPtr>> PostgresBackend::candidatesInMemory(const QuerySpec& query) {
+  std::vector<StoredDocumentPtr> docs;
+  auto collect = [&](const Collection& c) { c.docs.forEach([&](const StoredDocumentPtr& doc) { docs.push_back(doc); }); };
+  if (query.collectionGroup) {
+    if (!completeGroups_.contains(query.target)) return std::nullopt;
+    const auto it = groups_.constFind(query.target);
+    if (it != groups_.cend())
+      for (const Collection* c : *it) collect(*c);
+  } else {
+    const ResourcePath p = ResourcePath::parse(query.target);
+    const Collection* c = findCollection(p.toString());
+    if (!c || !c->complete) return std::nullopt;
+    collect(*c);
+  }
+  return docs;
 }
 
 std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {

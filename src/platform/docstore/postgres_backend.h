@@ -6,12 +6,15 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "platform/docstore/backend.h"
+#include "platform/docstore/background_loads.h"
 #include "platform/docstore/doc_table.h"
 #include "platform/docstore/error.h"
+#include "platform/docstore/query_candidates.h"
 #include "platform/docstore/unsettled_commit.h"
 
 struct pg_conn;
@@ -42,6 +45,10 @@ struct ServerOptions {
   // Where a commit whose answer was lost is kept until the device learns what became of it
   // (the device's data directory); empty: in memory only, gone when the application closes.
   QString stateDirectory = {};
+  // The first connection is made on a worker, so opening the store waits for no server: the
+  // store counts as online until that attempt fails (an application's start; tools and tests
+  // connect at once and learn at once that they cannot).
+  bool connectInBackground = false;
 };
 
 // A signed-in account's login: when `user` is set it replaces the connection string's user,
@@ -77,7 +84,11 @@ pg_conn* connectToServer(const ServerOptions& options, const ServerLogin& login 
 // the highest number it has applied: everything after it is one indexed range read, so a
 // device that missed notifications (or was offline) catches up exactly, and each change is
 // applied once. NOTIFY only wakes the others; its payload is the commit number.
-class PostgresBackend final : public Backend {
+//
+// A listener's first load runs on a thread of its own over a connection of its own (as the
+// same login); what the feed brings meanwhile for the collection being loaded is kept and
+// applied over the load when it is filed, so nothing committed in between is missed.
+class PostgresBackend final : public Backend, public BackgroundLoads, public CandidateSource {
  public:
   // Connects; throws unavailable (in Turkish, naming the problem) when the server cannot be
   // reached or holds no store.
@@ -93,7 +104,9 @@ class PostgresBackend final : public Backend {
                                                    std::int64_t commitMicros) override;
   void abandonTransaction() override;
   void setEvents(BackendEvents events) override;
-  bool isOnline() const override { return conn_ != nullptr; }
+  bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
+  std::optional<std::vector<StoredDocumentPtr>> candidatesInMemory(const QuerySpec& query) override;
+  bool isOnline() const override { return conn_ != nullptr || connectingFirst_; }
   QString connectionProblem() const override { return connectionProblem_; }
   QString takeCommitNotice() override;
   std::optional<std::int64_t> serverNowMicros() const override;
@@ -101,6 +114,19 @@ class PostgresBackend final : public Backend {
   // what one login may read is not what another may. Offline (and retrying) when the server
   // refuses; listeners read again either way.
   void switchLogin(const QString& user, const QByteArray& password) override;
+  // A connection made ahead of switchLogin as the login it then takes, set up and ready.
+  struct PreparedLogin {
+    std::mutex mutex;
+    QString user;
+    QByteArray password;
+    pg_conn* conn = nullptr;
+    ~PreparedLogin();
+  };
+  std::shared_ptr<PreparedLogin> preparedLogin() const { return prepared_; }
+  // Connects as that login into `slot` for the next switchLogin, on any thread (a sign-in's
+  // worker), so that the switch itself waits for nothing. Failures are left to switchLogin.
+  static void prepareLogin(const ServerOptions& options, PreparedLogin& slot, const QString& user,
+                           const QByteArray& password);
 
   // The number of the last commit this device has applied.
   std::uint64_t appliedSequence() const { return lastSeq_; }
@@ -136,11 +162,22 @@ class PostgresBackend final : public Backend {
     std::size_t incoming = 0;
   };
   struct Connector;
+  class Loader;
+  struct LoadResult;
+  // A row of the feed for a collection a load in flight is reading; applied after the load.
+  struct HeardRow {
+    QString collectionId, parent, id;
+    std::uint64_t version = 0;
+    QByteArray data;
+    bool deleted = false;
+  };
   using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
   struct Statement;
 
-  // Connection.
-  void adopt(pg_conn* conn);
+  // Connection. A session is set up (settings, prepared statements, LISTEN) on any thread;
+  // adopting it reads the server's clock and head on this one.
+  static void setUpSession(pg_conn* conn);
+  void adopt(pg_conn* conn, bool setUp = true);
   void goOffline();
   void closeConnection();
   void scheduleReconnect();
@@ -181,6 +218,13 @@ class PostgresBackend final : public Backend {
   void keepLoaded(LoadDecoder& rows);
   // Applies rows of the change feed (coll_id, parent, id, data, version).
   void applyFeed(const pg_result* r, std::vector<DocumentChange>& changes);
+  // One row of the feed; `data` null for a deletion.
+  void applyFeedRow(const QString& collectionId, const QString& parentText, const QString& id, const char* data,
+                    std::size_t size, std::uint64_t version, std::vector<DocumentChange>& changes);
+  // Puts a load that finished on the worker into the cache and tells whoever waited for it.
+  void fileLoad(LoadResult& loaded);
+  // Ends the loads in flight (the cache they were for is gone); their waiters ask again.
+  void dropLoads(bool dropLoader);
   // The feed after lastSeq_ and then the store's state ("since", "state").
   void appendFeed(std::vector<Statement>& statements) const;
   // Drops the whole cache (and has every listener read again) when the feed cannot bring
@@ -208,6 +252,7 @@ class PostgresBackend final : public Backend {
   QTimer* reconnectTimer_ = nullptr;
   std::shared_ptr<Connector> connector_;
   int reconnectDelayMs_ = 0;
+  bool connectingFirst_ = false;
   QString connectionProblem_;
   bool catchUpScheduled_ = false;
   bool deliveryScheduled_ = false;
@@ -222,6 +267,15 @@ class PostgresBackend final : public Backend {
   QString storeIdentity_;
   bool resetPending_ = false;
   std::vector<DocumentChange> outbox_;
+  // Background loads: the worker, who waits for which load ("g/" group, "c/" collection),
+  // what the feed said meanwhile of what they read, loads that failed (read again in place,
+  // once, to report why), and the cache's generation (a dropped cache ends every load).
+  std::shared_ptr<Loader> loader_;
+  QHash<QString, std::vector<std::function<void()>>> waiting_;
+  QHash<QString, std::vector<HeardRow>> heard_;
+  QSet<QString> failedLoads_;
+  std::uint64_t generation_ = 0;
+  std::shared_ptr<PreparedLogin> prepared_ = std::make_shared<PreparedLogin>();
   // A commit that found a stale read keeps its server transaction, and with it its business's
   // commit turn, for the retry: the cache is then exactly the server's, so the retry cannot
   // lose again to a device that was waiting for the turn.

@@ -15,14 +15,10 @@ namespace zentrova::docstore {
 
 namespace {
 constexpr int kThreads = 3;
-std::atomic<int> loadsInFlight{0};
 
 // A load given up because the store is closing.
 struct Stopped {};
 }  // namespace
-
-int backgroundLoadsInFlight() { return loadsInFlight.load(std::memory_order_acquire); }
-void addBackgroundLoads(int n) { loadsInFlight.fetch_add(n, std::memory_order_acq_rel); }
 
 SqliteLoader::SqliteLoader(QString file, Decode decode, std::function<void(std::shared_ptr<Result>)> done)
     : file_(std::move(file)), decode_(std::move(decode)), done_(std::move(done)) {

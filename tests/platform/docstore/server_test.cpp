@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -49,10 +50,12 @@ class TwoDevicesTest : public ::testing::Test {
   std::unique_ptr<Database> open(const QString& name, std::shared_ptr<ManualClock> clock) {
     return Database::openServer(options(name), std::move(clock));
   }
-  // Ends the device's connection from the server side, as a network cut or a server restart would.
+  // Ends the device's connections (its own and its loader's) from the server side, as a
+  // network cut or a server restart would.
   void cutConnection(const QString& name) {
     server().execute(QStringLiteral("postgres"),
-                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%1'")
+                     QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE application_name IN ('%1', '%1-loads')")
                          .arg(name));
   }
 
@@ -364,6 +367,143 @@ TEST_F(StreamedLoadTest, AServerErrorInTheMiddleKeepsNothingOfTheLoadAndTheConne
   expectEveryEntry();
   EXPECT_EQ(proxy.connections(), 1);
   EXPECT_EQ(proxy.cuts(), 0);
+}
+
+// A listener's first load runs on a worker over a connection of its own. A change another
+// device commits after the load read the server, and that this device hears of before the load
+// is filed (here: its own commit reads the feed), is applied over the load, not lost; the
+// result is what a synchronous read on a fresh device finds.
+TEST_F(TwoDevicesTest, ABackgroundLoadMissesNothingCommittedWhileItWasUnderWay) {
+  using Rows = std::map<std::string, std::pair<std::int64_t, std::uint64_t>>;
+  auto rowsOf = [](const QuerySnapshot& s) {
+    Rows rows;
+    for (const auto& d : s) rows[d.path().toStdString()] = {d.getInt("n"), d.version()};
+    return rows;
+  };
+  // Waits, without turning this thread's event loop (which would file the load), until the
+  // device's loading connection has finished its read.
+  auto loadRead = [&](const QString& device) {
+    PGconn* su = PQconnectdb(server().superuserConninfo(database).toUtf8().constData());
+    const QByteArray sql = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + device.toUtf8() +
+                           "-loads' AND state = 'idle' AND query = 'COMMIT'";
+    bool done = false;
+    for (int i = 0; i < 6000 && !done; ++i) {
+      PGresult* r = PQexec(su, sql.constData());
+      done = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "1";
+      PQclear(r);
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PQfinish(su);
+    return done;
+  };
+  struct Case {
+    const char* what;
+    std::function<Query(Database&)> query;
+  };
+  const Case cases[] = {
+      {"a collection", [](Database& db) { return db.collection("shops/1/customers"); }},
+      {"a collection group", [](Database& db) { return db.collectionGroup("members"); }},
+  };
+  const QString places[] = {"shops/1/customers", "shops/2/members", "shops/3/members"};
+  for (const QString& place : places)
+    for (int i = 0; i < 50; ++i) b->doc(place + QStringLiteral("/d%1").arg(i)).set(MapValue{{"n", i}});
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    const QString device = QStringLiteral("device-a%1").arg(round);
+    a = open(device, clockA);
+    std::optional<Rows> seen;
+    auto reg = c.query(*a).addSnapshotListener([&](const QuerySnapshot& s) { seen = rowsOf(s); });
+    ASSERT_TRUE(loadRead(device));
+    // After the load's read: a change, a new document and a deletion, in each place.
+    auto batch = b->batch();
+    for (const QString& place : places) {
+      batch.set(b->doc(place + "/d1"), MapValue{{"n", 100 * round}});
+      batch.set(b->doc(place + QStringLiteral("/new%1").arg(round)), MapValue{{"n", -round}});
+      batch.remove(b->doc(place + QStringLiteral("/d%1").arg(1 + round)));
+    }
+    batch.commit();
+    // This device's own commit reads the feed, the other's commit in it, before the load is in.
+    a->doc("shops/9/notes/n").set(MapValue{{"n", round}});
+    ASSERT_TRUE(waitUntil([&] { return seen.has_value() && backgroundLoadsInFlight() == 0; }));
+    drainEvents();
+    auto fresh = open("device-c", clockA);
+    const Rows expected = rowsOf(c.query(*fresh).get());
+    EXPECT_EQ(*seen, expected);
+    const std::string covered = (round == 1 ? places[0] : places[1]).toStdString();
+    ASSERT_TRUE(expected.count(covered + "/d1"));
+    EXPECT_EQ(expected.at(covered + "/d1").first, 100 * round);
+    EXPECT_TRUE(expected.count(covered + "/new" + std::to_string(round)));
+    EXPECT_FALSE(expected.count(covered + "/d" + std::to_string(1 + round)));
+    reg.remove();
+  }
+}
+
+// The application's start waits for no server: the store opens at once, counts as online
+// while its first connection is on the way, answers once it is there, and says so when it
+// cannot get one.
+TEST_F(TwoDevicesTest, AStoreConnectingInTheBackgroundAnswersOnceThereAndSaysWhenItCannot) {
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 5}});
+  ServerOptions o = options("device-bg");
+  o.connectInBackground = true;
+  auto db = Database::openServer(o, clockA);
+  EXPECT_TRUE(db->isOnline());
+  std::optional<std::int64_t> seen;
+  auto reg = db->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+    if (s.size() == 1) seen = s.begin()->getInt("n");
+  });
+  ASSERT_TRUE(waitUntil([&] { return seen == 5; }));
+  EXPECT_TRUE(db->isOnline());
+
+  ServerOptions nowhere = options("device-nowhere");
+  nowhere.conninfo = QStringLiteral("host=127.0.0.1 port=1 dbname=yok user=yok connect_timeout=2");
+  nowhere.connectInBackground = true;
+  std::unique_ptr<Database> lost;
+  ASSERT_NO_THROW(lost = Database::openServer(nowhere, clockA));
+  EXPECT_TRUE(waitUntil([&] { return !lost->isOnline(); }));
+}
+
+// A sign-in's worker connects as the account ahead; switching the store to that account then
+// takes that connection, and a connection made for another login is never taken.
+TEST_F(TwoDevicesTest, SwitchingLoginTakesTheConnectionMadeAheadForThatLoginOnly) {
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 5}});
+  auto backend = std::make_unique<PostgresBackend>(options("device-switch"));
+  PostgresBackend* store = backend.get();
+  auto db = std::make_unique<Database>(std::move(backend), clockA);
+  const auto slot = store->preparedLogin();
+  const QString user = QString::fromLatin1(PostgresServer::kUser);
+
+  PostgresBackend::prepareLogin(options("device-switch"), *slot, user, "a");
+  ASSERT_NE(slot->conn, nullptr);
+  const int ahead = PQbackendPID(slot->conn);
+  store->switchLogin(user, "b");  // another password: not that connection
+  EXPECT_EQ(slot->conn, nullptr);
+  PGconn* su = PQconnectdb(server().superuserConninfo(database).toUtf8().constData());
+  auto alive = [&](int pid) {
+    const QByteArray sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid).toUtf8();
+    PGresult* r = PQexec(su, sql.constData());
+    const bool there = QByteArray(PQgetvalue(r, 0, 0)) == "1";
+    PQclear(r);
+    return there;
+  };
+  EXPECT_TRUE(waitUntil([&] { return !alive(ahead); }));
+
+  PostgresBackend::prepareLogin(options("device-switch"), *slot, user, "a");
+  ASSERT_NE(slot->conn, nullptr);
+  const int taken = PQbackendPID(slot->conn);
+  store->switchLogin(user, "a");
+  EXPECT_EQ(slot->conn, nullptr);
+  EXPECT_TRUE(store->isOnline());
+  // The store's one connection (once the ones it closed are gone) is the one made ahead.
+  EXPECT_TRUE(waitUntil([&] {
+    PGresult* r = PQexec(su, "SELECT pid FROM pg_stat_activity WHERE application_name = 'device-switch'");
+    const bool only = PQntuples(r) == 1 && QByteArray(PQgetvalue(r, 0, 0)).toInt() == taken;
+    PQclear(r);
+    return only;
+  }));
+  EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 5);
+  PQfinish(su);
 }
 
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
@@ -1040,6 +1180,54 @@ TEST(ServerTlsTest, AServerElsewhereIsReachedOnlyWithVerifyFullUnlessTheConfigur
   auto db = Database::openServer(device, std::make_shared<ManualClock>(kStartMicros));
   db->doc("shops/1/customers/c").set(MapValue{{"n", 1}});
   EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 1);
+}
+
+// Where the server is comes from the connection string or, for what it leaves out, from the
+// environment libpq reads: an address elsewhere given only there is still elsewhere.
+TEST(ServerTlsTest, TheEnvironmentsHostAndAddressCountWhereTheConnectionStringNamesNone) {
+  const char* const vars[] = {"PGHOST", "PGHOSTADDR", "PGSERVICE"};
+  std::vector<std::optional<QByteArray>> saved;
+  for (const char* v : vars) saved.push_back(qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
+  struct Case {
+    const char* what;
+    QString conninfo;
+    QByteArray host, hostaddr;  // the environment's; empty: unset
+    ServerTls tls;
+  };
+  const Case cases[] = {
+      {"nothing anywhere: the local socket", "dbname=d", "", "", ServerTls::IfServerOffers},
+      {"PGHOSTADDR elsewhere, no host", "dbname=d", "", "192.0.2.7", ServerTls::Required},
+      {"PGHOSTADDR elsewhere beside a local PGHOST", "dbname=d", "/run/postgresql", "192.0.2.7", ServerTls::Required},
+      {"PGHOSTADDR elsewhere under a written localhost", "host=localhost dbname=d", "", "192.0.2.7",
+       ServerTls::Required},
+      {"PGHOSTADDR on this computer", "dbname=d", "", "127.0.0.1", ServerTls::IfServerOffers},
+      {"PGHOST elsewhere", "dbname=d", "kasa.test", "", ServerTls::Required},
+      {"a written address wins over the environment's", "hostaddr=127.0.0.1 host=localhost dbname=d", "kasa.test",
+       "192.0.2.7", ServerTls::IfServerOffers},
+      {"one address of a list elsewhere", "host=localhost,kasa.test dbname=d", "", "", ServerTls::Required},
+      {"a service file may name any server", "service=dukkan dbname=d", "", "", ServerTls::Required},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qunsetenv("PGSERVICE");
+    for (const auto& [name, value] : {std::pair{"PGHOST", c.host}, std::pair{"PGHOSTADDR", c.hostaddr}})
+      value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+    EXPECT_EQ(serverTlsOf(c.conninfo), c.tls);
+    // A written sslmode other than verify-full is refused for a server elsewhere before any
+    // connection is tried.
+    if (c.tls == ServerTls::Required) {
+      ServerOptions o;
+      o.conninfo = c.conninfo + QStringLiteral(" sslmode=prefer");
+      try {
+        PQfinish(connectToServer(o));
+        ADD_FAILURE() << "connected without verify-full";
+      } catch (const DatabaseException& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("allowUnverifiedConnection"))) << e.message().toStdString();
+      }
+    }
+  }
+  for (std::size_t i = 0; i < std::size(vars); ++i)
+    saved[i] ? qputenv(vars[i], *saved[i]) : qunsetenv(vars[i]);
 }
 
 }  // namespace
