@@ -115,6 +115,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
         return false;
       };
       EXPECT_TRUE(waitUntil(emptyShown, 3000)) << "no empty state saying " << c.noMatch;
+      walk.snap(QStringLiteral("no-match-") + QString::fromUtf8(c.route).mid(1));
       if (*c.pager) {
         EXPECT_FALSE(page->findChild<QWidget*>(c.pager)->isVisible()) << "a paging row over no rows";
       }
