@@ -80,7 +80,7 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, std::funct
   parts.field->setClearButtonEnabled(true);
   QObject::connect(parts.field, &QLineEdit::textChanged, parts.row, std::move(onQuery));
   parts.filter = new FilterButton(0, std::move(onFilter), parts.row);
-  row->addWidget(parts.field, 1);
+  row->addWidget(parts.field, 100);  // the field takes its full width before the stretch takes any
   row->addWidget(parts.filter);
   row->addStretch(1);
   return parts;
@@ -365,7 +365,7 @@ void ListEmptyState::setTexts(const QString& title, const QString& hint) {
 }
 
 void ListEmptyState::paintIcon() {
-  icon_->setPixmap(glyphIcon(glyph_, palette().color(QPalette::PlaceholderText)).pixmap(56, 56));
+  icon_->setPixmap(glyphIcon(glyph_, palette().color(QPalette::Dark)).pixmap(56, 56));
 }
 
 void ListEmptyState::changeEvent(QEvent* event) {

@@ -224,8 +224,8 @@ QString listPageRangeText(const ListPage& page, int total, const QString& noun);
 QString listPageNumberText(const ListPage& page);
 
 // What a list shows in place of its rows when it has none, alike on every list: a large grey
-// icon, a title and, when there is one, a hint under it, centred. The grey is the theme's
-// muted text, followed live. The labels take the names given.
+// icon, a title and, when there is one, a hint under it, centred. The greys are the
+// palette's outline (icon) and muted text (hint), followed live. The labels take the names given.
 class ListEmptyState : public QWidget {
  public:
   ListEmptyState(Glyph glyph, const QString& titleName, const QString& hintName, QWidget* parent);
