@@ -174,11 +174,11 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   }
 }
 
-// The figure cards above the lists show their numbers, titles and captions whole, inside the
-// window, at every width, also after a live theme switch.
+// The figure cards above the lists show their numbers, titles and captions whole, and their
+// icons, inside the window, at every width, also after a live theme switch.
 TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
   for (const int width : {1280, 1024, 900}) {
-    for (const QString route : {"/sales", "/collections", "/transactions", "/expenses", "/products"}) {
+    for (const QString route : {"/customers", "/sales", "/collections", "/transactions", "/expenses", "/products"}) {
       SCOPED_TRACE((route + " at " + QString::number(width)).toStdString());
       app_->window().resize(width, 800);
       app_->router().go(route);
@@ -191,6 +191,8 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
         for (QFrame* frame : app_->router().currentPage()->findChildren<QFrame*>()) {
           auto* card = dynamic_cast<FigureCard*>(frame);
           if (!card || !card->isVisible()) continue;
+          if (auto* icon = card->findChild<QLabel*>("icon"); !icon || !icon->isVisible())
+            return card->objectName() + QStringLiteral(" without its icon");
           auto* value = card->findChild<QLabel*>("value");
           const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
           const QRect inCard(value->mapTo(card, QPoint(0, 0)), value->size());

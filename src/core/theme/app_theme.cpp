@@ -48,16 +48,18 @@ struct Surfaces {
 };
 
 Surfaces surfacesFor(Brightness brightness, const ColorScheme& s) {
+  // A field's edge is the scheme's outline, 3:1 or more against the page, a card and its own
+  // fill in both themes; a card, which is no control, keeps the lighter variant.
   if (brightness == Brightness::Light)
-    return {0xFFFFFFFF,    0xFFFFFFFF,      kLightInputFill,
-            kLightOutline, kLightInputFill, QStringLiteral("1px solid ") + css(kLightOutline),
+    return {0xFFFFFFFF, 0xFFFFFFFF,      kLightInputFill,
+            s.outline,  kLightInputFill, QStringLiteral("1px solid ") + css(s.outlineVariant),
             0xFFFFFFFF};
   return {s.surface,
           s.surfaceContainer,
           s.surfaceContainerHighest,
-          s.outlineVariant,
+          s.outline,
           s.surfaceContainerLow,
-          QStringLiteral("none"),
+          QStringLiteral("1px solid ") + css(s.outlineVariant),
           s.surfaceContainerHigh};
 }
 
@@ -126,7 +128,7 @@ QComboBox QAbstractItemView {
 QComboBox QAbstractItemView::item { padding: 6px 10px; }
 
 QPushButton {
-  background: @surfaceContainerLow; color: @primary; border: 1px solid @outlineVariant; border-radius: 14px;
+  background: @surfaceContainerLow; color: @primary; border: 1px solid @outline; border-radius: 14px;
   padding: 15px 24px; font-size: 16px; font-weight: 600; outline: none;
 }
 QPushButton:hover { background: @raisedHover; }

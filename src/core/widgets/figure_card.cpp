@@ -83,16 +83,14 @@ FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, 
   title_->setFont(kit::fontPx(font(), 13));
   title_->setWordWrap(true);
   title_->setObjectName(QStringLiteral("title"));
+  glyph_ = glyph;
+  accent_ = accent;
   icon_ = new QLabel(this);
-  icon_->setFixedSize(36, 36);
+  icon_->setObjectName(QStringLiteral("icon"));
   icon_->setAlignment(Qt::AlignCenter);
-  icon_->setPixmap(glyphIcon(glyph, accent).pixmap(20, 20));
-  icon_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 10px;")
-                           .arg(accent.red())
-                           .arg(accent.green())
-                           .arg(accent.blue()));
+  sizeIcon();
   top->addWidget(title_, 1, Qt::AlignTop);
-  top->addWidget(icon_);
+  top->addWidget(icon_, 0, Qt::AlignTop);
   column->addLayout(top);
   value_ = new FittingValue(this);
   value_->setObjectName(QStringLiteral("value"));
@@ -120,13 +118,26 @@ void FigureCard::changeEvent(QEvent* event) {
 
 void FigureCard::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
-  // Below this the icon would leave the title a word's width or less.
+  // Below this a full-size icon would leave the title a word's width or less: the icon
+  // shrinks and the margins narrow, the icon and its accent stay.
   constexpr int kCompactBelow = 170;
   const bool compact = width() < kCompactBelow;
   if (compact == compact_) return;
   compact_ = compact;
-  icon_->setVisible(!compact);
+  sizeIcon();
   layout()->setContentsMargins(compact ? 12 : 16, 14, compact ? 12 : 16, 14);
+}
+
+void FigureCard::sizeIcon() {
+  const int box = compact_ ? 28 : 36;
+  const int glyph = compact_ ? 16 : 20;
+  icon_->setFixedSize(box, box);
+  icon_->setPixmap(glyphIcon(glyph_, accent_).pixmap(glyph, glyph));
+  icon_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: %4px;")
+                           .arg(accent_.red())
+                           .arg(accent_.green())
+                           .arg(accent_.blue())
+                           .arg(compact_ ? 8 : 10));
 }
 
 void FigureCard::restyle() {

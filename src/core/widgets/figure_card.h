@@ -11,7 +11,7 @@ namespace zentrova {
 
 // A list screen's figure: its title beside a tinted icon, the value in large bold figures and
 // a small caption. Colours follow the theme. A narrow card (five in a row of a small window)
-// leaves out its icon and wraps its title and caption rather than cut them.
+// keeps a smaller icon and wraps its title and caption rather than cut them.
 class FigureCard : public QFrame {
  public:
   FigureCard(const QString& title, Glyph glyph, const QColor& accent, const QString& name, QWidget* parent);
@@ -26,11 +26,14 @@ class FigureCard : public QFrame {
 
  private:
   void restyle();
+  void sizeIcon();
 
   QLabel* title_;
   QLabel* value_;
   QLabel* caption_;
   QLabel* icon_;
+  Glyph glyph_;
+  QColor accent_;
   bool compact_ = false;
 };
 

@@ -46,15 +46,15 @@ KitColors colorsOf(const QWidget* widget) {
   const auto rgb = [](QRgb v) { return QColor::fromRgba(v); };
   if (dark) {
     c.neutralFill = rgb(s.surfaceContainerHighest);
-    c.neutralBorder = rgb(s.outlineVariant);
     c.surface = rgb(s.surfaceContainerLow);
     c.brandText = rgb(s.primary);
   } else {
     c.neutralFill = rgb(0xFFF3F5F6);
-    c.neutralBorder = rgb(theme::kLightOutline);
     c.surface = rgb(0xFFFFFFFF);
     c.brandText = rgb(kBrandTeal);
   }
+  // A control's edge: 3:1 or more against the page in both themes.
+  c.neutralBorder = rgb(s.outline);
   c.neutralText = rgb(s.onSurfaceVariant);
   c.hintText = withAlpha(s.onSurfaceVariant, 0.75);
   c.strongText = rgb(s.onSurface);

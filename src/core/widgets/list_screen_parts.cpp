@@ -1,6 +1,7 @@
 #include "core/widgets/list_screen_parts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "core/theme/app_style.h"
+#include "core/utils/formatters.h"
 #include "core/widgets/app_bar.h"
 #include "core/widgets/app_menu_button.h"
 #include "core/widgets/circular_progress_indicator.h"
@@ -61,8 +63,8 @@ FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph
   return add;
 }
 
-ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
-                                std::function<void(const QString&)> onQuery, std::function<void()> onFilter) {
+ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, std::function<void(const QString&)> onQuery,
+                                std::function<void()> onFilter) {
   ListSearchRow parts;
   parts.row = new QWidget(parent);
   auto* row = new QHBoxLayout(parts.row);
@@ -70,15 +72,17 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldW
   row->setSpacing(8);
   parts.field = new QLineEdit(parts.row);
   parts.field->setObjectName(QStringLiteral("searchField"));
-  if (fieldWidth > 0) parts.field->setFixedWidth(fieldWidth);
+  parts.field->setMinimumWidth(160);
+  parts.field->setMaximumWidth(ListSearchRow::kSearchFieldWidth);
+  parts.field->setMinimumHeight(40);
   parts.field->setPlaceholderText(hint);
   parts.field->addAction(glyphIcon(Glyph::Search, QPalette::PlaceholderText), QLineEdit::LeadingPosition);
   parts.field->setClearButtonEnabled(true);
   QObject::connect(parts.field, &QLineEdit::textChanged, parts.row, std::move(onQuery));
   parts.filter = new FilterButton(0, std::move(onFilter), parts.row);
-  row->addWidget(parts.field, fieldWidth > 0 ? 0 : 1);
+  row->addWidget(parts.field, 100);  // the field takes its full width before the stretch takes any
   row->addWidget(parts.filter);
-  if (fieldWidth > 0) row->addStretch(1);
+  row->addStretch(1);
   return parts;
 }
 
@@ -247,7 +251,7 @@ QLabel* pagerText(const QString& objectName, QWidget* parent, qreal px, int weig
 
 ListPager::ListPager(Options options, std::function<void(int)> onSize, std::function<void(int)> onPage,
                      QWidget* parent)
-    : QWidget(parent), column_(new QVBoxLayout(this)), controls_(new QHBoxLayout) {
+    : QWidget(parent), noun_(options.noun), column_(new QVBoxLayout(this)), controls_(new QHBoxLayout) {
   auto name = [&](const QString& part) {
     return options.name.isEmpty() ? part.left(1).toLower() + part.mid(1) : options.name + part;
   };
@@ -258,57 +262,69 @@ ListPager::ListPager(Options options, std::function<void(int)> onSize, std::func
   controls_->setSpacing(8);
   column_->addLayout(controls_);
   range_ = pagerText(name(QStringLiteral("Range")), this, 13);
+  range_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   controls_->addWidget(range_);
   controls_->addStretch(1);
-  if (options.sizeCaption) {
-    QLabel* caption = pagerText(QString(), this, 13);
-    caption->setText(QStringLiteral("Sayfa boyutu"));
-    controls_->addWidget(caption);
-  }
+  QLabel* caption = pagerText(QString(), this, 13);
+  caption->setText(QStringLiteral("Sayfa boyutu"));
+  controls_->addWidget(caption);
   sizeBox_ = new QComboBox(this);
   sizeBox_->setObjectName(name(QStringLiteral("PageSize")));
+  sizeBox_->setAccessibleName(QStringLiteral("Sayfa boyutu"));
   for (int size : options.sizes) sizeBox_->addItem(QString::number(size), size);
   QObject::connect(sizeBox_, &QComboBox::activated, this,
                    [this, onSize = std::move(onSize)](int i) { onSize(sizeBox_->itemData(i).toInt()); });
   controls_->addWidget(sizeBox_);
+  controls_->addSpacing(8);
   auto go = [this, onPage = std::move(onPage)](std::function<int(const ListPage&)> to) {
     return [this, onPage, to = std::move(to)] { onPage(to(page_)); };
   };
-  if (options.firstAndLast) {
-    first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, this);
-    first_->setToolTip(QStringLiteral("İlk sayfa"));
-    first_->setOnClick(go([](const ListPage&) { return 0; }));
-    controls_->addWidget(first_);
-  }
+  // A shop with thousands of rows has hundreds of pages: the ends are one press away.
+  first_ = new KitButton(QStringLiteral("İlk"), KitButton::Variant::Text, this);
+  first_->setObjectName(name(QStringLiteral("FirstPage")));
+  first_->setToolTip(QStringLiteral("İlk sayfa"));
+  first_->setOnClick(go([](const ListPage&) { return 0; }));
+  controls_->addWidget(first_);
   previous_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, this);
   previous_->setObjectName(name(QStringLiteral("PrevPage")));
   previous_->setOnClick(go([](const ListPage& p) { return p.shownPage - 1; }));
   controls_->addWidget(previous_);
   number_ = pagerText(name(QStringLiteral("PageNumber")), this, 14, QFont::DemiBold);
+  number_->setAlignment(Qt::AlignCenter);
   controls_->addWidget(number_);
   next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, this);
   next_->setObjectName(name(QStringLiteral("NextPage")));
   next_->setOnClick(go([](const ListPage& p) { return p.shownPage + 1; }));
   controls_->addWidget(next_);
-  if (options.firstAndLast) {
-    last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, this);
-    last_->setToolTip(QStringLiteral("Son sayfa"));
-    last_->setOnClick(go([](const ListPage& p) { return p.pageCount - 1; }));
-    controls_->addWidget(last_);
-  }
+  last_ = new KitButton(QStringLiteral("Son"), KitButton::Variant::Text, this);
+  last_->setObjectName(name(QStringLiteral("LastPage")));
+  last_->setToolTip(QStringLiteral("Son sayfa"));
+  last_->setOnClick(go([](const ListPage& p) { return p.pageCount - 1; }));
+  controls_->addWidget(last_);
 }
 
-void ListPager::showPage(const ListPage& page, int size, const QString& range, const QString& number) {
+QString listPageRangeText(const ListPage& page, int total, const QString& noun) {
+  if (total <= 0) return {};
+  return Formatters::count(page.first + 1) + u'-' + Formatters::count(page.first + page.count) +
+         QStringLiteral(" / ") + Formatters::count(total) + u' ' + noun;
+}
+
+QString listPageNumberText(const ListPage& page) {
+  return Formatters::count(page.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(page.pageCount);
+}
+
+void ListPager::showRows(const ListPage& page, int size, int total, bool shown) {
   page_ = page;
-  range_->setText(range);
-  number_->setText(number);
+  range_->setText(listPageRangeText(page, total, noun_));
+  number_->setText(listPageNumberText(page));
   sizeBox_->setCurrentIndex(sizeBox_->findData(size));
   const bool before = page.shownPage > 0;
   const bool after = page.shownPage < page.pageCount - 1;
+  first_->setEnabled(before);
   previous_->setEnabled(before);
   next_->setEnabled(after);
-  if (first_) first_->setEnabled(before);
-  if (last_) last_->setEnabled(after);
+  last_->setEnabled(after);
+  setVisible(shown && total > 0);
 }
 
 void ListPager::setRangeAbove(bool above) {
@@ -316,6 +332,45 @@ void ListPager::setRangeAbove(bool above) {
   controls_->removeWidget(range_);
   if (above) column_->insertWidget(0, range_);
   else controls_->insertWidget(0, range_);
+}
+
+ListEmptyState::ListEmptyState(Glyph glyph, const QString& titleName, const QString& hintName, QWidget* parent)
+    : QWidget(parent), glyph_(glyph), icon_(new QLabel(this)) {
+  setObjectName(QStringLiteral("listEmptyState"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(6);
+  column->addStretch(1);
+  icon_->setAlignment(Qt::AlignCenter);
+  column->addWidget(icon_);
+  column->addSpacing(6);
+  title_ = kit::plainLabel(QString(), this, 16, QFont::DemiBold);
+  title_->setObjectName(titleName);
+  hint_ = kit::plainLabel(QString(), this, 13);
+  hint_->setObjectName(hintName);
+  hint_->setForegroundRole(QPalette::PlaceholderText);
+  for (QLabel* l : {title_, hint_}) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    column->addWidget(l);
+  }
+  column->addStretch(1);
+  paintIcon();
+}
+
+void ListEmptyState::setTexts(const QString& title, const QString& hint) {
+  title_->setText(title);
+  hint_->setText(hint);
+  hint_->setVisible(!hint.isEmpty());
+}
+
+void ListEmptyState::paintIcon() {
+  icon_->setPixmap(glyphIcon(glyph_, palette().color(QPalette::Dark)).pixmap(56, 56));
+}
+
+void ListEmptyState::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) paintIcon();
 }
 
 PagedListScreen::PagedListScreen(MessengerKey messenger, ListPageState paging, QWidget* parent)

@@ -63,14 +63,16 @@ FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph
                                     std::initializer_list<QWidget*> clear);
 
 // A search field (search icon in front, clear button) beside the FilterButton, for wide
-// windows. A `fieldWidth` of 0 lets the field take the row's width.
+// windows, alike on every list: the field 40 px high and up to kSearchFieldWidth wide, giving
+// way down to its minimum in a narrow row; what the screen adds goes after the row's stretch.
 struct ListSearchRow {
+  static constexpr int kSearchFieldWidth = 320;
   QWidget* row = nullptr;
   QLineEdit* field = nullptr;
   FilterButton* filter = nullptr;
 };
-ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, int fieldWidth,
-                                std::function<void(const QString&)> onQuery, std::function<void()> onFilter);
+ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, std::function<void(const QString&)> onQuery,
+                                std::function<void()> onFilter);
 
 // An action at the end of a search row (an outlined button with an icon and a label) that,
 // when the row cannot give it the label's width, shows its icon alone with the label as the
@@ -174,9 +176,11 @@ bool showListBody(QStackedWidget* body, QLabel* error, const Value& value) {
                       value.hasError() ? std::optional<QString>(value.error()) : std::nullopt);
 }
 
-// The paging row under a wide list: what the page holds at the left, then the page size, and
-// the arrows (and "İlk", "Son") around the page number. It reports the page size and the page
-// asked for; the screen keeps them and shows the page it then holds.
+// The paging row under a wide list, one form on every list: "21-25 / 25 ürün" at the left,
+// then "Sayfa boyutu" with the sizes, and the page number ("3 / 3") between the arrows, with
+// "İlk" and "Son" around them. It
+// reports the page size and the page asked for; the screen keeps them and shows the page it
+// then holds. An empty list has no paging row: it says so in its own place.
 class ListPager : public QWidget {
  public:
   struct Options {
@@ -184,14 +188,14 @@ class ListPager : public QWidget {
     // pagination, pageSize…
     QString name;
     QList<int> sizes;
-    bool sizeCaption = true;     // "Sayfa boyutu" before the sizes
-    bool firstAndLast = false;   // "İlk" and "Son" around the arrows
+    // What a row is called after the count: "ürün", "satış".
+    QString noun;
   };
   ListPager(Options options, std::function<void(int size)> onSize, std::function<void(int page)> onPage,
             QWidget* parent);
 
-  // Shows `page` at `size` rows a page: `range` at the left, `number` between the arrows.
-  void showPage(const ListPage& page, int size, const QString& range, const QString& number);
+  // Shows `page` of `total` rows at `size` rows a page; shown while `shown` and there are rows.
+  void showRows(const ListPage& page, int size, int total, bool shown);
   // Narrow windows: the range takes a line of its own above the controls.
   void setRangeAbove(bool above);
 
@@ -202,16 +206,46 @@ class ListPager : public QWidget {
   KitIconButton* next() const { return next_; }
 
  private:
+  QString noun_;
   QVBoxLayout* column_;
   QHBoxLayout* controls_;
   QLabel* range_;
   QComboBox* sizeBox_;
-  KitButton* first_ = nullptr;
+  KitButton* first_;
   KitIconButton* previous_;
   QLabel* number_;
   KitIconButton* next_;
-  KitButton* last_ = nullptr;
+  KitButton* last_;
   ListPage page_;
+};
+
+// The pager's texts: "21-25 / 25 ürün" and "3 / 3"; no range for an empty list.
+QString listPageRangeText(const ListPage& page, int total, const QString& noun);
+QString listPageNumberText(const ListPage& page);
+
+// What a list shows in place of its rows when it has none, alike on every list: a large grey
+// icon, a title and, when there is one, a hint under it, centred. The greys are the
+// palette's outline (icon) and muted text (hint), followed live. The labels take the names given.
+class ListEmptyState : public QWidget {
+ public:
+  ListEmptyState(Glyph glyph, const QString& titleName, const QString& hintName, QWidget* parent);
+
+  // An empty `hint` shows the title alone.
+  void setTexts(const QString& title, const QString& hint = {});
+  QLabel* icon() const { return icon_; }
+  QLabel* title() const { return title_; }
+  QLabel* hint() const { return hint_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void paintIcon();
+
+  Glyph glyph_;
+  QLabel* icon_;
+  QLabel* title_;
+  QLabel* hint_;
 };
 
 // The rows of one page of a wide table whose first column ticks them: `count` rows from

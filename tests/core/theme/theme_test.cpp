@@ -65,7 +65,8 @@ TEST(AppThemeTest, ThemesUseTheFixedSchemesAndFillEveryStyleToken) {
   EXPECT_EQ(light.palette.color(QPalette::Window), QColor(Qt::white));
   EXPECT_EQ(light.palette.color(QPalette::Highlight).rgba(), 0xFF006A63u);
   EXPECT_TRUE(light.styleSheet.contains("#ebedf0")) << "light input and card fill";
-  EXPECT_TRUE(light.styleSheet.contains("1px solid #d9dce1")) << "light outline";
+  EXPECT_TRUE(light.styleSheet.contains("1px solid #6f7977")) << "light control edge";
+  EXPECT_TRUE(light.styleSheet.contains("1px solid #bec9c6")) << "light card edge";
 
   const ThemeData dark = AppTheme::dark();
   EXPECT_EQ(dark.palette.color(QPalette::Window).rgba(), ownerDarkScheme().surface);
@@ -163,7 +164,17 @@ TEST(AppThemeTest, ControlsStandOutFromEveryGroundInBothThemes) {
           {"table", p.color(QPalette::Base)},
           {"alternate row", p.color(QPalette::AlternateBase)},
           {"card", QColor::fromRgb(b == Brightness::Dark ? scheme->surfaceContainerLow : kLightInputFill)},
-          {"menu", QColor::fromRgb(b == Brightness::Dark ? scheme->surfaceContainerHigh : 0xFFFFFFFF)}};
+          {"menu", QColor::fromRgb(b == Brightness::Dark ? scheme->surfaceContainerHigh : 0xFFFFFFFF)},
+          {"field", QColor::fromRgb(b == Brightness::Dark ? scheme->surfaceContainerHighest : kLightInputFill)}};
+      // A field's and a plain button's edge are that outline too.
+      const auto rule = [&](const QString& selector) {
+        const qsizetype at = theme.styleSheet.indexOf(selector + QStringLiteral(" {"));
+        const qsizetype open = theme.styleSheet.indexOf(u'{', at);
+        return at < 0 ? QString() : theme.styleSheet.mid(open, theme.styleSheet.indexOf(u'}', open) - open);
+      };
+      const QString edge = QStringLiteral("border: 1px solid ") + switchOutline.name();
+      EXPECT_TRUE(rule(QStringLiteral("QAbstractSpinBox, QComboBox")).contains(edge)) << "field edge";
+      EXPECT_TRUE(rule(QStringLiteral("QPushButton")).contains(edge)) << "button edge";
       for (const auto& [name, ground] : grounds) {
         SCOPED_TRACE(std::string(b == Brightness::Dark ? "dark " : "light ") + name + " " +
                      ground.name().toStdString());

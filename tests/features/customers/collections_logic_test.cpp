@@ -232,12 +232,9 @@ TEST(CollectionsLogicTest, FiguresFollowTheDateFilterAloneAndSumsCountNoMethodAs
   EXPECT_EQ(collectionMethodSums({}).total, 0);
 }
 
-TEST(CollectionsLogicTest, PageBarTexts) {
-  EXPECT_EQ(collectionsPageRange(customerPage(45, 20, 2), 20, 45), "41-45 / 45 tahsilat");
+TEST(CollectionsLogicTest, PageCounts) {
   EXPECT_EQ(customerPage(45, 20, 2).pageCount, 3);
-  EXPECT_EQ(collectionsPageRange(customerPage(0, 20, 0), 20, 0), "0 tahsilat");
   EXPECT_EQ(customerPage(0, 20, 0).pageCount, 1);
-  EXPECT_EQ(collectionsPageRange(customerPage(15, 10, 0), 10, 15), "1-10 / 15 tahsilat");
 }
 
 TEST(CollectionsLogicTest, CsvBytes) {

@@ -32,7 +32,7 @@ TEST_F(CollectionsScreenTest, PagesSumsAndEmptyTexts) {
   auto* none = open(1280, 0);
   EXPECT_EQ(none->emptyText(), "Henüz tahsilat yok");
   // An empty list shows no pager (no "1-0 / 0 tahsilat … 1 / 1"), as the other lists.
-  EXPECT_EQ(none->pageRangeText(), "0 tahsilat");
+  EXPECT_EQ(none->pageRangeText(), "");
   EXPECT_FALSE(none->previousButton()->isVisible());
   EXPECT_FALSE(none->nextButton()->isEnabled());
   EXPECT_EQ(none->summaryRing()->isVisible(), false);

@@ -354,7 +354,7 @@ TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
     QString press;
     QString shows;
   };
-  const Step steps[] = {{{}, "Sayfa 1 / 3"}, {"Son sayfa", "Sayfa 3 / 3"}, {"Önceki sayfa", "Sayfa 2 / 3"}, {"İlk sayfa", "Sayfa 1 / 3"}};
+  const Step steps[] = {{{}, "1 / 3"}, {"Son sayfa", "3 / 3"}, {"Önceki sayfa", "2 / 3"}, {"İlk sayfa", "1 / 3"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.press.toStdString());
     if (!s.press.isEmpty()) {

@@ -217,8 +217,6 @@ TEST(ProductListLogicTest, SearchSortsAndPages) {
     EXPECT_EQ(ids(rows), expected) << productFilterLabel(option).toStdString();
   }
 
-  const CustomerPage last = customerPage(25, 10, 2);
-  EXPECT_EQ(productPageRangeText(last, 25), "21-25 / 25 ürün");
   EXPECT_EQ(customerPage(25, 10, 7).shownPage, 2);
 }
 

@@ -141,14 +141,6 @@ CollectionMethodSums collectionMethodSums(const LedgerRows& shown) {
   return s;
 }
 
-QString collectionsPageRange(const CustomerPage& page, int pageSize, int shown) {
-  if (shown <= 0) return QStringLiteral("0 tahsilat");  // not "1-0 / 0"
-  const int first = page.shownPage * pageSize + 1;
-  const int last = std::clamp(page.shownPage * pageSize + pageSize, 0, std::max(0, shown));
-  return Formatters::count(first) + u'-' + Formatters::count(last) + QStringLiteral(" / ") + Formatters::count(shown) +
-         QStringLiteral(" tahsilat");
-}
-
 QByteArray collectionsCsv(const LedgerRows& shown) {
   CsvWriter csv;
   csv.row({QStringLiteral("Tarih"), QStringLiteral("Müşteri"), QStringLiteral("Ödeme Tipi"), QStringLiteral("Açıklama"),

@@ -59,9 +59,6 @@ inline PaymentMethod shownMethod(const LedgerTransaction& entry) {
   return entry.paymentMethod.value_or(PaymentMethod::cash);
 }
 
-// The wide table's page: as the customer list's, and the bar's text "41-45 / 45 tahsilat" ("0 tahsilat" for none).
-QString collectionsPageRange(const CustomerPage& page, int pageSize, int shown);
-
 // The export of the shown collections: "Tarih;Müşteri;Ödeme Tipi;Açıklama;Tutar", then one row
 // each. Texts go through CsvWriter; the note also loses its ";" and line feeds; the amount is
 // a number cell with two decimals.

@@ -169,9 +169,7 @@ void CollectionsScreen::build() {
   const ListSearchRow toolbar = makeSearchRow(content, kSearchHint);
   // The field gives up width before the export button gives up its label.
   searchRow_.field->setMinimumWidth(120);
-  searchRow_.field->setMaximumWidth(240);
   auto* th = static_cast<QHBoxLayout*>(toolbar.row->layout());
-  th->addStretch(1);
   auto* exportAction = new SearchRowAction(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportCsv(); }, toolbar.row);
   exportAction->labelled()->setObjectName(QStringLiteral("exportButton"));
   exportAction->iconOnly()->setObjectName(QStringLiteral("exportIconButton"));
@@ -179,7 +177,7 @@ void CollectionsScreen::build() {
   left->addWidget(toolbar.row);
   addChips(left);
 
-  lists_ = makeListStack(content, &empty_);
+  lists_ = makeListStack(content, Glyph::Payments, &empty_);
   tableModel_ = new CollectionTableModel;
   addTable(lists_, QStringLiteral("collectionTable"), tableModel_, 52);
   table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
@@ -211,7 +209,7 @@ void CollectionsScreen::build() {
   installRowKeys(table_, std::move(tableKeys));
   addSidePanel(main, buildSidePanel(content));
 
-  pager_ = new ListPager({QString(), paging_.sizes()}, [this](int size) { setPageSize(size); },
+  pager_ = new ListPager({.name = QString(), .sizes = paging_.sizes(), .noun = QStringLiteral("tahsilat")}, [this](int size) { setPageSize(size); },
                          [this](int page) { setPage(page); }, content);
   v->addWidget(pager_);
   addAddButton(QStringLiteral("Tahsilat Ekle"), Glyph::Savings, [this] { addCollection(); }, lists_);
@@ -282,7 +280,7 @@ void CollectionsScreen::refreshRows() {
                       maskedCurrency(masked, overdueAmount_->get()));
   cards_[2]->set(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
 
-  empty_->setText(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
+  empty_->setTexts(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
   if (wide_) tileModel_->setRows({}, masked);
   else tileModel_->setRows(shown_, masked);
   lists_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(empty_) : wide_ ? static_cast<QWidget*>(table_) : list_);
@@ -294,7 +292,7 @@ void CollectionsScreen::refreshRows() {
 
 QString CollectionsScreen::pageRangeText() const { return pager_->range()->text(); }
 QString CollectionsScreen::pageNumberText() const { return pager_->number()->text(); }
-QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->text() : QString(); }
+QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->title()->text() : QString(); }
 
 void CollectionsScreen::refreshPage() {
   const CustomerPage p = page();
@@ -328,9 +326,7 @@ void CollectionsScreen::refreshPage() {
     table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);
   }
   layoutColumns();
-  pager_->showPage(p, paging_.pageSize(), collectionsPageRange(p, paging_.pageSize(), int(shown_.size())),
-                   Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
-  pager_->setVisible(wide_ && !shown_.isEmpty());  // an empty list says so in its own place
+  pager_->showRows(p, paging_.pageSize(), int(shown_.size()), wide_);
 }
 
 void CollectionsScreen::refreshSummary() {

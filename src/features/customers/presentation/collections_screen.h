@@ -53,7 +53,7 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
 
   QWidget* narrowExport_ = nullptr;
   QStackedWidget* lists_ = nullptr;
-  QLabel* empty_ = nullptr;
+  ListEmptyState* empty_ = nullptr;
   CollectionTableModel* tableModel_ = nullptr;
   CollectionTileModel* tileModel_ = nullptr;
   SideCard* summary_ = nullptr;

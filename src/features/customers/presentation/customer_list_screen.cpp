@@ -306,24 +306,15 @@ void CustomerListScreen::build() {
   v->addWidget(statsGrid_);
 
   // Search and filter.
-  auto* filterRow = new QWidget(content);
-  filterRow_ = filterRow;
-  auto* fh = new QHBoxLayout(filterRow);
-  fh->setContentsMargins(0, 0, 0, 0);
-  fh->setSpacing(8);
-  searchField_ = new QLineEdit(filterRow);
+  const ListSearchRow searchRow = makeListSearchRow(
+      content, QStringLiteral("Müşteri adı veya cari kodu ara"), [this](const QString& t) { setSearchText(t); },
+      [this] { openFilterPanel(); });
+  filterRow_ = searchRow.row;
+  searchField_ = searchRow.field;
   searchField_->setObjectName(QStringLiteral("customerSearch"));
-  searchField_->setPlaceholderText(QStringLiteral("Müşteri adı veya cari kodu ara"));
-  searchField_->setClearButtonEnabled(true);
-  searchField_->setMinimumHeight(40);
-  QObject::connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& t) { setSearchText(t); });
-  fh->addWidget(searchField_, 1);
-  filterButton_ = new KitButton(QStringLiteral("Filtrele"), KitButton::Variant::Outlined, filterRow);
-  filterButton_->setGlyph(Glyph::FilterList);
+  filterButton_ = searchRow.filter;
   filterButton_->setObjectName(QStringLiteral("customerFilterButton"));
-  filterButton_->setOnClick([this] { openFilterPanel(); });
-  fh->addWidget(filterButton_);
-  v->addWidget(filterRow);
+  v->addWidget(filterRow_);
 
   MobileFilterSearchBar::Operations ops;
   ops.onFilterTap = [this] { openFilterPanel(); };
@@ -369,17 +360,8 @@ void CustomerListScreen::build() {
   auto* listRow = new QHBoxLayout;
   listRow->setSpacing(0);
   lists_ = new QStackedWidget(content);
-  emptyState_ = new QWidget(lists_);
-  auto* ev = new QVBoxLayout(emptyState_);
-  ev->addStretch(1);
-  auto* e1 = emptyTitle_ = kit::plainLabel(QStringLiteral("Henüz müşteri eklenmedi"), emptyState_, 16, QFont::DemiBold);
-  e1->setObjectName(QStringLiteral("customerEmptyTitle"));
-  auto* e2 = emptyHint_ = kit::plainLabel(QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"), emptyState_, 13);
-  e1->setAlignment(Qt::AlignCenter);
-  e2->setAlignment(Qt::AlignCenter);
-  ev->addWidget(e1);
-  ev->addWidget(e2);
-  ev->addStretch(1);
+  emptyState_ = new ListEmptyState(Glyph::Groups, QStringLiteral("customerEmptyTitle"), QStringLiteral("customerEmptyHint"),
+                                   lists_);
   lists_->addWidget(emptyState_);
 
   table_ = new QTableView(lists_);
@@ -496,8 +478,7 @@ void CustomerListScreen::build() {
   tableColumns_->yieldSidePanel(sidePanel_, listRow->spacing());
   v->addLayout(listRow, 1);
 
-  pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .sizeCaption = false,
-                          .firstAndLast = true},
+  pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .noun = QStringLiteral("müşteri")},
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
   v->addWidget(pager_);
 
@@ -536,15 +517,13 @@ void CustomerListScreen::refreshRows() {
     tableModel_->setRows({}, 0, 0, {}, {}, masked);
   }
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
-  pager_->showPage(p, paging_.pageSize(),
-                   QStringLiteral("Toplam ") + Formatters::count(filtered_.size()) + QStringLiteral(" müşteri"),
-                   QStringLiteral("Sayfa %1 / %2").arg(Formatters::count(p.shownPage + 1), Formatters::count(p.pageCount)));
+  pager_->showRows(p, paging_.pageSize(), int(filtered_.size()), wide_);
   // With customers on the books an empty list means the search or the filters found none.
   const bool noCustomers = list.isEmpty();
-  emptyTitle_->setText(noCustomers ? QStringLiteral("Henüz müşteri eklenmedi")
-                                   : QStringLiteral("Aramanızla eşleşen müşteri yok"));
-  emptyHint_->setVisible(noCustomers);
-  pager_->setVisible(wide_ && !filtered_.isEmpty());
+  if (noCustomers)
+    emptyState_->setTexts(QStringLiteral("Henüz müşteri eklenmedi"), QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"));
+  else
+    emptyState_->setTexts(QStringLiteral("Aramanızla eşleşen müşteri yok"));
   refreshChrome();
   refreshSidePanel();
 }
@@ -626,7 +605,7 @@ bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
 
 void CustomerListScreen::refreshChrome() {
   const int active = filter_.activeCount();
-  filterButton_->setText(active ? QStringLiteral("Filtrele (%1)").arg(active) : QStringLiteral("Filtrele"));
+  filterButton_->setActiveCount(active);
   QList<ActiveFilterChip> chips;
   for (const CustomerFilterChip& chip : filter_.activeChips())
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});

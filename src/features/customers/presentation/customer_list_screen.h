@@ -110,15 +110,13 @@ class CustomerListScreen : public PagedListScreen {
   QWidget* statsGrid_ = nullptr;
   QWidget* filterRow_ = nullptr;
   QLineEdit* searchField_ = nullptr;
-  KitButton* filterButton_ = nullptr;
+  FilterButton* filterButton_ = nullptr;
   MobileFilterSearchBar* mobileBar_ = nullptr;
   ActiveFilterChipsRow* chips_ = nullptr;
   QWidget* bulkBar_ = nullptr;
   QLabel* bulkCount_ = nullptr;
   QStackedWidget* lists_ = nullptr;
-  QWidget* emptyState_ = nullptr;
-  QLabel* emptyTitle_ = nullptr;
-  QLabel* emptyHint_ = nullptr;
+  ListEmptyState* emptyState_ = nullptr;
   QTableView* table_ = nullptr;
   TableColumns* tableColumns_ = nullptr;
   QListView* cards_ = nullptr;

@@ -52,8 +52,7 @@ void LedgerListScreen::buildFrame(const QString& title, const QString& subtitle,
 
 ListSearchRow LedgerListScreen::makeSearchRow(QWidget* parent, const QString& hint) {
   searchRow_ = makeListSearchRow(
-      parent, hint, 0, [this](const QString& text) { setSearchText(text); }, [this] { openFilterPanel(); });
-  searchRow_.field->setMinimumHeight(40);
+      parent, hint, [this](const QString& text) { setSearchText(text); }, [this] { openFilterPanel(); });
   return searchRow_;
 }
 
@@ -69,9 +68,9 @@ void LedgerListScreen::addChips(QVBoxLayout* column) {
   column->addWidget(kit::makeDivider(frame_.content));
 }
 
-QStackedWidget* LedgerListScreen::makeListStack(QWidget* parent, QLabel** empty) {
+QStackedWidget* LedgerListScreen::makeListStack(QWidget* parent, Glyph glyph, ListEmptyState** empty) {
   auto* stack = new QStackedWidget(parent);
-  *empty = emptyListLabel(stack);
+  *empty = new ListEmptyState(glyph, QStringLiteral("emptyTitle"), QStringLiteral("emptyHint"), stack);
   stack->addWidget(*empty);
   return stack;
 }

@@ -64,8 +64,8 @@ class LedgerListScreen : public PagedListScreen {
   void addMobileBar(const QString& hint);
   // The active filter chips with a divider under them.
   void addChips(QVBoxLayout* column);
-  // A stack of lists whose first page is the grey text `empty` of an empty list.
-  static QStackedWidget* makeListStack(QWidget* parent, QLabel** empty);
+  // A stack of lists whose first page is the empty state `empty` of an empty list.
+  static QStackedWidget* makeListStack(QWidget* parent, Glyph glyph, ListEmptyState** empty);
   // The wide table over `model`, in the ledger tables' look, as the next page of `stack`.
   void addTable(QStackedWidget* stack, const QString& objectName, QAbstractItemModel* model, int rowHeight);
   // The narrow list's tiles over `model`: a tap opens the entry's customer, the tile's button

@@ -258,7 +258,7 @@ void TransactionsFeedScreen::build() {
 
   QPointer<TransactionsFeedScreen> guard(this);
   lists_ = new QStackedWidget(content);
-  narrowStack_ = makeListStack(lists_, &narrowEmpty_);
+  narrowStack_ = makeListStack(lists_, Glyph::Receipt, &narrowEmpty_);
   tileModel_ = new FeedTileModel;
   makeTiles(&feedReceiptRect, QStringLiteral("feedList"), tileModel_, new FeedTileDelegate,
             [this](const LedgerTransaction& e, const QPoint&) { printReceipt(e); }, narrowStack_);
@@ -269,7 +269,7 @@ void TransactionsFeedScreen::build() {
   auto* wh = new QHBoxLayout(wideBody_);
   wh->setContentsMargins(0, 0, 0, 0);
   wh->setSpacing(16);
-  wideStack_ = makeListStack(wideBody_, &wideEmpty_);
+  wideStack_ = makeListStack(wideBody_, Glyph::Receipt, &wideEmpty_);
   tableModel_ = new DebtorTableModel;
   addTable(wideStack_, QStringLiteral("debtorTable"), tableModel_, 60);
   table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); },
@@ -361,14 +361,14 @@ void TransactionsFeedScreen::refreshRows() {
     debtors_ = debtorRows(filtered, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption);
     tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
     tileModel_->setRows({}, masked);
-    wideEmpty_->setText(none);
+    wideEmpty_->setTexts(none);
     wideStack_->setCurrentWidget(debtors_.isEmpty() ? static_cast<QWidget*>(wideEmpty_) : table_);
     layoutColumns();
   } else {
     debtors_ = {};
     tableModel_->setRows({}, {}, {}, now, masked);
     tileModel_->setRows(shown_, masked);
-    narrowEmpty_->setText(none);
+    narrowEmpty_->setTexts(none);
     narrowStack_->setCurrentWidget(shown_.isEmpty() ? static_cast<QWidget*>(narrowEmpty_) : list_);
   }
   showFilter();
@@ -472,8 +472,8 @@ void TransactionsFeedScreen::refreshSidePanel() {
 
 QString TransactionsFeedScreen::errorText() const { return frame_.body->currentIndex() == 1 ? frame_.error->text() : QString(); }
 QString TransactionsFeedScreen::emptyText() const {
-  if (wide_) return wideStack_->currentWidget() == wideEmpty_ ? wideEmpty_->text() : QString();
-  return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->text() : QString();
+  if (wide_) return wideStack_->currentWidget() == wideEmpty_ ? wideEmpty_->title()->text() : QString();
+  return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->title()->text() : QString();
 }
 
 QStringList TransactionsFeedScreen::performers() const { return performerNames(dataOrEmpty(entries_->get())); }

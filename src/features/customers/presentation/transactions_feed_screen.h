@@ -54,11 +54,11 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
 
   QStackedWidget* lists_ = nullptr;  // narrow list, wide body
   QStackedWidget* narrowStack_ = nullptr;
-  QLabel* narrowEmpty_ = nullptr;
+  ListEmptyState* narrowEmpty_ = nullptr;
   FeedTileModel* tileModel_ = nullptr;
   QWidget* wideBody_ = nullptr;
   QStackedWidget* wideStack_ = nullptr;
-  QLabel* wideEmpty_ = nullptr;
+  ListEmptyState* wideEmpty_ = nullptr;
   DebtorTableModel* tableModel_ = nullptr;
   SideCard* distribution_ = nullptr;
   RingChart* ring_ = nullptr;

@@ -43,12 +43,6 @@ const QString kSearchHint = QStringLiteral("Kime ödendi, kategori, not...");
 
 QColor amountColor(const kit::KitColors& c) { return c.dark ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xB7, 0x1C, 0x1C); }
 
-void setTextColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
-}
-
 }  // namespace
 
 // ---- model ----
@@ -186,7 +180,6 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   header_ = top.header;
   QWidget* page = top.page;
   QVBoxLayout* column = top.column;
-  column->setContentsMargins(16, 16, 16, 0);
 
   auto* cards = new QHBoxLayout;
   cards->setSpacing(12);
@@ -199,7 +192,7 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   column->addLayout(cards);
 
   const ListSearchRow searchRow = makeListSearchRow(
-      page, kSearchHint, 260, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
+      page, kSearchHint, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
   wideSearchRow_ = searchRow.row;
   search_ = searchRow.field;
   filterButton_ = searchRow.filter;
@@ -232,24 +225,8 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   list_->setItemDelegate(new ExpenseTileDelegate(list_, actions));
   body_->addWidget(list_);
   // 3: empty
-  auto* empty = new QWidget(body_);
-  auto* emptyLayout = new QVBoxLayout(empty);
-  emptyLayout->addStretch(1);
-  auto* emptyIcon = new QLabel(empty);
-  emptyIcon->setPixmap(glyphIcon(Glyph::Receipt, QColor(0x9E, 0x9E, 0x9E)).pixmap(56, 56));
-  emptyLayout->addWidget(emptyIcon, 0, Qt::AlignCenter);
-  emptyTitle_ = new QLabel(empty);
-  emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
-  emptyTitle_->setFont(kit::fontPx(font(), 16, QFont::DemiBold));
-  emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyHint_ = new QLabel(empty);
-  emptyHint_->setObjectName(QStringLiteral("emptyHint"));
-  emptyHint_->setAlignment(Qt::AlignCenter);
-  setTextColor(emptyHint_, QColor(0x9E, 0x9E, 0x9E));
-  emptyLayout->addWidget(emptyTitle_);
-  emptyLayout->addWidget(emptyHint_);
-  emptyLayout->addStretch(2);
-  body_->addWidget(empty);
+  empty_ = new ListEmptyState(Glyph::Receipt, QStringLiteral("emptyTitle"), QStringLiteral("emptyHint"), body_);
+  body_->addWidget(empty_);
   column->addWidget(body_, 1);
 
   addButton_ = new FloatingAddButton(QStringLiteral("Gider Ekle"), Glyph::AddCard, [this] { addExpense(); }, this);
@@ -331,9 +308,9 @@ void ExpenseListScreen::recompute() {
   model_->setExpenses(list, std::move(shown));
   if (none) {
     const bool narrowed = !query_.isEmpty() || !filter_.isEmpty();
-    emptyTitle_->setText(narrowed ? QStringLiteral("Eşleşen gider yok") : QStringLiteral("Henüz gider eklenmedi"));
-    emptyHint_->setText(narrowed ? QStringLiteral("Filtreleri temizlemeyi dene")
-                                 : QStringLiteral("Sağ alttaki + butonuyla ilk gideri ekle"));
+    empty_->setTexts(narrowed ? QStringLiteral("Eşleşen gider yok") : QStringLiteral("Henüz gider eklenmedi"),
+                     narrowed ? QStringLiteral("Filtreleri temizlemeyi dene")
+                              : QStringLiteral("Sağ alttaki + butonuyla ilk gideri ekle"));
     body_->setCurrentIndex(3);
   } else {
     body_->setCurrentIndex(2);
@@ -378,7 +355,7 @@ QString ExpenseListScreen::monthFigureText() const { return monthCard_->value();
 QString ExpenseListScreen::totalFigureText() const { return totalCard_->value(); }
 QString ExpenseListScreen::monthCaptionText() const { return monthCard_->caption(); }
 QString ExpenseListScreen::totalCaptionText() const { return totalCard_->caption(); }
-QString ExpenseListScreen::emptyTitle() const { return emptyTitle_->text(); }
+QString ExpenseListScreen::emptyTitle() const { return empty_->title()->text(); }
 QString ExpenseListScreen::errorText() const { return error_->text(); }
 
 QString ExpenseListScreen::bodyState() const {

@@ -24,6 +24,7 @@ class AppBar;
 class FigureCard;
 class FilterButton;
 class FloatingAddButton;
+class ListEmptyState;
 class MobileFilterSearchBar;
 class PageHeaderBar;
 
@@ -136,8 +137,7 @@ class ExpenseListScreen : public QWidget {
   QStackedWidget* body_ = nullptr;
   QListView* list_ = nullptr;
   ExpenseListModel* model_ = nullptr;
-  QLabel* emptyTitle_ = nullptr;
-  QLabel* emptyHint_ = nullptr;
+  ListEmptyState* empty_ = nullptr;
   QLabel* error_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
 };

@@ -194,11 +194,6 @@ QStringList distinctSorted(const ProductList& products, std::optional<QString> P
   return QStringList(sorted.begin(), sorted.end());
 }
 
-QString productPageRangeText(const CustomerPage& page, int total) {
-  return Formatters::count(page.first + 1) + u'-' + Formatters::count(page.first + page.count) + QStringLiteral(" / ") +
-         Formatters::count(total) + QStringLiteral(" ürün");
-}
-
 StockFigures stockFigures(const ProductList& products) {
   StockFigures f;
   f.source = products;

@@ -53,8 +53,6 @@ void sortProducts(ProductRows& rows, ProductSortOption option, const ProductSale
 // order (the category and supplier suggestions and chips).
 QStringList distinctSorted(const ProductList& products, std::optional<QString> Product::*field);
 
-// "21-25 / 25 ürün".
-QString productPageRangeText(const CustomerPage& page, int total);
 
 // The stock figures over the whole list (goods alone, but for the product count).
 struct StockFigures {

@@ -531,12 +531,9 @@ ProductList ProductListScreen::products() const {
   return v.hasValue() ? v.value() : ProductList();
 }
 
-QString ProductListScreen::rangeText() const { return productPageRangeText(page(), int(rows_.size())); }
+QString ProductListScreen::rangeText() const { return pager_->range()->text(); }
 
-QString ProductListScreen::pageText() const {
-  const CustomerPage p = page();
-  return Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount);
-}
+QString ProductListScreen::pageText() const { return pager_->number()->text(); }
 
 void ProductListScreen::build() {
   const ListBody list = buildListFrame(
@@ -552,11 +549,10 @@ void ProductListScreen::build() {
   QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
-      content, kSearchHintWide, 280, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
+      content, kSearchHintWide, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
   searchRow_ = searchRow.row;
   search_ = searchRow.field;
   search_->setObjectName(QStringLiteral("productSearch"));
-  search_->setMinimumHeight(40);
   filterButton_ = searchRow.filter;
   mobileBar_ = makeListMobileBar(content, kSearchHintNarrow, [this] { openFilterPanel(); },
                                  [this](const QString& text) { setQuery(text); });
@@ -589,24 +585,9 @@ void ProductListScreen::build() {
   left->addWidget(divider_);
 
   lists_ = new QStackedWidget(content);
-  empty_ = new QWidget(lists_);
-  auto* ev = new QVBoxLayout(empty_);
-  ev->addStretch(1);
-  emptyIcon_ = new QLabel(empty_);
-  emptyIcon_->setObjectName(QStringLiteral("productEmptyIcon"));
-  emptyIcon_->setAlignment(Qt::AlignCenter);
-  paintEmptyIcon();
-  ev->addWidget(emptyIcon_);
-  emptyTitle_ = kit::plainLabel(QString(), empty_, 16, QFont::DemiBold);
-  emptyTitle_->setObjectName(QStringLiteral("productEmptyTitle"));
-  emptyText_ = kit::plainLabel(QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"), empty_, 13);
-  emptyText_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
-  for (QLabel* l : {emptyTitle_, emptyText_}) {
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    ev->addWidget(l);
-  }
-  ev->addStretch(1);
+  empty_ = new ListEmptyState(Glyph::Inventory, QStringLiteral("productEmptyTitle"), QStringLiteral("productEmptyHint"),
+                              lists_);
+  empty_->icon()->setObjectName(QStringLiteral("productEmptyIcon"));
   lists_->addWidget(empty_);
 
   auto* table = new ProductTable(lists_);
@@ -718,9 +699,8 @@ void ProductListScreen::build() {
   mainRow->addWidget(scroll);
   tableColumns->yieldSidePanel(scroll, mainRow->spacing());
 
-  pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes()},
+  pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes(), .noun = QStringLiteral("ürün")},
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
-  pager_->range()->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   cv->addWidget(pager_);
 
   addButton_ = addListAddButton(this, QStringLiteral("Ürün Ekle"), Glyph::Add, [this] {
@@ -773,12 +753,11 @@ void ProductListScreen::refreshRows() {
   const bool any = !rows_.isEmpty();
   if (!any) {
     const bool none = list.isEmpty();
-    emptyTitle_->setText(none ? QStringLiteral("Henüz ürün eklenmedi") : QStringLiteral("Aramayla eşleşen ürün yok"));
-    emptyText_->setVisible(none);
+    if (none) empty_->setTexts(QStringLiteral("Henüz ürün eklenmedi"), QStringLiteral("Sağ alttaki butonla ilk ürününü ekle"));
+    else empty_->setTexts(QStringLiteral("Aramayla eşleşen ürün yok"));
   }
   lists_->setCurrentWidget(!any ? empty_ : wide_ ? static_cast<QWidget*>(table_) : tiles_);
-  pager_->showPage(p, paging_.pageSize(), rangeText(), pageText());
-  pager_->setVisible(any);
+  pager_->showRows(p, paging_.pageSize(), int(rows_.size()), true);  // narrow windows page their tiles too
   hint_->setVisible(!wide_ && any);
   lowStockCard_->setVisible(!wide_ && !figures_.critical.empty());
 
@@ -789,16 +768,6 @@ void ProductListScreen::refreshRows() {
   for (const ProductFilterChip& chip : filter_.activeChips())
     chips.append({chip.label, [this, reset = chip.reset] { setFilter(reset()); }});
   chips_->setChips(chips);
-}
-
-// The empty state's box is a pixmap in the muted text colour: drawn again when the theme changes.
-void ProductListScreen::paintEmptyIcon() {
-  emptyIcon_->setPixmap(glyphIcon(Glyph::Inventory, kit::colorsOf(this).neutralText).pixmap(64, 64));
-}
-
-void ProductListScreen::changeEvent(QEvent* event) {
-  PagedListScreen::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange && emptyIcon_) paintEmptyIcon();
 }
 
 void ProductListScreen::refreshLayout() {

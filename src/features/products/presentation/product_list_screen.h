@@ -54,9 +54,7 @@ class ProductListScreen : public PagedListScreen {
   ProductSidePanel* sidePanel() const { return side_; }
 
  private:
-  void changeEvent(QEvent* event) override;
   void build();
-  void paintEmptyIcon();
   void scheduleRefresh(bool listChanged);
   void refresh();
   void refreshRows() override;
@@ -92,10 +90,7 @@ class ProductListScreen : public PagedListScreen {
   QLabel* hint_ = nullptr;
   QWidget* divider_ = nullptr;
   QStackedWidget* lists_ = nullptr;
-  QWidget* empty_ = nullptr;
-  QLabel* emptyIcon_ = nullptr;
-  QLabel* emptyTitle_ = nullptr;
-  QLabel* emptyText_ = nullptr;
+  ListEmptyState* empty_ = nullptr;
   QTableView* table_ = nullptr;
   ProductTableModel* tableModel_ = nullptr;
   ProductTileView* tiles_ = nullptr;

@@ -240,7 +240,6 @@ void SalesScreen::build() {
   header_ = top.header;
   QWidget* page = top.page;
   QVBoxLayout* column = top.column;
-  column->setContentsMargins(16, 16, 16, 8);
 
   stats_.resize(5);
   statsRow_ = addFigureRow(page, column,
@@ -267,7 +266,7 @@ void SalesScreen::build() {
   QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
-      content, kSearchHint, 0, [this](const QString& t) { setQuery(t); }, [this] { openFilterPanel(); });
+      content, kSearchHint, [this](const QString& t) { setQuery(t); }, [this] { openFilterPanel(); });
   wideSearchRow_ = searchRow.row;
   search_ = searchRow.field;
   filterButton_ = searchRow.filter;
@@ -359,33 +358,20 @@ void SalesScreen::build() {
   installSaleRowKeys(tiles_, tileActions.receipt, tileActions.menu);
   lists_->addWidget(tiles_);
 
-  empty_ = kit::plainLabel(QString(), lists_, 15);
-  empty_->setObjectName(QStringLiteral("emptyText"));
-  empty_->setAlignment(Qt::AlignCenter);
-  empty_->setForegroundRole(QPalette::PlaceholderText);
+  empty_ = new ListEmptyState(Glyph::ShoppingCart, QStringLiteral("emptyText"), QStringLiteral("emptyHint"), lists_);
   lists_->addWidget(empty_);
 
-  noSales_ = new QWidget(lists_);
-  auto* none = new QVBoxLayout(noSales_);
-  none->addStretch(1);
-  auto* cart = new QLabel(noSales_);
-  cart->setPixmap(glyphIcon(Glyph::ShoppingCart, QColor(0x9E, 0x9E, 0x9E)).pixmap(64, 64));
-  none->addWidget(cart, 0, Qt::AlignCenter);
-  auto* noneTitle = kit::plainLabel(QStringLiteral("Henüz satış kaydı yok"), noSales_, 16, QFont::DemiBold);
-  auto* noneHint = kit::plainLabel(QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"), noSales_, 13);
-  noneHint->setForegroundRole(QPalette::PlaceholderText);
-  for (QLabel* l : {noneTitle, noneHint}) {
-    l->setAlignment(Qt::AlignCenter);
-    none->addWidget(l);
-  }
-  none->addStretch(2);
+  // A narrow window with no sale at all shows this alone, pointing at the shell's add button.
+  auto* noSales = new ListEmptyState(Glyph::ShoppingCart, QStringLiteral("noSalesTitle"), QStringLiteral("noSalesHint"), lists_);
+  noSales->setTexts(QStringLiteral("Henüz satış kaydı yok"), QStringLiteral("Ortadaki + butonuyla ilk satışını ekle"));
+  noSales_ = noSales;
   lists_->addWidget(noSales_);
 
   sidePanel_ = buildSidePanel();
   columns->addWidget(sidePanel_);
   tableColumns_->yieldSidePanel(sidePanel_, columns->spacing());
 
-  pager_ = new ListPager({.name = QString(), .sizes = inputs().paging.sizes()},
+  pager_ = new ListPager({.name = QString(), .sizes = inputs().paging.sizes(), .noun = QStringLiteral("satış")},
                          [this](int size) { setPageSize(size); }, [this](int to) { setPage(to); }, content);
   contentColumn->addWidget(pager_);
 
@@ -488,7 +474,7 @@ void SalesScreen::render() {
   }
   const bool none = v.all.isEmpty();
   if (v.filtered.isEmpty()) {
-    empty_->setText(none ? QStringLiteral("Henüz satış kaydı yok") : QStringLiteral("Eşleşen satış yok"));
+    empty_->setTexts(none ? QStringLiteral("Henüz satış kaydı yok") : QStringLiteral("Eşleşen satış yok"));
     lists_->setCurrentWidget(none && !wide_ ? noSales_ : static_cast<QWidget*>(empty_));
   } else {
     lists_->setCurrentWidget(wide_ ? static_cast<QWidget*>(table_) : tiles_);
@@ -500,11 +486,7 @@ void SalesScreen::render() {
   if (bare) chips_->setVisible(false);
 
   const int size = inputs().paging.pageSize();
-  pager_->showPage(p, size,
-                   Formatters::count(p.first + 1) + u'-' + Formatters::count(std::min(p.first + size, v.filtered.size())) +
-                       QStringLiteral(" / ") + Formatters::count(v.filtered.size()) + QStringLiteral(" satış"),
-                   Formatters::count(p.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(p.pageCount));
-  pager_->setVisible(wide_ && !v.filtered.isEmpty());
+  pager_->showRows(p, size, int(v.filtered.size()), wide_);
 }
 
 void SalesScreen::updateInputs(const std::function<void(SalesViewInputs&)>& change) {
@@ -629,7 +611,7 @@ QString SalesScreen::bodyState() const {
 }
 
 QString SalesScreen::errorText() const { return error_->text(); }
-QString SalesScreen::emptyText() const { return empty_->text(); }
+QString SalesScreen::emptyText() const { return empty_->title()->text(); }
 QStringList SalesScreen::summaryValues() const {
   QStringList out;
   for (QLabel* l : summary_) out << l->text();

@@ -100,7 +100,7 @@ class SalesScreen : public QWidget {
   QListView* tiles_ = nullptr;
   SaleRowsModel* tableModel_ = nullptr;
   SaleRowsModel* tileModel_ = nullptr;
-  QLabel* empty_ = nullptr;
+  ListEmptyState* empty_ = nullptr;
   QWidget* noSales_ = nullptr;
   QWidget* sidePanel_ = nullptr;
   std::vector<QLabel*> summary_;

@@ -26,24 +26,10 @@ QString QuoteStatePages::shown() const {
 }
 
 QWidget* QuoteStatePages::addEmptyState(Glyph glyph, const QString& title, const QString& hintText, QLabel** hint) {
-  auto* page = new QWidget(this);
-  auto* c = new QVBoxLayout(page);
-  c->addStretch(1);
-  auto* icon = new QLabel(page);
-  icon->setPixmap(glyphIcon(glyph, QColor(0x9E, 0x9E, 0x9E)).pixmap(72, 72));
-  icon->setAlignment(Qt::AlignCenter);
-  c->addWidget(icon);
-  auto* heading = new QLabel(title, page);
-  heading->setAlignment(Qt::AlignCenter);
-  heading->setFont(kit::fontPx(font(), 17, QFont::DemiBold));
-  c->addWidget(heading);
-  auto* below = new QLabel(hintText, page);
-  below->setAlignment(Qt::AlignCenter);
-  below->setWordWrap(true);
-  below->setForegroundRole(QPalette::PlaceholderText);
-  c->addWidget(below);
-  c->addStretch(1);
-  if (hint) *hint = below;
+  auto* page = new ListEmptyState(glyph, QString(), QString(), this);
+  page->setTexts(title, hintText);
+  page->hint()->show();  // a screen may fill the hint later
+  if (hint) *hint = page->hint();
   addWidget(page);
   return page;
 }

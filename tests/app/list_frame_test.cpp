@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "core/widgets/figure_card.h"
+#include "core/widgets/list_screen_parts.h"
+#include "core/widgets/mobile_filter_bar.h"
+#include "core/widgets/page_header_bar.h"
+#include "seeded_walk.h"
+
+namespace zentrova::testing {
+namespace {
+
+// One list screen: its route, the object name of its paging row (none when it shows every row),
+// what a row is called in it, and what it says when a search finds nothing.
+struct ListScreenCase {
+  const char* route;
+  const char* pager;
+  const char* noun;
+  const char* noMatch;
+};
+
+const ListScreenCase kListScreens[] = {
+    {"/customers", "customerPagination", "müşteri", "Aramanızla eşleşen müşteri yok"},
+    {"/transactions", "", "", "Eşleşen hareket bulunamadı"},
+    {"/collections", "pagination", "tahsilat", "Eşleşen tahsilat yok"},
+    {"/products", "productPagination", "ürün", "Aramayla eşleşen ürün yok"},
+    {"/sales", "pagination", "satış", "Eşleşen satış yok"},
+    {"/expenses", "", "", "Eşleşen gider yok"},
+};
+
+template <typename T>
+QList<T*> shownOf(QWidget* page) {
+  QList<T*> out;
+  for (QWidget* w : page->findChildren<QWidget*>())
+    if (auto* t = dynamic_cast<T*>(w); t && w->isVisible()) out << t;
+  return out;
+}
+
+// The wide search row: the field with its search icon, 40 px high and no wider than the shared
+// width, beside the filter button.
+QString searchRowFault(QWidget* page, QLineEdit** found) {
+  for (FilterButton* filter : shownOf<FilterButton>(page)) {
+    for (QLineEdit* field : filter->parentWidget()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!field->isVisible()) continue;
+      *found = field;
+      if (field->actions().isEmpty()) return QStringLiteral("no search icon");
+      if (field->height() < 40) return QStringLiteral("field %1 px high").arg(field->height());
+      if (field->maximumWidth() != ListSearchRow::kSearchFieldWidth)
+        return QStringLiteral("field up to %1 px wide").arg(field->maximumWidth());
+      return {};
+    }
+  }
+  return QStringLiteral("no search field beside a filter button");
+}
+
+// The paging row: "1-10 / 60 müşteri", "Sayfa boyutu", "İlk" and the arrows around "1 / 6" and "Son".
+QString pagerFault(QWidget* pager, const QString& noun) {
+  const QString range = pager->findChild<QLabel*>(pager->objectName().replace("Pagination", "Range").replace("pagination", "range"))->text();
+  if (!QRegularExpression(QStringLiteral("^1-\\d+ / \\d+ ") + noun + "$").match(range).hasMatch()) return "range " + range;
+  QString number;
+  QStringList labels;
+  for (QLabel* l : pager->findChildren<QLabel*>()) {
+    labels << l->text();
+    if (l->objectName().endsWith("ageNumber")) number = l->text();
+  }
+  if (!QRegularExpression(QStringLiteral("^1 / \\d+$")).match(number).hasMatch()) return "page " + number;
+  if (!labels.contains(QStringLiteral("Sayfa boyutu"))) return QStringLiteral("no \"Sayfa boyutu\"");
+  QStringList tips;
+  for (QAbstractButton* b : pager->findChildren<QAbstractButton*>()) tips << (b->text().isEmpty() ? b->toolTip() : b->text());
+  if (tips != QStringList{"İlk", "Önceki sayfa", "Sonraki sayfa", "Son"}) return "buttons " + tips.join(", ");
+  return {};
+}
+
+// Every list screen has the same frame: the header at the same place, the search row, figure
+// cards with their icons, the one paging row; a search that finds nothing shows the empty state
+// with the screen's words and no paging row ("1-0 / 0" never shows).
+TEST(ListFrame, EveryListScreenHasTheOneForm) {
+  for (const int width : {1280, 900}) {
+    SeededWalk walk;
+    ASSERT_EQ(walk.open(width, 800, false), QString());
+    std::optional<QPoint> headerAt;
+    for (const ListScreenCase& c : kListScreens) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.route).arg(width).toStdString());
+      walk.app().router().go(c.route);
+      QWidget* page = nullptr;
+      QLineEdit* search = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        page = walk.app().router().location() == c.route ? walk.app().router().currentPage() : nullptr;
+        return page && searchRowFault(page, &search).isEmpty() && !shownOf<FigureCard>(page).isEmpty() &&
+               (!*c.pager || (page->findChild<QWidget*>(c.pager) && page->findChild<QWidget*>(c.pager)->isVisible()));
+      }, 8000)) << (page ? searchRowFault(page, &search).toStdString() : "no page");
+
+      const QList<PageHeaderBar*> headers = shownOf<PageHeaderBar>(page);
+      ASSERT_EQ(headers.size(), 1);
+      const QPoint at = headers[0]->mapTo(headers[0]->window(), QPoint(0, 0));
+      if (!headerAt) headerAt = at;
+      EXPECT_EQ(at, *headerAt) << "the header stands where the other lists have it";
+
+      for (FigureCard* card : shownOf<FigureCard>(page)) {
+        auto* icon = card->findChild<QLabel*>("icon");
+        EXPECT_TRUE(icon && icon->isVisible()) << card->objectName().toStdString() << " has no icon";
+      }
+      if (*c.pager) {
+        EXPECT_EQ(pagerFault(page->findChild<QWidget*>(c.pager), c.noun), QString());
+      }
+
+      search->setText(QStringLiteral("zqxj yok böyle"));
+      const auto emptyShown = [&] {
+        for (ListEmptyState* empty : shownOf<ListEmptyState>(page))
+          if (empty->title()->text() == QString::fromUtf8(c.noMatch)) return true;
+        return false;
+      };
+      EXPECT_TRUE(waitUntil(emptyShown, 3000)) << "no empty state saying " << c.noMatch;
+      walk.snap(QStringLiteral("no-match-") + QString::fromUtf8(c.route).mid(1));
+      if (*c.pager) {
+        EXPECT_FALSE(page->findChild<QWidget*>(c.pager)->isVisible()) << "a paging row over no rows";
+      }
+      for (QLabel* label : shownOf<QLabel>(page))
+        EXPECT_FALSE(label->text().startsWith(QStringLiteral("1-0")) || label->text() == QStringLiteral("0 / 0"))
+            << label->text().toStdString();
+      search->clear();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::testing
