@@ -401,6 +401,7 @@ struct PostgresBackend::Statement {
 // does not answer.
 struct PostgresBackend::Connector {
   std::mutex mutex;
+  std::condition_variable finished;
   PGconn* result = nullptr;
   bool done = false;
   bool abandoned = false;
@@ -865,6 +866,7 @@ void PostgresBackend::pollConnector() {
       }
       c->result = conn;
       c->done = true;
+      c->finished.notify_all();
     }).detach();
     reconnectTimer_->start(20);
     return;
@@ -973,6 +975,15 @@ bool PostgresBackend::isLostCommit(const DatabaseException& e) {
 }
 
 void PostgresBackend::requireOnline() const {
+  // A read or write asked for before the first connection came back waits for that attempt
+  // instead of failing as offline: a few moments after start the server is usually there.
+  if (!conn_ && connectingFirst_ && connector_) {
+    {
+      std::unique_lock lock(connector_->mutex);
+      connector_->finished.wait(lock, [c = connector_.get()] { return c->done; });
+    }
+    const_cast<PostgresBackend*>(this)->pollConnector();
+  }
   if (!conn_) unavailable(kOffline);
 }
 
