@@ -48,13 +48,6 @@ AuthException refusal(const PGresult* r) {
                        QStringLiteral("Hesap sunucusu hatası: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)).trimmed()));
 }
 
-QString checkedEmail(const QString& email) {
-  const QString normalized = normalizeEmail(email);
-  if (!isPlausibleEmail(normalized))
-    throw AuthException(AuthErrorCode::InvalidEmail, QStringLiteral("Geçersiz e-posta adresi."));
-  return normalized;
-}
-
 void checkPasswordLength(const QString& password) {
   if (password.toUcs4().size() < kMinPasswordLength)
     throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
@@ -252,20 +245,7 @@ void ServerAuthService::signInWithEmailAndPasswordAsync(const QString& email, co
             if (conn) PQfinish(conn);
             return;
           }
-          std::optional<UserCredential> credential;
-          if (!error) {
-            try {
-              credential = finishSignIn(address, role, secret, conn);
-            } catch (...) {
-              error = std::current_exception();
-            }
-          }
-          if (!done || (hasCaller && !caller)) return;
-          try {
-            done(std::move(credential), error);
-          } catch (...) {
-            qWarning("Oturum açma sonucunu işleyen kod hata verdi.");
-          }
+          answerFromWorker([&] { return finishSignIn(address, role, secret, conn); }, error, caller, hasCaller, done);
         },
         Qt::QueuedConnection);
   });
@@ -357,10 +337,7 @@ void ServerAuthService::deleteCurrentUser() {
 }
 
 void ServerAuthService::disableAccount(const QString& uid) {
-  if (!currentUser())
-    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
-  if (uid == currentUser()->uid())
-    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını devre dışı bırakamazsın."));
+  checkDisableTarget(uid);
   callLink().call("SELECT zentrova_disable_account($1)", {uid.toUtf8()});
 }
 
