@@ -24,7 +24,6 @@ class TalloraApp : public QMainWindow {
   ~TalloraApp() override;
 
   router::Router& router() { return *appRouter_->router(); }
-  router::RedirectSources& redirectSources() { return appRouter_->sources(); }
   theme::ThemeModeNotifier& themeMode() { return themeMode_; }
   Messenger& messenger() { return *messenger_; }
   KeyboardSupport& keyboard() { return keyboard_; }

@@ -43,14 +43,6 @@ void withBusinessProfile(QWidget* parent, SettingsProviders& settings, ReceiptAc
 
 }  // namespace
 
-void shareBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, ShareService& share,
-                          ReceiptActionCallback done) {
-  withBusinessProfile(parent, settings, done,
-                      [data, &share, done](QWidget* from, const BusinessProfile& profile, LogoImageLoader& loader) {
-                        shareReceiptPdf(from, data, profile, loader, share, done);
-                      });
-}
-
 void printBusinessReceipt(QWidget* parent, const ReceiptData& data, SettingsProviders& settings, PrintService& printer,
                           ReceiptActionCallback done) {
   withBusinessProfile(parent, settings, done,

@@ -29,4 +29,16 @@ docstore::DocumentReference businessDocumentForWrite(docstore::Database& db, con
   return businessDocument(db, businessId);
 }
 
+BusinessCollectionRepository::BusinessCollectionRepository(docstore::Database& db, QString businessId,
+                                                           QString collectionName)
+    : db_(db), businessId_(std::move(businessId)), collectionName_(std::move(collectionName)) {}
+
+docstore::CollectionReference BusinessCollectionRepository::collection() const {
+  return businessDocument(db_, businessId_).collection(collectionName_);
+}
+
+docstore::CollectionReference BusinessCollectionRepository::collectionForWrite() const {
+  return businessDocumentForWrite(db_, businessId_).collection(collectionName_);
+}
+
 }  // namespace zentrova

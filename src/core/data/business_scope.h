@@ -28,4 +28,23 @@ docstore::DocumentReference businessDocument(docstore::Database& db, const QStri
 // businesses/{businessId}, for writing: refused without a known business id.
 docstore::DocumentReference businessDocumentForWrite(docstore::Database& db, const QString& businessId);
 
+// A repository of one collection under businesses/{id}. The business id may be "anonymous":
+// reads then find nothing, writes are refused.
+class BusinessCollectionRepository {
+ public:
+  const QString& businessId() const { return businessId_; }
+
+ protected:
+  BusinessCollectionRepository(docstore::Database& db, QString businessId, QString collectionName);
+
+  docstore::CollectionReference collection() const;
+  docstore::CollectionReference collectionForWrite() const;
+
+  docstore::Database& db_;
+  QString businessId_;
+
+ private:
+  QString collectionName_;
+};
+
 }  // namespace zentrova

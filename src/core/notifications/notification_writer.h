@@ -18,8 +18,5 @@ struct BusinessNotification {
 // Adds one notification to businesses/{businessId}/notifications. Never fails: a lost
 // notification must not undo or fail the change it reports, so every error is dropped.
 void writeBusinessNotification(docstore::Database& db, const QString& businessId, const BusinessNotification& n);
-// The same for many changes at once: one document each, written in one batch.
-void writeBusinessNotifications(docstore::Database& db, const QString& businessId,
-                                const std::vector<BusinessNotification>& notifications);
 
 }  // namespace zentrova

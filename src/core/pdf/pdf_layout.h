@@ -206,8 +206,6 @@ class Document {
   Document& setFooter(FooterFn footer, double gapAbove = 8.0);
   Document& setTitle(QString title);
 
-  const PageSetup& pageSetup() const { return setup_; }
-
   // Flows the blocks over pages. A block taller than a whole page that cannot split is
   // put on a page of its own and clipped.
   std::vector<LaidOutPage> layout(const LayoutContext& ctx) const;

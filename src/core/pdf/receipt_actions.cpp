@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <algorithm>
-#include <QThreadPool>
 #include <memory>
 #include <QTimer>
 #include <QWidget>
@@ -55,54 +54,6 @@ void printReceipt(QWidget* parent, const ReceiptData& data, const BusinessProfil
     } catch (...) {
       if (done) done(failure(errorText(std::current_exception())));
     }
-  });
-}
-
-void shareReceiptPdf(QWidget* parent, const ReceiptData& data, const BusinessProfile& profile, LogoImageLoader& loader,
-                     ShareService& share, ReceiptActionCallback done, const ReceiptOptions& options) {
-  QPointer<QWidget> guard(parent);
-  const bool hasParent = parent != nullptr;
-  loadReceiptLogo(loader, profile, parent, options.logoTimeoutMs, [guard, hasParent, data, profile, &share, done, options](const QByteArray& logo) {
-    // Fonts are registered here, on the GUI thread, before the worker uses them.
-    try {
-      (void)pdf::Fonts::load(options.fontDir);
-    } catch (...) {
-      if (done && (!hasParent || guard)) done(failure(errorText(std::current_exception())));
-      return;
-    }
-    // Built on a worker; the answer comes back to the GUI thread through `receiver`.
-    auto* receiver = new QObject();
-    QThreadPool::globalInstance()->start([receiver, guard, hasParent, data, profile, logo, &share, done, options] {
-      QByteArray bytes;
-      QString error;
-      try {
-        bytes = buildReceiptPdf(data, profile, logo, options);
-      } catch (...) {
-        error = errorText(std::current_exception());
-      }
-      QMetaObject::invokeMethod(
-          receiver,
-          [receiver, guard, hasParent, data, bytes, error, &share, done] {
-            receiver->deleteLater();
-            if (hasParent && !guard) return;
-            if (!error.isEmpty()) {
-              if (done) done(failure(error));
-              return;
-            }
-            try {
-              share.shareFile(guard, bytes, receiptFileName(data), QStringLiteral("application/pdf"),
-                              [done](ShareOutcome outcome) {
-                                ReceiptActionResult result;
-                                result.outcome = outcome;
-                                if (outcome == ShareOutcome::failed) result.error = QStringLiteral("Dosya kaydedilemedi");
-                                if (done) done(result);
-                              });
-            } catch (...) {
-              if (done) done(failure(errorText(std::current_exception())));
-            }
-          },
-          Qt::QueuedConnection);
-    });
   });
 }
 

@@ -35,9 +35,4 @@ using ReceiptActionCallback = std::function<void(const ReceiptActionResult&)>;
 void printReceipt(QWidget* parent, const ReceiptData& data, const BusinessProfile& profile, LogoImageLoader& loader,
                   PrintService& printer, ReceiptActionCallback done, const ReceiptOptions& options = {});
 
-// Loads the logo, builds the PDF on a worker thread, then offers it to `share` (a save dialog
-// on a desktop) under receiptFileName. `done` as for printReceipt; the GUI thread never waits.
-void shareReceiptPdf(QWidget* parent, const ReceiptData& data, const BusinessProfile& profile, LogoImageLoader& loader,
-                     ShareService& share, ReceiptActionCallback done, const ReceiptOptions& options = {});
-
 }  // namespace zentrova

@@ -4,53 +4,6 @@
 
 namespace zentrova::router {
 
-QString screenTitle(Screen screen) {
-  switch (screen) {
-    case Screen::Splash:
-      return QStringLiteral("Zentrova");
-    case Screen::AuthLanding:
-      return QStringLiteral("İşletme sahibi girişi");
-    case Screen::OtpVerification:
-      return QStringLiteral("Kod Doğrulama");
-    case Screen::StaffLogin:
-      return QStringLiteral("Personel Girişi");
-    case Screen::OwnerLogin:
-      return QStringLiteral("İşletme Girişi");
-    case Screen::AdminFeedback:
-      return QStringLiteral("Geri Bildirim Paneli");
-    case Screen::Dashboard:
-    case Screen::StaffHome:
-      return QStringLiteral("Ana Sayfa");
-    case Screen::CustomerList:
-      return QStringLiteral("Müşteriler");
-    case Screen::CustomerDetail:
-      return QStringLiteral("Müşteri");
-    case Screen::CustomerTrash:
-      return QStringLiteral("Çöp Kutusu");
-    case Screen::TransactionsFeed:
-      return QStringLiteral("Veresiyeler");
-    case Screen::ProductList:
-      return QStringLiteral("Ürünler");
-    case Screen::Sales:
-      return QStringLiteral("Satışlar");
-    case Screen::Collections:
-      return QStringLiteral("Tahsilatlar");
-    case Screen::Reports:
-      return QStringLiteral("Raporlar");
-    case Screen::QuotesList:
-      return QStringLiteral("Teklifler");
-    case Screen::CreateQuote:
-      return QStringLiteral("Teklif Oluştur");
-    case Screen::QuotePreview:
-      return QStringLiteral("Teklif Önizleme");
-    case Screen::ExpenseList:
-      return QStringLiteral("Giderler");
-    case Screen::Settings:
-      return QStringLiteral("Ayarlar");
-  }
-  return {};
-}
-
 namespace {
 
 class Builder {

@@ -34,9 +34,6 @@ enum class Screen {
   StaffHome,
 };
 
-// The Turkish title a screen's placeholder shows.
-QString screenTitle(Screen screen);
-
 // What the application plugs into the route table. A screen without a builder gets a
 // placeholder page with its title; a shell without a builder shows its branches bare.
 struct AppScreens {

@@ -109,11 +109,6 @@ int NavigationShell::branchDepth(int index) const {
   return static_cast<int>(state_->branches[index].stack.size());
 }
 
-QWidget* NavigationShell::branchTopPage(int index) const {
-  if (branchDepth(index) == 0) return nullptr;
-  return state_->branches[index].stack.back().widget;
-}
-
 // --- Router ---
 
 Router::Router(RouteTable table, Options options, QWidget* parent)

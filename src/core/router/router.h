@@ -37,9 +37,8 @@ class NavigationShell {
   // Told whenever the current branch changes, whoever changed it.
   void setBranchChangedHandler(std::function<void(int)> handler) { onBranchChanged_ = std::move(handler); }
 
-  // Depth of a branch's navigation stack and its top page (none before the first visit).
+  // Depth of a branch's navigation stack (none before the first visit).
   int branchDepth(int index) const;
-  QWidget* branchTopPage(int index) const;
 
  private:
   friend class Router;

@@ -112,7 +112,6 @@ class AppShell : public QWidget, public DetailScreenHost {
   ShellDrawer* drawer() const { return drawer_; }
   // The detail screen's pane while it shows in the content area.
   DetailPane* detailPane() const { return pane_; }
-  SidebarCollapseController& sidebarCollapse() { return *collapse_; }
 
   // DetailScreenHost: narrow detail screens go over the whole shell, bottom bar included.
   void pushFullPage(QWidget* page) override;

@@ -25,10 +25,6 @@ ShellAddButton::ShellAddButton(QWidget* parent) : QAbstractButton(parent) {
   QObject::connect(this, &QAbstractButton::clicked, this, [this] { kit::invokeSafely(onTap_, "add button"); });
 }
 
-QColor ShellAddButton::restingColor() const {
-  return showsClose() ? QColor::fromRgba(kCloseColor) : QColor::fromRgba(kit::schemeOf(this).primary);
-}
-
 bool ShellAddButton::isAnimating() const {
   return animation_ && animation_->state() == QAbstractAnimation::Running;
 }

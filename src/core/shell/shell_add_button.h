@@ -28,8 +28,6 @@ class ShellAddButton : public QAbstractButton {
   NavIcon icon() const { return showsClose() ? NavIcon::Close : NavIcon::Add; }
   // Where the turn is heading: half a turn per open sheet.
   qreal targetTurns() const { return count_ * 0.5; }
-  // The circle's colour at rest in the current state.
-  QColor restingColor() const;
   bool isAnimating() const;
 
   // Places the button so the circle's centre is at `centre` (parent coordinates).

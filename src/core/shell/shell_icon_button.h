@@ -14,7 +14,6 @@ class ShellIconButton : public QAbstractButton {
   ShellIconButton(NavIcon icon, const QString& toolTip, QWidget* parent = nullptr, int size = 40, int iconPx = 22);
 
   void setIcon(NavIcon icon, const QString& toolTip);
-  NavIcon navIcon() const { return icon_; }
   // The icon's colour; the palette's muted text when not set.
   void setColor(const QColor& color);
   void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }

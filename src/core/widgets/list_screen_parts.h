@@ -201,7 +201,6 @@ class ListPager : public QWidget {
 
   QLabel* range() const { return range_; }
   QLabel* number() const { return number_; }
-  QComboBox* sizeBox() const { return sizeBox_; }
   KitIconButton* previous() const { return previous_; }
   KitIconButton* next() const { return next_; }
 

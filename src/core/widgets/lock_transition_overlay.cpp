@@ -66,7 +66,6 @@ void LockTransitionOverlay::enter(Phase phase) {
   phase_ = phase;
   phaseClock_.start();
   if (phase == Phase::Held) {
-    coveredCalled_ = true;
     QPointer<LockTransitionOverlay> self(this);
     auto release = [self] {
       if (self) self->released_ = true;

@@ -37,7 +37,6 @@ class LockTransitionOverlay : public QWidget {
   qreal reveal() const { return reveal_; }
   qreal fadeOut() const { return fade_; }
   bool iconClosed() const { return !unlocking_; }
-  bool coveredCalled() const { return coveredCalled_; }
 
   // The radius that reaches the corners of a w × h box at full reveal.
   static qreal revealRadius(qreal width, qreal height, qreal progress);
@@ -63,7 +62,6 @@ class LockTransitionOverlay : public QWidget {
   qreal blur_ = 0;
   qreal reveal_ = 0;
   qreal fade_ = 0;
-  bool coveredCalled_ = false;
   bool released_ = false;
   QPixmap blurred_;
 };

@@ -194,8 +194,6 @@ void MobileFilterSearchBar::setQuery(const QString& query) {
   }
 }
 
-void MobileFilterSearchBar::setHint(const QString& hint) { field_->setPlaceholderText(hint); }
-
 void MobileFilterSearchBar::animateField(bool open) {
   if (animation_) {
     animation_->stop();

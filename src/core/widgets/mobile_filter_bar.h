@@ -38,7 +38,6 @@ class MobileFilterSearchBar : public QWidget {
   // The screen's query. A query that differs from the field's text replaces it, caret at the
   // end; an equal one leaves the field and its caret alone.
   void setQuery(const QString& query);
-  void setHint(const QString& hint);
 
   bool filterActive() const { return filterActive_; }
   bool searchOpen() const { return searchOpen_; }

@@ -45,7 +45,6 @@ PageHeaderBar::PageHeaderBar(const QString& title, const QString& subtitle, cons
 }
 
 void PageHeaderBar::setTitle(const QString& title) { title_->setText(title); }
-void PageHeaderBar::setSubtitle(const QString& subtitle) { subtitle_->setText(subtitle); }
 QString PageHeaderBar::title() const { return title_->text(); }
 QString PageHeaderBar::subtitle() const { return subtitle_->text(); }
 

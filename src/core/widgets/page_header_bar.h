@@ -16,7 +16,6 @@ class PageHeaderBar : public QWidget {
                 QWidget* parent = nullptr, bool lockButtons = true);
 
   void setTitle(const QString& title);
-  void setSubtitle(const QString& subtitle);
   QString title() const;
   QString subtitle() const;
   // The controls on the right, lock buttons included, in order.

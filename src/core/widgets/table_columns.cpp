@@ -246,10 +246,6 @@ void TableColumns::yieldSide(int tableWidth) {
   }
 }
 
-bool TableColumns::isDropped(int column) const {
-  return std::find(dropped_.begin(), dropped_.end(), column) != dropped_.end();
-}
-
 void TableColumns::fit() {
   // Measuring every column over a page of rows is costly: a screen that sizes the columns
   // right after changing its rows spares the sizing that change asked for.

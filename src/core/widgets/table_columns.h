@@ -53,8 +53,6 @@ class TableColumns : public QObject {
 
   // Sizes the columns now (a resize does it at once, model changes on the next turn).
   void fit();
-  // Whether `column` is hidden for want of room.
-  bool isDropped(int column) const;
   // The width `column` needs to show its header and every measured cell whole (for a fill
   // column, the cells of the rows laid out at every sizing).
   int contentWidth(int column) const;

@@ -31,13 +31,6 @@ QDateTime fromMicros(std::int64_t micros) {
   return QDateTime::fromMSecsSinceEpoch(micros / 1000, Qt::UTC);
 }
 
-QString checkedEmail(const QString& email) {
-  const QString normalized = normalizeEmail(email);
-  if (!isPlausibleEmail(normalized))
-    throw AuthException(AuthErrorCode::InvalidEmail, QStringLiteral("Geçersiz e-posta adresi."));
-  return normalized;
-}
-
 bool isTokenText(const QByteArray& text) {
   if (text.size() != kTokenLength) return false;
   for (char c : text) {
@@ -196,6 +189,38 @@ UserCredential AuthService::createUserWithEmailAndPassword(const QString& email,
   });
 }
 
+QString AuthService::checkedEmail(const QString& email) {
+  const QString normalized = normalizeEmail(email);
+  if (!isPlausibleEmail(normalized))
+    throw AuthException(AuthErrorCode::InvalidEmail, QStringLiteral("Geçersiz e-posta adresi."));
+  return normalized;
+}
+
+void AuthService::checkDisableTarget(const QString& uid) const {
+  if (!current_)
+    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
+  if (uid == current_->uid())
+    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını devre dışı bırakamazsın."));
+}
+
+void AuthService::answerFromWorker(const std::function<UserCredential()>& finish, std::exception_ptr error,
+                                   const QObject* caller, bool hasCaller, const CredentialDone& done) {
+  std::optional<UserCredential> credential;
+  if (!error) {
+    try {
+      credential = finish();
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  if (!done || (hasCaller && !caller)) return;
+  try {
+    done(std::move(credential), error);
+  } catch (...) {
+    qWarning("Oturum açma sonucunu işleyen kod hata verdi.");
+  }
+}
+
 void AuthService::answerLater(QObject* context, CredentialDone done, std::exception_ptr error) {
   QTimer::singleShot(0, context ? context : dispatcher_.get(), [done = std::move(done), error] {
     if (done) done(std::nullopt, error);
@@ -226,20 +251,7 @@ void AuthService::runPasswordWork(std::function<QByteArray()> work,
         [store = std::move(store), work = std::move(work), service, caller, hasCaller, finish = std::move(finish),
          done = std::move(done), result = std::move(result), error]() mutable {
           if (!service) return;
-          std::optional<UserCredential> credential;
-          if (!error) {
-            try {
-              credential = finish(result);
-            } catch (...) {
-              error = std::current_exception();
-            }
-          }
-          if (!done || (hasCaller && !caller)) return;
-          try {
-            done(std::move(credential), error);
-          } catch (...) {
-            qWarning("Oturum açma sonucunu işleyen kod hata verdi.");
-          }
+          answerFromWorker([&] { return finish(result); }, error, caller, hasCaller, done);
         },
         Qt::QueuedConnection);
   });
@@ -377,10 +389,7 @@ void AuthService::deleteCurrentUser() {
 }
 
 void AuthService::disableAccount(const QString& uid) {
-  if (!current_)
-    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
-  if (uid == current_->uid())
-    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını devre dışı bırakamazsın."));
+  checkDisableTarget(uid);
   guardStorage([&] {
     if (!store_->findUserByUid(uid))
       throw AuthException(AuthErrorCode::UserNotFound, QStringLiteral("Hesap bulunamadı."));

@@ -138,6 +138,14 @@ class AuthService {
   void setCurrentUser(AuthState user);
   void answerLater(QObject* context, CredentialDone done, std::exception_ptr error);
   QObject* dispatcher() const { return dispatcher_.get(); }
+  // The address normalized; throws "invalid-email" when it cannot be one.
+  static QString checkedEmail(const QString& email);
+  // Throws unless someone is signed in and `uid` is another account.
+  void checkDisableTarget(const QString& uid) const;
+  // Back on the GUI thread after a worker: `finish` makes the credential unless the worker
+  // failed (`error`), and `done` hears the outcome unless the caller it had has gone.
+  static void answerFromWorker(const std::function<UserCredential()>& finish, std::exception_ptr error,
+                               const QObject* caller, bool hasCaller, const CredentialDone& done);
 
  private:
   AuthService(std::shared_ptr<AccountStore> store, QString name);

@@ -48,13 +48,6 @@ AuthException refusal(const PGresult* r) {
                        QStringLiteral("Hesap sunucusu hatası: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)).trimmed()));
 }
 
-QString checkedEmail(const QString& email) {
-  const QString normalized = normalizeEmail(email);
-  if (!isPlausibleEmail(normalized))
-    throw AuthException(AuthErrorCode::InvalidEmail, QStringLiteral("Geçersiz e-posta adresi."));
-  return normalized;
-}
-
 void checkPasswordLength(const QString& password) {
   if (password.toUcs4().size() < kMinPasswordLength)
     throw AuthException(AuthErrorCode::WeakPassword, QStringLiteral("Şifre en az 6 karakter olmalı."));
@@ -325,21 +318,9 @@ void ServerAuthService::signInWithEmailAndPasswordAsync(const QString& email, co
     auto outcome = std::make_shared<SignedIn>(signInWith(std::move(*link), options, address, secret, prepare));
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, outcome, service, caller, hasCaller, done = std::move(done)]() mutable {
+        [outcome, service, caller, hasCaller, done = std::move(done), this]() mutable {
           if (!service) return;  // the service went: its links go with the outcome
-          std::optional<UserCredential> credential;
-          std::exception_ptr error;
-          try {
-            credential = adoptSignIn(*outcome);
-          } catch (...) {
-            error = std::current_exception();
-          }
-          if (!done || (hasCaller && !caller)) return;
-          try {
-            done(std::move(credential), error);
-          } catch (...) {
-            qWarning("Oturum açma sonucunu işleyen kod hata verdi.");
-          }
+          answerFromWorker([&] { return adoptSignIn(*outcome); }, nullptr, caller, hasCaller, done);
         },
         Qt::QueuedConnection);
   });
@@ -431,10 +412,7 @@ void ServerAuthService::deleteCurrentUser() {
 }
 
 void ServerAuthService::disableAccount(const QString& uid) {
-  if (!currentUser())
-    throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
-  if (uid == currentUser()->uid())
-    throw AuthException(AuthErrorCode::InvalidArgument, QStringLiteral("Kendi hesabını devre dışı bırakamazsın."));
+  checkDisableTarget(uid);
   callLink().call("SELECT zentrova_disable_account($1)", {uid.toUtf8()});
 }
 

@@ -1,32 +1,18 @@
 // zentrova-accounts: the operator's tool for the accounts kept on this computer.
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QStringList>
-#include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <optional>
-#include <string>
 
 #include "platform/auth/account_admin.h"
 #include "platform/auth/email_address.h"
 #include "platform/config/app_config.h"
 #include "platform/config/data_directory.h"
+#include "tools/tool_console.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitUnavailable = 3;
-
-void print(FILE* to, const QString& text) {
-  std::fputs(text.toUtf8().constData(), to);
-  std::fputc('\n', to);
-}
+using namespace zentrova::tools;
 
 const char* const kUsage =
     "Kullanım: zentrova-accounts [--data-dir KLASÖR] [--] KOMUT [E-POSTA]\n"
@@ -48,74 +34,6 @@ int usageError(const QString& why) {
   print(stderr, QStringLiteral("Hata: ") + why);
   std::fputs(kUsage, stderr);
   return kExitUsage;
-}
-
-// Echo must come back even when the operator interrupts the prompt.
-termios savedTerminal;
-volatile std::sig_atomic_t echoOff = 0;
-
-extern "C" void restoreTerminalAndDie(int sig) {
-  if (echoOff) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-std::optional<std::string> readLine() {
-  std::string line;
-  if (!std::getline(std::cin, line) && line.empty()) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-std::optional<std::string> readHidden(const char* prompt) {
-  std::fputs(prompt, stderr);
-  std::fflush(stderr);
-  termios hidden{};
-  const bool canHide = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
-  if (canHide) {
-    hidden = savedTerminal;
-    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    std::signal(SIGINT, restoreTerminalAndDie);
-    std::signal(SIGTERM, restoreTerminalAndDie);
-    std::signal(SIGHUP, restoreTerminalAndDie);
-    echoOff = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-  }
-  auto line = readLine();
-  if (canHide) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-    echoOff = 0;
-  }
-  std::fputc('\n', stderr);
-  return line;
-}
-
-// From a terminal: asked twice without echo. From a pipe: its first line. Never from argv,
-// where other users of the machine could see it.
-std::optional<QString> readNewPassword(QString& error) {
-  if (isatty(STDIN_FILENO)) {
-    auto first = readHidden("Yeni şifre: ");
-    if (!first) {
-      error = QStringLiteral("Şifre okunamadı.");
-      return std::nullopt;
-    }
-    auto second = readHidden("Yeni şifre (tekrar): ");
-    if (!second || *second != *first) {
-      error = QStringLiteral("Şifreler aynı değil; hiçbir şey değiştirilmedi.");
-      return std::nullopt;
-    }
-    return QString::fromUtf8(first->data(), static_cast<qsizetype>(first->size()));
-  }
-  auto line = readLine();
-  if (!line) {
-    error = QStringLiteral("Standart girdiden şifre okunamadı.");
-    return std::nullopt;
-  }
-  return QString::fromUtf8(line->data(), static_cast<qsizetype>(line->size()));
-}
-
-QString formatTime(const QDateTime& utc) {
-  return utc.isValid() ? utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("-");
 }
 
 int listAccounts(zentrova::auth::AccountAdmin& admin) {
@@ -189,12 +107,9 @@ int run(const QStringList& args) {
     if (command == QLatin1String("list")) return listAccounts(admin);
     const QString email = positional.front();
     if (command == QLatin1String("reset-password")) {
-      QString error;
-      const auto password = readNewPassword(error);
-      if (!password) {
-        print(stderr, QStringLiteral("Hata: ") + error);
-        return kExitRefused;
-      }
+      const auto password = readNewPassword(
+          QStringLiteral("Şifre okunamadı."), QStringLiteral("Şifreler aynı değil; hiçbir şey değiştirilmedi."));
+      if (!password) return kExitRefused;
       const int ended = admin.resetPassword(email, *password);
       print(stdout, QStringLiteral("Şifre değiştirildi: %1 (%2 oturum kapatıldı).")
                         .arg(zentrova::auth::normalizeEmail(email))

@@ -1,17 +1,10 @@
 // zentrova-server-init: prepares an empty PostgreSQL database as a shop's shared store, and
 // the administrator's commands over the accounts kept there.
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <optional>
-#include <string>
 
 #include "platform/auth/auth_types.h"
 #include "platform/auth/server_access.h"
@@ -19,18 +12,11 @@
 #include "platform/config/app_config.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/postgres_backend.h"
+#include "tools/tool_console.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitUnavailable = 3;
-
-void print(FILE* to, const QString& text) {
-  std::fputs(text.toUtf8().constData(), to);
-  std::fputc('\n', to);
-}
+using namespace zentrova::tools;
 
 const char* const kUsage =
     "Kullanım: zentrova-server-init [--config DOSYA] [--device-password-file DOSYA] [--restored] [-h|--help]\n"
@@ -62,68 +48,6 @@ const char* const kUsage =
     "Parola bağlantı dizesine yazılmaz: \"passwordFile\", PGPASSWORD ya da ~/.pgpass.\n"
     "Çıkış kodları: 0 hazır, 1 işlem reddedildi, 2 hatalı kullanım, 3 sunucuya ulaşılamadı ya da\n"
     "veritabanı uygun değil.\n";
-
-// Echo must come back even when the operator interrupts the prompt.
-termios savedTerminal;
-volatile std::sig_atomic_t echoOff = 0;
-
-extern "C" void restoreTerminalAndDie(int sig) {
-  if (echoOff) tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-std::optional<std::string> readLine() {
-  std::string line;
-  if (!std::getline(std::cin, line) && line.empty()) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-std::optional<std::string> readHidden(const char* prompt) {
-  std::fputs(prompt, stderr);
-  std::fflush(stderr);
-  const bool canHide = tcgetattr(STDIN_FILENO, &savedTerminal) == 0;
-  if (canHide) {
-    termios hidden = savedTerminal;
-    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    std::signal(SIGINT, restoreTerminalAndDie);
-    std::signal(SIGTERM, restoreTerminalAndDie);
-    std::signal(SIGHUP, restoreTerminalAndDie);
-    echoOff = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-  }
-  auto line = readLine();
-  if (canHide) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTerminal);
-    echoOff = 0;
-  }
-  std::fputc('\n', stderr);
-  return line;
-}
-
-// From a terminal: asked twice without echo. From a pipe: its first line. Never from argv.
-std::optional<QString> readNewPassword(QString& error) {
-  if (isatty(STDIN_FILENO)) {
-    auto first = readHidden("Yeni şifre: ");
-    auto second = first ? readHidden("Yeni şifre (tekrar): ") : std::nullopt;
-    if (!first || !second || *second != *first) {
-      error = QStringLiteral("Şifreler okunamadı ya da aynı değil; hiçbir şey değiştirilmedi.");
-      return std::nullopt;
-    }
-    return QString::fromStdString(*first);
-  }
-  auto line = readLine();
-  if (!line) {
-    error = QStringLiteral("Standart girdiden şifre okunamadı.");
-    return std::nullopt;
-  }
-  return QString::fromStdString(*line);
-}
-
-QString formatTime(const QDateTime& utc) {
-  return utc.isValid() ? utc.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("-");
-}
 
 int runCommand(const zentrova::docstore::ServerOptions& options, const QString& command, const QString& email,
                bool force) {
@@ -161,12 +85,9 @@ int runCommand(const zentrova::docstore::ServerOptions& options, const QString& 
     const int lifted = admin.unlock(email);
     print(stdout, QStringLiteral("Kilit kaldırıldı: %1 (%2 kilit).").arg(email).arg(lifted));
   } else if (command == QLatin1String("reset-password")) {
-    QString error;
-    const auto password = readNewPassword(error);
-    if (!password) {
-      print(stderr, QStringLiteral("Hata: ") + error);
-      return kExitRefused;
-    }
+    const QString why = QStringLiteral("Şifreler okunamadı ya da aynı değil; hiçbir şey değiştirilmedi.");
+    const auto password = readNewPassword(why, why);
+    if (!password) return kExitRefused;
     const int ended = admin.resetPassword(email, *password);
     print(stdout, QStringLiteral("Şifre değiştirildi: %1 (%2 bağlantı kapatıldı).").arg(email).arg(ended));
   } else if (command == QLatin1String("delete")) {

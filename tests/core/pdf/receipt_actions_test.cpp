@@ -20,7 +20,6 @@ namespace {
 using testing::LocalHttpServer;
 using testing::PdfText;
 using testing::RecordingPrintService;
-using testing::RecordingShareService;
 using testing::TempDir;
 using testing::waitUntil;
 
@@ -133,30 +132,25 @@ TEST_F(ReceiptActionsTest, LogoLoaderTakesTheFileServiceAndOurOwnStoreOnly) {
   EXPECT_LT(timer.elapsed(), 15000);  // the hang itself never ends
 }
 
-TEST_F(ReceiptActionsTest, ShareBuildsOnAWorkerAndSavesUnderASafeName) {
+TEST_F(ReceiptActionsTest, ThePrintedReceiptCarriesTheLogoUnderASafeName) {
   server.respond = [](const LocalHttpServer::Request&) { return LocalHttpServer::Reply{200, png(), "image/png"}; };
   BusinessProfile profile;
   profile.businessName = QStringLiteral("Dükkan");
   profile.logoUrl = server.url("/files/logo.png").toString();
-  RecordingShareService share;
+  RecordingPrintService printer(dir.file("printed.pdf"));
   std::optional<ReceiptActionResult> result;
   ReceiptData data = debt();
   data.title = QStringLiteral("Fiş: Ayşe/Yılmaz");
-  shareReceiptPdf(nullptr, data, profile, loader, share, [&](const ReceiptActionResult& r) { result = r; });
+  QWidget screen;
+  printReceipt(&screen, data, profile, loader, printer, [&](const ReceiptActionResult& r) { result = r; });
   ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
   EXPECT_EQ(result->outcome, ShareOutcome::shared) << result->error.toStdString();
-  ASSERT_EQ(share.files.size(), 1);
-  EXPECT_EQ(share.fileNames[0], "Fiş_ Ayşe_Yılmaz.pdf");
-  EXPECT_EQ(share.mimeTypes[0], "application/pdf");
-  const PdfText pdf(share.files[0]);
+  EXPECT_EQ(printer.documentNames, QStringList{"Fiş_ Ayşe_Yılmaz.pdf"});
+  QFile printed(dir.file("printed.pdf"));
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  const PdfText pdf(printed.readAll());
   EXPECT_TRUE(pdf.text().contains("Dükkan"));
   EXPECT_EQ(pdf.imageCount(), 1);
-
-  share.outcome = ShareOutcome::cancelled;
-  result.reset();
-  shareReceiptPdf(nullptr, data, profile, loader, share, [&](const ReceiptActionResult& r) { result = r; });
-  ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
-  EXPECT_EQ(result->outcome, ShareOutcome::cancelled);
 }
 
 TEST_F(ReceiptActionsTest, ALogoThatDoesNotArriveInTimeIsLeftOut) {
@@ -165,16 +159,19 @@ TEST_F(ReceiptActionsTest, ALogoThatDoesNotArriveInTimeIsLeftOut) {
   profile.logoUrl = server.url("/files/slow.png").toString();
   ReceiptOptions options;
   options.logoTimeoutMs = 300;
-  RecordingShareService share;
+  RecordingPrintService printer(dir.file("printed.pdf"));
   std::optional<ReceiptActionResult> result;
   QElapsedTimer timer;
   timer.start();
-  shareReceiptPdf(nullptr, debt(), profile, loader, share, [&](const ReceiptActionResult& r) { result = r; }, options);
+  QWidget screen;
+  printReceipt(&screen, debt(), profile, loader, printer, [&](const ReceiptActionResult& r) { result = r; }, options);
   ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
   EXPECT_LT(timer.elapsed(), 15000);  // the hang itself never ends
-  ASSERT_EQ(share.files.size(), 1);
-  EXPECT_EQ(PdfText(share.files[0]).imageCount(), 0);
-  EXPECT_TRUE(PdfText(share.files[0]).text().contains("Veresiye Fişi"));
+  QFile printed(dir.file("printed.pdf"));
+  ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+  const PdfText pdf(printed.readAll());
+  EXPECT_EQ(pdf.imageCount(), 0);
+  EXPECT_TRUE(pdf.text().contains("Veresiye Fişi"));
 }
 
 TEST_F(ReceiptActionsTest, PrintOpensTheDialogUnderTheDocumentName) {

@@ -45,15 +45,7 @@ const BankAccount* resolveDefaultBankAccount(const BankAccountList& accounts) {
 }
 
 BankAccountRepository::BankAccountRepository(docstore::Database& db, QString businessId)
-    : db_(db), businessId_(std::move(businessId)) {}
-
-docstore::CollectionReference BankAccountRepository::collection() const {
-  return businessDocument(db_, businessId_).collection(QStringLiteral("bankAccounts"));
-}
-
-docstore::CollectionReference BankAccountRepository::collectionForWrite() const {
-  return businessDocumentForWrite(db_, businessId_).collection(QStringLiteral("bankAccounts"));
-}
+    : BusinessCollectionRepository(db, std::move(businessId), QStringLiteral("bankAccounts")) {}
 
 state::LivePtr<state::AsyncValue<BankAccountList>> BankAccountRepository::watchAccounts() const {
   return state::liveQuery<BankAccountList>(collection(), &accountsOf);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/data/settings/bank_account.h"
+#include "core/data/business_scope.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -30,12 +31,9 @@ struct BankAccountFields {
 
 // businesses/{id}/bankAccounts. Keeps at most one account marked default, and one marked
 // whenever accounts exist after an add or the default's delete.
-class BankAccountRepository {
+class BankAccountRepository : public BusinessCollectionRepository {
  public:
-  // `businessId` may be "anonymous": reads then find nothing, writes are refused.
   BankAccountRepository(docstore::Database& db, QString businessId);
-
-  const QString& businessId() const { return businessId_; }
 
   state::LivePtr<state::AsyncValue<BankAccountList>> watchAccounts() const;
   BankAccountList fetchAccounts() const;
@@ -53,13 +51,6 @@ class BankAccountRepository {
   // a marker in the settings document; a business that has accounts gets the marker alone.
   // Whether one was added.
   bool migrateLegacyIfEmpty() const;
-
- private:
-  docstore::CollectionReference collection() const;
-  docstore::CollectionReference collectionForWrite() const;
-
-  docstore::Database& db_;
-  QString businessId_;
 };
 
 }  // namespace zentrova

@@ -26,15 +26,7 @@ VatRatePreset VatRatePreset::fromDocument(const docstore::DocumentSnapshot& doc)
 }
 
 VatRatePresetRepository::VatRatePresetRepository(docstore::Database& db, QString businessId)
-    : db_(db), businessId_(std::move(businessId)) {}
-
-docstore::CollectionReference VatRatePresetRepository::collection() const {
-  return businessDocument(db_, businessId_).collection(QStringLiteral("vatRatePresets"));
-}
-
-docstore::CollectionReference VatRatePresetRepository::collectionForWrite() const {
-  return businessDocumentForWrite(db_, businessId_).collection(QStringLiteral("vatRatePresets"));
-}
+    : BusinessCollectionRepository(db, std::move(businessId), QStringLiteral("vatRatePresets")) {}
 
 state::LivePtr<state::AsyncValue<VatRatePresetList>> VatRatePresetRepository::watchPresets() const {
   return state::liveQuery<VatRatePresetList>(collection().orderBy(QStringLiteral("createdAt")),

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "core/data/business_scope.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -28,12 +29,9 @@ struct VatRatePreset {
 
 using VatRatePresetList = std::vector<VatRatePreset>;
 
-class VatRatePresetRepository {
+class VatRatePresetRepository : public BusinessCollectionRepository {
  public:
-  // `businessId` may be "anonymous": reads then find nothing, writes are refused.
   VatRatePresetRepository(docstore::Database& db, QString businessId);
-
-  const QString& businessId() const { return businessId_; }
 
   // Oldest first (by createdAt).
   state::LivePtr<state::AsyncValue<VatRatePresetList>> watchPresets() const;
@@ -41,13 +39,6 @@ class VatRatePresetRepository {
   // "not-found" when the preset is gone.
   void updatePreset(const QString& presetId, const QString& name, double rate) const;
   void deletePreset(const QString& presetId) const;
-
- private:
-  docstore::CollectionReference collection() const;
-  docstore::CollectionReference collectionForWrite() const;
-
-  docstore::Database& db_;
-  QString businessId_;
 };
 
 }  // namespace zentrova

@@ -68,15 +68,7 @@ std::optional<WhatsappTemplate> resolveEffectiveTemplate(const WhatsappTemplateL
 }
 
 WhatsappTemplateRepository::WhatsappTemplateRepository(docstore::Database& db, QString businessId)
-    : db_(db), businessId_(std::move(businessId)) {}
-
-docstore::CollectionReference WhatsappTemplateRepository::collection() const {
-  return businessDocument(db_, businessId_).collection(QStringLiteral("whatsappTemplates"));
-}
-
-docstore::CollectionReference WhatsappTemplateRepository::collectionForWrite() const {
-  return businessDocumentForWrite(db_, businessId_).collection(QStringLiteral("whatsappTemplates"));
-}
+    : BusinessCollectionRepository(db, std::move(businessId), QStringLiteral("whatsappTemplates")) {}
 
 state::LivePtr<state::AsyncValue<WhatsappTemplateList>> WhatsappTemplateRepository::watchTemplates() const {
   return state::liveQuery<WhatsappTemplateList>(collection(), [](const docstore::QuerySnapshot& snap) {

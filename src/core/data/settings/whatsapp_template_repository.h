@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/data/settings/whatsapp_template.h"
+#include "core/data/business_scope.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -23,12 +24,9 @@ struct WhatsappTemplateFields {
 };
 
 // businesses/{id}/whatsappTemplates.
-class WhatsappTemplateRepository {
+class WhatsappTemplateRepository : public BusinessCollectionRepository {
  public:
-  // `businessId` may be "anonymous": reads then find nothing, writes are refused.
   WhatsappTemplateRepository(docstore::Database& db, QString businessId);
-
-  const QString& businessId() const { return businessId_; }
 
   // Sorted by name (plain comparison of the texts), then by id.
   state::LivePtr<state::AsyncValue<WhatsappTemplateList>> watchTemplates() const;
@@ -45,13 +43,6 @@ class WhatsappTemplateRepository {
   void incrementUsage(const QString& templateId) const;
   // resolveEffectiveTemplate over the stored `tahsilat` templates.
   std::optional<WhatsappTemplate> fetchEffectiveTemplate() const;
-
- private:
-  docstore::CollectionReference collection() const;
-  docstore::CollectionReference collectionForWrite() const;
-
-  docstore::Database& db_;
-  QString businessId_;
 };
 
 }  // namespace zentrova

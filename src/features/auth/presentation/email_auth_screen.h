@@ -24,7 +24,6 @@ class EmailAuthScreen : public QWidget {
 
   bool isSignUp() const { return signUp_; }
   bool isBusy() const { return busy_; }
-  bool passwordsHidden() const { return passwordsHidden_; }
 
   AuthAppBar* appBar() const { return appBar_; }
   AuthTextField* fullNameField() const { return fullName_; }

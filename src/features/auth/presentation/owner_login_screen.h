@@ -68,7 +68,6 @@ class OwnerLoginScreen : public QWidget {
   void build();
   void applyLayout();
   void setBusy(bool busy);
-  void setSuccess();
   void updateButton();
   void showLockout();
   void onWrongPin();

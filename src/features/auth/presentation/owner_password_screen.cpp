@@ -8,15 +8,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/utils/formatters.h"
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_dialog.h"
-#include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/glyph_icon.h"
@@ -103,44 +100,15 @@ QStringList linesOf(const QVBoxLayout* list) {
 }  // namespace
 
 OwnerPasswordScreen::OwnerPasswordScreen(OwnerLockScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
-  setObjectName(QStringLiteral("ownerPasswordScreen"));
-  setAutoFillBackground(true);
+    : LockSettingsScreen(std::move(services), QStringLiteral("ownerPasswordScreen"), parent) {
   build();
   render();
   QTimer::singleShot(0, this, [this] { reload(); });
 }
 
 void OwnerPasswordScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  appBar_ = new AuthAppBar(QStringLiteral("İşletme Şifresi"), services_.pop, this);
-  root->addWidget(appBar_);
-
-  loadingView_ = new QWidget(this);
-  auto* loadingLayout = new QVBoxLayout(loadingView_);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loadingView_), 0, Qt::AlignCenter);
-  root->addWidget(loadingView_, 1);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  content_ = scroll;
-  root->addWidget(scroll, 1);
-  auto* page = new QWidget(scroll);
-  scroll->setWidget(page);
-  auto* pageRow = new QHBoxLayout(page);
-  pageRow->setContentsMargins(20, 12, 20, 32);
-  auto* columnWidget = new QWidget(page);
-  columnWidget->setMaximumWidth(kMaxContentWidth);
-  pageRow->addStretch(0);
-  pageRow->addWidget(columnWidget, 1);
-  pageRow->addStretch(0);
-  auto* column = new QVBoxLayout(columnWidget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  QVBoxLayout* column = buildFrame(QStringLiteral("İşletme Şifresi"), kMaxContentWidth);
+  QWidget* columnWidget = column->parentWidget();
 
   column->addWidget(makeText(QStringLiteral("Belirlersen, uygulama her açıldığında (Beni Hatırla seçilmediyse) bu şifre "
                                             "sorulur."),
@@ -251,7 +219,7 @@ void OwnerPasswordScreen::build() {
   failuresColumn->addStretch(1);
   column->addWidget(historyHost);
   column->addStretch(1);
-  applyHistoryLayout();
+  applyLayout();
 
   for (AuthTextField* f : {newPin_, repeat_})
     QObject::connect(f->input(), &QLineEdit::textChanged, this, [this] { updateRequirements(); });
@@ -280,8 +248,7 @@ void OwnerPasswordScreen::reload() {
 }
 
 void OwnerPasswordScreen::render() {
-  loadingView_->setVisible(loading_);
-  content_->setVisible(!loading_);
+  showLoadingOrContent();
   statusIcon_->setGlyph(hasPin_ ? Glyph::Lock : Glyph::LockOpen);
   statusIcon_->setBrandTone(hasPin_);
   statusIcon_->setColor(QColor(Qt::gray));
@@ -321,19 +288,14 @@ bool OwnerPasswordScreen::historyStacked() const {
   return row == 1;
 }
 
-void OwnerPasswordScreen::applyHistoryLayout() {
-  const bool sideBySide = std::min(width(), kMaxContentWidth + 40) - 40 >= kHistorySideBySideFrom;
+void OwnerPasswordScreen::applyLayout() {
+  const bool sideBySide = columnAtLeast(kHistorySideBySideFrom);
   historyGrid_->removeWidget(changesCard_);
   historyGrid_->removeWidget(failuresCard_);
   historyGrid_->addWidget(changesCard_, 0, 0);
   historyGrid_->addWidget(failuresCard_, sideBySide ? 0 : 1, sideBySide ? 1 : 0);
   historyGrid_->setColumnStretch(0, 1);
   historyGrid_->setColumnStretch(1, sideBySide ? 1 : 0);
-}
-
-void OwnerPasswordScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  applyHistoryLayout();
 }
 
 void OwnerPasswordScreen::changeEvent(QEvent* event) {

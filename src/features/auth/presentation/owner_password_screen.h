@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "features/auth/presentation/owner_lock_screen_services.h"
+#include "features/auth/presentation/lock_settings_screen.h"
 
 class QComboBox;
 class QGridLayout;
@@ -23,14 +23,12 @@ class GlyphIcon;
 // "İşletme Şifresi": sets, changes or removes the device's owner PIN, chooses the three
 // lock options and shows the recent changes and wrong entries. Everything lives in the
 // device preferences behind the OwnerAuthController; the screen keeps nothing.
-class OwnerPasswordScreen : public QWidget {
+class OwnerPasswordScreen : public LockSettingsScreen {
  public:
   static constexpr int kHistorySideBySideFrom = 700;
 
   explicit OwnerPasswordScreen(OwnerLockScreenServices services, QWidget* parent = nullptr);
 
-  bool isLoading() const { return loading_; }
-  bool hasPin() const { return hasPin_; }
   bool isSaving() const { return saving_; }
   AuthAppBar* appBar() const { return appBar_; }
   QLabel* statusTitle() const { return statusTitle_; }
@@ -58,33 +56,25 @@ class OwnerPasswordScreen : public QWidget {
   void reload();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void applyLayout() override;
 
  private:
   void build();
   void render();
   void updateRequirements();
-  void applyHistoryLayout();
   void setSaving(bool saving);
   void snack(const QString& text);
   void optionChosen(QComboBox* box);
 
-  OwnerLockScreenServices services_;
-  bool loading_ = true;
-  bool hasPin_ = false;
   bool saving_ = false;
   bool newHidden_ = true;
   bool oldHidden_ = true;
   bool lengthMet_ = false;
   bool matchMet_ = false;
-  bool filling_ = false;
   QList<QDateTime> changes_;
   QList<QDateTime> failures_;
 
-  AuthAppBar* appBar_ = nullptr;
-  QWidget* loadingView_ = nullptr;
-  QWidget* content_ = nullptr;
   GlyphIcon* statusIcon_ = nullptr;
   QLabel* statusTitle_ = nullptr;
   QLabel* statusLine_ = nullptr;

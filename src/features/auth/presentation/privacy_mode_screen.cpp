@@ -9,16 +9,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/kit_buttons.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/kit_switch.h"
 #include "core/widgets/overlay_dialog.h"
-#include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/glyph_icon.h"
 #include "features/auth/presentation/widgets/lock_screen_parts.h"
 
@@ -71,9 +68,7 @@ KitButton* actionTile(const QString& label, Glyph glyph, QWidget* parent) {
 }  // namespace
 
 PrivacyModeScreen::PrivacyModeScreen(OwnerLockScreenServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
-  setObjectName(QStringLiteral("privacyModeScreen"));
-  setAutoFillBackground(true);
+    : LockSettingsScreen(std::move(services), QStringLiteral("privacyModeScreen"), parent) {
   build();
   render();
   QPointer<PrivacyModeScreen> self(this);
@@ -88,32 +83,8 @@ PrivacyModeScreen::PrivacyModeScreen(OwnerLockScreenServices services, QWidget* 
 }
 
 void PrivacyModeScreen::build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  root->addWidget(new AuthAppBar(QStringLiteral("Gizlilik Modu"), services_.pop, this));
-
-  loadingView_ = new QWidget(this);
-  auto* loadingLayout = new QVBoxLayout(loadingView_);
-  loadingLayout->addWidget(new CircularProgressIndicator(36, 4, loadingView_), 0, Qt::AlignCenter);
-  root->addWidget(loadingView_, 1);
-
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  content_ = scroll;
-  root->addWidget(scroll, 1);
-  auto* page = new QWidget(scroll);
-  scroll->setWidget(page);
-  auto* pageRow = new QHBoxLayout(page);
-  pageRow->setContentsMargins(20, 12, 20, 32);
-  auto* columnWidget = new QWidget(page);
-  columnWidget->setMaximumWidth(kMaxContentWidth);
-  pageRow->addWidget(columnWidget, 1);
-  auto* column = new QVBoxLayout(columnWidget);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  QVBoxLayout* column = buildFrame(QStringLiteral("Gizlilik Modu"), kMaxContentWidth);
+  QWidget* columnWidget = column->parentWidget();
 
   column->addWidget(makeText(
       QStringLiteral("Ana Sayfa, Müşteriler, Veresiyeler, Tahsilatlar, Satışlar ve Raporlar'daki tüm tutarlar sağ "
@@ -310,8 +281,7 @@ void PrivacyModeScreen::reload() {
 }
 
 void PrivacyModeScreen::render() {
-  loadingView_->setVisible(loading_);
-  content_->setVisible(!loading_);
+  showLoadingOrContent();
   PrivacyModeController* privacy = services_.lock.privacy;
   const bool enabled = privacy->state()->get();
   const bool masked = privacy->isMasked();
@@ -358,7 +328,7 @@ void PrivacyModeScreen::openOwnerPasswordSettings() {
 }
 
 void PrivacyModeScreen::applyLayout() {
-  sideBySide_ = std::min(width(), kMaxContentWidth + 40) - 40 >= kSideBySideFrom;
+  sideBySide_ = columnAtLeast(kSideBySideFrom);
   for (QGridLayout* grid : {optionsGrid_, previewGrid_}) {
     while (grid->count() > 0) grid->takeAt(0);
   }
@@ -370,11 +340,6 @@ void PrivacyModeScreen::applyLayout() {
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, sideBySide_ ? 2 : 0);
   }
-}
-
-void PrivacyModeScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  applyLayout();
 }
 
 void PrivacyModeScreen::changeEvent(QEvent* event) {

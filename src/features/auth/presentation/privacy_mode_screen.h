@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "features/auth/presentation/owner_lock_screen_services.h"
+#include "features/auth/presentation/lock_settings_screen.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,24 +13,20 @@ class QPushButton;
 
 namespace zentrova {
 
-class AuthAppBar;
 class GlyphIcon;
 class KitButton;
 
 // "Gizlilik Modu": whether amounts start masked at every start, masking or showing them
 // now, the idle auto-hide, the notification setting and the (unsupported) screenshot
 // protection; it leads to the owner PIN settings, since unmasking needs the PIN.
-class PrivacyModeScreen : public QWidget {
+class PrivacyModeScreen : public LockSettingsScreen {
  public:
   static constexpr int kSideBySideFrom = 800;
 
   explicit PrivacyModeScreen(OwnerLockScreenServices services, QWidget* parent = nullptr);
 
-  bool isLoading() const { return loading_; }
-  bool hasPin() const { return hasPin_; }
   QCheckBox* defaultSwitch() const { return defaultSwitch_; }
   QLabel* defaultBadge() const { return badge_; }
-  QPushButton* manageButton() const { return manage_; }
   QLabel* lockLine() const { return lockLine_; }
   QComboBox* autoHideBox() const { return autoHide_; }
   QCheckBox* screenshotSwitch() const { return screenshot_; }
@@ -48,25 +44,18 @@ class PrivacyModeScreen : public QWidget {
   void reload();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void applyLayout() override;
 
  private:
   void build();
   void render();
-  void applyLayout();
   void openOwnerPasswordSettings();
 
-  OwnerLockScreenServices services_;
-  bool loading_ = true;
-  bool hasPin_ = false;
-  bool filling_ = false;
   bool sideBySide_ = false;
   state::Subscription enabledSubscription_;
   state::Subscription maskedSubscription_;
 
-  QWidget* loadingView_ = nullptr;
-  QWidget* content_ = nullptr;
   GlyphIcon* defaultIcon_ = nullptr;
   QLabel* badge_ = nullptr;
   QCheckBox* defaultSwitch_ = nullptr;

@@ -163,16 +163,11 @@ DashboardScreen::DashboardScreen(DashboardServices services, QWidget* parent)
   subscriptions_.push_back(d.weeklyCollections->subscribe(later));
   subscriptions_.push_back(d.disabledModules->subscribe(later));
   subscriptions_.push_back(d.amountsMasked->subscribe(later));
-  wide_ = wideForWindow();
+  wide_ = isWideWindow(this);
   rebuild();
 }
 
 DashboardScreen::~DashboardScreen() = default;
-
-bool DashboardScreen::wideForWindow() const {
-  const QWidget* w = window();
-  return (w ? w->width() : width()) >= kWideMinWidth;
-}
 
 QSet<QString> DashboardScreen::disabled() const {
   const auto& value = services_->data.disabledModules->get();
@@ -181,12 +176,12 @@ QSet<QString> DashboardScreen::disabled() const {
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (wideForWindow() != wide_) rebuild();
+  if (isWideWindow(this) != wide_) rebuild();
 }
 
 void DashboardScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (wideForWindow() != wide_) rebuild();
+  if (isWideWindow(this) != wide_) rebuild();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {
@@ -219,7 +214,7 @@ void DashboardScreen::refreshNow() {
 }
 
 void DashboardScreen::rebuild() {
-  wide_ = wideForWindow();
+  wide_ = isWideWindow(this);
   if (appBar_) appBar_->deleteLater();
   if (scroll_) scroll_->deleteLater();
   if (message_) message_->deleteLater();

@@ -91,7 +91,6 @@ class DashboardScreen : public QWidget {
 
  private:
   enum class BodyState { Loading, Error, Data };
-  bool wideForWindow() const;
   void rebuild();
   void scheduleRefresh();
   void refresh();

@@ -69,10 +69,6 @@ bool matchesRest(const Expense& e, const ExpenseFilterState& f) {
 
 }  // namespace
 
-bool expenseMatchesFilter(const Expense& expense, const ExpenseFilterState& filter, const QDateTime& now) {
-  return matchesDate(expense.date, dateWindow(filter, now)) && matchesRest(expense, filter);
-}
-
 std::vector<const Expense*> filterExpenses(const ExpenseList& list, const ExpenseFilterState& filter,
                                            const QString& query, const QDateTime& now) {
   const DateWindow window = dateWindow(filter, now);

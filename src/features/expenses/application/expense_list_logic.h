@@ -12,10 +12,6 @@
 
 namespace zentrova {
 
-// Whether one expense passes the date, category and amount rules of `filter` at `now` (local).
-// "Bugün" and "Bu Hafta" have no upper bound; a custom range takes its last day whole.
-bool expenseMatchesFilter(const Expense& expense, const ExpenseFilterState& filter, const QDateTime& now);
-
 // The expenses of `list` that pass `filter` and contain `query` (lower-cased, not trimmed, taken
 // literally) in the payee, the note or the category label, in the filter's order. The pointers
 // point into `list`, which must outlive them.

@@ -65,7 +65,6 @@ class ContinuousScanController {
   const std::optional<Product>& pendingProduct() const { return pending_; }
   bool isBusy() const { return busy_; }
   const std::optional<QString>& statusText() const { return status_; }
-  const std::optional<QString>& lastCode() const { return lastCode_; }
   double total() const;
   std::vector<ScannedCartItem> finish() const;
   const BarcodeSettings& settings() const { return settings_; }

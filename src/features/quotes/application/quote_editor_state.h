@@ -66,7 +66,6 @@ class QuoteEditorState {
   static QuoteEditorState forExisting(const Quotation& quote);
 
   bool isEditing() const { return editingId_.has_value(); }
-  const std::optional<QString>& editingId() const { return editingId_; }
 
   // Once, and only to a new quotation: the default VAT rate text and whether the logo shows.
   // Returns whether it applied them.

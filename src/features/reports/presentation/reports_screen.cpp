@@ -422,7 +422,7 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   subscriptions_.push_back(derived_->subscribe([this](const auto&) { scheduleFill(); }));
   subscriptions_.push_back(services_.amountsMasked->subscribe([this](const bool&) { scheduleFill(); }));
   subscriptions_.push_back(services_.entries->subscribe([this](const auto&) { scheduleFill(); }));
-  wide_ = wideForWindow();
+  wide_ = isWideWindow(this);
   rebuild();
   if (parentWidget()) {
     refreshNow();
@@ -436,14 +436,9 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
 
 ReportsScreen::~ReportsScreen() { subscriptions_.clear(); }
 
-bool ReportsScreen::wideForWindow() const {
-  const QWidget* w = window();
-  return (w ? w->width() : width()) >= kWideMinWidth;
-}
-
 void ReportsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (wideForWindow() != wide_) {
+  if (isWideWindow(this) != wide_) {
     rebuild();
     fill();
   }
@@ -451,7 +446,7 @@ void ReportsScreen::resizeEvent(QResizeEvent* event) {
 
 void ReportsScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (wideForWindow() != wide_) {
+  if (isWideWindow(this) != wide_) {
     rebuild();
     fill();
   }
@@ -522,7 +517,7 @@ void ReportsScreen::setRankBasis(RankBasis basis) {
 }
 
 void ReportsScreen::rebuild() {
-  wide_ = wideForWindow();
+  wide_ = isWideWindow(this);
   if (appBar_) appBar_->deleteLater();
   if (body_) body_->deleteLater();
   appBar_ = nullptr;

@@ -128,7 +128,6 @@ class ReportsScreen : public QWidget {
 
  private:
   enum class BodyState { Loading, Error, Data };
-  bool wideForWindow() const;
   void rebuild();
   void fill();
   void scheduleFill();

@@ -100,14 +100,6 @@ namespace {
 QString sheetName(ImportKind kind) {
   return kind == ImportKind::customer ? QStringLiteral("Müşteriler") : QStringLiteral("Ürünler");
 }
-}  // namespace
-
-const xlsx::XlsxSheet* importSheet(const xlsx::XlsxWorkbook& book, ImportKind kind) {
-  if (const xlsx::XlsxSheet* s = book.sheet(sheetName(kind))) return s;
-  return book.sheets.empty() ? nullptr : &book.sheets.front();
-}
-
-namespace {
 
 // One row of the sheet into `out`: row 1 is the header, a row without a name is skipped.
 void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
@@ -134,13 +126,6 @@ void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
 }
 
 }  // namespace
-
-ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kind) {
-  ImportRows out;
-  if (const xlsx::XlsxSheet* sheet = importSheet(book, kind))
-    for (const xlsx::XlsxRow& row : sheet->rows) addImportRow(out, row, kind);
-  return out;
-}
 
 ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind) {
   // Only the sheet the kind reads is inflated and parsed, row by row: a row is kept only as

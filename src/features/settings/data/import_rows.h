@@ -59,9 +59,6 @@ ImportedCode importPhone(const xlsx::XlsxCell* cell);
 // Thirteen digits are a whole EAN-13; a shorter number may have lost zeros.
 ImportedCode importBarcode(const xlsx::XlsxCell* cell);
 
-// The sheet the kind reads; none when the workbook has no sheet.
-const xlsx::XlsxSheet* importSheet(const xlsx::XlsxWorkbook& book, ImportKind kind);
-ImportRows importRowsFromWorkbook(const xlsx::XlsxWorkbook& book, ImportKind kind);
 // Reads the workbook's bytes (throws xlsx::XlsxError with a Turkish reason) and its rows.
 ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind);
 

@@ -445,11 +445,6 @@ void BusinessProfileScreen::editRow(const QString& label) {
     if (row.label == label && row.edit) return row.edit();
 }
 
-bool BusinessProfileScreen::logoBesideRows() const { return identityLayout_->direction() == QBoxLayout::LeftToRight; }
-bool BusinessProfileScreen::previewBesideSwitches() const {
-  return documentLayout_->direction() == QBoxLayout::LeftToRight;
-}
-
 void BusinessProfileScreen::relayout() {
   // The sections fill the column: their inner width follows from the page's width at once,
   // before their own geometry catches up.

@@ -40,11 +40,6 @@ class BusinessProfileScreen : public SettingsPage {
   QWidget* verifiedBox() const { return verifiedBox_; }
   KitSwitch* documentSwitch(const QString& key) const;
   QLabel* previewName() const { return previewName_; }
-  QLabel* previewTaxLine() const { return previewTax_; }
-  KitButton* logoButton() const { return logoButton_; }
-  KitButton* deleteAccountButton() const { return deleteButton_; }
-  bool logoBesideRows() const;
-  bool previewBesideSwitches() const;
   bool hasLogoImage() const { return !logo_.isNull(); }
   OverlayDialog* waitingDialog() const { return waiting_; }
 

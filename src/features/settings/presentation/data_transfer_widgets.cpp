@@ -93,9 +93,6 @@ void TransferPage::clearBusy() {
   busyBar_->hide();
 }
 
-QString TransferPage::busyMessage() const { return busy_ ? busyLabel_->text() : QString(); }
-int TransferPage::progressValue() const { return progress_->value(); }
-
 QFrame* transferInfoBox(const QString& text, QWidget* parent) {
   auto* box = new QFrame(parent);
   box->setObjectName(QStringLiteral("transferInfo"));

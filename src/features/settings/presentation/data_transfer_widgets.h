@@ -42,8 +42,6 @@ class TransferPage : public QWidget {
   void setProgress(double fraction);
   void clearBusy();
   bool isBusy() const { return busy_; }
-  QString busyMessage() const;
-  int progressValue() const;
 
  private:
   QWidget* content_;

@@ -14,7 +14,6 @@ class HelpCenterScreen : public SettingsPage {
   explicit HelpCenterScreen(QWidget* parent = nullptr);
 
   const std::vector<FaqRow*>& entries() const { return entries_; }
-  QWidget* feedbackHint() const { return hint_; }
 
  private:
   std::vector<FaqRow*> entries_;

@@ -47,7 +47,6 @@ class LogoCropScreen : public SettingsPage {
   void setZoom(double zoom);
   void dragBy(QPointF delta);
   QWidget* frame() const;
-  QSlider* slider() const { return slider_; }
   KitButton* useButton() const { return use_; }
   KitButton* cancelButton() const { return cancel_; }
   // Renders and closes with the PNG ("Kullan").

@@ -19,7 +19,6 @@ class ModuleVisibilityScreen : public SettingsPage {
 
   // The switch of the module with `key` ("satis" …).
   KitSwitch* moduleSwitch(const QString& key) const;
-  QLabel* cardStateLabel() const { return cardState_; }
 
  private:
   void render();

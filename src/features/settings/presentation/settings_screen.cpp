@@ -302,8 +302,6 @@ QAbstractButton* SettingsScreen::tile(const QString& title) const {
   return nullptr;
 }
 
-QAbstractButton* SettingsScreen::headerCard() const { return card_; }
-
 void SettingsScreen::openTile(const QString& title) {
   if (QAbstractButton* b = tile(title)) b->click();
 }

@@ -35,7 +35,6 @@ class SettingsScreen : public QWidget {
 
   // The tile with `title`, for tests and the keyboard.
   QAbstractButton* tile(const QString& title) const;
-  QAbstractButton* headerCard() const;
   QAbstractButton* signOutButton() const { return signOut_; }
   const SettingsHeaderCardData& headerData() const { return header_; }
   bool isWideLayout() const { return wide_; }

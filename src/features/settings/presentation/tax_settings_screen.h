@@ -52,7 +52,6 @@ class TaxSettingsScreen : public SettingsPage {
   KitButton* saveButton() const { return save_; }
   KitButton* previewButton() const { return preview_; }
   QLabel* defaultRateLabel() const { return rateLabel_; }
-  QWidget* presetList() const { return presetHost_; }
   QLabel* noPresetsLabel() const { return noPresets_; }
   bool isSaving() const { return saving_; }
   // The line under the numbering fields once the own series has begun ("" while hidden).

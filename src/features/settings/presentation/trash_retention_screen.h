@@ -29,7 +29,6 @@ class TrashRetentionScreen : public SettingsPage {
   // The preset row for `days`, or the custom row (none while the value is a preset).
   QRadioButton* presetRow(std::int64_t days) const;
   QRadioButton* customRow() const;
-  KitButton* customButton() const { return customButton_; }
   // Opens the custom dialog, as the button does.
   void openCustomDialog();
 

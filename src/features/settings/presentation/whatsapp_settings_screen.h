@@ -31,7 +31,6 @@ class WhatsappSettingsScreen : public SettingsPage {
   explicit WhatsappSettingsScreen(SettingsScreenServices services, QWidget* parent = nullptr);
 
   QLineEdit* searchField() const { return search_; }
-  KitButton* createButton() const { return create_; }
   void selectCategory(const std::optional<WhatsappTemplateCategory>& category);
   // The names of the rows shown, in order.
   QStringList shownNames() const;

@@ -46,7 +46,6 @@ class StaffHomeScreen : public QWidget {
   bool menuButtonShown() const;
   // The note shown when no job of the home page is open; empty while tiles show.
   QString emptyText() const;
-  KitIconButton* soundButton() const { return sound_; }
   KitIconButton* signOutButton() const { return signOut_; }
 
   void runAction(StaffHomeAction action);

@@ -15,7 +15,6 @@ class AuthCard : public QWidget {
 
   // Elevated: the card look and `padding` inside it; flat: no margins at all.
   void setElevated(bool elevated, int padding = 32);
-  bool isElevated() const { return elevated_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

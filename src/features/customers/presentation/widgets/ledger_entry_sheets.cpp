@@ -3,18 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <memory>
 #include <optional>
 
 #include "core/data/record_limits.h"
-#include "core/widgets/amount_echo.h"
 #include "core/application/actor_session.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -32,6 +27,7 @@
 #include "core/widgets/outline_box.h"
 #include "core/widgets/messenger.h"
 #include "core/widgets/modal_sheet.h"
+#include "core/widgets/sheet_fields.h"
 #include "core/widgets/sheet_header.h"
 #include "core/widgets/sheet_permission.h"
 #include "features/customers/application/customer_providers.h"
@@ -60,16 +56,6 @@ Glyph paymentGlyph(PaymentMethod method) {
 namespace {
 
 enum class EntryMode { amount, items };
-
-QLabel* caption(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(kit::fontPx(parent->font(), 13, QFont::Medium));
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, kit::colorsOf(parent).neutralText);
-  label->setPalette(p);
-  return label;
-}
 
 using kit::OutlineBox;  // the empty cart, the due-date row
 
@@ -124,23 +110,8 @@ class EntrySheetContent : public QWidget {
     amountBlock_ = new QWidget(this);
     auto* amountColumn = new QVBoxLayout(amountBlock_);
     amountColumn->setContentsMargins(0, 0, 0, 0);
-    amountColumn->setSpacing(4);
-    amountColumn->addWidget(caption(QStringLiteral("Tutar (₺) *"), amountBlock_));
-    amount_ = new QLineEdit(amountBlock_);
-    amount_->setObjectName(QStringLiteral("amountField"));
-    amount_->setPlaceholderText(QStringLiteral("0,00"));
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (edit && !setup_.editing->hasItems()) amount_->setText(formatForEditing(setup_.editing->amount));
-    amountColumn->addWidget(amount_);
-    addAmountEcho(amount_);
-    amountError_ = new QLabel(amountBlock_);
-    amountError_->setObjectName(QStringLiteral("amountError"));
-    amountError_->setFont(kit::fontPx(font(), 12));
-    QPalette ep = amountError_->palette();
-    ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(this).scheme->error));
-    amountError_->setPalette(ep);
-    amountError_->hide();
-    amountColumn->addWidget(amountError_);
+    amount_ = addSheetAmountField(amountColumn, amountBlock_);
+    if (edit && !setup_.editing->hasItems()) amount_.field->setText(formatForEditing(setup_.editing->amount));
     column->addWidget(amountBlock_);
 
     // Product lines.
@@ -158,7 +129,7 @@ class EntrySheetContent : public QWidget {
 
     // Payment method of a collection.
     if (!debt_) {
-      column->addWidget(caption(QStringLiteral("Ödeme Tipi"), this));
+      column->addWidget(sheetCaption(QStringLiteral("Ödeme Tipi"), this));
       auto* chips = new QWidget(this);
       auto* flow = new FlowLayout(chips, 8, 8);
       for (PaymentMethod m : kPaymentMethods) {
@@ -181,46 +152,30 @@ class EntrySheetContent : public QWidget {
 
     // Due date of a debt.
     if (debt_) {
-      dueBox_ = new OutlineBox(this);
+      dueBox_ = makeSheetDateRow(this, "outline box", &dueText_, 6);
       dueBox_->setObjectName(QStringLiteral("dueDateRow"));
-      dueBox_->setFocusPolicy(Qt::StrongFocus);
-      dueBox_->setCursor(Qt::PointingHandCursor);
-      dueBox_->setMinimumHeight(52);
-      auto* row = new QHBoxLayout(dueBox_);
-      row->setContentsMargins(14, 4, 6, 4);
-      row->setSpacing(10);
-      auto* icon = new QLabel(dueBox_);
-      icon->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(this).neutralText).pixmap(20, 20));
-      dueText_ = new QLabel(dueBox_);
       dueText_->setObjectName(QStringLiteral("dueDateText"));
       dueClear_ = new KitIconButton(Glyph::Close, QStringLiteral("Tarihi kaldır"), true, dueBox_);
       dueClear_->setOnClick([this] {
         dueDate_.reset();
         refreshDue();
       });
-      row->addWidget(icon);
-      row->addWidget(dueText_, 1);
-      row->addWidget(dueClear_);
+      dueBox_->layout()->addWidget(dueClear_);
       dueBox_->onTap = [this] { pickDueDate(); };
       column->addWidget(dueBox_);
     }
 
-    save_ = new KitButton(edit ? QStringLiteral("Kaydet") : title, KitButton::Variant::Filled, this);
-    save_->setObjectName(QStringLiteral("saveButton"));
+    save_ = addSheetSaveButton(column, edit ? QStringLiteral("Kaydet") : title, this, [this] { save(); });
     save_->setFillColor(color_);
-    save_->setMinimumHeight(48);
-    save_->setOnClick([this] { save(); });
-    column->addSpacing(4);
-    column->addWidget(save_);
 
     if (!debt_ || edit) setMode(mode_);
     else setMode(EntryMode::amount);
     if (debt_) refreshDue();
 
     // Enter in the amount saves; a new entry starts in the amount.
-    QObject::connect(amount_, &QLineEdit::returnPressed, this, [this] { save(); });
+    QObject::connect(amount_.field, &QLineEdit::returnPressed, this, [this] { save(); });
     if (!edit && mode_ == EntryMode::amount)
-      QTimer::singleShot(0, amount_, [field = QPointer<QLineEdit>(amount_)] {
+      QTimer::singleShot(0, amount_.field, [field = QPointer<QLineEdit>(amount_.field)] {
         if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
       });
   }
@@ -229,8 +184,8 @@ class EntrySheetContent : public QWidget {
     const bool edit = setup_.editing.has_value();
     std::optional<double> amount;
     if (mode_ == EntryMode::amount) {
-      const AmountInput input = parseAmountInput(amount_->text());
-      showAmountError(input.error);
+      const AmountInput input = parseAmountInput(amount_.field->text());
+      showSheetAmountError(amount_, input.error);
       if (!input.isValid()) return;
       amount = input.value;
     } else if (cartEditor_->cart().isEmpty()) {
@@ -284,7 +239,7 @@ class EntrySheetContent : public QWidget {
     closeSheet(this);
   }
 
-  QLineEdit* amountField() const { return amount_; }
+  QLineEdit* amountField() const { return amount_.field; }
 
  private:
   void setMode(EntryMode mode) {
@@ -298,14 +253,6 @@ class EntrySheetContent : public QWidget {
   void setMethod(PaymentMethod method) {
     method_ = method;
     for (auto& [m, chip] : methodChips_) chip->setSelected(m == method);
-  }
-
-  void showAmountError(const QString& error) {
-    amountError_->setText(error);
-    amountError_->setVisible(!error.isEmpty());
-    amount_->setProperty("error", !error.isEmpty());
-    amount_->style()->unpolish(amount_);
-    amount_->style()->polish(amount_);
   }
 
   void showSnack(const QString& text) {
@@ -350,8 +297,7 @@ class EntrySheetContent : public QWidget {
   SegmentButton* amountSegment_ = nullptr;
   SegmentButton* itemsSegment_ = nullptr;
   QWidget* amountBlock_ = nullptr;
-  QLineEdit* amount_ = nullptr;
-  QLabel* amountError_ = nullptr;
+  SheetAmountField amount_;
   QWidget* itemsBlock_ = nullptr;
   ProductCartEditor* cartEditor_ = nullptr;
   std::vector<std::pair<PaymentMethod, FilterQuickChip*>> methodChips_;

@@ -471,8 +471,6 @@ void CollectionsChart::setPoints(const WeeklyCollections& points, bool masked) {
 
 bool CollectionsChart::chartShown() const { return stack_->currentWidget() == view_; }
 
-QStringList CollectionsChart::weekdayLabels() const { return labels_; }
-
 QString CollectionsChart::tooltipText(int i) const {
   if (i < 0 || i >= points_.size()) return {};
   return Formatters::currency(points_[i].amount);

@@ -134,7 +134,6 @@ class CollectionsChart : public QWidget {
   void setPoints(const WeeklyCollections& points, bool masked);
   bool chartShown() const;
   double maxY() const { return maxY_; }
-  QStringList weekdayLabels() const;
   // What the tooltip over point i reads.
   QString tooltipText(int i) const;
   static double maxYFor(const WeeklyCollections& points);

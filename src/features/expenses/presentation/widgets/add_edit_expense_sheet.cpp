@@ -1,20 +1,14 @@
 #include "features/expenses/presentation/widgets/add_edit_expense_sheet.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
 #include <vector>
 
-#include "core/widgets/amount_echo.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/utils/formatters.h"
@@ -26,6 +20,7 @@
 #include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/outline_box.h"
+#include "core/widgets/sheet_fields.h"
 #include "core/widgets/sheet_header.h"
 #include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/application/expense_providers.h"
@@ -35,27 +30,6 @@
 namespace zentrova {
 
 namespace {
-
-QLabel* caption(const QString& text, QWidget* parent, int weight = QFont::Medium) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(kit::fontPx(parent->font(), 13, weight));
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, kit::colorsOf(parent).neutralText);
-  label->setPalette(p);
-  return label;
-}
-
-// The bordered, rounded date box; a tap, Space or Enter opens the picker.
-class DateBox : public kit::OutlineBox {
- public:
-  explicit DateBox(QWidget* parent) : kit::OutlineBox(parent, "expense date box") {
-    setObjectName(QStringLiteral("dateBox"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(52);
-  }
-};
 
 class ExpenseSheetContent : public QWidget {
  public:
@@ -73,28 +47,13 @@ class ExpenseSheetContent : public QWidget {
 
     // Amount.
     auto* amountColumn = new QVBoxLayout;
-    amountColumn->setSpacing(4);
-    amountColumn->addWidget(caption(QStringLiteral("Tutar (₺) *"), this));
-    amount_ = new QLineEdit(this);
-    amount_->setObjectName(QStringLiteral("amountField"));
-    amount_->setPlaceholderText(QStringLiteral("0,00"));
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (edit) amount_->setText(formatForEditing(existing_->amount));
-    QObject::connect(amount_, &QLineEdit::returnPressed, this, [this] { save(); });
-    amountColumn->addWidget(amount_);
-    amountError_ = new QLabel(this);
-    amountError_->setObjectName(QStringLiteral("amountError"));
-    amountError_->setFont(kit::fontPx(font(), 12));
-    QPalette ep = amountError_->palette();
-    ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(this).scheme->error));
-    amountError_->setPalette(ep);
-    amountError_->hide();
-    amountColumn->addWidget(amountError_);
     column->addLayout(amountColumn);
-    addAmountEcho(amount_);
+    amount_ = addSheetAmountField(amountColumn, this);
+    if (edit) amount_.field->setText(formatForEditing(existing_->amount));
+    QObject::connect(amount_.field, &QLineEdit::returnPressed, this, [this] { save(); });
 
     // Category.
-    column->addWidget(caption(QStringLiteral("Kategori"), this, QFont::DemiBold));
+    column->addWidget(sheetCaption(QStringLiteral("Kategori"), this, QFont::DemiBold));
     auto* chips = new QWidget(this);
     auto* flow = new FlowLayout(chips, 8, 8);
     for (ExpenseCategory c : kExpenseCategories) {
@@ -107,16 +66,9 @@ class ExpenseSheetContent : public QWidget {
     column->addWidget(chips);
 
     // Date.
-    auto* dateBox = new DateBox(this);
-    auto* dateRow = new QHBoxLayout(dateBox);
-    dateRow->setContentsMargins(14, 4, 14, 4);
-    dateRow->setSpacing(10);
-    auto* icon = new QLabel(dateBox);
-    icon->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(this).neutralText).pixmap(20, 20));
-    dateText_ = new QLabel(dateBox);
+    kit::OutlineBox* dateBox = makeSheetDateRow(this, "expense date box", &dateText_, 14);
+    dateBox->setObjectName(QStringLiteral("dateBox"));
     dateText_->setObjectName(QStringLiteral("dateText"));
-    dateRow->addWidget(icon);
-    dateRow->addWidget(dateText_, 1);
     dateBox->onTap = [this] { pickDate(); };
     column->addWidget(dateBox);
     refreshDate();
@@ -124,7 +76,7 @@ class ExpenseSheetContent : public QWidget {
     // Payee and note.
     auto* payeeColumn = new QVBoxLayout;
     payeeColumn->setSpacing(4);
-    payeeColumn->addWidget(caption(QStringLiteral("Kime Ödendi (opsiyonel)"), this));
+    payeeColumn->addWidget(sheetCaption(QStringLiteral("Kime Ödendi (opsiyonel)"), this));
     payee_ = new QLineEdit(this);
     payee_->setObjectName(QStringLiteral("payeeField"));
     payee_->setPlaceholderText(QStringLiteral("Tedarikçi/kurum adı"));
@@ -136,7 +88,7 @@ class ExpenseSheetContent : public QWidget {
 
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(4);
-    noteColumn->addWidget(caption(QStringLiteral("Not (opsiyonel)"), this));
+    noteColumn->addWidget(sheetCaption(QStringLiteral("Not (opsiyonel)"), this));
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("noteField"));
     note_->setTabChangesFocus(true);
@@ -145,26 +97,18 @@ class ExpenseSheetContent : public QWidget {
     noteColumn->addWidget(note_);
     column->addLayout(noteColumn);
 
-    save_ = new KitButton(edit ? QStringLiteral("Kaydet") : QStringLiteral("Gideri Ekle"), KitButton::Variant::Filled, this);
-    save_->setObjectName(QStringLiteral("saveButton"));
-    save_->setMinimumHeight(48);
-    save_->setOnClick([this] { save(); });
-    column->addSpacing(4);
-    column->addWidget(save_);
+    save_ = addSheetSaveButton(column, edit ? QStringLiteral("Kaydet") : QStringLiteral("Gideri Ekle"), this,
+                               [this] { save(); });
 
-    if (!edit) QTimer::singleShot(0, amount_, [field = QPointer<QLineEdit>(amount_)] {
+    if (!edit) QTimer::singleShot(0, amount_.field, [field = QPointer<QLineEdit>(amount_.field)] {
       if (field) field->setFocus(Qt::OtherFocusReason);
     });
   }
 
   void save() {
     if (saved_) return;
-    const ExpenseAmountCheck amount = checkExpenseAmount(amount_->text());
-    amountError_->setText(amount.error);
-    amountError_->setVisible(!amount.error.isEmpty());
-    amount_->setProperty("error", !amount.error.isEmpty());
-    amount_->style()->unpolish(amount_);
-    amount_->style()->polish(amount_);
+    const ExpenseAmountCheck amount = checkExpenseAmount(amount_.field->text());
+    showSheetAmountError(amount_, amount.error);
     if (!amount.value) return;
     saved_ = true;
 
@@ -214,8 +158,7 @@ class ExpenseSheetContent : public QWidget {
   ExpenseCategory category_ = ExpenseCategory::other;
   QDateTime date_;
   bool saved_ = false;
-  QLineEdit* amount_ = nullptr;
-  QLabel* amountError_ = nullptr;
+  SheetAmountField amount_;
   std::vector<std::pair<ExpenseCategory, FilterQuickChip*>> chips_;
   QLabel* dateText_ = nullptr;
   QLineEdit* payee_ = nullptr;

@@ -32,7 +32,6 @@ class ScannerCameraView : public QWidget {
   void showNotice(const QString& text);
   void setBusy(bool busy);
   void pulse(camera::HapticImpact impact);
-  std::optional<camera::HapticImpact> pulsing() const { return pulse_; }
   // Where the frame is drawn, in this widget.
   QRect scanFrameRect() const;
   // Moves the frame's centre up by `px` (the continuous page's sheet covers the bottom).

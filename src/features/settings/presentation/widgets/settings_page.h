@@ -37,7 +37,6 @@ class SettingsPage : public QWidget {
   void showError(const QString& text);
   void showBody();
   bool isShowingBody() const;
-  QLabel* stateLabel() const { return stateText_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
