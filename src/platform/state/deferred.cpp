@@ -1,6 +1,7 @@
 #include "platform/state/deferred.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QtDebug>
 #include <deque>
@@ -10,6 +11,10 @@
 namespace zentrova::state {
 
 namespace {
+
+// One drain hands the event loop back after this long, so a frame can paint and a click be
+// answered between long chains of updates; the rest runs on the next turn.
+constexpr qint64 kTurnBudgetMs = 12;
 
 struct Item {
   const void* key;
@@ -38,10 +43,12 @@ void Queue::schedule() {
 
 void Queue::drain() {
   scheduled = false;
-  // Work added while draining runs in this drain too, up to a bound that stops runaway loops
-  // from starving the event loop.
+  // Work added while draining runs in this drain too, until the turn's time is used up or a
+  // bound stops a runaway loop from starving the event loop.
+  QElapsedTimer turn;
+  turn.start();
   for (int processed = 0; !items.empty(); ++processed) {
-    if (processed > 100000) {
+    if (processed > 100000 || (processed > 0 && turn.elapsed() >= kTurnBudgetMs)) {
       schedule();
       return;
     }
