@@ -13,7 +13,8 @@ namespace zentrova::state {
 namespace {
 
 // One drain hands the event loop back after this long, so a frame can paint and a click be
-// answered between long chains of updates; the rest runs on the next turn.
+// answered between long chains of updates; the rest runs, in order, on the next turn (the
+// chain then settles over several turns rather than in one).
 constexpr qint64 kTurnBudgetMs = 12;
 
 struct Item {

@@ -6,9 +6,8 @@
 namespace zentrova::state {
 
 // Runs work "on a later turn of the event loop": everything deferred during one turn runs
-// together in one queued call, so a chain of reactive updates settles together, and nothing
-// ever runs inside the call that deferred it. A drain that has run for a few milliseconds
-// leaves the rest, in order, to the next turn: the window paints and answers in between. Work deferred twice under the same
+// together in one queued call, so a chain of reactive updates settles in that turn, and
+// nothing ever runs inside the call that deferred it. Work deferred twice under the same
 // key before it runs runs once (coalescing). GUI thread only.
 void defer(const void* key, std::function<void()> work);
 // Without a key: always runs, in order.

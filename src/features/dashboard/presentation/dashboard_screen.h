@@ -93,6 +93,9 @@ class DashboardScreen : public QWidget {
   enum class BodyState { Loading, Error, Data };
   bool wideForWindow() const;
   void rebuild();
+  // Builds the body's next part; false once it is whole.
+  bool buildBodyStep();
+  void scheduleBodyStep();
   void scheduleRefresh();
   void refresh();
   QWidget* buildStatGrid(QWidget* parent);
@@ -107,6 +110,9 @@ class DashboardScreen : public QWidget {
   AppBar* appBar_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  int bodyStep_ = 0;
+  int buildGeneration_ = 0;
   DashboardHeader* header_ = nullptr;
   QuickActionsGrid* quickActions_ = nullptr;
   ReflowGrid* statGrid_ = nullptr;
