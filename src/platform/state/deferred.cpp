@@ -1,7 +1,6 @@
 #include "platform/state/deferred.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QtDebug>
 #include <deque>
@@ -11,11 +10,6 @@
 namespace zentrova::state {
 
 namespace {
-
-// One drain hands the event loop back after this long, so a frame can paint and a click be
-// answered between long chains of updates; the rest runs, in order, on the next turn (the
-// chain then settles over several turns rather than in one).
-constexpr qint64 kTurnBudgetMs = 12;
 
 struct Item {
   const void* key;
@@ -44,12 +38,10 @@ void Queue::schedule() {
 
 void Queue::drain() {
   scheduled = false;
-  // Work added while draining runs in this drain too, until the turn's time is used up or a
-  // bound stops a runaway loop from starving the event loop.
-  QElapsedTimer turn;
-  turn.start();
+  // Work added while draining runs in this drain too, up to a bound that stops runaway loops
+  // from starving the event loop.
   for (int processed = 0; !items.empty(); ++processed) {
-    if (processed > 100000 || (processed > 0 && turn.elapsed() >= kTurnBudgetMs)) {
+    if (processed > 100000) {
       schedule();
       return;
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -163,24 +162,6 @@ TEST(Family, BuildsEachKeyOnce) {
   EXPECT_EQ(a1, a2);
   EXPECT_EQ(built, 2);
   EXPECT_EQ(b->get(), 2);
-}
-
-TEST(Deferred, ALongDrainLetsOtherEventsInBetweenAndKeepsItsOrder) {
-  std::vector<QString> ran;
-  defer([&] {
-    ran.push_back(QStringLiteral("long"));
-    QElapsedTimer busy;
-    busy.start();
-    while (busy.elapsed() < 30) {
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran.push_back(QStringLiteral("event")); },
-                              Qt::QueuedConnection);
-  });
-  defer([&] { ran.push_back(QStringLiteral("next")); });
-  defer([&] { ran.push_back(QStringLiteral("last")); });
-  drainEvents();
-  EXPECT_EQ(ran, (std::vector<QString>{"long", "event", "next", "last"}));
-  EXPECT_FALSE(hasDeferredWork());
 }
 
 namespace {

@@ -303,6 +303,8 @@ bool DashboardScreen::buildBodyStep() {
       column_ = new QVBoxLayout(body_);
       column_->setContentsMargins(16, 16, 16, wide_ ? 16 : 32);
       column_->setSpacing(16);
+      scroll_->setWidget(body_);
+      layout_->addWidget(scroll_, 1);
       header_ = new DashboardHeader(*services_, wide_, body_);
       column_->addWidget(header_);
       break;
@@ -334,8 +336,6 @@ bool DashboardScreen::buildBodyStep() {
       }
       column_->addWidget(lower_);
       column_->addStretch(1);
-      scroll_->setWidget(body_);
-      layout_->addWidget(scroll_, 1);
       break;
     }
     default:
@@ -612,9 +612,10 @@ void DashboardScreen::openRecent(int index) {
   showTransactionDetailSheet(this, services_, recent_[index]);
 }
 
-std::vector<StatCard*> DashboardScreen::statCards() const { return cards_; }
+// While the spinner shows, the body behind it is not the screen's yet.
+std::vector<StatCard*> DashboardScreen::statCards() const { return loading_ ? std::vector<StatCard*>() : cards_; }
 
-int DashboardScreen::statColumns() const { return statGrid_ ? statGrid_->columns() : 0; }
+int DashboardScreen::statColumns() const { return statGrid_ && !loading_ ? statGrid_->columns() : 0; }
 
 bool DashboardScreen::lowerSectionIsRow() const {
   auto* box = lower_ ? qobject_cast<QBoxLayout*>(lower_->layout()) : nullptr;
@@ -622,7 +623,7 @@ bool DashboardScreen::lowerSectionIsRow() const {
 }
 
 StatCard* DashboardScreen::statCard(const QString& title) const {
-  for (StatCard* c : cards_)
+  for (StatCard* c : statCards())
     if (c->title() == title) return c;
   return nullptr;
 }

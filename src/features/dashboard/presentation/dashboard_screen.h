@@ -58,14 +58,14 @@ class DashboardScreen : public QWidget {
   bool isWide() const { return wide_; }
   // The narrow layout's bar; none while wide.
   AppBar* appBar() const { return appBar_; }
-  DashboardHeader* header() const { return header_; }
+  DashboardHeader* header() const { return loading_ ? nullptr : header_; }
   std::vector<StatCard*> statCards() const;
   StatCard* statCard(const QString& title) const;
   // The summary's rows: label and value, in order.
   std::vector<std::pair<QString, QString>> summaryRows() const;
-  CollectionsChart* chart() const { return chart_; }
+  CollectionsChart* chart() const { return loading_ ? nullptr : chart_; }
   QString chartTotal() const;
-  QuickActionsGrid* quickActions() const { return quickActions_; }
+  QuickActionsGrid* quickActions() const { return loading_ ? nullptr : quickActions_; }
   // The recent entries shown (ids, newest first) and their amount texts.
   QStringList recentEntryIds() const;
   QStringList recentAmounts() const;
