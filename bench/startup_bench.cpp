@@ -5,7 +5,7 @@
 // The budgeted figures come from fresh processes: each iteration executes the application
 // itself (the clock taken before the program is executed) on an X display of its own (Xvfb)
 // with the application's font, and the application reports the moments it reaches through
-// its opt-in start-up trace (ZENTROVA_TRACE_STARTUP): the first frame painted, the frame
+// its opt-in trace (ZENTROVA_TRACE): the first frame painted, the frame
 // with the dashboard's figures, the last frame before it settled, the longest the GUI
 // thread did not answer, every section's first opening to its rows painted and the resident
 // memory after every section. A restart keeps its saved session; a sign-in starts on the
@@ -212,15 +212,6 @@ bool waitUntil(Pred pred, int timeoutMs = kWaitMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
-}
-
-template <typename W>
-W* findIn(QWidget* root) {
-  if (!root) return nullptr;
-  if (auto* w = dynamic_cast<W*>(root)) return w;
-  for (QWidget* child : root->findChildren<QWidget*>())
-    if (auto* w = dynamic_cast<W*>(child)) return w;
-  return nullptr;
 }
 
 // The first shown item view of `root` that holds rows.
@@ -461,7 +452,7 @@ Trace runApplication(const QString& script) {
   for (char** e = environ; *e; ++e) {
     const std::string_view v(*e);
     bool drop = false;
-    for (const char* name : {"QT_QPA_PLATFORM=", "DISPLAY=", "ZENTROVA_DATA_DIR=", "ZENTROVA_TRACE_STARTUP", "WAYLAND_DISPLAY="})
+    for (const char* name : {"QT_QPA_PLATFORM=", "DISPLAY=", "ZENTROVA_DATA_DIR=", "ZENTROVA_TRACE", "WAYLAND_DISPLAY="})
       drop = drop || v.substr(0, std::strlen(name)) == name;
     if (onServer() && v.substr(0, 17) == "ZENTROVA_CONFIG=") drop = true;
     if (!drop) env.emplace_back(*e);
@@ -469,8 +460,8 @@ Trace runApplication(const QString& script) {
   env.push_back("DISPLAY=" + display.toStdString());
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("ZENTROVA_DATA_DIR=" + workPath().toStdString());
-  env.push_back("ZENTROVA_TRACE_STARTUP=fd:3");
-  env.push_back("ZENTROVA_TRACE_STARTUP_SCRIPT=" + script.toStdString());
+  env.push_back("ZENTROVA_TRACE=fd:3");
+  env.push_back("ZENTROVA_TRACE_SCRIPT=" + script.toStdString());
   if (onServer()) env.push_back("ZENTROVA_CONFIG=" + ShopServer::get().deviceConfig.toStdString());
 
   int trace[2], input[2];
@@ -616,7 +607,7 @@ Run::Run(QElapsedTimer& clock) {
 // The dashboard shows its figures: every list it reads has arrived and every figure derived
 // from them has settled.
 bool Run::dashboardReady() {
-  auto* dash = findIn<DashboardScreen>(app->router().currentPage());
+  auto* dash = findDynamic<DashboardScreen>(app->router().currentPage());
   if (!dash || dash->isLoading() || dash->recentEntryIds().isEmpty()) return false;
   auto& customers = app->providers().get<CustomerProviders>();
   if (!customers.customersStreamProvider()->get().hasValue() || !customers.allTransactionsStreamProvider()->get().hasValue())
@@ -694,7 +685,7 @@ void BM_SignInToDashboard(benchmark::State& state) {
       if (at < 0 && arrived) at = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     };
     const bool ready = waitUntil([&] {
-      if (onServer() && findIn<DashboardScreen>(run.app->router().currentPage())) {
+      if (onServer() && findDynamic<DashboardScreen>(run.app->router().currentPage())) {
         stamp(dashboardAt, true);
         auto& customers = run.app->providers().get<CustomerProviders>();
         stamp(customersAt, customers.customersStreamProvider()->get().hasValue());
@@ -764,7 +755,7 @@ void BM_FirstOpeningOfSections(benchmark::State& state) {
       const bool shown = waitUntil([&] {
         QWidget* page = run.app->router().currentPage();
         if (reports) {
-          auto* r = findIn<ReportsScreen>(page);
+          auto* r = findDynamic<ReportsScreen>(page);
           return r && r->figures().has_value() && !state::hasDeferredWork();
         }
         return rowsShown(page) != nullptr;
@@ -778,7 +769,7 @@ void BM_FirstOpeningOfSections(benchmark::State& state) {
       record(std::string("in-process first opening: ") + s.name, 0, "ms", ms);
       QWidget* page = run.app->router().currentPage();
       if (reports) {
-        auto* r = findIn<ReportsScreen>(page);
+        auto* r = findDynamic<ReportsScreen>(page);
         for (ReportPeriod p : {ReportPeriod::week, ReportPeriod::year}) {
           const QString before = r->figures()->periodLabel;
           QElapsedTimer sw;

@@ -8,7 +8,6 @@
 #include "core/theme/app_style.h"
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
-#include "platform/diagnostics/startup_trace.h"
 
 namespace {
 
@@ -24,11 +23,9 @@ int main(int argc, char** argv) {
   const std::int64_t entered = zentrova::StartupTrace::now();
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
-  // Both off unless asked for: the start-up benchmark's record, and a developer's marks of the
-  // loads the GUI thread waited for and its long turns.
+  // Off unless asked for: start-up as the user sees it, the GUI thread's long turns and the
+  // loads it waited for, in one trace.
   const auto trace = zentrova::StartupTrace::fromEnvironment(entered);
-  zentrova::diagnostics::traceMark("application");
-  if (zentrova::diagnostics::traceEnabled()) zentrova::diagnostics::startStallProbe(&app);
   QApplication::setApplicationName(QStringLiteral("Zentrova"));
   zentrova::theme::installAppStyle();
   // The toolkit's own texts (file types, dialog dates, month names) follow the screens' Turkish.

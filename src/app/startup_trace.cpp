@@ -1,8 +1,5 @@
 #include "app/startup_trace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -15,6 +12,7 @@
 #include "app/application.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "platform/diagnostics/startup_trace.h"
 #include "platform/state/deferred.h"
 
 namespace zentrova {
@@ -28,7 +26,7 @@ constexpr std::int64_t kQuietNs = 400 * kMs;
 constexpr std::int64_t kGiveUpNs = 20'000 * kMs;
 // The event loop's turns are sampled this often; a longer gap is a stall.
 constexpr int kProbeMs = 5;
-constexpr std::int64_t kReportGapNs = 50 * kMs;
+constexpr std::int64_t kReportGapNs = 16 * kMs;
 
 constexpr TracedSection kSections[] = {
     {"Müşteriler", "/customers"}, {"Veresiyeler", "/transactions"}, {"Tahsilatlar", "/collections"},
@@ -36,15 +34,6 @@ constexpr TracedSection kSections[] = {
     {"Giderler", "/expenses"},    {"Raporlar", "/reports"},
 };
 constexpr int kSectionCount = static_cast<int>(sizeof(kSections) / sizeof(kSections[0]));
-
-template <typename W>
-W* findDynamic(QWidget* root) {
-  if (!root) return nullptr;
-  if (auto* w = dynamic_cast<W*>(root)) return w;
-  for (QWidget* child : root->findChildren<QWidget*>())
-    if (auto* w = dynamic_cast<W*>(child)) return w;
-  return nullptr;
-}
 
 double residentMegabytes() {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -58,33 +47,23 @@ double residentMegabytes() {
 
 std::span<const TracedSection> tracedSections() { return kSections; }
 
-std::int64_t StartupTrace::now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+std::int64_t StartupTrace::now() { return diagnostics::traceNow(); }
 
 std::unique_ptr<StartupTrace> StartupTrace::fromEnvironment(std::int64_t mainEnteredNs) {
-  const QByteArray target = qgetenv("ZENTROVA_TRACE_STARTUP");
-  if (target.isEmpty()) return nullptr;
-  int fd = -1;
-  if (target.startsWith("fd:"))
-    fd = target.mid(3).toInt();
-  else
-    fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
+  if (!diagnostics::traceEnabled()) return nullptr;
   const QStringList script =
-      QString::fromLocal8Bit(qgetenv("ZENTROVA_TRACE_STARTUP_SCRIPT")).split(u',', Qt::SkipEmptyParts);
-  std::unique_ptr<StartupTrace> trace(new StartupTrace(fd, script));
+      QString::fromLocal8Bit(qgetenv("ZENTROVA_TRACE_SCRIPT")).split(u',', Qt::SkipEmptyParts);
+  std::unique_ptr<StartupTrace> trace(new StartupTrace(script));
   trace->event("main", mainEnteredNs);
   return trace;
 }
 
-StartupTrace::StartupTrace(int fd, QStringList script) : fd_(fd), script_(std::move(script)) {
+StartupTrace::StartupTrace(QStringList script) : script_(std::move(script)) {
   qApp->installEventFilter(this);
   probe_.setTimerType(Qt::PreciseTimer);
   probe_.setInterval(kProbeMs);
   connect(&probe_, &QTimer::timeout, this, [this] { tick(); });
+  lastTick_ = now();
   probe_.start();
 }
 
@@ -92,11 +71,7 @@ StartupTrace::~StartupTrace() {
   if (qApp) qApp->removeEventFilter(this);
 }
 
-void StartupTrace::write(const QByteArray& line) {
-  const QByteArray out = line + '\n';
-  // One write per line: a reader on a pipe never sees half of one.
-  if (::write(fd_, out.constData(), static_cast<size_t>(out.size())) < 0) return;
-}
+void StartupTrace::write(const QByteArray& line) { diagnostics::traceLine(line); }
 
 void StartupTrace::event(const char* name, std::int64_t at) { write(QByteArray(name) + ' ' + QByteArray::number(at)); }
 
@@ -169,9 +144,9 @@ void StartupTrace::tick() {
   const std::int64_t t = now();
   const std::int64_t gap = t - lastTick_;
   lastTick_ = t;
+  if (gap > kReportGapNs) write("gap " + QByteArray::number(t - gap) + ' ' + QByteArray::number(double(gap) / kMs, 'f', 1));
   if (firstFrame_) return;
   if (gap > maxStall_) maxStall_ = gap;
-  if (gap > kReportGapNs) write("gap " + QByteArray::number(t - gap) + ' ' + QByteArray::number(double(gap) / kMs, 'f', 1));
   const bool quiet = t - lastFrame_ >= kQuietNs && !state::hasDeferredWork();
   switch (stage_) {
     case Stage::Settling:

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +14,16 @@ namespace zentrova {
 
 class Application;
 
+// `root` itself or its first descendant that is a W.
+template <typename W>
+W* findDynamic(QWidget* root) {
+  if (!root) return nullptr;
+  if (auto* w = dynamic_cast<W*>(root)) return w;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<W*>(child)) return w;
+  return nullptr;
+}
+
 struct TracedSection {
   const char* name;
   const char* location;
@@ -20,10 +31,9 @@ struct TracedSection {
 // Every section, in the order the script opens them.
 std::span<const TracedSection> tracedSections();
 
-// An opt-in record of start-up as a user sees it, for the start-up benchmark. Off unless
-// ZENTROVA_TRACE_STARTUP names where to write ("fd:N" or a file). Each line is an event and
-// the CLOCK_MONOTONIC time it happened at (ns), so a parent that started the clock before it
-// executed this program can subtract:
+// Start-up as a user sees it, written to the application's trace (platform/diagnostics,
+// ZENTROVA_TRACE: off unless set) beside its marks and long turns, for the start-up benchmark
+// and a developer alike. Each line is an event and the CLOCK_MONOTONIC time it happened at (ns):
 //   main T                    main() entered
 //   built T                   the application assembled
 //   frame T                   the end of the first frame painted
@@ -32,18 +42,18 @@ std::span<const TracedSection> tracedSections();
 //   figures T                 the end of the first frame with the dashboard's figures
 //   settled T                 the last frame before everything went quiet
 //   stall MS                  the longest the event loop did not turn, first frame → settled
-//   gap T MS                  each such stall over 50 ms, and when it began
+//   gap T MS                  each turn of the event loop longer than 16 ms, from when it began
 //   section NAME T0 T1 T2     a section opened at T0, first frame after at T1, rows painted at T2
 //   stall-sections MS         the longest stall while the sections opened
 //   rss MB                    resident memory after every section
 //   done T
-// ZENTROVA_TRACE_STARTUP_SCRIPT lists what to do (comma-separated): "signin" (email and
-// password read as two lines from standard input, once the sign-in page shows), "sections"
-// (after settling, open every section in turn), "quit".
+// ZENTROVA_TRACE_SCRIPT lists what to do (comma-separated): "signin" (email and password read
+// as two lines from standard input, once the sign-in page shows), "sections" (after settling,
+// open every section in turn), "quit".
 class StartupTrace : public QObject {
  public:
   static std::int64_t now();
-  // Null unless the variable is set. Call once the QApplication exists.
+  // Null unless the trace is on. Call once the QApplication exists.
   static std::unique_ptr<StartupTrace> fromEnvironment(std::int64_t mainEnteredNs);
   ~StartupTrace() override;
 
@@ -55,7 +65,7 @@ class StartupTrace : public QObject {
 
  private:
   enum class Stage { Figures, Settling, Sections, SectionsSettling, Done };
-  StartupTrace(int fd, QStringList script);
+  explicit StartupTrace(QStringList script);
   void write(const QByteArray& line);
   void event(const char* name, std::int64_t at);
   void frameEnded();
@@ -66,7 +76,6 @@ class StartupTrace : public QObject {
   void openNextSection();
   void finish();
 
-  int fd_;
   QStringList script_;
   Application* app_ = nullptr;
   Stage stage_ = Stage::Figures;

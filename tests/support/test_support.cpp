@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/docstore/background_loads.h"
+#include "platform/state/deferred.h"
 
 namespace zentrova::testing {
 
@@ -24,14 +25,14 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 }
 
 void drainEvents() {
-  // Collections load on workers: the rounds go on until every load started is filed and what
-  // it brought has been delivered.
+  // Collections load (and large figures are worked out) on workers, and a long drain of deferred
+  // work goes on over several turns: the rounds go on until all of it has been delivered.
   QElapsedTimer timer;
   timer.start();
   for (int i = 0; i < 5; ++i) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (docstore::backgroundLoadsInFlight() > 0 && timer.elapsed() < 60'000) {
+    if ((docstore::backgroundLoadsInFlight() > 0 || state::hasDeferredWork()) && timer.elapsed() < 60'000) {
       QThread::msleep(1);
       i = -1;
     }

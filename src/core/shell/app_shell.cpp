@@ -24,6 +24,7 @@
 #include "core/shell/staff_mode_banner.h"
 #include "core/utils/error_text.h"
 #include "core/widgets/app_shell_scaffold_key.h"
+#include "core/widgets/circular_progress_indicator.h"
 #include "core/widgets/kit_style.h"
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_header.h"
@@ -428,7 +429,22 @@ void AppShell::selectBranch(int branch) {
   sheetVisibilityController().closeAll();
   detailPaneController().close();
   syncPane();
+  // A section's first page is built in this turn: the click shows first (the sidebar repaints
+  // itself), and the page's skeleton is painted before the build, not a frame after it.
+  if (navigation_.branchDepth(branch) == 0 && contentArea_->isVisible() && contentArea_->currentWidget() == branchContent_) {
+    if (!skeleton_) {
+      skeleton_ = new QWidget(contentArea_);
+      skeleton_->setObjectName(QStringLiteral("sectionSkeleton"));
+      auto* l = new QVBoxLayout(skeleton_);
+      l->addWidget(new CircularProgressIndicator(36, 4, skeleton_), 0, Qt::AlignCenter);
+      contentArea_->addWidget(skeleton_);
+    }
+    skeleton_->setGeometry(contentArea_->contentsRect());
+    contentArea_->setCurrentWidget(skeleton_);
+    contentArea_->repaint();
+  }
   navigation_.goBranch(branch, branch == navigation_.currentIndex());
+  if (skeleton_ && contentArea_->currentWidget() == skeleton_) contentArea_->setCurrentWidget(branchContent_);
 }
 
 void AppShell::signOutStaff() {

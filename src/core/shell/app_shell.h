@@ -152,6 +152,8 @@ class AppShell : public QWidget, public DetailScreenHost {
   StaffModeBanner* banner_;
   QStackedWidget* contentArea_;
   QWidget* branchContent_;
+  // What the content area shows while a section's first page is built: a turning spinner.
+  QWidget* skeleton_ = nullptr;
   ShellBottomBar* bottomBar_;
   // A child of the window while the shell shows, so that it stays above sheets.
   QPointer<ShellAddButton> addButton_;

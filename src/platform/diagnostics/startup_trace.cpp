@@ -1,14 +1,11 @@
 #include "platform/diagnostics/startup_trace.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QTimer>
-#include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <QtGlobal>
 
 namespace zentrova::diagnostics {
 
@@ -22,71 +19,39 @@ double threadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-double monotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+int openSink() {
+  const QByteArray target = qgetenv("ZENTROVA_TRACE");
+  if (target.isEmpty() || target == "0") return -1;
+  if (target == "1") return STDERR_FILENO;
+  if (target.startsWith("fd:")) return target.mid(3).toInt();
+  return ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
 
-// The process's start on the monotonic clock (Linux counts both from boot): field 22 of
-// /proc/self/stat, in clock ticks.
-double processStartMs() {
-  QFile stat(QStringLiteral("/proc/self/stat"));
-  if (!stat.open(QIODevice::ReadOnly)) return monotonicMs();
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-  if (fields.size() < 20) return monotonicMs();
-  const double ticks = fields[19].toDouble();
-  timespec boot{}, mono{};
-  clock_gettime(CLOCK_BOOTTIME, &boot);
-  clock_gettime(CLOCK_MONOTONIC, &mono);
-  const double bootToMono = (static_cast<double>(boot.tv_sec - mono.tv_sec) * 1e3) +
-                            static_cast<double>(boot.tv_nsec - mono.tv_nsec) / 1e6;
-  return ticks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK)) - bootToMono;
+int sink() {
+  static const int fd = openSink();
+  return fd;
 }
-
-double startMs() {
-  static const double start = processStartMs();
-  return start;
-}
-
-double longest = 0, longestCpu = 0;
 
 }  // namespace
 
-bool traceEnabled() {
-  static const bool on = qgetenv("ZENTROVA_TRACE") == "1";
-  return on;
+bool traceEnabled() { return sink() >= 0; }
+
+std::int64_t traceNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void traceLine(const QByteArray& line) {
+  if (!traceEnabled()) return;
+  const QByteArray out = line + '\n';
+  if (::write(sink(), out.constData(), static_cast<size_t>(out.size())) < 0) return;
 }
 
 void traceMark(const char* what) {
   if (!traceEnabled()) return;
-  const double now = monotonicMs();
-  std::fprintf(stderr, "zentrova-trace: %s mono_ms=%.1f ms=%.1f thread_cpu_ms=%.1f\n", what, now, now - startMs(),
-               threadCpuMs());
-  std::fflush(stderr);
-}
-
-void startStallProbe(QObject* parent) {
-  (void)startMs();
-  auto* timer = new QTimer(parent);
-  timer->setTimerType(Qt::PreciseTimer);
-  timer->setInterval(2);
-  auto last = std::make_shared<std::pair<double, double>>(monotonicMs(), threadCpuMs());
-  QObject::connect(timer, &QTimer::timeout, timer, [last] {
-    const double now = monotonicMs(), cpuNow = threadCpuMs();
-    const double gap = now - last->first - 2, cpu = cpuNow - last->second;
-    *last = {now, cpuNow};
-    longest = std::max(longest, gap);
-    longestCpu = std::max(longestCpu, cpu);
-    if (gap > 16 && traceEnabled()) {
-      std::fprintf(stderr, "zentrova-trace: stall ms=%.1f cpu_ms=%.1f at_ms=%.1f longest_ms=%.1f longest_cpu_ms=%.1f\n", gap,
-                   cpu, now - startMs(), longest, longestCpu);
-      std::fflush(stderr);
-    }
-  });
-  timer->start();
+  traceLine("mark " + QByteArray::number(traceNow()) + ' ' + what + " thread_cpu_ms=" +
+            QByteArray::number(threadCpuMs(), 'f', 1));
 }
 
 }  // namespace zentrova::diagnostics

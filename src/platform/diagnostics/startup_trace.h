@@ -1,20 +1,22 @@
 #pragma once
 
-class QObject;
+#include <cstdint>
+
+class QByteArray;
 
 namespace zentrova::diagnostics {
 
-// Start-up tracing for the timing tools, on when ZENTROVA_TRACE=1 is in the environment.
-// Each mark is one line on standard error:
-//   zentrova-trace: <what> mono_ms=<CLOCK_MONOTONIC in ms> ms=<ms since the process started>
-//                   thread_cpu_ms=<CPU time of the calling thread so far>
-// and, with the stall probe running, each time the GUI thread gave no turn to its event loop
-// for more than 16 ms (cpu_ms: the GUI thread's CPU time in it, which on a busy machine can be
-// far less than its length):
-//   zentrova-trace: stall ms=<length> cpu_ms=<…> at_ms=<when it ended> longest_ms=<…> longest_cpu_ms=<…>
+// The application's one trace, off unless ZENTROVA_TRACE says where it goes: "1" (standard
+// error), "fd:N" (an open descriptor, as the start-up benchmark passes it) or a file's path.
+// Each line is an event's name, the CLOCK_MONOTONIC time it happened at in nanoseconds (a
+// parent that started the clock before it executed this program can subtract), then what it
+// carries. The start-up's own events are listed in app/startup_trace.h; besides them:
+//   mark T WHAT… thread_cpu_ms=…   a load the GUI thread waited for, and the like
+//   gap T MS                       the GUI thread's event loop did not turn for MS from T
 bool traceEnabled();
+std::int64_t traceNow();
+// One write per line: a reader on a pipe never sees half of one.
+void traceLine(const QByteArray& line);
 void traceMark(const char* what);
-// A precise 2 ms timer on the calling (GUI) thread that measures the gaps between its ticks.
-void startStallProbe(QObject* parent);
 
 }  // namespace zentrova::diagnostics

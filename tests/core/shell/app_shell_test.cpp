@@ -160,6 +160,55 @@ TEST_F(AppShellTest, SelectingABranchClosesSheetsAndThePaneAndReselectingStartsI
   EXPECT_EQ(router->location(), "/sales");
 }
 
+// Notes, in order, the skeleton's paints and the page builds it is given.
+class FirstOpeningLog : public QObject {
+ public:
+  QStringList events;
+  FirstOpeningLog() { qApp->installEventFilter(this); }
+  ~FirstOpeningLog() override { qApp->removeEventFilter(this); }
+  void built(const QString& page) { events << "built " + page; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->objectName() == "sectionSkeleton" &&
+        (events.isEmpty() || events.last() != "skeleton"))
+      events << "skeleton";
+    return false;
+  }
+};
+
+TEST_F(AppShellTest, ASectionsFirstOpeningPaintsItsSkeletonBeforeItsPageIsBuilt) {
+  FirstOpeningLog log;
+  pages[router::Screen::ProductList] = [&log](const router::RouteMatch&) {
+    log.built("products");
+    return new QLabel("Ürünler");
+  };
+  pages[router::Screen::CustomerList] = [&log](const router::RouteMatch&) {
+    log.built("customers");
+    return new QLabel("Müşteriler");
+  };
+  startOwner(1280);
+  AppShell* s = shellWidget();
+  log.events.clear();
+
+  click(sidebarEntry(s, "Ürünler"));
+  EXPECT_EQ(router->location(), "/products");
+  EXPECT_EQ(log.events, QStringList({"skeleton", "built products"}));
+  EXPECT_TRUE(sidebarEntry(s, "Ürünler")->isSelected());
+  auto* skeleton = s->findChild<QWidget*>("sectionSkeleton");
+  ASSERT_TRUE(skeleton);
+  EXPECT_FALSE(skeleton->isVisible()) << "the page replaces it in the same turn";
+  EXPECT_TRUE(router->currentPage()->isVisible());
+
+  click(sidebarEntry(s, "Müşteriler"));
+  EXPECT_EQ(log.events, QStringList({"skeleton", "built products", "skeleton", "built customers"}));
+  // A section opened before keeps its page: nothing is built, no skeleton shows.
+  log.events.clear();
+  click(sidebarEntry(s, "Ürünler"));
+  EXPECT_EQ(router->location(), "/products");
+  EXPECT_TRUE(log.events.isEmpty()) << log.events.join(", ").toStdString();
+}
+
 // A detail screen left open in the pane goes when the router shows another location, however
 // it was asked for; a navigation that stays at the location keeps it.
 TEST_F(AppShellTest, ANewLocationClosesTheDetailScreenInThePane) {

@@ -50,6 +50,7 @@ class ShellFixture : public BusinessFixture {
     shell::AppShellServices services = shell::appShellServices(*app, *session);
     services.addActions = std::move(handlers);
     router::AppScreens screens;
+    screens.pages = pages;
     shell::installAppShell(screens, std::make_shared<const shell::AppShellServices>(std::move(services)));
     appRouter = std::make_unique<router::AppRouter>(redirectSourcesFor(*app, *session), screens);
     router = appRouter->router();
@@ -108,6 +109,8 @@ class ShellFixture : public BusinessFixture {
 
   std::unique_ptr<SessionContext> session;
   QString staffUid;
+  // Pages the router builds (the rest are empty pages), set before it starts.
+  std::map<router::Screen, router::PageBuilder> pages;
   std::unique_ptr<router::AppRouter> appRouter;
   router::Router* router = nullptr;
 };

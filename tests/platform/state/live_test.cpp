@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <numeric>
 
 #include "platform/docstore/docstore.h"
+#include "platform/docstore/background_loads.h"
+#include "platform/state/background_derived.h"
 #include "platform/state/live.h"
 #include "platform/state/live_docstore.h"
 #include "test_support.h"
@@ -158,4 +162,60 @@ TEST(Family, BuildsEachKeyOnce) {
   EXPECT_EQ(a1, a2);
   EXPECT_EQ(built, 2);
   EXPECT_EQ(b->get(), 2);
+}
+
+namespace {
+
+// A figure over a list of ints: its sum, with the thread that worked it out.
+struct Sum {
+  long long total = 0;
+  Qt::HANDLE thread = nullptr;
+  bool operator==(const Sum&) const = default;
+};
+
+}  // namespace
+
+TEST(BackgroundDerived, SmallInputsStayOnTheCallingThread) {
+  auto list = Live<std::vector<int>>::create(std::vector<int>{1, 2, 3});
+  auto sum = deriveInBackground(
+      [](const std::vector<int>& v) {
+        return [v] { return Sum{std::accumulate(v.begin(), v.end(), 0LL), QThread::currentThreadId()}; };
+      },
+      [](const std::vector<int>& v) { return v.size() >= 1000; }, list);
+  EXPECT_EQ(sum->get().total, 6) << "there at once";
+  list->set({4, 5});
+  drainEvents();
+  EXPECT_EQ(sum->get().total, 9);
+  EXPECT_EQ(sum->get().thread, QThread::currentThreadId());
+}
+
+TEST(BackgroundDerived, LargeInputsAreWorkedOutOnAPoolThreadOneJobAtATimeEndingWithTheLast) {
+  std::atomic<int> running{0}, mostAtOnce{0}, jobs{0};
+  std::atomic<bool> hold{true};
+  auto list = Live<std::vector<int>>::create(std::vector<int>(1000, 1));
+  auto sum = deriveInBackground(
+      [&](const std::vector<int>& v) {
+        return [v, &running, &mostAtOnce, &jobs, &hold] {
+          mostAtOnce = std::max(mostAtOnce.load(), ++running);
+          ++jobs;
+          while (hold) QThread::yieldCurrentThread();
+          --running;
+          return Sum{std::accumulate(v.begin(), v.end(), 0LL), QThread::currentThreadId()};
+        };
+      },
+      [](const std::vector<int>& v) { return v.size() >= 1000; }, list);
+  EXPECT_EQ(sum->get().total, 0) << "nothing until the job ends";
+  ASSERT_TRUE(waitUntil([&] { return jobs == 1; }));
+  // Two changes while the first job runs: one more job, over the last of them.
+  list->set(std::vector<int>(1000, 2));
+  waitUntil([&] { return !hasDeferredWork(); });
+  list->set(std::vector<int>(1000, 3));
+  waitUntil([&] { return !hasDeferredWork(); });
+  EXPECT_TRUE(docstore::backgroundLoadsInFlight() > 0) << "counts as background work";
+  hold = false;
+  drainEvents();
+  EXPECT_EQ(sum->get().total, 3000);
+  EXPECT_NE(sum->get().thread, QThread::currentThreadId());
+  EXPECT_EQ(jobs.load(), 2);
+  EXPECT_EQ(mostAtOnce.load(), 1);
 }

@@ -1,5 +1,7 @@
 #include "features/customers/application/customer_providers.h"
 
+#include "platform/state/background_derived.h"
+
 namespace zentrova {
 
 using state::AsyncValue;
@@ -76,10 +78,11 @@ LiveAsync<LedgerList> CustomerProviders::allTransactionsStreamProvider() {
 
 state::LivePtr<LedgerFigures> CustomerProviders::ledgerFiguresProvider() {
   if (!ledgerFigures_)
-    ledgerFigures_ = state::derive(
+    ledgerFigures_ = state::deriveInBackground(
         [clock = clock_, calculator = std::make_shared<LedgerFiguresCalculator>()](const AsyncValue<LedgerList>& all) {
-          return calculator->compute(dataOrEmpty(all), clock->now());
+          return [calculator, list = dataOrEmpty(all), now = clock->now()] { return calculator->compute(list, now); };
         },
+        [](const AsyncValue<LedgerList>& all) { return dataOrEmpty(all).size() >= state::kWalkOffThreadFrom; },
         allTransactionsStreamProvider());
   return ledgerFigures_;
 }

@@ -214,6 +214,7 @@ void DashboardScreen::refreshNow() {
 }
 
 void DashboardScreen::rebuild() {
+  ++buildGeneration_;
   wide_ = isWideWindow(this);
   if (appBar_) appBar_->deleteLater();
   if (scroll_) scroll_->deleteLater();
@@ -222,6 +223,9 @@ void DashboardScreen::rebuild() {
   loading_ = nullptr;
   appBar_ = nullptr;
   scroll_ = nullptr;
+  body_ = nullptr;
+  column_ = nullptr;
+  bodyStep_ = 0;
   message_ = nullptr;
   header_ = nullptr;
   quickActions_ = nullptr;
@@ -260,49 +264,79 @@ void DashboardScreen::rebuild() {
       auto* l = new QVBoxLayout(loading_);
       l->addWidget(new CircularProgressIndicator(36, 4, loading_), 0, Qt::AlignCenter);
       layout_->addWidget(loading_, 1);
+      // Behind the spinner the body is put together a part per turn, so when the lists arrive
+      // only the figures are filled in and no one turn builds the whole page.
+      scheduleBodyStep();
     }
     built_ = true;
     return;
   }
 
-  scroll_ = new QScrollArea(this);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  body_ = new QWidget(scroll_);
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(16, 16, 16, wide_ ? 16 : 32);
-  column->setSpacing(16);
-  header_ = new DashboardHeader(*services_, wide_, body_);
-  column->addWidget(header_);
-  column->addWidget(buildStatGrid(body_));
-  QLabel* quickTitle = plainLabel(QStringLiteral("Hızlı İşlemler"), body_);
-  quickTitle->setFont(kit::fontPx(quickTitle->font(), 18, QFont::Bold));
-  column->addWidget(quickTitle);
-  quickActions_ = new QuickActionsGrid(services_, builtDisabled_, wide_, body_);
-  column->addWidget(quickActions_);
-
-  QWidget* recent = buildRecent(body_);
-  QWidget* summary = buildSummary(body_);
-  QWidget* chart = builtDisabled_.contains(QStringLiteral("tahsilat")) ? nullptr : buildChart(body_);
-  // Wide, the three boxes share one row while each keeps its least width; else they stack.
-  lower_ = new QWidget(body_);
-  auto* lower = new QBoxLayout(QBoxLayout::TopToBottom, lower_);
-  lower->setContentsMargins(0, 0, 0, 0);
-  lower->setSpacing(16);
-  lower->addWidget(recent, 5);
-  lower->addWidget(summary, 3);
-  if (chart) lower->addWidget(chart, 4);
-  if (wide_) {
-    new BoxDirectionByWidth(lower_, lower,
-                            [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
+  while (buildBodyStep()) {
   }
-  column->addWidget(lower_);
-  column->addStretch(1);
-  scroll_->setWidget(body_);
-  layout_->addWidget(scroll_, 1);
   built_ = true;
   refresh();
+}
+
+void DashboardScreen::scheduleBodyStep() {
+  QPointer<DashboardScreen> self(this);
+  QTimer::singleShot(0, this, [self, generation = buildGeneration_] {
+    if (!self || self->buildGeneration_ != generation || !self->loading_) return;
+    if (self->buildBodyStep()) self->scheduleBodyStep();
+  });
+}
+
+bool DashboardScreen::buildBodyStep() {
+  switch (bodyStep_) {
+    case 0: {
+      scroll_ = new QScrollArea(this);
+      scroll_->setWidgetResizable(true);
+      scroll_->setFrameShape(QFrame::NoFrame);
+      scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      if (loading_) scroll_->hide();
+      body_ = new QWidget(scroll_);
+      column_ = new QVBoxLayout(body_);
+      column_->setContentsMargins(16, 16, 16, wide_ ? 16 : 32);
+      column_->setSpacing(16);
+      scroll_->setWidget(body_);
+      layout_->addWidget(scroll_, 1);
+      header_ = new DashboardHeader(*services_, wide_, body_);
+      column_->addWidget(header_);
+      break;
+    }
+    case 1: {
+      column_->addWidget(buildStatGrid(body_));
+      QLabel* quickTitle = plainLabel(QStringLiteral("Hızlı İşlemler"), body_);
+      quickTitle->setFont(kit::fontPx(quickTitle->font(), 18, QFont::Bold));
+      column_->addWidget(quickTitle);
+      quickActions_ = new QuickActionsGrid(services_, builtDisabled_, wide_, body_);
+      column_->addWidget(quickActions_);
+      break;
+    }
+    case 2: {
+      QWidget* recent = buildRecent(body_);
+      QWidget* summary = buildSummary(body_);
+      QWidget* chart = builtDisabled_.contains(QStringLiteral("tahsilat")) ? nullptr : buildChart(body_);
+      // Wide, the three boxes share one row while each keeps its least width; else they stack.
+      lower_ = new QWidget(body_);
+      auto* lower = new QBoxLayout(QBoxLayout::TopToBottom, lower_);
+      lower->setContentsMargins(0, 0, 0, 0);
+      lower->setSpacing(16);
+      lower->addWidget(recent, 5);
+      lower->addWidget(summary, 3);
+      if (chart) lower->addWidget(chart, 4);
+      if (wide_) {
+        new BoxDirectionByWidth(lower_, lower,
+                                [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
+      }
+      column_->addWidget(lower_);
+      column_->addStretch(1);
+      break;
+    }
+    default:
+      return false;
+  }
+  return ++bodyStep_ < 3;
 }
 
 QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
@@ -436,8 +470,21 @@ void DashboardScreen::refresh() {
   const auto& customers = d.customers->get();
   const BodyState state = customers.hasError() ? BodyState::Error : customers.hasValue() ? BodyState::Data : BodyState::Loading;
   if (state != builtState_ || disabled() != builtDisabled_) {
-    rebuild();
-    return;
+    if (state != BodyState::Data || builtState_ != BodyState::Loading || disabled() != builtDisabled_ ||
+        wideForWindow() != wide_) {
+      rebuild();
+      return;
+    }
+    // The body stood ready behind the spinner (what is left of it is built now): it shows.
+    while (buildBodyStep()) {
+    }
+    layout_->removeWidget(loading_);
+    loading_->deleteLater();
+    loading_ = nullptr;
+    message_->deleteLater();
+    message_ = nullptr;
+    scroll_->show();
+    builtState_ = BodyState::Data;
   }
   if (state != BodyState::Data) return;
   const bool masked = d.amountsMasked->get();
@@ -560,9 +607,10 @@ void DashboardScreen::openRecent(int index) {
   showTransactionDetailSheet(this, services_, recent_[index]);
 }
 
-std::vector<StatCard*> DashboardScreen::statCards() const { return cards_; }
+// While the spinner shows, the body behind it is not the screen's yet.
+std::vector<StatCard*> DashboardScreen::statCards() const { return loading_ ? std::vector<StatCard*>() : cards_; }
 
-int DashboardScreen::statColumns() const { return statGrid_ ? statGrid_->columns() : 0; }
+int DashboardScreen::statColumns() const { return statGrid_ && !loading_ ? statGrid_->columns() : 0; }
 
 bool DashboardScreen::lowerSectionIsRow() const {
   auto* box = lower_ ? qobject_cast<QBoxLayout*>(lower_->layout()) : nullptr;
@@ -570,7 +618,7 @@ bool DashboardScreen::lowerSectionIsRow() const {
 }
 
 StatCard* DashboardScreen::statCard(const QString& title) const {
-  for (StatCard* c : cards_)
+  for (StatCard* c : statCards())
     if (c->title() == title) return c;
   return nullptr;
 }

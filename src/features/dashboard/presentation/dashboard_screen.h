@@ -58,14 +58,14 @@ class DashboardScreen : public QWidget {
   bool isWide() const { return wide_; }
   // The narrow layout's bar; none while wide.
   AppBar* appBar() const { return appBar_; }
-  DashboardHeader* header() const { return header_; }
+  DashboardHeader* header() const { return loading_ ? nullptr : header_; }
   std::vector<StatCard*> statCards() const;
   StatCard* statCard(const QString& title) const;
   // The summary's rows: label and value, in order.
   std::vector<std::pair<QString, QString>> summaryRows() const;
-  CollectionsChart* chart() const { return chart_; }
+  CollectionsChart* chart() const { return loading_ ? nullptr : chart_; }
   QString chartTotal() const;
-  QuickActionsGrid* quickActions() const { return quickActions_; }
+  QuickActionsGrid* quickActions() const { return loading_ ? nullptr : quickActions_; }
   // The recent entries shown (ids, newest first) and their amount texts.
   QStringList recentEntryIds() const;
   QStringList recentAmounts() const;
@@ -92,6 +92,9 @@ class DashboardScreen : public QWidget {
  private:
   enum class BodyState { Loading, Error, Data };
   void rebuild();
+  // Builds the body's next part; false once it is whole.
+  bool buildBodyStep();
+  void scheduleBodyStep();
   void scheduleRefresh();
   void refresh();
   QWidget* buildStatGrid(QWidget* parent);
@@ -106,6 +109,9 @@ class DashboardScreen : public QWidget {
   AppBar* appBar_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QWidget* body_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  int bodyStep_ = 0;
+  int buildGeneration_ = 0;
   DashboardHeader* header_ = nullptr;
   QuickActionsGrid* quickActions_ = nullptr;
   ReflowGrid* statGrid_ = nullptr;

@@ -1,5 +1,7 @@
 #include "features/products/application/product_providers.h"
 
+#include "platform/state/background_derived.h"
+
 namespace zentrova {
 
 ProductProviders::ProductProviders(docstore::Database& db, const std::optional<QString>& businessId,
@@ -45,9 +47,12 @@ state::LivePtr<ProductSalesStats> ProductProviders::productSalesStatsProvider() 
     auto sales =
         salesSources_.sales ? salesSources_.sales() : state::Live<AsyncValue<SaleList>>::create(AsyncValue<SaleList>());
     auto calculator = std::make_shared<ProductSalesStatsCalculator>();
-    salesStats_ = state::derive(
+    salesStats_ = state::deriveInBackground(
         [calculator](const AsyncValue<LedgerTransactionList>& e, const AsyncValue<SaleList>& s) {
-          return calculator->compute(dataOrEmpty(e), dataOrEmpty(s));
+          return [calculator, entries = dataOrEmpty(e), sales = dataOrEmpty(s)] { return calculator->compute(entries, sales); };
+        },
+        [](const AsyncValue<LedgerTransactionList>& e, const AsyncValue<SaleList>& s) {
+          return dataOrEmpty(e).size() + dataOrEmpty(s).size() >= state::kWalkOffThreadFrom;
         },
         entries, sales);
   }

@@ -424,12 +424,13 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   subscriptions_.push_back(services_.entries->subscribe([this](const auto&) { scheduleFill(); }));
   wide_ = isWideWindow(this);
   rebuild();
+  // The figures were worked out as the derived value was made, from these lists and this
+  // "now": they are not worked out again.
   if (parentWidget()) {
-    refreshNow();
+    fill();
   } else {
     // A page built before it is placed learns its width only then: drawing the figures now
     // would draw them twice (narrow, then wide). They are drawn once placed, or next turn.
-    computeNow();
     scheduleFill();
   }
 }
