@@ -150,9 +150,10 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       auto* w = qobject_cast<QWidget*>(watched);
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       // Only while the keyboard is in use: a control that a click disabled hands the focus on
-      // with a Tab reason too.
+      // with a Tab reason too. A control given the focus back as a sheet, picker or menu
+      // closes (popup reason) shows where the keyboard is again.
       const bool keyboard = keyboardInUse_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                               reason == Qt::ShortcutFocusReason);
+                                               reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
       if (w && keyboard && wantsRing(w))
         showRing(w);
       else if (w && w != (ring_ ? ring_->target() : nullptr))
