@@ -57,6 +57,12 @@ class KeyboardTest : public ::testing::Test {
     drainEvents();
   }
   QWidget* focus() const { return QApplication::focusWidget(); }
+  // The current page's add button, while it shows.
+  FloatingAddButton* visibleAddButton() const {
+    for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
+      if (auto* add = dynamic_cast<FloatingAddButton*>(b); add && add->isVisible()) return add;
+    return nullptr;
+  }
   void key(int k, QWidget* to = nullptr) {
     QWidget* target = to ? to : (focus() ? focus() : &app->window());
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -212,11 +218,7 @@ TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLin
   // "Yeni Müşteri" opens on the name.
   app->router().go("/customers");
   FloatingAddButton* add = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
-      if ((add = dynamic_cast<FloatingAddButton*>(b)) && add->isVisible()) return true;
-    return false;
-  }));
+  ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
   add->click();
   ASSERT_TRUE(waitUntil([&] {
     auto* field = dynamic_cast<QLineEdit*>(focus());
@@ -274,11 +276,7 @@ TEST_F(KeyboardTest, AfterEverySectionTabFollowsWhatStandsAndEnterPicksFromASear
   {
     SCOPED_TRACE("Yeni Müşteri: × , the tabs, the type, the name");
     FloatingAddButton* add = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
-        if ((add = dynamic_cast<FloatingAddButton*>(b)) && add->isVisible()) return true;
-      return false;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
     add->click();
     ModalSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = topSheet()) && dynamic_cast<QLineEdit*>(focus()); }));
