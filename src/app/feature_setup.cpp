@@ -2,6 +2,7 @@
 
 #include "core/application/device_settings_providers.h"
 #include "core/application/feature_providers.h"
+#include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/application/dashboard_providers.h"
@@ -22,7 +23,7 @@ void addFeatureProviders(FeatureProviders& providers) {
     return std::make_unique<DeviceSettingsProviders>(s.app.preferences());
   });
   providers.add<CustomerProviders>([](const FeatureScope& s) {
-    return std::make_unique<CustomerProviders>(s.database, s.businessId, s.clock);
+    return std::make_unique<CustomerProviders>(s.database, s.businessId, s.clock, s.session.activeStaffProfile());
   });
   providers.add<ExpenseProviders>([](const FeatureScope& s) {
     return std::make_unique<ExpenseProviders>(s.database, s.businessId);

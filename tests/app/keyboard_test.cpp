@@ -10,10 +10,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QListView>
+#include <QTabBar>
 
 #include "app/application.h"
 #include "app/sales_setup.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "core/widgets/floating_add_button.h"
 #include "core/widgets/kit_buttons.h"
@@ -28,6 +31,7 @@
 #include "core/shell/shell_bottom_bar.h"
 #include "core/shell/shell_sidebar.h"
 #include "core/widgets/overlay_route.h"
+#include "core/widgets/page_header_bar.h"
 #include "features/dashboard/presentation/dashboard_header.h"
 #include "screenshot_walk.h"
 #include "app_test_options.h"
@@ -53,6 +57,12 @@ class KeyboardTest : public ::testing::Test {
     drainEvents();
   }
   QWidget* focus() const { return QApplication::focusWidget(); }
+  // The current page's add button, while it shows.
+  FloatingAddButton* visibleAddButton() const {
+    for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
+      if (auto* add = dynamic_cast<FloatingAddButton*>(b); add && add->isVisible()) return add;
+    return nullptr;
+  }
   void key(int k, QWidget* to = nullptr) {
     QWidget* target = to ? to : (focus() ? focus() : &app->window());
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -208,16 +218,145 @@ TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLin
   // "Yeni Müşteri" opens on the name.
   app->router().go("/customers");
   FloatingAddButton* add = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
-      if ((add = dynamic_cast<FloatingAddButton*>(b)) && add->isVisible()) return true;
-    return false;
-  }));
+  ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
   add->click();
   ASSERT_TRUE(waitUntil([&] {
     auto* field = dynamic_cast<QLineEdit*>(focus());
     return field && OverlayRoute::of(field);
   })) << (focus() ? typeid(*focus()).name() : "none");
+}
+
+// What the keyboard walk found once every section had been opened: a header's actions are
+// reached in the order they stand, a tabbed sheet's tab bar before its fields, the pickers take
+// a typed name and Enter, and the ring shows again on the control a picker gives the focus back to.
+TEST_F(KeyboardTest, AfterEverySectionTabFollowsWhatStandsAndEnterPicksFromASearch) {
+  start(1280);
+  signUpOwner();
+  const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
+  products.addProduct({.name = "Çay 1 kg", .price = 120, .stock = 10});
+  products.addProduct({.name = "Şeker 1 kg", .price = 45, .stock = 10});
+  const CustomerRepository customers = app->providers().get<CustomerProviders>().customerRepositoryProvider();
+  customers.addCustomer({.name = "Mehmet Demir"});
+  customers.addCustomer({.name = "Mehmet Kaya"});
+  customers.addCustomer({.name = "Zeynep Ak"});
+  for (const QString route : {"/customers", "/transactions", "/products", "/sales", "/collections", "/reports",
+                              "/quotes", "/expenses", "/settings", "/home"}) {
+    app->router().go(route);
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == route; }));
+    drainEvents();
+  }
+  const auto topSheet = [&] { return dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window())); };
+  const auto type = [&](const QString& text) {
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(focus(), &press);
+    }
+    drainEvents();
+  };
+
+  {
+    SCOPED_TRACE("the header of Müşteriler, left to right");
+    app->router().go("/customers");
+    PageHeaderBar* header = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (header = findIn<PageHeaderBar>(app->router().currentPage())) && header->isVisible(); }));
+    std::vector<QAbstractButton*> buttons;
+    for (auto* b : header->findChildren<QAbstractButton*>())
+      if (b->isVisible() && (b->focusPolicy() & Qt::TabFocus)) buttons.push_back(b);
+    ASSERT_GE(buttons.size(), 3u) << "the trash and the two lock buttons";
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+      return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    buttons.front()->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < buttons.size(); ++i) {
+      key(Qt::Key_Tab);
+      EXPECT_EQ(focus(), buttons[i]) << "stop " << i << " is " << (focus() ? typeid(*focus()).name() : "none");
+    }
+  }
+
+  {
+    SCOPED_TRACE("Yeni Müşteri: × , the tabs, the type, the name");
+    FloatingAddButton* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
+    add->click();
+    ModalSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = topSheet()) && dynamic_cast<QLineEdit*>(focus()); }));
+    QWidget* name = focus();
+    std::vector<QWidget*> round;
+    for (int i = 0; i < 30 && (round.empty() || focus() != name); ++i) {
+      key(Qt::Key_Tab);
+      ASSERT_TRUE(focus() && sheet->isAncestorOf(focus())) << "Tab left the sheet";
+      round.push_back(focus());
+    }
+    ASSERT_EQ(round.back(), name) << "Tab went round";
+    const auto at = [&](const std::function<bool(QWidget*)>& match) {
+      return std::find_if(round.begin(), round.end(), match) - round.begin();
+    };
+    const auto bar = at([](QWidget* w) { return qobject_cast<QTabBar*>(w) != nullptr; });
+    const auto company = at([](QWidget* w) { return w->objectName() == "typeCompany" || w->objectName() == "typeIndividual"; });
+    const auto save = at([](QWidget* w) { return w->objectName() == "saveButton"; });
+    const auto last = static_cast<std::ptrdiff_t>(round.size()) - 1;
+    EXPECT_LT(save, bar) << "the buttons at the bottom end the round";
+    EXPECT_LT(bar, company) << "the tab bar stands above the type";
+    EXPECT_LT(company, last) << "the type stands above the name";
+    sheet->dismissNow();
+    drainEvents();
+  }
+
+  {
+    SCOPED_TRACE("Tahsilat Ekle: a typed name and Enter");
+    app->router().go("/collections");
+    CollectionsScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CollectionsScreen>(app->router().currentPage())); }));
+    screen->addCollection();
+    ModalSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = topSheet()) && dynamic_cast<QLineEdit*>(focus()); }));
+    type("mehmet");
+    key(Qt::Key_Return);
+    EXPECT_EQ(topSheet(), picker) << "two customers match: Enter goes into the list, it picks nobody";
+    ASSERT_NE(qobject_cast<QListView*>(focus()), nullptr);
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topSheet() == nullptr; }));
+
+    screen->addCollection();
+    ASSERT_TRUE(waitUntil([&] { return (picker = topSheet()) && dynamic_cast<QLineEdit*>(focus()); }));
+    type("zeyn");
+    key(Qt::Key_Return);
+    ModalSheet* entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (entry = topSheet()) && entry != picker && dynamic_cast<QLineEdit*>(focus()); }))
+        << "the one match is taken and the amount has the keyboard";
+    bool collection = false;
+    for (auto* b : entry->findChildren<QAbstractButton*>()) collection |= b->text() == "Ödeme Al";
+    EXPECT_TRUE(collection);
+    entry->dismissNow();
+    drainEvents();
+  }
+
+  {
+    SCOPED_TRACE("Satış Ekle: the ring comes back to Ürün Seç");
+    app->router().go("/sales");
+    auto* screen = findIn<SalesScreen>(app->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    showAddSaleSheet(screen, makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey()));
+    ModalSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = topSheet()) && focus() && sheet->isAncestorOf(focus()); }));
+    auto* pick = tabTo<QAbstractButton>([](QAbstractButton* b) { return b->text() == "Ürün Seç"; });
+    ASSERT_NE(pick, nullptr);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topSheet() != sheet && dynamic_cast<QLineEdit*>(focus()); }));
+    type("şeker");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topSheet() == sheet && findIn<QuantityLineTile>(sheet); }));
+    ASSERT_TRUE(waitUntil([&] { return focus() == pick; }));
+    // The button draws its own ring: it shows now, and not once the same focus comes from elsewhere.
+    ASSERT_TRUE(pick->property("ownFocusRing").toBool());
+    const QImage ringed = pick->grab().toImage();
+    pick->clearFocus();
+    pick->setFocus(Qt::OtherFocusReason);
+    drainEvents();
+    EXPECT_NE(ringed, pick->grab().toImage()) << "the keyboard's place shows again";
+    sheet->dismissNow();
+    drainEvents();
+  }
 }
 
 // The ring stands out from what is around it in both themes, the dark sidebar included.

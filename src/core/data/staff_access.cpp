@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/data/record_error.h"
+#include "platform/docstore/error.h"
 
 namespace zentrova {
 
@@ -20,6 +21,11 @@ const QStringList& staffPermissionKeys() {
 
 bool isGranted(const PermissionMap& permissions, const QString& key) {
   return permissions.value(key, false);
+}
+
+void requireGranted(const std::optional<PermissionMap>& staff, const QString& key, const QString& refusal) {
+  if (staff && !isGranted(*staff, key))
+    throw docstore::DatabaseException(docstore::ErrorCode::PermissionDenied, refusal);
 }
 
 PermissionMap ownerPermissions() {

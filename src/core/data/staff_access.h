@@ -20,6 +20,11 @@ const QStringList& staffPermissionKeys();
 // Whether `key` is granted (present and true).
 bool isGranted(const PermissionMap& permissions, const QString& key);
 
+// Refuses a write that needs `key` (permission-denied, `refusal` as its message) when a staff
+// member without it writes; none stands for the owner, who may do everything. The server
+// decides the same for its members; this is the embedded store's word on a staff computer.
+void requireGranted(const std::optional<PermissionMap>& staff, const QString& key, const QString& refusal);
+
 // Every permission key set to true: the owner's map.
 PermissionMap ownerPermissions();
 

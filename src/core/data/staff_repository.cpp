@@ -8,6 +8,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
+#include "core/data/record_limits.h"
 #include "core/utils/staff_credentials.h"
 #include "platform/state/live_docstore.h"
 
@@ -57,6 +58,15 @@ state::LivePtr<state::AsyncValue<std::optional<StaffMembership>>> StaffRepositor
       [businessId](const docstore::DocumentSnapshot& s) { return StaffMembership::fromSnapshot(businessId, s); });
 }
 
+namespace {
+
+// A member's name as the staff form takes it: one plain line of at most a name's length.
+QString staffName(const QString& text) {
+  return limits::requireName(text, QStringLiteral("İsim gerekli"), QStringLiteral("İsim"));
+}
+
+}  // namespace
+
 void StaffRepository::touchLastLogin(const QString& businessId, const QString& uid) {
   requireBusinessForWrite(businessId);
   memberDoc(businessId, uid).update(MapValue{{QStringLiteral("lastLoginAt"), serverTimestamp()}});
@@ -79,9 +89,11 @@ state::LivePtr<state::AsyncValue<std::vector<StaffAccessEntry>>> StaffRepository
   });
 }
 
-QString StaffRepository::addStaffAccount(const QString& businessId, const QString& name, const QString& password,
+QString StaffRepository::addStaffAccount(const QString& businessId, const QString& givenName, const QString& password,
                                          const PermissionMap& permissions, const QString& phone) {
   requireBusinessForWrite(businessId);
+  // Refused before the sign-in account exists, so a bad name leaves nothing behind.
+  const QString name = staffName(givenName);
   const QString digits = normalizePhone(phone);
   const QString email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
   const QString instanceName = QStringLiteral("staffCreation_%1").arg(clock_->nowMicros());
@@ -232,13 +244,14 @@ void answerLater(const StaffRepository::StaffAccountDone& answer, std::exception
 }
 }  // namespace
 
-void StaffRepository::addStaffAccountAsync(const QString& businessId, const QString& name, const QString& password,
+void StaffRepository::addStaffAccountAsync(const QString& businessId, const QString& givenName, const QString& password,
                                            const PermissionMap& permissions, const QString& phone, QObject* context,
                                            StaffAccountDone done) {
   const StaffAccountDone answer = answerTo(context, std::move(done));
-  QString digits, email, instanceName;
+  QString name, digits, email, instanceName;
   try {
     requireBusinessForWrite(businessId);
+    name = staffName(givenName);
     digits = normalizePhone(phone);
     email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
     instanceName = QStringLiteral("staffCreation_%1").arg(clock_->nowMicros());

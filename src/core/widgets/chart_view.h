@@ -18,6 +18,8 @@ inline QChartView* makeBareChartView(QChart* chart, QWidget* parent) {
   auto* view = new QChartView(chart, parent);
   view->setRenderHint(QPainter::Antialiasing);
   view->setStyleSheet(QStringLiteral("background: transparent"));
+  // A picture, not a control: Tab never stops on it.
+  view->setFocusPolicy(Qt::NoFocus);
   view->setFrameShape(QFrame::NoFrame);
   return view;
 }

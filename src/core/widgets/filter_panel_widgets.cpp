@@ -1,4 +1,5 @@
 #include "core/widgets/filter_panel_widgets.h"
+#include "core/widgets/keyboard_support.h"
 
 #include "core/widgets/date_picker.h"
 #include "core/widgets/modal_sheet.h"
@@ -72,7 +73,7 @@ void setTextColor(QWidget* w, const QColor& color) {
 }
 
 bool isKeyboardReason(Qt::FocusReason reason) {
-  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  return KeyboardSupport::isKeyboardFocus(reason);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kRingOutset = 5;
 
+// The last input was a key (not a mouse press); one keyboard for every window.
+bool keyboardInUse = false;
+
 bool isTextInput(const QWidget* w) {
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
          qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
@@ -108,6 +111,13 @@ KeyboardSupport::~KeyboardSupport() {
   hideRing();
 }
 
+bool KeyboardSupport::isKeyboardFocus(Qt::FocusReason reason) {
+  // Only while the keyboard is in use: a control that a click disabled hands the focus on with
+  // a Tab reason too.
+  return keyboardInUse && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
+}
+
 QWidget* KeyboardSupport::ringTarget() const {
   return ring_ && ring_->isVisible() ? ring_->target() : nullptr;
 }
@@ -134,7 +144,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
         scroll->setFocusPolicy(Qt::NoFocus);
       break;
     case QEvent::KeyPress: {
-      keyboardInUse_ = true;
+      keyboardInUse = true;
       auto* key = static_cast<QKeyEvent*>(event);
       const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
       const auto mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -149,11 +159,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
       auto* w = qobject_cast<QWidget*>(watched);
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      // Only while the keyboard is in use: a control that a click disabled hands the focus on
-      // with a Tab reason too.
-      const bool keyboard = keyboardInUse_ && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                               reason == Qt::ShortcutFocusReason);
-      if (w && keyboard && wantsRing(w))
+      if (w && isKeyboardFocus(reason) && wantsRing(w))
         showRing(w);
       else if (w && w != (ring_ ? ring_->target() : nullptr))
         hideRing();
@@ -163,7 +169,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       if (ring_ && watched == ring_->target()) hideRing();
       break;
     case QEvent::MouseButtonPress:
-      keyboardInUse_ = false;
+      keyboardInUse = false;
       hideRing();
       break;
     default:

@@ -23,6 +23,11 @@ class KeyboardSupport : public QObject {
   // The control the ring is drawn around now, if any.
   QWidget* ringTarget() const;
 
+  // Whether focus gained for `reason` is the keyboard's, to be shown: Tab, Shift+Tab and
+  // shortcuts, and the focus a closing sheet, picker or menu gives back while keys, not the
+  // mouse, are in use. Controls that draw their own ring ask this too.
+  static bool isKeyboardFocus(Qt::FocusReason reason);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -32,7 +37,6 @@ class KeyboardSupport : public QObject {
   void hideRing();
 
   QPointer<Ring> ring_;
-  bool keyboardInUse_ = false;
 };
 
 }  // namespace zentrova

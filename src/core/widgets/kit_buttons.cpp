@@ -1,4 +1,5 @@
 #include "core/widgets/kit_buttons.h"
+#include "core/widgets/keyboard_support.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -15,7 +16,7 @@ constexpr int kButtonHeight = 40;
 constexpr qreal kButtonRadius = 12;
 
 bool isKeyboardReason(Qt::FocusReason reason) {
-  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  return KeyboardSupport::isKeyboardFocus(reason);
 }
 
 // White, or near-black on a light fill (a pale theme colour), where white would barely show.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <vector>
@@ -31,7 +32,11 @@ bool canTakeTabFocus(const QWidget* w) {
 }
 
 void collectTabStops(const QWidget* parent, std::vector<QWidget*>& out) {
-  for (QObject* o : parent->children()) {
+  QObjectList children = parent->children();
+  // A tab widget holds its pages before its tab bar; the bar stands above them, so it comes first.
+  if (const auto* tabs = qobject_cast<const QTabWidget*>(parent))
+    if (QTabBar* bar = tabs->tabBar(); bar && children.removeOne(bar)) children.prepend(bar);
+  for (QObject* o : children) {
     auto* child = qobject_cast<QWidget*>(o);
     if (!child || child->isWindow() || child->isHidden()) continue;
     if (canTakeTabFocus(child)) out.push_back(child);

@@ -33,13 +33,19 @@ PageHeaderBar::PageHeaderBar(const QString& title, const QString& subtitle, cons
 
   actions_ = actions;
   actions_.removeAll(nullptr);
-  if (lockButtons) actions_ += makeLockButtons(this);
-  if (!actions_.isEmpty()) {
-    row->addSpacing(16);
-    for (int i = 0; i < actions_.size(); ++i) {
-      if (i > 0) row->addSpacing(4);
-      row->addWidget(actions_[i], 0, Qt::AlignTop);
+  const auto place = [this, row](const QList<QWidget*>& widgets) {
+    for (QWidget* w : widgets) {
+      row->addSpacing(w == actions_.first() ? 16 : 4);
+      row->addWidget(w, 0, Qt::AlignTop);
     }
+  };
+  // The screen's actions join the header (and the window's Tab order) before the lock
+  // buttons are made, so Tab goes through them as they stand, left to right.
+  place(actions_);
+  if (lockButtons) {
+    const QList<QWidget*> locks = makeLockButtons(this);
+    actions_ += locks;
+    place(locks);
   }
   restyle();
 }

@@ -81,6 +81,34 @@ class SessionContextTest : public BusinessFixture {
   std::unique_ptr<SessionContext> session;
 };
 
+// A staff name goes in as the forms take names: one plain line within a name's length. A
+// refused name leaves no sign-in account behind, so the phone number stays free.
+TEST_F(SessionContextTest, AStaffNameIsBoundedBeforeTheAccountExists) {
+  StaffRepository repo(app->database(), app->authService(), "staff.test", clock);
+  const auto failure = [](const std::function<void()>& write) -> QString {
+    try {
+      write();
+    } catch (const DatabaseException& e) {
+      return e.code() + ": " + e.message();
+    }
+    return "(no failure)";
+  };
+  EXPECT_EQ(failure([&] { repo.addStaffAccount("123456", QString(201, u'a'), "parola1", {}, "5551112233"); }),
+            "invalid-argument: İsim en fazla 200 karakter olabilir");
+  EXPECT_EQ(failure([&] { repo.addStaffAccount("123456", " \n ", "parola1", {}, "5551112233"); }),
+            "invalid-argument: İsim gerekli");
+  std::optional<std::exception_ptr> asyncError;
+  repo.addStaffAccountAsync("123456", QString(300, u'b'), "parola1", {}, "5551112233", nullptr,
+                            [&](const std::optional<QString>&, std::exception_ptr e) { asyncError = e; });
+  ASSERT_TRUE(waitUntil([&] { return asyncError.has_value(); }));
+  EXPECT_EQ(failure([&] { std::rethrow_exception(*asyncError); }),
+            "invalid-argument: İsim en fazla 200 karakter olabilir");
+
+  const QString uid = repo.addStaffAccount("123456", "  Ayşe\n\u202EYılmaz ", "parola1", {}, "5551112233");
+  EXPECT_EQ(app->database().doc("businesses/123456/members/" + uid).get().data().find("name")->toString(),
+            "Ayşe Yılmaz");
+}
+
 TEST_F(SessionContextTest, NobodySignedInEndsWithoutABusinessAndWritesAreRefused) {
   start();
   waitForBusiness(std::nullopt);

@@ -483,3 +483,66 @@ TEST(ResolveActorName, StaffProfileThenMemberDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a write through `repository` answers: "" when it went through, else the store's code.
+QString refusal(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const DatabaseException& e) {
+    return e.code();
+  }
+  return {};
+}
+
+}  // namespace
+
+// A staff member without "payments" takes, corrects and trashes no collection through the
+// embedded store, whichever screen asks; debts stay theirs. The repository follows the member
+// signed in on the device, and the owner (nobody signed in as staff) may do everything.
+TEST_F(LedgerPostingTest, CollectionsAreWrittenOnlyWithThePaymentsPermission) {
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 30.0});
+  const QString payment = onlyEntry("c1").id();
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 5.0});
+  QString debt;
+  for (const auto& d : entries("c1").get())
+    if (d.id() != payment) debt = d.id();
+  ASSERT_DOUBLE_EQ(balance("c1"), 15.0);
+
+  ActiveStaffProfile member;
+  member.name = "Ayşe";
+  member.permissions = {{"customers", true}, {"debts", true}, {"payments", false}};
+  auto staff = state::Live<std::optional<ActiveStaffProfile>>::create(member);
+  CustomerProviders providers(*db, kBusiness, clock, staff);
+  const CustomerRepository asMember = providers.customerRepositoryProvider();
+
+  const QString denied = ErrorCode::PermissionDenied;
+  EXPECT_EQ(refusal([&] { asMember.deleteTransaction("c1", payment); }), denied);
+  EXPECT_EQ(refusal([&] { asMember.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 1.0}); }),
+            denied);
+  EXPECT_EQ(refusal([&] { asMember.updateTransaction({.customerId = "c1", .transactionId = payment, .amount = 1.0}); }),
+            denied);
+  EXPECT_DOUBLE_EQ(balance("c1"), 15.0) << "nothing written";
+  EXPECT_EQ(entries("c1").get().size(), 2u);
+
+  EXPECT_EQ(refusal([&] { asMember.deleteTransaction("c1", debt); }), "");
+  EXPECT_EQ(refusal([&] { asMember.restoreTransaction("c1", debt); }), "");
+  repo.deleteTransaction("c1", payment);  // the owner's repository
+  EXPECT_EQ(refusal([&] { asMember.restoreTransaction("c1", payment); }), denied);
+  EXPECT_DOUBLE_EQ(balance("c1"), 45.0);
+
+  // Granted meanwhile: the repository taken from now on writes collections.
+  member.permissions["payments"] = true;
+  staff->set(member);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] {
+    return refusal([&] { providers.customerRepositoryProvider().restoreTransaction("c1", payment); }).isEmpty();
+  }));
+  EXPECT_DOUBLE_EQ(balance("c1"), 15.0);
+  EXPECT_EQ(refusal([&] { asMember.deleteTransaction("c1", payment); }), denied) << "a copy keeps its member";
+  staff->set(std::nullopt);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] {
+    return refusal([&] { providers.customerRepositoryProvider().deleteTransaction("c1", payment); }).isEmpty();
+  }));
+  EXPECT_DOUBLE_EQ(balance("c1"), 45.0);
+}

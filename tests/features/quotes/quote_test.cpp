@@ -7,6 +7,7 @@
 #include "features/customers/ledger_fixture.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/data/quote_repository.h"
+#include "features/sales/application/sale_cart.h"
 #include "features/sales/data/sale_repository.h"
 
 using namespace zentrova;
@@ -429,6 +430,25 @@ TEST_F(QuoteRepositoryTest, AConvertedSaleAddsUpAndAFullReturnPaysBackItsAmount)
       EXPECT_EQ(s.items[i].vatRate, c.vat ? c.items[i].vatRate : 0.0) << "line " << i;
     }
     EXPECT_EQ(lines, quoteTotal) << "the receipt's lines add up to its total";
+
+    // Returned a unit at a time, every return stores exactly what the refund sheet showed
+    // for it, the last one included, and together they pay back the amount.
+    {
+      const QString oneByOneId = quotes.convertToSale(quotes.addQuotation(in));
+      for (int guard = 0; guard < 100; ++guard) {
+        const Sale now = *sales.fetchSale(oneByOneId);
+        RefundSelection sheet(now);
+        if (sheet.isEmpty()) break;
+        sheet.step(0, 1.0);
+        const double shown = sheet.total();
+        sales.refundSaleItems(oneByOneId, sheet.items(), std::nullopt);
+        const Sale after = *sales.fetchSale(oneByOneId);
+        ASSERT_EQ(after.returns.size(), now.returns.size() + 1);
+        EXPECT_EQ(Formatters::kurus(after.returns.last().amount), Formatters::kurus(shown))
+            << "return " << after.returns.size();
+      }
+      EXPECT_EQ(Formatters::kurus(sales.fetchSale(oneByOneId)->returnedAmount()), std::max<qint64>(quoteTotal, 0));
+    }
 
     // Returning everything the sale lets return pays back exactly its amount.
     const QList<TransactionItem> all = s.returnableItems();

@@ -94,7 +94,10 @@ TEST(SaleCart, MergesLinesAndTakesTheRateHeldAtSaveTime) {
 }
 
 TEST(RefundSelection, StepsWithinWhatIsLeftAndReturnsAtRateZero) {
-  RefundSelection r({line("a", 2, 12.5), line("b", 2.5, 4)});
+  Sale sold;
+  sold.items = {line("a", 2, 12.5), line("b", 2.5, 4)};
+  sold.amount = 35;
+  RefundSelection r(sold);
   EXPECT_FALSE(r.canLower(0));
   r.step(0, 1);
   r.step(0, 1);

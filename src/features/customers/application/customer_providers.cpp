@@ -8,15 +8,26 @@ using state::AsyncValue;
 using LedgerList = LedgerTransactionList;
 
 CustomerProviders::CustomerProviders(docstore::Database& db, const std::optional<QString>& businessId,
-                                     std::shared_ptr<const Clock> clock)
-    : db_(db), clock_(std::move(clock)), repository_(db, businessId) {}
+                                     std::shared_ptr<const Clock> clock,
+                                     state::LivePtr<std::optional<ActiveStaffProfile>> staff)
+    : db_(db), clock_(std::move(clock)), repository_(db, businessId), staff_(std::move(staff)) {
+  if (!staff_) return;
+  followStaff();
+  staffSubscription_ = staff_->subscribe([this](const auto&) { followStaff(); });
+}
+
+void CustomerProviders::followStaff() {
+  const auto& profile = staff_->get();
+  repository_.setStaffPermissions(profile ? std::optional<PermissionMap>(profile->permissions) : std::nullopt);
+}
 
 CustomerProviders::~CustomerProviders() = default;
 
 void CustomerProviders::setBusinessId(const std::optional<QString>& businessId) {
-  const CustomerRepository next(db_, businessId);
+  CustomerRepository next(db_, businessId);
   if (next.businessId() == repository_.businessId()) return;
   repository_ = next;
+  if (staff_) followStaff();
   rebindAll();
 }
 

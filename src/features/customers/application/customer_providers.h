@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/application/active_staff_profile.h"
 #include "core/application/actor_session.h"
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/stream_provider.h"
@@ -25,7 +26,9 @@ namespace zentrova {
 // counting the previous business's lists until the new ones arrive. GUI thread only.
 class CustomerProviders {
  public:
-  CustomerProviders(docstore::Database& db, const std::optional<QString>& businessId, std::shared_ptr<const Clock> clock);
+  // With `staff`, the repository writes as the staff member signed in on this device, if any.
+  CustomerProviders(docstore::Database& db, const std::optional<QString>& businessId, std::shared_ptr<const Clock> clock,
+                    state::LivePtr<std::optional<ActiveStaffProfile>> staff = nullptr);
   ~CustomerProviders();
   CustomerProviders(const CustomerProviders&) = delete;
   CustomerProviders& operator=(const CustomerProviders&) = delete;
@@ -67,9 +70,13 @@ class CustomerProviders {
   // The entry figures share one walk over the entries per change.
   state::LivePtr<LedgerFigures> ledgerFiguresProvider();
 
+  void followStaff();
+
   docstore::Database& db_;
   std::shared_ptr<const Clock> clock_;
   CustomerRepository repository_;
+  state::LivePtr<std::optional<ActiveStaffProfile>> staff_;
+  state::Subscription staffSubscription_;
 
   std::unique_ptr<StreamProvider<CustomerList>> customers_, customerTrash_;
   std::unique_ptr<StreamProvider<LedgerTransactionList>> allTransactions_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/data/bulk_add.h"
+#include "core/data/staff_access.h"
 #include "core/utils/payment_method.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
@@ -98,6 +99,10 @@ class CustomerRepository {
 
   const QString& businessId() const { return businessId_; }
   docstore::Database& database() const { return *db_; }
+  // Who writes through this repository (and its copies made from now on): a staff member's
+  // permissions, none for the owner. Collections are taken, corrected, moved to and from the
+  // trash only with "payments".
+  void setStaffPermissions(std::optional<PermissionMap> staff) { staff_ = std::move(staff); }
 
   // --- customers ---
   // The active customers ordered by name (a document without `name` is left out).
@@ -163,8 +168,11 @@ class CustomerRepository {
   LiveAsync<LedgerTransactionList> watchLedger(const docstore::Query& query,
                                                   const std::optional<QString>& customerId) const;
 
+  void requirePayments() const;
+
   docstore::Database* db_;
   QString businessId_;
+  std::optional<PermissionMap> staff_;
 };
 
 // The time before which trashed records are purged under a retention of `days`; none when

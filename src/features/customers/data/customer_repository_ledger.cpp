@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,8 +61,14 @@ double readBalance(const DocumentSnapshot& customer) {
 
 }  // namespace
 
+void CustomerRepository::requirePayments() const {
+  requireGranted(staff_, QStringLiteral("payments"),
+                 QStringLiteral("«Tahsilatlar» yetkiniz olmadığı için tahsilatlar değiştirilemez"));
+}
+
 void CustomerRepository::addTransaction(const NewLedgerEntry& e) const {
   requireBusinessForWrite(businessId_);
+  if (e.type == TransactionType::payment) requirePayments();
   const double amount = entryAmount(e.items, e.amount);
   const std::optional<QString> note = limits::requireNote(e.note);
   // The member's name, not typed here: plain and cut to a name's length rather than refused.
@@ -139,6 +146,7 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
     QList<TransactionItem> oldItems;
     if (es.exists()) {
       const LedgerTransaction old = LedgerTransaction::fromDocument(es, db_->clock().now(), e.customerId);
+      if (!old.isDebt()) requirePayments();
       oldType = old.type;
       oldAmount = old.amount;
       oldItems = old.items;
@@ -179,7 +187,7 @@ enum class Move { toTrash, fromTrash };
 // trash) or redoing (from it) its balance and stock. Products that no longer exist, and
 // services, are skipped. No low-stock test: only posting raises that.
 bool moveEntry(Database& db, const DocumentReference& customer, const CollectionReference& productsColl,
-               const QString& transactionId, Move move) {
+               const QString& transactionId, Move move, const std::function<void()>& requirePayments) {
   const bool toTrash = move == Move::toTrash;
   const DocumentReference from = customer.collection(toTrash ? kTransactions : kTrash).doc(transactionId);
   const DocumentReference to = customer.collection(toTrash ? kTrash : kTransactions).doc(transactionId);
@@ -189,6 +197,7 @@ bool moveEntry(Database& db, const DocumentReference& customer, const Collection
     const DocumentSnapshot src = tx.get(from);
     if (!src.exists()) return;
     const LedgerTransaction t = LedgerTransaction::fromDocument(src, db.clock().now(), customer.id());
+    if (!t.isDebt()) requirePayments();
     const DocumentSnapshot cs = tx.get(customer);
     const double balance = readBalance(cs);
     ProductStockChange products(productsColl);
@@ -217,12 +226,14 @@ bool moveEntry(Database& db, const DocumentReference& customer, const Collection
 
 void CustomerRepository::deleteTransaction(const QString& customerId, const QString& transactionId) const {
   requireBusinessForWrite(businessId_);
-  moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::toTrash);
+  moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::toTrash,
+            [this] { requirePayments(); });
 }
 
 bool CustomerRepository::restoreTransaction(const QString& customerId, const QString& transactionId) const {
   requireBusinessForWrite(businessId_);
-  return moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::fromTrash);
+  return moveEntry(*db_, customerDoc(customerId), productsCollection(), transactionId, Move::fromTrash,
+                   [this] { requirePayments(); });
 }
 
 void CustomerRepository::permanentlyDeleteFromTrash(const QString& customerId, const QString& transactionId) const {

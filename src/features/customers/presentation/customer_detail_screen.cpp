@@ -550,6 +550,10 @@ void CustomerDetailScreen::build() {
   entryActions.requestDelete = [this](const LedgerTransaction& entry, std::function<void(bool)> settle) {
     requestDelete(entry, std::move(settle));
   };
+  // A collection goes to the trash only with "payments", as the store decides.
+  entryActions.mayDelete = [this](const LedgerTransaction& entry) {
+    return entry.isDebt() || mayTakePayments(services_);
+  };
   list_->setActions(std::move(entryActions));
   refreshFilterBar();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/data/default_vat_repository.h"
-#include "core/data/record_limits.h"
 
 namespace zentrova {
 
@@ -30,19 +29,15 @@ double saleFallbackVatRate(const state::AsyncValue<double>& defaultRate) {
   return defaultRate.hasValue() ? defaultRate.value() : DefaultVatRepository::kFallbackRate;
 }
 
-RefundSelection::RefundSelection(QList<TransactionItem> returnable)
-    : lines_(std::move(returnable)), chosen_(std::size_t(lines_.size()), 0.0) {}
+RefundSelection::RefundSelection(Sale sale)
+    : sale_(std::move(sale)), lines_(sale_.returnableItems()), chosen_(std::size_t(lines_.size()), 0.0) {}
 
 void RefundSelection::step(int index, double delta) {
   if (index < 0 || index >= size()) return;
   chosen_[std::size_t(index)] = std::clamp(chosen(index) + delta, 0.0, line(index).quantity);
 }
 
-double RefundSelection::total() const {
-  double sum = 0.0;
-  for (int i = 0; i < size(); ++i) sum += limits::roundToKurus(line(i).unitPrice * chosen(i));
-  return sum;
-}
+double RefundSelection::total() const { return sale_.returnAmount(items()); }
 
 QList<TransactionItem> RefundSelection::items() const {
   QList<TransactionItem> out;

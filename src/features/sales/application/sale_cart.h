@@ -35,7 +35,7 @@ double saleFallbackVatRate(const state::AsyncValue<double>& defaultRate);
 // most that may come back), each chosen quantity 0 at the start.
 class RefundSelection {
  public:
-  explicit RefundSelection(QList<TransactionItem> returnable);
+  explicit RefundSelection(Sale sale);
 
   int size() const { return int(lines_.size()); }
   bool isEmpty() const { return lines_.isEmpty(); }
@@ -45,12 +45,13 @@ class RefundSelection {
   void step(int index, double delta);
   bool canLower(int index) const { return chosen(index) > 0; }
   bool canRaise(int index) const { return chosen(index) < line(index).quantity; }
-  // Sum of unit price × chosen quantity.
+  // What the return of the chosen lines pays back, exactly as the store will record it.
   double total() const;
   // The lines with a chosen quantity above 0, in order, with that quantity and VAT rate 0.
   QList<TransactionItem> items() const;
 
  private:
+  Sale sale_;
   QList<TransactionItem> lines_;
   std::vector<double> chosen_;
 };

@@ -146,7 +146,6 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
     products.read(tx);
 
     ProductQuantities sold, returned, thisReturn;
-    bool everythingBack = true;
     for (const TransactionItem& item : sale.items) sold.add(item.lineKey(), item.quantity);
     for (const SaleReturn& r : sale.returns)
       for (const TransactionItem& item : r.items) returned.add(item.lineKey(), item.quantity);
@@ -157,15 +156,7 @@ void SaleRepository::refundSaleItems(const QString& saleId, const QList<Transact
         throw StateError(QStringLiteral("İade miktarı satılan miktarı aşamaz"));
       thisReturn.add(key, item.quantity);
     }
-    for (const auto& [key, quantity] : sold.entries())
-      if (quantity - returned.value(key) - thisReturn.value(key) > Sale::kQuantityTolerance) everythingBack = false;
-
-    // Lines priced at a charge ÷ quantity round up a kuruş now and then: the returns together
-    // never pay back more than the sale, and the one that takes back the last line pays back
-    // exactly what is left.
-    const double left = std::max(limits::roundToKurus(sale.amount - sale.returnedAmount()), 0.0);
-    const double lines = linesAmount(items);
-    const double amount = everythingBack ? left : std::min(lines, left);
+    const double amount = sale.returnAmount(items);
 
     // The transaction has read the sale, so the whole list is written back: two equal returns
     // recorded in one moment stay two returns.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/data/record_limits.h"
 #include "core/utils/staff_credentials.h"
 
 namespace zentrova {
@@ -117,7 +118,9 @@ std::optional<QString> validateLoginPassword(const QString& text) {
 }
 
 std::optional<QString> validateStaffName(const QString& text) {
-  if (text.trimmed().isEmpty()) return QStringLiteral("İsim gerekli");
+  const std::optional<QString> plain = limits::plainLine(text, limits::kMaxNameLength);
+  if (!plain) return limits::tooLongMessage(QStringLiteral("İsim"), limits::kMaxNameLength);
+  if (plain->isEmpty()) return QStringLiteral("İsim gerekli");
   return std::nullopt;
 }
 

@@ -15,6 +15,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/text_fold.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/kit_style.h"
 #include "core/widgets/modal_sheet.h"
 #include "core/widgets/overlay_route.h"
 #include "core/widgets/sheet_header.h"
@@ -127,8 +128,15 @@ class PickerDelegate final : public QStyledItemDelegate {
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
     const QPalette& pal = option.palette;
+    // A tint of the highlight under the row's own text colours, readable in both themes; the
+    // keyboard's row is outlined in the highlight (well over 3:1 against the sheet).
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
-      p->fillRect(r, pal.color(QPalette::Highlight).lighter(option.state & QStyle::State_Selected ? 170 : 190));
+      p->fillRect(r, kit::withAlpha(pal.color(QPalette::Highlight), option.state & QStyle::State_Selected ? 0.16 : 0.08));
+    if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+      p->setPen(QPen(pal.color(QPalette::Highlight), 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 8, 8);
+    }
     const QRect avatar(r.left() + 8, r.top() + (r.height() - kAvatar) / 2, kAvatar, kAvatar);
     QColor tint = pal.color(QPalette::Highlight);
     tint.setAlpha(40);
@@ -247,7 +255,15 @@ class PickerContent final : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == search_ && event->type() == QEvent::KeyPress && view_->isVisible() && model_.rowCount() > 0) {
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+      // Enter takes the one customer the search left; among several it goes into the list
+      // like Down, so a typed name never picks someone by chance.
+      if (enter && model_.rowCount() == 1) {
+        choose(0);
+        return true;
+      }
+      if (key == Qt::Key_Down || enter) {
         view_->setCurrentIndex(model_.index(0, 0));
         view_->setFocus(Qt::TabFocusReason);
         return true;

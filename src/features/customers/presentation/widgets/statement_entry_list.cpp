@@ -290,8 +290,11 @@ void StatementEntryList::mouseMoveEvent(QMouseEvent* event) {
   }
   const QPoint delta = event->position().toPoint() - pressPos_;
   if (!swiping_ && delta.x() < -8 && std::abs(delta.x()) > std::abs(delta.y())) {
-    swiping_ = true;
-    if (const LedgerTransaction* e = model_->entryAt(pressRow_)) swipeId_ = e->id;
+    const LedgerTransaction* e = model_->entryAt(pressRow_);
+    if (e && mayDelete(*e)) {
+      swiping_ = true;
+      swipeId_ = e->id;
+    }
   }
   if (swiping_) {
     swipeDx_ = std::min(0, delta.x());  // only from right to left
@@ -348,8 +351,12 @@ void StatementEntryList::finishSwipe(int dx) {
   askDelete(*e);
 }
 
+bool StatementEntryList::mayDelete(const LedgerTransaction& entry) const {
+  return actions_.requestDelete && (!actions_.mayDelete || actions_.mayDelete(entry));
+}
+
 void StatementEntryList::askDelete(const LedgerTransaction& entry) {
-  if (awaiting_ || !actions_.requestDelete) {
+  if (awaiting_ || !mayDelete(entry)) {
     slideBack();
     return;
   }
@@ -406,7 +413,7 @@ void StatementEntryList::slideBack() {
 
 void StatementEntryList::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-    if (const LedgerTransaction* e = model_->entryAt(currentIndex().row())) {
+    if (const LedgerTransaction* e = model_->entryAt(currentIndex().row()); e && mayDelete(*e)) {
       const LedgerTransaction entry = *e;
       swipeId_ = entry.id;
       swipeDx_ = 0;
@@ -424,11 +431,12 @@ void StatementEntryList::contextMenuEvent(QContextMenuEvent* event) {
   if (!e) return;
   const LedgerTransaction entry = *e;
   QMenu* menu = newPopupMenu(this);
-  menu->addAction(glyphIcon(Glyph::Delete, kDebtRed), QStringLiteral("Sil"), this, [this, entry] {
-    swipeId_ = entry.id;
-    swipeDx_ = 0;
-    askDelete(entry);
-  });
+  if (mayDelete(entry))
+    menu->addAction(glyphIcon(Glyph::Delete, kDebtRed), QStringLiteral("Sil"), this, [this, entry] {
+      swipeId_ = entry.id;
+      swipeDx_ = 0;
+      askDelete(entry);
+    });
   menu->addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"), this, [this, entry] {
     if (actions_.receipt) invoke([&] { actions_.receipt(entry); }, "statement receipt");
   });

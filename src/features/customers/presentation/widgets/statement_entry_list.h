@@ -56,6 +56,9 @@ class StatementEntryList : public QListView {
     std::function<void(const LedgerTransaction&)> open;
     std::function<void(const LedgerTransaction&)> receipt;
     std::function<void(const LedgerTransaction&, std::function<void(bool deleted)> settle)> requestDelete;
+    // Whether the entry may go to the trash here; unset: every entry may. An entry that may
+    // not has no "Sil", no swipe and no Delete key.
+    std::function<bool(const LedgerTransaction&)> mayDelete;
   };
 
   static constexpr qreal kSwipeThreshold = 0.4;
@@ -87,6 +90,7 @@ class StatementEntryList : public QListView {
 
  private:
   void finishSwipe(int dx);
+  bool mayDelete(const LedgerTransaction& entry) const;
   void askDelete(const LedgerTransaction& entry);
   void slideBack();
   void invoke(const std::function<void()>& action, const char* where);

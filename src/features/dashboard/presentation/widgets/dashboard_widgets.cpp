@@ -305,6 +305,8 @@ QChartView* viewOf(QChart* chart, QWidget* parent) {
   auto* view = new QChartView(chart, parent);
   view->setRenderHint(QPainter::Antialiasing);
   view->setFrameShape(QFrame::NoFrame);
+  // A picture, not a control: Tab never stops on it.
+  view->setFocusPolicy(Qt::NoFocus);
   view->setStyleSheet(QStringLiteral("background: transparent"));
   view->setAttribute(Qt::WA_TranslucentBackground);
   view->setContentsMargins(0, 0, 0, 0);

@@ -120,6 +120,12 @@ class ProductRowDelegate : public QStyledItemDelegate {
     const QRect r = option.rect;
     if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
       p->fillRect(r, kit::withAlpha(c.scheme->onSurface, c.dark ? 0.08 : 0.05));
+    // The keyboard's row, outlined as in every list: a faint tint alone is lost in the dark theme.
+    if ((option.state & QStyle::State_HasFocus) && view && view->hasFocus()) {
+      p->setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(QRectF(r).adjusted(1, 1, -1, -1), 8, 8);
+    }
 
     QColor fg, bg;
     Glyph glyph = Glyph::Inventory;
@@ -229,12 +235,7 @@ class ProductPickerContent : public QWidget {
     products_ = providers.productsStreamProvider();
     subscription_ = products_->subscribe([this](const state::AsyncValue<ProductList>&) { refresh(); });
     QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString&) { refresh(); });
-    auto choose = [this](const QModelIndex& index) {
-      if (const Product* p = model_->productAt(index.row())) {
-        const Product chosen = *p;
-        closeSheet(this, QVariant::fromValue(std::make_shared<Product>(chosen)));
-      }
-    };
+    const auto choose = [this](const QModelIndex& index) { chooseRow(index.row()); };
     QObject::connect(list_, &QListView::clicked, this, choose);
     QObject::connect(list_, &QListView::activated, this, choose);
     // Down from the search goes into the list, so the keyboard alone can pick.
@@ -249,7 +250,14 @@ class ProductPickerContent : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == search_ && event->type() == QEvent::KeyPress && stack_->currentWidget() == list_) {
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+      // Enter takes the one product the search left; among several it goes into the list.
+      if (enter && model_->rowCount() == 1) {
+        chooseRow(0);
+        return true;
+      }
+      if (key == Qt::Key_Down || enter) {
         list_->setCurrentIndex(model_->index(0, 0));
         list_->setFocus(Qt::TabFocusReason);
         return true;
@@ -259,6 +267,13 @@ class ProductPickerContent : public QWidget {
   }
 
  private:
+  void chooseRow(int row) {
+    if (const Product* p = model_->productAt(row)) {
+      const Product chosen = *p;
+      closeSheet(this, QVariant::fromValue(std::make_shared<Product>(chosen)));
+    }
+  }
+
   void refresh() {
     const auto& value = products_->get();
     if (value.hasError()) {

@@ -198,6 +198,23 @@ QList<TransactionItem> Sale::returnableItems() const {
   return out;
 }
 
+double Sale::returnAmount(const QList<TransactionItem>& returning) const {
+  QHash<QString, double> left;
+  for (const TransactionItem& item : items) left[item.lineKey()] += item.quantity;
+  for (const SaleReturn& r : returns)
+    for (const TransactionItem& item : r.items) left[item.lineKey()] -= item.quantity;
+  double lines = 0.0;
+  for (const TransactionItem& item : returning) {
+    left[item.lineKey()] -= item.quantity;
+    lines += item.total();
+  }
+  lines = limits::roundToKurus(lines);
+  const bool everythingBack =
+      std::none_of(left.cbegin(), left.cend(), [](double quantity) { return quantity > kQuantityTolerance; });
+  const double remaining = std::max(limits::roundToKurus(amount - returnedAmount()), 0.0);
+  return everythingBack ? remaining : std::min(lines, remaining);
+}
+
 QString formatSaleNumber(std::int64_t number) {
   return QStringLiteral("SAT-") + QString::number(number).rightJustified(4, u'0');
 }

@@ -69,6 +69,11 @@ struct Sale {
   // the returned quantity taken from that product's lines in order. Lines with nothing left are
   // left out; VAT rate 0. Empty when cancelled.
   QList<TransactionItem> returnableItems() const;
+  // What a return of `items` pays back, as the sheet shows it and the store records it: the
+  // lines' total to the kuruş, never more than what is left of the amount, and exactly what is
+  // left when it takes back the last of every line (lines priced at a charge ÷ quantity round a
+  // kuruş either way now and then).
+  double returnAmount(const QList<TransactionItem>& items) const;
 
   friend bool operator==(const Sale&, const Sale&) = default;
 };

@@ -32,7 +32,7 @@ void snack(const MessengerKey& key, const QString& text) {
 class RefundSaleSheet : public QWidget {
  public:
   RefundSaleSheet(const SalesScreenServices& services, const Sale& sale)
-      : services_(services), saleId_(sale.id), selection_(sale.returnableItems()) {
+      : services_(services), saleId_(sale.id), selection_(sale) {
     setObjectName(QStringLiteral("refundSaleSheet"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
