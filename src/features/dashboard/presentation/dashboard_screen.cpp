@@ -471,7 +471,7 @@ void DashboardScreen::refresh() {
   const BodyState state = customers.hasError() ? BodyState::Error : customers.hasValue() ? BodyState::Data : BodyState::Loading;
   if (state != builtState_ || disabled() != builtDisabled_) {
     if (state != BodyState::Data || builtState_ != BodyState::Loading || disabled() != builtDisabled_ ||
-        wideForWindow() != wide_) {
+        isWideWindow(this) != wide_) {
       rebuild();
       return;
     }
