@@ -86,7 +86,7 @@ void BM_CollectionsKeystroke(benchmark::State& state) {
     const LedgerRows shown = filterCollections(d.entries, d.customers, kTyped[k++ % kTyped.size()], f, kNow, &instants);
     benchmark::DoNotOptimize(collectionFigures(d.entries, f, kNow, &instants));
     benchmark::DoNotOptimize(collectionMethodSums(shown));
-    benchmark::DoNotOptimize(collectionsPageRange(customerPage(int(shown.size()), 20, 2), 20, int(shown.size())));
+    benchmark::DoNotOptimize(customerPage(int(shown.size()), 20, 2));
   }
 }
 BENCHMARK(BM_CollectionsKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

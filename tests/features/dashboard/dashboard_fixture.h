@@ -52,6 +52,7 @@ class DashboardFixture : public LedgerFixture {
     d.entries = customers.allTransactionsStreamProvider();
     d.dueDates = customers.customerDueDatesProvider();
     d.overdueCount = customers.overdueCustomerCountProvider();
+    d.entryFiguresReady = customers.entryFiguresReadyProvider();
     d.thisMonthCollections = customers.thisMonthCollectionsProvider();
     d.sparklines = dashboard.dashboardSparklinesProvider();
     d.newCustomersThisMonth = dashboard.newCustomersThisMonthProvider();

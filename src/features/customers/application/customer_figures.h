@@ -89,6 +89,8 @@ struct LedgerFigures {
   TodayTransactionsSummary todayTransactionsSummary;
   QHash<QString, int> customerTransactionCounts;
   double thisMonthCollections = 0.0;
+  // How many entries these figures walked; -1 before the first walk has finished.
+  qsizetype walkedEntries = -1;
 };
 LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& now);
 

@@ -91,11 +91,26 @@ state::LivePtr<LedgerFigures> CustomerProviders::ledgerFiguresProvider() {
   if (!ledgerFigures_)
     ledgerFigures_ = state::deriveInBackground(
         [clock = clock_, calculator = std::make_shared<LedgerFiguresCalculator>()](const AsyncValue<LedgerList>& all) {
-          return [calculator, list = dataOrEmpty(all), now = clock->now()] { return calculator->compute(list, now); };
+          const bool arrived = all.hasValue();
+          return [calculator, list = dataOrEmpty(all), now = clock->now(), arrived] {
+            LedgerFigures figures = calculator->compute(list, now);
+            if (arrived) figures.walkedEntries = list.size();
+            return figures;
+          };
         },
         [](const AsyncValue<LedgerList>& all) { return dataOrEmpty(all).size() >= state::kWalkOffThreadFrom; },
         allTransactionsStreamProvider());
   return ledgerFigures_;
+}
+
+state::LivePtr<bool> CustomerProviders::entryFiguresReadyProvider() {
+  if (!entryFiguresReady_)
+    entryFiguresReady_ = state::derive(
+        [](const AsyncValue<LedgerList>& all, const LedgerFigures& figures) {
+          return all.hasValue() && figures.walkedEntries == all.value().size();
+        },
+        allTransactionsStreamProvider(), ledgerFiguresProvider());
+  return entryFiguresReady_;
 }
 
 state::LivePtr<QSet<QString>> CustomerProviders::customersBoughtThisMonthProvider() {

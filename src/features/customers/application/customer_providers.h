@@ -50,6 +50,9 @@ class CustomerProviders {
   state::LivePtr<CustomerDateMap> customerLastTransactionDatesProvider();
   state::LivePtr<CustomerDateMap> customerDueDatesProvider();
   state::LivePtr<int> overdueCustomerCountProvider();
+  // True once the entries have arrived and the figures over them are walked (off the GUI
+  // thread when there are many); until then a figure summing entries is not known.
+  state::LivePtr<bool> entryFiguresReadyProvider();
   state::LivePtr<double> overdueAmountProvider();
   state::LivePtr<double> todayCollectionsProvider();
   state::LivePtr<TodayTransactionsSummary> todayTransactionsSummaryProvider();
@@ -84,6 +87,7 @@ class CustomerProviders {
   Streams<LedgerTransactionList> transactions_, trash_;
 
   state::LivePtr<LedgerFigures> ledgerFigures_;
+  state::LivePtr<bool> entryFiguresReady_;
   state::LivePtr<QSet<QString>> boughtThisMonth_;
   state::LivePtr<CustomerDateMap> lastDates_, dueDates_;
   state::LivePtr<int> overdueCount_;

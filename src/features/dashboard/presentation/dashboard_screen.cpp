@@ -106,6 +106,16 @@ StatCard::StatCard(AnyIcon icon, const QColor& accent, const QString& title, QWi
   column->addLayout(bottom);
 }
 
+void StatCard::setPending() {
+  pending_ = true;
+  value_->setForegroundRole(QPalette::PlaceholderText);
+  value_->setText(QStringLiteral("…"));
+  trendIcon_.reset();
+  arrow_->hide();
+  trend_->setText(QString());
+  sparkline_->setValues({});
+}
+
 int StatCard::neededWidth() const {
   const int title = QFontMetrics(title_->font()).horizontalAdvance(title_->text());
   const int value = QFontMetrics(value_->font()).horizontalAdvance(value_->text());
@@ -114,6 +124,8 @@ int StatCard::neededWidth() const {
 
 void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>& trend, const QString& trendLabel,
                          const QString& subtitle, const QList<double>& series) {
+  pending_ = false;
+  value_->setForegroundRole(QPalette::WindowText);
   value_->setText(value);
   if (!trend) {
     trendIcon_.reset();
@@ -154,6 +166,7 @@ DashboardScreen::DashboardScreen(DashboardServices services, QWidget* parent)
   subscriptions_.push_back(d.customers->subscribe(later));
   subscriptions_.push_back(d.entries->subscribe(later));
   subscriptions_.push_back(d.overdueCount->subscribe(later));
+  subscriptions_.push_back(d.entryFiguresReady->subscribe(later));
   subscriptions_.push_back(d.thisMonthCollections->subscribe(later));
   subscriptions_.push_back(d.sparklines->subscribe(later));
   subscriptions_.push_back(d.newCustomersThisMonth->subscribe(later));
@@ -492,9 +505,14 @@ void DashboardScreen::refresh() {
   double receivables = 0;
   for (const Customer& c : list) receivables += c.balance;
   const DashboardSparklines& s = d.sparklines->get();
+  // Overdue customers and this month's collections are sums over the entries, which arrive
+  // after the customers: until they are walked those cards wait rather than show 0.
+  const bool entryFigures = d.entryFiguresReady->get();
   for (StatCard* c : cards_) {
     const QString t = c->title();
-    if (t == QStringLiteral("Toplam Alacak")) {
+    if (!entryFigures && t != QStringLiteral("Toplam Alacak") && t != QStringLiteral("Toplam Müşteri")) {
+      c->setPending();
+    } else if (t == QStringLiteral("Toplam Alacak")) {
       std::optional<MonthlyTrend> dayTrend;
       if (s.receivableChange.size() >= 2)
         dayTrend = MonthlyTrend{s.receivableChange.last(), s.receivableChange[s.receivableChange.size() - 2]};

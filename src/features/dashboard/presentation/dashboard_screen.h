@@ -28,8 +28,11 @@ class StatCard : public ClickableRow {
   // A trend shows an arrow and "%12.5 <label>"; without one the subtitle shows.
   void setValues(const QString& value, const std::optional<MonthlyTrend>& trend, const QString& trendLabel,
                  const QString& subtitle, const QList<double>& series);
+  // Until the records its figure sums have arrived: a placeholder, never a figure of 0.
+  void setPending();
+  bool isPending() const { return pending_; }
   QString title() const { return title_->text(); }
-  QString valueText() const { return value_->text(); }
+  QString valueText() const { return pending_ ? QString() : value_->text(); }
   QString trendText() const { return trend_->text(); }
   std::optional<DashIcon> trendIcon() const { return trendIcon_; }
   QColor trendColor() const { return trendColor_; }
@@ -45,6 +48,7 @@ class StatCard : public ClickableRow {
   MiniSparkline* sparkline_;
   std::optional<DashIcon> trendIcon_;
   QColor trendColor_;
+  bool pending_ = false;
 };
 
 // "/home": the owner's figures of the day and the month, quick actions, the newest entries and

@@ -19,6 +19,7 @@ DashboardData dashboardDataFrom(FeatureProviders& providers,
   d.entries = customers.allTransactionsStreamProvider();
   d.dueDates = customers.customerDueDatesProvider();
   d.overdueCount = customers.overdueCustomerCountProvider();
+  d.entryFiguresReady = customers.entryFiguresReadyProvider();
   d.thisMonthCollections = customers.thisMonthCollectionsProvider();
   d.sparklines = dashboard.dashboardSparklinesProvider();
   d.newCustomersThisMonth = dashboard.newCustomersThisMonthProvider();

@@ -35,6 +35,9 @@ struct DashboardData {
   state::LivePtr<state::AsyncValue<LedgerTransactionList>> entries;
   state::LivePtr<CustomerDateMap> dueDates;
   state::LivePtr<int> overdueCount;
+  // The entries have arrived and the figures over them are walked (off the GUI thread when
+  // there are many): until then the figures summing entries are not shown.
+  state::LivePtr<bool> entryFiguresReady;
   state::LivePtr<double> thisMonthCollections;
   state::LivePtr<DashboardSparklines> sparklines;
   state::LivePtr<int> newCustomersThisMonth;
