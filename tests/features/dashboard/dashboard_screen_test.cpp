@@ -164,3 +164,37 @@ TEST_F(DashboardScreenTest, AFailedCustomerListReplacesTheBody) {
 }
 
 }  // namespace
+
+TEST_F(DashboardScreenTest, CardsSummingEntriesWaitForThemInsteadOfShowingZero) {
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 30.0});
+  // The customers are there; the entries' figures are still being walked.
+  auto ready = state::Live<bool>::create(false);
+  DashboardServices s = services();
+  s.data.entryFiguresReady = ready;
+  DashboardScreen screen(std::move(s));
+  screen.resize(1280, 800);
+  screen.show();
+  settle(screen);
+  screen.refreshNow();
+  EXPECT_EQ(screen.statCard("Toplam Müşteri")->valueText(), "2 müşteri");
+  EXPECT_FALSE(screen.statCard("Toplam Alacak")->isPending());
+  for (const char* title : {"Vadesi Geçen", "Bu Ay Tahsilat"}) {
+    EXPECT_TRUE(screen.statCard(title)->isPending()) << title;
+    EXPECT_EQ(screen.statCard(title)->valueText(), "") << title;
+  }
+  ready->set(true);
+  ASSERT_TRUE(waitUntil([&] { return screen.refreshNow(), !screen.statCard("Bu Ay Tahsilat")->isPending(); }));
+  EXPECT_EQ(screen.statCard("Bu Ay Tahsilat")->valueText(), "₺30,00");
+  EXPECT_EQ(screen.statCard("Vadesi Geçen")->valueText(), "0 müşteri");
+}
+
+TEST_F(DashboardScreenTest, TheEntriesFiguresAreReadyOnlyOnceTheEntriesArrivedAndWereWalked) {
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 10.0});
+  CustomerProviders fresh{*db, kBusiness, clock};
+  auto ready = fresh.entryFiguresReadyProvider();
+  EXPECT_FALSE(ready->get());  // the entries are still loading
+  ASSERT_TRUE(waitUntil([&] { return ready->get(); }));
+  repo.addTransaction({.customerId = "c2", .type = TransactionType::debt, .amount = 5.0});
+  drainEvents();
+  EXPECT_TRUE(ready->get());
+}
