@@ -89,4 +89,6 @@ AppContext::AppContext(Options options)
 
 AppContext::~AppContext() = default;
 
+LogoSources logoSources(const AppContext& app) { return {app.dataDir(), app.config().fileServiceBaseUrl}; }
+
 }  // namespace zentrova

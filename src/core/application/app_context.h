@@ -6,6 +6,7 @@
 
 #include "core/data/auth_repository.h"
 #include "core/theme/theme_mode.h"
+#include "core/utils/logo_source.h"
 #include "core/utils/owner_auth.h"
 #include "core/utils/privacy_mode.h"
 #include "platform/auth/auth_service.h"
@@ -102,5 +103,8 @@ class AppContext {
   std::unique_ptr<theme::ThemeModeNotifier> themeMode_;
   state::LivePtr<int> idleLockReload_;
 };
+
+// This installation's logo sources: its data directory and its configured file service.
+LogoSources logoSources(const AppContext& app);
 
 }  // namespace zentrova

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "core/application/app_context.h"
 #include "core/data/settings/local_file_service.h"
 #include "platform/http/http_client.h"
 
@@ -41,8 +40,6 @@ std::optional<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes) 
   if (bytes.size() > maxBytes || bytes.isEmpty()) return std::nullopt;
   return bytes;
 }
-
-LogoSources logoSources(const AppContext& app) { return {app.dataDir(), app.config().fileServiceBaseUrl}; }
 
 bool isUnderBaseUrl(const QUrl& url, const QUrl& base) {
   if (!http::Client::isAllowedUrl(url) || !http::Client::isAllowedUrl(base)) return false;

@@ -13,7 +13,6 @@ namespace zentrova {
 namespace http {
 class Client;
 }
-class AppContext;
 
 // The only places a business logo is loaded from, for screens and documents alike: the local
 // file service's own store and the configured file service. A settings document may name any
@@ -22,9 +21,6 @@ struct LogoSources {
   QString dataDir;             // the local store is below it (see LocalFileService); empty: none
   QString fileServiceBaseUrl;  // AppConfig::fileServiceBaseUrl; empty: none
 };
-
-// This installation's: its data directory and its configured file service.
-LogoSources logoSources(const AppContext& app);
 
 enum class LogoOrigin { refused, localStore, fileService };
 
