@@ -11,7 +11,7 @@
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "bench_support.h"
-#include "core/utils/text_fold.h"
+#include "core/text/text_fold.h"
 #include "features/customers/presentation/widgets/customer_cards.h"
 
 using namespace zentrova;

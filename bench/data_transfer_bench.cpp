@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <atomic>
 
-#include "core/utils/off_thread.h"
+#include "core/services/off_thread.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/settings/data/backup_pdfs.h"
 #include "features/settings/data/backup_workbooks.h"

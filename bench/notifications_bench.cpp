@@ -13,7 +13,7 @@
 #include <random>
 
 #include "bench_support.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/overlays/modal_sheet.h"
 #include "features/notifications/application/notification_poller.h"
 #include "features/notifications/application/notification_providers.h"
 #include "features/notifications/presentation/notification_panel.h"

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "core/utils/logo_source.h"
+#include "core/services/logo_source.h"
 #include "features/quotes/pdf/quote_pdf_builder.h"
 
 namespace {

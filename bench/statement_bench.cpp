@@ -12,8 +12,8 @@
 #include <random>
 
 #include "bench_support.h"
-#include "core/utils/csv_writer.h"
-#include "core/utils/formatters.h"
+#include "core/text/csv_writer.h"
+#include "core/text/formatters.h"
 #include "features/customers/application/statement_filter.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "bench_support.h"
-#include "core/utils/formatters.h"
-#include "core/widgets/table_columns.h"
+#include "core/lists/table_columns.h"
+#include "core/text/formatters.h"
 
 using namespace zentrova;
 

@@ -4,12 +4,12 @@
 #include <functional>
 #include <memory>
 
+#include "core/overlays/messenger.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
 #include "core/shell/app_shell.h"
 #include "core/theme/theme_mode.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/messenger.h"
+#include "core/window/detail_pane.h"
 #include "features/dashboard/presentation/dashboard_services.h"
 #include "features/products/presentation/product_screen_services.h"
 

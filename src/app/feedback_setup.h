@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/overlays/messenger.h"
 #include "core/router/app_routes.h"
-#include "core/widgets/messenger.h"
 #include "features/settings/presentation/feedback_services.h"
 
 namespace zentrova {

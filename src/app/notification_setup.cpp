@@ -1,6 +1,6 @@
 #include "app/notification_setup.h"
 
-#include "core/utils/privacy_mode.h"
+#include "core/services/privacy_mode.h"
 
 namespace zentrova {
 

@@ -5,7 +5,7 @@
 
 #include "core/application/app_context.h"
 #include "core/application/session_context.h"
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/notifications/application/device_notification_settings.h"
 #include "features/notifications/application/notification_poller.h"
 #include "platform/notify/desktop_notifier.h"

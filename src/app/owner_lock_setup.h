@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/lock/idle_lock_watcher.h"
+#include "core/lock/owner_lock_services.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
-#include "core/widgets/idle_lock_watcher.h"
-#include "core/widgets/owner_lock_services.h"
 #include "features/auth/presentation/owner_lock_screen_services.h"
 #include <QWidget>
 #include <functional>

@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/lock/owner_lock_services.h"
+#include "core/overlays/messenger.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
 #include "core/shell/app_shell_services.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/owner_lock_services.h"
 #include "features/products/presentation/product_screen_services.h"
 
 namespace zentrova {

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <memory>
 
+#include "core/lock/owner_lock_services.h"
+#include "core/overlays/messenger.h"
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/owner_lock_services.h"
 
 namespace zentrova {
 

@@ -5,10 +5,10 @@
 #include <QKeyEvent>
 
 #include "core/application/app_context.h"
-#include "core/widgets/app_logo.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/toolkit_translations.h"
-#include "core/widgets/wheel_guard.h"
+#include "core/kit/app_logo.h"
+#include "core/overlays/overlay_route.h"
+#include "core/window/toolkit_translations.h"
+#include "core/window/wheel_guard.h"
 
 namespace zentrova {
 

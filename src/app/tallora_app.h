@@ -3,12 +3,12 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "core/overlays/messenger.h"
 #include "core/router/app_router.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode.h"
-#include "core/widgets/keyboard_support.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/wheel_guard.h"
+#include "core/window/keyboard_support.h"
+#include "core/window/wheel_guard.h"
 
 namespace zentrova {
 

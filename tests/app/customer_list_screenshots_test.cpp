@@ -9,8 +9,8 @@
 
 #include "app/application.h"
 #include "features/customers/application/customer_providers.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/shell_overlays.h"
+#include "core/overlays/messenger.h"
+#include "core/window/shell_overlays.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
 #include "features/customers/presentation/widgets/tag_input.h"

@@ -10,14 +10,14 @@
 #include <QMouseEvent>
 
 #include "app/application.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/tag_input.h"
-#include "core/widgets/shell_overlays.h"
+#include "core/window/shell_overlays.h"
 #include "app_test_options.h"
 #include "screenshot_walk.h"
 #include "seeded_walk.h"

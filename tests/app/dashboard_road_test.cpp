@@ -2,8 +2,8 @@
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "core/overlays/overlay_route.h"
 #include "core/shell/app_shell.h"
-#include "core/widgets/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "test_support.h"

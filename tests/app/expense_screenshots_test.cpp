@@ -9,9 +9,9 @@
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/expenses/presentation/expense_list_screen.h"
 #include "app_test_options.h"

@@ -5,9 +5,9 @@
 #include <QScrollArea>
 #include <QTableView>
 
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/window/detail_pane.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "seeded_walk.h"

@@ -13,9 +13,9 @@
 
 #include "app/application.h"
 #include "app_test_options.h"
-#include "core/widgets/figure_card.h"
-#include "core/widgets/floating_add_button.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/figure_card.h"
+#include "core/lists/floating_add_button.h"
+#include "core/kit/kit_style.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"

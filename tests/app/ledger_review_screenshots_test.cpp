@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/widgets/shell_overlays.h"
+#include "core/window/shell_overlays.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/application/transactions_feed_logic.h"
 #include "features/customers/presentation/collections_screen.h"

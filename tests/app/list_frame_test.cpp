@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-#include "core/widgets/figure_card.h"
-#include "core/widgets/list_screen_parts.h"
-#include "core/widgets/mobile_filter_bar.h"
-#include "core/widgets/page_header_bar.h"
+#include "core/kit/figure_card.h"
+#include "core/kit/page_header_bar.h"
+#include "core/lists/list_screen_parts.h"
+#include "core/lists/mobile_filter_bar.h"
 #include "seeded_walk.h"
 
 namespace zentrova::testing {

@@ -5,9 +5,9 @@
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_visibility.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_visibility.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/email_auth_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"

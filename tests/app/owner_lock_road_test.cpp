@@ -12,9 +12,9 @@
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
-#include "core/widgets/app_lock_button.h"
-#include "core/widgets/lock_transition_overlay.h"
-#include "core/widgets/privacy_lock_button.h"
+#include "core/lock/app_lock_button.h"
+#include "core/lock/lock_transition_overlay.h"
+#include "core/lock/privacy_lock_button.h"
 #include "features/auth/presentation/owner_login_screen.h"
 #include "features/auth/presentation/owner_password_screen.h"
 #include "features/auth/presentation/privacy_mode_screen.h"

@@ -9,8 +9,8 @@
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/overlay_route.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/settings/presentation/settings_screen.h"

@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "app_test_options.h"
 #include "barcode_labels.h"
-#include "core/widgets/overlay_route.h"
+#include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_list_screen.h"

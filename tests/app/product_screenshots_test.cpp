@@ -2,7 +2,7 @@
 
 #include "app/product_setup.h"
 #include "features/products/application/product_providers.h"
-#include "core/widgets/shell_overlays.h"
+#include "core/window/shell_overlays.h"
 #include "features/products/presentation/product_list_screen.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"

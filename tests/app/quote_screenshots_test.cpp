@@ -5,10 +5,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/form_dialog.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/overlays/overlay_route.h"
 #include "dialog_support.h"
 #include "features/quotes/presentation/create_quote_screen.h"
 #include "features/quotes/presentation/quote_preview_screen.h"

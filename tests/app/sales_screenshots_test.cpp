@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sales_setup.h"
-#include "core/widgets/shell_overlays.h"
+#include "core/window/shell_overlays.h"
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "seeded_walk.h"

@@ -3,7 +3,7 @@
 #include "app/application.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/nav_item.h"
-#include "core/widgets/kit_switch.h"
+#include "core/kit/kit_switch.h"
 #include "features/settings/presentation/module_visibility_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "app_test_options.h"

@@ -7,12 +7,12 @@
 #include <QPlainTextEdit>
 
 #include "app/application.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/faq_row.h"
-#include "core/widgets/shell_overlays.h"
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/window/detail_pane.h"
+#include "core/kit/faq_row.h"
+#include "core/window/shell_overlays.h"
+#include "core/overlays/form_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/settings/presentation/bank_info_screen.h"
 #include "features/settings/presentation/barcode_settings_screen.h"
 #include "features/settings/presentation/business_profile_screen.h"

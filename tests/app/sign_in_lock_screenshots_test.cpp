@@ -9,9 +9,9 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/owner_password_confirm_dialog.h"
-#include "core/widgets/privacy_lock_button.h"
+#include "core/lock/owner_password_confirm_dialog.h"
+#include "core/lock/privacy_lock_button.h"
+#include "core/window/detail_pane.h"
 #include "features/auth/presentation/owner_login_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"

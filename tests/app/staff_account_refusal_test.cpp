@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "app/application.h"
-#include "core/utils/staff_credentials.h"
+#include "core/data/staff_credentials.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "app_test_options.h"

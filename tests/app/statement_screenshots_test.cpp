@@ -8,8 +8,8 @@
 #include <QPixmap>
 
 #include "app/application.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"

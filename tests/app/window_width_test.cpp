@@ -4,11 +4,11 @@
 
 #include "app/application.h"
 #include "app_test_options.h"
+#include "core/kit/app_menu_button.h"
+#include "core/lists/floating_add_button.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/shell_add_button.h"
 #include "core/shell/shell_sidebar.h"
-#include "core/widgets/app_menu_button.h"
-#include "core/widgets/floating_add_button.h"
 #include "screenshot_walk.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/utils/csv_writer.h"
+#include "core/text/csv_writer.h"
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/sales/application/sales_list_logic.h"

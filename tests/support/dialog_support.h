@@ -3,9 +3,9 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/overlays/overlay_route.h"
 
 namespace zentrova::testing {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/widgets/overlay_route.h"
+#include "core/overlays/overlay_route.h"
 
 namespace zentrova::testing {
 

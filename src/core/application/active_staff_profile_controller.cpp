@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QtGlobal>
 
-#include "core/utils/error_text.h"
-#include "core/utils/staff_credentials.h"
+#include "core/data/error_text.h"
+#include "core/data/staff_credentials.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova {

@@ -6,9 +6,9 @@
 
 #include "core/data/auth_repository.h"
 #include "core/theme/theme_mode.h"
-#include "core/utils/logo_source.h"
-#include "core/utils/owner_auth.h"
-#include "core/utils/privacy_mode.h"
+#include "core/services/logo_source.h"
+#include "core/services/owner_auth.h"
+#include "core/services/privacy_mode.h"
 #include "platform/auth/auth_service.h"
 #include "platform/clock/clock.h"
 #include "platform/config/app_config.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/application/settings_providers.h"
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 
 namespace zentrova {
 

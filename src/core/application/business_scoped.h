@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/utils/barcode_settings.h"
-#include "core/utils/scan_sound.h"
+#include "core/services/barcode_settings.h"
+#include "core/services/scan_sound.h"
 
 namespace zentrova {
 

@@ -5,8 +5,8 @@
 
 #include "core/application/business_scoped.h"
 #include "core/data/business_scope.h"
-#include "core/utils/error_text.h"
-#include "core/utils/staff_credentials.h"
+#include "core/data/error_text.h"
+#include "core/data/staff_credentials.h"
 
 namespace zentrova {
 

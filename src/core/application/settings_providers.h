@@ -10,7 +10,7 @@
 #include "core/data/settings/trash_settings_repository.h"
 #include "core/data/settings/vat_rate_preset.h"
 #include "core/data/settings/whatsapp_template_repository.h"
-#include "core/utils/logo_image_loader.h"
+#include "core/services/logo_image_loader.h"
 #include "platform/files/file_service.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 
 namespace zentrova {
 

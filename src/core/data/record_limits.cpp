@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utils/plain_text.h"
-#include "core/utils/formatters.h"
+#include "core/text/plain_text.h"
+#include "core/text/formatters.h"
 #include "platform/docstore/error.h"
 
 namespace zentrova::limits {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/utils/number_input.h"
+#include "core/text/number_input.h"
 
 namespace zentrova::limits {
 

@@ -9,7 +9,7 @@
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/data/record_limits.h"
-#include "core/utils/staff_credentials.h"
+#include "core/data/staff_credentials.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova {

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "core/utils/error_text.h"
-#include "core/utils/file_names.h"
+#include "core/data/error_text.h"
+#include "core/text/file_names.h"
 
 namespace zentrova {
 

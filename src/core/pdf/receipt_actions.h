@@ -6,7 +6,7 @@
 
 #include "core/data/settings/business_profile.h"
 #include "core/pdf/receipt_pdf_builder.h"
-#include "core/utils/logo_image_loader.h"
+#include "core/services/logo_image_loader.h"
 #include "platform/print/print_service.h"
 #include "platform/share/share_service.h"
 

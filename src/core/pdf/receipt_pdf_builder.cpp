@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 
 namespace zentrova {
 

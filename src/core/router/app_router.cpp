@@ -1,7 +1,7 @@
 #include "core/router/app_router.h"
 
 #include "core/application/app_context.h"
-#include "core/widgets/shell_overlays.h"
+#include "core/window/shell_overlays.h"
 #include "platform/state/deferred.h"
 
 namespace zentrova::router {

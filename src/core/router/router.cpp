@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "core/router/error_page.h"
-#include "core/widgets/detail_pane.h"
-#include "core/utils/error_text.h"
+#include "core/window/detail_pane.h"
+#include "core/data/error_text.h"
 
 namespace zentrova::router {
 

@@ -22,14 +22,14 @@
 #include "core/shell/sidebar_collapse_controller.h"
 #include "core/shell/offline_banner.h"
 #include "core/shell/staff_mode_banner.h"
-#include "core/utils/error_text.h"
-#include "core/widgets/app_shell_scaffold_key.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_header.h"
-#include "core/widgets/sheet_permission.h"
-#include "core/widgets/sheet_visibility.h"
+#include "core/data/error_text.h"
+#include "core/kit/app_shell_scaffold_key.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_permission.h"
+#include "core/overlays/sheet_visibility.h"
 
 namespace zentrova::shell {
 

@@ -13,7 +13,7 @@
 #include "core/shell/nav_item.h"
 #include "core/shell/shell_add_actions.h"
 #include "core/shell/shell_drawer.h"
-#include "core/widgets/detail_pane.h"
+#include "core/window/detail_pane.h"
 #include "platform/prefs/preferences.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"

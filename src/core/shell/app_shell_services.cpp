@@ -5,7 +5,7 @@
 #include "core/application/session_context.h"
 #include "core/data/business_scope.h"
 #include "core/data/default_vat_repository.h"
-#include "core/utils/logo_image_loader.h"
+#include "core/services/logo_image_loader.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova::shell {

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_header.h"
 #include "core/shell/nav_tile.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/sheet_header.h"
 
 namespace zentrova::shell {
 

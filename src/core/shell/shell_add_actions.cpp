@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_header.h"
 #include "core/shell/nav_item.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/sheet_header.h"
 
 namespace zentrova::shell {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/kit/kit_style.h"
 #include "core/shell/shell_icons.h"
-#include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
 

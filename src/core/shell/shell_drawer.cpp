@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/kit/app_logo.h"
+#include "core/kit/kit_style.h"
 #include "core/shell/nav_tile.h"
 #include "core/shell/shell_icon_button.h"
 #include "core/shell/shell_icons.h"
-#include "core/widgets/app_logo.h"
-#include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/overlays/overlay_route.h"
 #include "core/shell/nav_item.h"
-#include "core/widgets/overlay_route.h"
 
 namespace zentrova::shell {
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
+#include "core/kit/kit_style.h"
 #include "core/shell/shell_icons.h"
-#include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/data/staff_access.h"
+#include "core/kit/window_width.h"
 #include "core/shell/nav_item.h"
-#include "core/widgets/window_width.h"
 
 namespace zentrova::shell {
 

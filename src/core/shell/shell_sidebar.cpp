@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/kit/app_logo.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_route.h"
 #include "core/shell/shell_icon_button.h"
 #include "core/shell/shell_icons.h"
-#include "core/widgets/app_logo.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_route.h"
 
 namespace zentrova::shell {
 

@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include "core/kit/kit_style.h"
 #include "core/theme/theme_controller.h"
-#include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
 

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
+#include "core/kit/kit_style.h"
 #include "core/shell/shell_icons.h"
 #include "core/theme/app_theme.h"
-#include "core/widgets/kit_style.h"
 
 namespace zentrova::shell {
 

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include "core/utils/app_resources.h"
+#include "core/services/app_resources.h"
 
 namespace zentrova::theme {
 

@@ -6,7 +6,7 @@
 
 #include "core/business_fixture.h"
 #include "core/data/business_scope.h"
-#include "core/utils/staff_credentials.h"
+#include "core/data/staff_credentials.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;

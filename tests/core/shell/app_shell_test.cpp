@@ -8,6 +8,12 @@
 
 #include "core/data/business_repository.h"
 #include "core/data/settings/local_file_service.h"
+#include "core/kit/app_shell_scaffold_key.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_permission.h"
 #include "core/shell/nav_tile.h"
 #include "core/shell/shell_add_button.h"
 #include "core/shell/shell_bottom_bar.h"
@@ -17,12 +23,6 @@
 #include "core/shell/sidebar_collapse_controller.h"
 #include "core/shell/staff_mode_banner.h"
 #include "core/theme/color_scheme.h"
-#include "core/widgets/app_shell_scaffold_key.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_header.h"
-#include "core/widgets/sheet_permission.h"
 #include "shell_fixture.h"
 
 namespace zentrova::testing {

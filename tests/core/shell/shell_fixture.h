@@ -10,12 +10,12 @@
 #include "core/application/session_context.h"
 #include "core/application/session_redirect_sources.h"
 #include "core/business_fixture.h"
+#include "core/overlays/sheet_visibility.h"
 #include "core/router/app_router.h"
 #include "core/shell/app_shell.h"
 #include "core/shell/app_shell_services.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/sheet_visibility.h"
-#include "core/widgets/widget_test_helpers.h"
+#include "core/widget_test_helpers.h"
+#include "core/window/detail_pane.h"
 
 // Readable failures for Qt strings.
 inline void PrintTo(const QString& text, std::ostream* os) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/application/app_context.h"
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/auth/presentation/auth_screen_services.h"
 #include "app_test_options.h"
 #include "recording_launcher.h"

@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/auth/presentation/owner_lock_screen_services.h"
 #include "dialog_support.h"
 #include "test_support.h"

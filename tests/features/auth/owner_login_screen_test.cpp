@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QLineEdit>
 
-#include "core/widgets/lock_transition_overlay.h"
+#include "core/lock/lock_transition_overlay.h"
 #include "features/auth/presentation/widgets/auth_check_box.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"

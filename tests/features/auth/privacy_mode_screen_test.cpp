@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
 #include "owner_lock_screen_fixture.h"
 
 namespace zentrova::testing {

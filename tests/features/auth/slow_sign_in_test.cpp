@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/application/app_context.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/messenger.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/overlays/messenger.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/email_auth_screen.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"

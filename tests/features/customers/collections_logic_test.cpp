@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utils/number_input.h"
+#include "core/text/number_input.h"
 
 namespace zentrova {
 namespace {

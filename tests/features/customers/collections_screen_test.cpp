@@ -1,13 +1,13 @@
-#include "core/utils/csv_writer.h"
+#include "core/text/csv_writer.h"
 #include "features/customers/presentation/collections_screen.h"
 
 #include <QListView>
 #include <QTableView>
 
-#include "core/widgets/overlay_dialog.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
-#include "core/utils/formatters.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/text/formatters.h"
+#include "core/kit/kit_buttons.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
 

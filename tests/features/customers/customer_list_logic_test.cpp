@@ -2,7 +2,7 @@
 
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/quantity_format.h"
 
 using namespace zentrova;
 

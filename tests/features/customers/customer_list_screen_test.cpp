@@ -8,14 +8,14 @@
 #include <QPushButton>
 #include <QListView>
 
-#include "core/utils/csv_writer.h"
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/text/csv_writer.h"
 #include <QTableView>
 
-#include "core/widgets/app_bar.h"
-#include "core/widgets/mobile_filter_bar.h"
-#include "core/widgets/widget_test_helpers.h"
+#include "core/kit/app_bar.h"
+#include "core/lists/mobile_filter_bar.h"
+#include "core/widget_test_helpers.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/customers/presentation/widgets/bulk_tag_dialog.h"
 #include "features/customers/presentation/widgets/customer_cards.h"

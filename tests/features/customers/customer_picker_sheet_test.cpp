@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "core/widgets/modal_sheet.h"
+#include "core/overlays/modal_sheet.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "statement_screen_fixture.h"
 

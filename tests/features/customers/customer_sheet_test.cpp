@@ -5,8 +5,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/modal_sheet.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/tag_input.h"
 #include "statement_screen_fixture.h"

@@ -3,8 +3,8 @@
 #include <QPushButton>
 
 #include "core/application/app_context.h"
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
 #include "features/customers/presentation/widgets/customer_summary_panel.h"
 #include "statement_screen_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/lists/filter_panel_widgets.h"
 #include "features/customers/application/customer_providers.h"
 #include "statement_screen_fixture.h"
 

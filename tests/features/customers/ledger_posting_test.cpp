@@ -3,7 +3,7 @@
 #include <limits>
 #include <map>
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/customers/application/customer_providers.h"
 
 #include "ledger_fixture.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/data/record_limits.h"
-#include "core/utils/formatters.h"
-#include "core/utils/number_input.h"
+#include "core/text/formatters.h"
+#include "core/text/number_input.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/expenses/data/expense_repository.h"
 #include "features/sales/data/sale_repository.h"

@@ -9,13 +9,13 @@
 #include <QPlainTextEdit>
 
 #include "core/notifications/app_notification.h"
-#include "core/widgets/compact_range_calendar.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/compact_range_calendar.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"
-#include "core/widgets/sheet_permission.h"
-#include "core/widgets/widget_test_helpers.h"
+#include "core/overlays/sheet_permission.h"
+#include "core/widget_test_helpers.h"
 #include "pdf_text.h"
 #include "statement_screen_fixture.h"
 

@@ -12,8 +12,8 @@
 #include "core/application/active_staff_profile_controller.h"
 #include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
-#include "core/utils/formatters.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/text/formatters.h"
+#include "core/kit/kit_buttons.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include "core/widgets/owner_password_confirm_dialog.h"
+#include "core/lock/owner_password_confirm_dialog.h"
 #include "dialog_support.h"
 #include "features/customers/presentation/widgets/trash_page.h"
 #include "ledger_review_fixture.h"

@@ -1,8 +1,8 @@
 #include <QLabel>
 
 #include "core/application/settings_providers.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/modal_sheet.h"
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 #include "recording_launcher.h"
 #include "statement_screen_fixture.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <vector>
 
-#include "core/widgets/overlay_route.h"
+#include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/dashboard/application/dashboard_providers.h"

@@ -2,9 +2,9 @@
 #include <QMenu>
 #include <QWidgetAction>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/overlay_dialog.h"
 #include "dashboard_fixture.h"
 
 using namespace zentrova;

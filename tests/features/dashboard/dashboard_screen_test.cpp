@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QListView>
 
-#include "core/utils/privacy_mode.h"
-#include "core/widgets/app_bar.h"
+#include "core/kit/app_bar.h"
+#include "core/services/privacy_mode.h"
 #include "dashboard_fixture.h"
 
 using namespace zentrova;

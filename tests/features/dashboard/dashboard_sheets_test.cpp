@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QListView>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/modal_sheet.h"
 #include "dashboard_fixture.h"
 
 using namespace zentrova;

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
 #include "features/notifications/application/notification_actions.h"
 #include "features/notifications/presentation/notification_panel.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/utils/privacy_mode.h"
+#include "core/services/privacy_mode.h"
 #include "features/notifications/application/notification_poller.h"
 #include "test_support.h"
 

@@ -8,11 +8,11 @@
 #include <QKeyEvent>
 #include <QTimeEdit>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/notifications/application/notification_record_figures.h"
 #include "features/notifications/presentation/notification_record_sheets.h"
 #include "features/notifications/presentation/notification_settings_screen.h"

@@ -2,7 +2,7 @@
 #include <QJsonObject>
 #include <QObject>
 
-#include "core/utils/plain_text.h"
+#include "core/text/plain_text.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/data/barcode_catalog_repository.h"
 #include "features/products/data/barcode_lookup_service.h"

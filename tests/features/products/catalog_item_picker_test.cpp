@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/form_dialog.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/modal_sheet.h"
 #include "dialog_support.h"
 #include "features/products/application/product_providers.h"
 #include "test_support.h"

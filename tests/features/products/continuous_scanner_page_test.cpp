@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <memory>
 
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/shell_overlays.h"
-#include "core/widgets/widget_test_helpers.h"
+#include "core/overlays/overlay_route.h"
+#include "core/window/shell_overlays.h"
+#include "core/widget_test_helpers.h"
 #include "barcode_labels.h"
 #include "features/products/presentation/widgets/barcode_scanner_screens.h"
 #include "platform/camera/image_file_scanner_backend.h"

@@ -6,9 +6,9 @@
 #include <QMouseEvent>
 #include <QTableView>
 
-#include "core/utils/privacy_mode.h"
-#include "core/widgets/figure_card.h"
-#include "core/widgets/filter_panel_widgets.h"
+#include "core/kit/figure_card.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/services/privacy_mode.h"
 #include "features/products/presentation/product_list_screen.h"
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/product_stock_panels.h"

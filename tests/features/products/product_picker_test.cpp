@@ -10,12 +10,12 @@
 #include <QPointer>
 
 #include "core/data/record_error.h"
-#include "core/utils/error_text.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/data/error_text.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/modal_sheet.h"
 #include "features/products/presentation/widgets/catalog_item_picker_sheet.h"
 #include "features/products/application/product_providers.h"
-#include "core/widgets/widget_test_helpers.h"
+#include "core/widget_test_helpers.h"
 #include "test_support.h"
 
 namespace zentrova {

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/shell_overlays.h"
-#include "core/widgets/widget_test_helpers.h"
+#include "core/overlays/overlay_route.h"
+#include "core/window/shell_overlays.h"
+#include "core/widget_test_helpers.h"
 #include "features/products/presentation/widgets/barcode_scanner_screens.h"
 #include "features/products/presentation/widgets/scanner_widgets.h"
 #include "platform/camera/image_file_scanner_backend.h"

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include "core/utils/formatters.h"
-#include "core/widgets/form_dialog.h"
+#include "core/overlays/form_dialog.h"
+#include "core/text/formatters.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
 #include "features/quotes/presentation/widgets/quote_editor_widgets.h"
 #include "features/quotes/presentation/widgets/quote_line_dialog.h"

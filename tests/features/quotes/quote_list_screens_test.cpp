@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include "core/utils/trash_days.h"
-#include "core/widgets/tile_list_view.h"
-#include "core/utils/owner_auth.h"
-#include "core/utils/privacy_mode.h"
+#include "core/text/trash_days.h"
+#include "core/lists/tile_list_view.h"
+#include "core/services/owner_auth.h"
+#include "core/services/privacy_mode.h"
 #include "features/quotes/presentation/quote_trash_screen.h"
 #include "features/quotes/presentation/quotes_list_screen.h"
 #include "quote_screen_fixture.h"

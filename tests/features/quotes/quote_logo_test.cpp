@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "core/data/settings/local_file_service.h"
-#include "core/utils/logo_source.h"
+#include "core/services/logo_source.h"
 #include "features/quotes/pdf/quote_pdf.h"
 #include "features/quotes/quote_pdf_fixture.h"
 #include "platform/http/http_client.h"

@@ -5,7 +5,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/quotes/pdf/quote_pdf_builder.h"
 #include "features/quotes/quote_pdf_fixture.h"
 #include "support/pdf_text.h"

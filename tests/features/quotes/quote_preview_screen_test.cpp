@@ -1,7 +1,7 @@
 #include "features/quotes/presentation/quote_preview_screen.h"
 
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/lists/filter_panel_widgets.h"
 #include "quote_screen_fixture.h"
 #include "recording_launcher.h"
 #include "recording_services.h"

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "core/pdf/receipt_pdf_builder.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/quotes/data/quote_repository.h"
 #include "features/quotes/pdf/quote_pdf_builder.h"

@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "core/data/business_scope.h"
+#include "core/data/error_text.h"
 #include "core/data/record_error.h"
-#include "core/utils/error_text.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/data/quote_repository.h"

@@ -8,7 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "features/reports/application/report_export.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "test_support.h"
 
 using namespace zentrova;

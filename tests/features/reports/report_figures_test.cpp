@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/reports/application/report_figures.h"
 #include "test_support.h"
 

@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "core/utils/formatters.h"
-#include "core/widgets/app_bar.h"
-#include "core/widgets/kit_switch.h"
+#include "core/kit/app_bar.h"
+#include "core/kit/kit_switch.h"
+#include "core/text/formatters.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "platform/print/print_service.h"
 #include "platform/share/share_service.h"

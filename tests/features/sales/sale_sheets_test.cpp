@@ -4,10 +4,10 @@
 #include <QListView>
 #include <QPlainTextEdit>
 
-#include "core/widgets/overlay_dialog.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/products/presentation/widgets/quantity_line_tile.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
 #include "features/sales/sales_fixture.h"
 
 namespace zentrova::testing {

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "core/data/business_scope.h"
+#include "core/data/error_text.h"
 #include "core/data/record_error.h"
 #include "core/data/state_error.h"
-#include "core/utils/error_text.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/application/product_figures.h"
 #include "features/products/application/product_providers.h"

@@ -5,10 +5,10 @@
 #include <QListView>
 #include <QTableView>
 
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/figure_card.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/mobile_filter_bar.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/kit/figure_card.h"
+#include "core/kit/kit_buttons.h"
+#include "core/lists/mobile_filter_bar.h"
 #include "features/sales/presentation/sales_screen.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "features/sales/presentation/widgets/sale_rows.h"

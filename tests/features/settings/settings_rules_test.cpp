@@ -15,7 +15,7 @@
 #include "features/settings/presentation/tax_settings_screen.h"
 #include "features/settings/presentation/trash_retention_screen.h"
 #include "features/settings/presentation/whatsapp_settings_screen.h"
-#include "core/utils/text_fold.h"
+#include "core/text/text_fold.h"
 #include "test_support.h"
 
 namespace zentrova::testing {

@@ -10,7 +10,7 @@
 #include <QTextCursor>
 #include <set>
 
-#include "core/widgets/kit_switch.h"
+#include "core/kit/kit_switch.h"
 #include "features/settings/presentation/bank_info_screen.h"
 #include "features/settings/presentation/barcode_settings_screen.h"
 #include "features/settings/presentation/business_profile_screen.h"
@@ -22,7 +22,7 @@
 #include "features/settings/presentation/tax_settings_screen.h"
 #include "features/settings/presentation/trash_retention_screen.h"
 #include "features/settings/presentation/whatsapp_settings_screen.h"
-#include "core/widgets/faq_row.h"
+#include "core/kit/faq_row.h"
 #include "settings_screen_fixture.h"
 
 namespace zentrova::testing {

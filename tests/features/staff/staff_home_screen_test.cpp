@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/sheet_visibility.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_visibility.h"
 #include "staff_screen_fixture.h"
 
 using namespace zentrova;

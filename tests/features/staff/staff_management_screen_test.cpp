@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "core/widgets/sheet_visibility.h"
+#include "core/overlays/sheet_visibility.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "staff_screen_fixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/application/session_context.h"
 #include "core/business_fixture.h"
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/staff/presentation/staff_screen_services.h"
 
 namespace zentrova::testing {

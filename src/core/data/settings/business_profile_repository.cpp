@@ -5,7 +5,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/default_vat_repository.h"
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova {

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "core/utils/staff_credentials.h"
+#include "core/data/staff_credentials.h"
 
 namespace zentrova::auth_form {
 

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "core/utils/error_text.h"
-#include "core/widgets/app_logo.h"
+#include "core/data/error_text.h"
+#include "core/kit/app_logo.h"
 #include "features/auth/presentation/auth_form_rules.h"
 #include "platform/docstore/postgres_backend.h"
 #include "features/auth/presentation/email_auth_screen.h"

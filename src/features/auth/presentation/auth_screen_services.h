@@ -6,7 +6,7 @@
 
 #include "core/application/active_staff_profile.h"
 #include "core/application/app_context.h"
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "platform/state/live.h"
 
 class QWidget;

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/widgets/word_capitals.h"
-#include "core/utils/error_text.h"
+#include "core/kit/word_capitals.h"
+#include "core/data/error_text.h"
 #include "features/auth/presentation/auth_form_rules.h"
 #include "features/auth/presentation/password_reset.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/widgets/circular_progress_indicator.h"
+#include "core/kit/circular_progress_indicator.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 
 namespace zentrova {

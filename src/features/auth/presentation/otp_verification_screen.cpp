@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/tone_label.h"

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/lock/owner_lock_services.h"
 #include "core/shell/app_shell.h"
-#include "core/widgets/owner_lock_services.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 

@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/widgets/app_logo.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/lock_transition_overlay.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/app_logo.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/lock/lock_transition_overlay.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/auth_card.h"
 #include "features/auth/presentation/widgets/auth_check_box.h"

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/text/formatters.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/glyph_icon.h"

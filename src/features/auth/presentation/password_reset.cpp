@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 #include "features/auth/presentation/auth_screen_services.h"
 #include "features/auth/presentation/widgets/password_reset_dialog.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/data/auth_repository.h"
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 
 class QWidget;
 

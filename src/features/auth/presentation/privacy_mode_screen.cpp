@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/auth/presentation/widgets/glyph_icon.h"
 #include "features/auth/presentation/widgets/lock_screen_parts.h"
 

@@ -1,6 +1,6 @@
 #include "features/customers/application/collection_filter_state.h"
 
-#include "core/utils/quantity_format.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/utils/csv_writer.h"
-#include "core/utils/formatters.h"
-#include "core/utils/text_fold.h"
+#include "core/text/csv_writer.h"
+#include "core/text/formatters.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <array>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/customers/application/collection_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/customers/application/ledger_rows.h"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "core/data/record_limits.h"
-#include "core/utils/number_input.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/number_input.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

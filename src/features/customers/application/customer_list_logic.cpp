@@ -3,9 +3,9 @@
 #include <QMap>
 #include <algorithm>
 
-#include "core/utils/name_collation.h"
-#include "core/utils/csv_writer.h"
-#include "core/utils/text_fold.h"
+#include "core/text/name_collation.h"
+#include "core/text/csv_writer.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

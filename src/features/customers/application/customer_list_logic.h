@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "core/widgets/list_page_state.h"
+#include "core/lists/list_page_state.h"
 #include "features/customers/application/customer_figures.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/data/models/customer.h"

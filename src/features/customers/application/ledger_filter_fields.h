@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/utils/payment_method.h"
-#include "core/utils/quantity_format.h"
+#include "core/data/payment_method.h"
+#include "core/text/quantity_format.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/filter_chip.h"
 

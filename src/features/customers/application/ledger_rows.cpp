@@ -3,7 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
-#include "core/utils/name_collation.h"
+#include "core/text/name_collation.h"
 #include "platform/clock/local_time.h"
 
 namespace zentrova {

@@ -1,6 +1,6 @@
 #include "features/customers/application/statement_filter.h"
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 
 namespace zentrova {
 

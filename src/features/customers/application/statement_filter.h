@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/utils/text_fold.h"
+#include "core/text/text_fold.h"
 #include "features/customers/data/models/ledger_transaction.h"
 
 namespace zentrova {

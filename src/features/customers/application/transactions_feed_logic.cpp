@@ -5,7 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/utils/text_fold.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

@@ -6,7 +6,7 @@
 #include "core/data/bulk_add.h"
 #include "core/data/business_scope.h"
 #include "core/data/record_limits.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
 #include "features/customers/data/models/record_reads.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/data/bulk_add.h"
+#include "core/data/payment_method.h"
 #include "core/data/staff_access.h"
-#include "core/utils/payment_method.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "platform/docstore/docstore.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/utils/name_collation.h"
+#include "core/text/name_collation.h"
 #include "features/customers/data/record_list.h"
 #include "platform/clock/local_time.h"
 #include "platform/docstore/codec.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/widgets/floating_add_button.h"
-#include "core/widgets/list_page_state.h"
-#include "core/widgets/list_screen_parts.h"
+#include "core/lists/floating_add_button.h"
+#include "core/lists/list_page_state.h"
+#include "core/lists/list_screen_parts.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/customers/data/customer_repository.h"

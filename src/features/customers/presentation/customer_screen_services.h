@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/data/settings/bank_account.h"
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/customers/application/ledger_cart.h"
 #include "features/customers/data/models/customer.h"
 #include "features/products/application/scan_lookup.h"

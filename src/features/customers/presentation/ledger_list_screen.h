@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/widgets/list_screen_parts.h"
+#include "core/lists/list_screen_parts.h"
 #include "features/customers/application/ledger_rows.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"

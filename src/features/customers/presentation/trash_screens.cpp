@@ -5,8 +5,8 @@
 
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "core/widgets/owner_lock_services.h"
+#include "core/lock/owner_lock_services.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
 #include "platform/state/live.h"

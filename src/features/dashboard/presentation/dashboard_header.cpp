@@ -8,17 +8,17 @@
 #include <QWidgetAction>
 #include <exception>
 
+#include "core/data/error_text.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/lock_button_slot.h"
+#include "core/kit/reflow_grid.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/overlays/overlay_route.h"
+#include "core/services/privacy_mode.h"
 #include "core/shell/shell_add_actions.h"
-#include "core/utils/error_text.h"
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/lock_button_slot.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/reflow_grid.h"
+#include "core/text/formatters.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

@@ -8,15 +8,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
-#include "core/widgets/app_bar.h"
-#include "core/widgets/app_menu_button.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/lock_button_slot.h"
-#include "core/widgets/reflow_grid.h"
+#include "core/kit/app_bar.h"
+#include "core/kit/app_menu_button.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/lock_button_slot.h"
+#include "core/kit/reflow_grid.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
 
 namespace zentrova {
 

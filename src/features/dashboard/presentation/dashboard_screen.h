@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/widgets/window_width.h"
+#include "core/kit/window_width.h"
 #include "features/dashboard/presentation/dashboard_header.h"
 #include "features/dashboard/presentation/dashboard_sheets.h"
 #include "features/dashboard/presentation/quick_actions.h"

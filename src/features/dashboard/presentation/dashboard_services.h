@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "core/data/settings/business_profile.h"
+#include "core/overlays/messenger.h"
+#include "core/services/barcode_settings.h"
 #include "core/theme/theme_mode.h"
-#include "core/utils/barcode_settings.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/messenger.h"
+#include "core/window/detail_pane.h"
 #include "features/customers/application/stream_provider.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utils/formatters.h"
-#include "core/utils/payment_method.h"
-#include "core/utils/quantity_format.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/circular_progress_indicator.h"
+#include "core/text/formatters.h"
+#include "core/data/payment_method.h"
+#include "core/text/quantity_format.h"
+#include "core/text/text_fold.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/kit/circular_progress_indicator.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 namespace zentrova {

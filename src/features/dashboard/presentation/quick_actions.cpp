@@ -6,12 +6,12 @@
 #include <exception>
 
 #include "core/shell/shell_add_actions.h"
-#include "core/utils/error_text.h"
-#include "core/widgets/reflow_grid.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_header.h"
+#include "core/data/error_text.h"
+#include "core/kit/reflow_grid.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_header.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 namespace zentrova {

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "core/data/record_limits.h"
-#include "core/utils/number_input.h"
-#include "core/utils/text_fold.h"
+#include "core/text/number_input.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/widgets/row_buttons_delegate.h"
+#include "core/lists/row_buttons_delegate.h"
 #include "features/expenses/application/expense_filter_state.h"
 #include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/presentation/expense_screen_services.h"

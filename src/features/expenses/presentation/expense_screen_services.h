@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 
 namespace zentrova {
 

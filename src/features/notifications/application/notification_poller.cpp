@@ -1,7 +1,7 @@
 #include "features/notifications/application/notification_poller.h"
 
 #include "core/data/business_scope.h"
-#include "core/utils/privacy_mode.h"
+#include "core/services/privacy_mode.h"
 
 namespace zentrova {
 

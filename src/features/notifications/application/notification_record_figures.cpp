@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/utils/quantity_format.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

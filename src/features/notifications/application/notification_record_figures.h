@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/sales/data/models/sale.h"
 
 namespace zentrova {

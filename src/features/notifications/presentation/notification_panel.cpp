@@ -10,12 +10,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/utils/error_text.h"
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/data/error_text.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
 #include "features/notifications/application/notification_actions.h"
 
 namespace zentrova {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/icons.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/kit/icons.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/modal_sheet.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/notifications/data/notification_repository.h"
 

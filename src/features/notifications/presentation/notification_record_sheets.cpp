@@ -9,15 +9,15 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/circle_badge.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/circle_badge.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 #include "features/notifications/application/notification_record_figures.h"
 #include "features/notifications/presentation/widgets/notification_text.h"
 

@@ -10,13 +10,13 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-#include "core/utils/error_text.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/data/error_text.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/window/detail_pane.h"
 #include "features/notifications/presentation/widgets/notification_text.h"
 
 namespace zentrova {

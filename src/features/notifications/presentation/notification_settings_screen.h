@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/notifications/application/device_notification_settings.h"
 
 class QGridLayout;

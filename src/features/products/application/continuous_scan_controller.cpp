@@ -1,7 +1,7 @@
 #include "features/products/application/continuous_scan_controller.h"
 
 #include "core/data/record_limits.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

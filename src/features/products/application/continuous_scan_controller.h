@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/utils/barcode_settings.h"
+#include "core/services/barcode_settings.h"
 #include "features/customers/application/ledger_cart.h"
 #include "features/products/application/scan_lookup.h"
 #include "features/products/data/models/product.h"

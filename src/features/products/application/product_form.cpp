@@ -1,8 +1,8 @@
 #include "features/products/application/product_form.h"
 
 #include "core/data/record_limits.h"
-#include "core/utils/number_input.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/number_input.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <QTimeZone>
 
-#include "core/utils/name_collation.h"
-#include "core/utils/formatters.h"
-#include "core/utils/text_fold.h"
+#include "core/text/name_collation.h"
+#include "core/text/formatters.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

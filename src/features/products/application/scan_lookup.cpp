@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "core/utils/barcode_code.h"
-#include "core/utils/off_thread.h"
+#include "core/services/off_thread.h"
+#include "core/text/barcode_code.h"
 #include "features/products/application/product_providers.h"
 #include "platform/state/first_value.h"
 

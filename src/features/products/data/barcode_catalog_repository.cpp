@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/utils/plain_text.h"
+#include "core/text/plain_text.h"
 #include "features/customers/data/models/record_reads.h"
 
 namespace zentrova {

@@ -10,7 +10,7 @@
 #include <array>
 #include <utility>
 
-#include "core/utils/plain_text.h"
+#include "core/text/plain_text.h"
 #include "features/products/data/barcode_catalog_repository.h"
 #include "platform/config/app_config.h"
 

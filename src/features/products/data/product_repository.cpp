@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "core/data/bulk_add.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/data/record_limits.h"
 #include "core/notifications/notification_writer.h"
-#include "core/utils/barcode_code.h"
+#include "core/text/barcode_code.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/state/live_docstore.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/widgets/list_page_state.h"
-#include "core/widgets/list_screen_parts.h"
+#include "core/lists/list_page_state.h"
+#include "core/lists/list_screen_parts.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/application/product_figures.h"
 #include "features/products/application/product_filter_state.h"

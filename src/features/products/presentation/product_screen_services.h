@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/messenger.h"
-#include "core/widgets/owner_lock_services.h"
+#include "core/lock/owner_lock_services.h"
+#include "core/overlays/messenger.h"
 
 class QWidget;
 

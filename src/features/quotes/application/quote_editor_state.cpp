@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
+#include "core/data/error_text.h"
 #include "core/data/record_limits.h"
-#include "core/utils/error_text.h"
-#include "core/utils/number_input.h"
+#include "core/text/number_input.h"
 
 namespace zentrova {
 

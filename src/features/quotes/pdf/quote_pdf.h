@@ -8,7 +8,7 @@
 
 #include "core/data/settings/business_profile.h"
 #include "features/quotes/data/models/quotation.h"
-#include "core/utils/logo_source.h"
+#include "core/services/logo_source.h"
 
 class QObject;
 

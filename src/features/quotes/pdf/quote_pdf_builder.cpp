@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/pdf/receipt_pdf_builder.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/quotes/pdf/quote_pdf_style.h"
 
 namespace zentrova {

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/application/feature_providers.h"
-#include "core/widgets/app_bar.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/app_bar.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/kit_buttons.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
 #include "features/quotes/presentation/widgets/quote_state_pages.h"

@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "core/widgets/messenger.h"
-#include "core/widgets/owner_lock_services.h"
+#include "core/lock/owner_lock_services.h"
+#include "core/overlays/messenger.h"
 #include "features/quotes/application/quote_editor_state.h"
 
 class QWidget;

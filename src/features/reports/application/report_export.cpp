@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/utils/csv_writer.h"
-#include "core/utils/formatters.h"
+#include "core/text/csv_writer.h"
+#include "core/text/formatters.h"
 #include "platform/xlsx/xlsx_writer.h"
 
 namespace zentrova {

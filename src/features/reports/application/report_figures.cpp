@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "platform/clock/local_time.h"
 
 namespace zentrova {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/dashboard/application/dashboard_figures.h"

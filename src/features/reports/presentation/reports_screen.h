@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/data/settings/business_profile.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/window_width.h"
+#include "core/kit/window_width.h"
+#include "core/overlays/messenger.h"
 #include "features/reports/application/report_export.h"
 #include "features/reports/application/report_figures.h"
 #include "platform/state/async_value.h"

@@ -1,7 +1,7 @@
 #include "features/sales/application/sales_filter_state.h"
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

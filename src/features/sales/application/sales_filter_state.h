@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/sales/data/models/sale.h"
 
 namespace zentrova {

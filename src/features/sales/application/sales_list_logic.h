@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/utils/text_fold.h"
-#include "core/widgets/list_page_state.h"
+#include "core/lists/list_page_state.h"
+#include "core/text/text_fold.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/data/models/product.h"
 #include "features/sales/application/sales_filter_state.h"

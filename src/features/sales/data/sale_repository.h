@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/sales/data/models/sale.h"
 #include "platform/docstore/docstore.h"
 #include "platform/state/async_value.h"

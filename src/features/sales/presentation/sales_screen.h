@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "core/lists/list_screen_parts.h"
 #include "core/pdf/receipt_pdf_builder.h"
-#include "core/widgets/list_screen_parts.h"
 #include "features/sales/application/sales_list_logic.h"
 #include "features/sales/presentation/sales_screen_services.h"
 #include "platform/state/live.h"

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QImage>
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <algorithm>
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 #include "platform/xlsx/xlsx_writer.h"
 
 namespace zentrova {

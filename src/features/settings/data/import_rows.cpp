@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utils/number_input.h"
-#include "core/utils/quantity_format.h"
+#include "core/text/number_input.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

@@ -8,11 +8,11 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "core/utils/error_text.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/data/error_text.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
 #include "features/settings/presentation/feedback_detail_dialog.h"
 #include "features/settings/presentation/feedback_inbox_model.h"
 #include "features/settings/presentation/feedback_page_chrome.h"

@@ -7,11 +7,11 @@
 
 #include "core/application/device_settings_providers.h"
 #include "core/application/feature_providers.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/overlay_dialog.h"
 
 namespace zentrova {
 

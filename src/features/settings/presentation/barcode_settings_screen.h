@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/barcode_settings.h"
+#include "core/services/barcode_settings.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/widgets/settings_page.h"
 #include "platform/state/live.h"

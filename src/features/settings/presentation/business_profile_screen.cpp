@@ -9,17 +9,17 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "core/utils/text_fold.h"
+#include "core/text/text_fold.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/popups.h"
+#include "core/window/detail_pane.h"
+#include "core/overlays/form_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/overlays/popups.h"
 #include "features/settings/presentation/logo_crop_screen.h"
 
 namespace zentrova {

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 #include "core/data/settings/business_profile.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/widgets/settings_page.h"
 #include "platform/state/async_value.h"

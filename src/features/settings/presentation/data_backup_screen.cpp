@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
-#include "core/utils/csv_writer.h"
-#include "core/utils/file_names.h"
-#include "core/utils/logo_image_loader.h"
-#include "core/utils/off_thread.h"
+#include "core/text/csv_writer.h"
+#include "core/text/file_names.h"
+#include "core/services/logo_image_loader.h"
+#include "core/services/off_thread.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/products/application/product_providers.h"

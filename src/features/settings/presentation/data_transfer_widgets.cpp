@@ -8,8 +8,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/window/detail_pane.h"
 
 namespace zentrova {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 
 class QLabel;
 class QProgressBar;

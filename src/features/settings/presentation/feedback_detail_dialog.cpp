@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "core/utils/error_text.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/data/error_text.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_dialog.h"
 
 namespace zentrova {
 

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
 #include "core/router/router.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/window/detail_pane.h"
 
 namespace zentrova {
 

@@ -14,15 +14,15 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "core/data/error_text.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/popups.h"
 #include "core/router/router.h"
-#include "core/utils/error_text.h"
-#include "core/utils/off_thread.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/popups.h"
+#include "core/services/off_thread.h"
+#include "core/window/detail_pane.h"
 #include "features/settings/presentation/feedback_page_chrome.h"
 
 namespace zentrova {

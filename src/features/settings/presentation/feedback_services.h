@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/settings/data/feedback_inbox_repository.h"
 #include "features/settings/data/feedback_repository.h"
 #include "platform/auth/auth_service.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_style.h"
 
 namespace zentrova {
 

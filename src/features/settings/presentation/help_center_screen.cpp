@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "core/widgets/faq_row.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/faq_row.h"
+#include "core/kit/kit_style.h"
 
 namespace zentrova {
 

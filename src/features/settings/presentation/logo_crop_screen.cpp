@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/window/detail_pane.h"
 
 namespace zentrova {
 

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/application/session_context.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/kit_switch.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/kit_switch.h"
 
 namespace zentrova {
 

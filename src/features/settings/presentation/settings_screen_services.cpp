@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <exception>
 
-#include "core/utils/error_text.h"
+#include "core/data/error_text.h"
 
 namespace zentrova {
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 
 namespace zentrova {
 

@@ -7,9 +7,9 @@
 
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/form_dialog.h"
 
 namespace zentrova {
 

@@ -11,15 +11,15 @@
 #include <QTimer>
 
 #include "core/application/feature_providers.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "core/application/settings_providers.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/popups.h"
+#include "core/text/text_fold.h"
+#include "core/kit/flow_layout.h"
+#include "core/overlays/form_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/overlays/popups.h"
 
 namespace zentrova {
 

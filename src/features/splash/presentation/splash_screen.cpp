@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "core/widgets/app_logo.h"
-#include "core/widgets/circular_progress_indicator.h"
+#include "core/kit/app_logo.h"
+#include "core/kit/circular_progress_indicator.h"
 
 namespace zentrova {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/data/record_limits.h"
-#include "core/utils/staff_credentials.h"
+#include "core/data/staff_credentials.h"
 
 namespace zentrova {
 

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/widgets/word_capitals.h"
+#include "core/kit/word_capitals.h"
 #include "core/application/active_staff_profile.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_header.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_header.h"
 #include "features/staff/application/staff_figures.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 

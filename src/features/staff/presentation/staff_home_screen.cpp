@@ -11,13 +11,13 @@
 
 #include "core/application/active_staff_profile.h"
 #include "core/application/session_context.h"
+#include "core/kit/app_menu_button.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/kit_switch.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_header.h"
 #include "core/shell/shell_add_actions.h"
-#include "core/widgets/app_menu_button.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/kit_switch.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/sheet_header.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 
 namespace zentrova {

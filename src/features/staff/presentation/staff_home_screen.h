@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "core/widgets/window_width.h"
+#include "core/kit/window_width.h"
 #include "features/staff/presentation/staff_screen_services.h"
 #include "platform/state/live.h"
 

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "core/application/session_context.h"
-#include "core/utils/error_text.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/data/error_text.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 
 namespace zentrova {

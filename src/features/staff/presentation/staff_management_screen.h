@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/data/staff_access.h"
-#include "core/widgets/window_width.h"
+#include "core/kit/window_width.h"
 #include "features/staff/presentation/staff_account_sheets.h"
 #include "features/staff/presentation/staff_screen_services.h"
 #include "platform/state/async_value.h"

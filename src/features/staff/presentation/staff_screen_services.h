@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/staff/application/staff_figures.h"
 #include "platform/state/live.h"
 

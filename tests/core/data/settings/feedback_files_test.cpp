@@ -7,7 +7,7 @@
 
 #include "core/business_fixture.h"
 #include "core/data/settings/local_file_service.h"
-#include "core/utils/logo_image_loader.h"
+#include "core/services/logo_image_loader.h"
 #include "platform/http/http_file_service.h"
 #include "support/local_http_server.h"
 

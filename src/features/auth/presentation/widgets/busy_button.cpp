@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "core/widgets/circular_progress_indicator.h"
+#include "core/kit/circular_progress_indicator.h"
 
 namespace zentrova {
 

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <optional>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 #include "features/auth/presentation/widgets/auth_icons.h"
 
 namespace zentrova {

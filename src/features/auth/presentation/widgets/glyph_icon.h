@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 
 namespace zentrova {
 

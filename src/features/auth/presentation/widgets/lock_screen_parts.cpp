@@ -9,8 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "core/widgets/app_logo.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/app_logo.h"
+#include "core/kit/kit_style.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/glyph_icon.h"
 #include "features/auth/presentation/widgets/tone_label.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 
 class QVBoxLayout;
 

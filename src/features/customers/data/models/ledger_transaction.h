@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"

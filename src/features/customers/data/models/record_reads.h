@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/text/formatters.h"
 #include "features/customers/presentation/widgets/tag_input.h"
 
 namespace zentrova {

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/widgets/overlay_dialog.h"
+#include "core/overlays/overlay_dialog.h"
 
 class QKeyEvent;
 

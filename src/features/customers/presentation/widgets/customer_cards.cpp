@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "core/utils/privacy_mode.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_style.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

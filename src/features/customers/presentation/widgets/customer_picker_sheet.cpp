@@ -12,13 +12,13 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_header.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_header.h"
+#include "core/text/formatters.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

@@ -12,13 +12,13 @@
 #include <algorithm>
 
 #include "core/application/app_context.h"
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "core/application/feature_providers.h"
-#include "core/utils/privacy_mode.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/sheet_header.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/text_fold.h"
+#include "core/kit/icons.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_header.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_screen_services.h"
 

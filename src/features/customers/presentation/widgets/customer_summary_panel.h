@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "platform/state/live.h"

@@ -3,8 +3,8 @@
 #include <QString>
 #include <functional>
 
-#include "core/utils/payment_method.h"
-#include "core/widgets/icons.h"
+#include "core/data/payment_method.h"
+#include "core/kit/icons.h"
 #include "features/customers/data/models/ledger_transaction.h"
 
 class QWidget;

@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/widgets/amount_echo.h"
-#include "core/utils/number_input.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/amount_echo.h"
+#include "core/text/number_input.h"
+#include "core/text/quantity_format.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_route.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 

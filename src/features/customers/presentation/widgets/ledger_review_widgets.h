@@ -9,14 +9,14 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
-#include "core/widgets/mobile_filter_bar.h"
-#include "core/widgets/tile_list_view.h"
+#include "core/lists/mobile_filter_bar.h"
+#include "core/lists/tile_list_view.h"
 #include "platform/state/live.h"
 
+#include "core/data/payment_method.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
 #include "core/pdf/receipt_pdf_builder.h"
-#include "core/utils/payment_method.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_style.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/customers/presentation/customer_screen_services.h"
 

@@ -12,11 +12,11 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "core/utils/formatters.h"
-#include "core/utils/payment_method.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/popups.h"
+#include "core/data/payment_method.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/popups.h"
+#include "core/text/formatters.h"
 #include "features/customers/application/statement_filter.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/utils/text_fold.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/icons.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/icons.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

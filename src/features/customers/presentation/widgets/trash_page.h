@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/widgets/owner_lock_services.h"
+#include "core/lock/owner_lock_services.h"
 #include "features/customers/presentation/customer_screen_services.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
-#include "core/utils/text_fold.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_style.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
+#include "core/text/text_fold.h"
 
 namespace zentrova {
 

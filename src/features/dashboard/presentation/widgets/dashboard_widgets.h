@@ -9,7 +9,7 @@
 #include <optional>
 #include <variant>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 #include "features/dashboard/application/dashboard_figures.h"
 
 class QChartView;

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 #include "features/expenses/data/models/expense.h"
 
 namespace zentrova {

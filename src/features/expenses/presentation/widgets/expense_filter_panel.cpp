@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/widgets/amount_echo.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/amount_echo.h"
+#include "core/text/quantity_format.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_route.h"
 #include "features/expenses/application/expense_list_logic.h"
 
 namespace zentrova {

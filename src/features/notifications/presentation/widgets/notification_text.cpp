@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/widgets/kit_style.h"
+#include "core/kit/kit_style.h"
 
 namespace zentrova {
 

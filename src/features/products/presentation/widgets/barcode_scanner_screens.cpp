@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/scan_sound.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_route.h"
+#include "core/services/scan_sound.h"
+#include "core/text/formatters.h"
 #include "features/products/presentation/widgets/scanner_widgets.h"
 
 namespace zentrova {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/utils/barcode_settings.h"
+#include "core/services/barcode_settings.h"
 #include "features/customers/application/ledger_cart.h"
 #include "features/products/application/continuous_scan_controller.h"
 #include "platform/camera/haptic_feedback.h"

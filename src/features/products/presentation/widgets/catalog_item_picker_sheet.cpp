@@ -5,12 +5,12 @@
 #include <QPointer>
 #include <memory>
 
-#include "core/widgets/amount_echo.h"
+#include "core/kit/amount_echo.h"
 #include "core/data/record_limits.h"
-#include "core/utils/number_input.h"
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/overlay_route.h"
+#include "core/text/number_input.h"
+#include "core/overlays/form_dialog.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/overlay_route.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/widgets/product_picker_setup.h"
 

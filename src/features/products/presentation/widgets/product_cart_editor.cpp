@@ -5,12 +5,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/data/error_text.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/outline_box.h"
 #include "core/shell/shell_add_actions.h"
-#include "core/utils/error_text.h"
-#include "core/utils/formatters.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/outline_box.h"
+#include "core/text/formatters.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/application/scan_lookup.h"
 #include "features/products/presentation/widgets/product_picker_sheet.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/widgets/messenger.h"
+#include "core/overlays/messenger.h"
 #include "features/customers/application/ledger_cart.h"
 #include "features/products/application/continuous_scan_controller.h"
 

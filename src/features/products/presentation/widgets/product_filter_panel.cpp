@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/kit_buttons.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/overlays/overlay_route.h"
 
 namespace zentrova {
 

@@ -16,15 +16,15 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
-#include "core/widgets/overlay_route.h"
-#include "core/widgets/sheet_header.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_header.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 #include "features/products/application/product_providers.h"
 
 namespace zentrova {

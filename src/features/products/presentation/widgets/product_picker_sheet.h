@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/utils/text_fold.h"
+#include "core/text/text_fold.h"
 #include "features/products/data/models/product.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"

@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/modal_sheet.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 #include "features/products/application/product_list_logic.h"
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 

@@ -9,13 +9,13 @@
 #include <QPieSlice>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/chart_view.h"
-#include "core/widgets/figure_card.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/chart_view.h"
+#include "core/kit/figure_card.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

@@ -12,12 +12,12 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "core/utils/formatters.h"
-#include "core/utils/plain_text.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/overlay_dialog.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/text/formatters.h"
+#include "core/text/plain_text.h"
+#include "core/text/quantity_format.h"
 
 namespace zentrova {
 

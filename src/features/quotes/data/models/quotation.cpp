@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utils/formatters.h"
+#include "core/text/formatters.h"
 #include "features/customers/data/models/record_reads.h"
 
 namespace zentrova {

@@ -5,10 +5,10 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "core/utils/formatters.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
+#include "core/text/formatters.h"
+#include "core/text/quantity_format.h"
 #include "features/quotes/application/quote_editor_state.h"
 
 namespace zentrova {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
-#include "core/widgets/amount_echo.h"
+#include "core/kit/amount_echo.h"
 #include "core/data/record_limits.h"
-#include "core/utils/number_input.h"
-#include "core/widgets/form_dialog.h"
-#include "core/widgets/kit_buttons.h"
+#include "core/text/number_input.h"
+#include "core/overlays/form_dialog.h"
+#include "core/kit/kit_buttons.h"
 #include "features/quotes/application/quote_editor_state.h"
 
 namespace zentrova {

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/widgets/list_screen_parts.h"
-#include "core/widgets/tile_list_view.h"
-#include "core/widgets/kit_style.h"
+#include "core/lists/list_screen_parts.h"
+#include "core/lists/tile_list_view.h"
+#include "core/kit/kit_style.h"
 
 namespace zentrova {
 

@@ -2,7 +2,7 @@
 
 #include <QStackedWidget>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 #include "platform/state/async_value.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/utils/payment_method.h"
+#include "core/data/payment_method.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"

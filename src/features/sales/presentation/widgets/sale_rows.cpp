@@ -7,10 +7,10 @@
 #include <QToolTip>
 #include <cmath>
 
-#include "core/utils/formatters.h"
-#include "core/utils/privacy_mode.h"
-#include "core/widgets/icons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
+#include "core/services/privacy_mode.h"
+#include "core/text/formatters.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 
 namespace zentrova {

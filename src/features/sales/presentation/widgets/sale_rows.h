@@ -3,8 +3,8 @@
 #include <QAbstractTableModel>
 #include <functional>
 
-#include "core/widgets/list_screen_parts.h"
-#include "core/widgets/row_buttons_delegate.h"
+#include "core/lists/list_screen_parts.h"
+#include "core/lists/row_buttons_delegate.h"
 #include "features/sales/application/sales_list_logic.h"
 
 namespace zentrova {

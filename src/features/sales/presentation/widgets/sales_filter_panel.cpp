@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "core/widgets/amount_echo.h"
-#include "core/utils/number_input.h"
-#include "core/utils/quantity_format.h"
-#include "core/widgets/filter_panel_widgets.h"
-#include "core/widgets/flow_layout.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
-#include "core/widgets/outline_box.h"
-#include "core/widgets/overlay_route.h"
+#include "core/kit/amount_echo.h"
+#include "core/text/number_input.h"
+#include "core/text/quantity_format.h"
+#include "core/lists/filter_panel_widgets.h"
+#include "core/kit/flow_layout.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/kit/outline_box.h"
+#include "core/overlays/overlay_route.h"
 #include "features/products/presentation/widgets/product_picker_sheet.h"
 
 namespace zentrova {

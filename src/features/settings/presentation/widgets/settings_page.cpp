@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/detail_pane.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+#include "core/window/detail_pane.h"
 
 namespace zentrova {
 

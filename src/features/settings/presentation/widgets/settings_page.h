@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 
 class QHBoxLayout;
 class QScrollArea;

@@ -8,10 +8,10 @@
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
-#include "core/utils/whatsapp_share.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/messenger.h"
-#include "core/widgets/modal_sheet.h"
+#include "core/services/whatsapp_share.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/messenger.h"
+#include "core/overlays/modal_sheet.h"
 #include "core/data/settings/whatsapp_template_repository.h"
 
 namespace zentrova {

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "core/widgets/icons.h"
+#include "core/kit/icons.h"
 
 namespace zentrova {
 

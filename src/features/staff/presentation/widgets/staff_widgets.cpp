@@ -11,10 +11,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/widgets/circular_progress_indicator.h"
-#include "core/widgets/kit_buttons.h"
-#include "core/widgets/overlay_dialog.h"
-#include "core/widgets/kit_style.h"
+#include "core/kit/circular_progress_indicator.h"
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/kit/kit_style.h"
 
 namespace zentrova {
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QMargins>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "core/kit/icons.h"
+
+namespace zentrova {
+
+// The wide layout's add button of a list screen: an extended floating button with an icon
+// and a label, floating over the screen's bottom right corner.
+class FloatingAddButton : public QAbstractButton {
+ public:
+  // Empty space under the button, so it clears what sits at the page's bottom edge.
+  static constexpr int kLift = 64;
+  static constexpr int kMargin = 16;
+
+  FloatingAddButton(const QString& label, Glyph icon, std::function<void()> onTap, QWidget* parent = nullptr);
+
+  // Floats the button over `page`: kMargin from its right edge and kMargin + kLift from its
+  // bottom, following its size.
+  void attachTo(QWidget* page);
+
+  // Brings the button to the top of the page, yet under any dialog or sheet open over it, so
+  // their dimming covers it too.
+  void raiseOnPage();
+
+  // The button's pill (without its shadow) in the page's coordinates.
+  QRect pillGeometry() const { return pillRect().translated(pos()); }
+
+  // Keeps `area` (a widget of the page that the button may float over) clear of the button:
+  // while the button shows, the bottom of the area as deep as the button reaches into it, and
+  // kGap more, is left empty. A scroll area gives up that band of its viewport; any other
+  // widget gives it up from its contents (its layout ends above the button).
+  void keepClear(QWidget* area);
+  static constexpr int kGap = 8;
+  // How deep the band kept clear at the bottom of `area` is now.
+  int reservedIn(const QWidget* area) const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  struct Clear {
+    QPointer<QWidget> area;
+    QMargins base;
+    int reserved = 0;
+  };
+  void place();
+  void reserve();
+  QRect pillRect() const;
+
+  Glyph icon_;
+  std::function<void()> onTap_;
+  QPointer<QWidget> page_;
+  std::vector<Clear> clear_;
+};
+
+}  // namespace zentrova

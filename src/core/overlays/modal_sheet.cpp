@@ -1,0 +1,276 @@
+#include "core/overlays/modal_sheet.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "core/kit/kit_style.h"
+#include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_visibility.h"
+
+namespace zentrova {
+
+namespace {
+constexpr int kCornerRadius = 28;
+constexpr int kHandleArea = 24;
+}  // namespace
+
+// The sheet's raised surface; it also carries the swipe that closes the sheet.
+class ModalSheet::Surface : public QWidget {
+ public:
+  Surface(ModalSheet* sheet, bool handle) : QWidget(sheet), sheet_(sheet), handle_(handle) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = kit::colorsOf(this);
+    QPainterPath path;
+    const QRectF r = rect();
+    path.moveTo(r.left(), r.bottom() + 1);
+    path.lineTo(r.left(), r.top() + kCornerRadius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * kCornerRadius, 2 * kCornerRadius), 180, -90);
+    path.lineTo(r.right() + 1 - kCornerRadius, r.top());
+    path.arcTo(QRectF(r.right() + 1 - 2 * kCornerRadius, r.top(), 2 * kCornerRadius, 2 * kCornerRadius), 90, -90);
+    path.lineTo(r.right() + 1, r.bottom() + 1);
+    path.closeSubpath();
+    p.fillPath(path, c.surface);
+    if (handle_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(kit::withAlpha(c.scheme->onSurfaceVariant, 0.4));
+      p.drawRoundedRect(QRectF((width() - 32) / 2.0, 12, 32, 4), 2, 2);
+    }
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    if (event->button() != Qt::LeftButton || !sheet_->barrierDismissible()) return;
+    pressY_ = event->globalPosition().y();
+    lastY_ = pressY_;
+    clock_.start();
+    pressed_ = true;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    event->accept();
+    if (!pressed_) return;
+    const qreal y = event->globalPosition().y();
+    const qreal dt = std::max<qint64>(1, clock_.restart());
+    velocity_ = (y - lastY_) / static_cast<qreal>(dt);
+    lastY_ = y;
+    sheet_->dragBy(static_cast<int>(y - pressY_));
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    if (!pressed_) return;
+    pressed_ = false;
+    sheet_->endDrag(static_cast<int>(event->globalPosition().y() - pressY_), velocity_);
+  }
+
+ private:
+  ModalSheet* sheet_;
+  bool handle_;
+  bool pressed_ = false;
+  qreal pressY_ = 0;
+  qreal lastY_ = 0;
+  qreal velocity_ = 0;
+  QElapsedTimer clock_;
+};
+
+ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& options)
+    : OverlayRoute(window), options_(options), content_(content) {
+  setBarrierColor(QColor(0, 0, 0, static_cast<int>(255 * kBarrierOpacity)));
+  setBarrierDismissible(options.dismissible);
+  setExit(kExitMs, QEasingCurve(QEasingCurve::InCubic));
+
+  surface_ = new Surface(this, options.dragHandle);
+  auto* column = new QVBoxLayout(surface_);
+  column->setContentsMargins(0, options.dragHandle ? kHandleArea : 12, 0, 0);
+  column->setSpacing(0);
+
+  scroll_ = new QScrollArea(surface_);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setAutoFillBackground(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+  body_ = new QWidget;
+  auto* bodyLayout = new QVBoxLayout(body_);
+  bodyLayout->setContentsMargins(options.padding);
+  bodyLayout->setSpacing(0);
+  if (content_) bodyLayout->addWidget(content_);
+  scroll_->setWidget(body_);
+  body_->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
+  column->addWidget(scroll_);
+  body_->installEventFilter(this);
+  if (options_.heightFraction > 0) {
+    if (options_.minHeightFraction <= 0) options_.minHeightFraction = options_.heightFraction;
+    if (options_.maxHeightFraction <= 0) options_.maxHeightFraction = options_.heightFraction;
+    options_.minHeightFraction = std::min(options_.minHeightFraction, options_.heightFraction);
+    options_.maxHeightFraction = std::clamp(std::max(options_.maxHeightFraction, options_.heightFraction), 0.0, 1.0);
+    fraction_ = options_.heightFraction;
+  }
+}
+
+void ModalSheet::open() {
+  present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
+  raiseAboveSheets(parentWidget());
+  // After the content's own first turn, which may choose a field of its own.
+  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "sheet focus"); });
+}
+
+bool ModalSheet::focusSkips(const QWidget* w) const {
+  for (; w && w != this; w = w->parentWidget())
+    if (dynamic_cast<const SheetHeader*>(w)) return true;
+  return false;
+}
+
+QRect ModalSheet::area() const {
+  QRect r = OverlayRoute::area();
+  r.setBottom(r.bottom() - sheetBottomInset(parentWidget()));
+  return r;
+}
+
+QWidget* ModalSheet::surface() const { return surface_; }
+
+QRect ModalSheet::surfaceRect() const { return surface_->geometry(); }
+
+void ModalSheet::layoutSurface(qreal progress) {
+  const int w = std::min(width(), options_.maxWidth);
+  const int gap = std::max(48, static_cast<int>(height() * 0.08));
+  const int maxH = std::max(0, height() - gap);
+  const int top = options_.dragHandle ? kHandleArea : 12;
+  if (fraction_ > 0) {
+    sheetHeight_ = static_cast<int>(std::lround(height() * fraction_));
+  } else {
+    const int wanted = top + (body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height());
+    sheetHeight_ = std::min(wanted, maxH);
+  }
+  const int shown = static_cast<int>(std::lround(sheetHeight_ * progress));
+  surface_->setGeometry((width() - w) / 2, height() - shown, w, sheetHeight_);
+}
+
+void ModalSheet::paintBelowSurface(QPainter& painter) {
+  // A soft edge where the sheet meets the barrier.
+  const QRect r = surface_->geometry();
+  if (r.height() <= 0) return;
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (int i = 1; i <= 6; ++i) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, static_cast<int>(10 * progress() / i)));
+    painter.drawRoundedRect(QRectF(r).adjusted(-i, -i, i, 0), kCornerRadius + i, kCornerRadius + i);
+  }
+}
+
+bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == body_ && event->type() == QEvent::LayoutRequest && !dragging_) layoutSurface(progress());
+  return OverlayRoute::eventFilter(watched, event);
+}
+
+void ModalSheet::dragBy(int dy) {
+  if (!isPresent() || sheetHeight_ <= 0) return;
+  if (!dragging_) dragStartHeight_ = sheetHeight_;
+  dragging_ = true;
+  if (fraction_ > 0 && height() > 0) {
+    // Up to the upper bound the sheet grows and shrinks; below the lower one it goes down.
+    const qreal h = height();
+    const qreal wanted = dragStartHeight_ - dy;
+    const qreal least = options_.minHeightFraction * h;
+    if (wanted >= least) {
+      fraction_ = std::min(wanted, options_.maxHeightFraction * h) / h;
+      setProgress(1.0);
+    } else {
+      fraction_ = options_.minHeightFraction;
+      setProgress(least > 0 ? wanted / least : 0.0);
+    }
+    return;
+  }
+  setProgress(1.0 - std::max(0, dy) / static_cast<qreal>(sheetHeight_));
+}
+
+void ModalSheet::dragGrip(int dy, qreal velocity) {
+  dragBy(dy);
+  endDrag(dy, velocity);
+}
+
+void ModalSheet::endDrag(int dy, qreal velocity) {
+  if (!dragging_) return;
+  dragging_ = false;
+  if (!isPresent()) return;
+  if (fraction_ > 0 && height() > 0) {
+    const qreal least = options_.minHeightFraction * height();
+    const qreal below = least - (dragStartHeight_ - dy);
+    if (below <= 0) return;  // it stays where it was dragged
+    if (below > least / 3 || velocity > 0.7) {
+      pop();
+      return;
+    }
+    animateTo(1.0, 200, QEasingCurve(QEasingCurve::OutCubic));
+    return;
+  }
+  // Past a third of its height, or flung downwards: the swipe closes the sheet.
+  if (dy > sheetHeight_ / 3 || velocity > 0.7) {
+    pop();
+    return;
+  }
+  animateTo(1.0, 200, QEasingCurve(QEasingCurve::OutCubic));
+}
+
+ModalSheet* openSheet(QWidget* parent, const SheetBuilder& build, SheetCallback onClosed, const SheetOptions& options) {
+  ModalSheet* opened = nullptr;
+  sheetVisibilityController().track(
+      parent,
+      [&](SheetVisibilityController::Done completion) {
+        if (!parent) throw std::invalid_argument("Pencere açılamadı.");
+        std::unique_ptr<QWidget> content(build ? build() : nullptr);
+        if (!content) throw std::invalid_argument("Pencere açılamadı.");
+        auto* sheet = new ModalSheet(parent->window(), content.release(), options);
+        sheet->setResultHandler(std::move(completion));
+        sheet->open();
+        opened = sheet;
+      },
+      std::move(onClosed));
+  return opened;
+}
+
+ModalSheet* openSheet(QWidget* parent, QWidget* content, SheetCallback onClosed, const SheetOptions& options) {
+  auto owned = std::make_shared<std::unique_ptr<QWidget>>(content);
+  return openSheet(
+      parent, [owned]() -> QWidget* { return owned->release(); }, std::move(onClosed), options);
+}
+
+QVariant waitForResult(const std::function<void(SheetCallback)>& open) {
+  struct Wait {
+    QEventLoop loop;
+    QVariant result;
+    bool done = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  open([wait](const QVariant& result) {
+    wait->result = result;
+    wait->done = true;
+    wait->loop.quit();
+  });
+  if (!wait->done) wait->loop.exec();
+  return wait->result;
+}
+
+QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOptions& options) {
+  return waitForResult([&](SheetCallback done) { openSheet(parent, build, std::move(done), options); });
+}
+
+QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options) {
+  return waitForResult([&](SheetCallback done) { openSheet(parent, content, std::move(done), options); });
+}
+
+}  // namespace zentrova

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "core/overlays/overlay_route.h"
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace zentrova {
+
+class KitButton;
+
+// A dialog inside the window: a rounded card in the middle over a dimming barrier. A tap on
+// the barrier and Esc close it without a result unless it is not dismissible.
+class OverlayDialog : public OverlayRoute {
+ public:
+  static constexpr int kMaxWidth = 440;
+  static constexpr int kEnterMs = 200;
+  static constexpr int kExitMs = 150;
+
+  // Takes ownership of `content`.
+  OverlayDialog(QWidget* window, QWidget* content, bool dismissible = true);
+
+  void open();
+  // Fits the card to its content again after the content grew or shrank.
+  void relayout();
+  QWidget* content() const { return content_; }
+  QWidget* card() const;
+
+ protected:
+  void layoutSurface(qreal progress) override;
+  QRect surfaceRect() const override;
+  void paintBelowSurface(QPainter& painter) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class Card;
+  Card* card_;
+  QScrollArea* scroll_;
+  QWidget* content_;
+};
+
+// The usual content of a dialog: a title, an optional text, whatever the caller adds, and a
+// row of actions at the end.
+class DialogBody : public QWidget {
+ public:
+  explicit DialogBody(const QString& title, const QString& text = {}, QWidget* parent = nullptr);
+
+  QLabel* titleLabel() const { return title_; }
+  QLabel* textLabel() const { return text_; }
+  // Adds a widget between the text and the actions.
+  void addContent(QWidget* widget);
+  // Adds an action at the end of the row; `danger` fills it in the error colour.
+  KitButton* addAction(const QString& label, bool primary, bool danger = false);
+
+ private:
+  QLabel* title_;
+  QLabel* text_;
+  QVBoxLayout* column_;
+  QHBoxLayout* actions_;
+};
+
+// Opens a dialog with a title, a text and two actions. `done(true)` for the confirming
+// action; false for the other, a tap outside and Esc. Nothing opens without a window.
+OverlayDialog* openChoiceDialog(QWidget* from, const QString& title, const QString& text, const QString& cancelLabel,
+                                const QString& confirmLabel, bool danger, std::function<void(bool)> done);
+
+}  // namespace zentrova

@@ -1,0 +1,82 @@
+#include "core/overlays/sheet_fields.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/kit/amount_echo.h"
+#include "core/kit/icons.h"
+#include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
+
+namespace zentrova {
+
+QLabel* sheetCaption(const QString& text, QWidget* parent, int weight) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(kit::fontPx(parent->font(), 13, weight));
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, kit::colorsOf(parent).neutralText);
+  label->setPalette(p);
+  return label;
+}
+
+SheetAmountField addSheetAmountField(QVBoxLayout* column, QWidget* parent) {
+  SheetAmountField amount;
+  column->setSpacing(4);
+  column->addWidget(sheetCaption(QStringLiteral("Tutar (₺) *"), parent));
+  amount.field = new QLineEdit(parent);
+  amount.field->setObjectName(QStringLiteral("amountField"));
+  amount.field->setPlaceholderText(QStringLiteral("0,00"));
+  amount.field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  column->addWidget(amount.field);
+  amount.error = new QLabel(parent);
+  amount.error->setObjectName(QStringLiteral("amountError"));
+  amount.error->setFont(kit::fontPx(parent->font(), 12));
+  QPalette ep = amount.error->palette();
+  ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(parent).scheme->error));
+  amount.error->setPalette(ep);
+  amount.error->hide();
+  column->addWidget(amount.error);
+  addAmountEcho(amount.field);
+  return amount;
+}
+
+void showSheetAmountError(const SheetAmountField& amount, const QString& error) {
+  amount.error->setText(error);
+  amount.error->setVisible(!error.isEmpty());
+  amount.field->setProperty("error", !error.isEmpty());
+  amount.field->style()->unpolish(amount.field);
+  amount.field->style()->polish(amount.field);
+}
+
+kit::OutlineBox* makeSheetDateRow(QWidget* parent, const char* name, QLabel** text, int rightMargin) {
+  auto* box = new kit::OutlineBox(parent, name);
+  box->setFocusPolicy(Qt::StrongFocus);
+  box->setCursor(Qt::PointingHandCursor);
+  box->setMinimumHeight(52);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(14, 4, rightMargin, 4);
+  row->setSpacing(10);
+  auto* icon = new QLabel(box);
+  icon->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(parent).neutralText).pixmap(20, 20));
+  *text = new QLabel(box);
+  row->addWidget(icon);
+  row->addWidget(*text, 1);
+  return box;
+}
+
+KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,
+                              std::function<void()> onClick) {
+  auto* save = new KitButton(label, KitButton::Variant::Filled, parent);
+  save->setObjectName(QStringLiteral("saveButton"));
+  save->setMinimumHeight(48);
+  save->setOnClick(std::move(onClick));
+  column->addSpacing(4);
+  column->addWidget(save);
+  return save;
+}
+
+}  // namespace zentrova

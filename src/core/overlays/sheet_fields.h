@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <functional>
+
+#include "core/kit/outline_box.h"
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace zentrova {
+
+class KitButton;
+
+// A field's caption in a form sheet: 13 px in the neutral text colour.
+QLabel* sheetCaption(const QString& text, QWidget* parent, int weight = QFont::Medium);
+
+// The money amount of a form sheet, added to `column` (already in its widget's layout):
+// "Tutar (₺) *", the field ("amountField") with its echo, and the error line ("amountError")
+// that stays hidden until an error is shown.
+struct SheetAmountField {
+  QLineEdit* field = nullptr;
+  QLabel* error = nullptr;
+};
+SheetAmountField addSheetAmountField(QVBoxLayout* column, QWidget* parent);
+// Shows `error` under the field and marks the field, or clears both for an empty text.
+void showSheetAmountError(const SheetAmountField& amount, const QString& error);
+
+// A date row of a form sheet: a bordered box with a calendar icon and `text`; a tap, Space or
+// Enter calls its onTap. `name` is the box's name in error reports.
+kit::OutlineBox* makeSheetDateRow(QWidget* parent, const char* name, QLabel** text, int rightMargin);
+
+// The filled save button at the foot of a form sheet, a little apart from the fields.
+KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,
+                              std::function<void()> onClick);
+
+}  // namespace zentrova

@@ -1,0 +1,134 @@
+#include "core/text/formatters.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "core/text/quantity_format.h"
+
+namespace zentrova {
+
+namespace {
+
+const QString kDateOnlyPattern = QStringLiteral("dd.MM.yyyy");
+const QString kDateTimePattern = QStringLiteral("dd.MM.yyyy HH:mm");
+
+// "1234.5" → cents "123450", rounded half away from zero on the decimal text.
+std::string roundedCents(double magnitude) {
+  // The shortest decimal that reads back as this double, in fixed notation: the amount as
+  // it was typed or computed, not its binary expansion. 1e308 takes 309 digits.
+  char buffer[512];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
+  std::string text(buffer, result.ptr);
+
+  const std::size_t point = text.find('.');
+  std::string whole = point == std::string::npos ? text : text.substr(0, point);
+  std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  fraction.resize(std::max<std::size_t>(fraction.size(), 3), '0');
+
+  std::string cents = whole + fraction.substr(0, 2);
+  if (fraction[2] >= '5') {
+    std::size_t i = cents.size();
+    while (i > 0) {
+      --i;
+      if (cents[i] == '9') {
+        cents[i] = '0';
+      } else {
+        ++cents[i];
+        break;
+      }
+      if (i == 0) cents.insert(cents.begin(), '1');
+    }
+  }
+  return cents;
+}
+
+}  // namespace
+
+QString Formatters::dateOnly(const QDateTime& value) { return value.toString(kDateOnlyPattern); }
+
+QString Formatters::dateOnly(const QDate& value) { return value.toString(kDateOnlyPattern); }
+
+QString Formatters::dateTime(const QDateTime& value) { return value.toString(kDateTimePattern); }
+
+QString Formatters::currency(double amount) {
+  if (!std::isfinite(amount)) return QStringLiteral("—");
+
+  const std::string cents = roundedCents(std::fabs(amount));
+  const std::string whole = cents.substr(0, cents.size() - 2);
+  const bool isZero = cents.find_first_not_of('0') == std::string::npos;
+
+  QString text;
+  text.reserve(static_cast<qsizetype>(cents.size() + cents.size() / 3 + 4));
+  if (amount < 0 && !isZero) text += QLatin1Char('-');
+  text += QStringLiteral("₺");
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) text += QLatin1Char('.');
+    text += QLatin1Char(whole[i]);
+  }
+  text += QLatin1Char(',');
+  text += QLatin1Char(cents[cents.size() - 2]);
+  text += QLatin1Char(cents[cents.size() - 1]);
+  return text;
+}
+
+std::int64_t Formatters::kurus(double amount) {
+  if (!std::isfinite(amount) || std::fabs(amount) >= 9.0e16) return 0;
+  const std::string cents = roundedCents(std::fabs(amount));
+  std::int64_t value = 0;
+  std::from_chars(cents.data(), cents.data() + cents.size(), value);
+  return amount < 0 ? -value : value;
+}
+
+std::int64_t Formatters::lineKurus(double price, double quantity, double discountPercent) {
+  const double gross = quantity * price;
+  return kurus(gross - discountPercent * gross / 100.0);
+}
+
+QString Formatters::unitPrice(double price, double quantity, double discountPercent) {
+  if (!std::isfinite(price)) return QStringLiteral("—");
+  const std::int64_t amount = lineKurus(price, quantity, discountPercent);
+  const double magnitude = std::fabs(price);
+  constexpr int kMostDecimals = 6;
+  for (int decimals = 2; decimals <= kMostDecimals; ++decimals) {
+    // The price exactly as it would be printed, read back for the check.
+    const std::string printed = fixedPointText(magnitude, decimals).toStdString();
+    double shown = 0.0;
+    std::from_chars(printed.data(), printed.data() + printed.size(), shown);
+    if (decimals < kMostDecimals && lineKurus(price < 0 ? -shown : shown, quantity, discountPercent) != amount) continue;
+    QString text = number(shown, decimals);
+    while (decimals > 2 && text.endsWith(QLatin1Char('0'))) {
+      text.chop(1);
+      --decimals;
+    }
+    const bool zero = shown == 0.0;
+    return (price < 0 && !zero ? QStringLiteral("-₺") : QStringLiteral("₺")) + text;
+  }
+  return currency(price);
+}
+
+QString Formatters::number(double value, int decimals) {
+  const QString plain = fixedPointText(value, decimals);
+  if (!std::isfinite(value)) return plain;
+  const qsizetype sign = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+  qsizetype point = plain.indexOf(QLatin1Char('.'));
+  if (point < 0) point = plain.size();
+  QString text;
+  text.reserve(plain.size() + point / 3 + 1);
+  text += plain.left(sign);
+  for (qsizetype i = sign; i < point; ++i) {
+    if (i > sign && (point - i) % 3 == 0) text += QLatin1Char('.');
+    text += plain.at(i);
+  }
+  if (point < plain.size()) text += QLatin1Char(',') + plain.mid(point + 1);
+  return text;
+}
+
+QString Formatters::quantity(double value, int decimals) {
+  if (std::isfinite(value) && value == std::trunc(value)) return number(value, 0);
+  return number(value, decimals);
+}
+
+}  // namespace zentrova

@@ -1,0 +1,34 @@
+#include "core/text/plain_text.h"
+
+#include <algorithm>
+
+namespace zentrova {
+
+bool isDirectionMark(char16_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
+}
+
+QString plainSingleLine(const QString& text, qsizetype maxLength) {
+  QString out;
+  out.reserve(std::min(text.size(), maxLength + 1));
+  bool space = false;
+  for (const QChar c : text) {
+    if (isDirectionMark(c.unicode())) continue;
+    const QChar::Category cat = c.category();
+    if (c.isSpace() || cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph) {
+      space = !out.isEmpty();
+      continue;
+    }
+    if (space) {
+      if (out.size() >= maxLength) break;
+      out += u' ';
+      space = false;
+    }
+    if (out.size() >= maxLength) break;
+    out += c;
+  }
+  if (!out.isEmpty() && out.back().isHighSurrogate()) out.chop(1);
+  return out;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,104 @@
+#include "core/window/detail_pane.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "core/kit/kit_buttons.h"
+
+namespace zentrova {
+
+DetailPaneController::DetailPaneController() : value_(state::Live<Value>::create(nullptr)) {}
+
+void DetailPaneController::open(PageBuilder builder) {
+  value_->set(builder ? std::make_shared<const PageBuilder>(std::move(builder)) : nullptr);
+}
+
+void DetailPaneController::close() { value_->set(nullptr); }
+
+DetailPaneController& detailPaneController() {
+  static DetailPaneController controller;
+  return controller;
+}
+
+void openDetailScreen(QWidget* context, const PageBuilder& builder) {
+  if (!context || !builder) return;
+  DetailPaneController& controller = detailPaneController();
+  if (context->window()->width() >= DetailPaneController::kPaneMinWidth) {
+    controller.open(builder);
+    return;
+  }
+  if (DetailScreenHost* host = controller.host()) {
+    if (QWidget* page = builder()) host->pushFullPage(page);
+    return;
+  }
+  qWarning("openDetailScreen: no shell to show the page");
+}
+
+DetailPane::DetailPane(const PageBuilder& builder, QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget(this);
+  layout->addWidget(stack_);
+  // The empty first page: going back to it means leaving the detail screen.
+  stack_->addWidget(new QWidget(stack_));
+  QWidget* page = builder ? builder() : nullptr;
+  if (page) push(page);
+}
+
+DetailPane* DetailPane::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* pane = dynamic_cast<const DetailPane*>(w)) return const_cast<DetailPane*>(pane);
+  return nullptr;
+}
+
+void DetailPane::push(QWidget* page) {
+  if (!page) return;
+  stack_->addWidget(page);
+  stack_->setCurrentWidget(page);
+}
+
+void DetailPane::pop() {
+  const int top = stack_->count() - 1;
+  if (top <= 0) return;
+  QWidget* leaving = stack_->widget(top);
+  stack_->setCurrentIndex(top - 1);
+  stack_->removeWidget(leaving);
+  leaving->hide();
+  leaving->deleteLater();
+  if (top - 1 == 0) detailPaneController().close();
+}
+
+int DetailPane::depth() const { return stack_->count() - 1; }
+
+QWidget* DetailPane::currentPage() const { return depth() > 0 ? stack_->currentWidget() : nullptr; }
+
+void popDetailScreen(QWidget* from) {
+  if (DetailPane* pane = DetailPane::of(from)) {
+    pane->pop();
+    return;
+  }
+  if (DetailScreenHost* host = detailPaneController().host()) host->popFullPage(from);
+}
+
+void pushDetailPage(QWidget* from, QWidget* page) {
+  if (!page) return;
+  if (DetailPane* pane = DetailPane::of(from)) {
+    pane->push(page);
+    return;
+  }
+  if (DetailScreenHost* host = detailPaneController().host()) {
+    host->pushFullPage(page);
+    return;
+  }
+  qWarning("pushDetailPage: no shell to show the page");
+  delete page;
+}
+
+KitIconButton* makeDetailBackButton(QWidget* parent) {
+  auto* button = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, parent);
+  button->setOnClick([button] { popDetailScreen(button); });
+  return button;
+}
+
+}  // namespace zentrova

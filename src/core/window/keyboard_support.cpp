@@ -1,0 +1,181 @@
+#include "core/window/keyboard_support.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include "core/overlays/overlay_route.h"
+
+namespace zentrova {
+
+namespace {
+
+constexpr int kRingOutset = 5;
+
+// The last input was a key (not a mouse press); one keyboard for every window.
+bool keyboardInUse = false;
+
+bool isTextInput(const QWidget* w) {
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QComboBox*>(w);
+}
+
+bool wantsRing(const QWidget* w) {
+  if (!w || isTextInput(w) || w->property("ownFocusRing").toBool()) return false;
+  // A sheet or panel takes the keyboard itself while it opens; that is not a control.
+  if (dynamic_cast<const OverlayRoute*>(w)) return false;
+  return w->isWindow() == false;
+}
+
+}  // namespace
+
+// Drawn as a sibling above the control, so it moves and scrolls with it.
+class KeyboardSupport::Ring : public QWidget {
+ public:
+  explicit Ring(QWidget* target) : QWidget(target->parentWidget()), target_(target) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    target->installEventFilter(this);
+    follow();
+    show();
+  }
+  QWidget* target() const { return target_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target_) {
+      switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+          follow();
+          break;
+        case QEvent::Hide:
+          hide();
+          break;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    if (!target_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A theme-coloured core between two lines of the window colour: one of them stands out
+    // on whatever is behind (a white page, the dark sidebar, a filled selection).
+    const QRectF r = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
+    const qreal radius = std::min<qreal>(14, std::min(r.width(), r.height()) / 2);
+    // The window's colours, not the control's: a dark sidebar or a filled tile keeps the ring
+    // in the theme's own contrast.
+    const QPalette& pal = target_->window()->palette();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(pal.color(QPalette::Window), 5));
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(QPen(pal.color(QPalette::Highlight), 2));
+    p.drawRoundedRect(r, radius, radius);
+  }
+
+ private:
+  void follow() {
+    if (!target_ || !parentWidget()) return;
+    // Around the control; where its parent would clip that, just inside its edge.
+    setGeometry(target_->geometry()
+                    .adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset)
+                    .intersected(parentWidget()->rect()));
+    setVisible(target_->isVisible());
+    raise();
+  }
+
+  QPointer<QWidget> target_;
+};
+
+KeyboardSupport::KeyboardSupport() {
+  if (qApp) qApp->installEventFilter(this);
+}
+
+KeyboardSupport::~KeyboardSupport() {
+  if (qApp) qApp->removeEventFilter(this);
+  hideRing();
+}
+
+bool KeyboardSupport::isKeyboardFocus(Qt::FocusReason reason) {
+  // Only while the keyboard is in use: a control that a click disabled hands the focus on with
+  // a Tab reason too.
+  return keyboardInUse && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                           reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
+}
+
+QWidget* KeyboardSupport::ringTarget() const {
+  return ring_ && ring_->isVisible() ? ring_->target() : nullptr;
+}
+
+void KeyboardSupport::showRing(QWidget* target) {
+  hideRing();
+  if (!target->parentWidget()) return;
+  ring_ = new Ring(target);
+}
+
+void KeyboardSupport::hideRing() {
+  if (!ring_) return;
+  ring_->hide();
+  ring_->deleteLater();
+  ring_ = nullptr;
+}
+
+bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Polish:
+      // A scroll area around a form or a list is no control of its own: Tab goes through
+      // what it holds (and it still scrolls to the focused one), never stops on it.
+      if (auto* scroll = qobject_cast<QScrollArea*>(watched); scroll && (scroll->focusPolicy() & Qt::TabFocus))
+        scroll->setFocusPolicy(Qt::NoFocus);
+      break;
+    case QEvent::KeyPress: {
+      keyboardInUse = true;
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+      auto* button = qobject_cast<QAbstractButton*>(watched);
+      if (enter && mods == Qt::NoModifier && !key->isAutoRepeat() && button && button->hasFocus() &&
+          button->isEnabled() && button->isVisible()) {
+        button->click();
+        return true;
+      }
+      break;
+    }
+    case QEvent::FocusIn: {
+      auto* w = qobject_cast<QWidget*>(watched);
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (w && isKeyboardFocus(reason) && wantsRing(w))
+        showRing(w);
+      else if (w && w != (ring_ ? ring_->target() : nullptr))
+        hideRing();
+      break;
+    }
+    case QEvent::FocusOut:
+      if (ring_ && watched == ring_->target()) hideRing();
+      break;
+    case QEvent::MouseButtonPress:
+      keyboardInUse = false;
+      hideRing();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/kit/figure_card.h"
+#include "core/kit/icons.h"
+#include "core/kit/reflow_grid.h"
+#include "core/lists/floating_add_button.h"
+#include "core/lists/table_columns.h"
+#include "core/theme/app_theme.h"
+#include "test_support.h"
+
+namespace zentrova::testing {
+namespace {
+
+enum Column { Name, Code, Amount, Group, Note, Menu };
+
+// A table of shop rows: long names, 13-digit codes, amounts, and two optional columns.
+struct Table {
+  QTableView view;
+  QStandardItemModel model{0, 6};
+  TableColumns* columns = nullptr;
+
+  Table() {
+    model.setHorizontalHeaderLabels({"Ad", "Barkod", "Tutar", "Grup", "Açıklama", ""});
+    for (int i = 0; i < 8; ++i)
+      model.appendRow({new QStandardItem(QStringLiteral("Galvanizli Çelik Halat %1 mm Uzun Makara").arg(i)),
+                       new QStandardItem(QStringLiteral("869001234567%1").arg(i)),
+                       new QStandardItem(QStringLiteral("₺1.07%1.250,00").arg(i)),
+                       new QStandardItem("Hırdavat ve Nalburiye"), new QStandardItem("Depodan teslim edilecek"),
+                       new QStandardItem()});
+    view.setModel(&model);
+    view.verticalHeader()->hide();
+    using Fit = TableColumn::Fit;
+    columns = new TableColumns(&view, {{Name, Fit::Fill, 200},
+                                       {Code, Fit::Content},
+                                       {Amount, Fit::Content},
+                                       {Group, Fit::Content, 0, 1},
+                                       {Note, Fit::Content, 0, 2},
+                                       {Menu, Fit::Fixed, 40}});
+  }
+
+  void at(int width) {
+    view.resize(width, 400);
+    view.show();
+    drainEvents();
+    columns->fit();
+  }
+
+  // Whether every cell of `column` holds its text whole (the style's margin either side).
+  bool whole(int column) const {
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    for (int row = 0; row < model.rowCount(); ++row)
+      if (view.fontMetrics().horizontalAdvance(model.item(row, column)->text()) + 2 * margin > view.columnWidth(column))
+        return false;
+    return true;
+  }
+};
+
+struct WidthCase {
+  int width;
+  bool groupShown, noteShown, nameWhole, sideways;
+};
+
+// Wide, every column shows and the name whole; narrower, the name is cut down to its least
+// before the note goes, then the group; too narrow even for the codes and amounts, the table
+// scrolls sideways and still cuts none of them.
+TEST(TableColumns, CutsTheNameBeforeDroppingOptionalColumnsButNeverACode) {
+  Table t;
+  t.at(1400);
+  const int frame = 2 * t.view.frameWidth();
+  const int least = t.columns->leastWidth() + frame;  // the name at its least, 200
+  const int group = t.columns->contentWidth(Group) + 12;
+  const int note = t.columns->contentWidth(Note) + 12;
+  const int nameRoom = t.columns->contentWidth(Name) + 12 - 200;
+  ASSERT_GT(nameRoom, 20);
+  const WidthCase cases[] = {{1400, true, true, true, false},
+                             {least + group + note + nameRoom + 2, true, true, true, false},
+                             {least + group + note + 2, true, true, false, false},
+                             {least + group + 2, true, false, false, false},
+                             {least + 2, false, false, false, false},
+                             {300, false, false, false, true}};
+  for (const WidthCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    t.at(c.width);
+    EXPECT_EQ(!t.view.isColumnHidden(Group), c.groupShown);
+    EXPECT_EQ(!t.view.isColumnHidden(Note), c.noteShown);
+    EXPECT_EQ(t.whole(Name), c.nameWhole);
+    EXPECT_EQ(t.view.horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded, c.sideways);
+    EXPECT_TRUE(t.whole(Code));
+    EXPECT_TRUE(t.whole(Amount));
+    if (c.groupShown) {
+      EXPECT_TRUE(t.whole(Group));
+    }
+    EXPECT_EQ(t.view.columnWidth(Menu), 40);
+    if (!c.sideways) {
+      EXPECT_GE(t.view.columnWidth(Name), c.noteShown || c.groupShown ? 200 : 64);
+    }
+  }
+}
+
+// The name column is sized from the rows on the page, up to twice its least: a long name far
+// down a long table, or one longer than that, does not take the width of the other columns.
+TEST(TableColumns, SizesTheNameFromTheRowsInViewUpToACap) {
+  Table t;
+  for (int i = 0; i < 3000; ++i)
+    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.model.item(2500, Name)->setText(QString(60, QChar('W')));
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int inView = t.columns->contentWidth(Name);
+  EXPECT_LT(inView, QFontMetrics(t.view.font()).horizontalAdvance(QString(60, QChar('W'))));
+  t.model.item(0, Name)->setText(QString(60, QChar('W')));
+  EXPECT_TRUE(waitUntil([&] { return t.columns->contentWidth(Name) > inView; }));
+  // Narrow enough that every column has only what it needs: the name keeps twice its least.
+  const int chrome = t.view.width() - t.view.viewport()->width();  // frame and scroll bar
+  t.at(t.columns->leastWidth() + t.columns->contentWidth(Group) + t.columns->contentWidth(Note) + 2 * 12 + 200 + chrome);
+  EXPECT_FALSE(t.view.isColumnHidden(Note));
+  EXPECT_EQ(t.view.columnWidth(Name), 400);
+}
+
+// A longer value arriving in a row widens its column on the next turn.
+TEST(TableColumns, FollowsTheRows) {
+  Table t;
+  t.at(1400);
+  const int before = t.view.columnWidth(Amount);
+  t.model.item(0, Amount)->setText("₺123.456.789,00");
+  EXPECT_TRUE(waitUntil([&] { return t.view.columnWidth(Amount) > before && t.whole(Amount); }));
+}
+
+// Far past the first rows of a long unpaged table, a longer amount or code still widens its
+// column, a few turns later, and the rows after it changing measure anew.
+TEST(TableColumns, MeasuresEveryRowOfALongTable) {
+  Table t;
+  for (int i = 0; i < 6000; ++i)
+    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int amount = t.view.columnWidth(Amount);
+  const int code = t.view.columnWidth(Code);
+  const int amountNeeds = t.columns->contentWidth(Amount);
+  const int codeNeeds = t.columns->contentWidth(Code);
+  t.model.item(5990, Amount)->setText("₺123.456.789,00");
+  t.model.item(4500, Code)->setText("869001234567812345");
+  EXPECT_FALSE(t.columns->measuredAll());
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  EXPECT_GT(t.columns->contentWidth(Amount), amountNeeds);
+  EXPECT_GT(t.columns->contentWidth(Code), codeNeeds);
+  EXPECT_GE(t.view.columnWidth(Amount), amount);
+  EXPECT_GE(t.view.columnWidth(Code), code);
+  EXPECT_TRUE(t.whole(Amount));
+  EXPECT_TRUE(t.whole(Code));
+}
+
+// A side panel beside the table hides while the table would get less than its least width.
+TEST(TableColumns, SidePanelGivesWay) {
+  QWidget row;
+  auto* line = new QHBoxLayout(&row);
+  line->setSpacing(16);
+  Table t;
+  line->addWidget(&t.view, 1);
+  auto* side = new QWidget(&row);
+  side->setFixedWidth(300);
+  line->addWidget(side);
+  t.columns->yieldSidePanel(side, 16);
+  row.resize(1400, 400);
+  row.show();
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  row.resize(t.columns->leastWidth() + 200, 400);
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+  EXPECT_TRUE(t.whole(Code));
+  row.resize(1400, 400);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+}
+
+// The add button keeps clear the bottom of the list and of the scrolling side panel it floats
+// over, and gives the room back while it is hidden.
+TEST(FloatingAddButton, KeepsItsBandClear) {
+  QWidget page;
+  auto* v = new QVBoxLayout(&page);
+  v->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
+  v->addLayout(row, 1);
+  auto* list = new QStackedWidget(&page);
+  list->addWidget(new QLabel("satırlar"));
+  row->addWidget(list, 1);
+  // Narrower than the button: the button floats over both.
+  auto* side = new QScrollArea(&page);
+  side->setFixedWidth(80);
+  row->addWidget(side);
+  v->addSpacing(64);  // the paging row under them
+  auto* add = new FloatingAddButton("Ürün Ekle", Glyph::Add, [] {}, &page);
+  add->attachTo(&page);
+  add->keepClear(list);
+  add->keepClear(side);
+  for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(700, 500)}) {
+    SCOPED_TRACE(size.width());
+    page.resize(size);
+    page.show();
+    const QRect pill = add->pillGeometry();
+    const auto clear = [&] {
+      const QRect listContents(list->currentWidget()->mapTo(&page, QPoint(0, 0)), list->currentWidget()->size());
+      const QRect sideViewport(side->viewport()->mapTo(&page, QPoint(0, 0)), side->viewport()->size());
+      return !listContents.intersects(pill) && !sideViewport.intersects(pill);
+    };
+    // The button does float over both: only their contents keep clear of it.
+    EXPECT_TRUE(QRect(list->mapTo(&page, QPoint(0, 0)), list->size()).intersects(pill));
+    EXPECT_TRUE(QRect(side->mapTo(&page, QPoint(0, 0)), side->size()).intersects(pill));
+    EXPECT_TRUE(waitUntil(clear));
+    EXPECT_GT(add->reservedIn(side), 0);
+  }
+  add->hide();
+  EXPECT_TRUE(waitUntil([&] { return add->reservedIn(list) == 0 && add->reservedIn(side) == 0; }));
+}
+
+// A figure set smaller to fit its card stays whole when a theme switch replaces the style sheet
+// (which gives a label back the font it was first polished with).
+TEST(FigureCard, KeepsItsNumberWholeThroughAThemeSwitch) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(theme::AppTheme::light().styleSheet);
+  QWidget page;
+  auto* row = new QHBoxLayout(&page);
+  auto* card = new FigureCard("Stok Değeri", Glyph::Payments, Qt::darkMagenta, "statValue", &page);
+  row->addWidget(card);
+  page.resize(150, 160);
+  page.show();
+  drainEvents();  // polished at the largest size, before the figures arrive
+  card->set("₺2.235.078,37", "Alış fiyatı üzerinden");
+  auto* value = card->findChild<QLabel*>("value");
+  const auto whole = [&] { return value->fontMetrics().horizontalAdvance(value->text()) <= value->width(); };
+  EXPECT_TRUE(waitUntil(whole));
+  qApp->setStyleSheet(theme::AppTheme::dark().styleSheet);
+  EXPECT_TRUE(waitUntil(whole)) << value->font().pixelSize();
+  qApp->setStyleSheet(before);
+}
+
+// A search field's magnifier drawn in a palette role takes the colour of the theme in force when
+// it is drawn, not the one it was made in.
+TEST(GlyphIcon, InAPaletteRoleFollowsATheme) {
+  const QPalette before = QApplication::palette();
+  const QIcon icon = glyphIcon(Glyph::Search, QPalette::PlaceholderText);
+  const auto drawn = [&] {
+    const QImage image = icon.pixmap(48, 48).toImage();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+    return QColor();
+  };
+  for (const theme::ThemeData& t : {theme::AppTheme::light(), theme::AppTheme::dark()}) {
+    QApplication::setPalette(t.palette);
+    EXPECT_EQ(drawn().rgb(), t.palette.color(QPalette::PlaceholderText).rgb());
+  }
+  QApplication::setPalette(before);
+}
+
+// Tiles take as many columns (four, two or one) as leave each its needed width.
+TEST(ReflowGrid, HalvesItsColumnsUntilTilesFit) {
+  ReflowGrid grid(4, 12, nullptr, [](const QWidget*) { return 200; });
+  for (int i = 0; i < 4; ++i) grid.addTile(new QLabel(QString::number(i)));
+  struct Case {
+    int width, columns;
+  };
+  for (const Case c : {Case{1000, 4}, Case{836, 4}, Case{835, 2}, Case{412, 2}, Case{411, 1}}) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(grid.columnsFor(c.width), c.columns);
+  }
+  grid.resize(500, 300);
+  grid.show();
+  EXPECT_TRUE(waitUntil([&] { return grid.columns() == 2; }));
+}
+
+}  // namespace
+}  // namespace zentrova::testing

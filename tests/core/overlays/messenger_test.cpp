@@ -1,0 +1,168 @@
+#include "core/overlays/messenger.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "platform/docstore/error.h"
+#include "test_support.h"
+
+using namespace zentrova;
+using zentrova::testing::drainEvents;
+using zentrova::testing::waitUntil;
+
+namespace {
+
+class MessengerTest : public ::testing::Test {
+ protected:
+  MessengerTest() {
+    window.resize(900, 600);
+    window.show();
+    messenger = new Messenger(&window);
+    key.attach(messenger);
+  }
+
+  QString shownLabel() const { return messenger->findChild<QLabel*>()->text(); }
+
+  QMainWindow window;
+  Messenger* messenger;
+  MessengerKey key;
+};
+
+TEST_F(MessengerTest, SnackBarsShowOneAtATimeInOrderAndDefaultToFourSeconds) {
+  EXPECT_EQ(SnackBar{"x"}.durationMs, 4000);
+  messenger->showSnackBar(SnackBar{"birinci", 80});
+  messenger->showSnackBar(SnackBar{"ikinci", 80});
+  messenger->showSnackBar(SnackBar{"üçüncü", 80});
+  EXPECT_EQ(messenger->currentText(), "birinci");
+  EXPECT_EQ(shownLabel(), "birinci");
+  EXPECT_EQ(messenger->queuedCount(), 2);
+  EXPECT_TRUE(messenger->isVisible());
+
+  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "ikinci"; }));
+  EXPECT_EQ(messenger->queuedCount(), 1);
+  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "üçüncü"; }));
+  ASSERT_TRUE(waitUntil([&] { return !messenger->isShowingSnackBar(); }));
+  EXPECT_FALSE(messenger->isVisible());
+}
+
+TEST_F(MessengerTest, FloatsCentredAtTheBottomAndFollowsTheWindow) {
+  messenger->showSnackBar("Kaydedilemedi: disk dolu");
+  const QRect bar = messenger->geometry();
+  EXPECT_NEAR(bar.center().x(), window.width() / 2, 1);
+  EXPECT_GT(bar.bottom(), window.height() - 40);
+  EXPECT_LE(bar.bottom(), window.height());
+  EXPECT_GE(bar.width(), 344);
+  window.resize(500, 400);
+  drainEvents();
+  EXPECT_LE(messenger->geometry().right(), 500);
+  EXPECT_GT(messenger->geometry().bottom(), 400 - 40);
+}
+
+TEST_F(MessengerTest, HidingAndClearingMoveOnOrStop) {
+  int pressed = 0;
+  messenger->showSnackBar(SnackBar{"silindi", 10000, "Geri Al", [&] { ++pressed; }});
+  messenger->showSnackBar(SnackBar{"sonraki", 10000});
+  auto* action = messenger->findChild<QPushButton*>();
+  ASSERT_TRUE(action->isVisible());
+  action->click();
+  EXPECT_EQ(pressed, 1);
+  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "sonraki"; }));
+  EXPECT_FALSE(action->isVisible()) << "no action on this one";
+
+  messenger->showSnackBar("bekleyen");
+  messenger->clearSnackBars();
+  EXPECT_FALSE(messenger->isShowingSnackBar());
+  EXPECT_EQ(messenger->queuedCount(), 0);
+}
+
+TEST_F(MessengerTest, BackgroundWritesRunOnTheNextTurnAndReportOnlyFailures) {
+  bool ran = false;
+  runInBackground(
+      key, [&] { ran = true; }, "Kaydedilemedi");
+  EXPECT_FALSE(ran) << "never inside the call";
+  ASSERT_TRUE(waitUntil([&] { return ran; }));
+  drainEvents();
+  EXPECT_FALSE(messenger->isShowingSnackBar());
+
+  struct Case {
+    std::function<void()> write;
+    QString expected;
+  };
+  const Case cases[] = {
+      {[] { throw std::runtime_error("Stok yetersiz"); }, "Satış kaydedilemedi: Stok yetersiz"},
+      {[] { throw docstore::DatabaseException("not-found", "Satış bulunamadı"); },
+       "Satış kaydedilemedi: Satış bulunamadı"},
+      {[] { throw 42; }, "Satış kaydedilemedi: Bilinmeyen hata"},
+  };
+  for (const Case& c : cases) {
+    messenger->clearSnackBars();
+    runInBackground(key, c.write, "Satış kaydedilemedi");
+    ASSERT_TRUE(waitUntil([&] { return messenger->isShowingSnackBar(); }));
+    EXPECT_EQ(messenger->currentText(), c.expected);
+    EXPECT_EQ(shownLabel(), c.expected);
+  }
+}
+
+TEST_F(MessengerTest, CallbacksHearTheOutcomeAfterTheWrite) {
+  QStringList heard;
+  BackgroundCallbacks callbacks;
+  callbacks.onSuccess = [&] { heard << "ok"; };
+  callbacks.onFailure = [&](const QString& error) {
+    heard << "failed: " + error;
+    EXPECT_EQ(messenger->currentText(), "Hareket çöp kutusuna taşınamadı: Hareket bulunamadı")
+        << "the snack bar is up before the failure is told";
+  };
+  runInBackground(key, [] {}, "Hareket çöp kutusuna taşınamadı", callbacks);
+  EXPECT_TRUE(heard.isEmpty()) << "never inside the call";
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; }));
+  EXPECT_EQ(heard, QStringList{"ok"});
+  EXPECT_FALSE(messenger->isShowingSnackBar());
+
+  runInBackground(
+      key, [] { throw docstore::DatabaseException("not-found", "Hareket bulunamadı"); },
+      "Hareket çöp kutusuna taşınamadı", callbacks);
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.last(), "failed: Hareket bulunamadı");
+
+  // A callback that throws stays inside the turn that ran it.
+  BackgroundCallbacks throwing;
+  throwing.onFailure = [](const QString&) { throw std::runtime_error("geri çağrı"); };
+  throwing.onSuccess = [] { throw std::runtime_error("geri çağrı"); };
+  runInBackground(key, [] { throw std::runtime_error("x"); }, "Kaydedilemedi", throwing);
+  runInBackground(key, [] {}, "Kaydedilemedi", throwing);
+  drainEvents();
+}
+
+TEST(MessengerKeyTest, AFailureWithNoMessengerYetIsDroppedQuietly) {
+  MessengerKey key;
+  bool ran = false;
+  runInBackground(
+      key,
+      [&] {
+        ran = true;
+        throw std::runtime_error("erken");
+      },
+      "Kaydedilemedi");
+  ASSERT_TRUE(waitUntil([&] { return ran; }));
+  drainEvents();
+  EXPECT_EQ(key.currentState(), nullptr);
+
+  // A key whose messenger is gone behaves the same.
+  {
+    QWidget host;
+    auto* messenger = new Messenger(&host);
+    MessengerKey copy = key;
+    copy.attach(messenger);
+    EXPECT_EQ(key.currentState(), messenger) << "copies share the handle";
+  }
+  EXPECT_EQ(key.currentState(), nullptr);
+  runInBackground(
+      key, [] { throw std::runtime_error("geç"); }, "Kaydedilemedi");
+  drainEvents();
+}
+
+}  // namespace

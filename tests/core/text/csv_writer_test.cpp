@@ -1,0 +1,104 @@
+#include "core/text/csv_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace zentrova {
+namespace {
+
+QString textOf(const CsvWriter& csv) {
+  const QByteArray bytes = csv.bytes();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the byte-order mark comes first";
+  return QString::fromUtf8(bytes.mid(3));
+}
+
+// Every text is quoted, so a "," or ";" in it adds no column whichever separators the
+// spreadsheet splits at; a text it would read as a number, a date or a formula starts with
+// the invisible word joiner (written "⁠" below as \u2060), and only such a text.
+TEST(CsvWriterTest, TextIsQuotedAndMarkedOnlyWhereASpreadsheetWouldReadItOtherwise) {
+  struct Case {
+    const char* value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"Ayşe Yılmaz", "\"Ayşe Yılmaz\""},
+      {"", ""},
+      {"a;b", "\"a;b\""},
+      {"a,b", "\"a,b\""},
+      {"6\" boru", "\"6\"\" boru\""},
+      {"satır\nsonu", "\"satır\nsonu\""},
+      {"=HYPERLINK(\"x\")", "\"\u2060=HYPERLINK(\"\"x\"\")\""},
+      {"=1+1", "\"\u2060=1+1\""},
+      {" =1+2", "\"\u2060 =1+2\""},
+      // Numbers, dates and times in any of their forms.
+      {"1.250", "\"\u20601.250\""},
+      {"0012", "\"\u20600012\""},
+      {"12-03", "\"\u206012-03\""},
+      {"1E5", "\"\u20601E5\""},
+      {"15.03", "\"\u206015.03\""},
+      {"3/4", "\"\u20603/4\""},
+      {"%5", "\"\u2060%5\""},
+      {"12:30", "\"\u206012:30\""},
+      {"Mart 2026", "\"\u2060Mart 2026\""},
+      {"15 MAYIS", "\"\u206015 MAYIS\""},
+      {"₺1.250", "\"\u2060₺1.250\""},
+      {"+905551112233", "\"\u2060+905551112233\""},
+      {"0532 123 45 67", "\"\u20600532 123 45 67\""},
+      {"DOĞRU", "\"\u2060DOĞRU\""},
+      {"yanlış", "\"\u2060yanlış\""},
+      // Ordinary text, a sign in front or not: a spreadsheet keeps it as it is.
+      {"-5 TL indirim yapıldı", "\"-5 TL indirim yapıldı\""},
+      {"+90 hattı", "\"+90 hattı\""},
+      {"@SUM(A1)", "\"@SUM(A1)\""},
+      {"SAT-0012", "\"SAT-0012\""},
+      {"MST-00007", "\"MST-00007\""},
+      {"Mart", "\"Mart\""},
+      {"a=b", "\"a=b\""},
+      {"-", "\"-\""},
+  };
+  for (const Case& c : cases) {
+    CsvWriter csv;
+    csv.text(QString::fromUtf8(c.value)).endRow();
+    EXPECT_EQ(textOf(csv), QString::fromUtf8(c.written) + "\n") << c.value;
+    CsvWriter code;
+    code.code(QString::fromUtf8(c.value)).endRow();
+    EXPECT_EQ(textOf(code), textOf(csv)) << "a code is a text: " << c.value;
+  }
+}
+
+TEST(CsvWriterTest, RowsNumbersDatesAndLineEnds) {
+  CsvWriter csv;
+  csv.row({"Tarih", "Müşteri", "Tutar"});
+  csv.dateTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5))).text("Ali; Veli").number(1250.5).endRow();
+  // Numbers are never marked: a negative amount stays a number.
+  csv.dateTime(QDateTime(QDate(2024, 3, 8), QTime(10, 0))).text("-").number(-80).endRow();
+  csv.integer(-12).number(0.005).number(-0.0).number(2.675, 1).number(7, 0).endRow();
+  csv.number(1e21).number(std::numeric_limits<double>::quiet_NaN()).number(-std::numeric_limits<double>::infinity())
+      .endRow();
+  csv.text("yarım");  // a row not ended is not written
+  EXPECT_EQ(csv.rowCount(), 5);
+  EXPECT_EQ(textOf(csv), QStringLiteral("\"Tarih\";\"Müşteri\";\"Tutar\"\n"
+                                        "07.03.2024 09:05;\"Ali; Veli\";\"1250,50\"\n"
+                                        "08.03.2024 10:00;\"-\";\"-80,00\"\n"
+                                        "-12;\"0,01\";\"0,00\";\"2,7\";7\n"
+                                        "1e+21;NaN;-Infinity\n"));
+}
+
+TEST(CsvWriterTest, EmptyWriterIsTheMarkAlone) { EXPECT_EQ(CsvWriter().bytes(), QByteArray("\xEF\xBB\xBF")); }
+
+TEST(CsvWriterTest, TimestampOfFileNames) {
+  struct Case {
+    QDateTime time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {QDateTime(QDate(2024, 3, 7), QTime(9, 5)), "20240307_0905"},
+      {QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)), "20251231_2359"},
+      {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), "20260101_0000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csvTimestamp(c.time), QString::fromUtf8(c.text));
+}
+
+}  // namespace
+}  // namespace zentrova
