@@ -1,5 +1,5 @@
 #include "core/kit/kit_buttons.h"
-#include "core/window/keyboard_support.h"
+#include "core/kit/keyboard_focus.h"
 
 #include <QFocusEvent>
 #include <QPainter>
@@ -16,7 +16,7 @@ constexpr int kButtonHeight = 40;
 constexpr qreal kButtonRadius = 12;
 
 bool isKeyboardReason(Qt::FocusReason reason) {
-  return KeyboardSupport::isKeyboardFocus(reason);
+  return isKeyboardFocus(reason);
 }
 
 // White, or near-black on a light fill (a pale theme colour), where white would barely show.

@@ -1,5 +1,5 @@
 #include "core/lists/filter_panel_widgets.h"
-#include "core/window/keyboard_support.h"
+#include "core/kit/keyboard_focus.h"
 
 #include "core/overlays/date_picker.h"
 #include "core/overlays/modal_sheet.h"
@@ -73,7 +73,7 @@ void setTextColor(QWidget* w, const QColor& color) {
 }
 
 bool isKeyboardReason(Qt::FocusReason reason) {
-  return KeyboardSupport::isKeyboardFocus(reason);
+  return isKeyboardFocus(reason);
 }
 
 }  // namespace

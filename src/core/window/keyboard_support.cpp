@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTextEdit>
 
+#include "core/kit/keyboard_focus.h"
 #include "core/overlays/overlay_route.h"
 
 namespace zentrova {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kRingOutset = 5;
 
-// The last input was a key (not a mouse press); one keyboard for every window.
-bool keyboardInUse = false;
 
 bool isTextInput(const QWidget* w) {
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
@@ -111,12 +110,7 @@ KeyboardSupport::~KeyboardSupport() {
   hideRing();
 }
 
-bool KeyboardSupport::isKeyboardFocus(Qt::FocusReason reason) {
-  // Only while the keyboard is in use: a control that a click disabled hands the focus on with
-  // a Tab reason too.
-  return keyboardInUse && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                           reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
-}
+bool KeyboardSupport::isKeyboardFocus(Qt::FocusReason reason) { return zentrova::isKeyboardFocus(reason); }
 
 QWidget* KeyboardSupport::ringTarget() const {
   return ring_ && ring_->isVisible() ? ring_->target() : nullptr;
@@ -144,7 +138,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
         scroll->setFocusPolicy(Qt::NoFocus);
       break;
     case QEvent::KeyPress: {
-      keyboardInUse = true;
+      setKeyboardInUse(true);
       auto* key = static_cast<QKeyEvent*>(event);
       const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
       const auto mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -169,7 +163,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       if (ring_ && watched == ring_->target()) hideRing();
       break;
     case QEvent::MouseButtonPress:
-      keyboardInUse = false;
+      setKeyboardInUse(false);
       hideRing();
       break;
     default:

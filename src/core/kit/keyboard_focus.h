@@ -1,0 +1,16 @@
+#pragma once
+
+#include <Qt>
+
+namespace zentrova {
+
+// Whether the last input was a key rather than a mouse press: one keyboard for every window.
+// The window's keyboard support keeps it; controls that draw their own focus ring read it.
+void setKeyboardInUse(bool inUse);
+
+// Whether focus gained for `reason` is the keyboard's, to be shown: Tab, Shift+Tab and
+// shortcuts, and the focus a closing sheet, picker or menu gives back while keys, not the
+// mouse, are in use.
+bool isKeyboardFocus(Qt::FocusReason reason);
+
+}  // namespace zentrova
