@@ -107,7 +107,9 @@ state::LivePtr<bool> CustomerProviders::entryFiguresReadyProvider() {
   if (!entryFiguresReady_)
     entryFiguresReady_ = state::derive(
         [](const AsyncValue<LedgerList>& all, const LedgerFigures& figures) {
-          return all.hasValue() && figures.walkedEntries == all.value().size();
+          // Once walked, a later change keeps the last figures until its own walk ends, so a
+          // posting does not blank the cards; a business change starts from loading again.
+          return all.hasValue() && figures.walkedEntries >= 0;
         },
         allTransactionsStreamProvider(), ledgerFiguresProvider());
   return entryFiguresReady_;
