@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -94,6 +95,9 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
                (!*c.pager || (page->findChild<QWidget*>(c.pager) && page->findChild<QWidget*>(c.pager)->isVisible()));
       }, 8000)) << (page ? searchRowFault(page, &search).toStdString() : "no page");
 
+      // The layouts the page's first show asked for run before its first paint; a busy machine
+      // may not have reached them yet when the rows arrived.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       const QList<PageHeaderBar*> headers = shownOf<PageHeaderBar>(page);
       ASSERT_EQ(headers.size(), 1);
       const QPoint at = headers[0]->mapTo(headers[0]->window(), QPoint(0, 0));
