@@ -44,6 +44,9 @@ class Backend {
   virtual ~Backend() = default;
 
   virtual DocumentSnapshot getDocument(const ResourcePath& path) = 0;
+  // A read of a transaction's body: a backend may keep what it opened for it until commit()
+  // or abandonTransaction().
+  virtual DocumentSnapshot getInTransaction(const ResourcePath& path) { return getDocument(path); }
   virtual std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) = 0;
 
   // Applies `writes` atomically if every read still has the version that was read.

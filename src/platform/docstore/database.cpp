@@ -143,7 +143,7 @@ DocumentSnapshot Transaction::get(const DocumentReference& ref) {
   if (!writes_.empty())
     throw DatabaseException(ErrorCode::InvalidArgument,
                             QStringLiteral("İşlem içinde tüm okumalar yazmalardan önce yapılmalı"));
-  DocumentSnapshot snap = db_->getDocument(ref.resourcePath());
+  DocumentSnapshot snap = db_->getInTransaction(ref.resourcePath());
   reads_.push_back({ref.resourcePath().toString(), snap.version(), snap.exists()});
   return snap;
 }
@@ -215,6 +215,8 @@ Query Database::collectionGroup(const QString& collectionId) {
 }
 
 DocumentSnapshot Database::getDocument(const ResourcePath& path) { return backend_->getDocument(path); }
+
+DocumentSnapshot Database::getInTransaction(const ResourcePath& path) { return backend_->getInTransaction(path); }
 
 QuerySnapshot Database::runQuery(const QuerySpec& query) {
   return QuerySnapshot(shareResult(backend_->runQuery(query)));

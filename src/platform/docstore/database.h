@@ -226,6 +226,7 @@ class Database {
   friend class Transaction;
 
   DocumentSnapshot getDocument(const ResourcePath& path);
+  DocumentSnapshot getInTransaction(const ResourcePath& path);
   QuerySnapshot runQuery(const QuerySpec& query);
   void commitWrites(const std::vector<Write>& writes);
   bool commitTransaction(Transaction& tx, int attempt);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <atomic>
 #include <condition_variable>
@@ -306,6 +307,28 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
 
 DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return DocumentSnapshot(entryFor(path)); }
 
+// Each read on its own would take and release the file's locks; a posting reads several.
+DocumentSnapshot SqliteBackend::getInTransaction(const ResourcePath& path) {
+  if (!readTxn_) {
+    try {
+      db_->exec("BEGIN");
+    } catch (const sqlite::SqliteError& err) {
+      storageFailure(err);
+    }
+    readTxn_ = true;
+  }
+  return getDocument(path);
+}
+
+void SqliteBackend::abandonTransaction() {
+  if (!std::exchange(readTxn_, false)) return;
+  try {
+    db_->exec("ROLLBACK");
+  } catch (const sqlite::SqliteError&) {
+    // Nothing was written in it; SQLite may have ended it already.
+  }
+}
+
 std::optional<std::vector<StoredDocumentPtr>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
   std::vector<StoredDocumentPtr> docs;
   auto collect = [&](const Collection& c) { c.docs.forEach([&](const StoredDocumentPtr& doc) { docs.push_back(doc); }); };
@@ -439,6 +462,15 @@ std::uint64_t SqliteBackend::versionOf(const QString& path) {
 std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vector<Write>& writes,
                                                                 const std::vector<ReadVersion>& reads,
                                                                 std::int64_t commitMicros) {
+  // The body's reads may have begun the transaction; its writes go into the same one.
+  const bool adopted = std::exchange(readTxn_, false);
+  std::optional<sqlite::WriteTransaction> tx;
+  try {
+    if (adopted) tx.emplace(*db_, sqlite::WriteTransaction::Adopt{});
+    else tx.emplace(*db_);
+  } catch (const sqlite::SqliteError& err) {
+    storageFailure(err);
+  }
   for (const auto& r : reads)
     if (versionOf(r.path) != r.version) return std::nullopt;
 
@@ -493,7 +525,6 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
   }
 
   try {
-    sqlite::WriteTransaction tx(*db_);
     for (const auto& p : pending) {
       if (!p.existed && !p.after) continue;
       if (p.after) {
@@ -503,10 +534,14 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
         deleteStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last()).run();
       }
     }
-    tx.commit();
+    tx->commit();
   } catch (const sqlite::SqliteError& err) {
     upsertStmt_->reset();
     deleteStmt_->reset();
+    tx.reset();
+    // A read transaction cannot wait for the write lock another connection holds: start again
+    // with one that takes the lock first (the versions come from the cache, not that snapshot).
+    if (adopted && err.isBusy()) return commit(writes, reads, commitMicros);
     storageFailure(err);
   }
 

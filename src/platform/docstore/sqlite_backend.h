@@ -26,6 +26,8 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   ~SqliteBackend() override;
 
   DocumentSnapshot getDocument(const ResourcePath& path) override;
+  DocumentSnapshot getInTransaction(const ResourcePath& path) override;
+  void abandonTransaction() override;
   std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
   std::optional<std::vector<StoredDocumentPtr>> candidatesInMemory(const QuerySpec& query) override;
@@ -75,6 +77,8 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   QHash<QString, std::vector<Collection*>> groups_;
   QSet<QString> completeGroups_;
   std::uint64_t nextVersion_ = 2;  // 1 marks a document as loaded from disk
+  // A transaction body's reads share one SQLite transaction, which its commit then writes in.
+  bool readTxn_ = false;
   // Loads on a worker: who waits for each (by group or collection key), and those whose
   // worker failed (read again on the caller, which reports the failure).
   QHash<QString, std::vector<std::function<void()>>> waiting_;

@@ -26,6 +26,8 @@ namespace {
 }
 }  // namespace
 
+bool SqliteError::isBusy() const { return (code_ & 0xFF) == SQLITE_BUSY; }
+
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                                     nullptr);

@@ -18,6 +18,8 @@ class SqliteError : public std::runtime_error {
   SqliteError(int code, const QString& message)
       : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
   int code() const { return code_; }
+  // Another connection held the lock it needed.
+  bool isBusy() const;
   const QString& message() const { return message_; }
 
  private:
@@ -99,6 +101,9 @@ class Database {
 class WriteTransaction {
  public:
   explicit WriteTransaction(Database& db);
+  // Takes over a transaction already begun on `db` (its first write takes the write lock).
+  struct Adopt {};
+  WriteTransaction(Database& db, Adopt) : db_(db) {}
   ~WriteTransaction();
   void commit();
 

@@ -371,6 +371,29 @@ TEST_F(EmbeddedStoreTest, ALargeLoadOutlivesItsStoreAndReadsAlikeOnSeveralThread
   result = QuerySnapshot();
 }
 
+// A transaction's reads share one SQLite snapshot with its writes. When another connection
+// writes the file in between, that snapshot can no longer write: the commit still goes through,
+// once, and the body is not run again for it.
+TEST_F(EmbeddedStoreTest, ATransactionCommitsWhenTheFileChangedUnderItsReads) {
+  db->doc("c/a").set(MapValue{{"n", 1}});
+  reopen();  // nothing cached: the body's read goes to the file
+  int runs = 0;
+  db->runTransaction([&](Transaction& tx) {
+    ++runs;
+    const DocumentSnapshot a = tx.get(db->doc("c/a"));
+    {
+      sqlite::Database raw(dir.file(Database::embeddedFileName()));
+      raw.exec("INSERT INTO docstore_meta(key, value) VALUES('elsewhere', 'x')");
+    }
+    tx.update(db->doc("c/a"), MapValue{{"n", a.getInt("n") + 1}});
+    tx.set(db->doc("c/new"), MapValue{{"n", 7}});
+  });
+  EXPECT_EQ(runs, 1);
+  reopen();
+  EXPECT_EQ(db->doc("c/a").get().getInt("n"), 2);
+  EXPECT_EQ(db->doc("c/new").get().getInt("n"), 7);
+}
+
 ZENTROVA_ON_BOTH_BACKENDS(StoreTest);
 
 }  // namespace
