@@ -449,5 +449,52 @@ TEST_F(KeyboardTest, TheAccountMenuStaysOpenAcrossAThemeChoice) {
   EXPECT_EQ(open, 1);
 }
 
+// Down walks the account menu row by row, the theme row too (its focus on the theme in use,
+// Left and Right between the two), and each stop holds the focus where its ring shows.
+TEST_F(KeyboardTest, DownWalksEveryRowOfTheAccountMenu) {
+  start(1280);
+  signUpOwner();
+  ProfileChip* chip = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (chip = findIn<ProfileChip>(app->router().currentPage())) && chip->isVisible(); }));
+  chip->openAccountMenu();
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->findChild<QWidget*>("themeToggle")) menu = m;
+    return menu != nullptr;
+  }));
+  // What has the focus inside the menu: a segment by its name, a row by its title.
+  auto stop = [&]() -> QString {
+    QWidget* f = focus();
+    if (!f || !menu->isAncestorOf(f)) return {};
+    if (!f->objectName().isEmpty()) return f->objectName();
+    const QList<QLabel*> labels = f->findChildren<QLabel*>();
+    for (QLabel* l : labels)
+      if (!l->text().isEmpty()) return l->text();
+    return QStringLiteral("?");
+  };
+  auto press = [&](int k) {
+    QWidget* f = focus();
+    key(k, f && menu->isAncestorOf(f) ? f : menu);
+  };
+  QStringList stops;
+  for (int i = 0; i < 12 && !stops.contains(QStringLiteral("Çıkış Yap")); ++i) {
+    press(Qt::Key_Down);
+    const QString now = stop();
+    if (!now.isEmpty() && (stops.isEmpty() || stops.last() != now)) stops << now;
+  }
+  EXPECT_EQ(stops, (QStringList{"İşletme Bilgileri", "Kullanıcılar & Yetkiler", "Bildirimler", "Ayarlar", "Yardım Merkezi",
+                                "Geri Bildirim Gönder", "sun", "Çıkış Yap"}));
+  press(Qt::Key_Up);
+  EXPECT_EQ(stop(), QStringLiteral("sun"));
+  press(Qt::Key_Right);
+  EXPECT_EQ(stop(), QStringLiteral("moon"));
+  EXPECT_TRUE(menu->isVisible()) << "Right stays in the row";
+  press(Qt::Key_Left);
+  EXPECT_EQ(stop(), QStringLiteral("sun"));
+  press(Qt::Key_Up);
+  EXPECT_EQ(stop(), QStringLiteral("Geri Bildirim Gönder"));
+}
+
 }  // namespace
 }  // namespace zentrova::testing

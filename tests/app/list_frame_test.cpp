@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include "core/kit/figure_card.h"
 #include "core/kit/page_header_bar.h"
@@ -76,14 +81,17 @@ QString pagerFault(QWidget* pager, const QString& noun) {
   return {};
 }
 
-// Every list screen has the same frame: the header at the same place, the search row, figure
-// cards with their icons, the one paging row; a search that finds nothing shows the empty state
-// with the screen's words and no paging row ("1-0 / 0" never shows).
+// Every list screen has the same frame: the header at the same place, the search row with its
+// rule above the rows, figure cards with their icons, the one paging row at the same height
+// from the window's foot; a search that finds nothing shows the empty state with the screen's
+// words and no paging row ("1-0 / 0" never shows).
 TEST(ListFrame, EveryListScreenHasTheOneForm) {
   for (const int width : {1280, 900}) {
     SeededWalk walk;
     ASSERT_EQ(walk.open(width, 800, false), QString());
+    QWidget* window = &walk.app().window();
     std::optional<QPoint> headerAt;
+    std::optional<int> pagerFoot;
     for (const ListScreenCase& c : kListScreens) {
       SCOPED_TRACE(QStringLiteral("%1 at %2").arg(c.route).arg(width).toStdString());
       walk.app().router().go(c.route);
@@ -109,8 +117,18 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
         EXPECT_TRUE(icon && icon->isVisible()) << card->objectName().toStdString() << " has no icon";
       }
       if (*c.pager) {
-        EXPECT_EQ(pagerFault(page->findChild<QWidget*>(c.pager), c.noun), QString());
+        auto* pager = page->findChild<QWidget*>(c.pager);
+        EXPECT_EQ(pagerFault(pager, c.noun), QString());
+        const int foot = window->height() - pager->mapTo(window, QPoint(0, pager->height())).y();
+        if (!pagerFoot) pagerFoot = foot;
+        EXPECT_EQ(foot, *pagerFoot) << "the paging row stands as high as on the other lists";
       }
+      QList<QWidget*> rules;
+      for (QWidget* w : page->findChildren<QWidget*>(QStringLiteral("searchRowRule")))
+        if (w->isVisible()) rules << w;
+      ASSERT_EQ(rules.size(), 1) << "one rule under the search row";
+      EXPECT_GE(rules[0]->mapTo(window, QPoint(0, 0)).y(), search->mapTo(window, QPoint(0, search->height())).y());
+      EXPECT_EQ(rules[0]->width(), search->parentWidget()->width()) << "the rule spans the search row";
 
       search->setText(QStringLiteral("zqxj yok böyle"));
       const auto emptyShown = [&] {
@@ -129,6 +147,50 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
       search->clear();
     }
   }
+}
+
+// A side panel taller than its view scrolls to the control Tab reaches, and shows its top again
+// once the focus has left it, rather than staying cut where the last control was.
+TEST(ListFrame, ASidePanelShowsItsTopAgainOnceTheFocusLeavesIt) {
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(1280, 680, false), QString());
+  QWidget* window = &walk.app().window();
+  window->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+  walk.app().router().go("/collections");
+  QScrollArea* panel = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    panel = window->findChild<QScrollArea*>(QStringLiteral("collectionsSidePanel"));
+    return panel && panel->isVisible() && panel->findChildren<QToolButton*>().size() == 4;
+  }, 8000));
+  const QList<QToolButton*> shortcuts = panel->findChildren<QToolButton*>();
+  auto tab = [] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    drainEvents();
+  };
+  // The layouts the page's first show asked for, as before its first paint.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  drainEvents();
+  shortcuts[2]->setFocus(Qt::TabFocusReason);
+  tab();
+  ASSERT_EQ(QApplication::focusWidget(), shortcuts[3]);
+  const int bottom = shortcuts[3]->mapTo(panel->viewport(), QPoint(0, shortcuts[3]->height())).y();
+  EXPECT_LE(bottom, panel->viewport()->height()) << "the focused control is in view; scrolled by "
+                                                  << panel->verticalScrollBar()->value() << " of "
+                                                  << panel->verticalScrollBar()->maximum();
+  ASSERT_GT(panel->verticalScrollBar()->value(), 0) << "the panel fits: the window is too tall to show the fault";
+  tab();
+  ASSERT_FALSE(panel->isAncestorOf(QApplication::focusWidget()));
+  EXPECT_TRUE(waitUntil([&] { return panel->verticalScrollBar()->value() == 0; }, 2000))
+      << "left at " << panel->verticalScrollBar()->value();
+
+  // At 800 px the panel stands whole above the add button: nothing of it is cut.
+  window->resize(1280, 800);
+  EXPECT_TRUE(waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return panel->verticalScrollBar()->maximum() == 0;
+  }, 3000)) << "the panel scrolls by " << panel->verticalScrollBar()->maximum() << " px";
 }
 
 }  // namespace

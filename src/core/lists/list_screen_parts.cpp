@@ -1,12 +1,15 @@
 #include "core/lists/list_screen_parts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +66,28 @@ FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph
   return add;
 }
 
+namespace {
+
+// Shows and hides `follower` with `leader` (shown or hidden by its screen's layout).
+class VisibilityFollower : public QObject {
+ public:
+  VisibilityFollower(QWidget* leader, QWidget* follower) : QObject(leader), follower_(follower) {
+    leader->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (follower_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+      follower_->setVisible(event->type() == QEvent::ShowToParent);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> follower_;
+};
+
+}  // namespace
+
 ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, std::function<void(const QString&)> onQuery,
                                 std::function<void()> onFilter) {
   ListSearchRow parts;
@@ -83,6 +108,9 @@ ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, std::funct
   row->addWidget(parts.field, 100);  // the field takes its full width before the stretch takes any
   row->addWidget(parts.filter);
   row->addStretch(1);
+  parts.rule = kit::makeDivider(parent);
+  parts.rule->setObjectName(QStringLiteral("searchRowRule"));
+  new VisibilityFollower(parts.row, parts.rule);
   return parts;
 }
 
@@ -229,12 +257,24 @@ ListSidePanel makeListSidePanel(QWidget* parent, const QString& objectName) {
   panel.column = new QVBoxLayout(panel.inner);
   panel.column->setContentsMargins(0, 0, 4, 0);
   panel.column->setSpacing(12);
+  // The column scrolls to the control the focus reaches, however it came; once the focus
+  // leaves it, the column shows its top again rather than staying cut where the last control
+  // was (on a later turn: the scroll area itself still scrolls to the control it last held).
+  QScrollArea* scroll = panel.scroll;
+  QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget* old, QWidget* now) {
+    if (now && scroll->isAncestorOf(now)) {
+      scroll->ensureWidgetVisible(now, 0, 12);
+    } else if (old && scroll->isAncestorOf(old)) {
+      QTimer::singleShot(0, scroll, [scroll] {
+        if (!scroll->isAncestorOf(QApplication::focusWidget())) scroll->verticalScrollBar()->setValue(0);
+      });
+    }
+  });
   return panel;
 }
 
 QScrollArea* finishListSidePanel(const ListSidePanel& panel) {
   panel.column->addStretch(1);
-  panel.column->addSpacing(FloatingAddButton::kLift + 40);  // the last card can scroll clear of the add button
   panel.scroll->setWidget(panel.inner);
   return panel.scroll;
 }

@@ -65,11 +65,14 @@ FloatingAddButton* addListAddButton(QWidget* screen, const QString& label, Glyph
 // A search field (search icon in front, clear button) beside the FilterButton, for wide
 // windows, alike on every list: the field 40 px high and up to kSearchFieldWidth wide, giving
 // way down to its minimum in a narrow row; what the screen adds goes after the row's stretch.
+// `rule` is the line that parts the search (and the chips under it) from the rows: the screen
+// puts it just above its list; it shows and hides with the row.
 struct ListSearchRow {
   static constexpr int kSearchFieldWidth = 320;
   QWidget* row = nullptr;
   QLineEdit* field = nullptr;
   FilterButton* filter = nullptr;
+  QWidget* rule = nullptr;
 };
 ListSearchRow makeListSearchRow(QWidget* parent, const QString& hint, std::function<void(const QString&)> onQuery,
                                 std::function<void()> onFilter);
@@ -134,8 +137,9 @@ MobileFilterSearchBar* makeListMobileBar(QWidget* parent, const QString& hint, s
 QScrollArea* makeSidePanelScroll(QWidget* parent, const QString& objectName);
 
 // That column with the widget it scrolls and the layout its cards go into (4 px clear of the
-// scroll bar, 12 between cards). `finishListSidePanel` ends the column with room for the last
-// card to scroll clear of the add button, puts it in, and gives the scroll area.
+// scroll bar, 12 between cards). `finishListSidePanel` ends the column, puts it in and gives the
+// scroll area; the add button keeps the foot of its view clear (FloatingAddButton::keepClear).
+// Once the focus leaves the column, it scrolls back to its top.
 struct ListSidePanel {
   QScrollArea* scroll = nullptr;
   QWidget* inner = nullptr;

@@ -14,7 +14,6 @@ enum class Brightness { Light, Dark };
 inline constexpr QRgb kSeedColor = 0xFF0F766E;
 inline constexpr QRgb kStaffSeedColor = 0xFF4F46E5;
 inline constexpr QRgb kLightInputFill = 0xFFEBEDF0;  // also the light card colour
-inline constexpr QRgb kLightOutline = 0xFFD9DCE1;    // inputs and cards, 1 px
 inline constexpr int kThemeChangeAnimationMs = 200;
 
 // Everything a theme sets: the scheme, the palette built from it and the one stylesheet.

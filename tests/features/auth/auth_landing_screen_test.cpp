@@ -6,6 +6,7 @@
 #include "auth_screen_fixture.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/email_auth_screen.h"
+#include "features/auth/presentation/widgets/auth_card.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/password_reset_dialog.h"
@@ -189,6 +190,22 @@ TEST_F(AuthLandingScreenTest, WideLayoutFromSevenHundredPixels) {
     for (QWidget* w : {static_cast<QWidget*>(screen_->emailField()), static_cast<QWidget*>(screen_->signUpButton()),
                        static_cast<QWidget*>(screen_->staffLoginButton())})
       EXPECT_TRUE(w->isVisibleTo(screen_.get())) << c.width;
+  }
+}
+
+// The feature strip stands under the card whatever the window's height: a short window scrolls
+// both, the strip never covers the card's foot.
+TEST_F(AuthLandingScreenTest, TheFeatureStripNeverCoversTheCard) {
+  // The sign-in card: the one beside the strip's place in the layout.
+  auto* card = screen_->signInButton()->parentWidget();
+  while (card && !dynamic_cast<AuthCard*>(card)) card = card->parentWidget();
+  ASSERT_NE(card, nullptr);
+  for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(900, 700), QSize(1280, 560)}) {
+    screen_->resize(size);
+    settle();
+    const int cardFoot = card->mapTo(screen_.get(), QPoint(0, card->height())).y();
+    const int stripTop = screen_->featureStrip()->mapTo(screen_.get(), QPoint(0, 0)).y();
+    EXPECT_GE(stripTop, cardFoot) << size.width() << "x" << size.height();
   }
 }
 

@@ -237,7 +237,7 @@ TEST_F(ExpenseScreensTest, MaskedFiguresAndTilesTheDialogInFullAndTheDelete) {
 
     QListView* list = screen->listView();
     const QRect row = list->visualRect(screen->model()->index(0));
-    click(list->viewport(), ExpenseTileDelegate::deleteRect(row).center());
+    click(list->viewport(), ExpenseTileDelegate::deleteRect(row, w >= 900).center());
     OverlayRoute* dialog = topRoute();
     ASSERT_NE(dialog, nullptr);
     QStringList texts;
@@ -260,6 +260,28 @@ TEST_F(ExpenseScreensTest, MaskedFiguresAndTilesTheDialogInFullAndTheDelete) {
   EXPECT_FALSE(expenses().doc("a").get().exists());
   EXPECT_EQ(screen->monthFigureText(), "₺0,00");
   EXPECT_EQ(screen->monthCaptionText(), "0 kayıt");
+}
+
+// Wide windows show the expenses as flat rows parted by lines, as the other lists' tables;
+// narrow ones as cards with a gap between them. The shape follows the window live.
+TEST_F(ExpenseScreensTest, WideWindowsShowFlatRowsAndNarrowOnesCards) {
+  put("a", 1500, "rent", clock->now().toLocalTime().addSecs(-3600), QString("Ev Sahibi"));
+  ExpenseListScreen* screen = openList();
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  struct Case {
+    int width;
+    int rowHeight;
+  };
+  for (const Case c : {Case{1280, ExpenseTileDelegate::kRowHeight},
+                       Case{600, ExpenseTileDelegate::kTileHeight + ExpenseTileDelegate::kGap},
+                       Case{900, ExpenseTileDelegate::kRowHeight},
+                       Case{899, ExpenseTileDelegate::kTileHeight + ExpenseTileDelegate::kGap}}) {
+    host.resize(c.width, 800);
+    EXPECT_TRUE(waitUntil([&] {
+      return screen->listView()->visualRect(screen->model()->index(0)).height() == c.rowHeight;
+    }, 3000)) << c.width << ": " << screen->listView()->visualRect(screen->model()->index(0)).height();
+    screen->grab();
+  }
 }
 
 TEST_F(ExpenseScreensTest, EmptyAndErrorStates) {

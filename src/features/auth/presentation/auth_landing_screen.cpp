@@ -242,7 +242,7 @@ void AuthLandingScreen::build() {
   content->addWidget(staffLogin_, 0, Qt::AlignHCenter);
 
   // Feature strip (wide layout only).
-  featureStrip_ = new QWidget(this);
+  featureStrip_ = new QWidget(page_);
   auto* stripRow = new QHBoxLayout(featureStrip_);
   stripRow->setContentsMargins(0, 4, 0, 24);
   stripRow->addStretch(1);
@@ -257,7 +257,9 @@ void AuthLandingScreen::build() {
     tilesRow->addWidget(featureTile(feature.icon, feature.title, feature.description, tiles), 1);
   stripRow->addWidget(tiles, 100);
   stripRow->addStretch(1);
-  root->addWidget(featureStrip_);
+  // Under the card on the page that scrolls: a short window scrolls both, rather than the
+  // strip standing over the card's foot.
+  static_cast<QVBoxLayout*>(page_->layout())->addWidget(featureStrip_);
 
   QObject::connect(email_->input(), &QLineEdit::returnPressed, this, [this] { password_->input()->setFocus(); });
   QObject::connect(password_->input(), &QLineEdit::returnPressed, this, [this] { submit(); });

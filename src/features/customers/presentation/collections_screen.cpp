@@ -221,7 +221,8 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
   summaryEmpty_ = emptyListLabel(summary_);
   summaryEmpty_->setText(QStringLiteral("Seçili aralıkta tahsilat yok"));
   summary_->column()->addWidget(summaryEmpty_);
-  ring_ = new RingChart(120, 16, 36, summary_);
+  // As small as the ledger's ring, so the panel stands whole above the add button at 800 px.
+  ring_ = new RingChart(96, 14, 30, summary_);
   summary_->column()->addWidget(ring_, 0, Qt::AlignHCenter);
   legend_ = new QWidget(summary_);
   new QVBoxLayout(legend_);
@@ -243,7 +244,7 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
     b->setIconSize(QSize(22, 22));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setMinimumHeight(64);
+    b->setMinimumHeight(56);
     b->setAutoRaise(true);
     QObject::connect(b, &QToolButton::clicked, this, [this, i] { openShortcut(i); });
     grid->addWidget(b, i / 2, i % 2);

@@ -355,6 +355,7 @@ void CustomerListScreen::build() {
   clear->setOnClick([this] { clearSelection(); });
   bh->addWidget(clear);
   v->addWidget(bulkBar_);
+  v->addWidget(searchRow.rule);
 
   // The list area.
   auto* listRow = new QHBoxLayout;
@@ -378,6 +379,10 @@ void CustomerListScreen::build() {
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
+  // As on every list: the search row's rule above, no frame, the titles at the left.
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  table_->horizontalHeader()->setHighlightSections(false);
   using Fit = TableColumn::Fit;
   // The summary the user opened may push the group and the last entry out, never the status.
   tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},

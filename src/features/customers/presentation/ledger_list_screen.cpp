@@ -65,7 +65,7 @@ void LedgerListScreen::addMobileBar(const QString& hint) {
 void LedgerListScreen::addChips(QVBoxLayout* column) {
   chips_ = new ActiveFilterChipsRow({}, [this] { clearFilter(); }, frame_.content);
   column->addWidget(chips_);
-  column->addWidget(kit::makeDivider(frame_.content));
+  column->addWidget(searchRow_.rule);
 }
 
 QStackedWidget* LedgerListScreen::makeListStack(QWidget* parent, Glyph glyph, ListEmptyState** empty) {

@@ -62,7 +62,7 @@ class LedgerListScreen : public PagedListScreen {
   ListSearchRow makeSearchRow(QWidget* parent, const QString& hint);
   // The narrow filter and search bar, at the end of the frame's column.
   void addMobileBar(const QString& hint);
-  // The active filter chips with a divider under them.
+  // The active filter chips with the search row's rule under them.
   void addChips(QVBoxLayout* column);
   // A stack of lists whose first page is the empty state `empty` of an empty list.
   static QStackedWidget* makeListStack(QWidget* parent, Glyph glyph, ListEmptyState** empty);

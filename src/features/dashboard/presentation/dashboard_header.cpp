@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -346,6 +348,30 @@ QWidgetAction* menuEntry(QMenu* menu, AnyIcon icon, const QString& title, const 
   return action;
 }
 
+// The theme row's two segments: Left and Right move between them (the menu would take them as
+// Up and Down); Up and Down go on to the menu's other rows.
+class SegmentArrows : public QObject {
+ public:
+  SegmentArrows(QWidget* sun, QWidget* moon) : QObject(sun), sun_(sun), moon_(moon) {
+    sun->installEventFilter(this);
+    moon->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
+    QWidget* to = key == Qt::Key_Left ? sun_.data() : moon_.data();
+    if (to && to != watched) to->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> sun_;
+  QPointer<QWidget> moon_;
+};
+
 }  // namespace
 
 QMenu* ProfileChip::buildAccountMenu() {
@@ -456,8 +482,10 @@ QMenu* ProfileChip::buildAccountMenu() {
   segRow->setContentsMargins(2, 2, 2, 2);
   segRow->setSpacing(2);
   const QColor primary = palette().color(QPalette::Highlight);
+  ClickableRow* pair[2] = {nullptr, nullptr};
   for (const bool moon : {false, true}) {
     auto* seg = new ClickableRow(segments, 8);
+    pair[moon ? 1 : 0] = seg;
     seg->setObjectName(moon ? QStringLiteral("moon") : QStringLiteral("sun"));
     seg->setToolTip(moon ? QStringLiteral("Koyu tema") : QStringLiteral("Açık tema"));
     seg->setFixedSize(34, 28);
@@ -482,6 +510,10 @@ QMenu* ProfileChip::buildAccountMenu() {
   segments->setStyleSheet(QStringLiteral("#themeToggle { border: 1px solid %1; border-radius: 10px; }")
                               .arg(kit::colorsOf(menu).neutralBorder.name()));
   line->addWidget(segments);
+  // The arrow keys stop on the row like on any other: its focus goes to the theme in use.
+  themeRow->setFocusPolicy(Qt::StrongFocus);
+  themeRow->setFocusProxy(pair[dark ? 1 : 0]);
+  new SegmentArrows(pair[0], pair[1]);
   themeAction->setDefaultWidget(themeRow);
   menu->addAction(themeAction);
   menu->addSeparator();

@@ -87,17 +87,17 @@ QVariant ExpenseListModel::data(const QModelIndex& index, int role) const {
 
 // ---- delegate ----
 
-QRect ExpenseTileDelegate::cardRect(const QRect& row) { return row.adjusted(0, 0, 0, -kGap); }
+QRect ExpenseTileDelegate::cardRect(const QRect& row, bool flat) { return flat ? row : row.adjusted(0, 0, 0, -kGap); }
 
-QRect ExpenseTileDelegate::deleteRect(const QRect& row) {
-  const QRect card = cardRect(row);
+QRect ExpenseTileDelegate::deleteRect(const QRect& row, bool flat) {
+  const QRect card = cardRect(row, flat);
   return QRect(card.right() - 8 - 36, card.center().y() - 18, 36, 36);
 }
 
 QSize ExpenseTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   // As wide as the view shows, so no tile reaches under a horizontal scroll bar.
   const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
-  return {view ? view->viewport()->width() : 300, kTileHeight + kGap};
+  return {view ? view->viewport()->width() : 300, flat_ ? kRowHeight : kTileHeight + kGap};
 }
 
 void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -106,12 +106,23 @@ void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const kit::KitColors c = kit::colorsAroundView(view);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
-  const QRect card = cardRect(option.rect);
+  const QRect card = cardRect(option.rect, flat_);
   const bool focused = (option.state & QStyle::State_HasFocus) != 0;
   const bool hover = (option.state & QStyle::State_MouseOver) != 0;
-  p->setBrush(hover ? kit::withAlpha(c.scheme->onSurface, 0.03) : QColor(c.surface));
-  p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
-  p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  if (flat_) {
+    if (hover) p->fillRect(card, kit::withAlpha(c.scheme->onSurface, 0.03));
+    p->setPen(QPen(c.divider, 1));
+    p->drawLine(card.bottomLeft(), card.bottomRight());
+    if (focused) {
+      p->setPen(QPen(QColor::fromRgba(c.scheme->primary), 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 6, 6);
+    }
+  } else {
+    p->setBrush(hover ? kit::withAlpha(c.scheme->onSurface, 0.03) : QColor(c.surface));
+    p->setPen(QPen(focused ? QColor::fromRgba(c.scheme->primary) : c.divider, focused ? 2 : 1));
+    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  }
 
   const auto category = static_cast<ExpenseCategory>(index.data(ExpenseListModel::CategoryRole).toInt());
   const ExpenseCategoryStyle style = expenseCategoryStyle(category);
@@ -121,7 +132,7 @@ void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->drawEllipse(circle);
   paintGlyph(*p, style.icon, circle.adjusted(10, 10, -10, -10), style.color);
 
-  const QRect bin = deleteRect(option.rect);
+  const QRect bin = deleteRect(option.rect, flat_);
   paintGlyph(*p, Glyph::DeleteOutline, QRectF(bin).adjusted(7, 7, -7, -7), QColor::fromRgba(c.scheme->error));
 
   const QFont amountFont = kit::fontPx(view ? view->font() : p->font(), 15, QFont::Bold);
@@ -154,14 +165,14 @@ void ExpenseTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
 }
 
 QList<RowButtonsDelegate::Button> ExpenseTileDelegate::buttons(const QRect& rect, const QModelIndex& index) const {
-  return {{deleteRect(rect), QStringLiteral("Sil"), [remove = actions_.remove, row = index.row()](const QPoint&) {
+  return {{deleteRect(rect, flat_), QStringLiteral("Sil"), [remove = actions_.remove, row = index.row()](const QPoint&) {
              if (remove) remove(row);
            }}};
 }
 
 // Anywhere else on the card edits.
 bool ExpenseTileDelegate::clickedElsewhere(const QRect& rect, const QPoint& pos, const QModelIndex& index) {
-  if (!cardRect(rect).contains(pos)) return false;
+  if (!cardRect(rect, flat_).contains(pos)) return false;
   if (actions_.edit) kit::invokeSafely([&] { actions_.edit(index.row()); }, "expense tile edit");
   return true;
 }
@@ -204,6 +215,7 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
 
   chips_ = new ActiveFilterChipsRow({}, [this] { setFilter(ExpenseFilterState::defaults()); }, page);
   column->addWidget(chips_);
+  column->addWidget(searchRow.rule);
 
   body_ = new QStackedWidget(page);
   error_ = addLoadingAndErrorPages(body_);  // 0: loading, 1: error
@@ -222,7 +234,8 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   };
   list->open = actions.edit;
   list->remove = actions.remove;
-  list_->setItemDelegate(new ExpenseTileDelegate(list_, actions));
+  delegate_ = new ExpenseTileDelegate(list_, actions);
+  list_->setItemDelegate(delegate_);
   body_->addWidget(list_);
   // 3: empty
   empty_ = new ListEmptyState(Glyph::Receipt, QStringLiteral("emptyTitle"), QStringLiteral("emptyHint"), body_);
@@ -255,6 +268,11 @@ void ExpenseListScreen::applyLayout() {
   mobileBar_->setVisible(!wide);
   addButton_->setVisible(wide);
   if (wide) addButton_->raiseOnPage();
+  if (delegate_->flat() != wide) {
+    delegate_->setFlat(wide);
+    list_->doItemsLayout();
+    list_->viewport()->update();
+  }
 }
 
 void ExpenseListScreen::setFilter(const ExpenseFilterState& filter) {

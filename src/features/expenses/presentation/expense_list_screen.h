@@ -63,9 +63,16 @@ class ExpenseTileDelegate : public RowButtonsDelegate {
 
   ExpenseTileDelegate(QObject* parent, Actions actions) : RowButtonsDelegate(parent), actions_(std::move(actions)) {}
 
+  // The height of a flat row.
+  static constexpr int kRowHeight = 64;
+
   // Where a row's card and its delete button are drawn, for a row rectangle of the view.
-  static QRect cardRect(const QRect& row);
-  static QRect deleteRect(const QRect& row);
+  static QRect cardRect(const QRect& row, bool flat = false);
+  static QRect deleteRect(const QRect& row, bool flat = false);
+
+  // Wide windows draw flat rows parted by lines, as the other lists' tables; narrow ones cards.
+  void setFlat(bool flat) { flat_ = flat; }
+  bool flat() const { return flat_; }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -76,6 +83,7 @@ class ExpenseTileDelegate : public RowButtonsDelegate {
 
  private:
   Actions actions_;
+  bool flat_ = false;
 };
 
 // "/expenses": the month's and all-time figures, search and filters over the live expenses,
@@ -136,6 +144,7 @@ class ExpenseListScreen : public QWidget {
   ActiveFilterChipsRow* chips_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QListView* list_ = nullptr;
+  ExpenseTileDelegate* delegate_ = nullptr;
   ExpenseListModel* model_ = nullptr;
   ListEmptyState* empty_ = nullptr;
   QLabel* error_ = nullptr;

@@ -581,8 +581,7 @@ void ProductListScreen::build() {
   hint_ = kit::plainLabel(QStringLiteral("Düzenlemek için tıkla, silmek için sağdaki simgeye tıkla"), content, 12);
   hint_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   left->addWidget(hint_);
-  divider_ = kit::makeDivider(content);
-  left->addWidget(divider_);
+  left->addWidget(searchRow.rule);
 
   lists_ = new QStackedWidget(content);
   empty_ = new ListEmptyState(Glyph::Inventory, QStringLiteral("productEmptyTitle"), QStringLiteral("productEmptyHint"),
@@ -605,6 +604,7 @@ void ProductListScreen::build() {
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setWordWrap(false);
+  table_->setFrameShape(QFrame::NoFrame);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -773,7 +773,7 @@ void ProductListScreen::refreshRows() {
 void ProductListScreen::refreshLayout() {
   // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
   // it, and the range takes a line of its own above the controls.
-  pager_->layout()->setContentsMargins(0, 8, 0, wide_ ? 0 : 24);
+  pager_->layout()->setContentsMargins(0, wide_ ? 0 : 8, 0, wide_ ? 0 : 24);
   pager_->setRangeAbove(!wide_);
   appBar_->setVisible(!wide_);
   header_->setVisible(wide_);
@@ -781,7 +781,6 @@ void ProductListScreen::refreshLayout() {
   sideScroll_->setVisible(wide_);
   searchRow_->setVisible(wide_);
   mobileBar_->setVisible(!wide_);
-  divider_->setVisible(wide_);
   addButton_->setVisible(wide_);
 }
 

@@ -88,7 +88,6 @@ class ProductListScreen : public PagedListScreen {
   QWidget* lowStockCard_ = nullptr;
   QLabel* lowStockText_ = nullptr;
   QLabel* hint_ = nullptr;
-  QWidget* divider_ = nullptr;
   QStackedWidget* lists_ = nullptr;
   ListEmptyState* empty_ = nullptr;
   QTableView* table_ = nullptr;

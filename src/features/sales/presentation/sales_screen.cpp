@@ -259,8 +259,6 @@ void SalesScreen::build() {
   error_ = list.error;
   QWidget* content = list.content;
   QVBoxLayout* contentColumn = list.column;
-  contentColumn->setContentsMargins(0, 0, 0, 0);
-  contentColumn->setSpacing(10);
   const ListColumns main = addListColumns(contentColumn);
   QHBoxLayout* columns = main.row;
   QVBoxLayout* left = main.left;
@@ -288,11 +286,7 @@ void SalesScreen::build() {
   totalRow->addWidget(narrowTotalValue_);
   left->addWidget(narrowTotal_);
 
-  auto* divider = new QFrame(content);
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFrameShadow(QFrame::Plain);
-  divider->setForegroundRole(QPalette::Mid);
-  left->addWidget(divider);
+  left->addWidget(searchRow.rule);
 
   lists_ = new QStackedWidget(content);
   left->addWidget(lists_, 1);
@@ -408,7 +402,6 @@ QWidget* SalesScreen::buildSidePanel() {
   column->addWidget(summary);
   split_ = new PaymentSplitCard(inner);
   column->addWidget(split_);
-  column->addSpacing(72);  // the add button floats over the panel's foot
   column->addStretch(1);
   scroll->setWidget(inner);
   return scroll;
