@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace zentrova {
 namespace {
@@ -121,13 +122,27 @@ TEST(NumberInputTest, WholeNumberInputTable) {
   for (const Case& c : cases) EXPECT_EQ(parseWholeNumberInput(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+// A typed text, what the money reader gives for it and its message ("" when it reads).
+struct MoneyCase {
+  const char* text;
+  std::optional<double> value;
+  const char* error;
+};
+
+void expectMoneyReadings(AmountInput (*parse)(const QString&), const std::vector<MoneyCase>& cases) {
+  for (const MoneyCase& c : cases) {
+    const AmountInput got = parse(QString::fromUtf8(c.text));
+    EXPECT_EQ(got.value, c.value) << c.text;
+    EXPECT_EQ(got.error, QString::fromUtf8(c.error)) << c.text;
+    EXPECT_EQ(got.isValid(), c.value.has_value()) << c.text;
+    if (got.value) {
+      EXPECT_FALSE(std::signbit(*got.value)) << c.text;
+    }
+  }
+}
+
 TEST(NumberInputTest, AmountInputGivesItsMessageAndPostsNothingWhenInvalid) {
-  struct Case {
-    const char* text;
-    std::optional<double> value;
-    const char* error;
-  };
-  const Case cases[] = {
+  expectMoneyReadings(parseAmountInput, {
       {"12,5", 12.5, ""},
       {"0,01", 0.01, ""},
       {"1.250", 1250.0, ""},
@@ -163,23 +178,12 @@ TEST(NumberInputTest, AmountInputGivesItsMessageAndPostsNothingWhenInvalid) {
       {"1.234,567", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
       {"١٢", std::nullopt, "Geçerli bir tutar girin"},
       {"e", std::nullopt, "Geçerli bir tutar girin"},
-  };
-  for (const Case& c : cases) {
-    const AmountInput got = parseAmountInput(QString::fromUtf8(c.text));
-    EXPECT_EQ(got.value, c.value) << c.text;
-    EXPECT_EQ(got.error, QString::fromUtf8(c.error)) << c.text;
-    EXPECT_EQ(got.isValid(), c.value.has_value()) << c.text;
-  }
+  });
 }
 
 // A price may be 0; otherwise the amount's rules: whole kuruş, digits only, one reading.
 TEST(NumberInputTest, PriceInputTakesZeroButNoFractionOfAKurus) {
-  struct Case {
-    const char* text;
-    std::optional<double> value;
-    const char* error;
-  };
-  const Case cases[] = {
+  expectMoneyReadings(parsePriceInput, {
       {"0", 0.0, ""},
       {"-0", 0.0, ""},
       {"0,00", 0.0, ""},
@@ -192,15 +196,7 @@ TEST(NumberInputTest, PriceInputTakesZeroButNoFractionOfAKurus) {
       {"-1", std::nullopt, "Geçerli bir tutar girin"},
       {"1000000000000,01", std::nullopt, "Geçerli bir tutar girin"},
       {"", std::nullopt, "Tutar gerekli"},
-  };
-  for (const Case& c : cases) {
-    const AmountInput got = parsePriceInput(QString::fromUtf8(c.text));
-    EXPECT_EQ(got.value, c.value) << c.text;
-    EXPECT_EQ(got.error, QString::fromUtf8(c.error)) << c.text;
-    if (got.value) {
-      EXPECT_FALSE(std::signbit(*got.value)) << c.text;
-    }
-  }
+  });
 }
 
 }  // namespace
