@@ -59,7 +59,8 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
     return app->router().currentPage() &&
            (detay = app->router().currentPage()->findChild<QWidget*>("action:Detay")) && detay->isVisible();
   }));
-  waitUntil([] { return false; }, 800);
+  // The picker has gone out, so the sheet on top is the one "Detay" opens.
+  ASSERT_TRUE(waitUntil([&] { return routesAtRest(&app->window()) && !OverlayRoute::topOf(&app->window()); }));
   const QPointF at(detay->rect().center());
   QMouseEvent press(QEvent::MouseButtonPress, at, detay->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(detay, &press);

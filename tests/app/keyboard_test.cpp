@@ -439,7 +439,7 @@ TEST_F(KeyboardTest, TheAccountMenuStaysOpenAcrossAThemeChoice) {
   choice->click();
   ASSERT_TRUE(waitUntil([&] { return (app->window().palette().color(QPalette::Window).lightness() < 128) != wasDark; }));
   QMenu* menu = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr && menu != before; }, 3000)) << "the menu closed";
+  ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr && menu != before; })) << "the menu closed";
   EXPECT_FALSE(before) << "the old menu, in the old colours, is gone";
   EXPECT_EQ(menu->findChild<QLabel*>("themeModeText")->text(), wasDark ? "Açık tema" : "Koyu tema");
   EXPECT_EQ(menu->geometry(), place) << "where it was";

@@ -50,7 +50,7 @@ TEST_P(KeysAndColoursWalk, SeededBusiness) {
     settingsPage("Tema");
     walk.snap(prefix + "theme-radios");
     settingsPage("İşletme Profili");
-    waitUntil([&] { return kitButton(window, "Hesabı Sil") != nullptr; }, 3000);
+    ASSERT_TRUE(waitUntil([&] { return kitButton(window, "Hesabı Sil") != nullptr; }));
     scrollTo(kitButton(window, "Hesabı Sil"));
     walk.snap(prefix + "business-danger");
     settingsPage("Banka Bilgileri");
@@ -59,18 +59,18 @@ TEST_P(KeysAndColoursWalk, SeededBusiness) {
     closeWindowOverlays(window);
     detailPaneController().close();
     walk.app().router().go("/collections");
-    ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == "/collections"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == "/collections"; }));
     walk.snap(prefix + "collections", 1200);
     if (auto* size = window->findChild<QComboBox*>("pageSize"); size && size->isVisible()) {
       size->showPopup();
-      waitUntil([&] { return size->view()->isVisible(); }, 2000);
+      waitUntil([&] { return size->view()->isVisible(); });
       walk.snap(prefix + "collections-page-size-window", 300);
       walk.shots().take(size->view()->window(), prefix + "collections-page-size-popup", 0);
       size->hidePopup();
     }
 
     walk.app().router().go("/customers");
-    ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == "/customers"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == "/customers"; }));
     walk.snap(prefix + "customers", 1200);
     if (auto* table = window->findChild<QTableView*>("customerTable"); table && table->isVisible()) {
       table->setFocus(Qt::TabFocusReason);

@@ -99,7 +99,7 @@ class LayoutRoom : public ::testing::Test {
     app_->window().show();
     app_->session().pendingSignupInfo()->set(PendingSignupInfo::of("Ayşe Yılmaz", "Yılmaz Market"));
     app_->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
-    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }));
     const auto& products = app_->providers().get<ProductProviders>().productRepositoryProvider();
     for (int i = 0; i < 12; ++i)
       products.addProduct({.category = "Hırdavat ve Nalburiye",
@@ -128,7 +128,7 @@ class LayoutRoom : public ::testing::Test {
       table = app_->router().currentPage() ? app_->router().currentPage()->findChild<QTableView*>(name) : nullptr;
       return table && table->isVisible() && table->model()->rowCount() > 0 &&
              app_->router().currentPage()->window()->width() == width;
-    }, 5000);
+    });
     drainEvents();
     return table;
   }
@@ -164,12 +164,12 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
       SCOPED_TRACE((s.route + " at " + QString::number(width)).toStdString());
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
-      EXPECT_TRUE(waitUntil([&] { return cutKeyColumn(table, s.keys).isEmpty(); }, 2000)) << cutKeyColumn(table, s.keys).toStdString();
+      EXPECT_TRUE(waitUntil([&] { return cutKeyColumn(table, s.keys).isEmpty(); })) << cutKeyColumn(table, s.keys).toStdString();
       // The side panel gives way before the table would have to scroll sideways.
-      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
       FloatingAddButton* add = addButton();
       ASSERT_NE(add, nullptr);
-      EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); }, 2000)) << coveredCell(table, add).toStdString();
+      EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); })) << coveredCell(table, add).toStdString();
     }
   }
 }
@@ -185,7 +185,7 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
       ASSERT_TRUE(waitUntil([&] {
         return app_->router().location() == route && app_->router().currentPage() &&
                findIn<FigureCard>(app_->router().currentPage()) != nullptr;
-      }, 5000));
+      }));
       const auto cut = [&] {
         // FigureCard has no meta object of its own: found by its C++ type.
         for (QFrame* frame : app_->router().currentPage()->findChildren<QFrame*>()) {
@@ -212,13 +212,13 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
         }
         return QString();
       };
-      EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+      EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); })) << cut().toStdString();
       // The same once the theme changed while the page was open, and while it was behind another.
       for (const bool away : {false, true}) {
         if (away) app_->router().go("/settings");
         app_->window().themeMode().setThemeMode(away ? theme::ThemeMode::Light : theme::ThemeMode::Dark);
         if (away) app_->router().go(route);
-        EXPECT_TRUE(waitUntil([&] { return app_->router().location() == route && cut().isEmpty(); }, 2000))
+        EXPECT_TRUE(waitUntil([&] { return app_->router().location() == route && cut().isEmpty(); }))
             << "after a switch: " << cut().toStdString();
       }
     }
@@ -239,7 +239,7 @@ TEST_F(LayoutRoom, CollectionsSearchRowCutsNoExportButton) {
         if (auto* b = page->findChild<QAbstractButton*>(name); b && b->isVisible()) return b;
       return nullptr;
     };
-    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/collections" && shownExport(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/collections" && shownExport(); }));
     drainEvents();
     QAbstractButton* b = shownExport();
     ASSERT_NE(b, nullptr);
@@ -280,11 +280,11 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
       }
       return QString();
     };
-    EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); }, 2000)) << cut().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cut().isEmpty(); })) << cut().toStdString();
     for (auto* scroll : summary->findChildren<QScrollArea*>())
       EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
-    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
     EXPECT_TRUE(cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty())
         << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
     if (!qEnvironmentVariable("ZENTROVA_SHOT_DIR").isEmpty())
@@ -313,7 +313,7 @@ TEST_F(LayoutRoom, CustomerSummaryGivesWayAsTheWindowNarrows) {
     EXPECT_TRUE(waitUntil([&] {
       return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 140 &&
              cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
-    }, 2000)) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    })) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
   }
   app_->window().resize(1280, 800);
   EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
@@ -381,7 +381,7 @@ TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) 
         for (const QString& title : s.optional)
           if (!shown(title) && (width >= 1280 || (side && side->isVisible()))) return false;
         return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
-      }, 2000)) << "hidden: " << state().toStdString();
+      })) << "hidden: " << state().toStdString();
     }
   }
 }
@@ -397,13 +397,13 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
     ASSERT_TRUE(waitUntil([&] {
       screen = findIn<DashboardScreen>(app_->router().currentPage());
       return screen && screen->isVisible() && !screen->statCards().empty() && screen->window()->width() == width;
-    }, 5000));
+    }));
     auto* scroll = screen->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
         << scroll->widget()->width() << " in " << scroll->viewport()->width();
     for (StatCard* card : screen->statCards())
-      EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }, 2000))
+      EXPECT_TRUE(waitUntil([&] { return card->width() >= card->neededWidth(); }))
           << card->title().toStdString() << ": " << card->width() << " < " << card->neededWidth();
     // The summary's labels and amounts show whole, in a row or stacked.
     const auto cutSummary = [&] {
@@ -413,7 +413,7 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
             return QStringLiteral("%1: %2 < %3").arg(l->text()).arg(l->width()).arg(l->sizeHint().width());
       return QString();
     };
-    EXPECT_TRUE(waitUntil([&] { return cutSummary().isEmpty(); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return cutSummary().isEmpty(); }))
         << cutSummary().toStdString() << (screen->lowerSectionIsRow() ? " (row)" : " (stacked)");
   }
 }
@@ -430,14 +430,14 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
       screen = findIn<ReportsScreen>(app_->router().currentPage());
       return screen && screen->isVisible() && screen->window()->width() == width &&
              screen->findChild<QAbstractButton*>() != nullptr;
-    }, 5000));
+    }));
     screen->setRange(ranged ? std::optional(ReportDateRange{QDate(2026, 11, 1), QDate(2026, 11, 30)}) : std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return screen->rangeButtonText() == (ranged ? "01.11.2026 - 30.11.2026" : "Tarih Aralığı"); }));
     drainEvents();
     for (QAbstractButton* b : screen->findChildren<QAbstractButton*>()) {
       if (!b->isVisible() || b->text().isEmpty()) continue;
       const QRect inWindow(b->mapTo(b->window(), QPoint(0, 0)), b->size());
-      EXPECT_TRUE(waitUntil([&] { return b->width() >= b->sizeHint().width(); }, 2000))
+      EXPECT_TRUE(waitUntil([&] { return b->width() >= b->sizeHint().width(); }))
           << b->text().toStdString() << ": " << b->width() << " < " << b->sizeHint().width();
       EXPECT_LE(inWindow.right(), b->window()->width()) << b->text().toStdString();
     }
@@ -455,7 +455,7 @@ TEST_F(LayoutRoom, ReportFiltersWrapRatherThanCut) {
       }
       return QString();
     };
-    EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); }, 2000)) << cutAmount().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return cutAmount().isEmpty(); })) << cutAmount().toStdString();
   }
 }
 

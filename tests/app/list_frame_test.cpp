@@ -101,7 +101,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
         page = walk.app().router().location() == c.route ? walk.app().router().currentPage() : nullptr;
         return page && searchRowFault(page, &search).isEmpty() && !shownOf<FigureCard>(page).isEmpty() &&
                (!*c.pager || (page->findChild<QWidget*>(c.pager) && page->findChild<QWidget*>(c.pager)->isVisible()));
-      }, 8000)) << (page ? searchRowFault(page, &search).toStdString() : "no page");
+      })) << (page ? searchRowFault(page, &search).toStdString() : "no page");
 
       // The layouts the page's first show asked for run before its first paint; a busy machine
       // may not have reached them yet when the rows arrived.
@@ -136,7 +136,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
           if (empty->title()->text() == QString::fromUtf8(c.noMatch)) return true;
         return false;
       };
-      EXPECT_TRUE(waitUntil(emptyShown, 3000)) << "no empty state saying " << c.noMatch;
+      EXPECT_TRUE(waitUntil(emptyShown)) << "no empty state saying " << c.noMatch;
       walk.snap(QStringLiteral("no-match-") + QString::fromUtf8(c.route).mid(1));
       if (*c.pager) {
         EXPECT_FALSE(page->findChild<QWidget*>(c.pager)->isVisible()) << "a paging row over no rows";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/data/kurus.h"
 #include "core/text/plain_text.h"
 #include "core/text/formatters.h"
 #include "platform/docstore/error.h"
@@ -104,12 +105,17 @@ std::optional<QString> requireNote(const std::optional<QString>& text, const QSt
 
 double roundToKurus(double v) {
   if (!std::isfinite(v) || std::fabs(v) >= 1e15) return v;
+  return liraOf(kurusOf(v));
+}
+
+std::int64_t kurusOf(double v) {
+  if (!std::isfinite(v)) return 0;
   // Most amounts already lie on a kuruş: k / 100 is then the very double they are, and
-  // the decimal rounding below (which costs a text conversion) is needed only for the rest.
+  // the decimal rounding (which costs a text conversion) is needed only for the rest.
   const double cents = v * 100.0;
   const double whole = std::round(cents);
-  if (std::fabs(cents - whole) < 1e-6) return whole / 100.0;
-  return Formatters::roundedToKurus(v);
+  if (std::fabs(v) < 1e15 && std::fabs(cents - whole) < 1e-6) return static_cast<std::int64_t>(whole);
+  return Formatters::kurus(v);
 }
 
 }  // namespace zentrova::limits

@@ -1,5 +1,7 @@
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -156,8 +158,17 @@ std::optional<QString> withoutDecoration(const QString& text) {
 
 }  // namespace
 
-AmountInput parseAmountInput(const QString& text) {
+namespace {
+
+// "1e3", "2,5E-1": a number, but money is typed in digits; a stray "e" must not make ₺1.000.
+bool isExponentForm(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^[+-]?[0-9.,]*[0-9][0-9.,]*[eE][+-]?[0-9]+$"));
+  return form.match(text.trimmed()).hasMatch();
+}
+
+AmountInput moneyInput(const QString& text, bool zeroAllowed) {
   if (text.trimmed().isEmpty()) return {std::nullopt, kAmountRequiredMessage};
+  if (isExponentForm(text)) return {std::nullopt, kNumberFormMessage};
   const DecimalReading reading = readDecimalInput(text);
   if (!reading.value && !reading.ambiguous) {
     // "1 250", "₺1.250", "1.250 TL": a number, but not in the form the field reads.
@@ -166,9 +177,17 @@ AmountInput parseAmountInput(const QString& text) {
   }
   if (reading.ambiguous) return {std::nullopt, kNumberFormMessage};
   const auto& value = reading.value;
-  if (!value || !(*value > 0.0) || *value > kMaxAmountInput) return {std::nullopt, kAmountInvalidMessage};
+  if (!value || !(zeroAllowed ? *value >= 0.0 : *value > 0.0) || *value > kMaxAmountInput)
+    return {std::nullopt, kAmountInvalidMessage};
   if (Formatters::roundedToKurus(*value) != *value) return {std::nullopt, kAmountDecimalsMessage};
-  return {*value, {}};
+  // "-0" is a price of 0.
+  return {*value == 0.0 ? 0.0 : *value, {}};
 }
+
+}  // namespace
+
+AmountInput parseAmountInput(const QString& text) { return moneyInput(text, false); }
+
+AmountInput parsePriceInput(const QString& text) { return moneyInput(text, true); }
 
 }  // namespace zentrova

@@ -162,7 +162,7 @@ TEST_F(PickerWindowTest, SheetFocusesItsFirstFieldAndTabGoesRoundItsOwnControls)
   auto* save = new QPushButton("Kaydet");
   column->addWidget(save);
   ModalSheet* sheet = openSheet(window.get(), content);
-  ASSERT_TRUE(waitUntil([&] { return window->focusWidget() == first; }, 2000))
+  ASSERT_TRUE(waitUntil([&] { return window->focusWidget() == first; }))
       << (window->focusWidget() ? typeid(*window->focusWidget()).name() : "none") << " " << sheet->tabStops().size();
 
   auto* line = new QWidget(lines);

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include "core/application/device_settings_providers.h"
 #include "core/services/scan_sound.h"
@@ -117,6 +118,17 @@ TEST(ScanSoundTest, TheSwitchIsStoredAndSwitchingOnBeepsOnce) {
   EXPECT_TRUE(ScanSoundController(prefs, recording(log)).state()->get());
 }
 
+// Runs the loop until a timer of `ms` started now has fired: Qt fires timers in the order they
+// fall due, so every timer of at most `ms` started before it (a second beep) has fired too,
+// however late a loaded machine runs them.
+void passTimersStartedBefore(int ms) {
+  QObject context;
+  bool fired = false;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &context, [&] { fired = true; });
+  ASSERT_TRUE(waitUntil([&] { return fired; }));
+  testing::drainEvents();
+}
+
 TEST(ScanSoundTest, NotFoundBeepsTwiceOrOnceWithoutAPreparedPlayer) {
   BeepLog log;
   NotFoundSoundController twice(recording(log));
@@ -129,8 +141,7 @@ TEST(ScanSoundTest, NotFoundBeepsTwiceOrOnceWithoutAPreparedPlayer) {
   unprepared.prepareSucceeds = false;
   NotFoundSoundController once(recording(unprepared));
   once.play();
-  testing::drainEvents();
-  waitUntil([] { return false; }, 250);
+  passTimersStartedBefore(NotFoundSoundController::kPauseMs);
   EXPECT_EQ(unprepared.replays, 0);
   EXPECT_EQ(unprepared.onceFromScratch, 1);
 
@@ -140,7 +151,7 @@ TEST(ScanSoundTest, NotFoundBeepsTwiceOrOnceWithoutAPreparedPlayer) {
     NotFoundSoundController gone(recording(cut));
     gone.play();
   }
-  waitUntil([] { return false; }, 250);
+  passTimersStartedBefore(NotFoundSoundController::kPauseMs);
   EXPECT_EQ(cut.replays, 1);
 }
 
@@ -155,7 +166,7 @@ TEST(ScanSoundTest, RealPlayersStaySilentWithoutAnAudioDevice) {
   device.scanSoundProvider().setEnabled(true);
   device.scanSoundProvider().playIfEnabled();
   device.notFoundSoundProvider().play();
-  waitUntil([] { return false; }, 300);
+  passTimersStartedBefore(NotFoundSoundController::kPauseMs);
   EXPECT_EQ(&device.barcodeSettingsProvider(), &device.barcodeSettingsProvider());
 }
 

@@ -1,8 +1,11 @@
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace zentrova {
 namespace {
@@ -119,13 +122,27 @@ TEST(NumberInputTest, WholeNumberInputTable) {
   for (const Case& c : cases) EXPECT_EQ(parseWholeNumberInput(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+// A typed text, what the money reader gives for it and its message ("" when it reads).
+struct MoneyCase {
+  const char* text;
+  std::optional<double> value;
+  const char* error;
+};
+
+void expectMoneyReadings(AmountInput (*parse)(const QString&), const std::vector<MoneyCase>& cases) {
+  for (const MoneyCase& c : cases) {
+    const AmountInput got = parse(QString::fromUtf8(c.text));
+    EXPECT_EQ(got.value, c.value) << c.text;
+    EXPECT_EQ(got.error, QString::fromUtf8(c.error)) << c.text;
+    EXPECT_EQ(got.isValid(), c.value.has_value()) << c.text;
+    if (got.value) {
+      EXPECT_FALSE(std::signbit(*got.value)) << c.text;
+    }
+  }
+}
+
 TEST(NumberInputTest, AmountInputGivesItsMessageAndPostsNothingWhenInvalid) {
-  struct Case {
-    const char* text;
-    std::optional<double> value;
-    const char* error;
-  };
-  const Case cases[] = {
+  expectMoneyReadings(parseAmountInput, {
       {"12,5", 12.5, ""},
       {"0,01", 0.01, ""},
       {"1.250", 1250.0, ""},
@@ -141,9 +158,9 @@ TEST(NumberInputTest, AmountInputGivesItsMessageAndPostsNothingWhenInvalid) {
       {"abc", std::nullopt, "Geçerli bir tutar girin"},
       {"nan", std::nullopt, "Geçerli bir tutar girin"},
       {"0x10", std::nullopt, "Geçerli bir tutar girin"},
-      {"1e400", std::nullopt, "Geçerli bir tutar girin"},
+      {"1e400", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
       {"1000000000000,01", std::nullopt, "Geçerli bir tutar girin"},
-      {"1e13", std::nullopt, "Geçerli bir tutar girin"},
+      {"1e13", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
       {"1.000.000.000.000,01", std::nullopt, "Geçerli bir tutar girin"},
       // Whole kuruş only, and a number written with a blank or a lira sign is told its form.
       {"0,001", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
@@ -154,13 +171,32 @@ TEST(NumberInputTest, AmountInputGivesItsMessageAndPostsNothingWhenInvalid) {
       {"₺1.250", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
       {"1.250 TL", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
       {"₺", std::nullopt, "Geçerli bir tutar girin"},
-  };
-  for (const Case& c : cases) {
-    const AmountInput got = parseAmountInput(QString::fromUtf8(c.text));
-    EXPECT_EQ(got.value, c.value) << c.text;
-    EXPECT_EQ(got.error, QString::fromUtf8(c.error)) << c.text;
-    EXPECT_EQ(got.isValid(), c.value.has_value()) << c.text;
-  }
+      // Money is typed in digits: a stray "e" would make ₺1.000 of "1e3".
+      {"1e3", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"2,5E-1", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"1,2,3", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"1.234,567", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
+      {"١٢", std::nullopt, "Geçerli bir tutar girin"},
+      {"e", std::nullopt, "Geçerli bir tutar girin"},
+  });
+}
+
+// A price may be 0; otherwise the amount's rules: whole kuruş, digits only, one reading.
+TEST(NumberInputTest, PriceInputTakesZeroButNoFractionOfAKurus) {
+  expectMoneyReadings(parsePriceInput, {
+      {"0", 0.0, ""},
+      {"-0", 0.0, ""},
+      {"0,00", 0.0, ""},
+      {"12,35", 12.35, ""},
+      {"1.250", 1250.0, ""},
+      {"12,345", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
+      {"0,333", std::nullopt, "Tutara en fazla 2 ondalık yazın"},
+      {"1e3", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"12.50", std::nullopt, "1.250 ya da 1.234,56 biçiminde yazın"},
+      {"-1", std::nullopt, "Geçerli bir tutar girin"},
+      {"1000000000000,01", std::nullopt, "Geçerli bir tutar girin"},
+      {"", std::nullopt, "Tutar gerekli"},
+  });
 }
 
 }  // namespace

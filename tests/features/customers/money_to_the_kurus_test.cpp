@@ -37,7 +37,7 @@ TEST_F(MoneyToTheKurus, TypedAmountsAreStoredAndShownToTheKurus) {
       {"0,005", kAmountDecimalsMessage, ""},
       {"12,345", kAmountDecimalsMessage, ""},
       {"99999999999,995", kAmountDecimalsMessage, ""},
-      {"1,5e-3", kAmountDecimalsMessage, ""},
+      {"1,5e-3", kNumberFormMessage, ""},
       {"1 250", kNumberFormMessage, ""},
       {"₺1.250", kNumberFormMessage, ""},
       {"1.250 TL", kNumberFormMessage, ""},

@@ -104,7 +104,7 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
                         {"0", "Geçerli bir tutar girin"}, {"-3", "Geçerli bir tutar girin"},
                         {"abc", "Geçerli bir tutar girin"}, {"1.25", "1.250 ya da 1.234,56 biçiminde yazın"},
                         {"nan", "Geçerli bir tutar girin"}, {"0x10", "Geçerli bir tutar girin"},
-                        {"1e400", "Geçerli bir tutar girin"}, {"1000000000001", "Geçerli bir tutar girin"}};
+                        {"1e400", "1.250 ya da 1.234,56 biçiminde yazın"}, {"1000000000001", "Geçerli bir tutar girin"}};
   for (const Case& c : cases) {
     amount->setText(QString::fromUtf8(c.text));
     button(sheet, "saveButton")->click();
@@ -144,9 +144,9 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(amount, &enter);
     EXPECT_FALSE(sheet->isPresent()) << "Enter in the amount saves";
-    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); }));
   }
-  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }));
   EXPECT_EQ(balance("c1"), 0.0);
 
   // Editing opens on the amount with its value selected, so typing replaces it; an invalid

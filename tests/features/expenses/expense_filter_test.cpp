@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/text/number_input.h"
 #include "features/expenses/application/expense_filter_state.h"
 #include "features/expenses/application/expense_list_logic.h"
 
@@ -209,10 +210,16 @@ TEST(ExpenseFigures, MonthAndAllTime) {
 }
 
 TEST(ExpenseAmountCheck, TypedAmounts) {
-  for (const char* bad : {"0", "-5", "abc", "nan", "inf", "1e999", "0x10", "1e13"}) {
+  for (const char* bad : {"0", "-5", "abc", "nan", "inf", "0x10"}) {
     const ExpenseAmountCheck c = checkExpenseAmount(QString::fromUtf8(bad));
     EXPECT_FALSE(c.value) << bad;
     EXPECT_EQ(c.error, "Geçersiz tutar") << bad;
+  }
+  // Money is typed in digits: an exponent is told the form, not read as ₺1.000.
+  for (const char* exponent : {"1e3", "1e999", "1e13"}) {
+    const ExpenseAmountCheck c = checkExpenseAmount(QString::fromUtf8(exponent));
+    EXPECT_FALSE(c.value) << exponent;
+    EXPECT_EQ(c.error, kNumberFormMessage) << exponent;
   }
   for (const char* blank : {"", "   ", "\t"}) EXPECT_EQ(checkExpenseAmount(QString::fromUtf8(blank)).error, "Tutar gerekli");
   EXPECT_EQ(checkExpenseAmount("1.25").error, "1.250 ya da 1.234,56 biçiminde yazın");

@@ -116,7 +116,7 @@ TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeaves
   };
   for (const Case& c : {Case{"", "Tutar gerekli"}, Case{"   ", "Tutar gerekli"}, Case{"0", "Geçersiz tutar"},
                         Case{"-5", "Geçersiz tutar"}, Case{"abc", "Geçersiz tutar"}, Case{"nan", "Geçersiz tutar"},
-                        Case{"inf", "Geçersiz tutar"}, Case{"1e999", "Geçersiz tutar"}, Case{"0x10", "Geçersiz tutar"},
+                        Case{"inf", "Geçersiz tutar"}, Case{"1e999", "1.250 ya da 1.234,56 biçiminde yazın"}, Case{"0x10", "Geçersiz tutar"},
                         Case{"1.50", "1.250 ya da 1.234,56 biçiminde yazın"}}) {
     amount->setText(QString::fromUtf8(c.typed));
     button(sheet, "saveButton")->click();

@@ -143,7 +143,7 @@ TEST_F(ExpenseTest, ValuesOutsideTheBoundsAreRefusedWithTheSheetsWordsAndNothing
     EXPECT_EQ(expenses.doc(kept).get().getDouble("amount"), 10.0);
   }
   // The sheet says the same of the same amounts.
-  for (const char* typed : {"-5", "0", "1e13", "1e308"}) EXPECT_EQ(checkExpenseAmount(typed).error, limits::kInvalidExpenseAmountMessage);
+  for (const char* typed : {"-5", "0", "1000000000000,01"}) EXPECT_EQ(checkExpenseAmount(typed).error, limits::kInvalidExpenseAmountMessage);
   EXPECT_EQ(checkExpenseAmount("1000000000000").value, 1e12);
   // The largest amount goes in, and a payee is kept plain: marks and controls are taken out.
   ExpenseInput largest = amount(limits::kMaxPrice);

@@ -364,7 +364,7 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   EXPECT_EQ(settings->quietHoursProvider().state()->get().startMinutes, 1410);
 
   // Enter in the time takes it, as "Tamam" does.
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }, 2000));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }));
   screen->pickTime(true);
   drainEvents();
   auto* edit = window.findChild<QTimeEdit*>("quietTimeEdit");
@@ -372,7 +372,7 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   edit->setTime(QTime(5, 45));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(edit, &enter);
-  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }, 2000));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }));
   EXPECT_EQ(settings->quietHoursProvider().state()->get().startMinutes, 5 * 60 + 45);
 
   screen->resetButton()->click();

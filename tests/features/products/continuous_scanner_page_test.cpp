@@ -73,21 +73,21 @@ TEST(ContinuousScannerPage, ShowsSearchingUntilTheLookupAnswers) {
   EXPECT_EQ(status->text(), "Çay eklendi");
   EXPECT_EQ(list->model()->rowCount(), 1);
   EXPECT_TRUE(page->property("scanPaused").toBool());  // the pause runs from the answer
-  ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }));
   typeCode(&window, page, "404");
   ASSERT_EQ(asked.size(), 2u);
   asked[1].second({std::nullopt, false});
   EXPECT_EQ(status->text(), "Ürün bulunamadı: 404");
 
   // Closed while a lookup is out: its answer reaches nothing.
-  ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !page->property("scanPaused").toBool(); }));
   typeCode(&window, page, "8690000000012");
   ASSERT_EQ(asked.size(), 3u);
   closeWindowOverlays(&window);
   ASSERT_TRUE(waitUntil([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return page.isNull();
-  }, 5000));
+  }));
   asked[2].second({tea, false});
   ASSERT_TRUE(result.has_value());
   EXPECT_TRUE(result->empty());

@@ -269,6 +269,11 @@ TEST(ProductFormTest, ValidatesStrictly) {
       {"-1", "", false, "Geçersiz fiyat", ""},
       {"1e400", "", false, "Geçersiz fiyat", ""},
       {"NaN", "", false, "Geçersiz fiyat", ""},
+      // A price is whole kuruş: 12,345 would show as ₺12,35 and sell three for ₺37,04.
+      {"12,345", "", false, "Fiyata en fazla 2 ondalık yazın", ""},
+      {"0,333", "", true, "Fiyata en fazla 2 ondalık yazın", ""},
+      {"1e3", "", false, "Geçersiz fiyat", ""},
+      {"0", "", false, "", ""},
       {"10", "100.5", false, "", "Geçersiz KDV oranı"},
       {"10", "nan", false, "", "Geçersiz KDV oranı"},
       {"10", "0", false, "", ""},
@@ -292,6 +297,8 @@ TEST(ProductFormTest, ValidatesStrictly) {
   EXPECT_EQ(e.name, "Ad gerekli");
   EXPECT_EQ(e.stock, "Geçersiz stok");
   EXPECT_EQ(e.costPrice, "Geçersiz fiyat");
+  f.costPrice = "7,125";
+  EXPECT_EQ(validateProductForm(f).costPrice, "Fiyata en fazla 2 ondalık yazın");
   f.isService = true;  // hidden fields are not checked
   e = validateProductForm(f);
   EXPECT_TRUE(e.stock.isEmpty());

@@ -198,7 +198,7 @@ TEST(ProductPickerTest, TheKeyboardAloneSearchesAndPicks) {
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     ASSERT_TRUE(answer->has_value());
     EXPECT_EQ((*answer)->id, "p2");
-    ASSERT_TRUE(waitUntil([&] { return !guard; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !guard; }));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
+#include "core/data/record_limits.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/application/scan_lookup.h"
@@ -177,6 +178,28 @@ TEST_F(ProductRepositoryTest, UpdateWritesTheEditAndKeepsWhatItMustKeep) {
   productRef(id).update({{"stock", 7.0}});
   products.updateProduct(id, {.name = "Siyah Çay", .price = 45});
   EXPECT_DOUBLE_EQ(read(id).stock, 7.0);
+}
+
+// What reaches the store without the form (the workbook import, another client) is rounded
+// there, half away from zero, and a price stored with a fraction before reads as it shows.
+TEST_F(ProductRepositoryTest, PricesAreStoredAndReadInWholeKurus) {
+  struct Case {
+    double given;
+    double stored;
+  };
+  const Case cases[] = {{12.345, 12.35}, {1.005, 1.01}, {2.675, 2.68}, {0.333, 0.33}, {36.26000000000022, 36.26}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    const QString id = products.addProduct({.name = "Vida", .price = c.given, .costPrice = c.given});
+    EXPECT_EQ(productRef(id).get().getDouble("price"), c.stored);
+    EXPECT_EQ(productRef(id).get().getDouble("costPrice"), c.stored);
+    products.updateProduct(id, {.name = "Vida", .price = c.given + 1, .costPrice = c.given + 1});
+    EXPECT_EQ(productRef(id).get().getDouble("price"), limits::roundToKurus(c.given + 1));
+    EXPECT_EQ(productRef(id).get().getDouble("costPrice"), limits::roundToKurus(c.given + 1));
+    productRef(id).update({{"price", c.given}, {"costPrice", c.given}});
+    EXPECT_EQ(read(id).price, c.stored);
+    EXPECT_EQ(read(id).costPrice, c.stored);
+  }
 }
 
 TEST_F(ProductRepositoryTest, BarcodeSearchFindsTrashedProductsButNotEmptyCodes) {

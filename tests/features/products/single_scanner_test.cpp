@@ -143,7 +143,7 @@ TEST(SingleScannerPage, AnUnreadablePictureIsNamed) {
   ASSERT_TRUE(page);
   QLabel* notice = page->findChild<QLabel*>("scannerNotice");
   ASSERT_NE(notice, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
   EXPECT_EQ(notice->text(), "\"a-cut.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil.");
   EXPECT_EQ(page->findChild<QWidget*>("cameraErrorView"), nullptr);
   EXPECT_FALSE(result.has_value());

@@ -320,8 +320,11 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
       .set({{"role", "staff"}, {"status", "active"}, {"name", "Ali"}, {"permissions", docstore::MapValue{{"quotes", true}}}});
   session->activeStaffProfileController().signIn(staff);
   ASSERT_TRUE(waitUntil([&] { return session->activeStaffProfile()->get().has_value(); }));
-  waitUntil([&] { return providers->businessId() != kBusiness; }, 500);  // the business is found again
-  ASSERT_TRUE(waitUntil([&] { return providers->businessId() == kBusiness; }));
+  // The device's business is bound again once the staff profile's bootstrap has run.
+  ASSERT_TRUE(waitUntil([&] {
+    return !session->businessBootstrap()->get().isLoading() && session->businessUid()->get() == kBusiness &&
+           providers->businessId() == kBusiness;
+  }));
 
 
   auto* screen = open(id);

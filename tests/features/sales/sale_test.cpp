@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "core/data/business_scope.h"
+#include "core/data/kurus.h"
+#include "core/text/formatters.h"
 #include "core/data/error_text.h"
 #include "core/data/record_error.h"
 #include "core/data/state_error.h"
@@ -44,7 +46,7 @@ TEST(SaleRecord, StatusAndNetAmountFollowTheReturnsWithinACent) {
   };
   const std::vector<Case> cases = {
       {"no return", saleOf(100), SaleStatus::completed, 100},
-      {"99.995 of 100 counts as all", saleOf(100, {returned(40), returned(59.995)}), SaleStatus::returned, 0.005},
+      {"99.995 of 100 counts as all", saleOf(100, {returned(40), returned(59.995)}), SaleStatus::returned, 0},
       {"99.98 of 100 is partial", saleOf(100, {returned(40), returned(59.98)}), SaleStatus::partiallyReturned, 0.02},
       {"more returned than sold", saleOf(100, {returned(120)}), SaleStatus::returned, 0},
       {"cancelled after a return", saleOf(100, {returned(40)}, true), SaleStatus::cancelled, 0},
@@ -61,6 +63,40 @@ TEST(SaleRecord, StatusAndNetAmountFollowTheReturnsWithinACent) {
   EXPECT_EQ(label(SaleStatus::partiallyReturned), "Kısmi İade");
   EXPECT_EQ(label(SaleStatus::returned), "İade Edildi");
   EXPECT_EQ(label(SaleStatus::cancelled), "İptal");
+}
+
+// Returns are added in kuruş: 1,20 + 7,52 is 8,719999… in doubles and left a sale of 8,73 with
+// one kuruş unreturned "partly returned", while 8,72 of it had come back.
+TEST(SaleRecord, ReturnsAreSummedInKurusNotInDoubles) {
+  struct Case {
+    double amount;
+    std::vector<double> returns;
+    SaleStatus status;
+    std::int64_t netKurus;
+  };
+  const Case cases[] = {
+      {8.73, {1.20, 7.52}, SaleStatus::returned, 1},
+      {44.70, {1.20, 23.04, 20.45}, SaleStatus::returned, 1},
+      {57.03, {35.37, 1.71, 18.47, 1.47}, SaleStatus::returned, 1},
+      {129.02, {24.09, 45.08, 20.76, 39.08}, SaleStatus::returned, 1},
+      {8.73, {1.20, 7.51}, SaleStatus::partiallyReturned, 2},
+      {0.30, {0.10, 0.20}, SaleStatus::returned, 0},
+      {0.30, {0.10, 0.10, 0.10}, SaleStatus::returned, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.returns));
+    QList<SaleReturn> returns;
+    std::int64_t back = 0;
+    for (const double r : c.returns) {
+      returns.append(returned(r));
+      back += limits::kurusOf(r);
+    }
+    const Sale sale = saleOf(c.amount, returns);
+    EXPECT_EQ(sale.status(), c.status);
+    EXPECT_EQ(sale.netAmount(), limits::liraOf(c.netKurus)) << "exactly the kuruş left, no stray fraction";
+    EXPECT_EQ(sale.returnedAmount(), limits::liraOf(back));
+    EXPECT_EQ(Formatters::currency(sale.returnedAmount() + sale.netAmount()), Formatters::currency(c.amount));
+  }
 }
 
 TEST(SaleRecord, ReturnsAreSpreadOverAProductsLinesInOrder) {

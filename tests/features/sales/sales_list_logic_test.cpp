@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/data/kurus.h"
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/application/sales_filter_state.h"
 #include "features/sales/application/sales_list_logic.h"
@@ -458,3 +459,39 @@ TEST(SalesCsv, ReadsBackWithEveryRowAndNoHostileCell) {
   EXPECT_EQ(rows[48].mid(2), (QStringList{"\u2060-5+3", "2", "100,00", "30,00", "0,00", "Havale/EFT", "İptal", ""}));
   EXPECT_EQ(salesCsvFileName(at(2024, 3, 5, 9, 7)), "satislar_20240305_0907.csv");
 }
+
+// The figures are sums of what the rows show: added in kuruş, they come out exact however
+// many sales there are, where doubles drift (a thousand sales of ₺0,10 do not add up to 100).
+TEST(SalesFigures, AreExactSumsOfTheRowsInKurus) {
+  const QDateTime now = QDateTime(QDate(2026, 3, 12), QTime(18, 0));
+  QList<Sale> list;
+  std::int64_t gross = 0, net = 0, card = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t kurus = 10 + (i * 37) % 2000;  // ₺0,10 … ₺20,09
+    Sale s = sale(QStringLiteral("SAT-%1").arg(i), now.addSecs(-60 * i), limits::liraOf(kurus),
+                  i % 3 ? PaymentMethod::cash : PaymentMethod::card);
+    std::int64_t back = 0;
+    if (i % 4 == 0) {
+      back = kurus / 3;
+      s.returns.append(SaleReturn{{}, limits::liraOf(back), now, std::nullopt});
+    }
+    gross += kurus;
+    net += kurus - back;
+    if (i % 3 == 0) card += kurus - back;
+    list.append(s);
+  }
+  const SaleList sales(list);
+  const SaleRows all = filterSales(sales, SalesFilterState{}, {}, {}, now);
+  const SalesSummary sum = salesSummary(all);
+  EXPECT_EQ(sum.gross, limits::liraOf(gross));
+  EXPECT_EQ(sum.net, limits::liraOf(net));
+  EXPECT_EQ(sum.returned, limits::liraOf(gross - net));
+  const PaymentSplit split = paymentSplit(all);
+  EXPECT_EQ(split.total, limits::liraOf(net));
+  ASSERT_EQ(split.shares.size(), 2u);
+  EXPECT_EQ(split.shares[0].amount, limits::liraOf(net - card));
+  EXPECT_EQ(split.shares[1].amount, limits::liraOf(card));
+  const SalesStats stats = salesStats(sales, now);
+  EXPECT_EQ(stats.month, limits::liraOf(net)) << "every sale lies within the last 17 hours";
+}
+

@@ -139,7 +139,7 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   auto* screen = show(new DataImportScreen(transfer(path)));
   screen->setKind(ImportKind::product);
   screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 7 && !screen->isBusy(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 7 && !screen->isBusy(); }));
   // The preview counts as valid only what the store will take (a known barcode is valid: skipped).
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 7 satır bulundu (3 geçerli)");
   screen->startImport();

@@ -444,8 +444,9 @@ TEST_F(AuthServiceTest, AsyncSignInAnswersLaterAndNeverAfterItsCallerOrServiceIs
   auth->signOut();
   auth->signInWithEmailAndPasswordAsync(kOwner, kOwnerPassword, nullptr,
                                         [&](std::optional<UserCredential>, std::exception_ptr) { ++heard; });
+  // The service's password workers finish before it goes; what they posted is then delivered.
   auth.reset();
-  zentrova::testing::waitUntil([] { return false; }, 300);
+  zentrova::testing::drainEvents();
   EXPECT_EQ(heard, 0);
 }
 

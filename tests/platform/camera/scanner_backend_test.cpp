@@ -190,7 +190,7 @@ TEST(ImageFileScannerBackend, ReadsALargePhotoOffTheGuiThreadAndNamesUnreadableF
   Recorder r;
   backend.setHandlers(r.handlers());
   backend.start(ScannerFacing::back, false);
-  ASSERT_TRUE(testing::waitUntil([&] { return entered.available() == 1; }, 5000));
+  ASSERT_TRUE(testing::waitUntil([&] { return entered.available() == 1; }));
   EXPECT_TRUE(backend.isReading());
   bool turned = false;
   QTimer::singleShot(0, [&] { turned = true; });
@@ -235,7 +235,7 @@ TEST(ImageFileScannerBackend, NothingArrivesAfterStop) {
   backend.setHandlers(r.handlers());
   backend.start(ScannerFacing::back, false);
   backend.stop();  // the first frame's reading is already on a worker
-  testing::waitUntil([] { return false; }, 600);
+  ASSERT_TRUE(testing::waitUntil([&] { return !backend.isReading(); })) << "its answer came back";
   EXPECT_TRUE(r.codes.isEmpty());
   // A missing folder is a failure of the camera area, not of the application.
   ImageFileScannerBackend missing(dir.file("nope"));

@@ -1012,7 +1012,7 @@ TEST_F(LostCommitTest, TheDeviceSaysWhetherALostCommitLandedAndNeverWritesItTwic
     ASSERT_TRUE(waitUntil([&] {
       if (notice.isEmpty()) notice = a->takeCommitNotice();
       return !notice.isEmpty() && a->isOnline();
-    }, 10000));
+    }));
     EXPECT_TRUE(notice.contains(QString::fromUtf8(c.notice))) << notice.toStdString();
     EXPECT_EQ(a->takeCommitNotice(), QString());
     EXPECT_TRUE(keptFiles().isEmpty());

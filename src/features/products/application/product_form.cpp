@@ -2,6 +2,7 @@
 
 #include "core/data/record_limits.h"
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 #include "core/text/quantity_format.h"
 
 namespace zentrova {
@@ -15,7 +16,12 @@ std::optional<QString> textOrNone(const QString& text) {
   return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-bool isValidPrice(const std::optional<double>& v) { return v && limits::isPrice(*v); }
+// "" for a price the store takes as typed: whole kuruş, 0 … 10^12, in digits.
+QString priceError(const QString& text) {
+  const AmountInput input = parsePriceInput(text);
+  if (input.isValid()) return {};
+  return input.error == kAmountDecimalsMessage ? kPriceDecimalsMessage : kInvalidPrice;
+}
 
 }  // namespace
 
@@ -55,15 +61,15 @@ ProductFormErrors validateProductForm(const ProductForm& f) {
     e.name = limits::kProductNameRequiredMessage;
   if (f.price.trimmed().isEmpty()) {
     if (!f.isService) e.price = QStringLiteral("Fiyat gerekli");
-  } else if (!isValidPrice(parseDecimalInput(f.price))) {
-    e.price = kInvalidPrice;
+  } else {
+    e.price = priceError(f.price);
   }
   if (!f.isService) {
     if (!f.stock.trimmed().isEmpty()) {
       const auto s = parseDecimalInput(f.stock);
       if (!s || !limits::isEnteredStock(*s)) e.stock = limits::kInvalidStockMessage;
     }
-    if (!f.costPrice.trimmed().isEmpty() && !isValidPrice(parseDecimalInput(f.costPrice))) e.costPrice = kInvalidPrice;
+    if (!f.costPrice.trimmed().isEmpty()) e.costPrice = priceError(f.costPrice);
   }
   if (!f.vatRate.trimmed().isEmpty()) {
     const auto v = parseDecimalInput(f.vatRate);

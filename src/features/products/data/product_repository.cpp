@@ -49,6 +49,9 @@ NewProduct checkedProduct(NewProduct p) {
   limits::requirePrice(p.price);
   if (!p.isService) limits::requireEnteredStock(p.stock);
   if (p.costPrice) limits::requirePrice(*p.costPrice);
+  // Prices are whole kuruş, as every screen shows them (an import may hand over 12,345).
+  p.price = limits::roundToKurus(p.price);
+  if (p.costPrice) p.costPrice = limits::roundToKurus(*p.costPrice);
   requireVatRate(p.vatRate);
   checkProductTexts(p);
   return p;
@@ -208,6 +211,8 @@ void ProductRepository::updateProduct(const QString& id, const ProductUpdate& gi
   if (u.stock) limits::requireStock(*u.stock);
   if (u.costPrice) limits::requirePrice(*u.costPrice);
   requireVatRate(u.vatRate);
+  u.price = limits::roundToKurus(u.price);
+  if (u.costPrice) u.costPrice = limits::roundToKurus(*u.costPrice);
   MapValue fields{
       {"name", u.name},
       {"price", u.price},

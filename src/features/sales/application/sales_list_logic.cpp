@@ -2,9 +2,11 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 
+#include "core/data/kurus.h"
 #include "core/text/name_collation.h"
 #include "core/text/csv_writer.h"
 #include "core/text/text_fold.h"
@@ -204,54 +206,64 @@ SalesStats salesStats(const SalesIndex& sales, const QDateTime& now) {
   const qint64 today = startOf(local);
   const qint64 monday = startOf(local.addDays(1 - local.dayOfWeek()));
   const qint64 monthStart = startOf(QDate(local.year(), local.month(), 1));
-  double total = 0.0;
+  // Summed in whole kuruş, so a figure is the exact sum of the rows it stands for.
+  std::int64_t total = 0, todaySum = 0, week = 0, month = 0, highest = 0;
   for (std::size_t k = 0; k < sales.size(); ++k) {
     const Sale& sale = sales.at(k);
     const qint64 at = sales.instant(k);
-    const double net = sale.netAmount();
+    const std::int64_t net = limits::kurusOf(sale.netAmount());
     if (at >= today) {
-      s.today += net;
+      todaySum += net;
       ++s.todayCount;
     }
     if (at >= monday) {
-      s.week += net;
+      week += net;
       ++s.weekCount;
     }
     if (at >= monthStart) {
-      s.month += net;
+      month += net;
       ++s.monthCount;
     }
     total += net;
-    if (s.count == 0 || net > s.highest) {
-      s.highest = net;
+    if (s.count == 0 || net > highest) {
+      highest = net;
       s.highestDate = sale.date;
     }
     ++s.count;
   }
-  s.average = s.count ? total / s.count : 0.0;
+  s.today = limits::liraOf(todaySum);
+  s.week = limits::liraOf(week);
+  s.month = limits::liraOf(month);
+  s.highest = limits::liraOf(highest);
+  s.average = s.count ? limits::liraOf(total) / s.count : 0.0;
   return s;
 }
 
 SalesSummary salesSummary(const SaleRows& rows) {
   SalesSummary s;
+  std::int64_t gross = 0, net = 0;
   for (const Sale* sale : rows.rows) {
-    s.gross += sale->amount;
-    s.net += sale->netAmount();
+    gross += limits::kurusOf(sale->amount);
+    net += limits::kurusOf(sale->netAmount());
   }
-  s.returned = s.gross - s.net;
+  s.gross = limits::liraOf(gross);
+  s.net = limits::liraOf(net);
+  s.returned = limits::liraOf(gross - net);
   s.count = rows.size();
   s.average = s.count ? s.net / s.count : 0.0;
   return s;
 }
 
 PaymentSplit paymentSplit(const SaleRows& rows) {
-  std::map<PaymentMethod, double> sums;
-  for (const Sale* sale : rows.rows) sums[sale->paymentMethod] += sale->netAmount();
+  std::map<PaymentMethod, std::int64_t> sums;
+  for (const Sale* sale : rows.rows) sums[sale->paymentMethod] += limits::kurusOf(sale->netAmount());
   PaymentSplit split;
-  for (const auto& [method, amount] : sums) {
-    split.total += amount;
-    if (amount > 0) split.shares.push_back({method, amount});
+  std::int64_t total = 0;
+  for (const auto& [method, kurus] : sums) {
+    total += kurus;
+    if (kurus > 0) split.shares.push_back({method, limits::liraOf(kurus)});
   }
+  split.total = limits::liraOf(total);
   std::stable_sort(split.shares.begin(), split.shares.end(),
                    [](const PaymentShare& a, const PaymentShare& b) { return a.amount > b.amount; });
   return split;

@@ -1,5 +1,6 @@
 #include "features/products/data/models/product.h"
 
+#include "core/data/record_limits.h"
 #include "features/customers/data/models/record_reads.h"
 #include "platform/docstore/codec.h"
 
@@ -48,13 +49,15 @@ Product Product::fromDocument(const docstore::DocumentSnapshot& doc) {
   Product p;
   p.id = doc.id();
   p.name = rr::string(m, k.name, at);
-  p.price = rr::number(m, k.price, at);
+  // A price stored with a fraction of a kuruş (before prices were rounded) sells as it shows.
+  p.price = limits::roundToKurus(rr::number(m, k.price, at));
   p.stock = rr::number(m, k.stock, at);
   p.unit = rr::string(m, k.unit, at, k.adet);
   p.barcode = rr::optString(m, k.barcode, at);
   p.category = rr::optString(m, k.category, at);
   p.createdAt = rr::optDateTime(m, k.createdAt, at);
   p.costPrice = rr::optNumber(m, k.costPrice, at);
+  if (p.costPrice) p.costPrice = limits::roundToKurus(*p.costPrice);
   p.productCode = rr::optString(m, k.productCode, at);
   p.deletedAt = rr::optDateTime(m, k.deletedAt, at);
   p.supplier = rr::optString(m, k.supplier, at);

@@ -8,6 +8,7 @@
 #include "core/kit/amount_echo.h"
 #include "core/data/record_limits.h"
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 #include "core/overlays/form_dialog.h"
 #include "core/overlays/messenger.h"
 #include "core/overlays/overlay_route.h"
@@ -31,6 +32,13 @@ QString checkQuickCreateNumber(const QString& text, const QString& message) {
   if (text.trimmed().isEmpty()) return {};
   const std::optional<double> value = parseDecimalInput(text);
   return value && limits::isPrice(*value) ? QString() : message;
+}
+
+QString checkQuickCreatePrice(const QString& text) {
+  if (text.trimmed().isEmpty()) return {};
+  const AmountInput input = parsePriceInput(text);
+  if (input.isValid()) return {};
+  return input.error == kAmountDecimalsMessage ? kPriceDecimalsMessage : limits::kInvalidPriceMessage;
 }
 
 NewProduct quickCreateProduct(const QuickCreateForm& form, bool services) {
@@ -58,7 +66,7 @@ void showQuickCreateDialog(QWidget* content, ProductProviders& providers, bool s
   body->beginRow();
   addAmountEcho(body->addLineField(
       services ? QStringLiteral("Fiyat (₺, opsiyonel)") : QStringLiteral("Fiyat (₺)"), {},
-      [](const QString& t) { return checkQuickCreateNumber(t, QStringLiteral("Geçersiz fiyat")); }));
+      checkQuickCreatePrice));
   if (!services)
     addAmountEcho(body->addLineField(QStringLiteral("Stok (opsiyonel)"), {},
                                      [](const QString& t) { return checkQuickCreateNumber(t, QStringLiteral("Geçersiz stok")); }),

@@ -40,6 +40,8 @@ struct QuickCreateForm {
 // a field is fine. A blank price or stock is fine; a given one must read as a number of 0 or more.
 QString checkQuickCreateName(const QString& text);
 QString checkQuickCreateNumber(const QString& text, const QString& message);
+// A price also in whole kuruş ("Fiyata en fazla 2 ondalık yazın").
+QString checkQuickCreatePrice(const QString& text);
 // The product to add: trimmed texts, blank numbers 0, a service's stock 0, no category when blank.
 NewProduct quickCreateProduct(const QuickCreateForm& form, bool services);
 

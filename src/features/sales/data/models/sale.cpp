@@ -5,6 +5,7 @@
 #include <string>
 #include <algorithm>
 
+#include "core/data/kurus.h"
 #include "core/data/record_limits.h"
 #include "features/customers/data/models/record_reads.h"
 #include "platform/clock/local_time.h"
@@ -144,20 +145,28 @@ Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& 
   return s;
 }
 
-double Sale::returnedAmount() const {
-  double sum = 0.0;
-  for (const SaleReturn& r : returns) sum += r.amount;
+namespace {
+
+// In whole kuruş, so that the status and what is left do not hang on how doubles add up
+// (1,20 + 7,52 is 8,719999… and would leave a sale of 8,73 with one kuruş "partly" returned).
+std::int64_t returnedKurus(const QList<SaleReturn>& returns) {
+  std::int64_t sum = 0;
+  for (const SaleReturn& r : returns) sum += limits::kurusOf(r.amount);
   return sum;
 }
 
+}  // namespace
+
+double Sale::returnedAmount() const { return limits::liraOf(returnedKurus(returns)); }
+
 bool Sale::isFullyReturned() const {
   if (isCancelled() || returns.isEmpty()) return false;
-  return returnedAmount() >= amount - kAmountTolerance;
+  return returnedKurus(returns) >= limits::kurusOf(amount) - limits::kurusOf(kAmountTolerance);
 }
 
 bool Sale::isPartiallyReturned() const {
   if (isCancelled()) return false;
-  return returnedAmount() > 0 && !isFullyReturned();
+  return returnedKurus(returns) > 0 && !isFullyReturned();
 }
 
 SaleStatus Sale::status() const {
@@ -170,10 +179,11 @@ SaleStatus Sale::status() const {
 double Sale::netAmount() const {
   if (isCancelled()) return 0.0;
   // Bounds applied one after the other: a negative amount has no range to clamp into.
-  double net = amount - returnedAmount();
-  if (net > amount) net = amount;
-  if (net < 0.0) net = 0.0;
-  return net;
+  const std::int64_t sold = limits::kurusOf(amount);
+  std::int64_t net = sold - returnedKurus(returns);
+  if (net > sold) net = sold;
+  if (net < 0) net = 0;
+  return limits::liraOf(net);
 }
 
 QList<TransactionItem> Sale::returnableItems() const {
@@ -203,16 +213,15 @@ double Sale::returnAmount(const QList<TransactionItem>& returning) const {
   for (const TransactionItem& item : items) left[item.lineKey()] += item.quantity;
   for (const SaleReturn& r : returns)
     for (const TransactionItem& item : r.items) left[item.lineKey()] -= item.quantity;
-  double lines = 0.0;
+  std::int64_t lines = 0;
   for (const TransactionItem& item : returning) {
     left[item.lineKey()] -= item.quantity;
-    lines += item.total();
+    lines += limits::kurusOf(item.total());
   }
-  lines = limits::roundToKurus(lines);
   const bool everythingBack =
       std::none_of(left.cbegin(), left.cend(), [](double quantity) { return quantity > kQuantityTolerance; });
-  const double remaining = std::max(limits::roundToKurus(amount - returnedAmount()), 0.0);
-  return everythingBack ? remaining : std::min(lines, remaining);
+  const std::int64_t remaining = std::max<std::int64_t>(limits::kurusOf(amount) - returnedKurus(returns), 0);
+  return limits::liraOf(everythingBack ? remaining : std::min(lines, remaining));
 }
 
 QString formatSaleNumber(std::int64_t number) {
