@@ -463,7 +463,7 @@ END $$;
 -- store's (`docstore_meta`), for tests.
 CREATE FUNCTION @S.zentrova_end_runaways() RETURNS void LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE idle interval; busy interval; open_for interval; hoard bigint; now_at timestamptz := clock_timestamp();
+DECLARE idle interval; busy interval; open_for interval; hoard bigint; now_at timestamptz := clock_timestamp(); p int;
 BEGIN
   SELECT make_interval(secs => coalesce(max(m.value) FILTER (WHERE m.key = 'limit_idle_seconds'), '60')::float8),
          make_interval(secs => coalesce(max(m.value) FILTER (WHERE m.key = 'limit_statement_seconds'), '150')::float8),
@@ -473,8 +473,7 @@ BEGIN
     FROM @S.docstore_meta m WHERE m.key LIKE 'limit\_%';
   -- What sessions do is read afresh: a transaction otherwise keeps its first look.
   PERFORM pg_catalog.pg_stat_clear_snapshot();
-  PERFORM pg_catalog.pg_terminate_backend(a.pid, 1000)
-     FROM pg_catalog.pg_stat_activity a
+  FOR p IN SELECT a.pid FROM pg_catalog.pg_stat_activity a
     WHERE a.pid <> pg_catalog.pg_backend_pid() AND a.backend_type = 'client backend'
       -- Looked up, not asked of pg_has_role: a login just dropped may still have a session here.
       AND (a.usename = 'zentrova_device' OR a.usesysid IN (
@@ -484,7 +483,14 @@ BEGIN
            OR (a.state = 'active' AND a.query_start < now_at - busy)
            OR a.xact_start < now_at - open_for
            OR a.pid IN (SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.pid IS NOT NULL
-                         GROUP BY l.pid HAVING count(*) > hoard));
+                         GROUP BY l.pid HAVING count(*) > hoard)) LOOP
+    -- Waited for (a second at most), so that a hoard's locks are free when the caller goes on.
+    -- An administrator not (yet) allowed to end others' connections fails no one's save.
+    BEGIN
+      PERFORM pg_catalog.pg_terminate_backend(p, 1000);
+    EXCEPTION WHEN insufficient_privilege THEN NULL;
+    END;
+  END LOOP;
 END $$;
 
 -- The limits a login starts every session with, and how many connections it may hold (which
