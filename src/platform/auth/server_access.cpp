@@ -40,8 +40,11 @@ struct Connection {
                                       nullptr, 0),
         PQclear);
     const auto status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+      if (state && QByteArray(state) == "55P03") unavailable(docstore::PostgresBackend::heldTablesText());
       unavailable(QStringLiteral("Sunucu hatası: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    }
     return r;
   }
   PGconn* conn;
@@ -87,7 +90,8 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
   if (PQntuples(role.get()) != 1 || QByteArray(PQgetvalue(role.get(), 0, 0)) != "t")
     unavailable(QStringLiteral("Hesapları kurmak için bağlanılan kullanıcının rol oluşturabilmesi (CREATEROLE) gerekir."));
   const QByteArray schema = docstore::PostgresBackend::storeSchema(c.conn);
-  c.run("BEGIN");
+  // Waiting behind a member's open transaction would queue every device behind the change.
+  c.run("BEGIN; SET LOCAL lock_timeout = '5s'");
   c.run(QByteArray(serverAccessSql()).replace("@S", schema).constData());
   c.run("COMMIT");
   // Ending a suspended member's connections, and a commit turn held too long, needs the first;

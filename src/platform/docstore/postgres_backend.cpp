@@ -324,7 +324,11 @@ struct AdminConnection {
   ~AdminConnection() { PQfinish(conn); }
   Result run(const char* sql) {
     Result r(PQexec(conn, sql));
-    if (!ok(r.get())) unavailable(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+    if (!ok(r.get())) {
+      const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+      if (state && QByteArray(state) == "55P03") unavailable(PostgresBackend::heldTablesText());
+      unavailable(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+    }
     return r;
   }
   PGconn* conn;
@@ -1764,6 +1768,12 @@ ServerTls serverTlsOf(const QString& conninfo) {
 
 // --- administration ---
 
+QString PostgresBackend::heldTablesText() {
+  return QStringLiteral(
+      "Bir bağlantının açık tuttuğu bir işlem deponun tablolarını kullanıyor; hiçbir şey değiştirilmedi. "
+      "Cihazlardaki uygulamaları kapatıp komutu yeniden çalıştırın.");
+}
+
 QString PostgresBackend::conninfoProblem(const QString& conninfo) {
   if (conninfo.trimmed().isEmpty()) return QStringLiteral("Sunucu bağlantı dizesi boş.");
   char* error = nullptr;
@@ -2056,7 +2066,9 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
   }
   // Keys are hashed: a path may be longer than an index entry may be. An older store is
   // brought up to date in the same transaction, with no device writing meanwhile.
-  admin.run("BEGIN; SET LOCAL client_min_messages = warning");
+  // A table a member's open transaction reads cannot be altered until it ends, and every
+  // device's statement would queue behind the waiting change: give up instead.
+  admin.run("BEGIN; SET LOCAL client_min_messages = warning; SET LOCAL lock_timeout = '5s'");
   if (created) admin.run(inSchema(kStoreTables, schema).constData());
   admin.run(inSchema("LOCK TABLE @S.docstore_head IN EXCLUSIVE MODE", schema).constData());
   admin.run(inSchema("DROP TRIGGER IF EXISTS docs_fill ON @S.docs", schema).constData());

@@ -147,6 +147,10 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // cache and reads again. (A dump restored into a new database is noticed without this.)
   static void markRestored(const ServerOptions& options);
 
+  // Why setting up or updating the store gave up: a connection's open transaction holds its
+  // tables (waiting would have queued every device behind the change).
+  static QString heldTablesText();
+
   // Checks a connection string for use in the configuration; returns the Turkish reason it
   // cannot be used, or an empty string.
   static QString conninfoProblem(const QString& conninfo);

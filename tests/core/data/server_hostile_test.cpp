@@ -642,6 +642,25 @@ TEST_F(ServerHostileTest, ConnectionsThatHoldOnPastTheLimitsAreEnded) {
   EXPECT_EQ(owner_->db->doc("businesses/" + kShop + "/customers/s1").get().getString("name"), "Can");
 }
 
+// An update of the store's tables waits behind a member's open transaction only a moment:
+// waiting on, it would queue every device's statement behind it. It gives up, changing nothing.
+TEST_F(ServerHostileTest, AnUpdateGivesUpRatherThanQueueTheShopBehindAMembersTransaction) {
+  Conn conn = hostile("staff");
+  ASSERT_EQ(run(conn.get(), "SET idle_in_transaction_session_timeout = 0; BEGIN; SELECT count(*) FROM docs"), "");
+  PostgresServer::shared().administer(database_, "UPDATE docstore_meta SET value = 'zentrova-access-4' WHERE key = 'access'");
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  try {
+    auth::installServerAccess(admin);
+    ADD_FAILURE() << "altered tables a member's transaction holds";
+  } catch (const docstore::DatabaseException& e) {
+    EXPECT_EQ(e.message(), docstore::PostgresBackend::heldTablesText());
+  }
+  EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/u1").set(MapValue{{"name", "Can"}}));
+  run(conn.get(), "ROLLBACK");
+  EXPECT_TRUE(auth::installServerAccess(admin));
+}
+
 // A document is bounded whoever writes it, more tightly where every business's devices read it.
 TEST_F(ServerHostileTest, DocumentsAreBoundedInSize) {
   struct Case {
