@@ -95,6 +95,31 @@ TEST_F(ServerInitToolTest, ASecondRunIsQuietAndChangesNothing) {
   EXPECT_FALSE(second.out.contains(QStringLiteral("kuruldu"))) << second.out.toStdString();
 }
 
+// What a login could do to the whole server that only a superuser can forbid (advisory locks
+// filling the shared lock table, large objects and temporary files filling the disk) is named
+// with the statements to run, until they were run.
+TEST_F(ServerInitToolTest, WhatOnlyTheSuperuserCanCloseIsNamedUntilItIsClosed) {
+  const QString database = server_.createDatabase(false);
+  const QStringList args = {QStringLiteral("--config"), config(database)};
+  const ToolRun first = run(args);
+  ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+  const QString start = QStringLiteral("sudo -u postgres psql %1 <<'SQL'\n").arg(database);
+  const qsizetype at = first.out.indexOf(start);
+  ASSERT_GE(at, 0) << first.out.toStdString();
+  const QString sql = first.out.mid(at + start.size()).section(QStringLiteral("\nSQL"), 0, 0);
+  for (const char* named : {"pg_advisory_lock(bigint)", "pg_try_advisory_xact_lock_shared(integer,integer)",
+                            "lo_from_bytea(oid,bytea)", "temp_file_limit"})
+    EXPECT_TRUE(sql.contains(QLatin1String(named))) << named;
+
+  server_.execute(database, sql);
+  const ToolRun second = run(args);
+  EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+  EXPECT_FALSE(second.out.contains(QStringLiteral("sudo -u postgres"))) << second.out.toStdString();
+  // A member's login can no longer take an advisory lock.
+  EXPECT_EQ(value(database, "SELECT has_function_privilege('zentrova_member', 'pg_advisory_lock(bigint)', 'EXECUTE')"),
+            "f");
+}
+
 TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAccountsAndDocuments) {
   const QString database = server_.createDatabase(false);
   server_.administer(database, QString::fromUtf8(testing::kServerV1Sql));
@@ -123,7 +148,7 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
                                devicePasswordFile()});
   EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
   EXPECT_TRUE(upgrade.err.isEmpty()) << upgrade.err.toStdString();
-  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-4");
+  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-5");
   EXPECT_EQ(value(database, "SELECT count(*) FROM docs WHERE h <> sha256(parent || '/'::bytea || id)"), "0");
   EXPECT_EQ(value(database, "SELECT string_agg(business, ',' ORDER BY business) FROM docs"), "111111,111111,222222");
   const ToolRun again = run({QStringLiteral("--config"), config(database)});

@@ -12,7 +12,7 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-4";
+constexpr const char* kAccessVersion = "zentrova-access-5";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);
@@ -40,8 +40,11 @@ struct Connection {
                                       nullptr, 0),
         PQclear);
     const auto status = PQresultStatus(r.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+      if (state && QByteArray(state) == "55P03") unavailable(docstore::PostgresBackend::heldTablesText());
       unavailable(QStringLiteral("Sunucu hatası: %1").arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+    }
     return r;
   }
   PGconn* conn;
@@ -74,14 +77,21 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
   Connection c(admin);
   {
     auto r = c.run("SELECT value FROM docstore_meta WHERE key = 'access'");
-    // The current installation: nothing to do. An older one is made again in place.
-    if (PQntuples(r.get()) == 1 && QByteArray(PQgetvalue(r.get(), 0, 0)) == kAccessVersion) return false;
+    // The current installation: only the logins' limits are set again (a member may have lifted
+    // theirs). An older one is made again in place.
+    if (PQntuples(r.get()) == 1 && QByteArray(PQgetvalue(r.get(), 0, 0)) == kAccessVersion) {
+      c.run("SELECT zentrova_pin_limits(a.uid, 12) FROM zentrova_account a "
+            "WHERE EXISTS (SELECT FROM pg_roles r WHERE r.rolname = a.uid)");
+      c.run("SELECT zentrova_pin_limits('zentrova_device', 20)");
+      return false;
+    }
   }
   auto role = c.run("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE rolname = current_user");
   if (PQntuples(role.get()) != 1 || QByteArray(PQgetvalue(role.get(), 0, 0)) != "t")
     unavailable(QStringLiteral("Hesapları kurmak için bağlanılan kullanıcının rol oluşturabilmesi (CREATEROLE) gerekir."));
   const QByteArray schema = docstore::PostgresBackend::storeSchema(c.conn);
-  c.run("BEGIN");
+  // Waiting behind a member's open transaction would queue every device behind the change.
+  c.run("BEGIN; SET LOCAL lock_timeout = '5s'");
   c.run(QByteArray(serverAccessSql()).replace("@S", schema).constData());
   c.run("COMMIT");
   // Ending a suspended member's connections, and a commit turn held too long, needs the first;
@@ -93,6 +103,30 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
                  "IF NOT pg_has_role(current_user, 'pg_read_all_stats', 'MEMBER') THEN "
                  "GRANT pg_read_all_stats TO CURRENT_USER; END IF; END $$"));
   return true;
+}
+
+SuperuserHardening superuserHardening(const docstore::ServerOptions& admin) {
+  Connection c(admin);
+  // Functions every login may call that reach past one connection: advisory locks fill the
+  // lock table the whole server shares, large objects stay on disk with no quota.
+  auto functions = c.run(
+      "SELECT coalesce(string_agg(p.oid::regprocedure::text, ', ' ORDER BY p.proname, p.oid::regprocedure::text), '') "
+      "FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "
+      "AND (p.proname ~ '^pg_(try_)?advisory_(xact_)?lock(_shared)?$' "
+      "OR p.proname IN ('lo_create', 'lo_creat', 'lo_from_bytea')) "
+      "AND has_function_privilege('zentrova_member', p.oid, 'EXECUTE')");
+  auto temp = c.run(
+      "SELECT quote_ident(current_database()), EXISTS (SELECT FROM pg_db_role_setting s, unnest(s.setconfig) x "
+      "WHERE s.setrole = 0 AND s.setdatabase = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database()) "
+      "AND x LIKE 'temp_file_limit=%')");
+  SuperuserHardening left{QString::fromUtf8(PQgetvalue(temp.get(), 0, 0)), {}};
+  QString& sql = left.sql;
+  const QString open = QString::fromUtf8(PQgetvalue(functions.get(), 0, 0));
+  if (!open.isEmpty()) sql += QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;\n").arg(open);
+  // Sorts and hashes of one statement spill to temporary files, which only a superuser bounds.
+  if (QByteArray(PQgetvalue(temp.get(), 0, 1)) != "t")
+    sql += QStringLiteral("ALTER DATABASE %1 SET temp_file_limit = '2GB';\n").arg(left.database);
+  return left;
 }
 
 void setDeviceLoginPassword(const docstore::ServerOptions& admin, const QByteArray& password) {

@@ -16,6 +16,16 @@ const char* serverAccessSql();
 // Throws docstore's unavailable (in Turkish) when that cannot be done.
 bool installServerAccess(const docstore::ServerOptions& admin);
 
+// What only a superuser can close in the store's database (a login filling the server-wide lock
+// table with advisory locks or the disk with large objects and temporary files): the SQL still
+// to run there as the superuser (`sql`, one statement a line; empty when it was run) and the
+// database's name, quoted for SQL.
+struct SuperuserHardening {
+  QString database;
+  QString sql;
+};
+SuperuserHardening superuserHardening(const docstore::ServerOptions& admin);
+
 // Lets devices connect before a sign-in as "zentrova_device" with `password`; the server gets
 // only its SCRAM verifier.
 void setDeviceLoginPassword(const docstore::ServerOptions& admin, const QByteArray& password);

@@ -446,10 +446,68 @@ END $$;
 -- The commit turn an account takes (see docstore_commit_begin): its business's, so that
 -- someone holding a commit open stalls only their own business. Null for an account without
 -- one yet: it takes a turn of its own.
-CREATE FUNCTION @S.zentrova_commit_turn() RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
+CREATE FUNCTION @S.zentrova_commit_turn() RETURNS text LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT coalesce((SELECT a.staff_business FROM @S.zentrova_account a WHERE a.uid = session_user),
-                  (SELECT min(b.id) FROM @S.zentrova_business b WHERE b.owner = session_user)) $$;
+BEGIN
+  PERFORM @S.zentrova_end_runaways();
+  RETURN coalesce((SELECT a.staff_business FROM @S.zentrova_account a WHERE a.uid = session_user),
+                  (SELECT min(b.id) FROM @S.zentrova_business b WHERE b.owner = session_user));
+END $$;
+
+-- Connections of the shop's logins that hold on longer than the application ever does are
+-- ended: a transaction idle past a minute, a statement running past two and a half, a
+-- transaction open past ten, or a hoard of locks (the application takes no advisory locks,
+-- and the lock table they fill is the whole server's: nobody could even connect). A login
+-- may lift every timeout it is given, so the server's functions every device calls often (a
+-- commit's turn, the sign-in check, the minute's session check) look. The limits are the
+-- store's (`docstore_meta`), for tests.
+CREATE FUNCTION @S.zentrova_end_runaways() RETURNS void LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE idle interval; busy interval; open_for interval; hoard bigint; now_at timestamptz := clock_timestamp(); p int;
+BEGIN
+  SELECT make_interval(secs => coalesce(max(m.value) FILTER (WHERE m.key = 'limit_idle_seconds'), '60')::float8),
+         make_interval(secs => coalesce(max(m.value) FILTER (WHERE m.key = 'limit_statement_seconds'), '150')::float8),
+         make_interval(secs => coalesce(max(m.value) FILTER (WHERE m.key = 'limit_transaction_seconds'), '600')::float8),
+         coalesce(max(m.value) FILTER (WHERE m.key = 'limit_locks'), '100')::bigint
+    INTO idle, busy, open_for, hoard
+    FROM @S.docstore_meta m WHERE m.key LIKE 'limit\_%';
+  -- What sessions do is read afresh: a transaction otherwise keeps its first look.
+  PERFORM pg_catalog.pg_stat_clear_snapshot();
+  FOR p IN SELECT a.pid FROM pg_catalog.pg_stat_activity a
+    WHERE a.pid <> pg_catalog.pg_backend_pid() AND a.backend_type = 'client backend'
+      -- Looked up, not asked of pg_has_role: a login just dropped may still have a session here.
+      AND (a.usename = 'zentrova_device' OR a.usesysid IN (
+            SELECT m.member FROM pg_catalog.pg_auth_members m
+             WHERE m.roleid = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = 'zentrova_member')))
+      AND ((a.state LIKE 'idle in transaction%' AND a.state_change < now_at - idle)
+           OR (a.state = 'active' AND a.query_start < now_at - busy)
+           OR a.xact_start < now_at - open_for
+           OR a.pid IN (SELECT l.pid FROM pg_catalog.pg_locks l WHERE l.pid IS NOT NULL
+                         GROUP BY l.pid HAVING count(*) > hoard)) LOOP
+    -- Waited for (a second at most), so that a hoard's locks are free when the caller goes on.
+    -- An administrator not (yet) allowed to end others' connections fails no one's save.
+    BEGIN
+      PERFORM pg_catalog.pg_terminate_backend(p, 1000);
+    EXCEPTION WHEN insufficient_privilege THEN NULL;
+    END;
+  END LOOP;
+END $$;
+
+-- The limits a login starts every session with, and how many connections it may hold (which
+-- it cannot change: only a role that may create roles can). A member can lift the session
+-- limits for themselves; each sign-in and every run of the set-up sets them back, and
+-- zentrova_end_runaways ends what goes past them.
+CREATE FUNCTION @S.zentrova_pin_limits(account text, connections int) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  EXECUTE pg_catalog.format('ALTER ROLE %I CONNECTION LIMIT %s', account, connections);
+  -- A login's own defaults for this database would come before these: they go too.
+  EXECUTE pg_catalog.format('ALTER ROLE %I IN DATABASE %I RESET ALL', account, pg_catalog.current_database());
+  EXECUTE pg_catalog.format('ALTER ROLE %I RESET ALL', account);
+  EXECUTE pg_catalog.format('ALTER ROLE %I SET statement_timeout = %L', account, '120s');
+  EXECUTE pg_catalog.format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', account, '60s');
+  EXECUTE pg_catalog.format('ALTER ROLE %I SET lock_timeout = %L', account, '10s');
+END $$;
 
 CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
@@ -489,7 +547,7 @@ REVOKE ALL ON @S.docs, @S.docstore_meta, @S.docstore_head FROM zentrova_member, 
 -- fills in the rest.
 GRANT SELECT ON @S.docstore_meta, @S.docstore_head, @S.docs TO zentrova_member, zentrova_device;
 GRANT INSERT (parent, id, data), UPDATE (data) ON @S.docs TO zentrova_member;
-GRANT EXECUTE ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid),
+GRANT EXECUTE ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid), @S.docstore_commit_check(bytea, bigint),
   @S.docstore_commit_landed(uuid) TO zentrova_member;
 CREATE POLICY meta_read ON @S.docstore_meta FOR SELECT USING (true);
 
@@ -691,7 +749,8 @@ BEGIN
   END IF;
   -- Open sign-up is paced per network address: five owners an hour from one computer.
   IF staff IS NULL THEN
-    DELETE FROM @S.zentrova_sign_up s WHERE s.at <= now() - interval '1 hour';
+    DELETE FROM @S.zentrova_sign_up s WHERE s.ctid = ANY (ARRAY(
+      SELECT x.ctid FROM @S.zentrova_sign_up x WHERE x.at <= now() - interval '1 hour' FOR UPDATE SKIP LOCKED));
     IF (SELECT count(*) FROM @S.zentrova_sign_up s WHERE s.address = @S.zentrova_client_address()) >= 5 THEN
       RAISE EXCEPTION 'too-many-requests'
         USING DETAIL = 'Bu bilgisayardan bir saatte en fazla beş hesap açılabilir; bir saat sonra tekrar dene.';
@@ -704,6 +763,7 @@ BEGIN
   -- A staff account opens for sign-in once its member document says so.
   EXECUTE pg_catalog.format('CREATE ROLE %I %s PASSWORD %L IN ROLE zentrova_member', account,
                             CASE WHEN staff IS NULL THEN 'LOGIN' ELSE 'NOLOGIN' END, verifier);
+  PERFORM @S.zentrova_pin_limits(account, 12);
   RETURN account;
 END $$;
 
@@ -777,7 +837,11 @@ CREATE FUNCTION @S.zentrova_sign_in_check(email text) RETURNS void LANGUAGE plpg
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address(); until_at timestamptz;
 BEGIN
-  DELETE FROM @S.zentrova_sign_in_lock l WHERE l.until <= now();
+  PERFORM @S.zentrova_end_runaways();
+  -- Housekeeping passes over rows another transaction holds: whoever keeps one open must not
+  -- make every sign-in wait for them.
+  DELETE FROM @S.zentrova_sign_in_lock l WHERE l.ctid = ANY (ARRAY(
+    SELECT x.ctid FROM @S.zentrova_sign_in_lock x WHERE x.until <= now() FOR UPDATE SKIP LOCKED));
   SELECT l.until INTO until_at FROM @S.zentrova_sign_in_lock l
    WHERE l.email = zentrova_sign_in_check.email AND l.address = here;
   IF until_at > now() THEN RAISE EXCEPTION 'too-many-requests'; END IF;
@@ -787,7 +851,8 @@ CREATE FUNCTION @S.zentrova_sign_in_failed(email text) RETURNS void LANGUAGE plp
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address();
 BEGIN
-  DELETE FROM @S.zentrova_sign_in_failure f WHERE f.at <= now() - interval '15 minutes';
+  DELETE FROM @S.zentrova_sign_in_failure f WHERE f.ctid = ANY (ARRAY(
+    SELECT x.ctid FROM @S.zentrova_sign_in_failure x WHERE x.at <= now() - interval '15 minutes' FOR UPDATE SKIP LOCKED));
   INSERT INTO @S.zentrova_sign_in_failure VALUES (email, here, now());
   IF (SELECT count(*) FROM @S.zentrova_sign_in_failure f
        WHERE f.email = zentrova_sign_in_failed.email AND f.address = here) >= 5 THEN
@@ -807,22 +872,31 @@ BEGIN
          lookup = coalesce(a.lookup, CASE WHEN length(proof) >= 32 THEN @S.zentrova_proof_digest(proof) END)
    WHERE a.uid = session_user RETURNING a.email INTO email;
   IF email IS NULL THEN RAISE EXCEPTION 'user-not-found'; END IF;
+  PERFORM @S.zentrova_pin_limits(session_user, 12);
   DELETE FROM @S.zentrova_sign_in_failure f
    WHERE f.email = zentrova_signed_in.email AND f.address = @S.zentrova_client_address();
   signed_in := now();
 END $$;
 
 -- Whether account `account` may still sign in (exists, not suspended or removed).
-CREATE FUNCTION @S.zentrova_login_allowed(account text) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
+CREATE FUNCTION @S.zentrova_login_allowed(account text) RETURNS boolean LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-  SELECT EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = account AND NOT a.disabled AND (a.staff_business IS NULL
-    OR EXISTS (SELECT FROM @S.zentrova_member m WHERE m.business = a.staff_business AND m.uid = account AND m.active))) $$;
+BEGIN
+  PERFORM @S.zentrova_end_runaways();
+  RETURN EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = account AND NOT a.disabled AND (a.staff_business IS NULL
+    OR EXISTS (SELECT FROM @S.zentrova_member m WHERE m.business = a.staff_business AND m.uid = account AND m.active)));
+END $$;
 
 CREATE FUNCTION @S.zentrova_account_email(account text) RETURNS text LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT a.email FROM @S.zentrova_account a WHERE a.uid = account AND (a.uid = session_user OR EXISTS (
     SELECT FROM @S.zentrova_business b WHERE b.id = a.staff_business AND b.owner = session_user)) $$;
 
+-- Every login's limits (set anew: a member may have lifted theirs). Twelve connections are four
+-- devices of one account at once; the devices' login needs one per computer.
+SELECT @S.zentrova_pin_limits(a.uid, 12) FROM @S.zentrova_account a
+ WHERE EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = a.uid);
+SELECT @S.zentrova_pin_limits('zentrova_device', 20);
 -- Logins closed by a lock of an older installation open again.
 SELECT @S.zentrova_sync_login(a.uid) FROM @S.zentrova_account a;
 -- The grants may have changed with this version.
@@ -843,7 +917,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text, text), @S.zentrova_create
 GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_account(text),
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-4') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-5') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -26,11 +26,13 @@ namespace zentrova::docstore {
 
 namespace {
 
-constexpr auto kFormat = "zentrova-docstore-server-3";
+constexpr auto kFormat = "zentrova-docstore-server-4";
 // Statements per pipeline sync: enough to hide round trips, few enough that neither side's
 // socket buffer fills while the other waits.
 constexpr std::size_t kPipelineChunk = 256;
 constexpr Oid kBytea = 17, kInt8 = 20, kText = 25;
+// How often a commit starts again when a shared row changed between its read and its number.
+constexpr int kStaleCommitAttempts = 5;
 // Which store a device talks to: a database restored from a dump is a new database (or new
 // tables), and an in-place restore is marked by a new epoch (markRestored).
 #define kStoreIdentity                                                                                 \
@@ -322,7 +324,11 @@ struct AdminConnection {
   ~AdminConnection() { PQfinish(conn); }
   Result run(const char* sql) {
     Result r(PQexec(conn, sql));
-    if (!ok(r.get())) unavailable(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+    if (!ok(r.get())) {
+      const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+      if (state && QByteArray(state) == "55P03") unavailable(PostgresBackend::heldTablesText());
+      unavailable(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+    }
     return r;
   }
   PGconn* conn;
@@ -349,6 +355,9 @@ const PreparedSql kStatements[] = {
     {"lock", "SELECT micros, landed FROM docstore_commit_begin($1::uuid)", {kText}},
     // The commit's number, taken just before its rows are written.
     {"finish", "SELECT seq FROM docstore_commit_finish($1::uuid)", {kText}},
+    // Once the number is ours, every row read is still at the version read (null: absent);
+    // else the server ends the commit before its rows are written.
+    {"check", "SELECT docstore_commit_check($1, $2)", {kBytea, kInt8}},
     // What other businesses' commits changed of what we see (shared collections) between our
     // turn's first read and our number: they were numbered before us.
     {"gap", "SELECT coll_id, parent, id, data, version FROM docs WHERE version > $1 "
@@ -689,7 +698,8 @@ void PostgresBackend::setUpSession(PGconn* conn) {
       fail(QStringLiteral("Sunucudaki veritabanında Zentrova deposu yok; önce scripts/server-init ile hazırlayın (%1).")
                .arg(errorText(conn)));
     const QString format = PQntuples(r.get()) == 1 ? readText(r.get(), 0, 0) : QString();
-    if (format == QLatin1String("zentrova-docstore-server-1") || format == QLatin1String("zentrova-docstore-server-2"))
+    if (format == QLatin1String("zentrova-docstore-server-1") || format == QLatin1String("zentrova-docstore-server-2") ||
+        format == QLatin1String("zentrova-docstore-server-3"))
       fail(QStringLiteral("Sunucudaki depo bu sürümden eski; önce sunucuda scripts/server-init çalıştırılarak güncellenmeli."));
     if (format != QLatin1String(kFormat))
       fail(QStringLiteral("Sunucudaki veritabanı tanınmayan bir biçimde: \"%1\"").arg(format));
@@ -996,6 +1006,15 @@ void PostgresBackend::failed(const PGresult* result, const QString& what) {
   const QByteArray sqlstate = state ? QByteArray(state) : QByteArray();
   if (sqlstate == "55P03" || sqlstate == "57014")
     unavailable(QStringLiteral("Sunucu şu an meşgul; birazdan tekrar deneyin."));
+  if (sqlstate == "54000") {
+    const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    throw DatabaseException(ErrorCode::InvalidArgument,
+                            detail ? QString::fromUtf8(detail) : QStringLiteral("Kayıt sunucunun sınırlarını aşıyor."));
+  }
+  // A commit's check found a row changed by another's commit: nothing of it was written.
+  if (sqlstate == "40001")
+    throw DatabaseException(ErrorCode::Aborted,
+                            QStringLiteral("Kayıt, aynı anda değişen veriler yüzünden tamamlanamadı; tekrar deneyin."));
   // Refused by the server's access rules: this account may not read or write that.
   if (sqlstate == "42501") {
     const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
@@ -1536,6 +1555,12 @@ std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const Que
 std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::vector<Write>& writes,
                                                                   const std::vector<ReadVersion>& reads,
                                                                   std::int64_t /*commitMicros*/) {
+  return commitAttempt(writes, reads, 1);
+}
+
+std::optional<std::vector<DocumentChange>> PostgresBackend::commitAttempt(const std::vector<Write>& writes,
+                                                                         const std::vector<ReadVersion>& reads,
+                                                                         int attempt) {
   requireOnline();
   // Every document read or written, fetched from the server under the commit lock.
   std::vector<ResourcePath> paths;
@@ -1641,6 +1666,20 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
 
     std::vector<Statement> second;
     second.push_back(Statement("finish").add(held_->commitId));
+    // The business's turn kept its own rows still, but not those every business shares (the
+    // barcode catalogue): another business's commit, numbered before ours, may have changed
+    // one since it was read. The server checks them all once the number is ours.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const PGresult* row = results[kGets + i].get();
+      Statement check("check");
+      check.add(keyHash(paths[i].toString()));
+      if (PQntuples(row) == 1)
+        check.add(int8(readInt8(row, 0, 1)));
+      else
+        check.addNull();
+      second.push_back(std::move(check));
+    }
+    const std::size_t kPuts = second.size();
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const Pending& p = pending[i];
       if (!p.touched || (!p.existed && !p.after)) continue;
@@ -1653,7 +1692,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
         put.addNull();
       second.push_back(std::move(put));
     }
-    if (second.size() == 1) {
+    if (second.size() == kPuts) {
       rollbackQuietly();
       return changes;
     }
@@ -1664,8 +1703,9 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
     std::vector<ResultPtr> done;
     try {
       held_.reset();
+      if (beforeNumberHook_) beforeNumberHook_();
       done = pipeline(second);
-    } catch (const DatabaseException&) {
+    } catch (const DatabaseException& e) {
       outbox_ = std::move(changes);
       deliverLater();
       // Whether the server kept it is unknown until we are back: say so, and know it again
@@ -1674,6 +1714,9 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commit(const std::ve
         keepLostCommit(UnsettledCommit{sentId, writes, reads});
         unavailable(kCommitLost);
       }
+      // A shared row changed under us: nothing was written. Again from the start, on what the
+      // server has now (a stale read sends the transaction back to its body).
+      if (e.code() == ErrorCode::Aborted && attempt < kStaleCommitAttempts) return commitAttempt(writes, reads, attempt + 1);
       throw;
     }
     if (settles) forgetLostCommit();
@@ -1724,6 +1767,12 @@ ServerTls serverTlsOf(const QString& conninfo) {
 }
 
 // --- administration ---
+
+QString PostgresBackend::heldTablesText() {
+  return QStringLiteral(
+      "Bir bağlantının açık tuttuğu bir işlem deponun tablolarını kullanıyor; hiçbir şey değiştirilmedi. "
+      "Cihazlardaki uygulamaları kapatıp komutu yeniden çalıştırın.");
+}
 
 QString PostgresBackend::conninfoProblem(const QString& conninfo) {
   if (conninfo.trimmed().isEmpty()) return QStringLiteral("Sunucu bağlantı dizesi boş.");
@@ -1863,6 +1912,18 @@ BEGIN
   END IF;
 END $$;
 
+-- Whether a row a commit read is still at the version it read (null: there was none), asked
+-- once the commit holds its number: every commit numbered before it has then landed. A row
+-- another business's commit changed meanwhile ends this one before anything is written.
+CREATE OR REPLACE FUNCTION @S.docstore_commit_check(key bytea, seen bigint) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  IF (SELECT d.version FROM @S.docs d WHERE d.h = key) IS DISTINCT FROM seen THEN
+    RAISE EXCEPTION 'stale' USING ERRCODE = 'serialization_failure',
+      DETAIL = 'Okunan bir belge kayıt sırasında başka bir kayıtla değişti.';
+  END IF;
+END $$;
+
 -- Whether a commit a device lost sight of reached the store.
 CREATE OR REPLACE FUNCTION @S.docstore_commit_landed(commit_id uuid) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
@@ -1872,7 +1933,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp A
 -- this transaction began.
 CREATE OR REPLACE FUNCTION @S.docstore_fill() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE v bigint; p text; i text;
+DECLARE v bigint; p text; i text; bound int;
 BEGIN
   IF TG_OP = 'UPDATE' AND (NEW.parent IS DISTINCT FROM OLD.parent OR NEW.id IS DISTINCT FROM OLD.id) THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Bir belgenin yeri değiştirilemez.';
@@ -1887,6 +1948,16 @@ BEGIN
        OR (pg_catalog.length(p) - pg_catalog.length(pg_catalog.replace(p, '/', ''))) % 2 = 1 THEN
       RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Belge yolu geçersiz.';
     END IF;
+  END IF;
+  -- Bounded here, whoever writes: every device reads what the feed brings, and a row of a
+  -- collection every business shares reaches every device of the server.
+  bound := 1048576;
+  IF NEW.parent IN ('\x626172636f6465436174616c6f67'::bytea, '\x6163636f756e745f64656c6574696f6e5f7265717565737473'::bytea) THEN
+    bound := 16384;
+  END IF;
+  IF pg_catalog.length(NEW.parent) + pg_catalog.length(NEW.id) > 6000 OR pg_catalog.length(NEW.data) > bound THEN
+    RAISE EXCEPTION 'too-large' USING ERRCODE = 'program_limit_exceeded',
+      DETAIL = 'Belge sunucunun kabul ettiği boyuttan büyük.';
   END IF;
   SELECT c.seq INTO v FROM @S.docstore_commit c WHERE c.txid = pg_catalog.txid_current();
   IF v IS NULL THEN
@@ -1908,7 +1979,7 @@ BEGIN
 END $$;
 
 REVOKE ALL ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid),
-  @S.docstore_commit_landed(uuid), @S.docstore_fill() FROM PUBLIC;
+  @S.docstore_commit_check(bytea, bigint), @S.docstore_commit_landed(uuid), @S.docstore_fill() FROM PUBLIC;
 )SQL";
 
 // The store's tables, created once, and what a format-1 store lacks of them.
@@ -1954,7 +2025,7 @@ UPDATE @S.docs SET h = sha256(parent || '\x2f'::bytea || id), coll = sha256(pare
 const char* const kStoreTrigger = R"SQL(
 DROP TRIGGER IF EXISTS docs_fill ON @S.docs;
 CREATE TRIGGER docs_fill BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.docstore_fill();
-UPDATE @S.docstore_meta SET value = 'zentrova-docstore-server-3' WHERE key = 'format';
+UPDATE @S.docstore_meta SET value = 'zentrova-docstore-server-4' WHERE key = 'format';
 )SQL";
 
 // `sql` with `@S` as the quoted schema name.
@@ -1984,7 +2055,8 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
       Result f = admin.run("SELECT value FROM docstore_meta WHERE key = 'format'");
       const QString format = PQntuples(f.get()) == 1 ? readText(f.get(), 0, 0) : QString();
       if (format == QLatin1String(kFormat)) return false;
-      if (format != QLatin1String("zentrova-docstore-server-1") && format != QLatin1String("zentrova-docstore-server-2"))
+      if (format != QLatin1String("zentrova-docstore-server-1") && format != QLatin1String("zentrova-docstore-server-2") &&
+          format != QLatin1String("zentrova-docstore-server-3"))
         unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));
     } else if (all != QLatin1String("0")) {
       unavailable(QStringLiteral("Veritabanı boş değil: Zentrova deposu yalnızca boş bir veritabanında kurulur."));
@@ -1994,7 +2066,9 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
   }
   // Keys are hashed: a path may be longer than an index entry may be. An older store is
   // brought up to date in the same transaction, with no device writing meanwhile.
-  admin.run("BEGIN; SET LOCAL client_min_messages = warning");
+  // A table a member's open transaction reads cannot be altered until it ends, and every
+  // device's statement would queue behind the waiting change: give up instead.
+  admin.run("BEGIN; SET LOCAL client_min_messages = warning; SET LOCAL lock_timeout = '5s'");
   if (created) admin.run(inSchema(kStoreTables, schema).constData());
   admin.run(inSchema("LOCK TABLE @S.docstore_head IN EXCLUSIVE MODE", schema).constData());
   admin.run(inSchema("DROP TRIGGER IF EXISTS docs_fill ON @S.docs", schema).constData());

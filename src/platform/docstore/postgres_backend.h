@@ -128,6 +128,10 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   static void prepareLogin(const ServerOptions& options, PreparedLogin& slot, const QString& user,
                            const QByteArray& password);
 
+  // For tests: runs inside commit(), after the rows were read under the business's turn and
+  // before the commit's number is taken (where another login's commit can come in between).
+  void setBeforeNumberHook(std::function<void()> hook) { beforeNumberHook_ = std::move(hook); }
+
   // The number of the last commit this device has applied.
   std::uint64_t appliedSequence() const { return lastSeq_; }
 
@@ -142,6 +146,10 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // After a backup was restored into the store's tables in place: every device drops its
   // cache and reads again. (A dump restored into a new database is noticed without this.)
   static void markRestored(const ServerOptions& options);
+
+  // Why setting up or updating the store gave up: a connection's open transaction holds its
+  // tables (waiting would have queued every device behind the change).
+  static QString heldTablesText();
 
   // Checks a connection string for use in the configuration; returns the Turkish reason it
   // cannot be used, or an empty string.
@@ -185,6 +193,9 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   void requireOnline() const;
   [[noreturn]] void failed(const pg_result* result, const QString& what);
   ResultPtr exec(const Statement& st);
+  // One try of commit(); a try whose shared rows changed before its number starts again.
+  std::optional<std::vector<DocumentChange>> commitAttempt(const std::vector<Write>& writes,
+                                                           const std::vector<ReadVersion>& reads, int attempt);
   std::optional<std::vector<DocumentSnapshot>> tryQuery(const QuerySpec& query);
   // Each row of the first statement's result, as it arrives; its result then holds none.
   using RowSink = std::function<void(const pg_result*, int row)>;
@@ -288,6 +299,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // kept in (one per login and server).
   std::optional<UnsettledCommit> lostCommit_;
   QString lostCommitFile_;
+  std::function<void()> beforeNumberHook_;
   // Set by commit(): the server already had that commit id (a lost commit that landed).
   bool commitWasLanded_ = false;
   // What became of the last lost commit, for the user; taken once.

@@ -210,6 +210,11 @@ int main(int argc, char** argv) {
       zentrova::auth::setDeviceLoginPassword(options, devicePassword);
       print(stdout, QStringLiteral("Cihaz girişinin parolası ayarlandı."));
     }
+    if (const auto left = zentrova::auth::superuserHardening(options); !left.sql.isEmpty())
+      print(stdout, QStringLiteral("Uyarı: bir hesabın sunucunun tamamını kilitleyebileceği ya da diskini doldurabileceği "
+                                   "yolları yalnızca PostgreSQL'in süper kullanıcısı kapatabilir. Sunucuda bir kez "
+                                   "çalıştırın:\n\n  sudo -u postgres psql %1 <<'SQL'\n%2SQL")
+                        .arg(left.database, left.sql));
     return kExitOk;
   } catch (const zentrova::AppConfigError& e) {
     print(stderr, e.message());

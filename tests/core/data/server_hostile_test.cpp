@@ -520,3 +520,175 @@ TEST_F(ServerHostileTest, LoginNamesCannotBeGuessedFromAddresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A member who keeps a transaction open over the rows sign-ins tidy away (run-out locks, old
+// failures and sign-ups) makes no other sign-in wait: the tidying passes over held rows.
+TEST_F(ServerHostileTest, SignInsDoNotWaitForRowsSomeoneHoldsOpen) {
+  PostgresServer::shared().execute(database_, R"(
+    INSERT INTO zentrova_sign_in_lock VALUES ('eski@dukkan.test', '127.0.0.1', now() - interval '1 minute'),
+                                             ('eski@dukkan.test', '::1', now() - interval '1 minute');
+    INSERT INTO zentrova_sign_in_failure VALUES ('eski@dukkan.test', '127.0.0.1', now() - interval '1 hour');
+    INSERT INTO zentrova_sign_up VALUES ('127.0.0.1', now() - interval '2 hours'))");
+  Conn holder = hostile("device");
+  const QString verifier = QString::fromLatin1(auth::scramVerifier(holder.get(), "bir-parola"));
+  const auto calls = [&](const QString& signUp) {
+    return QStringList{"SELECT zentrova_sign_in_check('sahip@dukkan.test')",
+                       "SELECT zentrova_sign_in_failed('sahip@dukkan.test')",
+                       "SELECT zentrova_create_account('" + signUp + "', '" + verifier + "', repeat('a', 64))"};
+  };
+  ASSERT_EQ(run(holder.get(), "BEGIN"), "");
+  for (const QString& call : calls("tutan@dukkan.test")) ASSERT_EQ(run(holder.get(), call), "");
+  // Another computer signs in and up meanwhile; a wait would end at its lock timeout.
+  Conn other = connectAs("zentrova_device", "cihaz-parolasi", "::1");
+  ASSERT_EQ(run(other.get(), "SET lock_timeout = '5s'"), "");
+  for (const QString& call : calls("yeni@dukkan.test")) EXPECT_EQ(run(other.get(), call), "") << call.toStdString();
+  run(holder.get(), "ROLLBACK");
+}
+
+// Every login starts its sessions with the shop's limits and holds a bounded number of
+// connections; what a member may not change stays, what PostgreSQL lets them lift comes back
+// at their next sign-in.
+TEST_F(ServerHostileTest, LoginsHaveLimitsAMemberCannotWiden) {
+  Conn conn = hostile("staff");
+  EXPECT_EQ(value(conn.get(), "SHOW statement_timeout"), "2min");
+  EXPECT_EQ(value(conn.get(), "SHOW idle_in_transaction_session_timeout"), "1min");
+  EXPECT_EQ(value(conn.get(), "SHOW lock_timeout"), "10s");
+  const QStringList attempts = {"ALTER ROLE CURRENT_USER CONNECTION LIMIT -1", "ALTER ROLE zentrova_device CONNECTION LIMIT -1",
+                                 "ALTER ROLE zentrova_member SET statement_timeout = 0",
+                                 "ALTER ROLE zentrova_device SET idle_in_transaction_session_timeout = 0",
+                                 fill("ALTER ROLE {owner} SET lock_timeout = 0"),
+                                 "ALTER DATABASE " + database_ + " SET statement_timeout = 0"};
+  for (const QString& attempt : attempts) {
+    SCOPED_TRACE(attempt.toStdString());
+    EXPECT_NE(run(conn.get(), attempt), "");
+  }
+  EXPECT_EQ(value(superuser().get(), "SELECT rolconnlimit FROM pg_roles WHERE rolname = 'zentrova_device'"), "20");
+
+  // Twelve connections of one login, and no more.
+  std::vector<Conn> more;
+  for (int i = 1; i < 12; ++i) more.push_back(hostile("staff"));
+  const QString conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3")
+                               .arg(PostgresServer::shared().port())
+                               .arg(database_, staffUid_);
+  const char* keys[] = {"dbname", "password", nullptr};
+  const QByteArray info = conninfo.toUtf8();
+  const char* values[] = {info.constData(), kPassword, nullptr};
+  Conn refused(PQconnectdbParams(keys, values, 1));
+  EXPECT_NE(PQstatus(refused.get()), CONNECTION_OK);
+  EXPECT_NE(std::string(PQerrorMessage(refused.get())).find("too many connections"), std::string::npos);
+  more.clear();
+
+  // A member's own defaults lifted are set back by the next sign-in.
+  ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER SET statement_timeout = 0"), "");
+  ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER IN DATABASE " + database_ + " SET lock_timeout = 0"), "");
+  ServerDevice staffDevice = device();
+  staffDevice.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  Conn again = hostile("staff");
+  EXPECT_EQ(value(again.get(), "SHOW statement_timeout"), "2min");
+  EXPECT_EQ(value(again.get(), "SHOW lock_timeout"), "10s");
+}
+
+// A member with their own program lifts their timeouts and then sits on the server: asleep in
+// a statement, idle in a transaction (a listener so stalls every notification), or holding a
+// hoard of advisory locks (whose table is the whole server's). The server's own functions that
+// every device calls end such connections; the devices' own go on.
+TEST_F(ServerHostileTest, ConnectionsThatHoldOnPastTheLimitsAreEnded) {
+  PostgresServer::shared().administer(database_, R"(
+    INSERT INTO docstore_meta VALUES ('limit_idle_seconds', '2'), ('limit_statement_seconds', '2'),
+                                     ('limit_transaction_seconds', '4'), ('limit_locks', '100'))");
+  struct Hold {
+    const char* name;
+    const char* sql;
+    bool timed;            // ended once past a time limit (else at once)
+    const char* trigger;   // "commit": another device's save; else the minute's session check
+  };
+  const Hold holds[] = {
+      {"asleep in a statement", "SELECT pg_sleep(600)", true, "commit"},
+      {"idle in a transaction, listening", "LISTEN zentrova_docstore; BEGIN; SELECT 1", true, "check"},
+      {"a hoard of advisory locks", "SELECT count(pg_advisory_lock(g)) FROM generate_series(1, 500) g", false, "check"},
+  };
+  int saved = 0;
+  for (const Hold& hold : holds) {
+    SCOPED_TRACE(hold.name);
+    Conn conn = hostile("staff");
+    ASSERT_EQ(run(conn.get(), "SET statement_timeout = 0; SET idle_in_transaction_session_timeout = 0; "
+                              "SET lock_timeout = 0"),
+              "");
+    const int pid = PQbackendPID(conn.get());
+    ASSERT_EQ(PQsendQuery(conn.get(), hold.sql), 1);
+    const QString since = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND %2").arg(pid);
+    if (hold.timed) {
+      ASSERT_TRUE(waitUntil([&] {
+        return value(superuser().get(), since.arg("state_change < clock_timestamp() - interval '2.5 seconds'")) == "1";
+      }));
+    } else {
+      ASSERT_TRUE(waitUntil([&] {
+        return value(superuser().get(), QStringLiteral("SELECT count(*) > 400 FROM pg_locks WHERE pid = %1").arg(pid)) == "t";
+      }));
+    }
+    if (QLatin1String(hold.trigger) == QLatin1String("commit")) {
+      EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/s" + QString::number(++saved))
+                          .set(MapValue{{"name", "Can"}}));
+    } else {
+      Conn check = hostile("device");
+      EXPECT_EQ(value(check.get(), "SELECT zentrova_login_allowed('" + ownerUid_ + "')"), "t");
+    }
+    EXPECT_TRUE(waitUntil([&] { return value(superuser().get(), since.arg("true")) == "0"; }));
+  }
+  // The devices themselves were left alone.
+  EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/k5").set(MapValue{{"name", "Nur"}}));
+  EXPECT_EQ(owner_->db->doc("businesses/" + kShop + "/customers/s1").get().getString("name"), "Can");
+}
+
+// An update of the store's tables waits behind a member's open transaction only a moment:
+// waiting on, it would queue every device's statement behind it. It gives up, changing nothing.
+TEST_F(ServerHostileTest, AnUpdateGivesUpRatherThanQueueTheShopBehindAMembersTransaction) {
+  Conn conn = hostile("staff");
+  ASSERT_EQ(run(conn.get(), "SET idle_in_transaction_session_timeout = 0; BEGIN; SELECT count(*) FROM docs"), "");
+  PostgresServer::shared().administer(database_, "UPDATE docstore_meta SET value = 'zentrova-access-4' WHERE key = 'access'");
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  try {
+    auth::installServerAccess(admin);
+    ADD_FAILURE() << "altered tables a member's transaction holds";
+  } catch (const docstore::DatabaseException& e) {
+    EXPECT_EQ(e.message(), docstore::PostgresBackend::heldTablesText());
+  }
+  EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/u1").set(MapValue{{"name", "Can"}}));
+  run(conn.get(), "ROLLBACK");
+  EXPECT_TRUE(auth::installServerAccess(admin));
+}
+
+// A document is bounded whoever writes it, more tightly where every business's devices read it.
+TEST_F(ServerHostileTest, DocumentsAreBoundedInSize) {
+  struct Case {
+    const char* what;
+    const char* parent;
+    int idLength;
+    int bytes;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"a document of a megabyte", "businesses/222222/customers", 2, 1048576, true},
+      {"a document past a megabyte", "businesses/222222/customers", 2, 1048577, false},
+      {"a barcode entry of 16 KB", "barcodeCatalog", 13, 16384, true},
+      {"a barcode entry past 16 KB", "barcodeCatalog", 13, 16385, false},
+      {"an id of 7000 characters", "businesses/222222/customers", 7000, 10, false},
+  };
+  Conn conn = hostile("otherOwner");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string error =
+        run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('%1', convert_to(repeat('7', %2), 'UTF8'), "
+                                                "'\\x01'::bytea || decode(repeat('00', %3), 'hex'))")
+                                     .arg(QLatin1String(c.parent))
+                                     .arg(c.idLength)
+                                     .arg(c.bytes - 1));
+    EXPECT_EQ(error.empty(), c.allowed) << error;
+    run(conn.get(), "ROLLBACK");
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <thread>
@@ -545,6 +546,67 @@ TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(n, 121);
   EXPECT_EQ(counterB.get().getInt("next"), 122);
+}
+
+// Another login's commits take their own business's turn, so a document every business shares
+// (the barcode catalogue) can change between what a commit read and its number. The second to
+// take its number must start again on what landed, never write over it.
+TEST_F(TwoDevicesTest, ASharedDocumentChangedBeforeTheNumberIsNotWrittenOver) {
+  const QString login = QStringLiteral("kasa_%1").arg(database);
+  server().administer(database, QStringLiteral(
+      "CREATE ROLE %1 LOGIN; GRANT SELECT, INSERT, UPDATE ON docs TO %1; GRANT SELECT ON docstore_head, docstore_meta TO %1; "
+      "GRANT EXECUTE ON FUNCTION docstore_commit_begin(uuid), docstore_commit_finish(uuid), "
+      "docstore_commit_check(bytea, bigint), docstore_commit_landed(uuid) TO %1").arg(login));
+  ServerOptions o = options("device-c");
+  o.conninfo += " user=" + login;
+  auto backend = std::make_unique<PostgresBackend>(o);
+  PostgresBackend* c = backend.get();
+  Database other(std::move(backend), clockA);
+
+  auto entry = a->doc("barcodeCatalog/8690000000001");
+  entry.set(MapValue{{"name", "Çay"}, {"uses", 0}});
+  auto mine = other.doc("barcodeCatalog/8690000000001");
+  ASSERT_TRUE(mine.get().exists());
+
+  // The other business's commit lands after this one read the entry, before its number:
+  // by hand, at exactly that moment, on the first try only.
+  struct Case {
+    const char* name;
+    std::function<void()> between;
+    std::function<void()> write;
+  };
+  int tries = 0;
+  const Case cases[] = {
+      {"a merge of other fields",
+       [&] { entry.set(MapValue{{"unit", "kg"}}, SetOptions::Merge()); },
+       [&] { mine.set(MapValue{{"category", "İçecek"}}, SetOptions::Merge()); }},
+      {"a transaction over the read entry",
+       [&] { entry.update(MapValue{{"uses", FieldValue::increment(1)}}); },
+       [&] {
+         other.runTransaction([&](Transaction& tx) {
+           const auto n = tx.get(mine).getInt("uses");
+           tx.update(mine, MapValue{{"uses", n + 10}});
+           return n;
+         });
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    tries = 0;
+    c->setBeforeNumberHook([&] {
+      if (tries++ == 0) k.between();
+    });
+    k.write();
+    c->setBeforeNumberHook({});
+    EXPECT_EQ(tries, 2);
+  }
+  // Both businesses' changes are on the server, whoever reads it.
+  Database fresh(std::make_unique<PostgresBackend>(options("device-d")), clockB);
+  const DocumentSnapshot landed = fresh.doc("barcodeCatalog/8690000000001").get();
+  EXPECT_EQ(landed.getString("name"), "Çay");
+  EXPECT_EQ(landed.getString("unit"), "kg");
+  EXPECT_EQ(landed.getString("category"), "İçecek");
+  EXPECT_EQ(landed.getInt("uses"), 11);
 }
 
 // Another device that commits changes to one document as fast as the server lets it: each
