@@ -388,6 +388,9 @@ void SqliteBackend::file(SqliteLoader::Result& loaded) {
   } else if (job.group) {
     if (!completeGroups_.contains(job.collectionId)) {
       std::vector<Collection*>& group = groups_[job.collectionId];
+      // Ten thousand customers' entry collections: the tables grow once, not at every doubling.
+      collections_.reserve(collections_.size() + static_cast<qsizetype>(loaded.collections.size()));
+      group.reserve(group.size() + loaded.collections.size());
       for (SqliteLoader::Loaded& l : loaded.collections) {
         Collection& c = collectionIn(std::move(l.parent), job.collectionId, group, false);
         if (!c.complete) adopt(c, std::move(l.docs));
