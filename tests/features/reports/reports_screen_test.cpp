@@ -136,17 +136,17 @@ TEST(ReportsScreen, ALargeBusinessesFiguresArriveFromAWorkerAndStayLive) {
   auto expected = [&](const LedgerTransactionList& list, ReportSelection sel) {
     return computeReportFigures(list, {}, {}, {}, {}, sel, kNow);
   };
-  ASSERT_TRUE(waitUntil([&] { return screen->figures().has_value(); }));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures().has_value(); }));
   EXPECT_EQ(screen->figures()->totalDebt, expected(entriesOf(n), ReportSelection{}).totalDebt);
   EXPECT_EQ(screen->figures()->transactionCount, n);
   entries->set(state::AsyncValue<LedgerTransactionList>::data(entriesOf(n + 1)));
-  ASSERT_TRUE(waitUntil([&] { return screen->figures() && screen->figures()->transactionCount == n + 1; }));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures() && screen->figures()->transactionCount == n + 1; }));
   EXPECT_EQ(screen->figures()->totalDebt, expected(entriesOf(n + 1), ReportSelection{}).totalDebt);
   ReportSelection week;
   week.period = ReportPeriod::week;
   screen->selectPeriod(ReportPeriod::week);
   const ReportFigures inWeek = expected(entriesOf(n + 1), week);
-  ASSERT_TRUE(waitUntil([&] { return screen->figures() && screen->figures()->periodLabel == inWeek.periodLabel; }));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures() && screen->figures()->periodLabel == inWeek.periodLabel; }));
   EXPECT_EQ(screen->figures()->totalDebt, inWeek.totalDebt);
   EXPECT_TRUE(screen->chipSelected(ReportPeriod::week));
 }
