@@ -492,6 +492,7 @@ Trace runApplication(const QString& script) {
 void recordAfterFigures(const Trace& t, const std::string& from) {
   record(from + ": settled", 0, "ms", t.at("settled"));
   record(from + ": longest GUI stall to settled", budget(50, 100), "ms", t.value("stall"));
+  record(from + ":   the most CPU of one GUI turn", 0, "ms", t.value("stall-cpu"));
   for (const auto& e : t.events) {
     if (e.size() < 5 || e.front() != "section") continue;
     if (e[4] == "-1") {
@@ -503,6 +504,8 @@ void recordAfterFigures(const Trace& t, const std::string& from) {
   }
   if (t.value("stall-sections") >= 0)
     record("longest GUI stall while opening sections", budget(50, 100), "ms", t.value("stall-sections"));
+  if (t.value("stall-sections-cpu") >= 0)
+    record("  the most CPU of one GUI turn while opening sections", 0, "ms", t.value("stall-sections-cpu"));
   if (t.value("rss") >= 0) record("resident memory after every section", budget(200, 350), "MB", t.value("rss"));
 }
 
@@ -550,7 +553,10 @@ void BM_FreshSignIn(benchmark::State& state) {
     record("start: sign-in page painted", onServer() ? budget(0, 0, 300) : 0, "ms", t.at("signin-page"));
     record("sign-in (after the password check): figures painted", budget(800, 0, 1000), "ms", ms);
     if (onServer()) recordAfterFigures(t, "sign-in");
-    else record("sign-in: longest GUI stall to settled", budget(50, 100), "ms", t.value("stall"));
+    else {
+      record("sign-in: longest GUI stall to settled", budget(50, 100), "ms", t.value("stall"));
+      record("sign-in:   the most CPU of one GUI turn", 0, "ms", t.value("stall-cpu"));
+    }
   }
 }
 BENCHMARK(BM_FreshSignIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

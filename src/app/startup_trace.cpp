@@ -63,7 +63,7 @@ StartupTrace::StartupTrace(QStringList script) : script_(std::move(script)) {
   probe_.setTimerType(Qt::PreciseTimer);
   probe_.setInterval(kProbeMs);
   connect(&probe_, &QTimer::timeout, this, [this] { tick(); });
-  lastTick_ = now();
+  restartStall();
   probe_.start();
 }
 
@@ -116,8 +116,7 @@ void StartupTrace::frameEnded() {
   if (firstFrame_) {
     firstFrame_ = false;
     event("frame", t);
-    lastTick_ = t;
-    maxStall_ = 0;
+    restartStall();
   }
   if (signInPageAtPaint_) {
     signInPageAtPaint_ = false;
@@ -142,19 +141,26 @@ void StartupTrace::frameEnded() {
 
 void StartupTrace::tick() {
   const std::int64_t t = now();
+  const std::int64_t cpu = diagnostics::threadCpuNow();
   const std::int64_t gap = t - lastTick_;
+  const std::int64_t gapCpu = cpu - lastTickCpu_;
   lastTick_ = t;
-  if (gap > kReportGapNs) write("gap " + QByteArray::number(t - gap) + ' ' + QByteArray::number(double(gap) / kMs, 'f', 1));
+  lastTickCpu_ = cpu;
+  if (gap > kReportGapNs)
+    write("gap " + QByteArray::number(t - gap) + ' ' + QByteArray::number(double(gap) / kMs, 'f', 1) + ' ' +
+          QByteArray::number(double(gapCpu) / kMs, 'f', 1));
   if (firstFrame_) return;
   if (gap > maxStall_) maxStall_ = gap;
+  if (gapCpu > maxStallCpu_) maxStallCpu_ = gapCpu;
   const bool quiet = t - lastFrame_ >= kQuietNs && !state::hasDeferredWork();
   switch (stage_) {
     case Stage::Settling:
       if (quiet || t - stageStart_ > kGiveUpNs) {
         event(quiet ? "settled" : "unsettled", lastFrame_);
         write("stall " + QByteArray::number(double(maxStall_) / kMs, 'f', 1));
+        write("stall-cpu " + QByteArray::number(double(maxStallCpu_) / kMs, 'f', 1));
         if (script_.contains(QStringLiteral("sections"))) {
-          maxStall_ = 0;
+          restartStall();
           openNextSection();
         } else {
           finish();
@@ -175,6 +181,7 @@ void StartupTrace::tick() {
           openNextSection();
         } else {
           write("stall-sections " + QByteArray::number(double(maxStall_) / kMs, 'f', 1));
+          write("stall-sections-cpu " + QByteArray::number(double(maxStallCpu_) / kMs, 'f', 1));
           write("rss " + QByteArray::number(residentMegabytes(), 'f', 1));
           finish();
         }
@@ -222,8 +229,14 @@ void StartupTrace::signIn() {
     return;
   }
   event("signed-in", now());
+  restartStall();
+}
+
+void StartupTrace::restartStall() {
   lastTick_ = now();
+  lastTickCpu_ = diagnostics::threadCpuNow();
   maxStall_ = 0;
+  maxStallCpu_ = 0;
 }
 
 void StartupTrace::openNextSection() {

@@ -42,9 +42,13 @@ std::span<const TracedSection> tracedSections();
 //   figures T                 the end of the first frame with the dashboard's figures
 //   settled T                 the last frame before everything went quiet
 //   stall MS                  the longest the event loop did not turn, first frame → settled
-//   gap T MS                  each turn of the event loop longer than 16 ms, from when it began
+//   stall-cpu MS              the most CPU the GUI thread spent in one such turn (on a busy
+//                             machine a turn also waits for a core)
+//   gap T MS CPU              each turn of the event loop longer than 16 ms, from when it
+//                             began, and the GUI thread's CPU time in it
 //   section NAME T0 T1 T2     a section opened at T0, first frame after at T1, rows painted at T2
 //   stall-sections MS         the longest stall while the sections opened
+//   stall-sections-cpu MS     its CPU counterpart
 //   rss MB                    resident memory after every section
 //   done T
 // ZENTROVA_TRACE_SCRIPT lists what to do (comma-separated): "signin" (email and password read
@@ -70,6 +74,7 @@ class StartupTrace : public QObject {
   void event(const char* name, std::int64_t at);
   void frameEnded();
   void tick();
+  void restartStall();
   bool figuresShown() const;
   bool sectionShown() const;
   void signIn();
@@ -81,7 +86,9 @@ class StartupTrace : public QObject {
   Stage stage_ = Stage::Figures;
   QTimer probe_;
   std::int64_t lastTick_ = 0;
+  std::int64_t lastTickCpu_ = 0;
   std::int64_t maxStall_ = 0;
+  std::int64_t maxStallCpu_ = 0;
   std::int64_t lastFrame_ = 0;
   std::int64_t stageStart_ = 0;
   bool frameOpen_ = false;

@@ -11,14 +11,6 @@ namespace zentrova::diagnostics {
 
 namespace {
 
-// CPU time of the calling thread: on a busy machine a turn's wall time also counts the time
-// the thread waited for a core.
-double threadCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 int openSink() {
   const QByteArray target = qgetenv("ZENTROVA_TRACE");
   if (target.isEmpty() || target == "0") return -1;
@@ -42,6 +34,13 @@ std::int64_t traceNow() {
   return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// On a busy machine a turn's wall time also counts the time the thread waited for a core.
+std::int64_t threadCpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 void traceLine(const QByteArray& line) {
   if (!traceEnabled()) return;
   const QByteArray out = line + '\n';
@@ -51,7 +50,7 @@ void traceLine(const QByteArray& line) {
 void traceMark(const char* what) {
   if (!traceEnabled()) return;
   traceLine("mark " + QByteArray::number(traceNow()) + ' ' + what + " thread_cpu_ms=" +
-            QByteArray::number(threadCpuMs(), 'f', 1));
+            QByteArray::number(static_cast<double>(threadCpuNow()) / 1e6, 'f', 1));
 }
 
 }  // namespace zentrova::diagnostics

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "platform/docstore/snapshot.h"
 
@@ -13,13 +13,36 @@ namespace zentrova::docstore {
 // document. A deleted document stays as a missing one, so slots are freed only when a
 // document is forgotten (erase) or the whole table is.
 class DocTable {
+  struct Slot {
+    StoredDocumentPtr doc;
+    std::size_t hash = 0;
+  };
+
  public:
+  // The documents of a table as they were when it was frozen, to be read on another thread
+  // while the table goes on changing: taking one counts no document in (a table shared with
+  // one copies its slots on its next change instead).
+  class Frozen {
+   public:
+    template <typename F>
+    void forEach(F&& f) const {
+      for (std::size_t i = 0; i < count_; ++i)
+        if (slots_[i].doc) f(slots_[i].doc);
+    }
+    std::size_t size() const { return size_; }
+
+   private:
+    friend class DocTable;
+    std::shared_ptr<const Slot[]> slots_;
+    std::size_t count_ = 0, size_ = 0;
+  };
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // The document under `id`, or null.
   const StoredDocumentPtr* find(const QString& id) const;
   bool contains(const QString& id) const { return find(id) != nullptr; }
-  // Puts `doc` under its id, replacing what was there. Slots move when the table grows.
+  // Puts `doc` under its id, replacing what was there. Slots move when the table changes.
   void put(StoredDocumentPtr doc) { (void)exchange(std::move(doc)); }
   // As put(), returning the document it replaced (null when there was none).
   StoredDocumentPtr exchange(StoredDocumentPtr doc);
@@ -30,19 +53,19 @@ class DocTable {
   void reserve(std::size_t n);
   template <typename F>
   void forEach(F&& f) const {
-    for (const Slot& s : slots_)
-      if (s.doc) f(s.doc);
+    for (std::size_t i = 0; i < count_; ++i)
+      if (slots_[i].doc) f(slots_[i].doc);
   }
+  Frozen freeze() const;
 
  private:
   static constexpr std::size_t kNone = ~std::size_t(0);
   std::size_t slotOf(const QString& id) const;
   void resize(std::size_t slots);
-  struct Slot {
-    StoredDocumentPtr doc;
-    std::size_t hash = 0;
-  };
-  std::vector<Slot> slots_;  // a power of two long, at most three quarters used
+  // Before a change: the slots become this table's own when a Frozen still reads them.
+  void own();
+  std::shared_ptr<Slot[]> slots_;  // count_ long, a power of two, at most three quarters used
+  std::size_t count_ = 0;
   std::size_t size_ = 0;
 };
 

@@ -156,20 +156,23 @@ void ListenerHub::reevaluate(std::uint64_t id) {
 bool ListenerHub::evaluateOffThread(Listener& l) {
   static constexpr std::size_t kFrom = 4096;
   if (!candidates_) return false;
-  std::optional<std::vector<StoredDocumentPtr>> docs = candidates_->candidatesInMemory(l.query);
-  if (!docs || docs->size() < kFrom) return false;
+  std::optional<std::vector<DocTable::Frozen>> tables = candidates_->candidatesInMemory(l.query);
+  if (!tables) return false;
+  std::size_t count = 0;
+  for (const DocTable::Frozen& t : *tables) count += t.size();
+  if (count < kFrom) return false;
   if (!QCoreApplication::instance()) return false;
   l.computing = true;
   l.needsFull = false;
   l.pending.clear();
   addBackgroundLoads(1);
   std::weak_ptr<ListenerHub> weak = weak_from_this();
-  QThreadPool::globalInstance()->start([weak, id = l.id, query = l.query, docs = std::move(*docs)] {
+  QThreadPool::globalInstance()->start([weak, id = l.id, query = l.query, tables = std::move(*tables), count] {
     std::shared_ptr<const std::vector<DocumentSnapshot>> result;
     try {
       std::vector<const StoredDocumentPtr*> candidates;
-      candidates.reserve(docs.size());
-      for (const StoredDocumentPtr& d : docs) candidates.push_back(&d);
+      candidates.reserve(count);
+      for (const DocTable::Frozen& t : tables) t.forEach([&](const StoredDocumentPtr& d) { candidates.push_back(&d); });
       result = std::make_shared<const std::vector<DocumentSnapshot>>(evaluateQuery(query, candidates));
     } catch (...) {
       // Worked out again on the GUI thread, where the failure reaches the listener.

@@ -1464,9 +1464,11 @@ void PostgresBackend::dropLoads(bool dropLoader) {
       Qt::QueuedConnection);
 }
 
-std::optional<std::vector<StoredDocumentPtr>> PostgresBackend::candidatesInMemory(const QuerySpec& query) {
-  std::vector<StoredDocumentPtr> docs;
-  auto collect = [&](const Collection& c) { c.docs.forEach([&](const StoredDocumentPtr& doc) { docs.push_back(doc); }); };
+std::optional<std::vector<DocTable::Frozen>> PostgresBackend::candidatesInMemory(const QuerySpec& query) {
+  std::vector<DocTable::Frozen> docs;
+  auto collect = [&](const Collection& c) {
+    if (!c.docs.empty()) docs.push_back(c.docs.freeze());
+  };
   if (query.collectionGroup) {
     if (!completeGroups_.contains(query.target)) return std::nullopt;
     const auto it = groups_.constFind(query.target);

@@ -105,7 +105,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   void abandonTransaction() override;
   void setEvents(BackendEvents events) override;
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
-  std::optional<std::vector<StoredDocumentPtr>> candidatesInMemory(const QuerySpec& query) override;
+  std::optional<std::vector<DocTable::Frozen>> candidatesInMemory(const QuerySpec& query) override;
   bool isOnline() const override { return conn_ != nullptr || connectingFirst_; }
   QString connectionProblem() const override { return connectionProblem_; }
   QString takeCommitNotice() override;

@@ -329,9 +329,11 @@ void SqliteBackend::abandonTransaction() {
   }
 }
 
-std::optional<std::vector<StoredDocumentPtr>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
-  std::vector<StoredDocumentPtr> docs;
-  auto collect = [&](const Collection& c) { c.docs.forEach([&](const StoredDocumentPtr& doc) { docs.push_back(doc); }); };
+std::optional<std::vector<DocTable::Frozen>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
+  std::vector<DocTable::Frozen> docs;
+  auto collect = [&](const Collection& c) {
+    if (!c.docs.empty()) docs.push_back(c.docs.freeze());
+  };
   if (query.collectionGroup) {
     if (!completeGroups_.contains(query.target)) return std::nullopt;
     const auto it = groups_.constFind(query.target);
@@ -409,6 +411,9 @@ void SqliteBackend::file(SqliteLoader::Result& loaded) {
   } else if (job.group) {
     if (!completeGroups_.contains(job.collectionId)) {
       std::vector<Collection*>& group = groups_[job.collectionId];
+      // Ten thousand customers' entry collections: the tables grow once, not at every doubling.
+      collections_.reserve(collections_.size() + static_cast<qsizetype>(loaded.collections.size()));
+      group.reserve(group.size() + loaded.collections.size());
       for (SqliteLoader::Loaded& l : loaded.collections) {
         Collection& c = collectionIn(std::move(l.parent), job.collectionId, group, false);
         if (!c.complete) adopt(c, std::move(l.docs));

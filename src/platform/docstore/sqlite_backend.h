@@ -30,7 +30,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   void abandonTransaction() override;
   std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
-  std::optional<std::vector<StoredDocumentPtr>> candidatesInMemory(const QuerySpec& query) override;
+  std::optional<std::vector<DocTable::Frozen>> candidatesInMemory(const QuerySpec& query) override;
   std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                    const std::vector<ReadVersion>& reads,
                                                    std::int64_t commitMicros) override;

@@ -18,6 +18,7 @@
 #include "features/reports/presentation/reports_screen.h"
 #include "platform/print/print_service.h"
 #include "platform/share/share_service.h"
+#include "platform/state/background_derived.h"
 #include "test_support.h"
 
 using namespace zentrova;
@@ -107,6 +108,47 @@ TEST(ReportsScreen, ChipsRangeAndCompare) {
   EXPECT_EQ(screen.rangeButtonText(), "Tarih Aralığı");
   EXPECT_EQ(screen.figures()->totalDebt, 500);
   EXPECT_TRUE(screen.statTrend("Toplam Veresiye").isEmpty());  // nothing before: no trend line
+}
+
+// A shop's years of entries are walked on a pool thread: the figures arrive without the
+// screen waiting, equal the walk done here, and follow a later posting and a period switch.
+TEST(ReportsScreen, ALargeBusinessesFiguresArriveFromAWorkerAndStayLive) {
+  Fixture fx;
+  auto entriesOf = [](int n) {
+    QList<LedgerTransaction> list;
+    for (int i = 0; i < n; ++i) {
+      LedgerTransaction e;
+      e.id = QStringLiteral("d%1").arg(i);
+      e.customerId = QStringLiteral("c%1").arg(i % 50);
+      e.amount = 1 + i % 7;
+      e.date = kNow.addSecs(-60 * (i + 1));
+      list.append(e);
+    }
+    return LedgerTransactionList(std::move(list));
+  };
+  const int n = state::kWalkOffThreadFrom + 10;
+  auto entries = state::Live<state::AsyncValue<LedgerTransactionList>>::create(
+      state::AsyncValue<LedgerTransactionList>::data(entriesOf(n)));
+  fx.services.entries = entries;
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new ReportsScreen(fx.services, &window);
+  auto expected = [&](const LedgerTransactionList& list, ReportSelection sel) {
+    return computeReportFigures(list, {}, {}, {}, {}, sel, kNow);
+  };
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures().has_value(); }));
+  EXPECT_EQ(screen->figures()->totalDebt, expected(entriesOf(n), ReportSelection{}).totalDebt);
+  EXPECT_EQ(screen->figures()->transactionCount, n);
+  entries->set(state::AsyncValue<LedgerTransactionList>::data(entriesOf(n + 1)));
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures() && screen->figures()->transactionCount == n + 1; }));
+  EXPECT_EQ(screen->figures()->totalDebt, expected(entriesOf(n + 1), ReportSelection{}).totalDebt);
+  ReportSelection week;
+  week.period = ReportPeriod::week;
+  screen->selectPeriod(ReportPeriod::week);
+  const ReportFigures inWeek = expected(entriesOf(n + 1), week);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures() && screen->figures()->periodLabel == inWeek.periodLabel; }));
+  EXPECT_EQ(screen->figures()->totalDebt, inWeek.totalDebt);
+  EXPECT_TRUE(screen->chipSelected(ReportPeriod::week));
 }
 
 // A period switch draws the tab in front; a tab drawn for an earlier period is drawn again

@@ -56,5 +56,33 @@ TEST(DocTableTest, EveryDocumentStaysReachableThroughPutsReplacementsAndErasures
   }
 }
 
+// What a frozen table read on another thread is the table as it was, whatever the table does
+// after: replacing (in place and while growing), forgetting and clearing leave it untouched.
+TEST(DocTableTest, AFrozenTableKeepsWhatItHeldWhileTheTableChanges) {
+  auto versionsOf = [](const DocTable::Frozen& f) {
+    std::map<QString, std::uint64_t> out;
+    f.forEach([&](const StoredDocumentPtr& d) { out[d->id] = d->version; });
+    return out;
+  };
+  DocTable table;
+  for (int id = 0; id < 5; ++id) table.put(docOf(id, 1));
+  const DocTable::Frozen frozen = table.freeze();
+  const auto before = versionsOf(frozen);
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_EQ(frozen.size(), 5u);
+  table.put(docOf(0, 2));      // in place
+  EXPECT_TRUE(table.erase(QStringLiteral("1")));
+  const DocTable::Frozen second = table.freeze();
+  for (int id = 5; id < 40; ++id) table.put(docOf(id, 3));  // grows
+  EXPECT_EQ(versionsOf(frozen), before);
+  EXPECT_EQ(versionsOf(second).size(), 4u);
+  EXPECT_EQ(versionsOf(second).at(QStringLiteral("0")), 2u);
+  EXPECT_EQ((*table.find(QStringLiteral("0")))->version, 2u);
+  EXPECT_FALSE(table.contains(QStringLiteral("1")));
+  EXPECT_EQ(table.size(), 39u);
+  table.clear();
+  EXPECT_EQ(versionsOf(frozen), before);
+}
+
 }  // namespace
 }  // namespace zentrova::docstore::testing

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/lists/list_screen_parts.h"
@@ -79,14 +81,26 @@ class LedgerListScreen : public PagedListScreen {
   void addAddButton(const QString& label, Glyph glyph, std::function<void()> onTap, QWidget* list);
 
   // Follows the entries, the customers, the mask and `lives`, and the window's width; then
-  // lays the screen out and fills it once.
+  // lays the screen out and fills it once. A page built before it is placed learns its width
+  // only when shown: filling it now would walk every entry twice (narrow, then wide), so it
+  // fills once placed, or next turn.
   template <typename... Lives>
   void start(const Lives&... lives) {
     onAnyChange(subscriptions_, this, [this] { refreshCall_.schedule(); }, entries_, customers_, masked_, lives...);
     followWideLayout(this, &wide_, [this] {
+      firstFillDue_ = false;
       refreshLayout();
       refresh();
     });
+    if (!parentWidget()) {
+      firstFillDue_ = true;
+      QTimer::singleShot(0, this, [this] {
+        if (!std::exchange(firstFillDue_, false)) return;
+        refreshLayout();
+        refresh();
+      });
+      return;
+    }
     refreshLayout();
     refresh();
   }
@@ -115,7 +129,10 @@ class LedgerListScreen : public PagedListScreen {
   LedgerInstants instants_;
   QString query_;
   bool searchOpen_ = false;
-  CoalescedCall refreshCall_{this, [this] { refresh(); }};
+  CoalescedCall refreshCall_{this, [this] {
+    if (!firstFillDue_) refresh();  // else filled once its width is known
+  }};
+  bool firstFillDue_ = false;
   bool receiptBusy_ = false;
   bool reportedError_ = false;
   LedgerRows shown_;

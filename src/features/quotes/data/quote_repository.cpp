@@ -104,9 +104,10 @@ state::LivePtr<state::AsyncValue<QuotationList>> QuoteRepository::watchQuotes() 
   auto mapper = std::make_shared<SnapshotListMapper<Quotation>>(
       [db](const DocumentSnapshot& doc) { return Quotation::fromDocument(doc, db->clock().now()); });
   auto active = std::make_shared<ChunkFilter<Quotation>>([](const Quotation& q) { return !q.isTrashed(); });
+  // Two thousand quotations with their items take the mapper tens of milliseconds.
   return state::liveQuery<QuotationList>(
       quotesCollection().orderBy(kDate, true),
-      [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); });
+      [mapper, active](const QuerySnapshot& snap) { return active->filter(mapper->map(snap)); }, state::MapOn::Worker);
 }
 
 state::LivePtr<state::AsyncValue<std::optional<Quotation>>> QuoteRepository::watchQuote(const QString& id) const {

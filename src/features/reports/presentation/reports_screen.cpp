@@ -53,6 +53,7 @@
 #include "core/kit/reflow_grid.h"
 #include "core/kit/lock_button_slot.h"
 #include "core/kit/page_header_bar.h"
+#include "platform/state/background_derived.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/expenses/application/expense_providers.h"
@@ -407,16 +408,26 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
   // The figures follow the lists and the selection, once per event-loop turn; nothing while
-  // the entries have not arrived.
+  // the entries have not arrived. A shop's years of records are walked on a pool thread (one
+  // walk at a time, so the list cache is never shared), the lists and "now" read here.
   auto now = services_.now;
-  derived_ = state::derive(
+  derived_ = state::deriveInBackground(
       [now, times = times_](const state::AsyncValue<LedgerTransactionList>& entries, const state::AsyncValue<SaleList>& sales,
-            const state::AsyncValue<ExpenseList>& expenses, const state::AsyncValue<ProductList>& products,
-            const state::AsyncValue<CustomerList>& customers, const ReportSelection& sel) -> std::optional<ReportFigures> {
-        if (!entries.hasValue() || entries.hasError()) return std::nullopt;
+                            const state::AsyncValue<ExpenseList>& expenses, const state::AsyncValue<ProductList>& products,
+                            const state::AsyncValue<CustomerList>& customers,
+                            const ReportSelection& sel) -> std::function<std::optional<ReportFigures>()> {
+        if (!entries.hasValue() || entries.hasError()) return [] { return std::optional<ReportFigures>(); };
         auto ok = [](const auto& v) { return v.hasValue() && !v.hasError() ? v.value() : std::decay_t<decltype(v.value())>(); };
-        return computeReportFigures(entries.value(), ok(sales), ok(expenses), ok(products), ok(customers), sel, now(),
-                                    times.get());
+        return [times, entries = entries.value(), sales = ok(sales), expenses = ok(expenses), products = ok(products),
+                customers = ok(customers), sel, at = now()]() -> std::optional<ReportFigures> {
+          return computeReportFigures(entries, sales, expenses, products, customers, sel, at, times.get());
+        };
+      },
+      [](const state::AsyncValue<LedgerTransactionList>& entries, const state::AsyncValue<SaleList>& sales,
+         const state::AsyncValue<ExpenseList>&, const state::AsyncValue<ProductList>&,
+         const state::AsyncValue<CustomerList>&, const ReportSelection&) {
+        auto size = [](const auto& v) { return v.hasValue() && !v.hasError() ? v.value().size() : 0; };
+        return size(entries) + size(sales) >= state::kWalkOffThreadFrom;
       },
       services_.entries, services_.sales, services_.expenses, services_.products, services_.customers, selection_);
   subscriptions_.push_back(derived_->subscribe([this](const auto&) { scheduleFill(); }));
@@ -485,10 +496,12 @@ void ReportsScreen::refreshNow() {
 void ReportsScreen::computeNow() {
   const auto& e = services_.entries->get();
   std::optional<ReportFigures> f;
+  // A cache of its own: the screen's may be in use by a walk on a pool thread.
+  ReportListCache cache;
   if (e.hasValue() && !e.hasError())
     f = computeReportFigures(e.value(), listOrEmpty(services_.sales), listOrEmpty(services_.expenses),
                              listOrEmpty(services_.products), listOrEmpty(services_.customers), selection_->get(),
-                             services_.now(), times_.get());
+                             services_.now(), &cache);
   derived_->set(f);
 }
 

@@ -1,5 +1,8 @@
 #include "features/sales/presentation/sales_screen.h"
 
+#include <QTimer>
+#include <utility>
+
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -217,9 +220,21 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
   }));
   new WideLayoutWatch(this, [this](bool wide) {
     if (wide == wide_) return;
+    firstRenderDue_ = false;
     applyLayout();
     render();
   });
+  if (!parentWidget()) {
+    // A page built before it is placed learns its width only when shown: drawing it now would
+    // draw it twice (narrow, then wide). It is drawn once placed, or next turn.
+    firstRenderDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (!std::exchange(firstRenderDue_, false)) return;
+      applyLayout();
+      render();
+    });
+    return;
+  }
   applyLayout();
   render();
 }
@@ -421,6 +436,7 @@ void SalesScreen::applyLayout() {
 }
 
 void SalesScreen::render() {
+  if (firstRenderDue_) return;  // drawn once its width is known
   const SalesView& v = view();
   const SalesFilterState& filter = inputs().filter;
   const bool masked = masked_->get();

@@ -77,6 +77,7 @@ class SalesScreen : public QWidget {
   state::LivePtr<bool> masked_;
   std::vector<state::Subscription> subscriptions_;
   bool wide_ = true;
+  bool firstRenderDue_ = false;
   bool receiptBusy_ = false;
   bool exportBusy_ = false;
 
