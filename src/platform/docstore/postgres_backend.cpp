@@ -437,6 +437,8 @@ struct PostgresBackend::Connector {
 struct PostgresBackend::LoadResult {
   QString key, collectionId, parent;
   bool group = false;
+  // One document of the collection (`id`), not all of it.
+  QString id;
   std::uint64_t generation = 0;
   struct Loaded {
     QString parent;
@@ -455,7 +457,7 @@ struct PostgresBackend::LoadResult {
 // afterwards never arrives.
 class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
  public:
-  Loader(ConnectParams params, QObject* receiver, std::function<void(LoadResult&)> file)
+  Loader(ConnectParams params, QObject* receiver, std::function<void(std::shared_ptr<LoadResult>)> file)
       : params_(std::move(params)), receiver_(receiver), file_(std::move(file)) {
     // Told apart from the device's own connection by whoever looks at the server.
     for (std::size_t i = 0; i < params_.keywords.size(); ++i)
@@ -527,7 +529,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
       }
       std::lock_guard lock(mutex_);
       if (abandoned_) break;
-      QMetaObject::invokeMethod(receiver_, [file = file_, job] { file(*job); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(receiver_, [file = file_, job] { file(job); }, Qt::QueuedConnection);
     }
     disconnect(w);
   }
@@ -574,12 +576,15 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
         if (!ok(r.get()) || PQntuples(r.get()) != 1) unavailable(errorText(conn));
         job.identity = readText(r.get(), 0, 0);
       }
-      const QByteArray key = job.group ? job.collectionId.toUtf8() : keyHash(job.parent);
+      const QByteArray key = job.group           ? job.collectionId.toUtf8()
+                             : job.id.isEmpty() ? keyHash(job.parent)
+                                                : keyHash(job.parent + u'/' + job.id);
       const char* values[] = {key.constData()};
       const int lengths[] = {static_cast<int>(key.size())}, formats[] = {1};
       const Oid types[] = {kBytea};
-      const char* sql = job.group ? "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL"
-                                  : "SELECT NULL, id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL";
+      const char* sql = job.group           ? "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL"
+                        : job.id.isEmpty() ? "SELECT NULL, id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL"
+                                           : "SELECT NULL, id, data, version FROM docs WHERE h = $1 AND data IS NOT NULL";
       if (!PQsendQueryParams(conn, sql, 1, types, values, lengths, formats, 1)) unavailable(errorText(conn));
       PQsetSingleRowMode(conn);
       struct Target {
@@ -637,7 +642,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
   static constexpr std::size_t kLoadThreads = 3;
   ConnectParams params_;
   QObject* receiver_;
-  std::function<void(LoadResult&)> file_;
+  std::function<void(std::shared_ptr<LoadResult>)> file_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<LoadResult>> jobs_;
@@ -966,7 +971,10 @@ void PostgresBackend::pollConnector() {
     PQfinish(conn);
     reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
     scheduleReconnect();
-    if (std::exchange(connectingFirst_, false) && events_.connection) events_.connection(false);
+    if (std::exchange(connectingFirst_, false)) {
+      fileLoadsBeforeFirstConnection();
+      if (events_.connection) events_.connection(false);
+    }
     return;
   }
   connectingFirst_ = false;
@@ -975,8 +983,10 @@ void PostgresBackend::pollConnector() {
   try {
     catchUp();
   } catch (const DatabaseException&) {
+    fileLoadsBeforeFirstConnection();
     return;  // lost again; goOffline has scheduled the next attempt
   }
+  fileLoadsBeforeFirstConnection();
   if (!settleLostCommit()) return;
   deliverOutbox();
   if (events_.connection) events_.connection(true);
@@ -1283,7 +1293,8 @@ void PostgresBackend::applyFeedRow(const QString& collectionId, const QString& p
   // load once that is filed, and the newer version stays.
   auto hear = [&] {
     if (heard_.isEmpty()) return;
-    for (const QString& key : {QStringLiteral("g/") + collectionId, QStringLiteral("c/") + parentText}) {
+    for (const QString& key : {QStringLiteral("g/") + collectionId, QStringLiteral("c/") + parentText,
+                               QStringLiteral("d/") + parentText + u'/' + id}) {
       auto it = heard_.find(key);
       if (it == heard_.end()) continue;
       HeardRow row{collectionId, parentText, id, version, data ? QByteArray(data, static_cast<qsizetype>(size)) : QByteArray(),
@@ -1415,7 +1426,23 @@ bool PostgresBackend::prepareQuery(const QuerySpec& query, std::function<void()>
     job->parent = c.path;
     job->key = QStringLiteral("c/") + c.path;
   }
-  // After a failed load the query reads for itself once, and reports why; offline it fails.
+  return startLoad(std::move(job), std::move(ready));
+}
+
+bool PostgresBackend::prepareDocument(const ResourcePath& path, std::function<void()> ready) {
+  const ResourcePath parent = path.parent();
+  Collection& c = collectionFor(parent.toString(), parent.last());
+  if (c.complete || c.docs.contains(path.last())) return true;
+  auto job = std::make_shared<LoadResult>();
+  job->collectionId = c.collectionId;
+  job->parent = c.path;
+  job->id = path.last();
+  job->key = QStringLiteral("d/") + c.path + u'/' + job->id;
+  return startLoad(std::move(job), std::move(ready));
+}
+
+bool PostgresBackend::startLoad(std::shared_ptr<LoadResult> job, std::function<void()> ready) {
+  // After a failed load the caller reads for itself once, and reports why; offline it fails.
   // While the first connection is on its way the loader connects for itself.
   if (failedLoads_.remove(job->key) || (!conn_ && !connectingFirst_)) return true;
   std::vector<std::function<void()>>& waiters = waiting_[job->key];
@@ -1424,7 +1451,14 @@ bool PostgresBackend::prepareQuery(const QuerySpec& query, std::function<void()>
   if (!loader_) {
     try {
       loader_ = std::make_shared<Loader>(connectParams(options_, login_), context_,
-                                         [this](LoadResult& loaded) { fileLoad(loaded); });
+                                         [this](std::shared_ptr<LoadResult> loaded) {
+                                           // Before the first connection the store's identity is
+                                           // not known yet: filed once it is.
+                                           if (storeIdentity_.isEmpty() && connectingFirst_)
+                                             beforeFirstConnection_.push_back(std::move(loaded));
+                                           else
+                                             fileLoad(*loaded);
+                                         });
     } catch (const std::exception&) {
       // No thread or no parameters: the query reads for itself.
       loader_.reset();
@@ -1468,6 +1502,10 @@ void PostgresBackend::fileLoad(LoadResult& loaded) {
     if (loaded.group) {
       completeGroups_.insert(loaded.collectionId);
       for (Collection* g : groups_.value(loaded.collectionId)) g->complete = true;
+    } else if (!loaded.id.isEmpty()) {
+      // A document the server does not have is known to be missing, as a read would find.
+      Collection& c = collectionFor(loaded.parent, loaded.collectionId);
+      if (!c.docs.contains(loaded.id)) c.docs.put(missingDocument(c.path, loaded.id, 0));
     } else {
       collectionFor(loaded.parent, loaded.collectionId).complete = true;
     }
@@ -1483,8 +1521,13 @@ void PostgresBackend::fileLoad(LoadResult& loaded) {
     if (ready) ready();
 }
 
+void PostgresBackend::fileLoadsBeforeFirstConnection() {
+  for (const auto& loaded : std::exchange(beforeFirstConnection_, {})) fileLoad(*loaded);
+}
+
 void PostgresBackend::dropLoads(bool dropLoader) {
   ++generation_;
+  beforeFirstConnection_.clear();
   heard_.clear();
   failedLoads_.clear();
   if (dropLoader && loader_) {
