@@ -756,7 +756,7 @@ void PostgresBackend::adopt(PGconn* conn, bool setUp) {
     unavailable(message);
   };
   if (setUp) setUpSession(conn);
-  const bool reconnected = lastSeq_ > 0 || !collections_.isEmpty();
+  const bool reconnected = !fresh_;
   conn_ = conn;
   {
     QElapsedTimer roundTrip;
@@ -775,6 +775,9 @@ void PostgresBackend::adopt(PGconn* conn, bool setUp) {
       storeIdentity_ = readText(r.get(), 0, 2);
     }
   }
+  fresh_ = false;
+  // Loads read before this may predate the head just taken: they are read again.
+  if (!reconnected && !waiting_.isEmpty()) dropLoads(false);
   connectionProblem_.clear();
   notifier_ = new QSocketNotifier(PQsocket(conn_), QSocketNotifier::Read, context_);
   QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { onSocketReadable(); });
@@ -822,6 +825,7 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   groups_.clear();
   completeGroups_.clear();
   outbox_.clear();
+  fresh_ = true;
   // Another login does not send this one's writes: each has its own lost commit, if any.
   lostCommit_.reset();
   loadLostCommit();
@@ -971,10 +975,8 @@ void PostgresBackend::pollConnector() {
     PQfinish(conn);
     reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
     scheduleReconnect();
-    if (std::exchange(connectingFirst_, false)) {
-      fileLoadsBeforeFirstConnection();
-      if (events_.connection) events_.connection(false);
-    }
+    if (fresh_) dropLoads(false);
+    if (std::exchange(connectingFirst_, false) && events_.connection) events_.connection(false);
     return;
   }
   connectingFirst_ = false;
@@ -983,10 +985,8 @@ void PostgresBackend::pollConnector() {
   try {
     catchUp();
   } catch (const DatabaseException&) {
-    fileLoadsBeforeFirstConnection();
     return;  // lost again; goOffline has scheduled the next attempt
   }
-  fileLoadsBeforeFirstConnection();
   if (!settleLostCommit()) return;
   deliverOutbox();
   if (events_.connection) events_.connection(true);
@@ -1451,13 +1451,10 @@ bool PostgresBackend::startLoad(std::shared_ptr<LoadResult> job, std::function<v
   if (!loader_) {
     try {
       loader_ = std::make_shared<Loader>(connectParams(options_, login_), context_,
-                                         [this](std::shared_ptr<LoadResult> loaded) {
-                                           // Before the first connection the store's identity is
-                                           // not known yet: filed once it is.
-                                           if (storeIdentity_.isEmpty() && connectingFirst_)
-                                             beforeFirstConnection_.push_back(std::move(loaded));
-                                           else
-                                             fileLoad(*loaded);
+                                         [this](const std::shared_ptr<LoadResult>& loaded) {
+                                           // Read before the store's connection said where the
+                                           // feed stands: its waiters ask again once it has.
+                                           if (!fresh_) fileLoad(*loaded);
                                          });
     } catch (const std::exception&) {
       // No thread or no parameters: the query reads for itself.
@@ -1521,13 +1518,8 @@ void PostgresBackend::fileLoad(LoadResult& loaded) {
     if (ready) ready();
 }
 
-void PostgresBackend::fileLoadsBeforeFirstConnection() {
-  for (const auto& loaded : std::exchange(beforeFirstConnection_, {})) fileLoad(*loaded);
-}
-
 void PostgresBackend::dropLoads(bool dropLoader) {
   ++generation_;
-  beforeFirstConnection_.clear();
   heard_.clear();
   failedLoads_.clear();
   if (dropLoader && loader_) {

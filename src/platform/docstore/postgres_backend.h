@@ -227,8 +227,6 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   bool startLoad(std::shared_ptr<LoadResult> job, std::function<void()> ready);
   // Puts a load that finished on the worker into the cache and tells whoever waited for it.
   void fileLoad(LoadResult& loaded);
-  // Files the loads that finished before the first connection told which store this is.
-  void fileLoadsBeforeFirstConnection();
   // Ends the loads in flight (the cache they were for is gone); their waiters ask again.
   void dropLoads(bool dropLoader);
   // The feed after lastSeq_ and then the store's state ("since", "state").
@@ -280,7 +278,9 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   QHash<QString, std::vector<std::function<void()>>> waiting_;
   QHash<QString, std::vector<HeardRow>> heard_;
   QSet<QString> failedLoads_;
-  std::vector<std::shared_ptr<LoadResult>> beforeFirstConnection_;
+  // No connection adopted since the cache was last emptied (start, another login): the feed's
+  // position is not known yet, so no load is filed.
+  bool fresh_ = true;
   std::uint64_t generation_ = 0;
   std::shared_ptr<PreparedLogin> prepared_ = std::make_shared<PreparedLogin>();
   // A commit that found a stale read keeps its server transaction, and with it its business's
