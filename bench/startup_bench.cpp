@@ -480,8 +480,13 @@ Trace runApplication(const QString& script) {
   ::close(trace[1]);
   ::close(input[0]);
   ::close(output);
-  for (const QByteArray& line : readLines(trace[0], 120'000, [](const QByteArray& l) { return l.startsWith("done"); }))
+  // ZENTROVA_BENCH_TRACE_LOG: every run's whole trace (marks and long turns too) is added there.
+  QFile keep(qEnvironmentVariable("ZENTROVA_BENCH_TRACE_LOG"));
+  if (!keep.fileName().isEmpty() && keep.open(QIODevice::Append)) keep.write("run " + script.toUtf8() + '\n');
+  for (const QByteArray& line : readLines(trace[0], 120'000, [](const QByteArray& l) { return l.startsWith("done"); })) {
+    if (keep.isOpen()) keep.write(QByteArray::number((line.split(' ').value(1).toLongLong() - result.start) / 1'000'000) + " ms " + line + '\n');
     result.events.push_back(line.split(' '));
+  }
   ::close(trace[0]);
   stop(pid, 10'000);
   if (!result.finished()) std::fprintf(stderr, "the application did not finish its script (see %s)\n", log.constData());

@@ -19,11 +19,11 @@ SessionWatch::~SessionWatch() {
   if (window_) window_->removeEventFilter(this);
 }
 
-bool SessionWatch::check() {
+void SessionWatch::check() {
   try {
-    return service_.checkSession();
+    service_.checkSessionAsync(this, {});
   } catch (...) {
-    return true;
+    // Nothing is known: the next check asks again.
   }
 }
 

@@ -20,8 +20,8 @@ class SessionWatch : public QObject {
   SessionWatch(auth::AuthService& service, QWidget* window, int intervalMs = kDefaultIntervalMs);
   ~SessionWatch() override;
 
-  // Runs the check now; false when the session had ended.
-  bool check();
+  // Starts the check; the service signs out when the session had ended.
+  void check();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

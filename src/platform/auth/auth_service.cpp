@@ -362,6 +362,11 @@ void AuthService::signOut() {
   notify();
 }
 
+void AuthService::checkSessionAsync(QObject* /*context*/, std::function<void(bool)> done) {
+  const bool stands = checkSession();
+  if (done) done(stands);
+}
+
 bool AuthService::checkSession() {
   if (!current_ || sessionId_ == 0) return true;
   bool stands = true;

@@ -87,6 +87,9 @@ class AuthService {
   // instance is signed out here too, listeners told, and the answer is false. A store that
   // cannot be read changes nothing.
   virtual bool checkSession();
+  // The same check for a screen: `done` gets the answer on this thread, unless `context` went
+  // first. The server's service asks on a worker; this one's store answers at once.
+  virtual void checkSessionAsync(QObject* context, std::function<void(bool stands)> done);
 
   // Removes the account that is signed in on this instance, ending every session of it;
   // this instance is then signed out. "no-current-user" when nobody is signed in here.

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThreadPool>
+#include <mutex>
 #include <vector>
 
 #include "platform/auth/email_address.h"
@@ -217,6 +218,15 @@ struct ServerAuthService::SignedIn {
   std::exception_ptr error;
 };
 
+void ServerAuthService::openSession(SignedIn& out, PGconn* conn, const QByteArray& proof, const PrepareLogin& prepare) {
+  out.session = std::make_unique<Link>(conn);
+  const Result r = out.session->call(
+      "SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in($1)", {proof});
+  out.email = resultText(r.get(), 0, 0);
+  out.at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
+  if (prepare) prepare(out.role, out.secret);
+}
+
 ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> device,
                                                           const docstore::ServerOptions& options,
                                                           const QString& address, const QByteArray& secret,
@@ -252,12 +262,7 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
       device->call("SELECT zentrova_sign_in_failed($1)", {address.toUtf8()});
       refuseUnknown();
     }
-    out.session = std::make_unique<Link>(conn);
-    const Result r = out.session->call(
-        "SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in($1)", {proof});
-    out.email = resultText(r.get(), 0, 0);
-    out.at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
-    if (prepare) prepare(out.role, secret);
+    openSession(out, conn, proof, prepare);
   } catch (...) {
     out.session.reset();
     out.error = std::current_exception();
@@ -356,14 +361,80 @@ UserCredential ServerAuthService::createUserWithEmailAndPassword(const QString& 
 
 void ServerAuthService::createUserWithEmailAndPasswordAsync(const QString& email, const QString& password,
                                                            QObject* context, CredentialDone done) {
-  std::optional<UserCredential> credential;
-  std::exception_ptr error;
-  try {
-    credential = createUserWithEmailAndPassword(email, password);
-  } catch (...) {
-    error = std::current_exception();
+  if (parent_ || currentUser()) {
+    // Opening a staff member's account (or one beside a session): as it always was.
+    std::optional<UserCredential> credential;
+    std::exception_ptr error;
+    try {
+      credential = createUserWithEmailAndPassword(email, password);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    answerSoon(context, std::move(done), std::move(credential), error);
+    return;
   }
-  answerSoon(context, std::move(done), std::move(credential), error);
+  QString address;
+  try {
+    address = checkedEmail(email);
+    checkPasswordLength(password);
+  } catch (...) {
+    answerLater(context, std::move(done), std::current_exception());
+    return;
+  }
+  // As a sign-in: the server's work and the password's hashing happen on a worker.
+  auto link = std::make_shared<std::unique_ptr<Link>>(std::move(device_link_));
+  QPointer<QObject> service(dispatcher());
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  QThreadPool::globalInstance()->start([this, options = device_, prepare = prepareLogin_, address,
+                                        secret = password.toUtf8(), link, service, caller, hasCaller,
+                                        done = std::move(done)]() mutable {
+    auto outcome = std::make_shared<SignedIn>(signUpWith(std::move(*link), options, address, secret, prepare));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [outcome, service, caller, hasCaller, done = std::move(done), this]() mutable {
+          if (!service) return;
+          answerFromWorker([&] { return adoptSignIn(*outcome); }, nullptr, caller, hasCaller, done);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+ServerAuthService::SignedIn ServerAuthService::signUpWith(std::unique_ptr<Link> device,
+                                                          const docstore::ServerOptions& options,
+                                                          const QString& address, const QByteArray& secret,
+                                                          const PrepareLogin& prepare) {
+  SignedIn out;
+  out.address = address;
+  out.secret = secret;
+  try {
+    if (!device || !device->alive()) {
+      device.reset();
+      device = connectDevice(options);
+    }
+    QByteArray verifier, proof;
+    try {
+      verifier = scramVerifier(device->conn, secret);
+      proof = loginProof(address, secret);
+    } catch (const docstore::DatabaseException& e) {
+      throw AuthException(AuthErrorCode::Internal, e.message());
+    }
+    {
+      const Result r = device->call("SELECT zentrova_create_account($1, $2, $3)", {address.toUtf8(), verifier, proof});
+      out.role = resultText(r.get(), 0, 0);
+    }
+    PGconn* conn = connectAs(options, out.role, secret);
+    if (PQstatus(conn) != CONNECTION_OK) {
+      PQfinish(conn);
+      throw networkFailure();
+    }
+    openSession(out, conn, proof, prepare);
+  } catch (...) {
+    out.session.reset();
+    out.error = std::current_exception();
+  }
+  out.device = std::move(device);
+  return out;
 }
 
 void ServerAuthService::dropSession() {
@@ -398,6 +469,71 @@ bool ServerAuthService::checkSession() {
   if (allowed) return true;
   signOut();
   return false;
+}
+
+struct ServerAuthService::Watch {
+  std::mutex mutex;
+  std::unique_ptr<Link> link;
+  QString uid;
+  bool running = false;
+};
+
+void ServerAuthService::checkSessionAsync(QObject* context, std::function<void(bool)> done) {
+  if (!currentUser() || parent_) {
+    if (done) done(true);
+    return;
+  }
+  if (!watch_) watch_ = std::make_shared<Watch>();
+  {
+    std::lock_guard lock(watch_->mutex);
+    if (watch_->running) return;  // the one under way answers
+    watch_->running = true;
+  }
+  const QString uid = currentUser()->uid();
+  QPointer<QObject> service(dispatcher());
+  QPointer<QObject> caller(context);
+  const bool hasCaller = context != nullptr;
+  QThreadPool::globalInstance()->start([this, watch = watch_, options = device_, uid, password = password_, service,
+                                        caller, hasCaller, done = std::move(done)]() mutable {
+    std::optional<bool> allowed;
+    {
+      std::lock_guard lock(watch->mutex);
+      try {
+        if (!watch->link || !watch->link->alive() || watch->uid != uid) {
+          watch->link.reset();
+          auto link = std::make_unique<Link>(connectAs(options, uid, password));
+          if (!link->alive()) throw networkFailure();
+          watch->link = std::move(link);
+          watch->uid = uid;
+        }
+        const Result r = watch->link->call("SELECT zentrova_login_allowed(session_user)");
+        allowed = resultText(r.get(), 0, 0) == QLatin1String("t");
+      } catch (const AuthException&) {
+        // No connection as the account: ask as the device whether it still exists and may sign in.
+        watch->link.reset();
+        try {
+          const Result r = connectDevice(options)->call("SELECT zentrova_login_allowed($1)", {uid.toUtf8()});
+          allowed = resultText(r.get(), 0, 0) == QLatin1String("t");
+        } catch (const AuthException&) {
+          // The server cannot be reached: nothing is known.
+        }
+      }
+      watch->running = false;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, service, caller, hasCaller, uid, allowed, done = std::move(done)] {
+          if (!service) return;
+          bool stands = true;
+          // Only the account that was asked about is signed out.
+          if (allowed == false && currentUser() && currentUser()->uid() == uid) {
+            signOut();
+            stands = false;
+          }
+          if (done && (!hasCaller || caller)) done(stands);
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void ServerAuthService::deleteCurrentUser() {

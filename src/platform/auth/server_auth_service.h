@@ -37,6 +37,9 @@ class ServerAuthService final : public AuthService {
   // Asks the server whether this account may still sign in; a removed or suspended member
   // (whose connection the server ended) is signed out here. An unreachable server changes nothing.
   bool checkSession() override;
+  // Asks on a worker over a connection of its own (kept between checks); signs out here when
+  // the answer is no and the same account is still signed in. One check at a time.
+  void checkSessionAsync(QObject* context, std::function<void(bool)> done) override;
   // Only for an account a named instance opened (an undone staff creation).
   void deleteCurrentUser() override;
   void disableAccount(const QString& uid) override;
@@ -69,6 +72,12 @@ class ServerAuthService final : public AuthService {
   struct SignedIn;
   static SignedIn signInWith(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
                              const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
+  // The account's connection `conn` becomes the session: the server records the sign-in, and
+  // the store's connection as the account is made ahead.
+  static void openSession(SignedIn& out, pg_conn* conn, const QByteArray& proof, const PrepareLogin& prepare);
+  // Opening an account and signing in as it, on any thread, as signInWith.
+  static SignedIn signUpWith(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
+                             const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
   // Takes a sign-in made by signInWith as this service's session.
   UserCredential adoptSignIn(SignedIn& done);
   // Refuses a sign-in the server already counted (no login for that address and password).
@@ -87,6 +96,9 @@ class ServerAuthService final : public AuthService {
   std::unique_ptr<Link> session_;
   QByteArray password_;
   std::map<QString, std::unique_ptr<ServerAuthService>> instances_;
+  // The session check's own connection, used on a worker.
+  struct Watch;
+  std::shared_ptr<Watch> watch_;
 };
 
 }  // namespace zentrova::auth

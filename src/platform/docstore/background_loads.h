@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/docstore/path.h"
 #include "platform/docstore/query_spec.h"
 
 namespace zentrova::docstore {
@@ -15,6 +16,9 @@ class BackgroundLoads {
   // it needs on a worker (once for all who ask) and calls `ready` on the event loop when that
   // is in memory, or when the read failed (the query then reads again itself and fails).
   virtual bool prepareQuery(const QuerySpec& query, std::function<void()> ready) = 0;
+  // The same for one document a listener watches (a backend whose reads are local answers
+  // true: reading it now costs nothing worth a worker).
+  virtual bool prepareDocument(const ResourcePath& /*path*/, std::function<void()> /*ready*/) { return true; }
 };
 
 // Loads started on a worker (and lists mapped off the GUI thread) whose result the GUI thread

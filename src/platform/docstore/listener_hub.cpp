@@ -78,6 +78,12 @@ std::uint64_t ListenerHub::addDocument(const ResourcePath& path, std::function<v
   listeners_[l->id] = l;
   byDocument_[path.toString()].append(l->id);
   markDirty(l);
+  const std::uint64_t id = l->id;
+  std::weak_ptr<ListenerHub> weak = weak_from_this();
+  if (loads_)
+    (void)loads_->prepareDocument(path, [weak, id] {
+      if (auto hub = weak.lock()) hub->reevaluate(id);
+    });
   return l->id;
 }
 
@@ -258,6 +264,12 @@ void ListenerHub::flush() {
 
 void ListenerHub::evaluate(Listener& l) {
   if (!l.isQuery) {
+    // Not in memory yet: read on a worker, and evaluated again once it is in.
+    std::weak_ptr<ListenerHub> weak = weak_from_this();
+    if (loads_ && !loads_->prepareDocument(l.docPath, [weak, id = l.id] {
+          if (auto hub = weak.lock()) hub->reevaluate(id);
+        }))
+      return;
     DocumentSnapshot snap = backend_->getDocument(l.docPath);
     if (l.delivered && snap.version() == l.lastVersion) return;
     l.delivered = true;

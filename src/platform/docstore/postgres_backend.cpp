@@ -59,6 +59,29 @@ const QString kLostCommitNotSaved = QStringLiteral(
 
 [[noreturn]] void unavailable(const QString& message) { throw DatabaseException(ErrorCode::Unavailable, message); }
 
+// With tracing on, a round trip the caller (the GUI thread) waited for is named with its time.
+class WaitTrace {
+ public:
+  explicit WaitTrace(const char* what, const QString& detail = {}) : what_(what) {
+    if (!diagnostics::traceEnabled()) return;
+    detail_ = detail.toUtf8();
+    timer_.start();
+  }
+  ~WaitTrace() {
+    if (!timer_.isValid()) return;
+    const QByteArray line = QByteArray("server wait ") + what_ + (detail_.isEmpty() ? "" : " ") + detail_ +
+                            " took_ms=" + QByteArray::number(double(timer_.nsecsElapsed()) / 1e6, 'f', 1);
+    diagnostics::traceMark(line.constData());
+  }
+  WaitTrace(const WaitTrace&) = delete;
+  WaitTrace& operator=(const WaitTrace&) = delete;
+
+ private:
+  const char* what_;
+  QByteArray detail_;
+  QElapsedTimer timer_;
+};
+
 QByteArray keyHash(const QString& path) {
   return QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
 }
@@ -412,6 +435,8 @@ struct PostgresBackend::Connector {
   std::mutex mutex;
   std::condition_variable finished;
   PGconn* result = nullptr;
+  // The session was set up there too (settings, the store's format, statements, LISTEN).
+  bool setUp = false;
   bool done = false;
   bool abandoned = false;
 };
@@ -421,6 +446,8 @@ struct PostgresBackend::Connector {
 struct PostgresBackend::LoadResult {
   QString key, collectionId, parent;
   bool group = false;
+  // One document of the collection (`id`), not all of it.
+  QString id;
   std::uint64_t generation = 0;
   struct Loaded {
     QString parent;
@@ -432,47 +459,63 @@ struct PostgresBackend::LoadResult {
   bool failed = false;
 };
 
-// Reads whole collections on a thread of its own over a connection of its own, as the login
-// the backend had when it was made. Abandoned (not joined) when the backend goes or the login
-// changes: what it posts afterwards never arrives.
+// Reads whole collections on threads of their own, each over a connection of its own, as the
+// login the backend had when it was made: a second load waiting starts a second thread (up to
+// kLoadThreads), so the collections a screen needs arrive side by side rather than one after
+// another. Abandoned (not joined) when the backend goes or the login changes: what it posts
+// afterwards never arrives.
 class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
  public:
-  using Done = std::function<void(std::shared_ptr<LoadResult>)>;
-  Loader(ConnectParams params, QObject* receiver, std::function<void(LoadResult&)> file)
+  Loader(ConnectParams params, QObject* receiver, std::function<void(std::shared_ptr<LoadResult>)> file)
       : params_(std::move(params)), receiver_(receiver), file_(std::move(file)) {
     // Told apart from the device's own connection by whoever looks at the server.
     for (std::size_t i = 0; i < params_.keywords.size(); ++i)
       if (params_.keywords[i] == "application_name") params_.values[i] += "-loads";
   }
 
-  void begin() {
-    std::thread([self = shared_from_this()] { self->run(); }).detach();
-  }
   void start(std::shared_ptr<LoadResult> job) {
+    std::shared_ptr<Worker> spawned;
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
+      if (idle_ < jobs_.size() && workers_.size() < kLoadThreads) {
+        spawned = std::make_shared<Worker>();
+        workers_.push_back(spawned);
+      }
     }
-    wake_.notify_one();
+    if (spawned) {
+      std::thread([self = shared_from_this(), spawned] { self->run(*spawned); }).detach();
+    } else {
+      wake_.notify_one();
+    }
   }
-  // No more results are posted once this returns; a query under way is cancelled.
+  // No more results are posted once this returns; the queries under way are cancelled.
   void abandon() {
     std::lock_guard lock(mutex_);
     abandoned_ = true;
-    if (cancel_) {
-      char error[256];
-      (void)PQcancel(cancel_, error, sizeof error);
-    }
+    for (const auto& w : workers_)
+      if (w->cancel) {
+        char error[256];
+        (void)PQcancel(w->cancel, error, sizeof error);
+      }
     wake_.notify_all();
   }
 
  private:
-  void run() {
+  // One thread's connection; `cancel` is what abandon() reaches it by.
+  struct Worker {
+    PGconn* conn = nullptr;
+    PGcancel* cancel = nullptr;
+  };
+
+  void run(Worker& w) {
     for (;;) {
       std::shared_ptr<LoadResult> job;
       {
         std::unique_lock lock(mutex_);
+        ++idle_;
         wake_.wait(lock, [&] { return abandoned_ || !jobs_.empty(); });
+        --idle_;
         if (abandoned_) break;
         job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -480,7 +523,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
       QElapsedTimer timer;
       timer.start();
       try {
-        load(*job);
+        load(w, *job);
       } catch (const std::exception& e) {
         job->collections.clear();
         job->failed = true;
@@ -495,19 +538,19 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
       }
       std::lock_guard lock(mutex_);
       if (abandoned_) break;
-      QMetaObject::invokeMethod(receiver_, [file = file_, job] { file(*job); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(receiver_, [file = file_, job] { file(job); }, Qt::QueuedConnection);
     }
-    disconnect();
+    disconnect(w);
   }
 
-  void disconnect() {
+  void disconnect(Worker& w) {
     {
       std::lock_guard lock(mutex_);
-      if (cancel_) PQfreeCancel(cancel_);
-      cancel_ = nullptr;
+      if (w.cancel) PQfreeCancel(w.cancel);
+      w.cancel = nullptr;
     }
-    if (conn_) PQfinish(conn_);
-    conn_ = nullptr;
+    if (w.conn) PQfinish(w.conn);
+    w.conn = nullptr;
   }
 
   bool abandoned() {
@@ -515,40 +558,44 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
     return abandoned_;
   }
 
-  void connect() {
-    if (conn_ && PQstatus(conn_) == CONNECTION_OK) return;
-    disconnect();
-    conn_ = connectBlocking(params_);
-    if (PQstatus(conn_) != CONNECTION_OK) unavailable(connectionFailureText(conn_));
-    Result r(PQexec(conn_, "SET statement_timeout = '120s'"));
-    if (!ok(r.get())) unavailable(errorText(conn_));
+  void connect(Worker& w) {
+    if (w.conn && PQstatus(w.conn) == CONNECTION_OK) return;
+    disconnect(w);
+    w.conn = connectBlocking(params_);
+    if (PQstatus(w.conn) != CONNECTION_OK) unavailable(connectionFailureText(w.conn));
+    Result r(PQexec(w.conn, "SET statement_timeout = '120s'"));
+    if (!ok(r.get())) unavailable(errorText(w.conn));
     std::lock_guard lock(mutex_);
-    cancel_ = PQgetCancel(conn_);
+    w.cancel = PQgetCancel(w.conn);
   }
 
-  void exec(const char* sql) {
-    Result r(PQexec(conn_, sql));
-    if (!ok(r.get())) unavailable(errorText(conn_));
+  static void exec(PGconn* conn, const char* sql) {
+    Result r(PQexec(conn, sql));
+    if (!ok(r.get())) unavailable(errorText(conn));
   }
 
   // The rows and the store's identity in one snapshot; decoded while they arrive.
-  void load(LoadResult& job) {
-    connect();
-    exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  void load(Worker& w, LoadResult& job) {
+    connect(w);
+    PGconn* const conn = w.conn;
+    exec(conn, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
       {
-        Result r(PQexec(conn_, "SELECT " kStoreIdentity));
-        if (!ok(r.get()) || PQntuples(r.get()) != 1) unavailable(errorText(conn_));
+        Result r(PQexec(conn, "SELECT " kStoreIdentity));
+        if (!ok(r.get()) || PQntuples(r.get()) != 1) unavailable(errorText(conn));
         job.identity = readText(r.get(), 0, 0);
       }
-      const QByteArray key = job.group ? job.collectionId.toUtf8() : keyHash(job.parent);
+      const QByteArray key = job.group           ? job.collectionId.toUtf8()
+                             : job.id.isEmpty() ? keyHash(job.parent)
+                                                : keyHash(job.parent + u'/' + job.id);
       const char* values[] = {key.constData()};
       const int lengths[] = {static_cast<int>(key.size())}, formats[] = {1};
       const Oid types[] = {kBytea};
-      const char* sql = job.group ? "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL"
-                                  : "SELECT NULL, id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL";
-      if (!PQsendQueryParams(conn_, sql, 1, types, values, lengths, formats, 1)) unavailable(errorText(conn_));
-      PQsetSingleRowMode(conn_);
+      const char* sql = job.group           ? "SELECT parent, id, data, version FROM docs WHERE coll_id = $1 AND data IS NOT NULL"
+                        : job.id.isEmpty() ? "SELECT NULL, id, data, version FROM docs WHERE coll = $1 AND data IS NOT NULL"
+                                           : "SELECT NULL, id, data, version FROM docs WHERE h = $1 AND data IS NOT NULL";
+      if (!PQsendQueryParams(conn, sql, 1, types, values, lengths, formats, 1)) unavailable(errorText(conn));
+      PQsetSingleRowMode(conn);
       struct Target {
         LoadResult::Loaded* c;
         std::uint64_t version;
@@ -563,7 +610,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
         own = &job.collections.back();
       }
       QString failure;
-      while (PGresult* raw = PQgetResult(conn_)) {
+      while (PGresult* raw = PQgetResult(conn)) {
         Result r(raw);
         const auto status = PQresultStatus(raw);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
@@ -591,26 +638,26 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
       rows.finish();
       for (LoadResult::Loaded& c : job.collections) c.docs.reserve(c.rows);
       rows.forEach([](const Target& t, StoredDocumentPtr&& doc) { t.c->docs.put(std::move(doc)); });
-      exec("COMMIT");
+      exec(conn, "COMMIT");
     } catch (...) {
-      if (PQstatus(conn_) == CONNECTION_OK) {
-        while (PGresult* rest = PQgetResult(conn_)) PQclear(rest);
-        PQclear(PQexec(conn_, "ROLLBACK"));
+      if (PQstatus(conn) == CONNECTION_OK) {
+        while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+        PQclear(PQexec(conn, "ROLLBACK"));
       }
       throw;
     }
   }
 
+  static constexpr std::size_t kLoadThreads = 3;
   ConnectParams params_;
   QObject* receiver_;
-  std::function<void(LoadResult&)> file_;
+  std::function<void(std::shared_ptr<LoadResult>)> file_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<LoadResult>> jobs_;
+  std::vector<std::shared_ptr<Worker>> workers_;
+  std::size_t idle_ = 0;
   bool abandoned_ = false;
-  // The thread's own; cancel_ is what abandon() reaches it by.
-  PGconn* conn_ = nullptr;
-  PGcancel* cancel_ = nullptr;
 };
 
 PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(options)) {
@@ -719,7 +766,7 @@ void PostgresBackend::adopt(PGconn* conn, bool setUp) {
     unavailable(message);
   };
   if (setUp) setUpSession(conn);
-  const bool reconnected = lastSeq_ > 0 || !collections_.isEmpty();
+  const bool reconnected = !fresh_;
   conn_ = conn;
   {
     QElapsedTimer roundTrip;
@@ -738,6 +785,9 @@ void PostgresBackend::adopt(PGconn* conn, bool setUp) {
       storeIdentity_ = readText(r.get(), 0, 2);
     }
   }
+  fresh_ = false;
+  // Loads read before this may predate the head just taken: they are read again.
+  if (!reconnected && !waiting_.isEmpty()) dropLoads(false);
   connectionProblem_.clear();
   notifier_ = new QSocketNotifier(PQsocket(conn_), QSocketNotifier::Read, context_);
   QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { onSocketReadable(); });
@@ -769,6 +819,7 @@ void PostgresBackend::goOffline() {
 }
 
 void PostgresBackend::switchLogin(const QString& user, const QByteArray& password) {
+  const WaitTrace trace("switch login");
   login_ = ServerLogin{user, password};
   if (connector_) {
     std::lock_guard lock(connector_->mutex);
@@ -784,11 +835,11 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   groups_.clear();
   completeGroups_.clear();
   outbox_.clear();
+  fresh_ = true;
   // Another login does not send this one's writes: each has its own lost commit, if any.
   lostCommit_.reset();
   loadLostCommit();
   lastSeq_ = 0;
-  bool adopted = false;
   PGconn* ready = nullptr;
   {
     std::lock_guard lock(prepared_->mutex);
@@ -798,20 +849,24 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
     prepared_->password.fill('\0');
     prepared_->password.clear();
   }
+  if (!ready || PQstatus(ready) != CONNECTION_OK) {
+    // Nothing made ahead (a sign-out, a sign-in on a thread of its own): connected on a worker
+    // as at start, so the switch waits for nothing; reads meanwhile wait for that attempt.
+    if (ready) PQfinish(ready);
+    connectingFirst_ = true;
+    reconnectDelayMs_ = options_.reconnectFirstMs;
+    pollConnector();
+    QMetaObject::invokeMethod(
+        context_, [this] { if (events_.connection && isOnline()) events_.connection(true); }, Qt::QueuedConnection);
+    return;
+  }
+  bool adopted = false;
   try {
-    // Made on the sign-in's worker, or else made here.
-    PGconn* conn = ready && PQstatus(ready) == CONNECTION_OK ? ready : connectBlocking(connectParams(options_, login_));
-    if (ready && conn != ready) PQfinish(ready);
-    if (PQstatus(conn) == CONNECTION_OK) {
-      try {
-        adopt(conn, conn != ready);
-        adopted = true;
-      } catch (const DatabaseException&) {
-        conn_ = nullptr;
-      }
-    }
-    if (!adopted) PQfinish(conn);
+    adopt(ready, false);
+    adopted = true;
   } catch (const DatabaseException&) {
+    conn_ = nullptr;
+    PQfinish(ready);
   }
   // What this login's save left unsettled (in this run or an earlier one), before anything new.
   if (adopted && !settleLostCommit()) adopted = false;
@@ -869,12 +924,22 @@ void PostgresBackend::pollConnector() {
     connector_ = std::make_shared<Connector>();
     std::thread([c = connector_, params = std::move(params)] {
       PGconn* conn = connectBlocking(params);
+      bool setUp = false;
+      if (PQstatus(conn) == CONNECTION_OK) {
+        try {
+          setUpSession(conn);
+          setUp = true;
+        } catch (const DatabaseException&) {
+          // Not a store this version can use: tried again later, like a server out of reach.
+        }
+      }
       std::lock_guard lock(c->mutex);
       if (c->abandoned) {
         PQfinish(conn);
         return;
       }
       c->result = conn;
+      c->setUp = setUp;
       c->done = true;
       c->finished.notify_all();
     }).detach();
@@ -882,6 +947,7 @@ void PostgresBackend::pollConnector() {
     return;
   }
   PGconn* conn = nullptr;
+  bool setUp = false;
   {
     std::lock_guard lock(connector_->mutex);
     if (!connector_->done) {
@@ -889,6 +955,7 @@ void PostgresBackend::pollConnector() {
       return;
     }
     conn = connector_->result;
+    setUp = connector_->setUp;
   }
   connector_.reset();
   bool adopted = false;
@@ -906,9 +973,9 @@ void PostgresBackend::pollConnector() {
     connectionProblem_ = problem;
     if (events_.connection) events_.connection(false);
   }
-  if (PQstatus(conn) == CONNECTION_OK) {
+  if (PQstatus(conn) == CONNECTION_OK && setUp) {
     try {
-      adopt(conn);
+      adopt(conn, false);
       adopted = true;
     } catch (const DatabaseException&) {
       conn_ = nullptr;
@@ -918,6 +985,7 @@ void PostgresBackend::pollConnector() {
     PQfinish(conn);
     reconnectDelayMs_ = std::min(std::max(reconnectDelayMs_ * 2, options_.reconnectFirstMs), options_.reconnectMaxMs);
     scheduleReconnect();
+    if (fresh_) dropLoads(false);
     if (std::exchange(connectingFirst_, false) && events_.connection) events_.connection(false);
     return;
   }
@@ -988,6 +1056,7 @@ void PostgresBackend::requireOnline() const {
   // A read or write asked for before the first connection came back waits for that attempt
   // instead of failing as offline: a few moments after start the server is usually there.
   if (!conn_ && connectingFirst_ && connector_) {
+    const WaitTrace trace("first connection");
     {
       std::unique_lock lock(connector_->mutex);
       connector_->finished.wait(lock, [c = connector_.get()] { return c->done; });
@@ -1027,6 +1096,7 @@ void PostgresBackend::failed(const PGresult* result, const QString& what) {
 }
 
 PostgresBackend::ResultPtr PostgresBackend::exec(const Statement& st) {
+  const WaitTrace trace(st.name);
   requireOnline();
   const auto a = st.arrays();
   ResultPtr r(PQexecPrepared(conn_, st.name, static_cast<int>(a.values.size()), a.values.data(), a.lengths.data(),
@@ -1039,6 +1109,7 @@ PostgresBackend::ResultPtr PostgresBackend::exec(const Statement& st) {
 
 std::vector<PostgresBackend::ResultPtr> PostgresBackend::pipeline(const std::vector<Statement>& statements,
                                                                   const RowSink& streamFirst) {
+  const WaitTrace trace(statements.front().name);
   requireOnline();
   std::vector<ResultPtr> results;
   results.reserve(statements.size());
@@ -1241,7 +1312,8 @@ void PostgresBackend::applyFeedRow(const QString& collectionId, const QString& p
   // load once that is filed, and the newer version stays.
   auto hear = [&] {
     if (heard_.isEmpty()) return;
-    for (const QString& key : {QStringLiteral("g/") + collectionId, QStringLiteral("c/") + parentText}) {
+    for (const QString& key : {QStringLiteral("g/") + collectionId, QStringLiteral("c/") + parentText,
+                               QStringLiteral("d/") + parentText + u'/' + id}) {
       auto it = heard_.find(key);
       if (it == heard_.end()) continue;
       HeardRow row{collectionId, parentText, id, version, data ? QByteArray(data, static_cast<qsizetype>(size)) : QByteArray(),
@@ -1338,6 +1410,7 @@ void PostgresBackend::deliverOutbox() {
 // --- reads ---
 
 DocumentSnapshot PostgresBackend::getDocument(const ResourcePath& path) {
+  const WaitTrace trace("document", path.toString());
   const ResourcePath parent = path.parent();
   Collection& c = collectionFor(parent.toString(), parent.last());
   const QString& id = path.last();
@@ -1372,7 +1445,23 @@ bool PostgresBackend::prepareQuery(const QuerySpec& query, std::function<void()>
     job->parent = c.path;
     job->key = QStringLiteral("c/") + c.path;
   }
-  // After a failed load the query reads for itself once, and reports why; offline it fails.
+  return startLoad(std::move(job), std::move(ready));
+}
+
+bool PostgresBackend::prepareDocument(const ResourcePath& path, std::function<void()> ready) {
+  const ResourcePath parent = path.parent();
+  Collection& c = collectionFor(parent.toString(), parent.last());
+  if (c.complete || c.docs.contains(path.last())) return true;
+  auto job = std::make_shared<LoadResult>();
+  job->collectionId = c.collectionId;
+  job->parent = c.path;
+  job->id = path.last();
+  job->key = QStringLiteral("d/") + c.path + u'/' + job->id;
+  return startLoad(std::move(job), std::move(ready));
+}
+
+bool PostgresBackend::startLoad(std::shared_ptr<LoadResult> job, std::function<void()> ready) {
+  // After a failed load the caller reads for itself once, and reports why; offline it fails.
   // While the first connection is on its way the loader connects for itself.
   if (failedLoads_.remove(job->key) || (!conn_ && !connectingFirst_)) return true;
   std::vector<std::function<void()>>& waiters = waiting_[job->key];
@@ -1381,8 +1470,11 @@ bool PostgresBackend::prepareQuery(const QuerySpec& query, std::function<void()>
   if (!loader_) {
     try {
       loader_ = std::make_shared<Loader>(connectParams(options_, login_), context_,
-                                         [this](LoadResult& loaded) { fileLoad(loaded); });
-      loader_->begin();
+                                         [this](const std::shared_ptr<LoadResult>& loaded) {
+                                           // Read before the store's connection said where the
+                                           // feed stands: its waiters ask again once it has.
+                                           if (!fresh_) fileLoad(*loaded);
+                                         });
     } catch (const std::exception&) {
       // No thread or no parameters: the query reads for itself.
       loader_.reset();
@@ -1426,6 +1518,10 @@ void PostgresBackend::fileLoad(LoadResult& loaded) {
     if (loaded.group) {
       completeGroups_.insert(loaded.collectionId);
       for (Collection* g : groups_.value(loaded.collectionId)) g->complete = true;
+    } else if (!loaded.id.isEmpty()) {
+      // A document the server does not have is known to be missing, as a read would find.
+      Collection& c = collectionFor(loaded.parent, loaded.collectionId);
+      if (!c.docs.contains(loaded.id)) c.docs.put(missingDocument(c.path, loaded.id, 0));
     } else {
       collectionFor(loaded.parent, loaded.collectionId).complete = true;
     }
@@ -1491,6 +1587,7 @@ std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) 
 }
 
 std::optional<std::vector<DocumentSnapshot>> PostgresBackend::tryQuery(const QuerySpec& query) {
+  const WaitTrace trace("query", query.target);
   const auto decodeRow = [this](const LoadTarget& t, QString id, const char* bytes, std::size_t size) {
     const QString& docId = t.id.isNull() ? id : t.id;
     return t.missing ? missingDocument(t.c->path, docId, t.version) : decode(t.c->path, docId, bytes, size, t.version);

@@ -105,6 +105,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   void abandonTransaction() override;
   void setEvents(BackendEvents events) override;
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
+  bool prepareDocument(const ResourcePath& path, std::function<void()> ready) override;
   std::optional<std::vector<DocTable::Frozen>> candidatesInMemory(const QuerySpec& query) override;
   bool isOnline() const override { return conn_ != nullptr || connectingFirst_; }
   QString connectionProblem() const override { return connectionProblem_; }
@@ -232,6 +233,9 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // One row of the feed; `data` null for a deletion.
   void applyFeedRow(const QString& collectionId, const QString& parentText, const QString& id, const char* data,
                     std::size_t size, std::uint64_t version, std::vector<DocumentChange>& changes);
+  // Queues a load for `ready` (one load per key for every waiter); true when the caller is to
+  // read for itself instead (offline, after a failed load, no worker).
+  bool startLoad(std::shared_ptr<LoadResult> job, std::function<void()> ready);
   // Puts a load that finished on the worker into the cache and tells whoever waited for it.
   void fileLoad(LoadResult& loaded);
   // Ends the loads in flight (the cache they were for is gone); their waiters ask again.
@@ -285,6 +289,9 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   QHash<QString, std::vector<std::function<void()>>> waiting_;
   QHash<QString, std::vector<HeardRow>> heard_;
   QSet<QString> failedLoads_;
+  // No connection adopted since the cache was last emptied (start, another login): the feed's
+  // position is not known yet, so no load is filed.
+  bool fresh_ = true;
   std::uint64_t generation_ = 0;
   std::shared_ptr<PreparedLogin> prepared_ = std::make_shared<PreparedLogin>();
   // A commit that found a stale read keeps its server transaction, and with it its business's

@@ -261,6 +261,15 @@ TEST_F(ServerAccessTest, SuspendedAndRemovedMembersCannotConnectAndTheirSessionE
   removed.auth->signInWithEmailAndPassword(staffEmail(kShop, "5552222"), QString::fromLatin1(kPassword));
   ASSERT_TRUE(suspended.db->doc("businesses/" + kShop + "/customers/c1").get().exists());
   ASSERT_TRUE(suspended.auth->checkSession());
+  // The screens' check asks on a worker and answers on a later turn.
+  auto checkLater = [](auth::AuthService& service) {
+    std::optional<bool> stands;
+    service.checkSessionAsync(nullptr, [&](bool s) { stands = s; });
+    EXPECT_FALSE(stands.has_value()) << "never inside the call";
+    EXPECT_TRUE(waitUntil([&] { return stands.has_value(); }));
+    return stands.value_or(true);
+  };
+  ASSERT_TRUE(checkLater(*removed.auth));
 
   staff.setStaffStatus(false, kShop, suspendedUid);
   staff.revokeStaffAccess(kShop, removedUid);
@@ -268,7 +277,7 @@ TEST_F(ServerAccessTest, SuspendedAndRemovedMembersCannotConnectAndTheirSessionE
   for (ServerDevice* d : {&suspended, &removed}) {
     // The server ended their connections and refuses new ones: nothing reads or writes.
     EXPECT_THROW(d->db->doc("businesses/" + kShop + "/customers/c2").set(MapValue{{"name", "X"}}), DatabaseException);
-    EXPECT_FALSE(d->auth->checkSession());
+    EXPECT_FALSE(d == &removed ? checkLater(*d->auth) : d->auth->checkSession());
     EXPECT_FALSE(d->auth->currentUser().has_value());
   }
   EXPECT_FALSE(owner.db->doc("businesses/" + kShop + "/customers/c2").get().exists());

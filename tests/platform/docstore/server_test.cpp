@@ -465,6 +465,63 @@ TEST_F(TwoDevicesTest, AStoreConnectingInTheBackgroundAnswersOnceThereAndSaysWhe
   EXPECT_TRUE(waitUntil([&] { return !lost->isOnline(); }));
 }
 
+// A document a screen watches is read on a worker too, before the first connection is there
+// and after it: the listener gets nothing until it is in, then the document (or that there
+// is none), and later changes as any listener does.
+TEST_F(TwoDevicesTest, AWatchedDocumentIsReadOnAWorkerAndFollowsChanges) {
+  b->doc("shops/1/settings/business").set(MapValue{{"n", 5}});
+  ServerOptions o = options("device-doc");
+  o.connectInBackground = true;
+  auto db = Database::openServer(o, clockA);
+  std::optional<std::int64_t> seen;
+  std::optional<bool> missingExists;
+  auto reg = db->doc("shops/1/settings/business").addSnapshotListener([&](const DocumentSnapshot& s) {
+    seen = s.exists() ? s.getInt("n") : -1;
+  });
+  auto none = db->doc("shops/1/settings/none").addSnapshotListener([&](const DocumentSnapshot& s) {
+    missingExists = s.exists();
+  });
+  EXPECT_GE(backgroundLoadsInFlight(), 2);
+  ASSERT_TRUE(waitUntil([&] { return seen == 5 && missingExists.has_value(); }));
+  EXPECT_FALSE(*missingExists);
+  b->doc("shops/1/settings/business").set(MapValue{{"n", 6}});
+  ASSERT_TRUE(waitUntil([&] { return seen == 6; }));
+  // Once in memory it is answered at once: no load for a second listener.
+  std::optional<std::int64_t> again;
+  auto second = db->doc("shops/1/settings/business").addSnapshotListener([&](const DocumentSnapshot& s) {
+    again = s.getInt("n");
+  });
+  EXPECT_EQ(backgroundLoadsInFlight(), 0);
+  ASSERT_TRUE(waitUntil([&] { return again == 6; }));
+}
+
+// Switching to a login nothing was made ahead for (a sign-out) connects on a worker: the store
+// stays online meanwhile, reads wait for that attempt, and it ends with one connection.
+TEST_F(TwoDevicesTest, SwitchingLoginWithNothingMadeAheadConnectsOnAWorker) {
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 5}});
+  auto backend = std::make_unique<PostgresBackend>(options("device-out"));
+  PostgresBackend* store = backend.get();
+  auto db = std::make_unique<Database>(std::move(backend), clockA);
+  store->switchLogin(QString(), QByteArray());
+  EXPECT_TRUE(store->isOnline());
+  std::optional<std::int64_t> seen;
+  auto reg = db->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+    if (s.size() == 1) seen = s.begin()->getInt("n");
+  });
+  ASSERT_TRUE(waitUntil([&] { return seen == 5; }));
+  EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 5);
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 7}});
+  ASSERT_TRUE(waitUntil([&] { return seen == 7; }));
+  PGconn* su = PQconnectdb(server().superuserConninfo(database).toUtf8().constData());
+  EXPECT_TRUE(waitUntil([&] {
+    PGresult* r = PQexec(su, "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'device-out'");
+    const bool one = QByteArray(PQgetvalue(r, 0, 0)) == "1";
+    PQclear(r);
+    return one;
+  }));
+  PQfinish(su);
+}
+
 // A sign-in's worker connects as the account ahead; switching the store to that account then
 // takes that connection, and a connection made for another login is never taken.
 TEST_F(TwoDevicesTest, SwitchingLoginTakesTheConnectionMadeAheadForThatLoginOnly) {
