@@ -22,6 +22,8 @@ class SessionWatch : public QObject {
 
   // Runs the check now; false when the session had ended.
   bool check();
+  // From now on, checks every `intervalMs`.
+  void setIntervalMs(int intervalMs) { timer_.start(intervalMs); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
