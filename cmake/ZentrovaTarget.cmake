@@ -7,6 +7,9 @@ function(zentrova_target_settings target)
   endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS
                              QT_NO_CAST_FROM_BYTEARRAY)
+  if(ZENTROVA_UNITY_EVERYWHERE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTROVA_UNITY_BATCH})
+  endif()
 endfunction()
 
 # A layer library whose sources are every .cpp below `dir`.
@@ -36,5 +39,27 @@ set(ZENTROVA_PCH_HEADERS
 function(zentrova_reuse_pch target family)
   if(ZENTROVA_PCH)
     target_precompile_headers(${target} REUSE_FROM ${family})
+  endif()
+endfunction()
+
+# Unity builds: a target's sources compiled in batches of ZENTROVA_UNITY_BATCH, one compiler run
+# each. Most of a small source's compile goes to loading the precompiled headers and parsing the
+# project headers it shares with its neighbours; a batch pays that once. A source whose
+# file-local names (anonymous namespace, statics) clash with a neighbour's, or whose classes
+# hold file-local types, is compiled alone: `zentrova_unity(target SOLO file...)`.
+# ZENTROVA_UNITY_EVERYWHERE turns it on for every target (to find the clashes left).
+option(ZENTROVA_UNITY "Compile in batches the targets that allow it" ON)
+option(ZENTROVA_UNITY_EVERYWHERE "Compile every target in batches" OFF)
+set(ZENTROVA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+function(zentrova_unity target)
+  cmake_parse_arguments(PARSE_ARGV 1 _unity "" "" "SOLO")
+  if(NOT ZENTROVA_UNITY AND NOT ZENTROVA_UNITY_EVERYWHERE)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTROVA_UNITY_BATCH})
+  if(_unity_SOLO)
+    get_target_property(_dir ${target} SOURCE_DIR)
+    list(TRANSFORM _unity_SOLO PREPEND "${_dir}/")
+    set_source_files_properties(${_unity_SOLO} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()

@@ -14,7 +14,7 @@
 #include "app/sales_setup.h"
 #include "app/scanner_setup.h"
 #include "core/application/device_settings_providers.h"
-#include "core/application/session_redirect_sources.h"
+#include "core/router/session_redirect_sources.h"
 #include "core/shell/app_shell_services.h"
 #include "core/data/error_text.h"
 #include "core/window/detail_pane.h"

@@ -34,6 +34,8 @@ class Application {
   // The device's notification settings, pop-ups and poller.
   NotificationSetup& notifications() { return *notifications_; }
   const MessengerKey& rootMessenger() const { return rootMessengerKey_; }
+  // Checks whether the sign-in was ended elsewhere (see SessionWatch).
+  SessionWatch& sessionWatch() { return *sessionWatch_; }
 
  private:
   std::unique_ptr<AppContext> context_;

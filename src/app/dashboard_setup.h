@@ -8,7 +8,7 @@
 #include "core/router/app_routes.h"
 #include "core/router/router.h"
 #include "core/shell/app_shell.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 #include "core/window/detail_pane.h"
 #include "features/dashboard/presentation/dashboard_services.h"
 #include "features/products/presentation/product_screen_services.h"

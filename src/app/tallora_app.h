@@ -6,7 +6,7 @@
 #include "core/overlays/messenger.h"
 #include "core/router/app_router.h"
 #include "core/theme/theme_controller.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 #include "core/window/keyboard_support.h"
 #include "core/window/wheel_guard.h"
 

@@ -97,6 +97,7 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   QTextStream in(stdin);
   const QString password = in.readLine();
   auto app = start(dir, server);
+  app->sessionWatch().setIntervalMs(1000);
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
   auto* landing = waitForWidget<AuthLandingScreen>(*app);
   ASSERT_TRUE(landing);
@@ -132,8 +133,9 @@ TEST(ServerStaffWalkChild, DISABLED_Member) {
   customers.addTransaction(debt);
   say("posted");
 
-  // Paused by the owner: signed out within a minute, by the session check that runs once a
-  // minute (or when the window is activated).
+  // Paused by the owner: signed out by the periodic session check (it runs once a minute, or
+  // when the window is activated; here every second, so the walk waits for the check's
+  // outcome rather than for the minute).
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }, 65000))
       << app->router().location().toStdString();
   EXPECT_FALSE(app->context().authService().currentUser().has_value());

@@ -1,7 +1,5 @@
 #include "core/application/active_staff_profile.h"
 
-#include "core/router/redirect.h"
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -77,8 +75,14 @@ const std::vector<StaffModule>& staffModules() {
   return modules;
 }
 
-// The staff shell's branch paths are the router's; this is their name on the session side.
-const QStringList& staffPaths() { return router::staffPaths(); }
+const QStringList& staffPaths() {
+  static const QStringList list = {
+      QStringLiteral("/staff-home"),     QStringLiteral("/staff-customers"), QStringLiteral("/staff-debts"),
+      QStringLiteral("/staff-products"), QStringLiteral("/staff-sales"),     QStringLiteral("/staff-collections"),
+      QStringLiteral("/staff-reports"),  QStringLiteral("/staff-quotes"),
+  };
+  return list;
+}
 
 QString firstPermittedStaffPath(const PermissionMap& permissions) {
   const auto& modules = staffModules();

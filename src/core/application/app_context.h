@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/data/auth_repository.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 #include "core/services/logo_source.h"
 #include "core/services/owner_auth.h"
 #include "core/services/privacy_mode.h"

@@ -22,6 +22,8 @@ class SessionWatch : public QObject {
 
   // Starts the check; the service signs out when the session had ended.
   void check();
+  // From now on, checks every `intervalMs`.
+  void setIntervalMs(int intervalMs) { timer_.start(intervalMs); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

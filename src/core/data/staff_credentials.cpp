@@ -1,7 +1,5 @@
 #include "core/data/staff_credentials.h"
 
-#include <QCryptographicHash>
-
 namespace zentrova {
 
 namespace {
@@ -33,11 +31,6 @@ bool isValidBusinessId(const QString& text) {
   for (const QChar c : trimmed)
     if (!isAsciiDigit(c)) return false;
   return true;
-}
-
-QString hashPassword(const QString& text) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace zentrova

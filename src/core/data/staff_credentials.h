@@ -20,8 +20,4 @@ bool isStaffEmail(const QString& email, const QString& domain);
 // True when the trimmed text is exactly six ASCII digits.
 bool isValidBusinessId(const QString& text);
 
-// SHA-256 of the text's UTF-8 bytes as 64 lower-case hex characters; nothing is trimmed and
-// no salt is added. Not for storing secrets: it is fast and unsalted.
-QString hashPassword(const QString& text);
-
 }  // namespace zentrova

@@ -1,15 +1,11 @@
 #include "core/router/redirect.h"
 
+#include "core/application/active_staff_profile.h"
+
 namespace zentrova::router {
 
-const QStringList& staffPaths() {
-  static const QStringList list = {
-      QStringLiteral("/staff-home"),     QStringLiteral("/staff-customers"), QStringLiteral("/staff-debts"),
-      QStringLiteral("/staff-products"), QStringLiteral("/staff-sales"),     QStringLiteral("/staff-collections"),
-      QStringLiteral("/staff-reports"),  QStringLiteral("/staff-quotes"),
-  };
-  return list;
-}
+// The paths sit beside the staff modules they are index-aligned with.
+const QStringList& staffPaths() { return zentrova::staffPaths(); }
 
 bool isStaffLocation(const QString& location) {
   for (const QString& path : staffPaths())

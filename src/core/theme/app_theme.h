@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/theme/color_scheme.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 
 namespace zentrova::theme {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/theme/app_theme.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 
 namespace zentrova::theme {
 

@@ -6,23 +6,15 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/diagnostics/coded_error.h"
+
 namespace zentrova::auth {
 
-// The one failure type of the account service: a text code (see AuthErrorCode) and a
-// Turkish message ready to show.
-class AuthException : public std::runtime_error {
+// The one failure type of the account service: a code from AuthErrorCode and a Turkish
+// message ready to show.
+class AuthException : public CodedError {
  public:
-  AuthException(QString code, QString message)
-      : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()),
-        code_(std::move(code)),
-        message_(std::move(message)) {}
-
-  const QString& code() const { return code_; }
-  const QString& message() const { return message_; }
-
- private:
-  QString code_;
-  QString message_;
+  using CodedError::CodedError;
 };
 
 namespace AuthErrorCode {

@@ -1,5 +1,6 @@
 #include "platform/clock/time_zone_setup.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 #include <ctime>
 

@@ -1,25 +1,16 @@
 #pragma once
 
 #include <QString>
-#include <stdexcept>
+
+#include "platform/diagnostics/coded_error.h"
 
 namespace zentrova::docstore {
 
 // The one failure type of the store. `code` is one of "not-found", "invalid-argument",
 // "aborted", "permission-denied", "unavailable", "failed-precondition", "data-loss".
-class DatabaseException : public std::runtime_error {
+class DatabaseException : public CodedError {
  public:
-  DatabaseException(QString code, QString message)
-      : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()),
-        code_(std::move(code)),
-        message_(std::move(message)) {}
-
-  const QString& code() const { return code_; }
-  const QString& message() const { return message_; }
-
- private:
-  QString code_;
-  QString message_;
+  using CodedError::CodedError;
 };
 
 namespace ErrorCode {

@@ -673,10 +673,7 @@ int main(int argc, char** argv) {
       businesses.ensureBusiness(QStringLiteral("Örnek Market"), QStringLiteral("Örnek Sahip"), uid);
       print(stdout, QStringLiteral("İşletme sahibi hesabı: %1").arg(owner));
     }
-  } catch (const auth::AuthException& e) {
-    print(stderr, QStringLiteral("Hata: ") + e.message());
-    return kExitFailed;
-  } catch (const DatabaseException& e) {
+  } catch (const CodedError& e) {
     print(stderr, QStringLiteral("Hata: ") + e.message());
     return kExitFailed;
   } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 
 #include "core/business_fixture.h"
 #include "core/application/session_context.h"
-#include "core/application/session_redirect_sources.h"
+#include "core/router/session_redirect_sources.h"
 #include "core/router/redirect.h"
 
 namespace zentrova::testing {

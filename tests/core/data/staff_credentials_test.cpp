@@ -57,21 +57,5 @@ TEST(StaffCredentialsTest, BusinessIdIsExactlySixAsciiDigits) {
     EXPECT_EQ(isValidBusinessId(QString::fromUtf8(c.text)), c.valid) << c.text;
 }
 
-TEST(StaffCredentialsTest, HashPasswordIsTheSha256OfTheUtf8Bytes) {
-  struct Case {
-    const char* text;
-    const char* hex;
-  };
-  const Case cases[] = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"1234", "03ac674216f3e15c761ee1a5e255f067953623c8b388b4459e13f978d7c846f4"},
-      {"1234 ", "36647b677ea2e01f5045e12d91350845a7d21ff33bd346465438361356fc694d"},
-      {"Şifre123", "e08117e9df4c579c246a0154543bbc76fe5717f80a24fd7f3eb5923e98cc8d2e"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(hashPassword(QString::fromUtf8(c.text)), QString::fromLatin1(c.hex)) << c.text;
-}
-
 }  // namespace
 }  // namespace zentrova

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QObject>
 
-#include "core/data/staff_credentials.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -13,6 +13,11 @@ namespace {
 namespace keys = owner_lock_keys;
 
 constexpr auth::SecretDigestCost kCheapDigest{1, 8192};
+
+// A bare, unsalted digest: what a PIN must never be stored as, nor be opened by.
+QString sha256Hex(const QString& text) {
+  return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 class OwnerAuthTest : public ::testing::Test {
  protected:
@@ -52,7 +57,7 @@ TEST_F(OwnerAuthTest, ThePinIsKeptAsASaltedSlowDigestNeverAsItsSha256) {
   ASSERT_TRUE(setPin("1234"));
   const QString stored = prefs.getString(keys::passwordHash);
   EXPECT_TRUE(stored.startsWith("zs1:$argon2id$")) << stored.toStdString();
-  EXPECT_FALSE(stored.contains(hashPassword("1234")));
+  EXPECT_FALSE(stored.contains(sha256Hex("1234")));
   EXPECT_FALSE(stored.contains("1234"));
   ASSERT_TRUE(setPin("1234"));
   EXPECT_NE(prefs.getString(keys::passwordHash), stored) << "a fresh salt each time";
@@ -62,9 +67,9 @@ TEST_F(OwnerAuthTest, ThePinIsKeptAsASaltedSlowDigestNeverAsItsSha256) {
   EXPECT_EQ(auth->failedStreak(), 0) << "checking alone records nothing";
 
   // A stored bare SHA-256 (or anything not in our form) never opens the lock.
-  ASSERT_TRUE(prefs.setString(keys::passwordHash, hashPassword("1234")));
+  ASSERT_TRUE(prefs.setString(keys::passwordHash, sha256Hex("1234")));
   EXPECT_FALSE(checkOnly("1234"));
-  EXPECT_FALSE(checkOnly(hashPassword("1234")));
+  EXPECT_FALSE(checkOnly(sha256Hex("1234")));
 }
 
 TEST_F(OwnerAuthTest, WithoutAPinTheLockIsOpenAndAnyUnlockSucceeds) {

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "core/application/session_context.h"
-#include "core/application/session_redirect_sources.h"
+#include "core/router/session_redirect_sources.h"
 #include "core/business_fixture.h"
 #include "core/overlays/sheet_visibility.h"
 #include "core/router/app_router.h"

@@ -12,7 +12,7 @@
 #include "core/theme/app_style.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 #include "test_support.h"
 
 using namespace zentrova;

@@ -9,7 +9,7 @@
 #include "core/data/settings/business_profile.h"
 #include "core/overlays/messenger.h"
 #include "core/services/barcode_settings.h"
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 #include "core/window/detail_pane.h"
 #include "features/customers/application/stream_provider.h"
 #include "features/customers/data/models/customer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/widgets/settings_page.h"
 #include "platform/state/live.h"

@@ -1,4 +1,4 @@
-#include "core/theme/theme_mode.h"
+#include "core/services/theme_mode.h"
 
 namespace zentrova::theme {
 

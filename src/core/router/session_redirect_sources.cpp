@@ -1,4 +1,4 @@
-#include "core/application/session_redirect_sources.h"
+#include "core/router/session_redirect_sources.h"
 
 #include "core/application/app_context.h"
 #include "core/application/session_context.h"
