@@ -1,0 +1,70 @@
+#include "features/dashboard/application/quick_entry_figures.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/docstore/group_scan.h"
+
+namespace zentrova {
+
+using docstore::Value;
+
+void QuickEntrySelection::visit(const docstore::StoredRow& row) {
+  Value v;
+  // The list's filter: the business id, equal as a text.
+  if (!row.field("uid", v) || !v.isString() || v.toString() != businessId_) return;
+  // The list's order leaves out entries without a date.
+  if (!row.field("date", v)) return;
+  const bool timed = v.type() == Value::Type::Timestamp;
+  const std::int64_t micros = timed ? v.toTimestamp().micros : 0;
+  bool wanted = !timed || micros >= from_;
+  if (!wanted && row.field("dueDate", v) && !v.isNull()) {
+    Value type;
+    // Only a stored "payment" is a collection; anything else reads as a debt.
+    wanted = !(row.field("type", type) && type.isString() && type.toString() == QLatin1String("payment"));
+  }
+  if (wanted) picked_.push_back({micros, timed, row.snapshot()});
+}
+
+LedgerTransactionList QuickEntrySelection::take(const QDateTime& now) {
+  // Newest first as the list orders them; a date that is no time sorts below every time.
+  std::stable_sort(picked_.begin(), picked_.end(), [](const Picked& a, const Picked& b) {
+    if (a.timed != b.timed) return a.timed;
+    return a.dateMicros > b.dateMicros;
+  });
+  QList<LedgerTransaction> out;
+  out.reserve(static_cast<qsizetype>(picked_.size()));
+  for (const Picked& p : picked_) out.append(LedgerTransaction::fromDocument(p.doc, now));
+  picked_.clear();
+  return LedgerTransactionList(std::move(out));
+}
+
+std::int64_t quickEntryWindowStart(const QDateTime& now) {
+  const QDate today = now.date();
+  const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+  const QDate from = std::min(lastMonth, today.addDays(-6)).addDays(-1);
+  return QDateTime(from, QTime(0, 0)).toMSecsSinceEpoch() * 1000;
+}
+
+QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const QDateTime& now) {
+  QuickEntryFigures f;
+  f.entries = dashboardEntryFigures(picked, now, true);
+  f.ledger = ledgerFigures(picked, now);
+  // Only the sums and due dates above are whole; what counts every entry is left out.
+  f.ledger.customerLastTransactionDates.clear();
+  f.ledger.customerTransactionCounts.clear();
+  return f;
+}
+
+void readQuickEntryFigures(const QString& file, const QString& businessId, const QDateTime& now, QObject* context,
+                           std::function<void(std::optional<QuickEntryFigures>)> done) {
+  auto selection = std::make_shared<QuickEntrySelection>(businessId, quickEntryWindowStart(now));
+  auto figures = std::make_shared<std::optional<QuickEntryFigures>>();
+  docstore::scanGroupInBackground(
+      file, QStringLiteral("transactions"), [selection](const docstore::StoredRow& row) { selection->visit(row); },
+      // Mapped and walked on the scanning thread: a debt with a due date is a third of all entries.
+      [selection, figures, now] { *figures = quickEntryFigures(selection->take(now), now); }, context,
+      [figures, done = std::move(done)](bool ok) { done(ok ? std::move(*figures) : std::nullopt); });
+}
+
+}  // namespace zentrova
