@@ -7,6 +7,7 @@
 
 #include "platform/docstore/background_loads.h"
 #include "platform/docstore/codec.h"
+#include "platform/memory/freed_memory.h"
 #include "platform/sqlite/sqlite_db.h"
 
 namespace zentrova::docstore {
@@ -58,6 +59,8 @@ void scanGroupInBackground(const QString& file, const QString& collectionId,
     } catch (...) {
       ok = false;
     }
+    // What the visits kept and let go of stays in this thread's heap otherwise.
+    returnFreedMemory();
     // Counted in flight until the answer has run or was dropped with the application.
     auto pending = std::shared_ptr<void>(nullptr, [](void*) { addBackgroundLoads(-1); });
     QMetaObject::invokeMethod(

@@ -34,8 +34,12 @@ state::LivePtr<std::optional<QuickEntryFigures>> DashboardProviders::quickFigure
     readQuickFigures();
     // Every posting, edit, trash and restore of an entry changes its customer's balance in the
     // same commit: while the quick figures stand, a change of the customers reads them again.
-    quickSubscriptions_.push_back(
-        sources_.customers().customersStreamProvider()->subscribe([this](const auto&) { readQuickFigures(); }));
+    // Their first arrival is no change: the read under way already sees what they show.
+    quickSubscriptions_.push_back(sources_.customers().customersStreamProvider()->subscribe(
+        [this, arrived = false](const state::AsyncValue<CustomerList>& customers) mutable {
+          if (!customers.hasValue()) return;
+          if (std::exchange(arrived, true)) readQuickFigures();
+        }));
   }
   return quick_;
 }

@@ -35,7 +35,7 @@ LedgerTransactionList QuickEntrySelection::take(const QDateTime& now) {
   QList<LedgerTransaction> out;
   out.reserve(static_cast<qsizetype>(picked_.size()));
   for (const Picked& p : picked_) out.append(LedgerTransaction::fromDocument(p.doc, now));
-  picked_.clear();
+  std::vector<Picked>().swap(picked_);
   return LedgerTransactionList(std::move(out));
 }
 
