@@ -22,6 +22,8 @@ class StoredRow {
   bool field(std::string_view name, Value& out) const;
   // The whole document, read as a load reads it (into no cache).
   DocumentSnapshot snapshot() const;
+  // The path of the collection holding it.
+  std::string_view parent() const { return parent_; }
 
  private:
   std::string_view parent_, id_;

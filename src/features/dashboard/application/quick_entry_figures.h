@@ -4,6 +4,9 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "features/customers/application/customer_figures.h"
 #include "features/dashboard/application/dashboard_figures.h"
@@ -37,6 +40,9 @@ class QuickEntrySelection {
   // The picked entries as records, newest first; throws as the list's mapping does on a
   // damaged entry.
   LedgerTransactionList take(const QDateTime& now);
+  // The earliest due dates of the older debts, which are not read as records, into `dueDates`
+  // (the figures of what `take` gave).
+  void foldDueDates(CustomerDateMap& dueDates) const;
 
  private:
   QString businessId_;
@@ -47,6 +53,9 @@ class QuickEntrySelection {
     docstore::DocumentSnapshot doc;
   };
   std::vector<Picked> picked_;
+  std::optional<Picked> newestOlder_;
+  std::unordered_map<std::string, std::int64_t> earliestDue_;  // by the entries' collection
+  std::pair<const std::string, std::int64_t>* lastDue_ = nullptr;
 };
 
 // The first instant whose entries the figures of `now` can count: a day before the earlier of
