@@ -26,8 +26,8 @@ struct DashboardSources {
   std::function<SaleProviders&()> sales;
   // The embedded store's file, read beside the store for the first figures; empty on a
   // server, where the figures wait for the entries.
-  QString storeFile;
-  std::optional<QString> businessId;
+  QString storeFile{};
+  std::optional<QString> businessId{};
 };
 
 // The home screen's derived figures over the live customers, ledger entries and sales. A list
