@@ -72,14 +72,27 @@ state::LivePtr<bool> DashboardProviders::entryFiguresReadyProvider() {
   return entryFiguresReady_;
 }
 
+namespace {
+
+// The entries' own figure once walked, the quick one until then.
+template <typename T, typename Pick>
+state::LivePtr<T> walkedOrQuick(state::LivePtr<bool> walkedReady, state::LivePtr<T> walked,
+                                state::LivePtr<std::optional<QuickEntryFigures>> quick, Pick pick) {
+  return state::derive(
+      [pick](const bool& full, const T& value, const std::optional<QuickEntryFigures>& q) {
+        return full || !q ? value : pick(*q);
+      },
+      std::move(walkedReady), std::move(walked), std::move(quick));
+}
+
+}  // namespace
+
 state::LivePtr<double> DashboardProviders::thisMonthCollectionsProvider() {
   if (!thisMonthCollections_) {
     CustomerProviders& customers = sources_.customers();
-    thisMonthCollections_ = state::derive(
-        [](const bool& full, const double& walked, const std::optional<QuickEntryFigures>& quick) {
-          return full || !quick ? walked : quick->ledger.thisMonthCollections;
-        },
-        customers.entryFiguresReadyProvider(), customers.thisMonthCollectionsProvider(), quickFigures());
+    thisMonthCollections_ =
+        walkedOrQuick(customers.entryFiguresReadyProvider(), customers.thisMonthCollectionsProvider(), quickFigures(),
+                      [](const QuickEntryFigures& q) { return q.ledger.thisMonthCollections; });
   }
   return thisMonthCollections_;
 }
@@ -87,11 +100,8 @@ state::LivePtr<double> DashboardProviders::thisMonthCollectionsProvider() {
 state::LivePtr<CustomerDateMap> DashboardProviders::customerDueDatesProvider() {
   if (!dueDates_) {
     CustomerProviders& customers = sources_.customers();
-    dueDates_ = state::derive(
-        [](const bool& full, const CustomerDateMap& walked, const std::optional<QuickEntryFigures>& quick) {
-          return full || !quick ? walked : quick->ledger.customerDueDates;
-        },
-        customers.entryFiguresReadyProvider(), customers.customerDueDatesProvider(), quickFigures());
+    dueDates_ = walkedOrQuick(customers.entryFiguresReadyProvider(), customers.customerDueDatesProvider(), quickFigures(),
+                              [](const QuickEntryFigures& q) { return q.ledger.customerDueDates; });
   }
   return dueDates_;
 }
