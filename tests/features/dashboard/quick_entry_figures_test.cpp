@@ -1,7 +1,10 @@
 #include <QDir>
 
 #include "features/customers/ledger_fixture.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/application/quick_entry_figures.h"
+#include "features/sales/application/sale_providers.h"
 #include "platform/docstore/background_loads.h"
 
 using namespace zentrova;
@@ -116,6 +119,28 @@ TEST_F(QuickEntryFiguresTest, ADamagedEntryOrAMissingFileGivesNoneAndTheFiguresW
                         });
   ASSERT_TRUE(waitUntil([&] { return answered; }));
   EXPECT_FALSE(got.has_value());
+}
+
+TEST_F(QuickEntryFiguresTest, TheCardsFiguresFromTheFileStayLiveAndEqualTheWalkedOnes) {
+  putCustomer("c1", "Ali", 0);
+  putEntry("c1", "old", "debt", 40, at(2025, 1, 5), at(2025, 2, 1));
+  CustomerProviders customers(*db, kBusiness, clock);
+  SaleProviders sales(*db, kBusiness);
+  DashboardProviders p({[&]() -> CustomerProviders& { return customers; }, [&]() -> SaleProviders& { return sales; },
+                        file(), kBusiness},
+                       clock);
+  auto ready = p.entryFiguresReadyProvider();
+  auto month = p.thisMonthCollectionsProvider();
+  auto overdue = p.overdueCustomerCountProvider();
+  auto walked = customers.overdueCustomerCountProvider();
+  ASSERT_TRUE(waitUntil([&] { return ready->get(); }));
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 100.0});
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 12.34});
+  ASSERT_TRUE(waitUntil([&] { return month->get() == 12.34 && overdue->get() == 1; }));
+  EXPECT_EQ(walked->get(), 1);
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 87.66});
+  ASSERT_TRUE(waitUntil([&] { return month->get() == 100.0; }));
+  EXPECT_TRUE(waitUntil([&] { return overdue->get() == walked->get(); }));
 }
 
 }  // namespace
