@@ -1,5 +1,7 @@
 #include "app/feature_setup.h"
 
+#include <QDir>
+
 #include "core/application/device_settings_providers.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
@@ -11,6 +13,7 @@
 #include "features/products/application/product_providers.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/sales/application/sale_providers.h"
+#include "platform/docstore/database.h"
 #include "core/application/app_context.h"
 
 namespace zentrova {
@@ -48,7 +51,10 @@ void addFeatureProviders(FeatureProviders& providers) {
   providers.add<DashboardProviders>([&providers](const FeatureScope& s) {
     return std::make_unique<DashboardProviders>(
         DashboardSources{[&providers]() -> CustomerProviders& { return providers.get<CustomerProviders>(); },
-                         [&providers]() -> SaleProviders& { return providers.get<SaleProviders>(); }},
+                         [&providers]() -> SaleProviders& { return providers.get<SaleProviders>(); },
+                         !s.app.config().server.postgres.isEmpty() ? QString()
+                                                     : QDir(s.app.dataDir()).filePath(docstore::Database::embeddedFileName()),
+                         s.businessId},
         s.clock);
   });
 }

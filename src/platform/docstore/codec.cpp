@@ -843,6 +843,62 @@ MapValue decodeDocument(const char* bytes, std::size_t size) {
   return m;
 }
 
+namespace {
+
+// Steps over one value of the stored form, checking only what stepping needs.
+void skipStored(Reader& r) {
+  switch (r.byte()) {
+    case TNull:
+    case TFalse:
+    case TTrue: return;
+    case TInt:
+    case TDouble:
+    case TTimestamp: r.fixed(); return;
+    case TString:
+    case TBytes: r.bytes(); return;
+    case TArray: {
+      if (++r.depth > kMaxNestingDepth) Reader::corrupt();
+      const std::uint64_t n = r.varint();
+      if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+      for (std::uint64_t i = 0; i < n; ++i) skipStored(r);
+      --r.depth;
+      return;
+    }
+    case TMap: {
+      if (++r.depth > kMaxNestingDepth) Reader::corrupt();
+      const std::uint64_t n = r.varint();
+      if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+      for (std::uint64_t i = 0; i < n; ++i) {
+        r.bytes();
+        skipStored(r);
+      }
+      --r.depth;
+      return;
+    }
+    default: Reader::corrupt();
+  }
+}
+
+}  // namespace
+
+bool storedField(const char* bytes, std::size_t size, std::string_view key, Value& out) {
+  Reader r{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + size};
+  if (r.byte() != kFormatVersion) Reader::corrupt();
+  const std::uint64_t n = r.varint();
+  if (n > std::uint64_t(r.end - r.p)) Reader::corrupt();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const std::string_view name = r.bytes();
+    if (name == key) {
+      out = readValue(r);
+      return true;
+    }
+    // Names are sorted by their bytes: past the key's place it is not there.
+    if (name > key) return false;
+    skipStored(r);
+  }
+  return false;
+}
+
 std::string_view compactFromStoredInPlace(const char* bytes, std::size_t size) {
   Transcoder& t = transcoder;
   t.r = Reader{reinterpret_cast<const unsigned char*>(bytes), reinterpret_cast<const unsigned char*>(bytes) + size};

@@ -28,6 +28,9 @@ MapValue decodeDocument(const char* bytes, std::size_t size);
 // decoded only when read.
 // From the stored form; throws data-loss when the bytes are not a valid document.
 QByteArray compactFromStored(const char* bytes, std::size_t size);
+// The top-level field `key` of a document in the stored form, without decoding the others;
+// false when there is none. Throws data-loss when the bytes it steps over are damaged.
+bool storedField(const char* bytes, std::size_t size, std::string_view key, Value& out);
 // The same into a buffer of this thread, valid until its next call here: for a loader that
 // copies it straight into the document's own allocation.
 std::string_view compactFromStoredInPlace(const char* bytes, std::size_t size);

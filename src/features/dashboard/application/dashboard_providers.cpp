@@ -1,5 +1,7 @@
 #include "features/dashboard/application/dashboard_providers.h"
 
+#include <utility>
+
 #include "features/customers/application/customer_providers.h"
 #include "features/sales/application/sale_providers.h"
 
@@ -8,17 +10,123 @@ namespace zentrova {
 using state::AsyncValue;
 
 DashboardProviders::DashboardProviders(DashboardSources sources, std::shared_ptr<const Clock> clock)
-    : sources_(std::move(sources)), clock_(std::move(clock)) {}
+    : sources_(std::move(sources)), clock_(std::move(clock)), quickContext_(std::make_unique<QObject>()) {}
 
 DashboardProviders::~DashboardProviders() = default;
+
+void DashboardProviders::setBusinessId(const std::optional<QString>& businessId) {
+  if (businessId == sources_.businessId) return;
+  sources_.businessId = businessId;
+  if (!quick_) return;
+  // What a read under way brings belongs to the old business.
+  ++quickGeneration_;
+  quick_->set(std::nullopt);
+  if (quickReading_)
+    quickAgain_ = true;
+  else
+    readQuickFigures();
+}
+
+state::LivePtr<std::optional<QuickEntryFigures>> DashboardProviders::quickFigures() {
+  if (!quick_) {
+    quick_ = state::Live<std::optional<QuickEntryFigures>>::create(std::nullopt);
+    if (sources_.storeFile.isEmpty()) return quick_;
+    readQuickFigures();
+    // Every posting, edit, trash and restore of an entry changes its customer's balance in the
+    // same commit: while the quick figures stand, a change of the customers reads them again.
+    // Their first arrival is no change: the read under way already sees what they show.
+    quickSubscriptions_.push_back(sources_.customers().customersStreamProvider()->subscribe(
+        [this, arrived = false](const state::AsyncValue<CustomerList>& customers) mutable {
+          if (!customers.hasValue()) return;
+          if (std::exchange(arrived, true)) readQuickFigures();
+        }));
+  }
+  return quick_;
+}
+
+void DashboardProviders::readQuickFigures() {
+  if (sources_.storeFile.isEmpty() || !sources_.businessId) return;
+  if (sources_.customers().entryFiguresReadyProvider()->get()) return;
+  // One read at a time; a change meanwhile reads again once it is back, so the figures it
+  // brings are shown at once and the change follows.
+  if (quickReading_) {
+    quickAgain_ = true;
+    return;
+  }
+  quickReading_ = true;
+  const int generation = quickGeneration_;
+  readQuickEntryFigures(sources_.storeFile, *sources_.businessId, clock_->now(), quickContext_.get(),
+                        [this, generation](std::optional<QuickEntryFigures> figures) {
+                          quickReading_ = false;
+                          // A failed read leaves the figures to the entries' own walk.
+                          if (generation == quickGeneration_ && figures) quick_->set(std::move(figures));
+                          if (std::exchange(quickAgain_, false)) readQuickFigures();
+                        });
+}
+
+state::LivePtr<bool> DashboardProviders::entryFiguresReadyProvider() {
+  if (!entryFiguresReady_)
+    entryFiguresReady_ = state::derive(
+        [](const bool& full, const std::optional<QuickEntryFigures>& quick) { return full || quick.has_value(); },
+        sources_.customers().entryFiguresReadyProvider(), quickFigures());
+  return entryFiguresReady_;
+}
+
+namespace {
+
+// The entries' own figure once walked, the quick one until then.
+template <typename T, typename Pick>
+state::LivePtr<T> walkedOrQuick(state::LivePtr<bool> walkedReady, state::LivePtr<T> walked,
+                                state::LivePtr<std::optional<QuickEntryFigures>> quick, Pick pick) {
+  return state::derive(
+      [pick](const bool& full, const T& value, const std::optional<QuickEntryFigures>& q) {
+        return full || !q ? value : pick(*q);
+      },
+      std::move(walkedReady), std::move(walked), std::move(quick));
+}
+
+}  // namespace
+
+state::LivePtr<double> DashboardProviders::thisMonthCollectionsProvider() {
+  if (!thisMonthCollections_) {
+    CustomerProviders& customers = sources_.customers();
+    thisMonthCollections_ =
+        walkedOrQuick(customers.entryFiguresReadyProvider(), customers.thisMonthCollectionsProvider(), quickFigures(),
+                      [](const QuickEntryFigures& q) { return q.ledger.thisMonthCollections; });
+  }
+  return thisMonthCollections_;
+}
+
+state::LivePtr<CustomerDateMap> DashboardProviders::customerDueDatesProvider() {
+  if (!dueDates_) {
+    CustomerProviders& customers = sources_.customers();
+    dueDates_ = walkedOrQuick(customers.entryFiguresReadyProvider(), customers.customerDueDatesProvider(), quickFigures(),
+                              [](const QuickEntryFigures& q) { return q.ledger.customerDueDates; });
+  }
+  return dueDates_;
+}
+
+state::LivePtr<int> DashboardProviders::overdueCustomerCountProvider() {
+  if (!overdueCount_)
+    overdueCount_ = state::derive(
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due,
+                         const AsyncValue<LedgerTransactionList>&) {
+          return overdueCustomerCount(dataOrEmpty(customers), due, clock->now());
+        },
+        // The entries too: a change of them is a new "now" even when the due dates stay equal.
+        sources_.customers().customersStreamProvider(), customerDueDatesProvider(),
+        sources_.customers().allTransactionsStreamProvider());
+  return overdueCount_;
+}
 
 state::LivePtr<DashboardEntryFigures> DashboardProviders::entryFigures() {
   if (!entries_)
     entries_ = state::derive(
-        [clock = clock_](const AsyncValue<LedgerTransactionList>& all) {
+        [clock = clock_](const AsyncValue<LedgerTransactionList>& all, const std::optional<QuickEntryFigures>& quick) {
+          if (!all.hasValue() && quick) return quick->entries;
           return dashboardEntryFigures(dataOrEmpty(all), clock->now(), all.hasValue());
         },
-        sources_.customers().allTransactionsStreamProvider());
+        sources_.customers().allTransactionsStreamProvider(), quickFigures());
   return entries_;
 }
 
@@ -46,7 +154,7 @@ state::LivePtr<DashboardSparklines> DashboardProviders::dashboardSparklinesProvi
         [](const DashboardEntryFigures& e, const DashboardCustomerFigures& c, const int& overdue) {
           return dashboardSparklines(e, c, overdue);
         },
-        entryFigures(), customerFigures(), sources_.customers().overdueCustomerCountProvider());
+        entryFigures(), customerFigures(), overdueCustomerCountProvider());
   return sparklines_;
 }
 
@@ -64,7 +172,7 @@ state::LivePtr<std::optional<MonthlyTrend>> DashboardProviders::overdueTrendProv
         [clock = clock_](const AsyncValue<CustomerList>& list, const CustomerDateMap& due) {
           return std::optional<MonthlyTrend>(overdueTrend(dataOrEmpty(list), due, clock->now()));
         },
-        customers.customersStreamProvider(), customers.customerDueDatesProvider());
+        customers.customersStreamProvider(), customerDueDatesProvider());
   }
   return overdueTrend_;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "features/customers/application/stream_provider.h"
 #include "features/dashboard/application/dashboard_figures.h"
+#include "features/dashboard/application/quick_entry_figures.h"
 #include "platform/clock/clock.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
@@ -21,6 +24,10 @@ class SaleProviders;
 struct DashboardSources {
   std::function<CustomerProviders&()> customers;
   std::function<SaleProviders&()> sales;
+  // The embedded store's file, read beside the store for the first figures; empty on a
+  // server, where the figures wait for the entries.
+  QString storeFile{};
+  std::optional<QString> businessId{};
 };
 
 // The home screen's derived figures over the live customers, ledger entries and sales. A list
@@ -35,7 +42,15 @@ class DashboardProviders {
   DashboardProviders& operator=(const DashboardProviders&) = delete;
 
   // The sources rebind to the new business; the figures follow them.
-  void setBusinessId(const std::optional<QString>&) {}
+  void setBusinessId(const std::optional<QString>& businessId);
+
+  // The cards' figures over the entries: until the whole list has arrived and is walked they
+  // come from a read of the file that does not load every entry (QuickEntryFigures), read
+  // again after each change of the customers (every posting changes a balance).
+  state::LivePtr<bool> entryFiguresReadyProvider();
+  state::LivePtr<double> thisMonthCollectionsProvider();
+  state::LivePtr<CustomerDateMap> customerDueDatesProvider();
+  state::LivePtr<int> overdueCustomerCountProvider();
 
   state::LivePtr<DashboardSparklines> dashboardSparklinesProvider();
   state::LivePtr<int> newCustomersThisMonthProvider();
@@ -50,6 +65,9 @@ class DashboardProviders {
   state::LivePtr<DashboardEntryFigures> entryFigures();
   state::LivePtr<DashboardCustomerFigures> customerFigures();
   state::LivePtr<TodaySales> todaySalesFigures();
+  // The quick figures while the entries' own are not walked; none before the first read.
+  state::LivePtr<std::optional<QuickEntryFigures>> quickFigures();
+  void readQuickFigures();
 
   DashboardSources sources_;
   std::shared_ptr<const Clock> clock_;
@@ -61,6 +79,16 @@ class DashboardProviders {
   state::LivePtr<std::optional<MonthlyTrend>> overdueTrend_, collectionsTrend_, receivablesTrend_;
   state::LivePtr<DailySummary> dailySummary_;
   state::LivePtr<WeeklyCollections> weeklyCollections_;
+  state::LivePtr<std::optional<QuickEntryFigures>> quick_;
+  state::LivePtr<bool> entryFiguresReady_;
+  state::LivePtr<double> thisMonthCollections_;
+  state::LivePtr<CustomerDateMap> dueDates_;
+  state::LivePtr<int> overdueCount_;
+  std::vector<state::Subscription> quickSubscriptions_;
+  std::unique_ptr<QObject> quickContext_;  // a read's answer is dropped with it
+  int quickGeneration_ = 0;  // bumped by a change of business
+  bool quickReading_ = false;
+  bool quickAgain_ = false;
 };
 
 }  // namespace zentrova

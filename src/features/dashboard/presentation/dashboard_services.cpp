@@ -17,10 +17,10 @@ DashboardData dashboardDataFrom(FeatureProviders& providers,
   DashboardData d;
   d.customers = customers.customersStreamProvider();
   d.entries = customers.allTransactionsStreamProvider();
-  d.dueDates = customers.customerDueDatesProvider();
-  d.overdueCount = customers.overdueCustomerCountProvider();
-  d.entryFiguresReady = customers.entryFiguresReadyProvider();
-  d.thisMonthCollections = customers.thisMonthCollectionsProvider();
+  d.dueDates = dashboard.customerDueDatesProvider();
+  d.overdueCount = dashboard.overdueCustomerCountProvider();
+  d.entryFiguresReady = dashboard.entryFiguresReadyProvider();
+  d.thisMonthCollections = dashboard.thisMonthCollectionsProvider();
   d.sparklines = dashboard.dashboardSparklinesProvider();
   d.newCustomersThisMonth = dashboard.newCustomersThisMonthProvider();
   d.overdueTrend = dashboard.overdueTrendProvider();

@@ -1,0 +1,146 @@
+#include <QDir>
+
+#include "features/customers/ledger_fixture.h"
+#include "features/customers/application/customer_providers.h"
+#include "features/dashboard/application/dashboard_providers.h"
+#include "features/dashboard/application/quick_entry_figures.h"
+#include "features/sales/application/sale_providers.h"
+#include "platform/docstore/background_loads.h"
+
+using namespace zentrova;
+using zentrova::testing::waitUntil;
+using docstore::Timestamp;
+using docstore::Value;
+
+namespace {
+
+// The first figures read from the file must equal the same figures over every entry of the
+// business, to the kuruş, whatever was written, edited, trashed or restored.
+class QuickEntryFiguresTest : public zentrova::testing::LedgerFixture {
+ protected:
+  QString file() const { return QDir(dir.path()).filePath(docstore::Database::embeddedFileName()); }
+
+  std::optional<QuickEntryFigures> quick() {
+    std::optional<QuickEntryFigures> got;
+    bool answered = false;
+    QObject context;
+    readQuickEntryFigures(file(), kBusiness, clock->now(), &context, [&](std::optional<QuickEntryFigures> f) {
+      got = std::move(f);
+      answered = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return answered; }));
+    return got;
+  }
+
+  void expectEqualToEveryEntry(const char* step) {
+    SCOPED_TRACE(step);
+    const QDateTime now = clock->now();
+    QList<LedgerTransaction> all;
+    for (const auto& d : db->collectionGroup("transactions").whereEqualTo("uid", kBusiness).orderBy("date", true).get())
+      all.append(LedgerTransaction::fromDocument(d, now));
+    const LedgerTransactionList list(all);
+    const std::optional<QuickEntryFigures> q = quick();
+    ASSERT_TRUE(q.has_value());
+    EXPECT_EQ(q->entries, dashboardEntryFigures(list, now));
+    const LedgerFigures full = ledgerFigures(list, now);
+    EXPECT_EQ(q->ledger.thisMonthCollections, full.thisMonthCollections);
+    EXPECT_EQ(q->ledger.todayCollections, full.todayCollections);
+    EXPECT_EQ(q->ledger.todayTransactionsSummary, full.todayTransactionsSummary);
+    EXPECT_EQ(q->ledger.customerDueDates, full.customerDueDates);
+    EXPECT_EQ(q->ledger.customersBoughtThisMonth, full.customersBoughtThisMonth);
+  }
+
+  void putEntry(const QString& customer, const QString& id, const char* type, double amount, const Value& date,
+                const Value& due = Value(), const QString& uid = kBusiness) {
+    docstore::MapValue data{{"type", type}, {"amount", amount}, {"uid", uid}, {"items", Value(docstore::ArrayValue())}};
+    data.set(QStringLiteral("date"), date);
+    data.set(QStringLiteral("dueDate"), due);
+    entries(customer).doc(id).set(data);
+  }
+  static Value at(int y, int m, int d, int h = 12) { return Value(QDateTime(QDate(y, m, d), QTime(h, 0))); }
+};
+
+TEST_F(QuickEntryFiguresTest, EqualTheFiguresOverEveryEntryAfterWritesEditsTrashAndRestore) {
+  putCustomer("c1", "Ali", 0);
+  putCustomer("c2", "Ayşe", 0);
+  putCustomer("c3", "Can", 0);
+  // Old debts whose due dates decide overdue, one of them a year back and long before the window.
+  putEntry("c1", "old1", "debt", 100.10, at(2025, 3, 1), at(2025, 4, 1));
+  putEntry("c1", "old2", "debt", 50, at(2025, 6, 1), at(2025, 3, 20));
+  putEntry("c2", "old3", "payment", 20, at(2025, 5, 1), at(2024, 1, 1));  // a collection's due date counts for nothing
+  putEntry("c3", "old4", "debt", 70, at(2025, 12, 30));                    // no due date
+  // Last month, the seven days and today.
+  putEntry("c1", "feb", "payment", 33.33, at(2026, 2, 10));
+  putEntry("c2", "feb2", "debt", 12.5, at(2026, 2, 28, 23), at(2026, 3, 10));
+  putEntry("c2", "week", "payment", 7.25, at(2026, 3, 9));
+  putEntry("c3", "today", "payment", 19.99, at(2026, 3, 15, 8));
+  // A null date reads as now; another business and an entry without a date are not in the list.
+  putEntry("c3", "pending", "payment", 5, Value());
+  putEntry("c1", "other", "payment", 999, at(2026, 3, 15, 9), Value(), QStringLiteral("baska"));
+  entries("c2").doc("nodate").set({{"type", "payment"}, {"amount", 1000}, {"uid", kBusiness}});
+  expectEqualToEveryEntry("raw entries");
+
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 80.0,
+                       .dueDate = QDateTime(QDate(2026, 3, 1), QTime(0, 0))});
+  repo.addTransaction({.customerId = "c2", .type = TransactionType::payment, .amount = 30.45});
+  expectEqualToEveryEntry("postings");
+
+  repo.updateTransaction({.customerId = "c1", .transactionId = "feb", .amount = 44.44});
+  expectEqualToEveryEntry("an edit");
+  repo.deleteTransaction("c2", "week");
+  repo.deleteTransaction("c1", "old2");
+  expectEqualToEveryEntry("entries in the trash");
+  ASSERT_TRUE(repo.restoreTransaction("c2", "week"));
+  expectEqualToEveryEntry("a restore");
+
+  // The month's first days: the seven days reach into last month; and a new year.
+  for (const QDateTime& now : {QDateTime(QDate(2026, 3, 2), QTime(9, 0)), QDateTime(QDate(2026, 4, 1), QTime(0, 30)),
+                               QDateTime(QDate(2027, 1, 3), QTime(18, 0))}) {
+    clock->set(now);
+    expectEqualToEveryEntry(qPrintable(now.toString(Qt::ISODate)));
+  }
+}
+
+TEST_F(QuickEntryFiguresTest, ADamagedEntryOrAMissingFileGivesNoneAndTheFiguresWait) {
+  putCustomer("c1", "Ali", 0);
+  putEntry("c1", "ok", "payment", 10, at(2026, 3, 14));
+  ASSERT_TRUE(quick().has_value());
+  // The list's mapping refuses an amount that is text; so do the quick figures.
+  entries("c1").doc("bad").set({{"type", "payment"}, {"amount", "on"}, {"uid", kBusiness}, {"date", at(2026, 3, 14)}});
+  EXPECT_FALSE(quick().has_value());
+
+  std::optional<QuickEntryFigures> got = QuickEntryFigures{};
+  bool answered = false;
+  QObject context;
+  readQuickEntryFigures(QDir(dir.path()).filePath("yok.db"), kBusiness, clock->now(), &context,
+                        [&](std::optional<QuickEntryFigures> f) {
+                          got = std::move(f);
+                          answered = true;
+                        });
+  ASSERT_TRUE(waitUntil([&] { return answered; }));
+  EXPECT_FALSE(got.has_value());
+}
+
+TEST_F(QuickEntryFiguresTest, TheCardsFiguresFromTheFileStayLiveAndEqualTheWalkedOnes) {
+  putCustomer("c1", "Ali", 0);
+  putEntry("c1", "old", "debt", 40, at(2025, 1, 5), at(2025, 2, 1));
+  CustomerProviders customers(*db, kBusiness, clock);
+  SaleProviders sales(*db, kBusiness);
+  DashboardProviders p({[&]() -> CustomerProviders& { return customers; }, [&]() -> SaleProviders& { return sales; },
+                        file(), kBusiness},
+                       clock);
+  auto ready = p.entryFiguresReadyProvider();
+  auto month = p.thisMonthCollectionsProvider();
+  auto overdue = p.overdueCustomerCountProvider();
+  auto walked = customers.overdueCustomerCountProvider();
+  ASSERT_TRUE(waitUntil([&] { return ready->get(); }));
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 100.0});
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 12.34});
+  ASSERT_TRUE(waitUntil([&] { return month->get() == 12.34 && overdue->get() == 1; }));
+  EXPECT_EQ(walked->get(), 1);
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 87.66});
+  ASSERT_TRUE(waitUntil([&] { return month->get() == 100.0; }));
+  EXPECT_TRUE(waitUntil([&] { return overdue->get() == walked->get(); }));
+}
+
+}  // namespace
