@@ -311,16 +311,21 @@ void ServerAuthService::signInWithEmailAndPasswordAsync(const QString& email, co
     answerLater(context, std::move(done), std::current_exception());
     return;
   }
-  // Everything that talks to the server or hashes the password happens on a worker (the
-  // device's link goes with it); the result is taken on this thread.
+  signInOnWorker(&ServerAuthService::signInWith, address, password, context, std::move(done));
+}
+
+// Everything that talks to the server or hashes the password happens on a worker (the
+// device's link goes with it); the result is taken on this thread.
+void ServerAuthService::signInOnWorker(SignInWork work, const QString& address, const QString& password,
+                                       QObject* context, CredentialDone done) {
   auto link = std::make_shared<std::unique_ptr<Link>>(std::move(device_link_));
   QPointer<QObject> service(dispatcher());
   QPointer<QObject> caller(context);
   const bool hasCaller = context != nullptr;
-  QThreadPool::globalInstance()->start([this, options = device_, prepare = prepareLogin_, address,
+  QThreadPool::globalInstance()->start([this, work, options = device_, prepare = prepareLogin_, address,
                                         secret = password.toUtf8(), link, service, caller, hasCaller,
                                         done = std::move(done)]() mutable {
-    auto outcome = std::make_shared<SignedIn>(signInWith(std::move(*link), options, address, secret, prepare));
+    auto outcome = std::make_shared<SignedIn>(work(std::move(*link), options, address, secret, prepare));
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [outcome, service, caller, hasCaller, done = std::move(done), this]() mutable {
@@ -381,23 +386,7 @@ void ServerAuthService::createUserWithEmailAndPasswordAsync(const QString& email
     answerLater(context, std::move(done), std::current_exception());
     return;
   }
-  // As a sign-in: the server's work and the password's hashing happen on a worker.
-  auto link = std::make_shared<std::unique_ptr<Link>>(std::move(device_link_));
-  QPointer<QObject> service(dispatcher());
-  QPointer<QObject> caller(context);
-  const bool hasCaller = context != nullptr;
-  QThreadPool::globalInstance()->start([this, options = device_, prepare = prepareLogin_, address,
-                                        secret = password.toUtf8(), link, service, caller, hasCaller,
-                                        done = std::move(done)]() mutable {
-    auto outcome = std::make_shared<SignedIn>(signUpWith(std::move(*link), options, address, secret, prepare));
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [outcome, service, caller, hasCaller, done = std::move(done), this]() mutable {
-          if (!service) return;
-          answerFromWorker([&] { return adoptSignIn(*outcome); }, nullptr, caller, hasCaller, done);
-        },
-        Qt::QueuedConnection);
-  });
+  signInOnWorker(&ServerAuthService::signUpWith, address, password, context, std::move(done));
 }
 
 ServerAuthService::SignedIn ServerAuthService::signUpWith(std::unique_ptr<Link> device,

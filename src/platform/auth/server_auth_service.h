@@ -80,6 +80,12 @@ class ServerAuthService final : public AuthService {
                              const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
   // Takes a sign-in made by signInWith as this service's session.
   UserCredential adoptSignIn(SignedIn& done);
+  using SignInWork = SignedIn (*)(std::unique_ptr<Link>, const docstore::ServerOptions&, const QString&,
+                                  const QByteArray&, const PrepareLogin&);
+  // Runs `work` (signInWith or signUpWith) on a worker with the device's link; its outcome
+  // becomes the session on this thread and answers `done`.
+  void signInOnWorker(SignInWork work, const QString& address, const QString& password, QObject* context,
+                      CredentialDone done);
   // Refuses a sign-in the server already counted (no login for that address and password).
   [[noreturn]] static void refuseUnknown();
   void refuseSignIn(const QString& email, pg_conn* conn);

@@ -1,6 +1,7 @@
 #include "platform/docstore/postgres_backend.h"
 
 #include <libpq-fe.h>
+#include <openssl/crypto.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -25,6 +26,11 @@
 namespace zentrova::docstore {
 
 namespace {
+
+// A connection attempt runs on a thread of its own that nobody waits for; the process may end
+// while it is still in the TLS handshake. OpenSSL's own clean-up at exit would free what that
+// thread is using, so it is told to leave its state to the operating system.
+[[maybe_unused]] const bool kOpenSslStaysUntilExit = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
 constexpr auto kFormat = "zentrova-docstore-server-4";
 // Statements per pipeline sync: enough to hide round trips, few enough that neither side's
