@@ -227,10 +227,10 @@ void ServerAuthService::openSession(SignedIn& out, PGconn* conn, const QByteArra
   if (prepare) prepare(out.role, out.secret);
 }
 
-ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> device,
-                                                          const docstore::ServerOptions& options,
-                                                          const QString& address, const QByteArray& secret,
-                                                          const PrepareLogin& prepare) {
+ServerAuthService::SignedIn ServerAuthService::attemptWithDevice(std::unique_ptr<Link> device,
+                                                                 const docstore::ServerOptions& options,
+                                                                 const QString& address, const QByteArray& secret,
+                                                                 const std::function<void(Link&, SignedIn&)>& steps) {
   SignedIn out;
   out.address = address;
   out.secret = secret;
@@ -239,7 +239,21 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
       device.reset();
       device = connectDevice(options);
     }
-    device->call("SELECT zentrova_sign_in_check($1)", {address.toUtf8()});
+    steps(*device, out);
+  } catch (...) {
+    out.session.reset();
+    out.error = std::current_exception();
+  }
+  out.device = std::move(device);
+  return out;
+}
+
+ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> device,
+                                                          const docstore::ServerOptions& options,
+                                                          const QString& address, const QByteArray& secret,
+                                                          const PrepareLogin& prepare) {
+  return attemptWithDevice(std::move(device), options, address, secret, [&](Link& link, SignedIn& out) {
+    link.call("SELECT zentrova_sign_in_check($1)", {address.toUtf8()});
     QByteArray proof;
     try {
       proof = loginProof(address, secret);
@@ -247,7 +261,7 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
       throw AuthException(AuthErrorCode::Internal, e.message());
     }
     {
-      const Result r = device->call("SELECT zentrova_login_name($1, $2)", {address.toUtf8(), proof});
+      const Result r = link.call("SELECT zentrova_login_name($1, $2)", {address.toUtf8(), proof});
       if (PQgetisnull(r.get(), 0, 0)) refuseUnknown();
       out.role = resultText(r.get(), 0, 0);
     }
@@ -259,16 +273,11 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
       if (why.contains(QLatin1String("not permitted to log in")))
         throw AuthException(AuthErrorCode::UserDisabled, QStringLiteral("Bu hesap devre dışı bırakılmış."));
       // Counted on the server; that it answers also tells a wrong password from a lost network.
-      device->call("SELECT zentrova_sign_in_failed($1)", {address.toUtf8()});
+      link.call("SELECT zentrova_sign_in_failed($1)", {address.toUtf8()});
       refuseUnknown();
     }
     openSession(out, conn, proof, prepare);
-  } catch (...) {
-    out.session.reset();
-    out.error = std::current_exception();
-  }
-  out.device = std::move(device);
-  return out;
+  });
 }
 
 UserCredential ServerAuthService::adoptSignIn(SignedIn& done) {
@@ -393,23 +402,16 @@ ServerAuthService::SignedIn ServerAuthService::signUpWith(std::unique_ptr<Link> 
                                                           const docstore::ServerOptions& options,
                                                           const QString& address, const QByteArray& secret,
                                                           const PrepareLogin& prepare) {
-  SignedIn out;
-  out.address = address;
-  out.secret = secret;
-  try {
-    if (!device || !device->alive()) {
-      device.reset();
-      device = connectDevice(options);
-    }
+  return attemptWithDevice(std::move(device), options, address, secret, [&](Link& link, SignedIn& out) {
     QByteArray verifier, proof;
     try {
-      verifier = scramVerifier(device->conn, secret);
+      verifier = scramVerifier(link.conn, secret);
       proof = loginProof(address, secret);
     } catch (const docstore::DatabaseException& e) {
       throw AuthException(AuthErrorCode::Internal, e.message());
     }
     {
-      const Result r = device->call("SELECT zentrova_create_account($1, $2, $3)", {address.toUtf8(), verifier, proof});
+      const Result r = link.call("SELECT zentrova_create_account($1, $2, $3)", {address.toUtf8(), verifier, proof});
       out.role = resultText(r.get(), 0, 0);
     }
     PGconn* conn = connectAs(options, out.role, secret);
@@ -418,12 +420,7 @@ ServerAuthService::SignedIn ServerAuthService::signUpWith(std::unique_ptr<Link> 
       throw networkFailure();
     }
     openSession(out, conn, proof, prepare);
-  } catch (...) {
-    out.session.reset();
-    out.error = std::current_exception();
-  }
-  out.device = std::move(device);
-  return out;
+  });
 }
 
 void ServerAuthService::dropSession() {

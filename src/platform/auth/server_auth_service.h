@@ -72,6 +72,11 @@ class ServerAuthService final : public AuthService {
   struct SignedIn;
   static SignedIn signInWith(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
                              const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
+  // The frame of both: the device's link made when needed, `steps` run with it, any failure
+  // kept in the outcome for the caller's thread.
+  static SignedIn attemptWithDevice(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
+                                    const QString& address, const QByteArray& secret,
+                                    const std::function<void(Link&, SignedIn&)>& steps);
   // The account's connection `conn` becomes the session: the server records the sign-in, and
   // the store's connection as the account is made ahead.
   static void openSession(SignedIn& out, pg_conn* conn, const QByteArray& proof, const PrepareLogin& prepare);

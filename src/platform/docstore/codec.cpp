@@ -447,8 +447,10 @@ MapValue readMapBody(Reader& r) {
   return MapValue::fromSorted(keys, n, std::move(values));
 }
 
-Value readValue(Reader& r) {
-  switch (r.byte()) {
+// The values both forms spell alike (all but arrays, maps and short texts); corrupt for any
+// other tag.
+Value readScalar(Reader& r, unsigned char tag) {
+  switch (tag) {
     case TNull: return Value();
     case TFalse: return Value(false);
     case TTrue: return Value(true);
@@ -460,12 +462,18 @@ Value readValue(Reader& r) {
       return Value(d);
     }
     case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
-    case TString:
-      return Value(textOf(r.bytes()));
+    case TString: return Value(textOf(r.bytes()));
     case TBytes: {
       const auto s = r.bytes();
       return Value(QByteArray(s.data(), static_cast<qsizetype>(s.size())));
     }
+    default: Reader::corrupt();
+  }
+}
+
+Value readValue(Reader& r) {
+  const unsigned char tag = r.byte();
+  switch (tag) {
     case TArray: {
       if (++r.depth > kMaxNestingDepth) Reader::corrupt();
       const std::uint64_t n = r.varint();
@@ -477,7 +485,7 @@ Value readValue(Reader& r) {
       return Value(std::move(a));
     }
     case TMap: return Value(readMapBody(r));
-    default: Reader::corrupt();
+    default: return readScalar(r, tag);
   }
 }
 
@@ -750,22 +758,6 @@ MapValue readCompactMap(Reader& r) {
 Value readCompactValue(Reader& r) {
   const unsigned char tag = r.byte();
   switch (tag) {
-    case TNull: return Value();
-    case TFalse: return Value(false);
-    case TTrue: return Value(true);
-    case TInt: return Value(static_cast<std::int64_t>(r.fixed()));
-    case TDouble: {
-      const std::uint64_t bits = r.fixed();
-      double d;
-      std::memcpy(&d, &bits, 8);
-      return Value(d);
-    }
-    case TTimestamp: return Value(Timestamp{static_cast<std::int64_t>(r.fixed())});
-    case TString: return Value(textOf(r.bytes()));
-    case TBytes: {
-      const auto b = r.bytes();
-      return Value(QByteArray(b.data(), static_cast<qsizetype>(b.size())));
-    }
     case TArray: {
       (void)r.varint();  // byte length
       const std::uint64_t n = r.varint();
@@ -779,8 +771,8 @@ Value readCompactValue(Reader& r) {
       (void)r.varint();  // byte length
       return Value(readCompactMap(r));
     default:
-      if (!isText(tag)) Reader::corrupt();
-      return Value(textAt(r.varint() << 5 | (tag - TText)));
+      if (isText(tag)) return Value(textAt(r.varint() << 5 | (tag - TText)));
+      return readScalar(r, tag);
   }
 }
 

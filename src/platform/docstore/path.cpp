@@ -2,6 +2,7 @@
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
+#include "platform/docstore/text_order.h"
 
 namespace zentrova::docstore {
 
@@ -62,19 +63,7 @@ ResourcePath ResourcePath::child(const QString& relative) const {
 int comparePaths(const QString& a, const QString& b) {
   // Segment-wise order equals character order with "/" below every other character, so one
   // pass over the common prefix is enough.
-  const qsizetype n = std::min(a.size(), b.size());
-  const QChar* pa = a.constData();
-  const QChar* pb = b.constData();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = pa[i].unicode(), y = pb[i].unicode();
-    if (x == y) continue;
-    if (x == u'/') return -1;
-    if (y == u'/') return 1;
-    const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
-    if (xs != ys) return xs ? 1 : -1;
-    return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return compareCodePoints<true>(a, b);
 }
 
 FieldPath::FieldPath(const QString& dotted) {

@@ -1567,22 +1567,8 @@ void PostgresBackend::dropLoads(bool dropLoader) {
 }
 
 std::optional<std::vector<DocTable::Frozen>> PostgresBackend::candidatesInMemory(const QuerySpec& query) {
-  std::vector<DocTable::Frozen> docs;
-  auto collect = [&](const Collection& c) {
-    if (!c.docs.empty()) docs.push_back(c.docs.freeze());
-  };
-  if (query.collectionGroup) {
-    if (!completeGroups_.contains(query.target)) return std::nullopt;
-    const auto it = groups_.constFind(query.target);
-    if (it != groups_.cend())
-      for (const Collection* c : *it) collect(*c);
-  } else {
-    const ResourcePath p = ResourcePath::parse(query.target);
-    const Collection* c = findCollection(p.toString());
-    if (!c || !c->complete) return std::nullopt;
-    collect(*c);
-  }
-  return docs;
+  return cachedCandidates(query, completeGroups_, groups_,
+                          [this](const ResourcePath& p) -> const Collection* { return findCollection(p.toString()); });
 }
 
 std::vector<DocumentSnapshot> PostgresBackend::runQuery(const QuerySpec& query) {

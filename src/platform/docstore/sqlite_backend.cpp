@@ -330,22 +330,9 @@ void SqliteBackend::abandonTransaction() {
 }
 
 std::optional<std::vector<DocTable::Frozen>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
-  std::vector<DocTable::Frozen> docs;
-  auto collect = [&](const Collection& c) {
-    if (!c.docs.empty()) docs.push_back(c.docs.freeze());
-  };
-  if (query.collectionGroup) {
-    if (!completeGroups_.contains(query.target)) return std::nullopt;
-    const auto it = groups_.constFind(query.target);
-    if (it != groups_.cend())
-      for (const Collection* c : *it) collect(*c);
-  } else {
-    const ResourcePath p = ResourcePath::parse(query.target);
-    const Collection& c = collectionFor(p.toString(), p.last());
-    if (!c.complete) return std::nullopt;
-    collect(c);
-  }
-  return docs;
+  return cachedCandidates(query, completeGroups_, groups_, [this](const ResourcePath& p) -> const Collection* {
+    return &collectionFor(p.toString(), p.last());
+  });
 }
 
 bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> ready) {

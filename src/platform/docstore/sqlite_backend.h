@@ -36,13 +36,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
                                                    std::int64_t commitMicros) override;
 
  private:
-  struct Collection {
-    QString path;
-    QString collectionId;
-    bool complete = false;
-    // Every document read or written; ones known to be missing have exists == false.
-    DocTable docs;
-  };
+  using Collection = CachedCollection;
 
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
   // The same, creating it in `group` (the collection id's list) when it is new.

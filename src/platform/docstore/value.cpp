@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "platform/docstore/text_order.h"
+
 namespace zentrova::docstore {
 
 namespace {
@@ -159,20 +161,7 @@ int typeOrder(const Value& v) {
   return 8;
 }
 
-int compareUtf8(const QString& a, const QString& b) {
-  const qsizetype n = std::min(a.size(), b.size());
-  const QChar* pa = a.constData();
-  const QChar* pb = b.constData();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = pa[i].unicode(), y = pb[i].unicode();
-    if (x == y) continue;
-    // UTF-16 order differs from code-point order only where a surrogate meets U+E000..U+FFFF.
-    const bool xs = x >= 0xD800 && x <= 0xDFFF, ys = y >= 0xD800 && y <= 0xDFFF;
-    if (xs != ys) return xs ? 1 : -1;
-    return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int compareUtf8(const QString& a, const QString& b) { return compareCodePoints<false>(a, b); }
 
 int compareValues(const Value& a, const Value& b) {
   const int ta = typeOrder(a), tb = typeOrder(b);
