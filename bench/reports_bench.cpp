@@ -176,7 +176,7 @@ ReportExportData fullYear() {
 void BM_FullYearPdf(benchmark::State& state) {
   const ReportExportData data = fullYear();
   const pdf::Fonts fonts = pdf::Fonts::load();
-  for (auto _ : state) benchmark::DoNotOptimize(buildReportPdf(data, BusinessProfile{}, kNow, fonts));
+  for (auto _ : state) benchmark::DoNotOptimize(buildReportDocument(data, BusinessProfile{}, kNow).toPdf(fonts));
 }
 BENCHMARK(BM_FullYearPdf)->Unit(benchmark::kMillisecond);
 

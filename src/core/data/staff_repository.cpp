@@ -201,6 +201,12 @@ QString StaffRepository::reinstateStaffAccount(const QString& businessId, const 
   const QString email = staffEmailForBusinessAndPhone(businessId, phone, staffEmailDomain_);
   // The address is this business's own, so only a member it removed can be behind it.
   const QString uid = auth_.reenableAccount(email, password);
+  writeReinstatedMember(businessId, uid, name, permissions, digits);
+  return uid;
+}
+
+void StaffRepository::writeReinstatedMember(const QString& businessId, const QString& uid, const QString& name,
+                                            const PermissionMap& permissions, const QString& digits) {
   try {
     if (memberDoc(businessId, uid).get().exists())
       throw docstore::DatabaseException(docstore::ErrorCode::FailedPrecondition,
@@ -214,7 +220,6 @@ QString StaffRepository::reinstateStaffAccount(const QString& businessId, const 
     }
     throw;
   }
-  return uid;
 }
 
 void StaffRepository::requireOwner(const QString& businessId, const QString& refusal) {
@@ -321,17 +326,8 @@ void StaffRepository::reinstateStaffAccountAsync(const QString& businessId, cons
                                }
                                const QString uid = credential->user.uid();
                                try {
-                                 if (memberDoc(businessId, uid).get().exists())
-                                   throw docstore::DatabaseException(
-                                       docstore::ErrorCode::FailedPrecondition,
-                                       QStringLiteral("Bu telefon numarasıyla zaten bir personel var."));
-                                 writeMemberDocuments(businessId, uid, name, permissions, digits);
+                                 writeReinstatedMember(businessId, uid, name, permissions, digits);
                                } catch (...) {
-                                 try {
-                                   auth_.disableAccount(uid);
-                                 } catch (...) {
-                                   // The original failure is what the owner needs to see.
-                                 }
                                  answer(std::nullopt, std::current_exception());
                                  return;
                                }

@@ -79,6 +79,10 @@ class StaffRepository {
   void requireOwner(const QString& businessId, const QString& refusal);
   void writeMemberDocuments(const QString& businessId, const QString& uid, const QString& name,
                             const PermissionMap& permissions, const QString& digits);
+  // The member documents of an account just taken back; a member already there or a failed
+  // write closes the account again and throws.
+  void writeReinstatedMember(const QString& businessId, const QString& uid, const QString& name,
+                             const PermissionMap& permissions, const QString& digits);
   docstore::DocumentReference memberDoc(const QString& businessId, const QString& uid) const;
   docstore::DocumentReference membershipDoc(const QString& uid, const QString& businessId) const;
 

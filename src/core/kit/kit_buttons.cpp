@@ -179,6 +179,18 @@ void KitIconButton::focusOutEvent(QFocusEvent* event) {
   QAbstractButton::focusOutEvent(event);
 }
 
+QRectF paintRoundHover(QPainter& p, const QWidget* button) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRect r = button->rect();
+  if (button->underMouse() || button->hasFocus()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kit::withAlpha(button->palette().color(QPalette::WindowText), 0.08));
+    p.drawEllipse(r.adjusted(2, 2, -2, -2));
+  }
+  const QRectF icon(QPointF(0, 0), QSizeF(22, 22));
+  return icon.translated(r.center() - icon.center());
+}
+
 void KitIconButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

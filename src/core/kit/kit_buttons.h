@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QRectF>
 #include <functional>
 #include <optional>
 
 #include "core/kit/icons.h"
+
+class QPainter;
 
 namespace zentrova {
 
@@ -70,5 +73,9 @@ class KitIconButton : public QAbstractButton {
   std::function<void()> onClick_;
   bool keyboardFocus_ = false;
 };
+
+// The ground of a round bar button that paints its own picture: a faint disc while it is
+// hovered or focused. Gives the centred box of a 22-pixel icon.
+QRectF paintRoundHover(QPainter& p, const QWidget* button);
 
 }  // namespace zentrova

@@ -1,6 +1,7 @@
 #include "core/kit/kit_style.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -59,6 +60,21 @@ KitColors colorsOf(const QWidget* widget) {
   c.hintText = withAlpha(s.onSurfaceVariant, 0.75);
   c.strongText = rgb(s.onSurface);
   c.divider = rgb(s.outlineVariant);
+  return c;
+}
+
+void drawImageCovering(QPainter& p, const QImage& image, const QRectF& box) {
+  const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRectF(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
+                     scaled.height()),
+              image);
+}
+
+KitColors paintSurface(QPainter& p, const QWidget* widget, const QPainterPath& shape) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const KitColors c = colorsOf(widget);
+  p.fillPath(shape, c.surface);
   return c;
 }
 

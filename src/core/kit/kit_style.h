@@ -8,7 +8,11 @@
 
 #include "core/theme/color_scheme.h"
 
+class QImage;
 class QLabel;
+class QPainter;
+class QPainterPath;
+class QRectF;
 class QWidget;
 
 namespace zentrova::kit {
@@ -38,6 +42,11 @@ struct KitColors {
 };
 
 KitColors colorsOf(const QWidget* widget);
+// Paints a raised panel: `shape` filled, antialiased, with the surface colour of `widget`'s
+// theme. Gives the colours for what is drawn on it.
+KitColors paintSurface(QPainter& p, const QWidget* widget, const QPainterPath& shape);
+// `image` scaled smoothly to cover `box`, centred; the painter's clip crops what overflows.
+void drawImageCovering(QPainter& p, const QImage& image, const QRectF& box);
 // The colours the rows of an item view are painted in: those of the page around the view, as
 // the view paints no ground of its own.
 KitColors colorsAroundView(const QWidget* view);

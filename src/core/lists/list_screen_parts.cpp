@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/data/error_text.h"
 #include "core/kit/app_bar.h"
 #include "core/kit/app_menu_button.h"
 #include "core/kit/circular_progress_indicator.h"
@@ -512,6 +513,14 @@ void TickedPageModel::setPage(int first, int count, const QSet<QString>& ticked)
   first_ = first;
   count_ = count;
   ticked_ = ticked;
+}
+
+void PagedListScreen::openPanelSafely(const std::function<void()>& open) const {
+  try {
+    open();
+  } catch (...) {
+    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
+  }
 }
 
 }  // namespace zentrova

@@ -372,6 +372,8 @@ class PagedListScreen : public QWidget {
   virtual int listRowCount() const = 0;
   virtual QString listRowId(int index) const = 0;
   void showSnack(const QString& text) const { messenger_.showSnackBar(text); }
+  // Opens the filter panel `open` makes; a failure is told in a snack bar.
+  void openPanelSafely(const std::function<void()>& open) const;
 
   MessengerKey messenger_;
   AppBar* appBar_ = nullptr;

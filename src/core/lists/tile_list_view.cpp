@@ -24,4 +24,16 @@ TileListView::TileListView(QWidget* parent, const QString& name) : QListView(par
   installRowKeys(this, std::move(keys));
 }
 
+QListView* plainListView(QWidget* parent) {
+  auto* view = new QListView(parent);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setUniformItemSizes(true);
+  view->setMouseTracking(true);
+  view->setSelectionMode(QAbstractItemView::NoSelection);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  view->viewport()->setAutoFillBackground(false);
+  return view;
+}
+
 }  // namespace zentrova

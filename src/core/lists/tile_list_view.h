@@ -16,4 +16,8 @@ class TileListView : public QListView {
   explicit TileListView(QWidget* parent = nullptr, const QString& name = {});
 };
 
+// A plain list of painted rows for a sheet: no frame, no selection, per-pixel scrolling, hover
+// tracking and no ground of its own (the sheet's shows through).
+QListView* plainListView(QWidget* parent);
+
 }  // namespace zentrova

@@ -28,12 +28,10 @@ class OverlayDialog::Card : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    p.fillPath(path, c.surface);
+    QPainter p(this);
+    kit::paintSurface(p, this, path);
   }
 };
 

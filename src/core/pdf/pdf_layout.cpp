@@ -389,7 +389,22 @@ class RowBlock final : public Block {
   VAlign valign_;
 };
 
-class ColumnBlock final : public Block {
+// A block whose two ways of splitting differ only in whether it may cut anywhere.
+class SplitAtBlock : public Block {
+ public:
+  std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const final {
+    return splitAt(ctx, width, available, false);
+  }
+  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const final {
+    return splitAt(ctx, width, available, true);
+  }
+
+ protected:
+  virtual std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available,
+                                                bool anywhere) const = 0;
+};
+
+class ColumnBlock final : public SplitAtBlock {
  public:
   ColumnBlock(std::vector<BlockPtr> children, double gap) : children_(std::move(children)), gap_(gap) {
     children_.erase(std::remove(children_.begin(), children_.end(), nullptr), children_.end());
@@ -413,15 +428,10 @@ class ColumnBlock final : public Block {
       y += h + gap_;
     }
   }
-  std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const override {
-    return splitAt(ctx, width, available, false);
-  }
-  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const override {
-    return splitAt(ctx, width, available, true);
-  }
 
  private:
-  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available, bool anywhere) const {
+  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available,
+                                        bool anywhere) const override {
     std::vector<BlockPtr> first;
     double y = 0;
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -449,7 +459,7 @@ class ColumnBlock final : public Block {
   double gap_;
 };
 
-class HeadedBlock final : public Block {
+class HeadedBlock final : public SplitAtBlock {
  public:
   HeadedBlock(BlockPtr head, BlockPtr body, BlockPtr continued)
       : head_(std::move(head)), body_(std::move(body)), continued_(std::move(continued)) {}
@@ -465,15 +475,10 @@ class HeadedBlock final : public Block {
     head_->paint(painter, ctx, QRectF(rect.left(), rect.top(), rect.width(), h));
     body_->paint(painter, ctx, QRectF(rect.left(), rect.top() + h, rect.width(), rect.height() - h));
   }
-  std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const override {
-    return splitAt(ctx, width, available, false);
-  }
-  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const override {
-    return splitAt(ctx, width, available, true);
-  }
 
  private:
-  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available, bool anywhere) const {
+  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available,
+                                        bool anywhere) const override {
     const double h = head_->height(ctx, width);
     if (h + body_->height(ctx, width) <= available + kEpsilon) return {shared_from_this(), nullptr};
     const double room = available - h;
@@ -559,7 +564,7 @@ struct TableData {
   mutable Measures measures;
 };
 
-class TableBlock final : public Block {
+class TableBlock final : public SplitAtBlock {
  public:
   // The cells of a row cut at the foot of a page that continue at the top of the next one.
   using Cells = std::shared_ptr<const std::vector<BlockPtr>>;
@@ -573,13 +578,6 @@ class TableBlock final : public Block {
     if (lead_) h += cellsHeight(ctx, width, *lead_);
     for (std::size_t r = begin_; r < end_; ++r) h += rowHeight(ctx, width, r);
     return h;
-  }
-
-  std::pair<BlockPtr, BlockPtr> split(const LayoutContext& ctx, double width, double available) const override {
-    return splitAt(ctx, width, available, false);
-  }
-  std::pair<BlockPtr, BlockPtr> splitAnywhere(const LayoutContext& ctx, double width, double available) const override {
-    return splitAt(ctx, width, available, true);
   }
 
   void paint(QPainter& painter, const LayoutContext& ctx, const QRectF& rect) const override {
@@ -637,7 +635,8 @@ class TableBlock final : public Block {
   }
 
  private:
-  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available, bool cutRows) const {
+  std::pair<BlockPtr, BlockPtr> splitAt(const LayoutContext& ctx, double width, double available,
+                                        bool cutRows) const override {
     const bool repeat = data_->style.repeatHeader;
     double h = header_ ? headerHeight(ctx, width) : 0.0;
     if (lead_) {

@@ -65,11 +65,8 @@ class ShellDrawer::Surface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
-    QPainterPath path;
     const QRectF r = rect();
+    QPainterPath path;
     path.moveTo(r.left(), r.top());
     path.lineTo(r.right() + 1 - kCorner, r.top());
     path.arcTo(QRectF(r.right() + 1 - 2 * kCorner, r.top(), 2 * kCorner, 2 * kCorner), 90, -90);
@@ -77,7 +74,8 @@ class ShellDrawer::Surface : public QWidget {
     path.arcTo(QRectF(r.right() + 1 - 2 * kCorner, r.bottom() + 1 - 2 * kCorner, 2 * kCorner, 2 * kCorner), 0, -90);
     path.lineTo(r.left(), r.bottom() + 1);
     path.closeSubpath();
-    p.fillPath(path, c.surface);
+    QPainter p(this);
+    kit::paintSurface(p, this, path);
   }
 };
 

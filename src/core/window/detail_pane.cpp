@@ -1,5 +1,7 @@
 #include "core/window/detail_pane.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -99,6 +101,39 @@ KitIconButton* makeDetailBackButton(QWidget* parent) {
   auto* button = new KitIconButton(Glyph::ArrowBack, QStringLiteral("Geri"), false, parent);
   button->setOnClick([button] { popDetailScreen(button); });
   return button;
+}
+
+DetailPageFrame makeDetailPageFrame(QWidget* page) {
+  page->setAutoFillBackground(true);
+  auto* root = new QVBoxLayout(page);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* bar = new QWidget(page);
+  bar->setMinimumHeight(64);
+  auto* barRow = new QHBoxLayout(bar);
+  barRow->setContentsMargins(8, 8, 16, 8);
+  barRow->setSpacing(8);
+  root->addWidget(bar);
+  return {root, bar, barRow};
+}
+
+ScrollColumn addScrollColumn(QWidget* page, QVBoxLayout* root, int maxWidth, const QMargins& margins, int spacing) {
+  auto* scroll = new QScrollArea(page);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget(scroll);
+  auto* innerRow = new QHBoxLayout(inner);
+  innerRow->setContentsMargins(margins);
+  auto* body = new QWidget(inner);
+  body->setMaximumWidth(maxWidth);
+  innerRow->addWidget(body, 1);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(spacing);
+  scroll->setWidget(inner);
+  root->addWidget(scroll, 1);
+  return {scroll, body, column};
 }
 
 }  // namespace zentrova

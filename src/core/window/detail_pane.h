@@ -8,7 +8,11 @@
 #include "core/kit/window_width.h"
 #include "platform/state/live.h"
 
+class QHBoxLayout;
+class QMargins;
+class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace zentrova {
 
@@ -90,5 +94,22 @@ void pushDetailPage(QWidget* from, QWidget* page);
 class KitIconButton;
 // The back control ("Geri") for the top bar of a detail screen or a page it pushed.
 KitIconButton* makeDetailBackButton(QWidget* parent = nullptr);
+
+// The frame of a detail page: `page` gets its own ground and a column (`root`) whose first row
+// is the top bar; the back control, title and actions go in `barRow`.
+struct DetailPageFrame {
+  QVBoxLayout* root;
+  QWidget* bar;
+  QHBoxLayout* barRow;
+};
+DetailPageFrame makeDetailPageFrame(QWidget* page);
+// A scrolling column at most `maxWidth` wide with `margins` around it, added to `frame`'s root
+// taking the height left.
+struct ScrollColumn {
+  QScrollArea* scroll;
+  QWidget* body;
+  QVBoxLayout* column;
+};
+ScrollColumn addScrollColumn(QWidget* page, QVBoxLayout* root, int maxWidth, const QMargins& margins, int spacing);
 
 }  // namespace zentrova

@@ -55,7 +55,7 @@ TEST(ReportPdf, HeaderTablesAndEmptySections) {
   const pdf::Fonts fonts = pdf::Fonts::load();
   BusinessProfile profile;
   const QDateTime now(QDate(2026, 3, 10), QTime(9, 7));
-  const QString full = pdfText(buildReportPdf(sample(), profile, now, fonts), dir.path());
+  const QString full = pdfText(buildReportDocument(sample(), profile, now).toPdf(fonts), dir.path());
   EXPECT_TRUE(full.contains("İşletmem"));  // no name set
   EXPECT_TRUE(full.contains("Rapor: Bu Ay"));
   EXPECT_TRUE(full.contains("01.03.2026 - 10.03.2026"));
@@ -73,7 +73,7 @@ TEST(ReportPdf, HeaderTablesAndEmptySections) {
   empty.topProfitProducts.clear();
   empty.paymentBreakdown.clear();
   profile.businessName = "Kardeşler Market";
-  const QString blank = pdfText(buildReportPdf(empty, profile, now, fonts), dir.path());
+  const QString blank = pdfText(buildReportDocument(empty, profile, now).toPdf(fonts), dir.path());
   EXPECT_TRUE(blank.contains("Kardeşler Market"));
   EXPECT_EQ(blank.count("Bu dönemde veri yok."), 3);
   EXPECT_TRUE(blank.contains("Genel Özet"));

@@ -61,6 +61,19 @@ bool isOverdue(const Customer& c, const CustomerDateMap& dueDates, const QDateTi
   return it != dueDates.cend() && *it < now;
 }
 
+// What one entry adds to the business's own figures: collections today and this month, and
+// today's entries.
+inline void countForBusiness(LedgerFigures& f, const LedgerTransaction& t, bool debt, bool sameDay, bool sameMonth) {
+  if (!debt) {
+    if (sameDay) f.todayCollections += t.amount;
+    if (sameMonth) f.thisMonthCollections += t.amount;
+  }
+  if (sameDay) {
+    f.todayTransactionsSummary.total += t.amount;
+    ++f.todayTransactionsSummary.count;
+  }
+}
+
 }  // namespace
 
 LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& now) {
@@ -87,14 +100,8 @@ LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& n
     if (t.isDebt()) {
       if (t.dueDate && (!c.due.isValid() || *t.dueDate < c.due)) c.due = *t.dueDate;
       if (sameMonth) c.bought = true;
-    } else {
-      if (sameDay) f.todayCollections += t.amount;
-      if (sameMonth) f.thisMonthCollections += t.amount;
     }
-    if (sameDay) {
-      f.todayTransactionsSummary.total += t.amount;
-      ++f.todayTransactionsSummary.count;
-    }
+    countForBusiness(f, t, t.isDebt(), sameDay, sameMonth);
   }
   f.customerLastTransactionDates.reserve(static_cast<qsizetype>(per.size()));
   f.customerDueDates.reserve(static_cast<qsizetype>(per.size()));
@@ -189,14 +196,8 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
           pc.dueMs = r.dueMs;
         }
         if (sameMonth) pc.bought = true;
-      } else {
-        if (sameDay) f.todayCollections += t.amount;
-        if (sameMonth) f.thisMonthCollections += t.amount;
       }
-      if (sameDay) {
-        f.todayTransactionsSummary.total += t.amount;
-        ++f.todayTransactionsSummary.count;
-      }
+      countForBusiness(f, t, r.debt, sameDay, sameMonth);
     }
   }
   if (!last_) {

@@ -788,13 +788,11 @@ void CustomerListScreen::openReminderDialog() {
 void CustomerListScreen::openFilterPanel() {
   const CustomerList list = customers();
   QPointer<CustomerListScreen> guard(this);
-  try {
+  openPanelSafely([&] {
     showCustomerFilterPanel(this, list, filter_, customerGroups(list), [guard](std::optional<CustomerFilterState> f) {
       if (guard && f) guard->setFilter(*f);
     });
-  } catch (...) {
-    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
-  }
+  });
 }
 
 void CustomerListScreen::openAddSheet() {

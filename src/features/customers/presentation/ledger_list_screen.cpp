@@ -174,14 +174,6 @@ void LedgerListScreen::setSearchText(const QString& text) {
   refreshRows();
 }
 
-void LedgerListScreen::openPanelSafely(const std::function<void()>& open) {
-  try {
-    open();
-  } catch (...) {
-    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
-  }
-}
-
 void LedgerListScreen::addEntry(TransactionType type) {
   try {
     addEntryThroughPicker(this, services_, type);

@@ -117,8 +117,6 @@ class LedgerListScreen : public PagedListScreen {
   // show. `keptRowsOverError`: rows kept from before an error stay on the screen.
   bool showEntriesState(bool keptRowsOverError);
   void showFilterChips(QList<ActiveFilterChip> chips, int activeCount, bool empty);
-  // Opens the filter panel `open` makes; a failure is told in a snack bar.
-  void openPanelSafely(const std::function<void()>& open);
   // The customer picker, then the add-entry sheet of `type`.
   void addEntry(TransactionType type);
 

@@ -233,14 +233,7 @@ QSize NotificationsButton::sizeHint() const { return QSize(40, 40); }
 
 void NotificationsButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (underMouse() || hasFocus()) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kit::withAlpha(palette().color(QPalette::WindowText), 0.08));
-    p.drawEllipse(rect().adjusted(2, 2, -2, -2));
-  }
-  const QRectF icon(QPointF(0, 0), QSizeF(22, 22));
-  paintGlyph(p, Glyph::Notifications, icon.translated(rect().center() - icon.center()), kit::colorsOf(this).neutralText);
+  paintGlyph(p, Glyph::Notifications, paintRoundHover(p, this), kit::colorsOf(this).neutralText);
   if (badge_.isEmpty()) return;
   const QFont f = kit::fontPx(font(), 10, QFont::Bold);
   const qreal w = std::max<qreal>(16, QFontMetricsF(f).horizontalAdvance(badge_) + 8);

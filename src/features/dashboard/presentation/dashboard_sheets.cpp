@@ -19,6 +19,7 @@
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/overlay_route.h"
 #include "core/kit/circular_progress_indicator.h"
+#include "core/lists/tile_list_view.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 namespace zentrova {
@@ -38,14 +39,52 @@ QLabel* grey(const QString& text, QWidget* parent, qreal px = 13) {
   return l;
 }
 
-// Draws one customer row: initial, name, the subtitle in dark orange or the phone, the balance.
-class CustomerRowDelegate : public QStyledItemDelegate {
+// The text side of a row of both lists, beside the round badge: the amount in `amountColor` at
+// the right, the name over the subtitle, and the divider under it.
+void paintRowText(QPainter* p, const QStyleOptionViewItem& option, const QString& amount, const QColor& amountColor,
+                  const QString& name, const QString& subtitle, const QColor& subtitleColor) {
+  const QRect r = option.rect;
+  const QFont bold = kit::fontPx(option.font, 14, QFont::Bold);
+  const int amountW = QFontMetrics(bold).horizontalAdvance(amount) + 8;
+  p->setFont(bold);
+  p->setPen(amountColor);
+  p->drawText(QRect(r.right() - amountW - 4, r.top(), amountW, r.height()), Qt::AlignRight | Qt::AlignVCenter, amount);
+  const QRect text(r.left() + 52, r.top() + 10, r.width() - 52 - amountW - 12, r.height() - 20);
+  const QFont nameFont = kit::fontPx(option.font, 14.5, QFont::DemiBold);
+  p->setFont(nameFont);
+  p->setPen(option.palette.color(QPalette::Text));
+  p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+              QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, text.width()));
+  p->setFont(kit::fontPx(option.font, 12.5));
+  p->setPen(subtitleColor);
+  p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+  p->setPen(QPen(kit::withAlpha(option.palette.color(QPalette::WindowText), 0.1), 1));
+  p->drawLine(r.left() + 52, r.bottom(), r.right(), r.bottom());
+}
+
+// A row of the list sheets, kRowHeight high; paintRow draws it antialiased.
+class SheetRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(200, kRowHeight); }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
+    paintRow(p, option, index);
+    p->restore();
+  }
+
+ protected:
+  virtual void paintRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const = 0;
+};
+
+// Draws one customer row: initial, name, the subtitle in dark orange or the phone, the balance.
+class CustomerRowDelegate : public SheetRowDelegate {
+ public:
+  using SheetRowDelegate::SheetRowDelegate;
+
+ protected:
+  void paintRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QRect r = option.rect;
     if (option.state & (QStyle::State_MouseOver | QStyle::State_Selected))
       p->fillRect(r, kit::withAlpha(option.palette.color(QPalette::WindowText), 0.05));
@@ -57,38 +96,21 @@ class CustomerRowDelegate : public QStyledItemDelegate {
     p->setFont(kit::fontPx(option.font, 15, QFont::Bold));
     p->drawText(avatar, Qt::AlignCenter, index.data(DashboardCustomerModel::InitialRole).toString());
     const double balance = index.data(DashboardCustomerModel::BalanceRole).toDouble();
-    const QString amount = index.data(DashboardCustomerModel::BalanceTextRole).toString();
-    const QFont bold = kit::fontPx(option.font, 14, QFont::Bold);
-    const int amountW = QFontMetrics(bold).horizontalAdvance(amount) + 8;
-    p->setFont(bold);
-    p->setPen(balance > 0 ? dash::kRed700 : dash::kGrey);
-    p->drawText(QRect(r.right() - amountW - 4, r.top(), amountW, r.height()), Qt::AlignRight | Qt::AlignVCenter, amount);
-    const QRect text(r.left() + 52, r.top() + 10, r.width() - 52 - amountW - 12, r.height() - 20);
-    const QFont nameFont = kit::fontPx(option.font, 14.5, QFont::DemiBold);
-    p->setFont(nameFont);
-    p->setPen(option.palette.color(QPalette::Text));
-    const QString name = index.data(DashboardCustomerModel::NameRole).toString();
-    p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, text.width()));
-    const QString subtitle = index.data(DashboardCustomerModel::SubtitleRole).toString();
     const bool overdue = index.data(Qt::UserRole).toBool();
-    p->setFont(kit::fontPx(option.font, 12.5));
-    p->setPen(overdue ? dash::kDarkOrange : option.palette.color(QPalette::PlaceholderText));
-    p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
-    p->setPen(QPen(kit::withAlpha(option.palette.color(QPalette::WindowText), 0.1), 1));
-    p->drawLine(r.left() + 52, r.bottom(), r.right(), r.bottom());
-    p->restore();
+    paintRowText(p, option, index.data(DashboardCustomerModel::BalanceTextRole).toString(),
+                 balance > 0 ? dash::kRed700 : dash::kGrey, index.data(DashboardCustomerModel::NameRole).toString(),
+                 index.data(DashboardCustomerModel::SubtitleRole).toString(),
+                 overdue ? dash::kDarkOrange : option.palette.color(QPalette::PlaceholderText));
   }
 };
 
 // Draws one collection: the green payments badge, the customer and date, the amount.
-class CollectionRowDelegate : public QStyledItemDelegate {
+class CollectionRowDelegate : public SheetRowDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(200, kRowHeight); }
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+  using SheetRowDelegate::SheetRowDelegate;
+
+ protected:
+  void paintRow(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const QRect r = option.rect;
     const QRectF badge(r.left() + 4, r.center().y() - 18, 36, 36);
     p->setPen(Qt::NoPen);
@@ -96,23 +118,8 @@ class CollectionRowDelegate : public QStyledItemDelegate {
     p->drawEllipse(badge);
     paintGlyph(*p, Glyph::Savings, badge.adjusted(9, 9, -9, -9), dash::kGreen700);
     const QStringList parts = index.data(Qt::UserRole).toStringList();  // name, date, amount
-    const QFont bold = kit::fontPx(option.font, 14, QFont::Bold);
-    const int amountW = QFontMetrics(bold).horizontalAdvance(parts.value(2)) + 8;
-    p->setFont(bold);
-    p->setPen(dash::kGreen700);
-    p->drawText(QRect(r.right() - amountW - 4, r.top(), amountW, r.height()), Qt::AlignRight | Qt::AlignVCenter, parts.value(2));
-    const QRect text(r.left() + 52, r.top() + 10, r.width() - 52 - amountW - 12, r.height() - 20);
-    const QFont nameFont = kit::fontPx(option.font, 14.5, QFont::DemiBold);
-    p->setFont(nameFont);
-    p->setPen(option.palette.color(QPalette::Text));
-    p->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(nameFont).elidedText(parts.value(0), Qt::ElideRight, text.width()));
-    p->setFont(kit::fontPx(option.font, 12.5));
-    p->setPen(option.palette.color(QPalette::PlaceholderText));
-    p->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, parts.value(1));
-    p->setPen(QPen(kit::withAlpha(option.palette.color(QPalette::WindowText), 0.1), 1));
-    p->drawLine(r.left() + 52, r.bottom(), r.right(), r.bottom());
-    p->restore();
+    paintRowText(p, option, parts.value(2), dash::kGreen700, parts.value(0), parts.value(1),
+                 option.palette.color(QPalette::PlaceholderText));
   }
 };
 
@@ -137,18 +144,6 @@ class CollectionModel : public QAbstractListModel {
  private:
   QList<LedgerTransaction> entries_;
 };
-
-QListView* listView(QWidget* parent) {
-  auto* view = new QListView(parent);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setUniformItemSizes(true);
-  view->setMouseTracking(true);
-  view->setSelectionMode(QAbstractItemView::NoSelection);
-  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  view->viewport()->setAutoFillBackground(false);
-  return view;
-}
 
 // The frame of the list sheets: title with "Kapat", the content (loading, error, empty text or
 // the list), and the footer button that closes the sheet and goes to the list screen behind it.
@@ -183,7 +178,7 @@ ListSheet listSheetFrame(const QString& title, const QString& footer, const QStr
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
   message->setForegroundRole(QPalette::PlaceholderText);
-  auto* list = listView(body);
+  auto* list = plainListView(body);
   auto* busy = new QWidget(body);
   auto* busyLayout = new QVBoxLayout(busy);
   busyLayout->addWidget(new CircularProgressIndicator(32, 3, busy), 0, Qt::AlignCenter);

@@ -14,6 +14,7 @@
 #include "core/kit/icons.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/lists/tile_list_view.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/text/formatters.h"
@@ -165,15 +166,8 @@ class ReportSaleDelegate : public QStyledItemDelegate {
 };
 
 QListView* plainList(QWidget* parent) {
-  auto* view = new QListView(parent);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setUniformItemSizes(true);
-  view->setMouseTracking(true);
-  view->setSelectionMode(QAbstractItemView::NoSelection);
-  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  QListView* view = plainListView(parent);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  view->viewport()->setAutoFillBackground(false);
   return view;
 }
 

@@ -177,16 +177,7 @@ void QuietTimeField::paintEvent(QPaintEvent*) {
 NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("notificationSettingsScreen"));
-  setAutoFillBackground(true);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-
-  auto* bar = new QWidget(this);
-  bar->setMinimumHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 16, 8);
-  barRow->setSpacing(8);
+  const auto [root, bar, barRow] = makeDetailPageFrame(this);
   KitIconButton* back = makeDetailBackButton(bar);
   back->setOnClick([this] { popDetailScreen(this); });
   barRow->addWidget(back);
@@ -201,23 +192,10 @@ NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServi
   reset_->setAccessibleName(QStringLiteral("Varsayılanlara Dön"));
   reset_->setOnClick([this] { resetToDefaults(); });
   barRow->addWidget(reset_);
-  root->addWidget(bar);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* page = new QWidget(scroll);
-  auto* pageRow = new QHBoxLayout(page);
-  pageRow->setContentsMargins(16, 16, 16, 16);
-  auto* body = new QWidget(page);
-  body->setMaximumWidth(kMaxContentWidth);
-  pageRow->addWidget(body, 1);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
-  scroll->setWidget(page);
-  root->addWidget(scroll, 1);
+  const ScrollColumn scroll = addScrollColumn(this, root, kMaxContentWidth, QMargins(16, 16, 16, 16), 8);
+  QWidget* body = scroll.body;
+  QVBoxLayout* column = scroll.column;
 
   column->addWidget(text(QStringLiteral("Hangi bildirimleri, hangi kanallardan ve ne zaman almak istediğini yönet."), 14,
                          QFont::Normal, true, body));

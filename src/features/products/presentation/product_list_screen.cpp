@@ -799,14 +799,12 @@ void ProductListScreen::setFilter(const ProductFilterState& filter) {
 void ProductListScreen::openFilterPanel() {
   const ProductList list = products();
   QPointer<ProductListScreen> guard(this);
-  try {
+  openPanelSafely([&] {
     showProductFilterPanel(this, distinctSorted(list, &Product::category), filter_,
                            distinctSorted(list, &Product::supplier), [guard](std::optional<ProductFilterState> f) {
                              if (guard && f) guard->setFilter(*f);
                            });
-  } catch (...) {
-    showSnack(QStringLiteral("Filtre açılamadı: ") + errorText(std::current_exception()));
-  }
+  });
 }
 
 void ProductListScreen::openTrash() {

@@ -69,15 +69,7 @@ pdf::BlockPtr productsTable(const QList<ReportProductRow>& rows, const QString& 
 
 ReportExportData reportExportData(const ReportFigures& f) {
   ReportExportData d;
-  d.periodLabel = f.periodLabel;
-  d.startLabel = f.startLabel;
-  d.endLabel = f.endLabel;
-  d.totalDebt = f.totalDebt;
-  d.debtorCount = f.debtorCount;
-  d.totalCollection = f.totalCollection;
-  d.collectionCount = f.collectionCount;
-  d.netChange = f.netChange;
-  d.transactionCount = f.transactionCount;
+  static_cast<ReportTotals&>(d) = f;
   d.netProfit = f.netProfit;
   d.cashSalesRevenue = f.cashSalesRevenue;
   d.topProductsByRevenue = f.topProductsByRevenue;
@@ -138,11 +130,6 @@ pdf::Document buildReportDocument(const ReportExportData& d, const BusinessProfi
                    {QStringLiteral("Azaldı"), Formatters::count(d.lowStockCount)},
                    {QStringLiteral("Fazla Stok"), Formatters::count(d.overstockCount)}}));
   return doc;
-}
-
-QByteArray buildReportPdf(const ReportExportData& data, const BusinessProfile& profile, const QDateTime& now,
-                          const pdf::Fonts& fonts) {
-  return buildReportDocument(data, profile, now).toPdf(fonts);
 }
 
 QByteArray buildReportExcel(const ReportExportData& d) {

@@ -14,16 +14,7 @@ namespace zentrova {
 
 // The figures the PDF and the workbook print, taken from one computation. Amounts are always
 // written in full, whatever the screen masks.
-struct ReportExportData {
-  QString periodLabel;
-  QString startLabel;
-  QString endLabel;
-  double totalDebt = 0.0;
-  int debtorCount = 0;
-  double totalCollection = 0.0;
-  int collectionCount = 0;
-  double netChange = 0.0;
-  int transactionCount = 0;
+struct ReportExportData : ReportTotals {
   double netProfit = 0.0;
   double cashSalesRevenue = 0.0;
   QList<ReportProductRow> topProductsByRevenue;
@@ -43,10 +34,6 @@ QString reportFileName(const QDateTime& now, const QString& extension);
 
 // The A4 report: header, overview, best sellers, most profitable, payments, stock.
 pdf::Document buildReportDocument(const ReportExportData& data, const BusinessProfile& profile, const QDateTime& now);
-// Its PDF bytes; throws pdf::PdfError when the fonts or the writer fail. Safe on a worker once
-// the fonts are loaded on the GUI thread.
-QByteArray buildReportPdf(const ReportExportData& data, const BusinessProfile& profile, const QDateTime& now,
-                          const pdf::Fonts& fonts);
 
 // The workbook of five sheets; throws when it cannot be written.
 QByteArray buildReportExcel(const ReportExportData& data);

@@ -72,7 +72,8 @@ struct ReportProductRow {
 using ReportSeries = QList<double>;  // ten buckets
 using PaymentBreakdown = QList<QPair<PaymentMethod, double>>;  // in the order first met
 
-struct ReportFigures {
+// The period and the ledger's totals over it, as the screen shows and the exports print them.
+struct ReportTotals {
   QString periodLabel;
   QString startLabel;  // dd.MM.yyyy
   QString endLabel;
@@ -82,6 +83,10 @@ struct ReportFigures {
   int collectionCount = 0;
   double netChange = 0.0;
   int transactionCount = 0;
+  friend bool operator==(const ReportTotals&, const ReportTotals&) = default;
+};
+
+struct ReportFigures : ReportTotals {
   double cashSalesRevenue = 0.0;
   double totalExpense = 0.0;
   double netProfit = 0.0;

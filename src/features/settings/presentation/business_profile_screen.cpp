@@ -63,21 +63,9 @@ class BusinessProfileScreen::LogoCircle : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const kit::KitColors c = kit::colorsOf(this);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    p.fillPath(circle, c.neutralFill);
-    if (!image_.isNull()) {
-      p.setClipPath(circle);
-      const QSizeF s = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-      p.drawImage(QRectF((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height()), image_);
-    } else {
-      paintGlyph(p, Glyph::Inventory, QRectF((width() - mark_) / 2.0, (height() - mark_) / 2.0, mark_, mark_),
-                 c.neutralText);
-    }
+    QPainter p(this);
+    paintLogoCircle(p, QRectF(rect()), image_, c.neutralFill, c.neutralText, mark_);
   }
 
  private:

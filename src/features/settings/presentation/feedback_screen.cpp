@@ -45,12 +45,7 @@ class CoverImage : public QLabel {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 12, 12);
     p.setClipPath(clip);
-    if (image_.isNull()) return;
-    const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                       scaled.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(target, image_);
+    if (!image_.isNull()) kit::drawImageCovering(p, image_, QRectF(rect()));
   }
 
  private:

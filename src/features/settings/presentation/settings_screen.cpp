@@ -83,27 +83,6 @@ class Tile : public QAbstractButton {
   QString subtitle_;
 };
 
-// The circular logo of the header card: the loaded image, else a storefront mark.
-void paintLogoCircle(QPainter& p, const QRectF& box, const QImage& image, const QColor& ground, const QColor& mark) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPainterPath circle;
-  circle.addEllipse(box);
-  p.fillPath(circle, ground);
-  if (!image.isNull()) {
-    p.setClipPath(circle);
-    const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2, scaled.width(),
-                        scaled.height());
-    p.drawImage(target, image);
-  } else {
-    const qreal s = box.width() / 2;
-    paintGlyph(p, Glyph::Inventory, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s), mark);
-  }
-  p.restore();
-}
-
 }  // namespace
 
 SettingsHeaderCardData SettingsHeaderCardData::from(const state::AsyncValue<BusinessProfile>& profile) {
@@ -141,7 +120,7 @@ class SettingsScreen::HeaderCard : public QAbstractButton {
     p.fillPath(card, QColor::fromRgb(kBrand));
     if (data.tappable && (underMouse() || isDown())) p.fillPath(card, QColor(255, 255, 255, isDown() ? 30 : 16));
     const QRectF avatar(16, height() / 2.0 - 28, 56, 56);
-    paintLogoCircle(p, avatar, logo, QColor(255, 255, 255, 61), Qt::white);
+    paintLogoCircle(p, avatar, logo, QColor(255, 255, 255, 61), Qt::white, avatar.width() / 2);
     const int left = 16 + 56 + 16;
     const int textWidth = width() - left - 44;
     const QFont nameFont = kit::fontPx(font(), 19, QFont::Bold);

@@ -54,14 +54,7 @@ class StaffIconButton : public KitIconButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(kit::withAlpha(palette().color(QPalette::WindowText), 0.08));
-      p.drawEllipse(rect().adjusted(2, 2, -2, -2));
-    }
-    const QRectF box(QPointF(0, 0), QSizeF(22, 22));
-    paintStaffIcon(p, icon_, box.translated(rect().center() - box.center()), kit::colorsOf(this).neutralText);
+    paintStaffIcon(p, icon_, paintRoundHover(p, this), kit::colorsOf(this).neutralText);
   }
 
  private:

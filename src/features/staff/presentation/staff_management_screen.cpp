@@ -670,14 +670,22 @@ void StaffManagementScreen::submitNewStaff(AddStaffSheet* sheetPtr, const NewSta
               });
           return;
         } catch (...) {
-          if (!sheet) return;
-          sheet->setBusy(false);
-          sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
+          self->addingEnded(sheet, input, std::current_exception());
           return;
         }
-        if (sheet) closeStaffSheet(sheet);
-        self->addedMessage(input);
+        self->addingEnded(sheet, input, nullptr);
       });
+}
+
+void StaffManagementScreen::addingEnded(AddStaffSheet* sheet, const NewStaffInput& input, std::exception_ptr failure) {
+  if (failure) {
+    if (!sheet) return;
+    sheet->setBusy(false);
+    sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(failure));
+    return;
+  }
+  if (sheet) closeStaffSheet(sheet);
+  addedMessage(input);
 }
 
 void StaffManagementScreen::reinstateStaff(AddStaffSheet* sheetPtr, const NewStaffInput& input) {
@@ -690,17 +698,7 @@ void StaffManagementScreen::reinstateStaff(AddStaffSheet* sheetPtr, const NewSta
   services_.session.staffRepository().reinstateStaffAccountAsync(
       businessId, input.name, input.password, input.permissions, input.phone, this,
       [self, sheet, input](const std::optional<QString>&, std::exception_ptr error) {
-        if (!self) return;
-        try {
-          if (error) std::rethrow_exception(error);
-        } catch (...) {
-          if (!sheet) return;
-          sheet->setBusy(false);
-          sheet->showProblem(QStringLiteral("Personel eklenemedi: ") + errorText(std::current_exception()));
-          return;
-        }
-        if (sheet) closeStaffSheet(sheet);
-        self->addedMessage(input);
+        if (self) self->addingEnded(sheet, input, error);
       });
 }
 
@@ -725,13 +723,19 @@ void StaffManagementScreen::editStaffRole(const StaffAccessEntry& entry) {
 void StaffManagementScreen::toggleStaffStatus(const StaffAccessEntry& entry) {
   if (!businessUid()) return;
   if (!entry.isActive) return applyStaffStatus(entry);
+  confirmThenApply(QStringLiteral("Personeli Pasife Al"),
+                   entry.name + QStringLiteral(" geçici olarak giriş yapamayacak. Rolü ve geçmişi silinmez, "
+                                               "istediğin zaman tekrar aktif edebilirsin."),
+                   QStringLiteral("Pasife Al"), kOrange, entry, &StaffManagementScreen::applyStaffStatus);
+}
+
+void StaffManagementScreen::confirmThenApply(const QString& title, const QString& text, const QString& confirmLabel,
+                                             const QColor& color, const StaffAccessEntry& entry,
+                                             void (StaffManagementScreen::*apply)(const StaffAccessEntry&)) {
   QPointer<StaffManagementScreen> self(this);
-  confirmStaffAction(this, QStringLiteral("Personeli Pasife Al"),
-                     entry.name + QStringLiteral(" geçici olarak giriş yapamayacak. Rolü ve geçmişi silinmez, "
-                                                 "istediğin zaman tekrar aktif edebilirsin."),
-                     QStringLiteral("Pasife Al"), kOrange, [self, entry] {
-                       if (self) self->applyStaffStatus(entry);
-                     });
+  confirmStaffAction(this, title, text, confirmLabel, color, [self, entry, apply] {
+    if (self) (self.data()->*apply)(entry);
+  });
 }
 
 void StaffManagementScreen::applyStaffStatus(const StaffAccessEntry& entry) {
@@ -747,13 +751,10 @@ void StaffManagementScreen::applyStaffStatus(const StaffAccessEntry& entry) {
 }
 
 void StaffManagementScreen::removeStaff(const StaffAccessEntry& entry) {
-  QPointer<StaffManagementScreen> self(this);
-  confirmStaffAction(this, QStringLiteral("Personeli Kaldır"),
-                     entry.name + QStringLiteral(" adlı personelin erişimi kaldırılsın mı? Bu kişi artık giriş "
-                                                 "yapamaz."),
-                     QStringLiteral("Kaldır"), kRed, [self, entry] {
-                       if (self) self->applyRemoveStaff(entry);
-                     });
+  confirmThenApply(QStringLiteral("Personeli Kaldır"),
+                   entry.name + QStringLiteral(" adlı personelin erişimi kaldırılsın mı? Bu kişi artık giriş "
+                                               "yapamaz."),
+                   QStringLiteral("Kaldır"), kRed, entry, &StaffManagementScreen::applyRemoveStaff);
 }
 
 void StaffManagementScreen::applyRemoveStaff(const StaffAccessEntry& entry) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
 
+class QColor;
 class QLabel;
 class QVBoxLayout;
 
@@ -61,7 +63,13 @@ class StaffManagementScreen : public QWidget {
   void submitNewStaff(AddStaffSheet* sheet, const NewStaffInput& input);
   void reinstateStaff(AddStaffSheet* sheet, const NewStaffInput& input);
   void addedMessage(const NewStaffInput& input);
+  // The end of adding a member: the sheet closes and the page says so, or the sheet (while
+  // it is open) shows why not.
+  void addingEnded(AddStaffSheet* sheet, const NewStaffInput& input, std::exception_ptr failure);
   void message(const QString& text);
+  // Asks first; `apply` runs on the entry only for yes and only while the page lives.
+  void confirmThenApply(const QString& title, const QString& text, const QString& confirmLabel, const QColor& color,
+                        const StaffAccessEntry& entry, void (StaffManagementScreen::*apply)(const StaffAccessEntry&));
   std::optional<QString> businessUid() const;
   bool windowIsWide() const;
 

@@ -320,6 +320,16 @@ void fill(QLineSeries* series, const QList<double>& ys) {
   series->replace(points);
 }
 
+// Puts x at the bottom and y at the left of the chart, for every series given.
+void addAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y, std::initializer_list<QAbstractSeries*> series) {
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* s : series) {
+    s->attachAxis(x);
+    s->attachAxis(y);
+  }
+}
+
 }  // namespace
 
 MiniSparkline::MiniSparkline(const QColor& accent, QWidget* parent) : QWidget(parent) {
@@ -341,12 +351,7 @@ MiniSparkline::MiniSparkline(const QColor& accent, QWidget* parent) : QWidget(pa
     axis->setVisible(false);
     axis->setGridLineVisible(false);
   }
-  chart->addAxis(axisX_, Qt::AlignBottom);
-  chart->addAxis(axisY_, Qt::AlignLeft);
-  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{area, line_}) {
-    s->attachAxis(axisX_);
-    s->attachAxis(axisY_);
-  }
+  addAxes(chart, axisX_, axisY_, {area, line_});
   view_ = viewOf(chart, this);
   view_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* layout = new QVBoxLayout(this);
@@ -406,12 +411,7 @@ CollectionsChart::CollectionsChart(QWidget* parent) : QWidget(parent) {
                                              kit::isDark(this) ? 0.25 : 0.5),
                               1));
   axisX_->setLabelsBrush(palette().color(QPalette::PlaceholderText));
-  chart->addAxis(axisX_, Qt::AlignBottom);
-  chart->addAxis(axisY_, Qt::AlignLeft);
-  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{area, line_}) {
-    s->attachAxis(axisX_);
-    s->attachAxis(axisY_);
-  }
+  addAxes(chart, axisX_, axisY_, {area, line_});
   view_ = viewOf(chart, this);
   line_->setPointsVisible(false);
   QObject::connect(line_, &QLineSeries::hovered, this, [this](const QPointF& p, bool on) { showTooltip(p, on); });

@@ -133,7 +133,6 @@ class CollectionsChart : public QWidget {
   explicit CollectionsChart(QWidget* parent = nullptr);
   void setPoints(const WeeklyCollections& points, bool masked);
   bool chartShown() const;
-  double maxY() const { return maxY_; }
   // What the tooltip over point i reads.
   QString tooltipText(int i) const;
   static double maxYFor(const WeeklyCollections& points);

@@ -357,12 +357,10 @@ class ScanSheet : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
-    p.fillPath(path, c.surface);
+    QPainter p(this);
+    const kit::KitColors c = kit::paintSurface(p, this, path);
     p.setPen(Qt::NoPen);
     p.setBrush(c.neutralBorder);
     p.drawRoundedRect(QRectF(width() / 2.0 - 20, 8, 40, 4), 2, 2);

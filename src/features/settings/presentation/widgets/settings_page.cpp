@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -19,15 +20,7 @@ constexpr int kMaxContentWidth = 1000;
 }
 
 SettingsPage::SettingsPage(const QString& title, QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(0, 0, 0, 0);
-  root->setSpacing(0);
-  auto* bar = new QWidget(this);
-  bar->setMinimumHeight(64);
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 16, 8);
-  barRow->setSpacing(8);
+  const auto [root, bar, barRow] = makeDetailPageFrame(this);
   back_ = makeDetailBackButton(bar);
   back_->setOnClick([this] { goBack(); });
   barRow->addWidget(back_);
@@ -39,7 +32,6 @@ SettingsPage::SettingsPage(const QString& title, QWidget* parent) : QWidget(pare
   actions_ = new QHBoxLayout;
   actions_->setSpacing(8);
   barRow->addLayout(actions_);
-  root->addWidget(bar);
 
   loading_ = new QWidget(this);
   auto* loadingColumn = new QVBoxLayout(loading_);
@@ -53,21 +45,10 @@ SettingsPage::SettingsPage(const QString& title, QWidget* parent) : QWidget(pare
   loadingColumn->addStretch(1);
   root->addWidget(loading_, 1);
 
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* page = new QWidget(scroll_);
-  auto* pageRow = new QHBoxLayout(page);
-  pageRow->setContentsMargins(16, 8, 16, 32);
-  columnWidget_ = new QWidget(page);
-  columnWidget_->setMaximumWidth(kMaxContentWidth);
-  pageRow->addWidget(columnWidget_, 1);
-  column_ = new QVBoxLayout(columnWidget_);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(16);
-  scroll_->setWidget(page);
-  root->addWidget(scroll_, 1);
+  const ScrollColumn scroll = addScrollColumn(this, root, kMaxContentWidth, QMargins(16, 8, 16, 32), 16);
+  scroll_ = scroll.scroll;
+  columnWidget_ = scroll.body;
+  column_ = scroll.column;
   showBody();
 }
 
@@ -213,6 +194,23 @@ void ElidedLabel::refresh() {
   QString oneLine = full_.left(2000);
   oneLine.replace(u'\n', u' ');
   setText(fontMetrics().elidedText(oneLine, Qt::ElideRight, std::max(20, width())));
+}
+
+void paintLogoCircle(QPainter& p, const QRectF& box, const QImage& image, const QColor& ground, const QColor& mark,
+                     qreal markPx) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath circle;
+  circle.addEllipse(box);
+  p.fillPath(circle, ground);
+  if (!image.isNull()) {
+    p.setClipPath(circle);
+    kit::drawImageCovering(p, image, box);
+  } else {
+    paintGlyph(p, Glyph::Inventory,
+               QRectF(box.center().x() - markPx / 2, box.center().y() - markPx / 2, markPx, markPx), mark);
+  }
+  p.restore();
 }
 
 }  // namespace zentrova

@@ -9,6 +9,8 @@
 #include "core/kit/icons.h"
 
 class QHBoxLayout;
+class QImage;
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -61,6 +63,9 @@ QFrame* settingsCard(QWidget* parent, QVBoxLayout** layout, int margin = 16);
 QWidget* sectionTitle(Glyph glyph, const QString& title, QWidget* parent);
 // A box tinted with the primary colour holding an info icon and the text.
 QWidget* infoBox(const QString& text, QWidget* parent);
+// A round logo: the image covering the circle on `ground`, else a storefront mark `markPx` wide.
+void paintLogoCircle(QPainter& p, const QRectF& box, const QImage& image, const QColor& ground, const QColor& mark,
+                     qreal markPx);
 // A coloured rounded label ("Varsayılan", "Aktif" …).
 QLabel* chipLabel(const QString& text, const QColor& color, QWidget* parent, bool filled = false);
 // A one-line label that elides its text to its width.
