@@ -10,21 +10,15 @@ using docstore::Value;
 
 const std::vector<OptionalModule>& optionalModules() {
   static const std::vector<OptionalModule> modules{
-      {QStringLiteral("veresiye"), QStringLiteral("/transactions"), QStringLiteral("Veresiyeler")},
-      {QStringLiteral("urunler"), QStringLiteral("/products"), QStringLiteral("Ürünler")},
-      {QStringLiteral("satis"), QStringLiteral("/sales"), QStringLiteral("Satışlar")},
-      {QStringLiteral("tahsilat"), QStringLiteral("/collections"), QStringLiteral("Tahsilatlar")},
-      {QStringLiteral("raporlar"), QStringLiteral("/reports"), QStringLiteral("Raporlar")},
-      {QStringLiteral("teklifler"), QStringLiteral("/quotes"), QStringLiteral("Teklifler")},
-      {QStringLiteral("gider"), QStringLiteral("/expenses"), QStringLiteral("Giderler")},
+      {QStringLiteral("veresiye"), QStringLiteral("Veresiyeler")},
+      {QStringLiteral("urunler"), QStringLiteral("Ürünler")},
+      {QStringLiteral("satis"), QStringLiteral("Satışlar")},
+      {QStringLiteral("tahsilat"), QStringLiteral("Tahsilatlar")},
+      {QStringLiteral("raporlar"), QStringLiteral("Raporlar")},
+      {QStringLiteral("teklifler"), QStringLiteral("Teklifler")},
+      {QStringLiteral("gider"), QStringLiteral("Giderler")},
   };
   return modules;
-}
-
-bool isOwnerPathVisible(const QString& ownerPath, const QSet<QString>& disabledModules) {
-  for (const OptionalModule& m : optionalModules())
-    if (m.ownerPath == ownerPath) return !disabledModules.contains(m.key);
-  return true;
 }
 
 namespace {

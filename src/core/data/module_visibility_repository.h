@@ -12,17 +12,12 @@ namespace zentrova {
 
 // A module of the owner shell that the owner may switch off.
 struct OptionalModule {
-  QString key;        // stored in `disabledModules`
-  QString ownerPath;  // the owner shell branch it hides
-  QString label;      // its name on the modules screen
+  QString key;    // stored in `disabledModules`
+  QString label;  // its name on the modules screen
 };
 
 // The seven optional modules in the order the modules screen lists them.
 const std::vector<OptionalModule>& optionalModules();
-
-// Whether the owner shell shows the branch at `ownerPath`: home, customers, settings and any
-// path that is not an optional module's are always shown.
-bool isOwnerPathVisible(const QString& ownerPath, const QSet<QString>& disabledModules);
 
 // `disabledModules` of businesses/{id}/settings/business.
 class ModuleVisibilityRepository {

@@ -22,16 +22,6 @@ QString label(PaymentMethod method) {
   return QStringLiteral("Nakit");
 }
 
-QString iconName(PaymentMethod method) {
-  switch (method) {
-    case PaymentMethod::cash: return QStringLiteral("payments");
-    case PaymentMethod::card: return QStringLiteral("credit_card");
-    case PaymentMethod::transfer: return QStringLiteral("account_balance");
-    case PaymentMethod::check: return QStringLiteral("receipt_long");
-  }
-  return QStringLiteral("payments");
-}
-
 PaymentMethod paymentMethodFromStorage(const QString& stored) {
   for (const PaymentMethod method : kPaymentMethods)
     if (stored == storageName(method)) return method;

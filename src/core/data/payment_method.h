@@ -17,10 +17,6 @@ QString storageName(PaymentMethod method);
 // "Nakit", "Kart", "Havale/EFT", "Çek".
 QString label(PaymentMethod method);
 
-// Material icon name shown beside the label: "payments", "credit_card", "account_balance",
-// "receipt_long".
-QString iconName(PaymentMethod method);
-
 // The method whose stored name equals `stored` exactly; anything else, a null text included,
 // reads as cash, so old or foreign values never fail.
 PaymentMethod paymentMethodFromStorage(const QString& stored);

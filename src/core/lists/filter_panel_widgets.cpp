@@ -125,10 +125,6 @@ RightFilterPanel* openRightFilterPanel(QWidget* context, const FilterPanelBuilde
   return panel;
 }
 
-QVariant showRightFilterPanel(QWidget* context, const FilterPanelBuilder& build) {
-  return waitForResult([&](std::function<void(const QVariant&)> done) { openRightFilterPanel(context, build, std::move(done)); });
-}
-
 // ---------------------------------------------------------------------------------------------
 // Chrome
 

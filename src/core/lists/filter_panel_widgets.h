@@ -60,8 +60,6 @@ using FilterPanelBuilder = std::function<QWidget*()>;
 // nothing open, when `context` is null or `build` fails.
 RightFilterPanel* openRightFilterPanel(QWidget* context, const FilterPanelBuilder& build,
                                        std::function<void(const QVariant&)> onResult = {});
-// The same, waiting (running the event loop) for the result.
-QVariant showRightFilterPanel(QWidget* context, const FilterPanelBuilder& build);
 
 // Opens the filter panel of a list over a working copy of its filter state: the content is a
 // `Content` made of `args` and the shared result, which it fills before closing with

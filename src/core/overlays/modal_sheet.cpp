@@ -1,7 +1,6 @@
 #include "core/overlays/modal_sheet.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,11 +29,8 @@ class ModalSheet::Surface : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const kit::KitColors c = kit::colorsOf(this);
-    QPainterPath path;
     const QRectF r = rect();
+    QPainterPath path;
     path.moveTo(r.left(), r.bottom() + 1);
     path.lineTo(r.left(), r.top() + kCornerRadius);
     path.arcTo(QRectF(r.left(), r.top(), 2 * kCornerRadius, 2 * kCornerRadius), 180, -90);
@@ -42,7 +38,8 @@ class ModalSheet::Surface : public QWidget {
     path.arcTo(QRectF(r.right() + 1 - 2 * kCornerRadius, r.top(), 2 * kCornerRadius, 2 * kCornerRadius), 90, -90);
     path.lineTo(r.right() + 1, r.bottom() + 1);
     path.closeSubpath();
-    p.fillPath(path, c.surface);
+    QPainter p(this);
+    const kit::KitColors c = kit::paintSurface(p, this, path);
     if (handle_) {
       p.setPen(Qt::NoPen);
       p.setBrush(kit::withAlpha(c.scheme->onSurfaceVariant, 0.4));
@@ -247,30 +244,6 @@ ModalSheet* openSheet(QWidget* parent, QWidget* content, SheetCallback onClosed,
   auto owned = std::make_shared<std::unique_ptr<QWidget>>(content);
   return openSheet(
       parent, [owned]() -> QWidget* { return owned->release(); }, std::move(onClosed), options);
-}
-
-QVariant waitForResult(const std::function<void(SheetCallback)>& open) {
-  struct Wait {
-    QEventLoop loop;
-    QVariant result;
-    bool done = false;
-  };
-  auto wait = std::make_shared<Wait>();
-  open([wait](const QVariant& result) {
-    wait->result = result;
-    wait->done = true;
-    wait->loop.quit();
-  });
-  if (!wait->done) wait->loop.exec();
-  return wait->result;
-}
-
-QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOptions& options) {
-  return waitForResult([&](SheetCallback done) { openSheet(parent, build, std::move(done), options); });
-}
-
-QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options) {
-  return waitForResult([&](SheetCallback done) { openSheet(parent, content, std::move(done), options); });
 }
 
 }  // namespace zentrova

@@ -78,10 +78,6 @@ class ModalSheet : public OverlayRoute {
 using SheetBuilder = std::function<QWidget*()>;
 using SheetCallback = std::function<void(const QVariant&)>;
 
-// Runs `open` and waits in a local event loop until it reports its result (at once when it
-// reports synchronously). The waiting forms of sheets and panels share it.
-QVariant waitForResult(const std::function<void(SheetCallback)>& open);
-
 // Opens a tracked modal sheet from `parent` (over `parent`'s window) with the content that
 // `build` makes; `onClosed` hears the result (invalid: none) however the sheet closes.
 // Throws, leaving nothing open and nothing counted, when `parent` is null or `build` throws
@@ -91,10 +87,5 @@ ModalSheet* openSheet(QWidget* parent, const SheetBuilder& build, SheetCallback 
 // The same with ready content (owned by the sheet, deleted when opening fails).
 ModalSheet* openSheet(QWidget* parent, QWidget* content, SheetCallback onClosed = {},
                       const SheetOptions& options = {});
-
-// Opens a tracked modal sheet and waits, running the event loop, until it closes; returns
-// its result (invalid: none). Prefer openSheet where a callback will do.
-QVariant showSheet(QWidget* parent, const SheetBuilder& build, const SheetOptions& options = {});
-QVariant showSheet(QWidget* parent, QWidget* content, const SheetOptions& options = {});
 
 }  // namespace zentrova

@@ -65,12 +65,6 @@ std::optional<QDateTime> parseLocalIso(const QString& text) {
   return result;
 }
 
-QString encodeDateList(const QList<QDateTime>& times) {
-  QJsonArray array;
-  for (const QDateTime& t : times) array.append(localIsoText(t));
-  return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 QList<QDateTime> decodeDateList(const QString& text) {
   if (text.trimmed().isEmpty()) return {};
   QJsonParseError error{};

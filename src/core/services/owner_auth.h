@@ -38,7 +38,6 @@ QString localIsoText(const QDateTime& time);
 std::optional<QDateTime> parseLocalIso(const QString& text);
 // Date lists: a JSON array of such texts, newest first. Anything but an array of readable
 // dates decodes as an empty list.
-QString encodeDateList(const QList<QDateTime>& times);
 QList<QDateTime> decodeDateList(const QString& text);
 
 // What is left of a lockout ending at `until`: "59 sn", "2 dk 5 sn", "0 sn" once past.

@@ -22,7 +22,6 @@ class ScanSoundController {
   ScanSoundController(Preferences& preferences, const SoundPlayerFactory& players = EffectSoundPlayer::factory());
 
   state::LivePtr<bool> state() const { return state_; }
-  bool isReady() const { return ready_; }
 
   // One beep when switched on; nothing otherwise. Never waits for the sound.
   void playIfEnabled();
@@ -47,7 +46,6 @@ class NotFoundSoundController {
   explicit NotFoundSoundController(const SoundPlayerFactory& players = EffectSoundPlayer::factory());
   ~NotFoundSoundController();
 
-  bool isReady() const { return ready_; }
   // Two beeps 180 ms apart, or the sound once when the player is not ready; returns at once.
   void play();
 

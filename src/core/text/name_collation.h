@@ -18,7 +18,6 @@ QString nameSortKey(const QString& name);
 
 // Whether `a` comes before `b`; < 0, 0, > 0 like a comparison.
 int compareNames(const QString& a, const QString& b);
-inline bool nameLess(const QString& a, const QString& b) { return compareNames(a, b) < 0; }
 
 // Sorts `items` stably by the name `nameOf` gives, each name keyed once.
 template <typename T, typename NameOf>

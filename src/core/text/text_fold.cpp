@@ -60,8 +60,6 @@ bool FoldedQuery::matchesFolded(const QString& foldedText) const {
   return folded_.isEmpty() || foldedText.contains(folded_);
 }
 
-bool containsFolded(const QString& text, const QString& query) { return FoldedQuery(query).matches(text); }
-
 QString turkishUpper(const QString& text) {
   QString out = text;
   for (QChar& c : out) {
@@ -69,15 +67,6 @@ QString turkishUpper(const QString& text) {
     else if (c.unicode() == kDotlessI) c = QLatin1Char('I');
   }
   return out.toUpper();
-}
-
-QString turkishLower(const QString& text) {
-  QString out = text;
-  for (QChar& c : out) {
-    if (c == QLatin1Char('I')) c = QChar(kDotlessI);
-    else if (c.unicode() == kCapitalDottedI) c = QLatin1Char('i');
-  }
-  return out.toLower();
 }
 
 QString capitalizeWordsTurkish(const QString& text) {

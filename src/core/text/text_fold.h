@@ -16,9 +16,6 @@ QString lowerInvariant(const QString& text);
 // than the dot of the i are kept: "celik" does not find "Çelik".
 QString foldForSearch(const QString& text);
 
-// Whether `text`, folded, contains `query`, folded. An empty query is contained in every text.
-bool containsFolded(const QString& text, const QString& query);
-
 // A query folded once for many tests (a list filter on every keystroke).
 class FoldedQuery {
  public:
@@ -36,9 +33,8 @@ class FoldedQuery {
   QString folded_;
 };
 
-// Upper and lower case the Turkish way: "i" ↔ "İ", "ı" ↔ "I".
+// Upper case the Turkish way: "i" → "İ", "ı" → "I".
 QString turkishUpper(const QString& text);
-QString turkishLower(const QString& text);
 
 // Each word's first letter upper-cased the Turkish way, the rest kept as typed
 // ("ayşe yılmaz" → "Ayşe Yılmaz", "ismail ışık" → "İsmail Işık"). Words begin after white

@@ -49,7 +49,6 @@ class FieldPath {
   static FieldPath fromSegments(QStringList segments);
 
   const QStringList& segments() const { return segments_; }
-  bool isSimple() const { return segments_.size() == 1; }
   QString toString() const { return segments_.join(u'.'); }
 
  private:

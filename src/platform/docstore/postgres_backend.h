@@ -133,9 +133,6 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // before the commit's number is taken (where another login's commit can come in between).
   void setBeforeNumberHook(std::function<void()> hook) { beforeNumberHook_ = std::move(hook); }
 
-  // The number of the last commit this device has applied.
-  std::uint64_t appliedSequence() const { return lastSeq_; }
-
   // Creates the store's tables in an empty database. Returns false when the store is already
   // there; throws unavailable when the database cannot be reached or holds other tables.
   // A store made by an older version is brought up to date (and false returned).
@@ -161,12 +158,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   static bool isLostCommit(const DatabaseException& e);
 
  private:
-  struct Collection {
-    QString path;
-    QString collectionId;
-    bool complete = false;
-    // Every document read, written or heard of; missing ones have exists == false.
-    DocTable docs;
+  struct Collection : CachedCollection {
     // While a load is kept: how many of its rows are this collection's.
     std::size_t incoming = 0;
   };

@@ -30,11 +30,6 @@ struct QuerySpec {
   std::vector<Filter> filters;
   std::vector<OrderBy> orders;
   int limit = -1;  // < 0: no limit
-
-  // Whether a document at `path` lies in this query's scope (before filters).
-  bool inScope(const QString& parentPath, const QString& collectionId) const {
-    return collectionGroup ? collectionId == target : parentPath == target;
-  }
 };
 
 // Whether `doc` passes every filter and has every ordered field.

@@ -81,8 +81,6 @@ class Live : public std::enable_shared_from_this<Live<T>> {
     });
   }
 
-  std::size_t subscriberCount() const { return slots_.size(); }
-
  protected:
   explicit Live(T initial) : value_(std::move(initial)) {}
 

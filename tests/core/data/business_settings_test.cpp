@@ -117,19 +117,6 @@ TEST_F(BusinessSettingsTest, DisabledModulesAreASetSwitchedWithoutReading) {
   EXPECT_EQ(settings().get().getString("businessName"), "Dükkan");
 }
 
-TEST_F(BusinessSettingsTest, HomeCustomersAndSettingsAreNeverHidden) {
-  const QSet<QString> all{"veresiye", "urunler", "satis", "tahsilat", "raporlar", "teklifler", "gider"};
-  for (const QString path : {"/home", "/customers", "/settings"}) EXPECT_TRUE(isOwnerPathVisible(path, all));
-  int hidden = 0;
-  for (const OptionalModule& m : optionalModules()) {
-    EXPECT_FALSE(isOwnerPathVisible(m.ownerPath, {m.key})) << m.key.toStdString();
-    EXPECT_TRUE(isOwnerPathVisible(m.ownerPath, {}));
-    hidden += !isOwnerPathVisible(m.ownerPath, all);
-  }
-  EXPECT_EQ(hidden, 7);
-  EXPECT_TRUE(isOwnerPathVisible("/products", {"stock"}));
-}
-
 TEST_F(BusinessSettingsTest, NothingIsWrittenWithoutABusinessId) {
   StaffRepository staff(db(), auth(), "staff.test", clock);
   for (const QString id : {"anonymous", "", "  "}) {

@@ -5,18 +5,17 @@
 namespace zentrova {
 namespace {
 
-TEST(PaymentMethodTest, StoredNamesLabelsAndIcons) {
+TEST(PaymentMethodTest, StoredNamesAndLabels) {
   struct Row {
     PaymentMethod method;
     const char* stored;
     const char* label;
-    const char* icon;
   };
   const Row rows[] = {
-      {PaymentMethod::cash, "cash", "Nakit", "payments"},
-      {PaymentMethod::card, "card", "Kart", "credit_card"},
-      {PaymentMethod::transfer, "transfer", "Havale/EFT", "account_balance"},
-      {PaymentMethod::check, "check", "Çek", "receipt_long"},
+      {PaymentMethod::cash, "cash", "Nakit"},
+      {PaymentMethod::card, "card", "Kart"},
+      {PaymentMethod::transfer, "transfer", "Havale/EFT"},
+      {PaymentMethod::check, "check", "Çek"},
   };
   ASSERT_EQ(std::size(rows), kPaymentMethods.size());
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -24,7 +23,6 @@ TEST(PaymentMethodTest, StoredNamesLabelsAndIcons) {
     EXPECT_EQ(kPaymentMethods[i], r.method);
     EXPECT_EQ(storageName(r.method), QString::fromUtf8(r.stored));
     EXPECT_EQ(label(r.method), QString::fromUtf8(r.label));
-    EXPECT_EQ(iconName(r.method), QString::fromUtf8(r.icon));
     EXPECT_EQ(paymentMethodFromStorage(QString::fromUtf8(r.stored)), r.method);
   }
 }

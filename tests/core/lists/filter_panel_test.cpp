@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTimer>
 
 #include "core/kit/kit_buttons.h"
 #include "core/lists/filter_panel_widgets.h"
@@ -72,10 +71,8 @@ TEST(RightFilterPanelTest, ClosesWithTheContentsResultOrWithNone) {
   }
 }
 
-TEST(RightFilterPanelTest, ShowWaitsForTheResultAndAFailingBuilderOpensNothing) {
+TEST(RightFilterPanelTest, AFailingBuilderOpensNothing) {
   auto window = makeWindow(1000, 700);
-  QTimer::singleShot(30, window.get(), [&] { OverlayRoute::topOf(window.get())->pop(7); });
-  EXPECT_EQ(showRightFilterPanel(window.get(), [] { return new QLabel; }), QVariant(7));
   EXPECT_THROW(openRightFilterPanel(window.get(), []() -> QWidget* { throw std::runtime_error("x"); }),
                std::runtime_error);
   EXPECT_THROW(openRightFilterPanel(nullptr, [] { return new QLabel; }), std::invalid_argument);

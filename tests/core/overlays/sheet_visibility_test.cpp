@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -178,18 +177,6 @@ TEST_F(SheetTrackingTest, ASheetWhoseWindowGoesAwayStillCompletes) {
   window.reset();
   EXPECT_EQ(outcome.calls, 1);
   EXPECT_FALSE(outcome.result.isValid());
-  EXPECT_EQ(sheetVisibilityController().count(), 0);
-}
-
-TEST_F(SheetTrackingTest, ShowSheetWaitsForTheResult) {
-  QTimer::singleShot(50, window.get(), [this] {
-    OverlayRoute* top = OverlayRoute::topOf(window.get());
-    ASSERT_NE(top, nullptr);
-    EXPECT_EQ(sheetVisibilityController().count(), 1);
-    top->pop(42);
-  });
-  const QVariant result = showSheet(window.get(), new QLabel(QStringLiteral("Bekle")));
-  EXPECT_EQ(result, QVariant(42));
   EXPECT_EQ(sheetVisibilityController().count(), 0);
 }
 

@@ -248,7 +248,7 @@ TEST(OwnerLockDatesTest, TextsAndListsReadBackAndBadOnesReadAsNothing) {
     EXPECT_FALSE(parseLocalIso(bad)) << bad;
 
   const QList<QDateTime> list = {t, t.addDays(-1)};
-  EXPECT_EQ(decodeDateList(encodeDateList(list)), list);
+  EXPECT_EQ(decodeDateList(QStringLiteral("[\"2025-03-05T14:07:09.123\",\"2025-03-04T14:07:09.123\"]")), list);
   for (const char* bad : {"", "{}", "[1]", "[\"2025-03-05T14:07:09.123\", \"yok\"]", "not json"})
     EXPECT_TRUE(decodeDateList(bad).isEmpty()) << bad;
 }

@@ -41,7 +41,7 @@ TEST(NameCollationTest, CompareAgreesWithKeysAndDescendingReverses) {
   EXPECT_LT(compareNames(QStringLiteral("Çelik"), QStringLiteral("Demir")), 0);
   EXPECT_GT(compareNames(QStringLiteral("Öz"), QStringLiteral("Oz")), 0);
   EXPECT_EQ(compareNames(QStringLiteral(" Ali "), QStringLiteral("Ali")), 0);
-  EXPECT_TRUE(nameLess(QStringLiteral("I\u0307pek"), QStringLiteral("Jale")));
+  EXPECT_LT(compareNames(QStringLiteral("I\u0307pek"), QStringLiteral("Jale")), 0);
   std::vector<QString> v{"Ali", "Çağrı", "Zafer", "Şule"};
   sortByName(v, [](const QString& s) { return s; }, true);
   EXPECT_EQ(v, (std::vector<QString>{"Zafer", "Şule", "Çağrı", "Ali"}));

@@ -50,7 +50,6 @@ TEST(TextFoldTest, SearchFindsNamesHoweverTheIIsWritten) {
   for (const Case& c : cases) {
     const QString text = QString::fromUtf8(c.text);
     const QString query = QString::fromUtf8(c.query);
-    EXPECT_EQ(containsFolded(text, query), c.found) << c.text << " / " << c.query;
     const FoldedQuery folded(query);
     EXPECT_EQ(folded.matches(text), c.found) << c.text << " / " << c.query;
     EXPECT_EQ(folded.matchesFolded(foldForSearch(text)), c.found) << c.text << " / " << c.query;
@@ -61,7 +60,6 @@ TEST(TextFoldTest, SearchFindsNamesHoweverTheIIsWritten) {
 
 TEST(TextFoldTest, TurkishCaseAndCapitalisedWords) {
   EXPECT_EQ(turkishUpper(QStringLiteral("istanbul ılık")), QStringLiteral("İSTANBUL ILIK"));
-  EXPECT_EQ(turkishLower(QStringLiteral("İSTANBUL ILIK")), QStringLiteral("istanbul ılık"));
   struct Case {
     const char* typed;
     const char* capitalised;

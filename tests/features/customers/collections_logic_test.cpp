@@ -153,8 +153,13 @@ TEST(CollectionsLogicTest, DateWindowsOnTheirEdges) {
       {"range: 1 March 00:00", at(2026, 3, 1, 0), CollectionDateFilter::custom, march1to3, kNow, true},
       {"custom without a range", at(2001, 1, 1), CollectionDateFilter::custom, {}, kNow, true},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(matchesCollectionDate(c.date, c.filter, c.range, c.now), c.passes) << c.what;
+  for (const Case& c : cases) {
+    CollectionFilterState f = CollectionFilterState::defaults();
+    f.dateFilter = c.filter;
+    f.customDateRange = c.range;
+    const LedgerTransactionList one{payment("p", c.date)};
+    EXPECT_EQ(filterCollections(one, {}, {}, f, c.now).size() == 1, c.passes) << c.what;
+  }
 }
 
 TEST(CollectionsLogicTest, FiltersSearchAndSort) {

@@ -115,7 +115,13 @@ TEST(TransactionsFeedLogicTest, DateAndDueTestsOnTheirEdges) {
       {"range start", at(2026, 3, 1, 0), TransactionDateFilter::custom, march1to3, true},
       {"before range", at(2026, 2, 28, 23, 59), TransactionDateFilter::custom, march1to3, false},
   };
-  for (const DateCase& c : dates) EXPECT_EQ(matchesFeedDate(c.date, c.filter, c.range, kNow), c.passes) << c.what;
+  for (const DateCase& c : dates) {
+    TransactionsFeedFilterState f;
+    f.dateFilter = c.filter;
+    f.customDateRange = c.range;
+    const LedgerTransactionList one{entry("e", kDebt, c.date, 100, "c1")};
+    EXPECT_EQ(filterFeed(one, {}, f, kNow).size() == 1, c.passes) << c.what;
+  }
 
   struct DueCase {
     const char* what;
@@ -135,7 +141,12 @@ TEST(TransactionsFeedLogicTest, DateAndDueTestsOnTheirEdges) {
       {"none passes all", std::nullopt, TransactionDueStatus::all, true},
       {"a date fails noDueDate", at(2026, 3, 12, 0), TransactionDueStatus::noDueDate, false},
   };
-  for (const DueCase& c : dues) EXPECT_EQ(matchesDueStatus(c.due, c.status, kNow), c.passes) << c.what;
+  for (const DueCase& c : dues) {
+    TransactionsFeedFilterState f;
+    f.dueStatus = c.status;
+    const LedgerTransactionList one{entry("e", kDebt, kNow, 100, "c1", c.due)};
+    EXPECT_EQ(filterFeed(one, {}, f, kNow).size() == 1, c.passes) << c.what;
+  }
 }
 
 TEST(TransactionsFeedLogicTest, FilterSortAndDebtorRows) {

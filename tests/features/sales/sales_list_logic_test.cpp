@@ -221,7 +221,7 @@ TEST(SalesPipeline, DateWindowsAtFixedTimes) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
-      EXPECT_EQ(saleMatchesDate(c.date, c.filter, c.range, c.now), c.passes);
+      EXPECT_EQ(SaleDateWindow(c.filter, c.range, c.now).contains(c.date.toMSecsSinceEpoch()), c.passes);
     }
   }
 }
@@ -380,7 +380,7 @@ TEST(SalesPipeline, PagesClampAndRestore) {
       {0, 20, 3, 0, 0, 0, 1},
   };
   for (const auto& c : cases) {
-    const CustomerPage p = salesPage(c.count, c.size, c.stored);
+    const CustomerPage p = customerPage(c.count, c.size, c.stored);
     EXPECT_EQ(p.shownPage, c.shown);
     EXPECT_EQ(p.first, c.first);
     EXPECT_EQ(p.count, c.rows);

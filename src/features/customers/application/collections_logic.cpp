@@ -59,13 +59,6 @@ LedgerRows collectionRows(const LedgerTransactionList& all) {
   return LedgerRows(all, std::move(rows));
 }
 
-bool matchesCollectionDate(const QDateTime& date, CollectionDateFilter filter,
-                           const std::optional<CustomerDayRange>& range, const QDateTime& now) {
-  const auto [lo, hi] = dateWindow(filter, range, now);
-  const qint64 d = date.toMSecsSinceEpoch();
-  return d >= lo && d < hi;
-}
-
 LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerList& customers, const QString& query,
                              const CollectionFilterState& f, const QDateTime& now, LedgerInstants* instants) {
   const FoldedQuery search(query);

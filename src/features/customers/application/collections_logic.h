@@ -19,11 +19,6 @@ namespace zentrova {
 // Every collection (an entry that is not a debt), in the list's order.
 LedgerRows collectionRows(const LedgerTransactionList& all);
 
-// The date test of one collection: `today` and `week` have no upper bound; `custom` takes the
-// whole last day; no range lets everything pass.
-bool matchesCollectionDate(const QDateTime& date, CollectionDateFilter filter,
-                           const std::optional<CustomerDayRange>& range, const QDateTime& now);
-
 // The collections of `all` (the live list, newest first) shown: the date, method (an entry without a stored method has none), customer,
 // amount (bounds inclusive), author and search tests, then the filter's order. The search
 // (as typed, lower-cased without Turkish rules) looks in the customer name, the note and the

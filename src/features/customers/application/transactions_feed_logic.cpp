@@ -44,17 +44,6 @@ bool dueMatches(qint64 due, TransactionDueStatus status, const DayWindows& w) {
 
 }  // namespace
 
-bool matchesFeedDate(const QDateTime& date, TransactionDateFilter filter, const std::optional<CustomerDayRange>& range,
-                     const QDateTime& now) {
-  const auto [lo, hi] = feedWindow(filter, range, DayWindows(now));
-  const qint64 d = date.toMSecsSinceEpoch();
-  return d >= lo && d < hi;
-}
-
-bool matchesDueStatus(const std::optional<QDateTime>& dueDate, TransactionDueStatus status, const QDateTime& now) {
-  return dueMatches(dueDate ? dueDate->toMSecsSinceEpoch() : LedgerInstants::kNoDue, status, DayWindows(now));
-}
-
 LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, const TransactionsFeedFilterState& f,
                       const QDateTime& now, LedgerInstants* instants) {
   LedgerInstants local;

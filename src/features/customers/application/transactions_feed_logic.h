@@ -13,16 +13,12 @@ namespace zentrova {
 
 // The credit feed's rules: pure functions of the live lists and `now` (local time).
 
-// The date test: `today` is the calendar day of `now`; `week` has no upper bound; `custom`
-// ends at 23:59:59 (whole seconds) of its last day; no range lets everything pass.
-bool matchesFeedDate(const QDateTime& date, TransactionDateFilter filter, const std::optional<CustomerDayRange>& range,
-                     const QDateTime& now);
-// The due test by calendar day: an entry without a due date passes `all` and `noDueDate` only.
-bool matchesDueStatus(const std::optional<QDateTime>& dueDate, TransactionDueStatus status, const QDateTime& now);
-
 // The entries of `all` that pass type, date, due status, customer, amount (bounds inclusive),
 // method (none stored: no method), author and search (the customer name as typed, lower-cased
 // without Turkish rules), in the list's order.
+// The date test: `today` is the calendar day of `now`; `week` has no upper bound; `custom`
+// ends at 23:59:59 (whole seconds) of its last day; no range lets everything pass. The due
+// test is by calendar day: an entry without a due date passes `all` and `noDueDate` only.
 LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, const TransactionsFeedFilterState& filter,
                       const QDateTime& now, LedgerInstants* instants = nullptr);
 // The rows (in the live list's order, newest first, as filterFeed gives them) in the order

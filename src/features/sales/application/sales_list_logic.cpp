@@ -86,11 +86,6 @@ SaleDateWindow::SaleDateWindow(SaleDateFilter filter, const std::optional<SaleDa
   }
 }
 
-bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
-                     const QDateTime& now) {
-  return SaleDateWindow(filter, range, now).contains(date.toMSecsSinceEpoch());
-}
-
 SalesIndex::SalesIndex(SaleList sales, const SalesIndex* previous) : sales_(std::move(sales)) {
   rows_.reserve(std::size_t(sales_.size()));
   instants_.reserve(std::size_t(sales_.size()));

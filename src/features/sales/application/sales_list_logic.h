@@ -51,10 +51,6 @@ struct SaleDateWindow {
   qint64 to;
 };
 
-// Whether a sale dated `date` passes the date window at `now` (local).
-bool saleMatchesDate(const QDateTime& date, SaleDateFilter filter, const std::optional<SaleDayRange>& range,
-                     const QDateTime& now);
-
 // What a keystroke on the list reads of every sale, read once per list instead of once per
 // keystroke: each sale's instant and folded search texts, the cashier names and the list's
 // orders. The instants and texts are kept per chunk of the list, so a list that gained one
@@ -141,12 +137,6 @@ struct PaymentSplit {
   double total = 0.0;
 };
 PaymentSplit paymentSplit(const SaleRows& rows);
-
-// The wide table's pages (the customer list's rule: one page when empty, the stored page
-// clamped into the pages).
-inline CustomerPage salesPage(int filteredCount, int pageSize, int storedPage) {
-  return customerPage(filteredCount, pageSize, storedPage);
-}
 
 // The sale's number, or "—" for one made from a quotation.
 QString saleNumberText(const Sale& sale);
