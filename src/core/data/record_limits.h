@@ -102,5 +102,8 @@ std::optional<QString> requireNote(const std::optional<QString>& text, const QSt
 // through it, so a sum of stored amounts is the sum of what is shown. Values that are not
 // finite are returned as they are, for the checks above to refuse.
 double roundToKurus(double v);
+// A discount rate as it is stored: to two decimals, rounded as roundToKurus rounds, so the rate
+// printed on a quotation is the rate its figures were taken with.
+inline double roundRate(double v) { return roundToKurus(v); }
 
 }  // namespace zentrova::limits

@@ -56,6 +56,7 @@ KitColors colorsOf(const QWidget* widget) {
   }
   // A control's edge: 3:1 or more against the page in both themes.
   c.neutralBorder = rgb(s.outline);
+  c.inputFill = rgb(theme::inputFillFor(dark ? theme::Brightness::Dark : theme::Brightness::Light, s));
   c.neutralText = rgb(s.onSurfaceVariant);
   c.hintText = withAlpha(s.onSurfaceVariant, 0.75);
   c.strongText = rgb(s.onSurface);

@@ -33,6 +33,7 @@ struct KitColors {
   bool dark;
   QColor neutralFill;    // chips and fields at rest ("light grey")
   QColor neutralBorder;  // their border ("grey")
+  QColor inputFill;      // a text field's ground, as the stylesheet fills it
   QColor neutralText;    // their text and icons ("dark grey")
   QColor hintText;       // placeholders
   QColor strongText;     // values ("near-black")

@@ -12,9 +12,19 @@ void OutlineBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const KitColors c = colorsOf(this);
-  p.setPen(QPen(hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder, 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  const QColor edge = hasFocus() ? QColor::fromRgba(c.scheme->primary) : c.neutralBorder;
+  if (!field_) {
+    p.setPen(QPen(edge, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    return;
+  }
+  // The stylesheet's field: a 1 px edge at rest, 2 px in the primary colour with the focus.
+  const qreal width = hasFocus() ? 2.0 : 1.0;
+  const qreal inset = width / 2.0;
+  p.setPen(QPen(edge, width));
+  p.setBrush(c.inputFill);
+  p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
 }
 
 void OutlineBox::mouseReleaseEvent(QMouseEvent* event) {

@@ -11,6 +11,13 @@ class OutlineBox : public QWidget {
  public:
   explicit OutlineBox(QWidget* parent, const char* name = "outline box") : QWidget(parent), name_(name) {}
   std::function<void()> onTap;
+  // Drawn as a text field is (its ground, edge, corners and focus ring), for a box that stands
+  // among fields, such as a date row; else a bare outline.
+  void setFieldLook(bool field) {
+    field_ = field;
+    update();
+  }
+  bool fieldLook() const { return field_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -19,6 +26,7 @@ class OutlineBox : public QWidget {
 
  private:
   const char* name_;
+  bool field_ = false;
 };
 
 }  // namespace zentrova::kit

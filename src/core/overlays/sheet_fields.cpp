@@ -1,5 +1,6 @@
 #include "core/overlays/sheet_fields.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,20 +53,51 @@ void showSheetAmountError(const SheetAmountField& amount, const QString& error) 
   amount.field->style()->polish(amount.field);
 }
 
+namespace {
+
+// A date row drawn as the fields around it, its calendar icon redrawn in each theme.
+class SheetDateRow : public kit::OutlineBox {
+ public:
+  SheetDateRow(QWidget* parent, const char* name) : kit::OutlineBox(parent, name) {
+    setFieldLook(true);
+    icon_ = new QLabel(this);
+    recolour();
+  }
+  QLabel* icon() const { return icon_; }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    kit::OutlineBox::changeEvent(event);
+    if (icon_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) recolour();
+  }
+
+ private:
+  void recolour() { icon_->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(this).neutralText).pixmap(20, 20)); }
+
+  QLabel* icon_ = nullptr;
+};
+
+}  // namespace
+
 kit::OutlineBox* makeSheetDateRow(QWidget* parent, const char* name, QLabel** text, int rightMargin) {
-  auto* box = new kit::OutlineBox(parent, name);
+  auto* box = new SheetDateRow(parent, name);
   box->setFocusPolicy(Qt::StrongFocus);
   box->setCursor(Qt::PointingHandCursor);
   box->setMinimumHeight(52);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(14, 4, rightMargin, 4);
   row->setSpacing(10);
-  auto* icon = new QLabel(box);
-  icon->setPixmap(glyphIcon(Glyph::CalendarMonth, kit::colorsOf(parent).neutralText).pixmap(20, 20));
   *text = new QLabel(box);
-  row->addWidget(icon);
+  // The value in the fields' text colour; a sheet shows a hint with setSheetDateHint.
+  (*text)->setForegroundRole(QPalette::Text);
+  row->addWidget(box->icon());
   row->addWidget(*text, 1);
   return box;
+}
+
+void setSheetDateHint(QLabel* text, bool hint) {
+  // Palette roles, so the colours follow a theme switch as the fields' own do.
+  text->setForegroundRole(hint ? QPalette::PlaceholderText : QPalette::Text);
 }
 
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,

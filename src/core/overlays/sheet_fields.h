@@ -29,9 +29,11 @@ SheetAmountField addSheetAmountField(QVBoxLayout* column, QWidget* parent);
 // Shows `error` under the field and marks the field, or clears both for an empty text.
 void showSheetAmountError(const SheetAmountField& amount, const QString& error);
 
-// A date row of a form sheet: a bordered box with a calendar icon and `text`; a tap, Space or
-// Enter calls its onTap. `name` is the box's name in error reports.
+// A date row of a form sheet, drawn as the text fields beside it, with a calendar icon and
+// `text`; a tap, Space or Enter calls its onTap. `name` is the box's name in error reports.
 kit::OutlineBox* makeSheetDateRow(QWidget* parent, const char* name, QLabel** text, int rightMargin);
+// The row's text as a hint (the fields' placeholder colour) or as a value.
+void setSheetDateHint(QLabel* text, bool hint);
 
 // The filled save button at the foot of a form sheet, a little apart from the fields.
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,

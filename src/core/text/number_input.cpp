@@ -158,6 +158,17 @@ std::optional<QString> withoutDecoration(const QString& text) {
 
 }  // namespace
 
+std::optional<double> parseImportedNumber(const QString& text) {
+  const QString bare = withoutDecoration(text).value_or(text.trimmed());
+  const DecimalReading reading = readDecimalInput(bare);
+  if (reading.value || !reading.ambiguous) return reading.value;
+  // Only a point before one or two digits, never a group of three: "12.50" has one reading.
+  static const QRegularExpression pointDecimal(QStringLiteral("^[+-]?[0-9]+\\.[0-9]{1,2}$"));
+  if (!pointDecimal.match(bare).hasMatch()) return std::nullopt;
+  QString comma = bare;
+  return readDecimalInput(comma.replace(QLatin1Char('.'), QLatin1Char(','))).value;
+}
+
 namespace {
 
 // "1e3", "2,5E-1": a number, but money is typed in digits; a stray "e" must not make ₺1.000.

@@ -29,6 +29,13 @@ std::optional<double> parseDecimalInput(const QString& text);
 // The message under a number field whose separators do not read one way only.
 inline const QString kNumberFormMessage = QStringLiteral("1.250 ya da 1.234,56 biçiminde yazın");
 
+// A number a spreadsheet cell holds as text, for the workbook import, which cannot ask back:
+// what readDecimalInput reads, and the forms a sheet leaves a number typed as text in: with a
+// lira sign or "TL" and blanks ("₺12,50", "1 234,56 TL"), and with a point before its last one
+// or two digits, which no thousands group has, as the decimal mark ("12.50", "1234.5").
+// "1.234" stays 1234, as a form reads it; "1,234.56", letters and the like give none.
+std::optional<double> parseImportedNumber(const QString& text);
+
 // A whole number: trimmed, [+-]digits, within 64 bits. None otherwise ("5.0" included).
 std::optional<std::int64_t> parseWholeNumberInput(const QString& text);
 

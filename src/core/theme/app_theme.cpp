@@ -51,12 +51,12 @@ Surfaces surfacesFor(Brightness brightness, const ColorScheme& s) {
   // A field's edge is the scheme's outline, 3:1 or more against the page, a card and its own
   // fill in both themes; a card, which is no control, keeps the lighter variant.
   if (brightness == Brightness::Light)
-    return {0xFFFFFFFF, 0xFFFFFFFF,      kLightInputFill,
+    return {0xFFFFFFFF, 0xFFFFFFFF,      inputFillFor(brightness, s),
             s.outline,  kLightInputFill, QStringLiteral("1px solid ") + css(s.outlineVariant),
             0xFFFFFFFF};
   return {s.surface,
           s.surfaceContainer,
-          s.surfaceContainerHighest,
+          inputFillFor(brightness, s),
           s.outline,
           s.surfaceContainerLow,
           QStringLiteral("1px solid ") + css(s.outlineVariant),
@@ -271,6 +271,10 @@ ThemeData AppTheme::forBrightness(Brightness brightness) {
 
 const ColorScheme& AppTheme::staffColorScheme(Brightness brightness) {
   return brightness == Brightness::Dark ? staffDarkScheme() : staffLightScheme();
+}
+
+QRgb inputFillFor(Brightness brightness, const ColorScheme& scheme) {
+  return brightness == Brightness::Light ? kLightInputFill : scheme.surfaceContainerHighest;
 }
 
 Brightness resolveBrightness(ThemeMode mode, Brightness platform) {

@@ -38,6 +38,9 @@ class AppTheme {
   static ThemeData withColorScheme(Brightness brightness, const ColorScheme& scheme);
 };
 
+// The ground of a text field in the stylesheet: what a painted field (a date row) fills with.
+QRgb inputFillFor(Brightness brightness, const ColorScheme& scheme);
+
 // System follows the platform's brightness.
 Brightness resolveBrightness(ThemeMode mode, Brightness platform);
 // Dark when the window colour is darker than its text.

@@ -6,6 +6,7 @@
 #include "core/data/record_limits.h"
 #include "core/text/formatters.h"
 #include "core/text/number_input.h"
+#include "features/customers/application/customer_form.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/expenses/data/expense_repository.h"
 #include "features/sales/data/sale_repository.h"
@@ -137,4 +138,49 @@ TEST_F(MoneyToTheKurus, SaleLinesAreRoundedBeforeTheyAreSummed) {
   EXPECT_EQ(back.returns[3].amount, 86.41);
   EXPECT_EQ(Formatters::kurus(back.returnedAmount()), 8743);
   EXPECT_EQ(back.status(), SaleStatus::returned);
+}
+
+// A credit limit is money too: the sheet takes it to the kuruş, the repository rounds what any
+// other writer hands it, and a limit stored with a fraction before reads as it is shown.
+TEST_F(MoneyToTheKurus, CreditLimitsAreWholeKurusWhoeverWritesThem) {
+  const QString decimals = QStringLiteral("Veresiye Limiti: en fazla 2 ondalık yazın");
+  struct Case {
+    const char* typed;
+    QString error;  // the sheet's; empty: accepted
+    double given;   // what another writer hands the repository
+    double stored;
+  };
+  const Case cases[] = {
+      {"5.000", "", 5000, 5000},
+      {"1.234,56", "", 1234.56, 1234.56},
+      {"1.234,565", decimals, 1234.565, 1234.57},
+      {"0,005", decimals, 0.005, 0.01},
+      {"2,675", decimals, 2.675, 2.68},
+      {"0,004", decimals, 0.004, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CustomerForm form;
+    form.name = QStringLiteral("Ali");
+    form.creditLimit = QString::fromUtf8(c.typed);
+    EXPECT_EQ(customerFormError(form).value_or(QString()), c.error);
+
+    NewCustomer added;
+    added.name = QStringLiteral("Ali");
+    added.creditLimit = c.given;
+    const QString id = repo.addCustomer(added);
+    EXPECT_EQ(customerRef(id).get().getDouble("creditLimit"), c.stored);
+
+    const QString edited = QStringLiteral("e%1").arg(++n);
+    putCustomer(edited, "Veli", 0);
+    CustomerChanges change;
+    change.creditLimit = c.given;
+    repo.updateCustomer(edited, {}, change);
+    EXPECT_EQ(customerRef(edited).get().getDouble("creditLimit"), c.stored);
+    EXPECT_EQ(Customer::fromDocument(customerRef(edited).get()).creditLimit, c.stored);
+  }
+
+  customerRef("old").set({{"name", "Ayşe"}, {"balance", 0.0}, {"creditLimit", 1500.004999}});
+  EXPECT_EQ(Customer::fromDocument(customerRef("old").get()).creditLimit, 1500.0);
 }

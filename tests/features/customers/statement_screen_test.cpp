@@ -15,6 +15,8 @@
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"
 #include "core/overlays/sheet_permission.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_controller.h"
 #include "core/widget_test_helpers.h"
 #include "pdf_text.h"
 #include "statement_screen_fixture.h"
@@ -597,3 +599,43 @@ TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
 
 }  // namespace
 }  // namespace zentrova::testing
+
+// The due-date row of the debt sheet stands among text fields and is drawn as they are: their
+// ground, and their placeholder colour for its hint, in either theme and after a live switch.
+TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
+  const QPalette paletteBefore = QApplication::palette();
+  const QString sheetBefore = qApp->styleSheet();
+  auto apply = [](theme::Brightness b) {
+    const theme::ThemeData t = theme::AppTheme::forBrightness(b);
+    QApplication::setPalette(t.palette);
+    qApp->setStyleSheet(t.styleSheet);
+    theme::rereadThemeColours();
+    drainEvents();
+  };
+  // A point of the ground, clear of the text, the edge and the corners.
+  auto ground = [](QWidget* w) {
+    const QImage image = w->grab().toImage();
+    return image.pixelColor(image.width() - 24, 6);
+  };
+  apply(theme::Brightness::Light);
+  putCustomer("c1", "Ayşe", 0);
+  CustomerDetailScreen* screen = openStatement("c1");
+  screen->openAddSheet(TransactionType::debt);
+  OverlayRoute* sheet = topRoute();
+  auto* row = sheet->findChild<QWidget*>("dueDateRow");
+  auto* hint = sheet->findChild<QLabel*>("dueDateText");
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  ASSERT_TRUE(row && hint && amount);
+  QColor lightGround;
+  for (const theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark, theme::Brightness::Light}) {
+    SCOPED_TRACE(b == theme::Brightness::Dark ? "dark" : "light");
+    apply(b);
+    EXPECT_EQ(ground(row), ground(amount)) << "the row is filled as the amount field";
+    EXPECT_EQ(ground(row), QColor::fromRgba(theme::inputFillFor(b, theme::AppTheme::forBrightness(b).scheme)));
+    EXPECT_EQ(hint->palette().color(hint->foregroundRole()), amount->palette().color(QPalette::PlaceholderText));
+    if (b == theme::Brightness::Light && !lightGround.isValid()) lightGround = ground(row);
+    if (b == theme::Brightness::Dark) EXPECT_NE(ground(row), lightGround) << "the switch reached the row";
+  }
+  QApplication::setPalette(paletteBefore);
+  qApp->setStyleSheet(sheetBefore);
+}

@@ -2,11 +2,14 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/error_text.h"
+#include "core/data/record_limits.h"
 #include "core/data/record_error.h"
 #include "core/text/formatters.h"
 #include "features/customers/ledger_fixture.h"
+#include "features/quotes/application/quote_editor_state.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/data/quote_repository.h"
+#include "features/quotes/pdf/quote_pdf_builder.h"
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/data/sale_repository.h"
 
@@ -564,3 +567,48 @@ TEST_F(QuoteRepositoryTest, NothingIsWrittenWithoutABusiness) {
 }
 
 }  // namespace
+
+// A discount is stored as the PDF prints it: an amount to the kuruş, a rate to two decimals. The
+// editor totals with the same values, so the total it shows is the one stored, printed and sold.
+TEST_F(QuoteRepositoryTest, DiscountsAreStoredAsTheyArePrintedAndTheTotalsAgree) {
+  struct Case {
+    const char* typed;
+    QuoteDiscountType type;
+    double lineRate;
+    double discount, storedLineRate;  // as stored
+    QString printed;                  // the quotation's discount as the PDF writes a rate
+  };
+  const std::vector<Case> cases = {
+      {"12,345", QuoteDiscountType::amount, 0, 12.35, 0, ""},
+      {"0,005", QuoteDiscountType::amount, 0, 0.01, 0, ""},
+      {"12,5", QuoteDiscountType::percent, 0, 12.5, 0, "12,5"},
+      {"12,555", QuoteDiscountType::percent, 7.125, 12.56, 7.13, "12,56"},
+      {"33,333", QuoteDiscountType::percent, 2.5, 33.33, 2.5, "33,33"},
+      {"150", QuoteDiscountType::percent, 0, 150, 0, "150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QuoteEditorState editor = QuoteEditorState::forNew(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+    editor.customerNameText = "Ayşe Yılmaz";
+    editor.addLine(qline(3, 33.33, 20, c.lineRate));
+    editor.addLine(qline(1, 19.99, 10));
+    editor.discountText = QString::fromUtf8(c.typed);
+    editor.discountType = c.type;
+    const QString id = quotes.addQuotation(editor.input());
+    const Quotation stored = read(id);
+    EXPECT_EQ(stored.discount, c.discount);
+    EXPECT_EQ(stored.items[0].discountPercent, c.storedLineRate);
+    if (c.type == QuoteDiscountType::percent) EXPECT_EQ(quotePercentText(stored.discount), c.printed);
+    EXPECT_EQ(quotePercentText(stored.items[0].discountPercent), quotePercentText(c.storedLineRate));
+    // The line rate was typed with three decimals: the dialog rounds it as the store does.
+    QuoteEditorState reopened = QuoteEditorState::forExisting(stored);
+    EXPECT_EQ(reopened.totals().total, stored.total());
+    if (c.lineRate == limits::roundRate(c.lineRate)) EXPECT_EQ(editor.totals().total, stored.total());
+    const QuoteTotals t = stored.totals();
+    std::int64_t lines = 0;
+    for (const double charge : t.lineCharges) lines += Formatters::kurus(charge);
+    EXPECT_EQ(lines, Formatters::kurus(t.total)) << "the lines add up to the total";
+    EXPECT_EQ(Formatters::kurus(t.discountedSubtotal) + Formatters::kurus(t.vatAmount), Formatters::kurus(t.total));
+    EXPECT_EQ(Formatters::kurus(sales.fetchSale(quotes.convertToSale(id))->amount), Formatters::kurus(t.total));
+  }
+}

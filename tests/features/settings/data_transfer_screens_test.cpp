@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QMap>
 #include <QPushButton>
 
 #include "features/customers/statement_screen_fixture.h"
@@ -131,6 +132,11 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
     w.writeNumber(i + 1, 2, rows[i].stock);
     if (*rows[i].barcode) w.writeText(i + 1, 5, QString::fromUtf8(rows[i].barcode));
   }
+  // Prices typed as text: a number reads as a form reads it, words are taken as 0 and told of.
+  w.writeText(8, 0, QStringLiteral("Simit"));
+  w.writeText(8, 1, QStringLiteral("₺12,50"));
+  w.writeText(9, 0, QStringLiteral("Poğaça"));
+  w.writeText(9, 1, QStringLiteral("on iki lira"));
   const QString path = dir.file("urunler.xlsx");
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -139,20 +145,25 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   auto* screen = show(new DataImportScreen(transfer(path)));
   screen->setKind(ImportKind::product);
   screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 7 && !screen->isBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 9 && !screen->isBusy(); }));
   // The preview counts as valid only what the store will take (a known barcode is valid: skipped).
-  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 7 satır bulundu (3 geçerli)");
+  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 9 satır bulundu (5 geçerli)");
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
-  EXPECT_EQ(screen->resultMessage(), "2 kayıt eklendi, 4 kayıt eklenemedi. 1 ürün zaten kayıtlı, atlandı.");
+  EXPECT_EQ(screen->resultMessage(), "4 kayıt eklendi, 4 kayıt eklenemedi. 1 ürün zaten kayıtlı, atlandı. "
+                                     "1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.");
   QStringList names;
+  QMap<QString, double> prices;
   for (const auto& d : db().collection(business() + "/products").get()) {
     const Product p = Product::fromDocument(d);
     names << p.name;
+    prices[p.name] = p.price;
     EXPECT_TRUE(p.price >= 0 && p.price <= 1e12 && p.stock >= 0 && p.stock <= 1e12) << p.name.toStdString();
   }
   names.sort();
-  EXPECT_EQ(names, (QStringList{"Sabun", "Çay"}));
+  EXPECT_EQ(names, (QStringList{"Poğaça", "Sabun", "Simit", "Çay"}));
+  EXPECT_EQ(prices.value("Simit"), 12.5);
+  EXPECT_EQ(prices.value("Poğaça"), 0.0);
 }
 
 TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRead) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/text/price_input.h"
+#include "features/customers/ledger_fixture.h"
 #include "features/settings/data/backup_workbooks.h"
 #include "zip_fixture.h"
 
@@ -45,7 +50,10 @@ TEST(ImportRows, CellTextAndNumberRules) {
       {textCell("  Ali  "), "Ali", 0},
       {textCell("12,5"), "12,5", 12.5},
       {textCell("1.250,00"), "1.250,00", 1250},
-      {textCell("1.25"), "1.25", 0},
+      {textCell("1.25"), "1.25", 1.25},
+      {textCell("1.250"), "1.250", 1250},
+      {textCell("₺12,50"), "₺12,50", 12.5},
+      {textCell("1,234.56"), "1,234.56", 0},
       {textCell("elma"), "elma", 0},
       {textCell("NaN"), "NaN", 0},
       {textCell("Infinity"), "Infinity", 0},
@@ -156,4 +164,65 @@ TEST(ImportRows, DigitStringsThatArriveAsNumbersComeBackOnlyWhereCertain) {
   EXPECT_EQ(products.products[0].barcode, QStringLiteral("12345678905"));
   EXPECT_EQ(products.products[1].barcode, QStringLiteral("0012345678905"));
   EXPECT_EQ(products.uncheckedBarcodes(), 1);
+}
+
+namespace {
+
+class ImportedPrices : public zentrova::testing::LedgerFixture {
+ protected:
+  ProductRepository products{*db, kBusiness};
+};
+
+}  // namespace
+
+// A price typed into a spreadsheet as text reads as a form reads it, through the one number
+// reader: what a form takes imports as the same amount, a point before one or two digits is
+// the decimal mark, and more than two decimals round to the kuruş as the store rounds them.
+// Letters stay 0.
+TEST_F(ImportedPrices, NumbersTypedAsTextImportAsTheFormsReadThem) {
+  struct Case {
+    const char* cell;
+    double price;  // as stored
+  };
+  const std::vector<Case> cases{
+      {"12.50", 12.5},      {"12,50", 12.5},        {"1.234,56", 1234.56}, {"₺12,50", 12.5},
+      {"1.234,56 TL", 1234.56}, {"1 234,56", 1234.56}, {" 12,50 ₺ ", 12.5}, {"1.234", 1234},
+      {"1234.5", 1234.5},   {"12,345", 12.35},      {"0,005", 0.01},       {"2,675", 2.68},
+      {"1,234.56", 0},      {"on iki", 0},          {"12.50.1", 0},
+  };
+  QByteArray rows = "<row r=\"1\">" + inl("A1", "Ad") + inl("B1", "Fiyat") + "</row>";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const QByteArray r = QByteArray::number(static_cast<int>(i) + 2);
+    rows += "<row r=\"" + r + "\">" + inl(("A" + r).constData(), ("Ürün " + r).constData()) +
+            inl(("B" + r).constData(), cases[i].cell) + "</row>";
+  }
+  // A real file, read back as the screen reads the picked one.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("urunler.xlsx"));
+  {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(sheetWorkbook(rows, QStringLiteral("Ürünler")));
+  }
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const ImportRows read = parseImportWorkbook(in.readAll(), ImportKind::product);
+  ASSERT_EQ(read.products.size(), cases.size());
+  EXPECT_EQ(read.unreadPrices(), 3) << "the owner is told of the prices taken as 0";
+
+  QList<NewProduct> batch;
+  for (const ProductImportRow& row : read.products) batch << newProductFrom(row);
+  EXPECT_EQ(products.addProducts(batch).added, static_cast<int>(cases.size()));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(read.products[i].price, c.price) << "the preview shows what is written";
+    const QString name = QStringLiteral("Ürün %1").arg(i + 2);
+    const auto stored = db->collection(business() + "/products").where(QStringLiteral("name"), docstore::FilterOp::Equal, name).get();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.begin()->getDouble("price"), c.price);
+    // What a price field takes, the import takes as the same amount.
+    const AmountInput typed = parsePriceInput(QString::fromUtf8(c.cell));
+    if (typed.isValid()) EXPECT_EQ(*typed.value, c.price);
+  }
 }

@@ -89,6 +89,9 @@ std::optional<QString> customerFormError(const CustomerForm& form) {
   };
   if (auto e = number(form.creditLimit, QStringLiteral("Veresiye Limiti"), limits::isPrice, limits::kInvalidCreditLimitMessage))
     return e;
+  // A limit is money, typed to the kuruş as a price is.
+  if (const auto limit = parseDecimalInput(form.creditLimit); limit && limits::roundToKurus(*limit) != *limit)
+    return QStringLiteral("Veresiye Limiti: en fazla 2 ondalık yazın");
   if (auto e = number(form.discountRate, QStringLiteral("İndirim Oranı"), limits::isRate, limits::kInvalidDiscountRateMessage))
     return e;
   if (!form.defaultDueDays.trimmed().isEmpty()) {

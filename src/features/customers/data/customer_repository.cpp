@@ -65,7 +65,7 @@ MapValue newCustomerData(const NewCustomer& c, const QString& code) {
 }
 
 // The customer sheet's rules, whoever writes (the sheet, the import, a caller of its own): plain
-// bounded texts, a credit limit 0 … 10^12, a discount 0 … 100 %, a term of 0 … 3650 days and a
+// bounded texts, a credit limit 0 … 10^12 in whole kuruş, a discount 0 … 100 %, a term of 0 … 3650 days and a
 // birth date that has been. Texts come back as stored.
 template <typename Fields>
 void checkCustomerFields(Fields& c, const QDateTime& now) {
@@ -94,6 +94,8 @@ void checkCustomerFields(Fields& c, const QDateTime& now) {
   c.deliveryAddress = limits::requireNote(c.deliveryAddress, QStringLiteral("Teslimat Adresi"));
   const auto refuse = [](const QString& message) { throw DatabaseException(ErrorCode::InvalidArgument, message); };
   if (c.creditLimit && !limits::isPrice(*c.creditLimit)) refuse(limits::kInvalidCreditLimitMessage);
+  // A limit is money: kept to the kuruş it is shown and compared in, as a price is.
+  if (c.creditLimit) c.creditLimit = limits::roundToKurus(*c.creditLimit);
   if (c.discountRate && !limits::isRate(*c.discountRate)) refuse(limits::kInvalidDiscountRateMessage);
   if (c.defaultDueDays && !limits::isDueDays(*c.defaultDueDays)) refuse(limits::kInvalidDueDaysMessage);
   if (c.birthDate && !limits::isBirthDate(*c.birthDate, now)) refuse(limits::kInvalidBirthDateMessage);

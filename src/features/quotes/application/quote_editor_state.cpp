@@ -126,6 +126,11 @@ std::optional<QString> QuoteEditorState::customerPhone() const {
   return phone;
 }
 
+double QuoteEditorState::discount() const {
+  const double typed = quoteNumberOrZero(discountText);
+  return discountType == QuoteDiscountType::percent ? limits::roundRate(typed) : limits::roundToKurus(typed);
+}
+
 QString QuoteEditorState::validate() const {
   const std::optional<QString> name = limits::plainLine(customerName(), limits::kMaxNameLength);
   if (!name) return limits::tooLongMessage(QStringLiteral("Müşteri adı"), limits::kMaxNameLength);

@@ -96,7 +96,8 @@ class QuoteEditorState {
   void replaceLine(int index, const QuoteItem& item);
   void removeLine(int index);
 
-  double discount() const { return quoteNumberOrZero(discountText); }
+  // As the repository stores it: an amount to the kuruş, a rate to two decimals.
+  double discount() const;
   double vatRate() const { return quoteNumberOrZero(vatRateText); }
   QuoteTotals totals() const { return quoteTotals(items_, discount(), discountType, vatEnabled); }
   // The saved customer's name, else the trimmed typed one.

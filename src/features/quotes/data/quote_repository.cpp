@@ -57,8 +57,10 @@ MapValue editableFields(const QuoteInput& q) {
 }
 
 // The editor's rules, whoever writes: a customer's name, at least one line and a date; each
-// line's quantity above 0 and at most 10^9, prices and the discount 0 … 10^12, rates 0 … 100,
-// a total within 10^12, and plain bounded texts. A quotation with a line of −5 would raise
+// line's quantity above 0 and at most 10^9, prices 0 … 10^12 (a price before VAT keeps its
+// fraction of a kuruş, so that with the VAT it adds back to the price asked), an amount
+// discount in whole kuruş, rates 0 … 100, discount rates to two decimals as the PDF prints
+// them, a total within 10^12, and plain bounded texts. A quotation with a line of −5 would raise
 // stock when converted. The quotation as stored.
 QuoteInput checkedQuote(QuoteInput q) {
   q.customerName = limits::requireName(q.customerName, limits::kQuoteCustomerRequiredMessage, QStringLiteral("Müşteri adı"));
@@ -72,6 +74,7 @@ QuoteInput checkedQuote(QuoteInput q) {
   for (QuoteItem& item : q.items) {
     limits::requireQuantity(item.quantity);
     limits::requirePrice(item.unitPrice);
+    item.discountPercent = limits::roundRate(item.discountPercent);
     limits::requireRate(item.discountPercent);
     limits::requireRate(item.vatRate);
     item.name = limits::requireName(item.name, limits::kProductNameRequiredMessage);
@@ -79,6 +82,8 @@ QuoteInput checkedQuote(QuoteInput q) {
     sum += item.quantity * item.unitPrice;
   }
   limits::requireAmount(sum);
+  // A percentage above 100 is kept as typed (the totals take it as 100).
+  q.discount = q.discountType == QuoteDiscountType::percent ? limits::roundRate(q.discount) : limits::roundToKurus(q.discount);
   limits::requireAmount(q.discount);
   limits::requireRate(q.vatRate);
   return q;

@@ -248,7 +248,11 @@ void buildAccentFramedContent(Document& doc, const QuoteParts& p) {
 
 }  // namespace
 
-QString quotePercentText(double value) { return Formatters::quantity(value, 1); }
+// One decimal as a rate is mostly written (12,5), two when the stored rate has them (12,55).
+QString quotePercentText(double value) {
+  const double tenths = value * 10.0;
+  return Formatters::quantity(value, std::fabs(tenths - std::round(tenths)) < 1e-6 ? 1 : 2);
+}
 
 Document quoteDocument(const BusinessProfile& profile, const Quotation& quote, const std::optional<QImage>& logo) {
   const QuoteParts parts{profile, quote, logo, quotePdfStyle(quote.templateStyle), quoteAccentColor(quote.accentColor)};

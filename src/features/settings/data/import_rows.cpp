@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/data/record_limits.h"
 #include "core/text/number_input.h"
 #include "core/text/quantity_format.h"
 
@@ -43,7 +44,7 @@ QString importCellText(const XlsxCell* cell) {
 double importCellDouble(const XlsxCell* cell) {
   if (!cell || !cell->hasValue()) return 0;
   if (cell->type == XlsxCell::Type::number) return std::isfinite(cell->number) ? cell->number : 0;
-  return parseDecimalInput(importCellText(cell)).value_or(0);
+  return parseImportedNumber(importCellText(cell)).value_or(0);
 }
 
 int ImportRows::uncheckedPhones() const {
@@ -52,6 +53,10 @@ int ImportRows::uncheckedPhones() const {
 
 int ImportRows::uncheckedBarcodes() const {
   return static_cast<int>(std::count_if(products.begin(), products.end(), [](const auto& r) { return r.barcodeUnchecked; }));
+}
+
+int ImportRows::unreadPrices() const {
+  return static_cast<int>(std::count_if(products.begin(), products.end(), [](const auto& r) { return r.priceUnread; }));
 }
 
 int ImportRows::writable(ImportKind kind, const QDateTime& now) const {
@@ -113,7 +118,10 @@ void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
   } else {
     ProductImportRow p;
     p.name = name;
-    p.price = importCellDouble(row.cell(1));
+    // To the kuruş as the store keeps it, so the preview shows what is written.
+    p.price = limits::roundToKurus(importCellDouble(row.cell(1)));
+    const QString priceText = isNumberCell(row.cell(1)) ? QString() : importCellText(row.cell(1));
+    p.priceUnread = !priceText.isEmpty() && !parseImportedNumber(priceText);
     p.stock = importCellDouble(row.cell(2));
     const QString unit = importCellText(row.cell(3));
     if (!unit.isEmpty()) p.unit = unit;

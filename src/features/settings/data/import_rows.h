@@ -28,6 +28,7 @@ struct ProductImportRow {
   std::optional<QString> category;
   std::optional<QString> barcode;
   bool barcodeUnchecked = false;  // the barcode came as a number and may have lost digits
+  bool priceUnread = false;       // the price cell held text that is no number: taken as 0
 };
 
 // The rows a filled-in template gives: the sheet named for the kind ("Müşteriler",
@@ -39,6 +40,7 @@ struct ImportRows {
 
   int uncheckedPhones() const;
   int uncheckedBarcodes() const;
+  int unreadPrices() const;
   // The rows the store would take, by the same checks as every write (at `now`).
   int writable(ImportKind kind, const QDateTime& now) const;
 };
@@ -65,8 +67,8 @@ ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind);
 // A cell's text: trimmed text, whole numbers in digits, other numbers in the shortest form with
 // ".0" kept for whole ones (12 → "12.0"), anything else as the reader gives it; empty for none.
 QString importCellText(const xlsx::XlsxCell* cell);
-// A cell's number: numbers as they are; anything else through the strict number reader (a
-// comma counts as the point); 0 when it does not read ("NaN", "1e999", letters).
+// A cell's number: numbers as they are; text through parseImportedNumber ("12,50", "12.50",
+// "1.234,56", "₺12,50"); 0 when it does not read ("NaN", "1e999", letters).
 double importCellDouble(const xlsx::XlsxCell* cell);
 
 }  // namespace zentrova

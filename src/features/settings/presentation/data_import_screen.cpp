@@ -59,11 +59,16 @@ QString twoLines(const QString& title, const QString& subtitle) {
 }
 
 QString uncheckedText(const ImportRows& rows, ImportKind kind) {
+  QString out;
   const int n = kind == ImportKind::customer ? rows.uncheckedPhones() : rows.uncheckedBarcodes();
-  if (n == 0) return {};
-  return QStringLiteral(" %1 %2 hücrede sayı olarak kayıtlıydı; olduğu gibi alındı, kontrol edin.")
-      .arg(Formatters::count(n))
-      .arg(kind == ImportKind::customer ? QStringLiteral("telefon numarası") : QStringLiteral("barkod"));
+  if (n > 0)
+    out = QStringLiteral(" %1 %2 hücrede sayı olarak kayıtlıydı; olduğu gibi alındı, kontrol edin.")
+              .arg(Formatters::count(n))
+              .arg(kind == ImportKind::customer ? QStringLiteral("telefon numarası") : QStringLiteral("barkod"));
+  // A price in words is taken as 0, as the template asks; the owner is told which to look at.
+  if (const int unread = kind == ImportKind::product ? rows.unreadPrices() : 0; unread > 0)
+    out += QStringLiteral(" %1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.").arg(Formatters::count(unread));
+  return out;
 }
 
 struct ParseResult {

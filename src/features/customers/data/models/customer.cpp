@@ -95,7 +95,8 @@ Customer Customer::fromDocument(const docstore::DocumentSnapshot& doc) {
   c.deliveryPostalCode = text(k.deliveryPostalCode);
   c.workPhone = text(k.workPhone);
   c.accountCode = text(k.accountCode);
-  c.creditLimit = rr::optNumber(m, k.creditLimit, at);
+  // Read to the kuruş, as the repository writes it: a limit stored before that compares as shown.
+  if (const auto limit = rr::optNumber(m, k.creditLimit, at)) c.creditLimit = limits::roundToKurus(*limit);
   if (const auto days = rr::optNumber(m, k.defaultDueDays, at)) {
     // The fraction is cut off; a value no int can hold is damage, not a due period.
     const double whole = std::trunc(*days);

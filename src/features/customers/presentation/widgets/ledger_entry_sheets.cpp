@@ -272,16 +272,11 @@ class EntrySheetContent : public QWidget {
   }
 
   void refreshDue() {
-    const kit::KitColors c = kit::colorsOf(this);
-    QPalette p = dueText_->palette();
-    if (dueDate_) {
+    if (dueDate_)
       dueText_->setText(QStringLiteral("Ödeme Tarihi: ") + Formatters::dateOnly(dueDate_->toLocalTime()));
-      p.setColor(QPalette::WindowText, c.strongText);
-    } else {
+    else
       dueText_->setText(QStringLiteral("Ödeme Tarihi (opsiyonel)"));
-      p.setColor(QPalette::WindowText, c.hintText);
-    }
-    dueText_->setPalette(p);
+    setSheetDateHint(dueText_, !dueDate_);
     dueClear_->setVisible(dueDate_.has_value());
   }
 

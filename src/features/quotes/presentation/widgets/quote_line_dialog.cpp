@@ -102,7 +102,7 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
           item.unit = unitText.isEmpty() ? QStringLiteral("adet") : unitText;
           item.unitPrice = parseDecimalInput(texts->value(3)).value_or(0.0);
           item.type = service ? QuoteItemType::service : QuoteItemType::product;
-          item.discountPercent = quoteNumberOrZero(texts->value(4));
+          item.discountPercent = limits::roundRate(quoteNumberOrZero(texts->value(4)));
           item.vatRate = quoteNumberOrZero(texts->value(5));
           answer.line = item;
         } else {
