@@ -64,6 +64,8 @@ TEST_F(SnapshotListMapperTest, MatchesAFreshMappingAndMapsOnlyWhatChanged) {
     EXPECT_LE(mapped, changes) << "round " << round;
     // Chunks stay few, and a small change leaves most of them shared with the last list.
     EXPECT_LE(list.chunks().size(), static_cast<std::size_t>(2 * list.size() / SnapshotListMapper<Row>::kChunk + 4));
+    // A chunk lives as long as the list: no room left over from appending.
+    for (const auto& c : list.chunks()) ASSERT_EQ(c->capacity(), c->size()) << "round " << round;
     if (changes <= 3) {
       std::size_t shared = 0;
       for (const auto& c : list.chunks())

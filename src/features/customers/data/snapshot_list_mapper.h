@@ -83,6 +83,9 @@ class SnapshotListMapper {
     QList<T> pending;
     auto flush = [&] {
       if (pending.isEmpty()) return;
+      // Appending one by one leaves up to half the list's room unused; a chunk lives as long
+      // as the list, so it keeps only what it holds.
+      pending.squeeze();
       out.push_back(std::make_shared<const QList<T>>(std::move(pending)));
       pending = QList<T>();
     };
