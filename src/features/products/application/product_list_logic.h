@@ -12,6 +12,7 @@
 #include "features/products/application/product_figures.h"
 #include "features/products/application/product_filter_state.h"
 #include "features/products/data/models/product.h"
+#include "features/products/data/product_stock.h"  // kLowStockLevel
 
 namespace zentrova {
 
@@ -24,9 +25,6 @@ struct ProductRows {
   bool isEmpty() const { return rows.empty(); }
   const Product* operator[](qsizetype i) const { return rows[static_cast<std::size_t>(i)]; }
 };
-
-// Goods at or below this stock count as low.
-inline constexpr double kLowStockLevel = 5.0;
 
 // The best and slow sellers: of the goods that sold (a sold quantity above 0), sorted by it,
 // the first and last 20 % (rounded up, at least one).
