@@ -7,6 +7,8 @@
 #include <QStyleOption>
 #include <cmath>
 
+#include "core/kit/icons.h"
+
 namespace zentrova::theme {
 
 namespace {
@@ -91,6 +93,11 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     painter->drawRoundedRect(box.adjusted(-2, -2, 2, 2), radius + 2, radius + 2);
   }
   painter->restore();
+}
+
+QIcon AppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+  if (icon == SP_LineEditClearButton) return glyphIcon(Glyph::Cancel, QPalette::PlaceholderText);
+  return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 void installAppStyle() {

@@ -25,11 +25,15 @@ double contrastRatio(const QColor& a, const QColor& b);
 
 // Fusion with the application's own check boxes (in forms and in table rows): the base style
 // outlines them in a shade of the window colour, which all but vanishes on the dark theme's
-// tables.
+// tables. A search field's clear button is the kit's own glyph: the base style looks it up in
+// the desktop's icon themes, which reads their index files on the GUI thread (tens of
+// milliseconds the first time a field asks).
 class AppStyle : public QProxyStyle {
  public:
   AppStyle();
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
 };
 

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QFile>
+#include <QLineEdit>
+#include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -219,6 +221,34 @@ TEST(AppThemeTest, AnUntickedTableBoxIsDrawnInItsBorderColour) {
   }
   QApplication::setPalette(before);
   qApp->setStyleSheet(beforeSheet);
+}
+
+// A field's clear button is the kit's own glyph, drawn in the palette's muted text: the base
+// style read the desktop's icon themes for it, tens of milliseconds on the GUI thread.
+TEST(AppThemeTest, TheClearButtonIsTheKitsOwnGlyphInMutedText) {
+  AppStyle style;
+  const QIcon icon = style.standardIcon(QStyle::SP_LineEditClearButton);
+  ASSERT_FALSE(icon.isNull());
+  QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    icon.paint(&p, image.rect());
+  }
+  const QColor muted = QApplication::palette().color(QPalette::PlaceholderText);
+  int inked = 0, muteColoured = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() < 250) continue;
+      ++inked;
+      if (std::abs(c.red() - muted.red()) + std::abs(c.green() - muted.green()) + std::abs(c.blue() - muted.blue()) < 12)
+        ++muteColoured;
+    }
+  EXPECT_GT(inked, 40) << "a filled circle with a cross";
+  EXPECT_EQ(muteColoured, inked);
+  // Any other standard icon is still the base style's.
+  EXPECT_FALSE(style.standardIcon(QStyle::SP_ArrowBack).isNull());
 }
 
 }  // namespace

@@ -198,3 +198,43 @@ TEST_F(DashboardScreenTest, TheEntriesFiguresAreReadyOnlyOnceTheEntriesArrivedAn
   drainEvents();
   EXPECT_TRUE(ready->get());
 }
+
+namespace {
+
+// The card's sparkline: nothing below two values; from two on a rising line in the accent
+// colour, the area under it tinted and the corner above it left bare.
+TEST(MiniSparklineTest, DrawsTheLineAndItsAreaFromTwoValuesOn) {
+  const QColor accent(220, 0, 0);
+  QWidget host;
+  host.setAutoFillBackground(true);
+  QPalette palette = host.palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  host.setPalette(palette);
+  host.resize(64, MiniSparkline::kHeight);
+  auto* line = new MiniSparkline(accent, &host);
+  line->setGeometry(0, 0, 64, MiniSparkline::kHeight);
+  auto reddish = [](const QColor& c) { return c.red() - c.green() > 20; };
+  auto picture = [&] { return host.grab().toImage(); };
+
+  line->setValues({5});
+  QImage image = picture();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ASSERT_FALSE(reddish(image.pixelColor(x, y))) << x << "," << y;
+
+  line->setValues({0, 10});
+  EXPECT_EQ(line->values(), QList<double>({0, 10}));
+  image = picture();
+  const int h = image.height();
+  // 10 is drawn 15 % of the range below the top; 0 as far above the bottom.
+  bool strokeNearTopRight = false;
+  for (int y = 1; y < 9; ++y) {
+    const QColor c = image.pixelColor(61, y);
+    strokeNearTopRight = strokeNearTopRight || (c.red() > 150 && c.green() < 120);
+  }
+  EXPECT_TRUE(strokeNearTopRight);
+  const QColor under = image.pixelColor(48, h - 3);
+  EXPECT_TRUE(reddish(under) && under.green() > 150) << "a light tint under the line";
+  EXPECT_FALSE(reddish(image.pixelColor(4, 4))) << "above the line stays bare";
+}
+
+}  // namespace

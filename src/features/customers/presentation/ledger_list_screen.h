@@ -83,12 +83,16 @@ class LedgerListScreen : public PagedListScreen {
   // Follows the entries, the customers, the mask and `lives`, and the window's width; then
   // lays the screen out and fills it once. A page built before it is placed learns its width
   // only when shown: filling it now would walk every entry twice (narrow, then wide), so it
-  // fills once placed, or next turn.
+  // fills next turn, after it is placed: building the page and walking a shop's entries are
+  // two turns, so the page answers its opening click sooner.
   template <typename... Lives>
   void start(const Lives&... lives) {
     onAnyChange(subscriptions_, this, [this] { refreshCall_.schedule(); }, entries_, customers_, masked_, lives...);
     followWideLayout(this, &wide_, [this] {
-      firstFillDue_ = false;
+      if (firstFillDue_) {
+        refreshLayout();
+        return;
+      }
       refreshLayout();
       refresh();
     });

@@ -317,8 +317,10 @@ bool DashboardScreen::buildBodyStep() {
       column_->addWidget(header_);
       break;
     }
-    case 1: {
+    case 1:
       column_->addWidget(buildStatGrid(body_));
+      break;
+    case 2: {
       QLabel* quickTitle = plainLabel(QStringLiteral("Hızlı İşlemler"), body_);
       quickTitle->setFont(kit::fontPx(quickTitle->font(), 18, QFont::Bold));
       column_->addWidget(quickTitle);
@@ -326,30 +328,34 @@ bool DashboardScreen::buildBodyStep() {
       column_->addWidget(quickActions_);
       break;
     }
-    case 2: {
+    case 3: {
       QWidget* recent = buildRecent(body_);
       QWidget* summary = buildSummary(body_);
-      QWidget* chart = builtDisabled_.contains(QStringLiteral("tahsilat")) ? nullptr : buildChart(body_);
-      // Wide, the three boxes share one row while each keeps its least width; else they stack.
       lower_ = new QWidget(body_);
       auto* lower = new QBoxLayout(QBoxLayout::TopToBottom, lower_);
       lower->setContentsMargins(0, 0, 0, 0);
       lower->setSpacing(16);
       lower->addWidget(recent, 5);
       lower->addWidget(summary, 3);
-      if (chart) lower->addWidget(chart, 4);
+      column_->addWidget(lower_);
+      column_->addStretch(1);
+      break;
+    }
+    case 4: {
+      // The chart is the costliest box: a turn of its own.
+      auto* lower = static_cast<QBoxLayout*>(lower_->layout());
+      if (!builtDisabled_.contains(QStringLiteral("tahsilat"))) lower->addWidget(buildChart(body_), 4);
+      // Wide, the three boxes share one row while each keeps its least width; else they stack.
       if (wide_) {
         new BoxDirectionByWidth(lower_, lower,
                                 [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
       }
-      column_->addWidget(lower_);
-      column_->addStretch(1);
       break;
     }
     default:
       return false;
   }
-  return ++bodyStep_ < 3;
+  return ++bodyStep_ < 5;
 }
 
 QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {

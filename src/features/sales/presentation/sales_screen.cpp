@@ -220,13 +220,13 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
   }));
   new WideLayoutWatch(this, [this](bool wide) {
     if (wide == wide_) return;
-    firstRenderDue_ = false;
     applyLayout();
-    render();
+    if (!firstRenderDue_) render();
   });
   if (!parentWidget()) {
     // A page built before it is placed learns its width only when shown: drawing it now would
-    // draw it twice (narrow, then wide). It is drawn once placed, or next turn.
+    // draw it twice (narrow, then wide). It is drawn next turn, once placed: building the page
+    // and drawing its rows are two turns, so the page answers its opening click sooner.
     firstRenderDue_ = true;
     QTimer::singleShot(0, this, [this] {
       if (!std::exchange(firstRenderDue_, false)) return;

@@ -332,31 +332,31 @@ void addAxes(QChart* chart, QAbstractAxis* x, QAbstractAxis* y, std::initializer
 
 }  // namespace
 
-MiniSparkline::MiniSparkline(const QColor& accent, QWidget* parent) : QWidget(parent) {
+MiniSparkline::MiniSparkline(const QColor& accent, QWidget* parent) : QWidget(parent), accent_(accent) {
   setFixedHeight(kHeight);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  QChart* chart = bareChart();
-  upper_ = new QLineSeries;
-  lower_ = new QLineSeries;
-  auto* area = new QAreaSeries(upper_, lower_);
-  area->setPen(Qt::NoPen);
-  area->setBrush(kit::withAlpha(accent, 0.15));
-  line_ = new QLineSeries;
-  line_->setPen(QPen(accent, 1.8));
-  chart->addSeries(area);
-  chart->addSeries(line_);
-  axisX_ = new QValueAxis;
-  axisY_ = new QValueAxis;
-  for (QValueAxis* axis : {axisX_, axisY_}) {
-    axis->setVisible(false);
-    axis->setGridLineVisible(false);
-  }
-  addAxes(chart, axisX_, axisY_, {area, line_});
-  view_ = viewOf(chart, this);
-  view_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view_);
+}
+
+void MiniSparkline::paintEvent(QPaintEvent*) {
+  // Drawn only from two values on.
+  if (values_.size() < 2 || width() <= 0) return;
+  const auto [bottom, top] = yRange(values_);
+  const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const double step = box.width() / static_cast<double>(values_.size() - 1);
+  auto at = [&](int i) {
+    return QPointF(box.left() + step * i, box.bottom() - (values_[i] - bottom) / (top - bottom) * box.height());
+  };
+  QPainterPath line;
+  line.moveTo(at(0));
+  for (int i = 1; i < values_.size(); ++i) line.lineTo(at(i));
+  QPainterPath area = line;
+  area.lineTo(box.right(), box.bottom());
+  area.lineTo(box.left(), box.bottom());
+  area.closeSubpath();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillPath(area, kit::withAlpha(accent_, 0.15));
+  p.strokePath(line, QPen(accent_, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
 std::pair<double, double> MiniSparkline::yRange(const QList<double>& values) {
@@ -370,15 +370,7 @@ std::pair<double, double> MiniSparkline::yRange(const QList<double>& values) {
 void MiniSparkline::setValues(const QList<double>& values) {
   if (values == values_) return;
   values_ = values;
-  // Drawn only from two values on.
-  view_->setVisible(values.size() >= 2);
-  if (values.size() < 2) return;
-  const auto [bottom, top] = yRange(values);
-  axisX_->setRange(0, static_cast<double>(values.size() - 1));
-  axisY_->setRange(bottom, top);
-  fill(line_, values);
-  fill(upper_, values);
-  fill(lower_, QList<double>(values.size(), bottom));
+  update();
 }
 
 CollectionsChart::CollectionsChart(QWidget* parent) : QWidget(parent) {

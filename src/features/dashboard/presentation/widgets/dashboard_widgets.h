@@ -106,7 +106,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* elidedLabel(const QString& text, QWidget* parent = nullptr);
 
 // The seven-value sparkline of a stat card: a straight line with the area below in the accent
-// colour at 15 %, y padded by 15 % of the range, no axes or touch response.
+// colour at 15 %, y padded by 15 % of the range, no axes or touch response. Painted by hand:
+// a chart view per card cost the dashboard's first build tens of milliseconds.
 class MiniSparkline : public QWidget {
  public:
   static constexpr int kHeight = 34;
@@ -116,13 +117,11 @@ class MiniSparkline : public QWidget {
   // The y range the chart shows (min − 15 %, max + 15 % of the range; a flat series counts 1).
   static std::pair<double, double> yRange(const QList<double>& values);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
-  QChartView* view_;
-  QLineSeries* line_;
-  QLineSeries* upper_;
-  QLineSeries* lower_;
-  QValueAxis* axisX_;
-  QValueAxis* axisY_;
+  QColor accent_;
   QList<double> values_;
 };
 
