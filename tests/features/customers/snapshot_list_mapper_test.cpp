@@ -221,6 +221,7 @@ TEST_F(SnapshotListMapperTest, ChunkFilterReusesUnchangedChunks) {
   const RecordList<Row> first = even.filter(mapper.map(q.get()));
   EXPECT_EQ(first.size(), 1500);
   EXPECT_EQ(tested, 3000);
+  for (const auto& c : first.chunks()) EXPECT_EQ(c->capacity(), c->size()) << "a kept chunk holds no spare room";
 
   coll.doc("2999").set({{"n", 4000}});
   tested = 0;

@@ -273,6 +273,7 @@ class ChunkFilter {
         for (const T& r : *chunk)
           if (keep_(r)) kept.append(r);
         // A chunk that keeps every record is shared as it is rather than copied.
+        if (kept.size() != chunk->size()) kept.squeeze();
         auto filtered = kept.size() == chunk->size() ? chunk : std::make_shared<const QList<T>>(std::move(kept));
         it = cache_.emplace(chunk.get(), Entry{chunk, std::move(filtered)}).first;
       }
