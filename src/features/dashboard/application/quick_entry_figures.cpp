@@ -1,9 +1,11 @@
 #include "features/dashboard/application/quick_entry_figures.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <memory>
 
 #include "platform/clock/local_time.h"
+#include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/group_scan.h"
 
 namespace zentrova {
@@ -102,6 +104,8 @@ void readQuickEntryFigures(const QString& file, const QString& businessId, const
   docstore::readByKeysInBackground(
       file,
       [businessId, from, figures, now](docstore::KeyedReader& reader) {
+        QElapsedTimer timer;
+        if (diagnostics::traceEnabled()) timer.start();
         QuickEntrySelection selection(businessId, from);
         const QString group = QStringLiteral("transactions");
         reader.datedSince(group, from, [&](const docstore::StoredRow& row) { selection.visit(row); });
@@ -113,6 +117,9 @@ void readQuickEntryFigures(const QString& file, const QString& businessId, const
         QuickEntryFigures f = quickEntryFigures(selection.take(now), now);
         selection.foldDueDates(f.ledger.customerDueDates);
         *figures = std::move(f);
+        if (timer.isValid())
+          diagnostics::traceMark(QByteArray("quick entry figures read took_ms=" + QByteArray::number(timer.elapsed()))
+                                     .constData());
       },
       context, [figures, done = std::move(done)](bool ok) { done(ok ? std::move(*figures) : std::nullopt); });
 }
