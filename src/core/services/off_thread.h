@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -35,6 +36,20 @@ void runOffGuiThread(QObject* context, std::function<R()> work, std::function<vo
         },
         Qt::QueuedConnection);
   });
+}
+
+// Runs `work` on the GUI thread once what is queued now has run, the window's repaint included,
+// unless `context` has gone by then. A zero-delay timer, not a queued call: a queued call runs
+// in the same pass of posted events as the work that queued it follows, so nothing would be
+// painted in between.
+inline void runAfterQueuedEvents(QObject* context, std::function<void()> work) {
+  auto* timer = new QTimer(context);
+  timer->setSingleShot(true);
+  QObject::connect(timer, &QTimer::timeout, context, [timer, work = std::move(work)] {
+    timer->deleteLater();
+    work();
+  });
+  timer->start(0);
 }
 
 }  // namespace zentrova

@@ -240,7 +240,8 @@ TEST(AppThemeTest, TheClearButtonIsTheKitsOwnGlyphInMutedText) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (c.alpha() < 250) continue;
+      // The palette's muted text may itself be translucent: the glyph's solid inside is as opaque.
+      if (c.alpha() < muted.alpha() - 4) continue;
       ++inked;
       if (std::abs(c.red() - muted.red()) + std::abs(c.green() - muted.green()) + std::abs(c.blue() - muted.blue()) < 12)
         ++muteColoured;

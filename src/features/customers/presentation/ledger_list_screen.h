@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/lists/list_screen_parts.h"
+#include "core/services/off_thread.h"
 #include "features/customers/application/ledger_rows.h"
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/presentation/customer_screen_services.h"
@@ -98,7 +99,7 @@ class LedgerListScreen : public PagedListScreen {
     });
     if (!parentWidget()) {
       firstFillDue_ = true;
-      QTimer::singleShot(0, this, [this] {
+      runAfterQueuedEvents(this, [this] {
         if (!std::exchange(firstFillDue_, false)) return;
         refreshLayout();
         refresh();

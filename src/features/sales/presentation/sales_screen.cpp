@@ -228,7 +228,7 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
     // draw it twice (narrow, then wide). It is drawn next turn, once placed: building the page
     // and drawing its rows are two turns, so the page answers its opening click sooner.
     firstRenderDue_ = true;
-    QTimer::singleShot(0, this, [this] {
+    runAfterQueuedEvents(this, [this] {
       if (!std::exchange(firstRenderDue_, false)) return;
       applyLayout();
       render();
