@@ -12,11 +12,14 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -86,36 +89,11 @@ PostgresServer::PostgresServer(Options options) : options_(options), binDir_(fin
   }
   port_ = freePort();
 
-  const std::string pwfile = dir_ + "/pw";
-  {
-    std::ofstream(pwfile) << kPassword << "\n";
-    if (dropPrivileges_ && ::chown(pwfile.c_str(), uid_, gid_) != 0) throw std::runtime_error("chown pwfile");
-  }
-  // initdb, as the unprivileged user.
-  const std::vector<std::string> args = {bin("initdb"), "-D", dataDir_, "-U", kSuperuser, "--auth-local=trust",
-                                         "--auth-host=scram-sha-256", "--pwfile=" + pwfile, "-E", "UTF8",
-                                         "--locale=C", "--no-sync", "--no-instructions"};
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const int logFd = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (dropPrivileges_ && logFd >= 0 && ::fchown(logFd, uid_, gid_) != 0) throw std::runtime_error("chown log");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (dropPrivileges_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0)) ::_exit(126);
-    ::dup2(logFd, 1);
-    ::dup2(logFd, 2);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(logFd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  std::filesystem::remove(pwfile);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const std::string log = readTail(logFile_);
+  const std::string cluster = clusterTemplate();
+  // As root, cp keeps the files the server user's.
+  if (runProgram({"/bin/cp", "-a", cluster + "/data", dataDir_}, false) != 0) {
     std::filesystem::remove_all(dir_);
-    throw std::runtime_error("initdb failed:\n" + log);
+    throw std::runtime_error("cannot copy the PostgreSQL cluster " + cluster);
   }
   if (!options_.tlsCertificate.empty()) {
     // The server reads its key only when the file is its user's and private.
@@ -146,6 +124,70 @@ PostgresServer::PostgresServer(Options options) : options_(options), binDir_(fin
     std::filesystem::remove_all(dir_);
     throw;
   }
+}
+
+int PostgresServer::runProgram(const std::vector<std::string>& args, bool asServerUser) const {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int logFd = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (dropPrivileges_ && logFd >= 0 && ::fchown(logFd, uid_, gid_) != 0) throw std::runtime_error("chown log");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (asServerUser && dropPrivileges_ && (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0))
+      ::_exit(126);
+    ::dup2(logFd, 1);
+    ::dup2(logFd, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(logFd);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// initdb costs seconds of CPU for every server, and its cluster depends on nothing a test
+// chooses (TLS files are copied in afterwards), so the first server of this user and
+// installation on the machine leaves one in /tmp for the others to copy. It is made under a
+// temporary name and renamed into place: a parallel test sees it whole or not at all.
+std::string PostgresServer::clusterTemplate() const {
+  const std::vector<std::string> options = {"-U", kSuperuser, "--auth-local=trust", "--auth-host=scram-sha-256",
+                                            "-E", "UTF8", "--locale=C", "--no-sync", "--no-instructions"};
+  std::string key = binDir_ + kPassword;
+  for (const auto& o : options) key += " " + o;
+  char name[64];
+  std::snprintf(name, sizeof name, "/tmp/zentrova-pg-cluster-%u-%zx", static_cast<unsigned>(::geteuid()),
+                std::hash<std::string>{}(key));
+  const std::string cluster = name;
+  // Only a cluster the server's user made is taken (anyone may write to /tmp).
+  const auto ours = [&] {
+    struct stat st {};
+    return ::stat((cluster + "/data/PG_VERSION").c_str(), &st) == 0 && st.st_uid == (dropPrivileges_ ? uid_ : ::geteuid());
+  };
+  if (ours()) return cluster;
+
+  char templ[] = "/tmp/zentrova-pg-cluster-XXXXXX";
+  if (!::mkdtemp(templ)) throw std::runtime_error("cannot create a temporary directory");
+  const std::string fresh = templ;
+  if (dropPrivileges_ && ::chown(fresh.c_str(), uid_, gid_) != 0) throw std::runtime_error("cannot hand the directory to nobody");
+  const std::string pwfile = fresh + "/pw";
+  {
+    std::ofstream(pwfile) << kPassword << "\n";
+    if (dropPrivileges_ && ::chown(pwfile.c_str(), uid_, gid_) != 0) throw std::runtime_error("chown pwfile");
+  }
+  std::vector<std::string> args = {bin("initdb"), "-D", fresh + "/data", "--pwfile=" + pwfile};
+  args.insert(args.end(), options.begin(), options.end());
+  const int status = runProgram(args, true);
+  std::filesystem::remove(pwfile);
+  if (status != 0) {
+    std::filesystem::remove_all(fresh);
+    throw std::runtime_error("initdb failed:\n" + readTail(logFile_));
+  }
+  // Another test may have been first; its cluster is as good as ours.
+  if (::rename(fresh.c_str(), cluster.c_str()) != 0) std::filesystem::remove_all(fresh);
+  if (!ours()) throw std::runtime_error("no PostgreSQL cluster of ours at " + cluster);
+  return cluster;
 }
 
 PostgresServer::~PostgresServer() {

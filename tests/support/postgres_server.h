@@ -4,10 +4,11 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace zentrova::testing {
 
-// A throwaway PostgreSQL server: initdb into a temporary directory and a postmaster that
+// A throwaway PostgreSQL server: a fresh cluster in a temporary directory and a postmaster that
 // listens on a Unix socket there and on 127.0.0.1 and ::1 (a free port) only. Run as root, it runs
 // as "nobody" (the server refuses root). The postmaster is our child and dies with us even
 // when we crash; the destructor stops it and removes the directory.
@@ -58,6 +59,10 @@ class PostgresServer {
 
  private:
   void waitReady();
+  std::string clusterTemplate() const;
+  // Runs a program with its output in the server's log, as the server's user or as ourselves;
+  // its exit status, -1 when it did not exit.
+  int runProgram(const std::vector<std::string>& args, bool asServerUser) const;
   void run(const QString& conninfo, const QString& sql) const;
   std::string bin(const char* name) const;
 
