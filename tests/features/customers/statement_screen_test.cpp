@@ -634,7 +634,9 @@ TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
     EXPECT_EQ(ground(row), QColor::fromRgba(theme::inputFillFor(b, theme::AppTheme::forBrightness(b).scheme)));
     EXPECT_EQ(hint->palette().color(hint->foregroundRole()), amount->palette().color(QPalette::PlaceholderText));
     if (b == theme::Brightness::Light && !lightGround.isValid()) lightGround = ground(row);
-    if (b == theme::Brightness::Dark) EXPECT_NE(ground(row), lightGround) << "the switch reached the row";
+    if (b == theme::Brightness::Dark) {
+      EXPECT_NE(ground(row), lightGround) << "the switch reached the row";
+    }
   }
   QApplication::setPalette(paletteBefore);
   qApp->setStyleSheet(sheetBefore);
