@@ -598,12 +598,16 @@ TEST_F(QuoteRepositoryTest, DiscountsAreStoredAsTheyArePrintedAndTheTotalsAgree)
     const Quotation stored = read(id);
     EXPECT_EQ(stored.discount, c.discount);
     EXPECT_EQ(stored.items[0].discountPercent, c.storedLineRate);
-    if (c.type == QuoteDiscountType::percent) EXPECT_EQ(quotePercentText(stored.discount), c.printed);
+    if (c.type == QuoteDiscountType::percent) {
+      EXPECT_EQ(quotePercentText(stored.discount), c.printed);
+    }
     EXPECT_EQ(quotePercentText(stored.items[0].discountPercent), quotePercentText(c.storedLineRate));
     // The line rate was typed with three decimals: the dialog rounds it as the store does.
     QuoteEditorState reopened = QuoteEditorState::forExisting(stored);
     EXPECT_EQ(reopened.totals().total, stored.total());
-    if (c.lineRate == limits::roundRate(c.lineRate)) EXPECT_EQ(editor.totals().total, stored.total());
+    if (c.lineRate == limits::roundRate(c.lineRate)) {
+      EXPECT_EQ(editor.totals().total, stored.total());
+    }
     const QuoteTotals t = stored.totals();
     std::int64_t lines = 0;
     for (const double charge : t.lineCharges) lines += Formatters::kurus(charge);

@@ -223,6 +223,8 @@ TEST_F(ImportedPrices, NumbersTypedAsTextImportAsTheFormsReadThem) {
     EXPECT_EQ(stored.begin()->getDouble("price"), c.price);
     // What a price field takes, the import takes as the same amount.
     const AmountInput typed = parsePriceInput(QString::fromUtf8(c.cell));
-    if (typed.isValid()) EXPECT_EQ(*typed.value, c.price);
+    if (typed.isValid()) {
+      EXPECT_EQ(*typed.value, c.price);
+    }
   }
 }
