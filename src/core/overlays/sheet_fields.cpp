@@ -88,16 +88,17 @@ kit::OutlineBox* makeSheetDateRow(QWidget* parent, const char* name, QLabel** te
   row->setContentsMargins(14, 4, rightMargin, 4);
   row->setSpacing(10);
   *text = new QLabel(box);
-  // The value in the fields' text colour; a sheet shows a hint with setSheetDateHint.
-  (*text)->setForegroundRole(QPalette::Text);
   row->addWidget(box->icon());
   row->addWidget(*text, 1);
   return box;
 }
 
 void setSheetDateHint(QLabel* text, bool hint) {
-  // Palette roles, so the colours follow a theme switch as the fields' own do.
-  text->setForegroundRole(hint ? QPalette::PlaceholderText : QPalette::Text);
+  // The stylesheet's colour, so it follows a theme switch as the fields' placeholders do.
+  if (text->property("placeholder").toBool() == hint) return;
+  text->setProperty("placeholder", hint);
+  text->style()->unpolish(text);
+  text->style()->polish(text);
 }
 
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,

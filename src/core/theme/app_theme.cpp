@@ -114,6 +114,8 @@ QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBo
 QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"], QComboBox[error="true"] {
   border: 2px solid @error; padding: 12px 14px;
 }
+/* A painted field's hint (a sheet's date row), in the colour the fields draw placeholders in. */
+QLabel[placeholder="true"] { color: @placeholder; }
 /* A plain list, not a menu: its rows take the item padding below and it is as tall as they are. */
 QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 36px; }
@@ -206,6 +208,8 @@ QFrame#snackBar QPushButton:hover { background: @inversePrimaryHover; }
       {QStringLiteral("menuHover"), css(blend(m.menu, s.onSurface, 0.08))},
       {QStringLiteral("menu"), css(m.menu)},
       {QStringLiteral("muted"), css(withAlpha(s.onSurface, 0.38))},
+      // What Qt gives a field's placeholder when the stylesheet sets its colour: half of it.
+      {QStringLiteral("placeholder"), css(withAlpha(s.onSurface, 0.5))},
       {QStringLiteral("disabledFill"), css(withAlpha(s.onSurface, 0.12))},
       {QStringLiteral("raisedHover"), css(blend(s.surfaceContainerLow, s.primary, 0.08))},
       {QStringLiteral("raisedPressed"), css(blend(s.surfaceContainerLow, s.primary, 0.12))},

@@ -597,9 +597,6 @@ TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
   EXPECT_TRUE(other->findChild<QWidget*>("action:WhatsApp")->isVisible());
 }
 
-}  // namespace
-}  // namespace zentrova::testing
-
 // The due-date row of the debt sheet stands among text fields and is drawn as they are: their
 // ground, and their placeholder colour for its hint, in either theme and after a live switch.
 TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
@@ -632,7 +629,8 @@ TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
     apply(b);
     EXPECT_EQ(ground(row), ground(amount)) << "the row is filled as the amount field";
     EXPECT_EQ(ground(row), QColor::fromRgba(theme::inputFillFor(b, theme::AppTheme::forBrightness(b).scheme)));
-    EXPECT_EQ(hint->palette().color(hint->foregroundRole()), amount->palette().color(QPalette::PlaceholderText));
+    EXPECT_EQ(hint->palette().color(hint->foregroundRole()), amount->palette().color(QPalette::PlaceholderText))
+        << "the hint is grey as the fields' placeholders";
     if (b == theme::Brightness::Light && !lightGround.isValid()) lightGround = ground(row);
     if (b == theme::Brightness::Dark) {
       EXPECT_NE(ground(row), lightGround) << "the switch reached the row";
@@ -641,3 +639,6 @@ TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
   QApplication::setPalette(paletteBefore);
   qApp->setStyleSheet(sheetBefore);
 }
+
+}  // namespace
+}  // namespace zentrova::testing
