@@ -4,12 +4,9 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
-#include <stdexcept>
-#include <string>
 
 #include "platform/docstore/background_loads.h"
 #include "platform/docstore/codec.h"
-#include "platform/docstore/index_keys.h"
 #include "platform/memory/freed_memory.h"
 #include "platform/sqlite/sqlite_db.h"
 
@@ -38,17 +35,27 @@ DocumentSnapshot StoredRow::snapshot() const {
                                                      bytes_, size_, 1));
 }
 
-namespace {
-
-void runInBackground(const QString& file, std::function<void(sqlite::Database&)> read, QObject* context,
-                     std::function<void(bool ok)> done) {
+void scanGroupInBackground(const QString& file, const QString& collectionId,
+                           std::function<void(const StoredRow&)> visit, std::function<void()> afterLast,
+                           QObject* context, std::function<void(bool ok)> done) {
   addBackgroundLoads(1);
   QPointer<QObject> receiver(context);
-  scanThreads().start([file, read = std::move(read), receiver, done = std::move(done)] {
+  scanThreads().start([file, collectionId, visit = std::move(visit), afterLast = std::move(afterLast), receiver,
+                        done = std::move(done)] {
     bool ok = true;
     try {
       sqlite::Database db(file, /*create=*/false, /*wal=*/false);
-      read(db);
+      auto stmt = db.prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1");
+      stmt->bind(1, collectionId);
+      while (stmt->step()) {
+        std::size_t plen = 0, ilen = 0, n = 0;
+        const char* parent = stmt->columnBlob(0, plen);
+        const char* id = stmt->columnBlob(1, ilen);
+        const char* bytes = stmt->columnBlob(2, n);
+        visit(StoredRow(std::string_view(parent, plen), std::string_view(id, ilen), bytes, n));
+      }
+      stmt->reset();
+      if (afterLast) afterLast();
     } catch (...) {
       ok = false;
     }
@@ -63,104 +70,6 @@ void runInBackground(const QString& file, std::function<void(sqlite::Database&)>
         },
         Qt::QueuedConnection);
   });
-}
-
-StoredRow rowAt(const sqlite::Statement& st, int parentColumn, int idColumn, int dataColumn) {
-  std::size_t plen = 0, ilen = 0, n = 0;
-  const char* parent = st.columnBlob(parentColumn, plen);
-  const char* id = st.columnBlob(idColumn, ilen);
-  const char* bytes = st.columnBlob(dataColumn, n);
-  return StoredRow(std::string_view(parent, plen), std::string_view(id, ilen), bytes, n);
-}
-
-// Steps `st` to its end, visiting each row, and resets it also when a visit throws.
-template <typename Each>
-void eachRow(sqlite::Statement& st, Each each) {
-  try {
-    while (st.step())
-      if (!each()) break;
-  } catch (...) {
-    st.reset();
-    throw;
-  }
-  st.reset();
-}
-
-}  // namespace
-
-KeyedReader::KeyedReader(sqlite::Database& db)
-    : db_(db), get_(db.prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3")) {
-  if (!hasIndexKeys(db)) throw std::runtime_error("no index keys");
-  // One state for every read that follows.
-  db_.exec("BEGIN");
-}
-
-KeyedReader::~KeyedReader() {
-  get_.reset();
-  try {
-    db_.exec("ROLLBACK");
-  } catch (...) {
-    // Only read in it.
-  }
-}
-
-void KeyedReader::datedSince(const QString& collectionId, std::int64_t fromMicros, const Visit& visit) {
-  // A text key (a date that is no time) sorts after every number.
-  auto st = db_.prepare("SELECT parent, id, data FROM docs INDEXED BY docs_by_date WHERE coll_id=?1 AND date_key>=?2");
-  st->bind(1, collectionId).bind(2, fromMicros);
-  eachRow(*st, [&] {
-    visit(rowAt(*st, 0, 1, 2));
-    return true;
-  });
-}
-
-void KeyedReader::datedBefore(const QString& collectionId, std::int64_t fromMicros, const VisitUntil& visit) {
-  auto st = db_.prepare(
-      "SELECT parent, id, data FROM docs INDEXED BY docs_by_date WHERE coll_id=?1 AND date_key<?2 "
-      "ORDER BY date_key DESC");
-  st->bind(1, collectionId).bind(2, fromMicros);
-  eachRow(*st, [&] { return !visit(rowAt(*st, 0, 1, 2)); });
-}
-
-void KeyedReader::dueBefore(const QString& collectionId, std::int64_t fromMicros, const VisitUntil& visit) {
-  // Read from the due index alone; a document is opened only while its collection is unsettled.
-  auto st = db_.prepare(
-      "SELECT parent, id FROM docs INDEXED BY docs_by_due WHERE coll_id=?1 AND due_key IS NOT NULL AND date_key<?2 "
-      "ORDER BY parent, due_key");
-  st->bind(1, collectionId).bind(2, fromMicros);
-  std::string settled;
-  bool anySettled = false;
-  eachRow(*st, [&] {
-    std::size_t plen = 0, ilen = 0;
-    const char* parent = st->columnBlob(0, plen);
-    const std::string_view p(parent, plen);
-    if (anySettled && p == settled) return true;
-    const char* id = st->columnBlob(1, ilen);
-    get_->bind(1, collectionId)
-        .bind(2, QString::fromUtf8(parent, static_cast<qsizetype>(plen)))
-        .bind(3, QString::fromUtf8(id, static_cast<qsizetype>(ilen)));
-    bool done = false;
-    eachRow(*get_, [&] {
-      done = visit(rowAt(*get_, 0, 1, 2));
-      return false;
-    });
-    if (done) {
-      settled.assign(p);
-      anySettled = true;
-    }
-    return true;
-  });
-}
-
-void readByKeysInBackground(const QString& file, std::function<void(KeyedReader&)> read, QObject* context,
-                            std::function<void(bool ok)> done) {
-  runInBackground(
-      file,
-      [read = std::move(read)](sqlite::Database& db) {
-        KeyedReader reader(db);
-        read(reader);
-      },
-      context, std::move(done));
 }
 
 }  // namespace zentrova::docstore

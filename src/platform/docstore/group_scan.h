@@ -2,18 +2,12 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 #include <string_view>
 
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 
 class QObject;
-
-namespace zentrova::sqlite {
-class Database;
-class Statement;
-}  // namespace zentrova::sqlite
 
 namespace zentrova::docstore {
 
@@ -37,34 +31,16 @@ class StoredRow {
   std::size_t size_;
 };
 
-// Reads of one collection group by the index keys (index_keys.h), on the scanning thread and
-// a connection of its own; each sees the state the reading began with.
-class KeyedReader {
- public:
-  using Visit = std::function<void(const StoredRow&)>;
-  using VisitUntil = std::function<bool(const StoredRow&)>;
-  explicit KeyedReader(sqlite::Database& db);
-  ~KeyedReader();
-  // Every document whose `date` is an instant at or after `fromMicros` or is not a time.
-  void datedSince(const QString& collectionId, std::int64_t fromMicros, const Visit& visit);
-  // Those whose `date` is an instant before `fromMicros`, newest first, until `visit` says so.
-  void datedBefore(const QString& collectionId, std::int64_t fromMicros, const VisitUntil& visit);
-  // Those dated before `fromMicros` with a `dueDate`, collection by collection, the earliest
-  // due date first; once `visit` answers true the rest of that collection's are passed over
-  // without being read.
-  void dueBefore(const QString& collectionId, std::int64_t fromMicros, const VisitUntil& visit);
-
- private:
-  sqlite::Database& db_;
-  std::unique_ptr<sqlite::Statement> get_;
-};
-
-// Runs `read` on a thread of its own with a connection of its own to the embedded store's
-// `file`, beside the store's cache: nothing is filed there, and only what `read` keeps stays.
-// For the first figures, before the groups they sum have loaded. `done(ok)` then runs on
-// `context`'s thread (not once `context` is gone); ok is false when the file could not be
-// read, has no index keys, or `read` threw.
-void readByKeysInBackground(const QString& file, std::function<void(KeyedReader&)> read, QObject* context,
-                            std::function<void(bool ok)> done);
+// Reads every document of the collection group `collectionId` from the embedded store's
+// file on a thread of its own and a connection of its own, beside the store's cache: nothing
+// is filed there, and only what `visit` keeps stays. For the first figures, which need a few
+// fields of every document before the group has loaded. The scan sees every commit made
+// before it began and none after (WAL gives it one state). `visit` runs on the scanning
+// thread, in the file's order, and `afterLast` there after the last row (the place to turn
+// what was kept into figures); `done(ok)` then runs on `context`'s thread (not once `context`
+// is gone); ok is false when the file could not be read or a visit or `afterLast` threw.
+void scanGroupInBackground(const QString& file, const QString& collectionId,
+                           std::function<void(const StoredRow&)> visit, std::function<void()> afterLast,
+                           QObject* context, std::function<void(bool ok)> done);
 
 }  // namespace zentrova::docstore

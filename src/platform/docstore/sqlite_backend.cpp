@@ -25,7 +25,6 @@
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
-#include "platform/docstore/index_keys.h"
 #include "platform/docstore/row_decoder.h"
 #include "platform/diagnostics/startup_trace.h"
 
@@ -49,30 +48,6 @@ int takeStoreLock(const QString& lockFile) {
   }
   return fd;
 }
-
-// With tracing on, a load the caller waits for is named with its time: on the GUI thread
-// there should be none at start-up.
-class LoadTrace {
- public:
-  LoadTrace(const char* kind, const QString& what) : kind_(kind), what_(what) {
-    if (diagnostics::traceEnabled()) timer_.start();
-  }
-  ~LoadTrace() {
-    if (!timer_.isValid()) return;
-    const QByteArray line = QStringLiteral("%1 load %2 took_ms=%3")
-                                .arg(QLatin1String(kind_), what_)
-                                .arg(static_cast<double>(timer_.nsecsElapsed()) / 1e6, 0, 'f', 1)
-                                .toUtf8();
-    diagnostics::traceMark(line.constData());
-  }
-  LoadTrace(const LoadTrace&) = delete;
-  LoadTrace& operator=(const LoadTrace&) = delete;
-
- private:
-  const char* kind_;
-  const QString& what_;
-  QElapsedTimer timer_;
-};
 
 }  // namespace
 
@@ -114,11 +89,6 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
         throw DatabaseException(ErrorCode::Unavailable,
                                 QStringLiteral("Veritabanı dosyası tanınmayan bir biçimde (%1): %2").arg(format, file));
       db_->enableWal();
-      if (!hasIndexKeys(*db_)) {
-        const QString what = QStringLiteral("of the index keys");
-        const LoadTrace trace("migration", what);
-        addIndexKeys(*db_);
-      }
     } else {
       // Only an empty file, or one holding nothing but our account tables, becomes a store.
       auto others = db_->prepare(
@@ -135,8 +105,7 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
       db_->exec(
           "CREATE TABLE docstore_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
           "CREATE TABLE docs(coll_id TEXT NOT NULL, parent TEXT NOT NULL, id TEXT NOT NULL,"
-          "                  data BLOB NOT NULL, date_key, due_key, PRIMARY KEY(coll_id, parent, id)) WITHOUT ROWID;");
-      db_->exec(kIndexKeySchema);
+          "                  data BLOB NOT NULL, PRIMARY KEY(coll_id, parent, id)) WITHOUT ROWID;");
       auto st = db_->prepare("INSERT INTO docstore_meta(key, value) VALUES('format', ?1)");
       st->bind(1, QString::fromLatin1(kFormat)).run();
       tx.commit();
@@ -145,9 +114,8 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
     loadCollectionStmt_ = db_->prepare("SELECT id, data FROM docs WHERE coll_id=?1 AND parent=?2");
     loadGroupStmt_ = db_->prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1");
     upsertStmt_ = db_->prepare(
-        "INSERT INTO docs(coll_id, parent, id, data, date_key, due_key) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
-        "ON CONFLICT(coll_id, parent, id) DO UPDATE SET data=excluded.data, date_key=excluded.date_key, "
-        "due_key=excluded.due_key");
+        "INSERT INTO docs(coll_id, parent, id, data) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(coll_id, parent, id) DO UPDATE SET data=excluded.data");
     deleteStmt_ = db_->prepare("DELETE FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3");
   } catch (const sqlite::SqliteError& e) {
     throw DatabaseException(ErrorCode::Unavailable,
@@ -232,6 +200,31 @@ StoredDocumentPtr SqliteBackend::entryFor(const ResourcePath& path) {
   return doc;
 }
 
+namespace {
+// With tracing on, a load the caller waits for is named with its time: on the GUI thread
+// there should be none at start-up.
+class LoadTrace {
+ public:
+  LoadTrace(const char* kind, const QString& what) : kind_(kind), what_(what) {
+    if (diagnostics::traceEnabled()) timer_.start();
+  }
+  ~LoadTrace() {
+    if (!timer_.isValid()) return;
+    const QByteArray line = QStringLiteral("%1 load %2 took_ms=%3")
+                                .arg(QLatin1String(kind_), what_)
+                                .arg(static_cast<double>(timer_.nsecsElapsed()) / 1e6, 0, 'f', 1)
+                                .toUtf8();
+    diagnostics::traceMark(line.constData());
+  }
+  LoadTrace(const LoadTrace&) = delete;
+  LoadTrace& operator=(const LoadTrace&) = delete;
+
+ private:
+  const char* kind_;
+  const QString& what_;
+  QElapsedTimer timer_;
+};
+}  // namespace
 
 // The rows of a load, decoded on a few threads while the rows after them are still being
 // read. The reading thread copies rows into a block; a full block goes to the decoding threads
@@ -365,7 +358,7 @@ bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> r
           },
           [this](std::shared_ptr<SqliteLoader::Result> result) {
             // Posted to the GUI thread; dropped with the receiver when the store closes first.
-            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(*result); }, Qt::QueuedConnection);
           });
     } catch (const std::system_error&) {
       return true;  // no thread to be had: the query loads for itself
@@ -396,36 +389,21 @@ void SqliteBackend::adopt(Collection& c, DocTable&& loaded) {
   c.complete = true;
 }
 
-void SqliteBackend::file(const std::shared_ptr<SqliteLoader::Result>& result, std::size_t from) {
-  // Fifty thousand customers' entry collections take a tenth of a second to file.
-  static constexpr std::size_t kCollectionsPerTurn = 4096;
-  SqliteLoader::Result& loaded = *result;
+void SqliteBackend::file(SqliteLoader::Result& loaded) {
   const SqliteLoader::Job& job = loaded.job;
   const QString key = loadKey(job);
   const LoadTrace trace("filing of a background", key);
   if (loaded.failed) {
     failedLoads_.insert(key);
   } else if (job.group) {
-    // A query that could not wait may have loaded the group itself between two turns.
     if (!completeGroups_.contains(job.collectionId)) {
       std::vector<Collection*>& group = groups_[job.collectionId];
-      const std::size_t count = loaded.collections.size();
-      if (from == 0) {
-        // The tables grow once, not at every doubling.
-        collections_.reserve(collections_.size() + static_cast<qsizetype>(count));
-        group.reserve(group.size() + count);
-      }
-      // Each collection filed is complete on its own: a write meanwhile to one not yet filed
-      // reads it into the cache, and filing keeps what the cache holds (adopt).
-      const std::size_t end = std::min(count, from + kCollectionsPerTurn);
-      for (std::size_t i = from; i < end; ++i) {
-        SqliteLoader::Loaded& l = loaded.collections[i];
+      // Ten thousand customers' entry collections: the tables grow once, not at every doubling.
+      collections_.reserve(collections_.size() + static_cast<qsizetype>(loaded.collections.size()));
+      group.reserve(group.size() + loaded.collections.size());
+      for (SqliteLoader::Loaded& l : loaded.collections) {
         Collection& c = collectionIn(std::move(l.parent), job.collectionId, group, false);
         if (!c.complete) adopt(c, std::move(l.docs));
-      }
-      if (end < count) {
-        QMetaObject::invokeMethod(receiver_.get(), [this, result, end] { file(result, end); }, Qt::QueuedConnection);
-        return;
       }
       completeGroups_.insert(job.collectionId);
       for (Collection* col : group) col->complete = true;
@@ -543,11 +521,7 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
       if (!p.existed && !p.after) continue;
       if (p.after) {
         upsertStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last());
-        upsertStmt_->bindBlobInPlace(4, p.stored);
-        const IndexKeys keys = indexKeys(*p.after);
-        bindIndexKey(*upsertStmt_, 5, keys.date);
-        bindIndexKey(*upsertStmt_, 6, keys.due);
-        upsertStmt_->run();
+        upsertStmt_->bindBlobInPlace(4, p.stored).run();
       } else {
         deleteStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last()).run();
       }

@@ -47,9 +47,8 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
-  // Files a worker's load (on the GUI thread) and tells whoever waited for it; a group's
-  // collections from `from` on, a few thousand a turn, so the GUI thread answers in between.
-  void file(const std::shared_ptr<SqliteLoader::Result>& loaded, std::size_t from = 0);
+  // Files a worker's load (on the GUI thread) and tells whoever waited for it.
+  void file(SqliteLoader::Result& loaded);
   static QString loadKey(const SqliteLoader::Job& job);
   static void adopt(Collection& c, DocTable&& loaded);
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;

@@ -6,7 +6,6 @@
 #include "features/dashboard/application/quick_entry_figures.h"
 #include "features/sales/application/sale_providers.h"
 #include "platform/docstore/background_loads.h"
-#include "platform/sqlite/sqlite_db.h"
 
 using namespace zentrova;
 using zentrova::testing::waitUntil;
@@ -79,16 +78,7 @@ TEST_F(QuickEntryFiguresTest, EqualTheFiguresOverEveryEntryAfterWritesEditsTrash
   putEntry("c3", "pending", "payment", 5, Value());
   putEntry("c1", "other", "payment", 999, at(2026, 3, 15, 9), Value(), QStringLiteral("baska"));
   entries("c2").doc("nodate").set({{"type", "payment"}, {"amount", 1000}, {"uid", kBusiness}});
-  // Read by due date, earliest first: the collection's and the other business's earlier ones
-  // are passed over for the debt after them.
-  putEntry("c2", "old5", "debt", 15, at(2025, 1, 1), at(2025, 1, 2));
-  putEntry("c3", "otherOld", "debt", 5, at(2025, 2, 1), at(2024, 6, 1), QStringLiteral("baska"));
-  putEntry("c3", "old6", "debt", 6, at(2025, 2, 2), at(2025, 8, 1));
   expectEqualToEveryEntry("raw entries");
-  // A due date taken away and a date moved into the window, by raw writes.
-  entries("c3").doc("old6").update({{"dueDate", Value()}});
-  entries("c3").doc("old4").update({{"date", at(2026, 3, 14)}});
-  expectEqualToEveryEntry("raw edits");
 
   repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 80.0,
                        .dueDate = QDateTime(QDate(2026, 3, 1), QTime(0, 0))});
@@ -109,27 +99,6 @@ TEST_F(QuickEntryFiguresTest, EqualTheFiguresOverEveryEntryAfterWritesEditsTrash
     clock->set(now);
     expectEqualToEveryEntry(qPrintable(now.toString(Qt::ISODate)));
   }
-}
-
-TEST_F(QuickEntryFiguresTest, AFileWrittenBeforeTheIndexKeysGivesTheSameFiguresOnceOpened) {
-  putCustomer("c1", "Ali", 0);
-  putCustomer("c2", "Ayşe", 0);
-  putEntry("c1", "old", "debt", 40, at(2025, 1, 5), at(2025, 2, 1));
-  putEntry("c2", "old2", "debt", 41, at(2025, 1, 6), at(2025, 1, 9));
-  putEntry("c1", "feb", "payment", 33.33, at(2026, 2, 10));
-  putEntry("c2", "today", "payment", 19.99, at(2026, 3, 15, 8));
-  putEntry("c2", "pending", "payment", 5, Value());
-  db.reset();
-  {
-    sqlite::Database raw(file());
-    raw.exec(
-        "DROP INDEX docs_by_date; DROP INDEX docs_by_due; ALTER TABLE docs DROP COLUMN date_key;"
-        "ALTER TABLE docs DROP COLUMN due_key; DELETE FROM docstore_meta WHERE key='index_keys'");
-  }
-  // Not read without the keys: the figures wait for the whole list.
-  EXPECT_FALSE(quick().has_value());
-  db = docstore::Database::openEmbedded(dir.path(), clock);
-  expectEqualToEveryEntry("after the keys were added");
 }
 
 TEST_F(QuickEntryFiguresTest, ADamagedEntryOrAMissingFileGivesNoneAndTheFiguresWait) {

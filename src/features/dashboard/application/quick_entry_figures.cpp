@@ -1,52 +1,49 @@
 #include "features/dashboard/application/quick_entry_figures.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <memory>
 
 #include "platform/clock/local_time.h"
-#include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/group_scan.h"
 
 namespace zentrova {
 
 using docstore::Value;
 
-bool QuickEntrySelection::visit(const docstore::StoredRow& row) {
+void QuickEntrySelection::visit(const docstore::StoredRow& row) {
   Value v;
   // The list's filter: the business id, equal as a text.
-  if (!row.field("uid", v) || !v.isString() || v.toString() != businessId_) return false;
+  if (!row.field("uid", v) || !v.isString() || v.toString() != businessId_) return;
   // The list's order leaves out entries without a date.
-  if (!row.field("date", v)) return false;
+  if (!row.field("date", v)) return;
   const bool timed = v.type() == Value::Type::Timestamp;
   const std::int64_t micros = timed ? v.toTimestamp().micros : 0;
   if (!timed || micros >= from_) {
     picked_.push_back({micros, timed, row.snapshot()});
-    return false;
+    return;
   }
   // The newest older entry stays: the walk stops at it, before the entries whose date is no time.
   if (!newestOlder_ || micros > newestOlder_->dateMicros) newestOlder_ = Picked{micros, true, row.snapshot()};
   // Older: only a debt's due date counts. A plain one is folded here without reading the
   // entry as a record; one of another type is read, so it fails as the list's reading does.
-  if (!row.field("dueDate", v) || v.isNull()) return false;
+  if (!row.field("dueDate", v) || v.isNull()) return;
   Value type;
   const bool hasType = row.field("type", type);
   if (hasType && !type.isString()) {
     picked_.push_back({micros, timed, row.snapshot()});
-    return false;
+    return;
   }
   // Only a stored "payment" is a collection; anything else reads as a debt.
-  if (hasType && type.toString() == QLatin1String("payment")) return false;
+  if (hasType && type.toString() == QLatin1String("payment")) return;
   if (v.type() != Value::Type::Timestamp) {
     picked_.push_back({micros, timed, row.snapshot()});
-    return false;
+    return;
   }
   const std::int64_t due = v.toTimestamp().micros;
   // The file gives a collection's entries together: one lookup per customer.
   if (!lastDue_ || lastDue_->first != row.parent())
     lastDue_ = &*earliestDue_.try_emplace(std::string(row.parent()), due).first;
   if (due < lastDue_->second) lastDue_->second = due;
-  return true;
 }
 
 LedgerTransactionList QuickEntrySelection::take(const QDateTime& now) {
@@ -96,32 +93,18 @@ QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const Q
 
 void readQuickEntryFigures(const QString& file, const QString& businessId, const QDateTime& now, QObject* context,
                            std::function<void(std::optional<QuickEntryFigures>)> done) {
-  const std::int64_t from = quickEntryWindowStart(now);
+  auto selection = std::make_shared<QuickEntrySelection>(businessId, quickEntryWindowStart(now));
   auto figures = std::make_shared<std::optional<QuickEntryFigures>>();
-  // Read by the index keys: the window's entries, the newest one before it (where the walk
-  // stops) and, of each customer, the older debts from the earliest due date up to the first
-  // that counts. What it reads grows with the weeks shown and the customers, not the years.
-  docstore::readByKeysInBackground(
-      file,
-      [businessId, from, figures, now](docstore::KeyedReader& reader) {
-        QElapsedTimer timer;
-        if (diagnostics::traceEnabled()) timer.start();
-        QuickEntrySelection selection(businessId, from);
-        const QString group = QStringLiteral("transactions");
-        reader.datedSince(group, from, [&](const docstore::StoredRow& row) { selection.visit(row); });
-        reader.datedBefore(group, from, [&](const docstore::StoredRow& row) {
-          selection.visit(row);
-          return selection.hasNewestOlder();
-        });
-        reader.dueBefore(group, from, [&](const docstore::StoredRow& row) { return selection.visit(row); });
-        QuickEntryFigures f = quickEntryFigures(selection.take(now), now);
-        selection.foldDueDates(f.ledger.customerDueDates);
+  docstore::scanGroupInBackground(
+      file, QStringLiteral("transactions"), [selection](const docstore::StoredRow& row) { selection->visit(row); },
+      // Mapped and walked on the scanning thread: a debt with a due date is a third of all entries.
+      [selection, figures, now] {
+        QuickEntryFigures f = quickEntryFigures(selection->take(now), now);
+        selection->foldDueDates(f.ledger.customerDueDates);
         *figures = std::move(f);
-        if (timer.isValid())
-          diagnostics::traceMark(QByteArray("quick entry figures read took_ms=" + QByteArray::number(timer.elapsed()))
-                                     .constData());
       },
-      context, [figures, done = std::move(done)](bool ok) { done(ok ? std::move(*figures) : std::nullopt); });
+      context,
+      [figures, done = std::move(done)](bool ok) { done(ok ? std::move(*figures) : std::nullopt); });
 }
 
 }  // namespace zentrova

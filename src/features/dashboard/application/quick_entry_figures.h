@@ -28,8 +28,7 @@ struct QuickEntryFigures {
   LedgerFigures ledger;
 };
 
-// Picks, from the stored form alone, the entries of one business those figures read (of the
-// rows the file's index keys select for them): those
+// Picks, from the stored form alone, the entries of one business those figures read: those
 // dated since `from`, those whose date is not a time (the list places them last and the
 // rules decide), and every debt with a due date (the earliest of each customer's decides
 // whether it is overdue). Entries without a date are not in the list at all, so none here.
@@ -37,10 +36,7 @@ struct QuickEntryFigures {
 class QuickEntrySelection {
  public:
   QuickEntrySelection(QString businessId, std::int64_t fromMicros) : businessId_(std::move(businessId)), from_(fromMicros) {}
-  // True when it counted an older debt's due date (the entry's customer's earliest, when they
-  // come earliest first).
-  bool visit(const docstore::StoredRow& row);
-  bool hasNewestOlder() const { return newestOlder_.has_value(); }
+  void visit(const docstore::StoredRow& row);
   // The picked entries as records, newest first; throws as the list's mapping does on a
   // damaged entry.
   LedgerTransactionList take(const QDateTime& now);
