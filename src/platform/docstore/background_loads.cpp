@@ -1,6 +1,7 @@
 #include "platform/docstore/background_loads.h"
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "platform/memory/freed_memory.h"
@@ -16,10 +17,15 @@ std::atomic<bool> trimming{false};
 // go back to the system, on a thread of its own so no caller waits for the heaps' walk.
 void returnFreedMemoryWhenIdle() {
   if (trimming.exchange(true, std::memory_order_acq_rel)) return;
-  std::thread([] {
-    returnFreedMemory();
+  try {
+    std::thread([] {
+      returnFreedMemory();
+      trimming.store(false, std::memory_order_release);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the pages stay until the next load ends; the caller's work is done.
     trimming.store(false, std::memory_order_release);
-  }).detach();
+  }
 }
 }  // namespace
 
