@@ -20,7 +20,7 @@ namespace zentrova {
 
 namespace {
 // Fields stretch across the form; the form itself stays readable on a wide window.
-constexpr int kFormMaxWidth = 480;
+constexpr int kEmailFormMaxWidth = 480;
 }  // namespace
 
 EmailAuthScreen::EmailAuthScreen(AuthScreenServices services, bool signUp, const QString& initialEmail,
@@ -53,7 +53,7 @@ void EmailAuthScreen::build(const QString& initialEmail) {
   scroll->setWidget(page);
 
   auto* form = new QWidget(page);
-  form->setMaximumWidth(kFormMaxWidth);
+  form->setMaximumWidth(kEmailFormMaxWidth);
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);

@@ -16,7 +16,7 @@ namespace zentrova {
 
 namespace {
 constexpr int kCodeLength = 6;
-constexpr int kFormMaxWidth = 420;
+constexpr int kOtpFormMaxWidth = 420;
 }  // namespace
 
 OtpVerificationScreen::OtpVerificationScreen(AuthScreenServices services, const QString& phoneNumber,
@@ -36,7 +36,7 @@ OtpVerificationScreen::OtpVerificationScreen(AuthScreenServices services, const 
   root->addWidget(body, 1);
 
   auto* form = new QWidget(body);
-  form->setMaximumWidth(kFormMaxWidth);
+  form->setMaximumWidth(kOtpFormMaxWidth);
   auto* column = new QVBoxLayout(form);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);

@@ -31,7 +31,7 @@ namespace zentrova {
 namespace {
 
 constexpr int kCardColumnWidth = 440;
-constexpr int kMaxContentWidth = 1200;
+constexpr int kLoginMaxWidth = 1200;
 constexpr int kShakeMargin = 4;
 
 QWidget* featureRow(Glyph glyph, const QString& title, const QString& line, QWidget* parent) {
@@ -346,7 +346,7 @@ void OwnerLoginScreen::applyLayout() {
   const int column = wide ? kCardColumnWidth + 2 * AuthCard::kShadowMargin
                           : std::min(available, kCardColumnWidth + 2 * AuthCard::kShadowMargin);
   column_->setFixedWidth(column);
-  if (wide) brand_->setFixedWidth(std::min(kMaxContentWidth - column - row->spacing(), available - column - row->spacing()));
+  if (wide) brand_->setFixedWidth(std::min(kLoginMaxWidth - column - row->spacing(), available - column - row->spacing()));
   card_->setElevated(true, wide ? 28 : 20);
 }
 

@@ -23,7 +23,7 @@ namespace zentrova {
 
 namespace {
 
-constexpr int kMaxContentWidth = 960;
+constexpr int kPasswordMaxWidth = 960;
 
 struct Choice {
   std::optional<int> value;
@@ -107,7 +107,7 @@ OwnerPasswordScreen::OwnerPasswordScreen(OwnerLockScreenServices services, QWidg
 }
 
 void OwnerPasswordScreen::build() {
-  QVBoxLayout* column = buildFrame(QStringLiteral("İşletme Şifresi"), kMaxContentWidth);
+  QVBoxLayout* column = buildFrame(QStringLiteral("İşletme Şifresi"), kPasswordMaxWidth);
   QWidget* columnWidget = column->parentWidget();
 
   column->addWidget(makeText(QStringLiteral("Belirlersen, uygulama her açıldığında (Beni Hatırla seçilmediyse) bu şifre "

@@ -23,7 +23,7 @@ namespace zentrova {
 
 namespace {
 
-constexpr int kMaxContentWidth = 1100;
+constexpr int kPrivacyMaxWidth = 1100;
 // What the preview shows while amounts are visible.
 const QString kSampleAmount = QStringLiteral("₺ 1.250");
 
@@ -83,7 +83,7 @@ PrivacyModeScreen::PrivacyModeScreen(OwnerLockScreenServices services, QWidget* 
 }
 
 void PrivacyModeScreen::build() {
-  QVBoxLayout* column = buildFrame(QStringLiteral("Gizlilik Modu"), kMaxContentWidth);
+  QVBoxLayout* column = buildFrame(QStringLiteral("Gizlilik Modu"), kPrivacyMaxWidth);
   QWidget* columnWidget = column->parentWidget();
 
   column->addWidget(makeText(

@@ -12,8 +12,8 @@ using namespace pdf;
 
 namespace {
 
-const QColor kTeal(0x0F, 0x76, 0x6E);
-const QColor kGrey(0x75, 0x75, 0x75);
+const QColor kPdfTeal(0x0F, 0x76, 0x6E);
+const QColor kPdfGrey(0x75, 0x75, 0x75);
 const QColor kBlack(0x21, 0x21, 0x21);
 
 QString money(double v) { return Formatters::currency(v); }
@@ -27,30 +27,30 @@ BlockPtr reportHeader(const BackupPdfContext& ctx, const QString& title) {
     items.push_back({spacer(0), Width::fixed(12)});
   }
   const QString name = ctx.profile.businessName.trimmed().isEmpty() ? QStringLiteral("İşletmem") : ctx.profile.businessName;
-  items.push_back({column({text(name, TextStyle{16, true, kBlack}), text(title, TextStyle{11, false, kTeal})}, 2),
+  items.push_back({column({text(name, TextStyle{16, true, kBlack}), text(title, TextStyle{11, false, kPdfTeal})}, 2),
                    Width::flex()});
-  items.push_back({text(QStringLiteral("Oluşturulma: ") + dateText(ctx.generatedAt), TextStyle{9, false, kGrey},
+  items.push_back({text(QStringLiteral("Oluşturulma: ") + dateText(ctx.generatedAt), TextStyle{9, false, kPdfGrey},
                         Align::right),
                    Width::content()});
-  return column({row(std::move(items), 0, VAlign::top), spacer(8), divider(1.2, kTeal)});
+  return column({row(std::move(items), 0, VAlign::top), spacer(8), divider(1.2, kPdfTeal)});
 }
 
 // Page numbers at the foot: a long backup is printed and leafed through.
-FooterFn footer() { return pageNumberFooter(TextStyle{8, false, kGrey}); }
+FooterFn footer() { return pageNumberFooter(TextStyle{8, false, kPdfGrey}); }
 
 BlockPtr sectionTitle(const QString& title, qsizetype count) {
   return column({spacer(20),
-                 text(title + Formatters::count(count) + QStringLiteral(")"), TextStyle{14, true, kTeal}),
+                 text(title + Formatters::count(count) + QStringLiteral(")"), TextStyle{14, true, kPdfTeal}),
                  spacer(8)});
 }
 
-BlockPtr emptyNote(const QString& note) { return column({text(note, TextStyle{10, false, kGrey}), spacer(8)}); }
+BlockPtr emptyNote(const QString& note) { return column({text(note, TextStyle{10, false, kPdfGrey}), spacer(8)}); }
 
 TableStyle tableStyle() {
   TableStyle st;
   st.header = TextStyle{9, true, QColor(Qt::white)};
   st.body = TextStyle{9, false, kBlack};
-  st.headerFill = kTeal;
+  st.headerFill = kPdfTeal;
   st.rule = QColor();  // the grid draws every line
   st.grid = QColor(Qt::black);
   st.gridWidth = 1.0;
@@ -129,14 +129,14 @@ void addSalesSection(Document& doc, const SaleList& sales) {
 void addCustomerDetail(Document& doc, const Customer& c, const std::vector<const LedgerTransaction*>& entries) {
   BlockPtr heading = column({spacer(18),
                              row({{text(c.name, TextStyle{12, true, kBlack}), Width::flex()},
-                                  {text(QStringLiteral("Bakiye: ") + money(c.balance), TextStyle{10, false, kTeal},
+                                  {text(QStringLiteral("Bakiye: ") + money(c.balance), TextStyle{10, false, kPdfTeal},
                                         Align::right),
                                    Width::content()}},
                                  8, VAlign::center),
                              spacer(4)});
   // At the top of a further page: whose entries these are.
   BlockPtr continued = column({text(std::vector<TextRun>{{c.name, TextStyle{12, true, kBlack}},
-                                                         {QStringLiteral(" (devamı)"), TextStyle{10, false, kGrey}}}),
+                                                         {QStringLiteral(" (devamı)"), TextStyle{10, false, kPdfGrey}}}),
                                spacer(4)});
   std::vector<std::vector<QString>> rows;
   for (const LedgerTransaction* t : entries) {

@@ -21,7 +21,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF0F766E;
 constexpr int kPad = 14;
 constexpr int kGap = 10;
 
@@ -51,8 +50,8 @@ class FeedbackCardDelegate : public QStyledItemDelegate {
     const QRectF card = QRectF(option.rect.adjusted(0, 0, 0, -kGap)).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill, border;
     if (!item.read) {
-      fill = colors.dark ? kit::withAlpha(kTeal, 0.22) : QColor(0xFFF0FBF9);
-      border = colors.dark ? QColor(0xFF4DB6AC) : QColor(kTeal);
+      fill = colors.dark ? kit::withAlpha(kit::kBrandTeal, 0.22) : QColor(0xFFF0FBF9);
+      border = colors.dark ? QColor(0xFF4DB6AC) : QColor(kit::kBrandTeal);
     } else {
       fill = colors.surface;
       border = colors.neutralBorder;
@@ -75,7 +74,7 @@ class FeedbackCardDelegate : public QStyledItemDelegate {
       const int w = QFontMetrics(pillFont).horizontalAdvance(QStringLiteral("Yeni")) + 16;
       const QRect pill(right - w, inner.center().y() - 11, w, 22);
       p->setPen(Qt::NoPen);
-      p->setBrush(QColor(kTeal));
+      p->setBrush(QColor(kit::kBrandTeal));
       p->drawRoundedRect(pill, 11, 11);
       p->setPen(Qt::white);
       p->setFont(pillFont);
@@ -95,7 +94,7 @@ class FeedbackCardDelegate : public QStyledItemDelegate {
     x -= dateW + 8;
     if (item.hasImage()) {
       const QRectF mark(x - 16, inner.top() + (rowH - 14) / 2.0, 16, 14);
-      p->setPen(QPen(colors.dark ? QColor(0xFF4DB6AC) : QColor(kTeal), 1.6));
+      p->setPen(QPen(colors.dark ? QColor(0xFF4DB6AC) : QColor(kit::kBrandTeal), 1.6));
       p->setBrush(Qt::NoBrush);
       p->drawRoundedRect(mark.adjusted(1, 1, -1, -1), 2, 2);
       QPainterPath hill;

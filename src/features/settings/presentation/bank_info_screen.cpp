@@ -14,12 +14,13 @@
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
+using settings_look::kBrand;
 constexpr int kSummaryRowMinWidth = 800;
-const QColor kBrand = QColor::fromRgb(kit::kBrandTeal);
 
 QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; }
 

@@ -27,12 +27,13 @@
 #include "platform/share/share_service.h"
 #include "platform/state/first_value.h"
 #include "platform/xlsx/xlsx_writer.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
+using settings_look::kXlsxMime;
 
-const QString kXlsxMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 constexpr int kBackupLogoTimeoutMs = 10'000;
 
 QFrame* card(QWidget* parent) {

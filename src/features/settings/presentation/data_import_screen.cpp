@@ -27,12 +27,13 @@
 #include "platform/memory/freed_memory.h"
 #include "platform/share/share_service.h"
 #include "platform/xlsx/xlsx_reader.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
+using settings_look::kXlsxMime;
 
-const QString kXlsxMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 
 QString infoText(ImportKind kind) {
   return kind == ImportKind::customer

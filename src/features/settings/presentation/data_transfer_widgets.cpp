@@ -10,11 +10,12 @@
 
 #include "core/kit/kit_buttons.h"
 #include "core/window/detail_pane.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
-const QColor kTeal = QColor::fromRgba(0xFF0F766E);
+using settings_look::kBrand;
 }
 
 TransferPage::TransferPage(const QString& title, QWidget* parent) : QWidget(parent) {

@@ -23,7 +23,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF0F766E;
 constexpr QRgb kRed = 0xFFC62828;
 
 // A picture scaled to fit its box, centred, with rounded corners; a click opens it.

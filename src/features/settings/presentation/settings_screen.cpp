@@ -33,7 +33,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr QRgb kBrand = kit::kBrandTeal;
 
 struct TileData {
   Glyph glyph;
@@ -61,7 +60,7 @@ class Tile : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     const kit::KitColors c = kit::colorsOf(this);
     if (underMouse() || isDown()) p.fillRect(rect(), kit::withAlpha(c.scheme->onSurface, isDown() ? 0.08 : 0.04));
-    const QColor brand = c.dark ? QColor::fromRgb(c.scheme->primary) : QColor::fromRgb(kBrand);
+    const QColor brand = c.dark ? QColor::fromRgb(c.scheme->primary) : QColor::fromRgb(kit::kBrandTeal);
     paintGlyph(p, glyph_, QRectF(16, height() / 2.0 - 12, 24, 24), brand);
     const int textLeft = 56;
     const int textWidth = width() - textLeft - 44;
@@ -117,7 +116,7 @@ class SettingsScreen::HeaderCard : public QAbstractButton {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), 16, 16);
-    p.fillPath(card, QColor::fromRgb(kBrand));
+    p.fillPath(card, QColor::fromRgb(kit::kBrandTeal));
     if (data.tappable && (underMouse() || isDown())) p.fillPath(card, QColor(255, 255, 255, isDown() ? 30 : 16));
     const QRectF avatar(16, height() / 2.0 - 28, 56, 56);
     paintLogoCircle(p, avatar, logo, QColor(255, 255, 255, 61), Qt::white, avatar.width() / 2);

@@ -19,18 +19,19 @@
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
 #include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
+using settings_look::kBrand;
+using settings_look::kGreen;
+using settings_look::kGrey;
 constexpr int kRateRowMinWidth = 700;
 constexpr int kDetailsRowMinWidth = 800;
 constexpr int kMaxStartChars = 12;
 const QString kRateError = QStringLiteral("Geçerli bir oran gir (0-100)");
 const QString kStartError = QStringLiteral("Başlangıç sıra numarası geçerli bir sayı olmalı");
-const QColor kBrand = QColor::fromRgb(kit::kBrandTeal);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kGrey(0x75, 0x75, 0x75);
 
 QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; }
 

@@ -20,14 +20,15 @@
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/popups.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
+using settings_look::kBrand;
+using settings_look::kGreen;
+using settings_look::kGrey;
 constexpr int kSearchBesideMinWidth = 600;
-const QColor kBrand = QColor::fromRgb(kit::kBrandTeal);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kGrey(0x75, 0x75, 0x75);
 const QString kMakeDefault = QStringLiteral("Varsayılan Yap");
 const QString kToDraft = QStringLiteral("Taslağa Al");
 const QString kActivate = QStringLiteral("Aktifleştir");

@@ -13,6 +13,7 @@
 #include "core/overlays/messenger.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/data/settings/whatsapp_template_repository.h"
+#include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
@@ -23,8 +24,8 @@ std::optional<WhatsappTemplate> initialWhatsappTemplate(const WhatsappTemplateLi
 }
 
 namespace {
+using settings_look::kBrand;
 
-const QColor kTeal(0x0F, 0x76, 0x6E);
 const QColor kWhatsappGreen(0x25, 0xD3, 0x66);
 
 class WhatsappSheetContent : public QWidget {
@@ -137,7 +138,7 @@ class WhatsappSheetContent : public QWidget {
                                     QStringLiteral("   [") + label(t.category) + u']',
                                 on ? KitButton::Variant::Filled : KitButton::Variant::Outlined, rows);
       row->setObjectName(QStringLiteral("template:") + t.id);
-      if (on) row->setFillColor(kTeal);
+      if (on) row->setFillColor(kBrand);
       const QString id = t.id;
       row->setOnClick([this, id] { choose(id); });
       rv->addWidget(row);
