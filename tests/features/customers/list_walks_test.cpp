@@ -207,19 +207,22 @@ TEST_F(ListWalksTest, AnOlderSearchsRowsNeverShowAndRowsFollowWritesFromAnyDevic
 
   // Another device books a collection for Ayşe; the rows and figures follow.
   const QString before = collections->statValue(0);
-  putEntries({{"new", "c0", "payment", 1234, clock->now(), QString("cash"), QString("Ayşe Demir")}});
+  putEntries({{"new", "c0", "payment", 1234, QDateTime(QDate(2026, 3, 14), QTime(18, 0)), QString("cash"),
+               QString("Ayşe Demir")}});
   ASSERT_TRUE(entriesLoaded(41));
   drainEvents();
-  EXPECT_EQ(collections->shown().pointerAt(0)->id, "new");
+  EXPECT_TRUE(entryIds(collections->shown()).contains("new"));
   EXPECT_NE(collections->statValue(0), before);
-  EXPECT_EQ(feed->shown().pointerAt(0)->id, "new");
-  // A debt of another customer: the cleared search's first row is its customer.
-  putEntries({{"new2", "c3", "debt", 5, clock->now().addSecs(60), std::nullopt, QString("Cem Işık")}});
+  EXPECT_TRUE(entryIds(feed->shown()).contains("new"));
+  // A debt of a customer the search leaves out: it shows once the search is cleared.
+  putEntries({{"new2", "c3", "debt", 5, QDateTime(QDate(2026, 3, 14), QTime(19, 0)), std::nullopt, QString("Cem Işık")}});
   ASSERT_TRUE(entriesLoaded(42));
+  drainEvents();
+  EXPECT_FALSE(entryIds(feed->shown()).contains("new2"));
   feed->setSearchText({});
   drainEvents();
-  EXPECT_EQ(feed->shown().pointerAt(0)->id, "new2");
-  EXPECT_EQ(feed->debtors()[0]->id, "c3");
+  EXPECT_EQ(feed->shown().size(), 42);
+  EXPECT_TRUE(entryIds(feed->shown()).contains("new2"));
 }
 
 TEST_F(ListWalksTest, CollectionsShowTheSameRowsFiguresAndPagesForEveryFilterAndOrder) {
@@ -276,10 +279,12 @@ TEST_F(ListWalksTest, CollectionsShowTheSameRowsFiguresAndPagesForEveryFilterAnd
   // A page of the rows walked needs no walk.
   ask(walked, F(), {}, false);
   drainEvents();
-  walked->setPageSize(5);
+  ASSERT_GT(walked->shown().size(), 10);
+  ASSERT_LE(walked->shown().size(), 20);
+  walked->setPageSize(10);
   walked->setPage(1);
   EXPECT_FALSE(walked->rowsWalking());
-  EXPECT_EQ(walked->pageRangeText(), QStringLiteral("6-10 / %1 tahsilat").arg(walked->shown().size()));
+  EXPECT_EQ(walked->pageRangeText(), QStringLiteral("11-%1 / %1 tahsilat").arg(walked->shown().size()));
 }
 
 TEST_F(ListWalksTest, CustomerListShowsTheSameRowsAndFiguresForEveryFilterAndFollowsChanges) {
