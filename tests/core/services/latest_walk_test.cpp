@@ -43,6 +43,14 @@ class Gate {
   int waiting_ = 0;
 };
 
+// A walk that waits at `gate`, then gives `value`.
+std::function<int()> heldAt(Gate& gate, int value) {
+  return [&gate, value] {
+    gate.pass();
+    return value;
+  };
+}
+
 TEST(LatestWalkTest, OnlyTheLatestAskIsHandedOverAndOnlyTheNewestWaitingOneRuns) {
   LatestWalk walk;
   Gate gate;
@@ -76,13 +84,7 @@ TEST(LatestWalkTest, ASmallWalkAnswersAtOnceAndDropsALargeOneInFlight) {
   LatestWalk walk;
   Gate gate;
   std::vector<int> delivered;
-  walk.run<int>(
-      true,
-      [&] {
-        gate.pass();
-        return 1;
-      },
-      [&](int v) { delivered.push_back(v); });
+  walk.run<int>(true, heldAt(gate, 1), [&](int v) { delivered.push_back(v); });
   ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
   // The job in flight may keep a cache the next one uses: the next waits its turn even when small.
   walk.run<int>(false, [] { return 2; }, [&](int v) { delivered.push_back(v); });
@@ -114,13 +116,7 @@ TEST(LatestWalkTest, NothingIsHandedOverAfterCancelOrOnceTheWalkHasGone) {
     EXPECT_TRUE(delivered.empty());
     EXPECT_FALSE(walk.busy());
 
-    walk.run<int>(
-        true,
-        [&] {
-          gate.pass();
-          return 2;
-        },
-        [&](int v) { delivered.push_back(v); });
+    walk.run<int>(true, heldAt(gate, 2), [&](int v) { delivered.push_back(v); });
     ASSERT_TRUE(waitUntil([&] { return gate.waiting() == 1; }));
   }  // the screen closes with its walk in flight
   gate.open();

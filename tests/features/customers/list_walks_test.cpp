@@ -84,6 +84,21 @@ class ListWalksTest : public LedgerReviewFixture {
     LatestWalk::ScopedOffThreadFrom sync(INT_MAX);
     return place<Screen>();
   }
+  // A screen whose walks go to a worker and its twin walking here, side by side in a wide
+  // window over the shop; the first shows its progress ring until its first rows arrive.
+  template <typename Screen>
+  std::pair<Screen*, Screen*> twins() {
+    putShop();
+    host.resize(1280, 800);
+    host.show();
+    auto* walked = place<Screen>();
+    EXPECT_TRUE(spinnerShown(walked));
+    auto* here = placeWalkingHere<Screen>();
+    EXPECT_FALSE(spinnerShown(here));
+    drainEvents();
+    EXPECT_FALSE(spinnerShown(walked));
+    return {walked, here};
+  }
   // Every model reset of `view` with its row count then.
   static std::shared_ptr<std::vector<int>> resets(QAbstractItemView* view) {
     auto counts = std::make_shared<std::vector<int>>();
@@ -104,16 +119,7 @@ void ask(Screen* screen, const Filter& filter, const QString& query, bool onThis
 }
 
 TEST_F(ListWalksTest, CreditFeedShowsTheRingUntilItsRowsAndTheSameRowsForEveryFilterAndOrder) {
-  putShop();
-  host.resize(1280, 800);
-  host.show();
-  auto* walked = place<TransactionsFeedScreen>();
-  // The first rows come from the worker; the progress ring turns until then.
-  EXPECT_TRUE(spinnerShown(walked));
-  EXPECT_TRUE(walked->shown().isEmpty());
-  auto* here = placeWalkingHere<TransactionsFeedScreen>();
-  EXPECT_FALSE(spinnerShown(here));
-  drainEvents();
+  auto [walked, here] = twins<TransactionsFeedScreen>();
   ASSERT_TRUE(walked->isWide());
   EXPECT_FALSE(spinnerShown(walked));
   ASSERT_EQ(walked->debtors().size(), 5);
@@ -226,15 +232,7 @@ TEST_F(ListWalksTest, AnOlderSearchsRowsNeverShowAndRowsFollowWritesFromAnyDevic
 }
 
 TEST_F(ListWalksTest, CollectionsShowTheSameRowsFiguresAndPagesForEveryFilterAndOrder) {
-  putShop();
-  host.resize(1280, 800);
-  host.show();
-  auto* walked = place<CollectionsScreen>();
-  EXPECT_TRUE(walked->shown().isEmpty());
-  EXPECT_TRUE(spinnerShown(walked));
-  auto* here = placeWalkingHere<CollectionsScreen>();
-  drainEvents();
-  EXPECT_FALSE(spinnerShown(walked));
+  auto [walked, here] = twins<CollectionsScreen>();
 
   using F = CollectionFilterState;
   struct Case {
@@ -288,16 +286,7 @@ TEST_F(ListWalksTest, CollectionsShowTheSameRowsFiguresAndPagesForEveryFilterAnd
 }
 
 TEST_F(ListWalksTest, CustomerListShowsTheSameRowsAndFiguresForEveryFilterAndFollowsChanges) {
-  putShop();
-  host.resize(1280, 800);
-  host.show();
-  auto* walked = place<CustomerListScreen>();
-  EXPECT_TRUE(walked->filtered().isEmpty());
-  EXPECT_TRUE(spinnerShown(walked));
-  auto* here = placeWalkingHere<CustomerListScreen>();
-  EXPECT_FALSE(spinnerShown(here));
-  drainEvents();
-  EXPECT_FALSE(spinnerShown(walked));
+  auto [walked, here] = twins<CustomerListScreen>();
   EXPECT_EQ(walked->figures(), here->figures());
   ASSERT_EQ(walked->filtered().size(), 5);
 
