@@ -1,5 +1,6 @@
 #include "features/customers/presentation/collections_screen.h"
 
+#include <algorithm>
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QGridLayout>
@@ -257,29 +258,48 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
 void CollectionsScreen::applyWidth() { narrowExport_->setVisible(!wide_); }
 
 void CollectionsScreen::refresh() {
-  if (showEntriesState(true)) refreshRows();
+  if (showEntriesState(true)) deriveRows();
+}
+
+void CollectionsScreen::deriveRows() {
+  struct Walked {
+    LedgerRows shown;
+    bool any = false;
+    CollectionFigures figures;
+    CollectionMethodSums sums;
+  };
+  const LedgerTransactionList all = dataOrEmpty(entries_->get());
+  rowsWalk_.run<Walked>(
+      all.size() >= LatestWalk::offThreadFrom(),
+      [all, customers = dataOrEmpty(customers_->get()), query = query_, filter = filter_, now = now_(),
+       instants = instants_] {
+        Walked w;
+        w.shown = filterCollections(all, customers, query, filter, now, instants.get());
+        w.any = std::any_of(all.begin(), all.end(), [](const LedgerTransaction& e) { return !e.isDebt(); });
+        w.figures = collectionFigures(all, filter, now, instants.get());
+        w.sums = collectionMethodSums(w.shown);
+        return w;
+      },
+      [this](Walked w) {
+        const LedgerRows previous = shown_;
+        shown_ = std::move(w.shown);
+        anyRows_ = w.any;
+        figures_ = w.figures;
+        sums_ = w.sums;
+        rowsArrived();
+        refreshRows();
+      });
 }
 
 void CollectionsScreen::refreshRows() {
-  const LedgerTransactionList& all = dataOrEmpty(entries_->get());
-  const QDateTime now = now_();
-  const LedgerRows previous = shown_;
-  shown_ = filterCollections(all, dataOrEmpty(customers_->get()), query_, filter_, now, &instants_);
-  anyRows_ = false;
-  for (const LedgerTransaction& e : all)
-    if (!e.isDebt()) {
-      anyRows_ = true;
-      break;
-    }
   // A shorter list that no longer reaches the page goes back to the first page.
   if (paging_.storedPage() > page().pageCount - 1) paging_.restart();
   const bool masked = masked_->get();
 
-  const CollectionFigures figures = collectionFigures(all, filter_, now, &instants_);
-  cards_[0]->set(maskedCurrency(masked, figures.total), Formatters::count(figures.count) + QStringLiteral(" tahsilat"));
+  cards_[0]->set(maskedCurrency(masked, figures_.total), Formatters::count(figures_.count) + QStringLiteral(" tahsilat"));
   cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
                       maskedCurrency(masked, overdueAmount_->get()));
-  cards_[2]->set(maskedCurrency(masked, figures.average), QStringLiteral("Bu dönem"));
+  cards_[2]->set(maskedCurrency(masked, figures_.average), QStringLiteral("Bu dönem"));
 
   empty_->setTexts(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
   if (wide_) tileModel_->setRows({}, masked);
@@ -332,7 +352,7 @@ void CollectionsScreen::refreshPage() {
 
 void CollectionsScreen::refreshSummary() {
   if (!wide_) return;
-  const CollectionMethodSums sums = collectionMethodSums(shown_);
+  const CollectionMethodSums& sums = sums_;
   const bool masked = masked_->get();
   const bool none = !(sums.total > 0);
   summaryEmpty_->setVisible(none);

@@ -38,6 +38,7 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
 
  private:
   void refresh() override;
+  void deriveRows() override;
   void refreshRows() override;
   void applyWidth() override;  // the export button of narrow windows
   QStringList performers() const override;
@@ -50,6 +51,8 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   state::LivePtr<int> overdueCount_;
   state::LivePtr<double> overdueAmount_;
   bool anyRows_ = false;
+  CollectionFigures figures_;
+  CollectionMethodSums sums_;
 
   QWidget* narrowExport_ = nullptr;
   QStackedWidget* lists_ = nullptr;

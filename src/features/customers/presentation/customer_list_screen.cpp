@@ -497,21 +497,44 @@ void CustomerListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void CustomerListScreen::refresh() {
   const auto& v = customers_->get();
-  if (!showListBody(body_, error_, v)) return;
-  const bool masked = masked_->get();
-  figures_ = customerListFigures(v.value(), todayCollections_->get(), now_());
-  statCards_[0]->set(maskedCurrency(masked, figures_.totalReceivable),
-                     Formatters::count(figures_.owingCount) + QStringLiteral(" müşteriden"));
-  statCards_[1]->set(Formatters::count(figures_.customerCount), QStringLiteral("Aktif müşteri"));
-  statCards_[2]->set(maskedCurrency(masked, figures_.todayCollections), QStringLiteral("Bugün alınan ödemeler"));
-  statCards_[3]->set(Formatters::count(figures_.newThisMonth), QStringLiteral("Bu ay"));
-  refreshRows();
-  refreshLayout();
+  if (!showListBody(body_, error_, v)) {
+    if (!v.hasValue()) rowsWalk_.cancel();
+    return;
+  }
+  // The progress ring stays until the first walk's rows arrive.
+  if (!rowsArrived_) body_->setCurrentIndex(0);
+  deriveRows();
+}
+
+void CustomerListScreen::deriveRows() {
+  struct Walked {
+    CustomerRows rows;
+    CustomerListFigures figures;
+  };
+  const CustomerList list = customers();
+  rowsWalk_.run<Walked>(
+      list.size() >= LatestWalk::offThreadFrom(),
+      [list, bought = bought_->get(), dues = dueDates_->get(), lastDates = lastDates_->get(),
+       todayCollections = todayCollections_->get(), search = search_, filter = filter_, now = now_()] {
+        return Walked{applyCustomerFilters(list, bought, dues, lastDates, search, filter, now),
+                      customerListFigures(list, todayCollections, now)};
+      },
+      [this](Walked w) {
+        filtered_ = std::move(w.rows);
+        figures_ = w.figures;
+        if (!std::exchange(rowsArrived_, true) && body_->currentIndex() == 0) body_->setCurrentIndex(2);
+        const bool masked = masked_->get();
+        statCards_[0]->set(maskedCurrency(masked, figures_.totalReceivable),
+                           Formatters::count(figures_.owingCount) + QStringLiteral(" müşteriden"));
+        statCards_[1]->set(Formatters::count(figures_.customerCount), QStringLiteral("Aktif müşteri"));
+        statCards_[2]->set(maskedCurrency(masked, figures_.todayCollections), QStringLiteral("Bugün alınan ödemeler"));
+        statCards_[3]->set(Formatters::count(figures_.newThisMonth), QStringLiteral("Bu ay"));
+        refreshRows();
+        refreshLayout();
+      });
 }
 
 void CustomerListScreen::refreshRows() {
-  const CustomerList list = customers();
-  filtered_ = applyCustomerFilters(list, bought_->get(), dueDates_->get(), lastDates_->get(), search_, filter_, now_());
   const bool masked = masked_->get();
   const CustomerPage p = page();
   if (wide_) {
@@ -524,7 +547,7 @@ void CustomerListScreen::refreshRows() {
   lists_->setCurrentWidget(filtered_.isEmpty() ? emptyState_ : wide_ ? static_cast<QWidget*>(table_) : cards_);
   pager_->showRows(p, paging_.pageSize(), int(filtered_.size()), wide_);
   // With customers on the books an empty list means the search or the filters found none.
-  const bool noCustomers = list.isEmpty();
+  const bool noCustomers = customers().isEmpty();
   if (noCustomers)
     emptyState_->setTexts(QStringLiteral("Henüz müşteri eklenmedi"), QStringLiteral("Sağ alttaki + butonuyla ilk müşterini ekle"));
   else
@@ -640,12 +663,14 @@ void CustomerListScreen::setSearchText(const QString& text) {
   search_ = text;
   if (searchField_->text() != text) searchField_->setText(text);
   mobileBar_->setQuery(text);
-  restartRows();
+  paging_.restart();
+  deriveRows();
 }
 
 void CustomerListScreen::setFilter(const CustomerFilterState& filter) {
   filter_ = filter;
-  restartRows();
+  paging_.restart();
+  deriveRows();
 }
 
 CustomerRows CustomerListScreen::selectedCustomers() const {

@@ -11,6 +11,7 @@
 #include "core/lists/floating_add_button.h"
 #include "core/lists/list_page_state.h"
 #include "core/lists/list_screen_parts.h"
+#include "core/services/latest_walk.h"
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/customers/data/customer_repository.h"
@@ -75,8 +76,13 @@ class CustomerListScreen : public PagedListScreen {
   // The selected customers and the trash retention in days; none when nothing is selected or
   // the retention cannot be read.
   std::optional<TrashBatch> trashBatch() const;
+  // The list's state, then the rows and figures walked afresh.
   void refresh();
   void scheduleRefresh();
+  // Walks the customers for the rows and figures (on a worker for a large list); they show
+  // when the walk ends, unless a newer search, filter or change came meanwhile.
+  void deriveRows();
+  // Shows the rows of the latest walk (a page, selection or width change needs no walk).
   void refreshRows() override;
   int listRowCount() const override { return int(filtered_.size()); }
   QString listRowId(int index) const override { return filtered_[index]->id; }
@@ -105,6 +111,8 @@ class CustomerListScreen : public PagedListScreen {
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
   CustomerRows filtered_;
   CustomerListFigures figures_;
+  LatestWalk rowsWalk_;
+  bool rowsArrived_ = false;
 
   FigureCard* statCards_[4] = {};
   QWidget* statsGrid_ = nullptr;

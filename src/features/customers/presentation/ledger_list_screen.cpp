@@ -151,10 +151,16 @@ bool LedgerListScreen::showEntriesState(bool keptRowsOverError) {
   if (!v.hasValue() || (v.hasError() && !keptRowsOverError)) {
     if (v.hasError()) frame_.error->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
     frame_.body->setCurrentIndex(v.hasError() ? 1 : 0);
+    if (!v.hasValue()) rowsWalk_.cancel();
     return false;
   }
-  frame_.body->setCurrentIndex(2);
+  frame_.body->setCurrentIndex(rowsArrived_ ? 2 : 0);
   return true;
+}
+
+void LedgerListScreen::rowsArrived() {
+  if (std::exchange(rowsArrived_, true)) return;
+  if (frame_.body->currentIndex() == 0) frame_.body->setCurrentIndex(2);
 }
 
 void LedgerListScreen::showFilterChips(QList<ActiveFilterChip> chips, int activeCount, bool empty) {
@@ -171,7 +177,7 @@ void LedgerListScreen::setSearchText(const QString& text) {
   query_ = text;
   if (searchRow_.field->text() != text) searchRow_.field->setText(text);
   mobileBar_->setQuery(text);
-  refreshRows();
+  deriveRows();
 }
 
 void LedgerListScreen::addEntry(TransactionType type) {

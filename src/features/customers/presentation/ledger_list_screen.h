@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/lists/list_screen_parts.h"
+#include "core/services/latest_walk.h"
 #include "core/services/off_thread.h"
 #include "features/customers/application/ledger_rows.h"
 #include "features/customers/data/customer_repository.h"
@@ -37,7 +38,8 @@ class TableColumns;
 // all its rows on one list): the frame with its figures, the
 // search row of wide windows and the bar of narrow ones, the filter chips, the tiles of narrow
 // windows, the table beside its side panel, the add button, and the live list of entries. A
-// screen places these parts around its own lists and fills them in `refreshRows`.
+// screen places these parts around its own lists, walks for its rows in `deriveRows` and
+// fills them in `refreshRows`.
 class LedgerListScreen : public PagedListScreen {
  public:
   ~LedgerListScreen() override;
@@ -51,6 +53,8 @@ class LedgerListScreen : public PagedListScreen {
   QString statCaption(int card) const;
   QListView* list() const { return list_; }
   QTableView* table() const { return table_; }
+  // A walk for the rows is in flight or waiting.
+  bool rowsWalking() const { return rowsWalk_.busy(); }
 
  protected:
   // `paging`: the page sizes offered, for a list shown a page at a time.
@@ -110,7 +114,15 @@ class LedgerListScreen : public PagedListScreen {
     refresh();
   }
 
+  // The entries' state, then the rows walked afresh and the figures.
   virtual void refresh() = 0;
+  // Walks the live lists for the rows (on a worker for a large list); the rows show when the
+  // walk ends. A newer search, filter or change drops an older walk's rows.
+  virtual void deriveRows() = 0;
+  // Shows the rows of the latest walk (a page or width change needs no walk).
+  void refreshRows() override = 0;
+  // The first walk's rows are there: the content replaces the loading page.
+  void rowsArrived();
   virtual void clearFilter() = 0;
   int listRowCount() const override { return int(shown_.size()); }
   QString listRowId(int index) const override { return shown_.pointerAt(index)->id; }
@@ -119,7 +131,8 @@ class LedgerListScreen : public PagedListScreen {
   void refreshLayout() override;
   void layoutColumns();
   // The progress ring, or the error page, until the entries are there; true once the rows
-  // show. `keptRowsOverError`: rows kept from before an error stay on the screen.
+  // can be walked (the ring stays until the first walk's rows arrive). `keptRowsOverError`:
+  // rows kept from before an error stay on the screen.
   bool showEntriesState(bool keptRowsOverError);
   void showFilterChips(QList<ActiveFilterChip> chips, int activeCount, bool empty);
   // The customer picker, then the add-entry sheet of `type`.
@@ -129,7 +142,10 @@ class LedgerListScreen : public PagedListScreen {
   LiveAsync<LedgerTransactionList> entries_;
   LiveAsync<CustomerList> customers_;
   state::LivePtr<bool> masked_;
-  LedgerInstants instants_;
+  // Shared with the walk in flight, which may outlive a closed screen.
+  std::shared_ptr<LedgerInstants> instants_ = std::make_shared<LedgerInstants>();
+  LatestWalk rowsWalk_;
+  bool rowsArrived_ = false;
   QString query_;
   bool searchOpen_ = false;
   CoalescedCall refreshCall_{this, [this] {
@@ -160,7 +176,7 @@ class FilteredLedgerScreen : public LedgerListScreen {
  public:
   void setFilter(const State& filter) {
     filter_ = filter;
-    refreshRows();
+    deriveRows();
   }
   const State& filter() const { return filter_; }
 

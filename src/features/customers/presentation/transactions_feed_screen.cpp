@@ -342,30 +342,54 @@ void TransactionsFeedScreen::applyWidth() {
 
 void TransactionsFeedScreen::refresh() {
   if (!showEntriesState(false)) return;
-  refreshRows();
+  deriveRows();
   if (wide_) {
     refreshFigures();
     refreshSidePanel();
   }
 }
 
+void TransactionsFeedScreen::deriveRows() {
+  struct Walked {
+    LedgerRows shown;
+    DebtorRows debtors;
+    bool wide = false;  // the debtors are walked for the wide table only
+  };
+  const LedgerTransactionList all = dataOrEmpty(entries_->get());
+  // The filtered rows keep the live list's order, which the rows per customer walk fastest.
+  rowsWalk_.run<Walked>(
+      all.size() >= LatestWalk::offThreadFrom(),
+      [all, customers = dataOrEmpty(customers_->get()), dues = dueDates_->get(), query = query_, filter = filter_,
+       now = now_(), wide = wide_, instants = instants_] {
+        Walked w;
+        w.wide = wide;
+        const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get());
+        w.shown = sortFeed(filtered, filter.sortOption, instants.get());
+        if (wide) w.debtors = debtorRows(filtered, customers, dues, filter.sortOption);
+        return w;
+      },
+      [this](Walked w) {
+        shown_ = std::move(w.shown);
+        debtors_ = std::move(w.debtors);
+        walkedWide_ = w.wide;
+        rowsArrived();
+        refreshRows();
+      });
+}
+
 void TransactionsFeedScreen::refreshRows() {
+  if (wide_ != walkedWide_) return;  // the walk for this width shows its rows
   const LedgerTransactionList& all = dataOrEmpty(entries_->get());
   const QDateTime now = now_();
-  // The filtered rows keep the live list's order, which the rows per customer walk fastest.
-  const LedgerRows filtered = filterFeed(all, query_, filter_, now, &instants_);
-  shown_ = sortFeed(filtered, filter_.sortOption, &instants_);
   const bool masked = masked_->get();
   const QString none = all.isEmpty() ? QStringLiteral("Henüz hiç hareket yok") : QStringLiteral("Eşleşen hareket bulunamadı");
   if (wide_) {
-    debtors_ = debtorRows(filtered, dataOrEmpty(customers_->get()), dueDates_->get(), filter_.sortOption);
     tableModel_->setRows(debtors_, counts_->get(), dueDates_->get(), now, masked);
     tileModel_->setRows({}, masked);
     wideEmpty_->setTexts(none);
     wideStack_->setCurrentWidget(debtors_.isEmpty() ? static_cast<QWidget*>(wideEmpty_) : table_);
     layoutColumns();
   } else {
-    debtors_ = {};
     tableModel_->setRows({}, {}, {}, now, masked);
     tileModel_->setRows(shown_, masked);
     narrowEmpty_->setTexts(none);

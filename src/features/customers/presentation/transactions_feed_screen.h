@@ -37,6 +37,7 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   void build();
   QWidget* buildSidePanel(QWidget* parent);
   void refresh() override;
+  void deriveRows() override;
   void refreshRows() override;
   QStringList performers() const override;
   void applyWidth() override;
@@ -51,6 +52,7 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   state::LivePtr<Debtors> topDebtors_;
   state::LivePtr<UpcomingDueEntries> upcomingDues_;
   DebtorRows debtors_;
+  bool walkedWide_ = false;
 
   QStackedWidget* lists_ = nullptr;  // narrow list, wide body
   QStackedWidget* narrowStack_ = nullptr;
