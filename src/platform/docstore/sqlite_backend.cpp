@@ -358,7 +358,7 @@ bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> r
           },
           [this](std::shared_ptr<SqliteLoader::Result> result) {
             // Posted to the GUI thread; dropped with the receiver when the store closes first.
-            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(*result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(result); }, Qt::QueuedConnection);
           });
     } catch (const std::system_error&) {
       return true;  // no thread to be had: the query loads for itself
@@ -389,21 +389,37 @@ void SqliteBackend::adopt(Collection& c, DocTable&& loaded) {
   c.complete = true;
 }
 
-void SqliteBackend::file(SqliteLoader::Result& loaded) {
+void SqliteBackend::file(const std::shared_ptr<SqliteLoader::Result>& result, std::size_t from) {
+  // Filing is mostly the tables' inserts and the first touch of the loaded pages: at 5x shop
+  // scale the entries' fifty thousand collections took a quarter of a second in one turn.
+  static constexpr std::size_t kCollectionsPerTurn = 2048;
+  SqliteLoader::Result& loaded = *result;
   const SqliteLoader::Job& job = loaded.job;
   const QString key = loadKey(job);
   const LoadTrace trace("filing of a background", key);
   if (loaded.failed) {
     failedLoads_.insert(key);
   } else if (job.group) {
+    // A query that could not wait may have loaded the group itself between two slices.
     if (!completeGroups_.contains(job.collectionId)) {
       std::vector<Collection*>& group = groups_[job.collectionId];
-      // Ten thousand customers' entry collections: the tables grow once, not at every doubling.
-      collections_.reserve(collections_.size() + static_cast<qsizetype>(loaded.collections.size()));
-      group.reserve(group.size() + loaded.collections.size());
-      for (SqliteLoader::Loaded& l : loaded.collections) {
+      const std::size_t count = loaded.collections.size();
+      if (from == 0) {
+        // The tables grow once, not at every doubling.
+        collections_.reserve(collections_.size() + static_cast<qsizetype>(count));
+        group.reserve(group.size() + count);
+      }
+      // Each collection filed is complete on its own: a write meanwhile to one not yet filed
+      // reads it into the cache, and filing keeps what the cache holds (adopt).
+      const std::size_t end = std::min(count, from + kCollectionsPerTurn);
+      for (std::size_t i = from; i < end; ++i) {
+        SqliteLoader::Loaded& l = loaded.collections[i];
         Collection& c = collectionIn(std::move(l.parent), job.collectionId, group, false);
         if (!c.complete) adopt(c, std::move(l.docs));
+      }
+      if (end < count) {
+        QMetaObject::invokeMethod(receiver_.get(), [this, result, end] { file(result, end); }, Qt::QueuedConnection);
+        return;
       }
       completeGroups_.insert(job.collectionId);
       for (Collection* col : group) col->complete = true;

@@ -47,8 +47,9 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
-  // Files a worker's load (on the GUI thread) and tells whoever waited for it.
-  void file(SqliteLoader::Result& loaded);
+  // Files a worker's load (on the GUI thread) and tells whoever waited for it: a large group a
+  // slice of collections per event-loop turn, from the `from`th on.
+  void file(const std::shared_ptr<SqliteLoader::Result>& loaded, std::size_t from = 0);
   static QString loadKey(const SqliteLoader::Job& job);
   static void adopt(Collection& c, DocTable&& loaded);
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;

@@ -101,6 +101,33 @@ TEST_F(QuickEntryFiguresTest, EqualTheFiguresOverEveryEntryAfterWritesEditsTrash
   }
 }
 
+// Thousands of entries fill several of the scan's blocks, read on several threads at once;
+// many share an instant, so the order of equal dates (and with it each sum's rounding) counts.
+TEST_F(QuickEntryFiguresTest, ManyEntriesReadInLanesGiveTheFiguresOfEveryEntry) {
+  const QString note(400, u'n');
+  docstore::WriteBatch batch = db->batch();
+  for (int c = 0; c < 300; ++c) {
+    const QString customer = QStringLiteral("c%1").arg(c, 3, 10, QChar(u'0'));
+    batch.set(customerRef(customer), docstore::MapValue{{"name", customer}, {"balance", 0.0}, {"uid", kBusiness}});
+    for (int i = 0; i < 12; ++i) {
+      const int k = c * 12 + i;
+      // Instants from last year to today, a handful of them each shared by hundreds of entries.
+      const QDateTime when = QDateTime(QDate(2026, 3, 15).addDays(-(k % 7) * (k % 3 == 0 ? 1 : 53)), QTime(9, 0));
+      docstore::MapValue data{{"type", k % 4 == 0 ? "payment" : "debt"},
+                              {"amount", 0.1 * (k % 97) + 33.33},
+                              {"uid", kBusiness},
+                              {"note", note},
+                              {"items", Value(docstore::ArrayValue())},
+                              {"date", Value(when)}};
+      if (k % 4 != 0 && k % 5 == 0)
+        data.set(QStringLiteral("dueDate"), Value(QDateTime(when.date().addDays(15 + k % 40), QTime(0, 0))));
+      batch.set(entries(customer).doc(QStringLiteral("e%1").arg(i, 2, 10, QChar(u'0'))), data);
+    }
+  }
+  batch.commit();
+  expectEqualToEveryEntry("several blocks");
+}
+
 TEST_F(QuickEntryFiguresTest, ADamagedEntryOrAMissingFileGivesNoneAndTheFiguresWait) {
   putCustomer("c1", "Ali", 0);
   putEntry("c1", "ok", "payment", 10, at(2026, 3, 14));

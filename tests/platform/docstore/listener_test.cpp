@@ -427,6 +427,40 @@ TEST_F(EmbeddedStoreTest, FirstLoadsOnAWorkerKeepWhatWasWrittenMeanwhile) {
   EXPECT_EQ(backgroundLoadsInFlight(), 0);
 }
 
+// A group of many collections is filed a few thousand collections a turn; writes made between
+// the turns, to collections filed and not yet filed, are all in the result.
+TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenThem) {
+  constexpr int kParents = 10000;
+  auto entry = [](int i, const char* id) { return QStringLiteral("g/p%1/e/%2").arg(i).arg(QLatin1String(id)); };
+  {
+    WriteBatch batch = db->batch();
+    for (int i = 0; i < kParents; ++i) batch.set(db->doc(entry(i, "x")), MapValue{{"n", i}});
+    batch.commit();
+  }
+  std::int64_t expectedCount = kParents, expectedSum = std::int64_t(kParents) * (kParents - 1) / 2;
+  reopen();
+  std::int64_t count = -1, sum = -1;
+  auto reg = db->collectionGroup("e").addSnapshotListener([&](const QuerySnapshot& s) {
+    count = static_cast<std::int64_t>(s.size());
+    sum = 0;
+    for (const DocumentSnapshot& d : s) sum += d.getInt("n");
+  });
+  QCoreApplication::sendPostedEvents();
+  // One turn at a time: an increment near the end of the file's order, a new entry near its start.
+  for (int round = 0; backgroundLoadsInFlight() > 0; ++round) {
+    QCoreApplication::processEvents();
+    if (round >= kParents) continue;
+    db->doc(entry(kParents - 1 - round, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
+    db->doc(entry(round, "y")).set(MapValue{{"n", 1}});
+    expectedSum += 2;
+    ++expectedCount;
+  }
+  drainEvents();
+  EXPECT_EQ(count, expectedCount);
+  EXPECT_EQ(sum, expectedSum);
+  EXPECT_EQ(db->collectionGroup("e").get().size(), static_cast<std::size_t>(expectedCount));
+}
+
 // A first result over thousands of documents is worked out on a worker from what is in
 // memory; writes made before it is back are folded in, whatever the query's limit.
 TEST_F(EmbeddedStoreTest, AFirstResultWorkedOutOnAWorkerTakesInTheWritesMadeMeanwhile) {

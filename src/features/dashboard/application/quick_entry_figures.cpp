@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "platform/clock/local_time.h"
+#include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/group_scan.h"
+#include "platform/docstore/path.h"
 
 namespace zentrova {
 
@@ -19,24 +22,24 @@ void QuickEntrySelection::visit(const docstore::StoredRow& row) {
   const bool timed = v.type() == Value::Type::Timestamp;
   const std::int64_t micros = timed ? v.toTimestamp().micros : 0;
   if (!timed || micros >= from_) {
-    picked_.push_back({micros, timed, row.snapshot()});
+    pick(micros, timed, row);
     return;
   }
   // The newest older entry stays: the walk stops at it, before the entries whose date is no time.
-  if (!newestOlder_ || micros > newestOlder_->dateMicros) newestOlder_ = Picked{micros, true, row.snapshot()};
+  if (!newestOlder_ || micros > newestOlder_->dateMicros) newestOlder_ = Older{micros, row.snapshot()};
   // Older: only a debt's due date counts. A plain one is folded here without reading the
   // entry as a record; one of another type is read, so it fails as the list's reading does.
   if (!row.field("dueDate", v) || v.isNull()) return;
   Value type;
   const bool hasType = row.field("type", type);
   if (hasType && !type.isString()) {
-    picked_.push_back({micros, timed, row.snapshot()});
+    pick(micros, timed, row);
     return;
   }
   // Only a stored "payment" is a collection; anything else reads as a debt.
   if (hasType && type.toString() == QLatin1String("payment")) return;
   if (v.type() != Value::Type::Timestamp) {
-    picked_.push_back({micros, timed, row.snapshot()});
+    pick(micros, timed, row);
     return;
   }
   const std::int64_t due = v.toTimestamp().micros;
@@ -46,22 +49,68 @@ void QuickEntrySelection::visit(const docstore::StoredRow& row) {
   if (due < lastDue_->second) lastDue_->second = due;
 }
 
-LedgerTransactionList QuickEntrySelection::take(const QDateTime& now) {
-  if (newestOlder_) picked_.push_back(*std::exchange(newestOlder_, std::nullopt));
-  // Newest first as the list orders them; a date that is no time sorts below every time.
-  std::stable_sort(picked_.begin(), picked_.end(), [](const Picked& a, const Picked& b) {
+void QuickEntrySelection::pick(std::int64_t micros, bool timed, const docstore::StoredRow& row) {
+  docs_.push_back(row.snapshot());
+  entries_.push_back(LedgerTransaction::fromDocument(docs_.back(), now_));
+  keys_.push_back({micros, timed});
+}
+
+LedgerTransactionList QuickEntrySelection::take(std::vector<QuickEntrySelection>& lanes) {
+  // The newest older entry of them all: the walk stops at it.
+  QuickEntrySelection* older = nullptr;
+  for (QuickEntrySelection& l : lanes) {
+    if (!l.newestOlder_) continue;
+    const Older& o = *l.newestOlder_;
+    if (!older || o.dateMicros > older->newestOlder_->dateMicros ||
+        (o.dateMicros == older->newestOlder_->dateMicros &&
+         docstore::comparePaths(o.doc.path(), older->newestOlder_->doc.path()) > 0))
+      older = &l;
+  }
+  if (older) {
+    Older o = *std::exchange(older->newestOlder_, std::nullopt);
+    older->docs_.push_back(o.doc);
+    older->entries_.push_back(LedgerTransaction::fromDocument(o.doc, older->now_));
+    older->keys_.push_back({o.dateMicros, true});
+  }
+  // Sorted by reference: the records themselves move once, into the list.
+  struct Ref {
+    std::int64_t dateMicros;
+    bool timed;
+    std::uint32_t lane, index;
+  };
+  std::vector<Ref> order;
+  for (std::size_t l = 0; l < lanes.size(); ++l)
+    for (std::size_t i = 0; i < lanes[l].keys_.size(); ++i)
+      order.push_back({lanes[l].keys_[i].dateMicros, lanes[l].keys_[i].timed, static_cast<std::uint32_t>(l),
+                       static_cast<std::uint32_t>(i)});
+  // A date that is no time sorts below every time.
+  std::sort(order.begin(), order.end(), [&lanes](const Ref& a, const Ref& b) {
     if (a.timed != b.timed) return a.timed;
-    return a.dateMicros > b.dateMicros;
+    if (a.dateMicros != b.dateMicros) return a.dateMicros > b.dateMicros;
+    return docstore::comparePaths(lanes[a.lane].docs_[a.index].path(), lanes[b.lane].docs_[b.index].path()) > 0;
   });
   QList<LedgerTransaction> out;
-  out.reserve(static_cast<qsizetype>(picked_.size()));
-  for (const Picked& p : picked_) out.append(LedgerTransaction::fromDocument(p.doc, now));
-  std::vector<Picked>().swap(picked_);
+  out.reserve(static_cast<qsizetype>(order.size()));
+  for (const Ref& r : order) out.append(std::move(lanes[r.lane].entries_[r.index]));
+  for (QuickEntrySelection& l : lanes) {
+    std::vector<Key>().swap(l.keys_);
+    std::deque<docstore::DocumentSnapshot>().swap(l.docs_);
+    std::deque<LedgerTransaction>().swap(l.entries_);
+  }
   return LedgerTransactionList(std::move(out));
 }
 
-void QuickEntrySelection::foldDueDates(CustomerDateMap& dueDates) const {
-  for (const auto& [parent, micros] : earliestDue_) {
+void QuickEntrySelection::foldDueDates(const std::vector<QuickEntrySelection>& lanes, CustomerDateMap& dueDates) {
+  // A customer's entries may have been read by several lanes: the earliest first, then one
+  // local time each.
+  std::unordered_map<std::string_view, std::int64_t> earliest;
+  earliest.reserve(lanes.empty() ? 0 : lanes.front().earliestDue_.size() * 2);
+  for (const QuickEntrySelection& l : lanes)
+    for (const auto& [parent, micros] : l.earliestDue_) {
+      const auto [it, added] = earliest.try_emplace(parent, micros);
+      if (!added && micros < it->second) it->second = micros;
+    }
+  for (const auto& [parent, micros] : earliest) {
     // …/{customerId}/transactions
     const QString path = QString::fromUtf8(parent.data(), static_cast<qsizetype>(parent.size())) + QStringLiteral("/x");
     const QString id = LedgerTransaction::parentDocumentId(path).toString();
@@ -93,15 +142,22 @@ QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const Q
 
 void readQuickEntryFigures(const QString& file, const QString& businessId, const QDateTime& now, QObject* context,
                            std::function<void(std::optional<QuickEntryFigures>)> done) {
-  auto selection = std::make_shared<QuickEntrySelection>(businessId, quickEntryWindowStart(now));
+  // Reading the picked entries as records is most of the work: a few lanes share it while the
+  // scanning thread reads the file.
+  static constexpr int kLanes = 3;
+  auto lanes = std::make_shared<std::vector<QuickEntrySelection>>();
+  for (int i = 0; i < kLanes; ++i) lanes->emplace_back(businessId, quickEntryWindowStart(now), now);
   auto figures = std::make_shared<std::optional<QuickEntryFigures>>();
   docstore::scanGroupInBackground(
-      file, QStringLiteral("transactions"), [selection](const docstore::StoredRow& row) { selection->visit(row); },
-      // Mapped and walked on the scanning thread: a debt with a due date is a third of all entries.
-      [selection, figures, now] {
-        QuickEntryFigures f = quickEntryFigures(selection->take(now), now);
-        selection->foldDueDates(f.ledger.customerDueDates);
+      file, QStringLiteral("transactions"), kLanes,
+      [lanes](const docstore::StoredRow& row, int lane) { (*lanes)[static_cast<std::size_t>(lane)].visit(row); },
+      [lanes, figures, now] {
+        diagnostics::traceMark("quick entries read");
+        const LedgerTransactionList picked = QuickEntrySelection::take(*lanes);
+        QuickEntryFigures f = quickEntryFigures(picked, now);
+        QuickEntrySelection::foldDueDates(*lanes, f.ledger.customerDueDates);
         *figures = std::move(f);
+        diagnostics::traceMark("quick entries walked");
       },
       context,
       [figures, done = std::move(done)](bool ok) { done(ok ? std::move(*figures) : std::nullopt); });

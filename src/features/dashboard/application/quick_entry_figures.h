@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "features/customers/application/customer_figures.h"
+#include "platform/docstore/snapshot.h"
 #include "features/dashboard/application/dashboard_figures.h"
 
 class QObject;
@@ -32,28 +34,39 @@ struct QuickEntryFigures {
 // dated since `from`, those whose date is not a time (the list places them last and the
 // rules decide), and every debt with a due date (the earliest of each customer's decides
 // whether it is overdue). Entries without a date are not in the list at all, so none here.
-// Not thread-safe: one scan's visitor.
+// The picked ones are read as records as they are met (throwing as the list's mapping does on
+// a damaged entry). Not thread-safe: one lane of a scan; the lanes are merged at its end.
 class QuickEntrySelection {
  public:
-  QuickEntrySelection(QString businessId, std::int64_t fromMicros) : businessId_(std::move(businessId)), from_(fromMicros) {}
+  QuickEntrySelection(QString businessId, std::int64_t fromMicros, QDateTime now)
+      : businessId_(std::move(businessId)), from_(fromMicros), now_(std::move(now)) {}
   void visit(const docstore::StoredRow& row);
-  // The picked entries as records, newest first; throws as the list's mapping does on a
-  // damaged entry.
-  LedgerTransactionList take(const QDateTime& now);
-  // The earliest due dates of the older debts, which are not read as records, into `dueDates`
-  // (the figures of what `take` gave).
-  void foldDueDates(CustomerDateMap& dueDates) const;
+  // What the lanes of one scan picked, as records in the list's order: newest first, equal
+  // dates by path from the last (so each sum adds in the walk's order).
+  static LedgerTransactionList take(std::vector<QuickEntrySelection>& lanes);
+  // The earliest due dates of the older debts the lanes kept, which are not read as records,
+  // into `dueDates` (the figures of what `take` gave).
+  static void foldDueDates(const std::vector<QuickEntrySelection>& lanes, CustomerDateMap& dueDates);
 
  private:
+  void pick(std::int64_t micros, bool timed, const docstore::StoredRow& row);
+
   QString businessId_;
   std::int64_t from_;
-  struct Picked {
+  QDateTime now_;
+  // Picked entries stay where they were read until the lanes are put in order.
+  struct Key {
     std::int64_t dateMicros;
     bool timed;
+  };
+  std::vector<Key> keys_;
+  std::deque<docstore::DocumentSnapshot> docs_;  // for their paths, which order equal dates
+  std::deque<LedgerTransaction> entries_;
+  struct Older {
+    std::int64_t dateMicros;
     docstore::DocumentSnapshot doc;
   };
-  std::vector<Picked> picked_;
-  std::optional<Picked> newestOlder_;
+  std::optional<Older> newestOlder_;
   std::unordered_map<std::string, std::int64_t> earliestDue_;  // by the entries' collection
   std::pair<const std::string, std::int64_t>* lastDue_ = nullptr;
 };

@@ -1,0 +1,93 @@
+#include <QDir>
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "docstore_fixture.h"
+#include "platform/docstore/group_scan.h"
+
+namespace zentrova::docstore::testing {
+namespace {
+
+using zentrova::testing::waitUntil;
+
+// A scan reads the file beside the store; with lanes its rows are visited on several threads.
+class GroupScanTest : public EmbeddedStoreTest {
+ protected:
+  QString file() const { return QDir(dir.path()).filePath(Database::embeddedFileName()); }
+
+  // Enough rows of a kilobyte each to fill several of the scan's blocks.
+  void writeRows(int parents, int perParent) {
+    const QString filler(1000, u'x');
+    WriteBatch batch = db->batch();
+    for (int p = 0; p < parents; ++p)
+      for (int i = 0; i < perParent; ++i)
+        batch.set(db->doc(QStringLiteral("c/p%1/e/r%2").arg(p, 3, 10, QChar(u'0')).arg(i, 3, 10, QChar(u'0'))),
+                  MapValue{{"n", p * perParent + i}, {"fill", filler}});
+    batch.commit();
+  }
+
+  struct Seen {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::int64_t>> rows;  // place, n
+    std::set<int> lanes;
+  };
+
+  bool scan(int lanes, Seen& seen, const std::function<void(const StoredRow&)>& extra = {}) {
+    bool answered = false, ok = false, afterLast = false;
+    QObject context;
+    scanGroupInBackground(
+        file(), QStringLiteral("e"), lanes,
+        [&](const StoredRow& row, int lane) {
+          if (extra) extra(row);
+          Value n;
+          row.field("n", n);
+          std::lock_guard<std::mutex> lock(seen.mutex);
+          seen.rows.emplace_back(row.place(), n.toInteger());
+          seen.lanes.insert(lane);
+        },
+        [&] { afterLast = true; }, &context,
+        [&](bool result) {
+          ok = result;
+          answered = true;
+        });
+    EXPECT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(afterLast, ok);
+    return ok;
+  }
+};
+
+TEST_F(GroupScanTest, EveryRowIsVisitedOnceInItsPlaceWhateverTheLanes) {
+  constexpr int kParents = 40, kPerParent = 100;
+  writeRows(kParents, kPerParent);
+  for (int lanes : {1, 3}) {
+    SCOPED_TRACE(lanes);
+    Seen seen;
+    ASSERT_TRUE(scan(lanes, seen));
+    ASSERT_EQ(seen.rows.size(), static_cast<std::size_t>(kParents * kPerParent));
+    std::sort(seen.rows.begin(), seen.rows.end());
+    // The file holds them by path, which is the order they were numbered in.
+    for (std::size_t i = 0; i < seen.rows.size(); ++i) {
+      EXPECT_EQ(seen.rows[i].first, i);
+      EXPECT_EQ(seen.rows[i].second, static_cast<std::int64_t>(i));
+    }
+    for (int lane : seen.lanes) {
+      EXPECT_GE(lane, 0);
+      EXPECT_LT(lane, lanes);
+    }
+  }
+}
+
+TEST_F(GroupScanTest, AVisitThatFailsFailsTheScanWithoutItsEnd) {
+  writeRows(20, 100);
+  for (int lanes : {1, 3}) {
+    SCOPED_TRACE(lanes);
+    Seen seen;
+    EXPECT_FALSE(scan(lanes, seen, [](const StoredRow& row) {
+      if (row.place() == 1500) throw std::runtime_error("damaged");
+    }));
+  }
+}
+
+}  // namespace
+}  // namespace zentrova::docstore::testing
