@@ -15,6 +15,7 @@
 #include "core/kit/kit_style.h"
 #include "core/kit/lock_button_slot.h"
 #include "core/kit/reflow_grid.h"
+#include "core/services/off_thread.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
 
@@ -177,7 +178,9 @@ DashboardScreen::DashboardScreen(DashboardServices services, QWidget* parent)
   subscriptions_.push_back(d.disabledModules->subscribe(later));
   subscriptions_.push_back(d.amountsMasked->subscribe(later));
   wide_ = isWideWindow(this);
-  rebuild();
+  // A screen built before it is placed does not know its window's width yet: it builds once
+  // shown, not narrow now and wide again then.
+  if (parent) rebuild();
 }
 
 DashboardScreen::~DashboardScreen() = default;
@@ -189,12 +192,12 @@ QSet<QString> DashboardScreen::disabled() const {
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isWideWindow(this) != wide_) rebuild();
+  if (!built_ || isWideWindow(this) != wide_) rebuild();
 }
 
 void DashboardScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (isWideWindow(this) != wide_) rebuild();
+  if (!built_ || isWideWindow(this) != wide_) rebuild();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {
@@ -292,10 +295,11 @@ void DashboardScreen::rebuild() {
 }
 
 void DashboardScreen::scheduleBodyStep() {
-  QPointer<DashboardScreen> self(this);
-  QTimer::singleShot(0, this, [self, generation = buildGeneration_] {
-    if (!self || self->buildGeneration_ != generation || !self->loading_) return;
-    if (self->buildBodyStep()) self->scheduleBodyStep();
+  // A zero timer, not a queued call: queued calls chained one after another run before any
+  // timer or repaint, so the steps would still be one long turn.
+  runAfterQueuedEvents(this, [this, generation = buildGeneration_] {
+    if (buildGeneration_ != generation || !loading_) return;
+    if (buildBodyStep()) scheduleBodyStep();
   });
 }
 
