@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -349,17 +350,32 @@ bool DashboardScreen::buildBodyStep() {
       // The chart is the costliest box: a turn of its own.
       auto* lower = static_cast<QBoxLayout*>(lower_->layout());
       if (!builtDisabled_.contains(QStringLiteral("tahsilat"))) lower->addWidget(buildChart(body_), 4);
+      break;
+    }
+    case 5: {
       // Wide, the three boxes share one row while each keeps its least width; else they stack.
+      // Measuring them loads their fonts: another turn.
+      auto* lower = static_cast<QBoxLayout*>(lower_->layout());
       if (wide_) {
         new BoxDirectionByWidth(lower_, lower,
                                 [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
       }
       break;
     }
+    case 6:
+      // Still behind the spinner: the body takes its style now, so showing it when the lists
+      // arrive does not.
+      if (loading_) body_->ensurePolished();
+      break;
+    case 7:
+      // And its fonts: the first text measured in a font loads it (several milliseconds each).
+      if (loading_)
+        for (const QWidget* w : body_->findChildren<QWidget*>()) (void)QFontMetrics(w->font()).height();
+      break;
     default:
       return false;
   }
-  return ++bodyStep_ < 5;
+  return ++bodyStep_ < 8;
 }
 
 QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {
