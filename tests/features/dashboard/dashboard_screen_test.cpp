@@ -120,11 +120,15 @@ TEST_F(DashboardScreenTest, ADashWhenYesterdayOrLastMonthHadNothing) {
   EXPECT_EQ(receivables->trendIcon(), DashIcon::Dash);
   EXPECT_EQ(receivables->trendText(), "%0,0 düne göre");
   EXPECT_EQ(receivables->trendColor(), dash::kGrey);
+  EXPECT_EQ(receivables->trendTextColor(), dash::kGrey);
   StatCard* collections = screen->statCard("Bu Ay Tahsilat");
   EXPECT_EQ(collections->trendIcon(), DashIcon::Dash);
   EXPECT_EQ(collections->trendText(), "%0,0 geçen aya göre");
   EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendIcon(), std::nullopt);
   EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendText(), "0 yeni müşteri • Bu ay");
+  // A card without a trend shows its subtitle muted.
+  StatCard* count = screen->statCard("Toplam Müşteri");
+  EXPECT_EQ(count->trendTextColor(), count->palette().color(QPalette::PlaceholderText));
 }
 
 TEST_F(DashboardScreenTest, RecentEntriesAreTheFirstFiveOfTheListAndNamesStayPlainText) {

@@ -134,7 +134,6 @@ void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>
     trendColor_ = dash::kGrey;
     arrow_->hide();
     trend_->setText(subtitle);
-    trend_->setStyleSheet(QString());
     trend_->setForegroundRole(QPalette::PlaceholderText);
   } else {
     if (trend->previous == 0.0) {
@@ -150,8 +149,12 @@ void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>
     arrow_->setIcon(*trendIcon_, trendColor_);
     arrow_->show();
     trend_->setText(percentText(*trend, trendLabel));
+    // Through the palette: a style sheet set on the label restyled it (and its card's layout)
+    // at every refresh, milliseconds per card in the turn the figures arrive.
+    QPalette palette = trend_->palette();
+    palette.setColor(QPalette::WindowText, trendColor_);
+    trend_->setPalette(palette);
     trend_->setForegroundRole(QPalette::WindowText);
-    trend_->setStyleSheet(QStringLiteral("color: %1").arg(trendColor_.name()));
   }
   sparkline_->setValues(series);
 }
