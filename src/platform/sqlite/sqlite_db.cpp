@@ -14,6 +14,15 @@
 namespace zentrova::sqlite {
 
 namespace {
+
+// SQLite counts every allocation under one process-wide mutex unless told not to, so the
+// loads' threads and the GUI thread queue on it (the GUI thread waited up to tens of
+// milliseconds at start-up). Nothing here reads those counts or sets a heap limit. It must be
+// said before the library initialises, i.e. before the first connection opens.
+void stopCountingAllocations() {
+  static const bool once = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  (void)once;
+}
 [[noreturn]] void fail(sqlite3* db, int rc, const QString& context = {}) {
   QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
   if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
@@ -128,6 +137,7 @@ Database::Database(const QString& path, bool create, bool wal) : path_(path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
   }
+  stopCountingAllocations();
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {

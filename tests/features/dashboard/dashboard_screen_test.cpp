@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QListView>
+#include <QVBoxLayout>
 
 #include "core/kit/app_bar.h"
 #include "core/services/privacy_mode.h"
@@ -119,11 +120,15 @@ TEST_F(DashboardScreenTest, ADashWhenYesterdayOrLastMonthHadNothing) {
   EXPECT_EQ(receivables->trendIcon(), DashIcon::Dash);
   EXPECT_EQ(receivables->trendText(), "%0,0 düne göre");
   EXPECT_EQ(receivables->trendColor(), dash::kGrey);
+  EXPECT_EQ(receivables->trendTextColor(), dash::kGrey);
   StatCard* collections = screen->statCard("Bu Ay Tahsilat");
   EXPECT_EQ(collections->trendIcon(), DashIcon::Dash);
   EXPECT_EQ(collections->trendText(), "%0,0 geçen aya göre");
   EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendIcon(), std::nullopt);
   EXPECT_EQ(screen->statCard("Toplam Müşteri")->trendText(), "0 yeni müşteri • Bu ay");
+  // A card without a trend shows its subtitle muted.
+  StatCard* count = screen->statCard("Toplam Müşteri");
+  EXPECT_EQ(count->trendTextColor(), count->palette().color(QPalette::PlaceholderText));
 }
 
 TEST_F(DashboardScreenTest, RecentEntriesAreTheFirstFiveOfTheListAndNamesStayPlainText) {
@@ -238,3 +243,39 @@ TEST(MiniSparklineTest, DrawsTheLineAndItsAreaFromTwoValuesOn) {
 }
 
 }  // namespace
+
+// The router builds a page before it places it; the body is then built a part per turn behind
+// the spinner. Built that way, the screen must end exactly as one built with the lists there.
+TEST_F(DashboardScreenTest, AScreenBuiltUnplacedWhileLoadingEndsWideWithTheSameFigures) {
+  repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 120.5});
+  repo.addTransaction({.customerId = "c2", .type = TransactionType::payment, .amount = 30.25});
+  auto reference = screenAt(1280);
+
+  auto arriving = state::Live<state::AsyncValue<CustomerList>>::create(state::AsyncValue<CustomerList>::loading());
+  DashboardServices s = services();
+  s.data.customers = arriving;
+  auto* screen = new DashboardScreen(std::move(s));
+  EXPECT_TRUE(screen->statCards().empty());  // nothing is built before its width is known
+
+  QWidget window;
+  window.resize(1280, 800);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(screen);
+  window.show();
+  drainEvents();
+  EXPECT_TRUE(screen->isWide());
+  EXPECT_EQ(screen->bodyMessage(), "");
+  EXPECT_EQ(screen->header(), nullptr);  // still behind the spinner
+
+  arriving->set(customers.customersStreamProvider()->get());
+  settle(*screen);
+  ASSERT_FALSE(screen->statCards().empty());
+  EXPECT_EQ(titles(*screen), titles(*reference));
+  for (StatCard* card : reference->statCards())
+    EXPECT_EQ(screen->statCard(card->title())->valueText(), card->valueText()) << card->title().toStdString();
+  EXPECT_EQ(screen->summaryRows(), reference->summaryRows());
+  EXPECT_EQ(screen->recentEntryIds(), reference->recentEntryIds());
+  EXPECT_EQ(screen->recentAmounts(), reference->recentAmounts());
+  EXPECT_EQ(screen->chartTotal(), reference->chartTotal());
+  EXPECT_TRUE(screen->lowerSectionIsRow());
+}

@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "core/kit/kit_style.h"
 #include "core/kit/lock_button_slot.h"
 #include "core/kit/reflow_grid.h"
+#include "core/services/off_thread.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
 
@@ -132,7 +134,6 @@ void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>
     trendColor_ = dash::kGrey;
     arrow_->hide();
     trend_->setText(subtitle);
-    trend_->setStyleSheet(QString());
     trend_->setForegroundRole(QPalette::PlaceholderText);
   } else {
     if (trend->previous == 0.0) {
@@ -148,8 +149,12 @@ void StatCard::setValues(const QString& value, const std::optional<MonthlyTrend>
     arrow_->setIcon(*trendIcon_, trendColor_);
     arrow_->show();
     trend_->setText(percentText(*trend, trendLabel));
+    // Through the palette: a style sheet set on the label restyled it (and its card's layout)
+    // at every refresh, milliseconds per card in the turn the figures arrive.
+    QPalette palette = trend_->palette();
+    palette.setColor(QPalette::WindowText, trendColor_);
+    trend_->setPalette(palette);
     trend_->setForegroundRole(QPalette::WindowText);
-    trend_->setStyleSheet(QStringLiteral("color: %1").arg(trendColor_.name()));
   }
   sparkline_->setValues(series);
 }
@@ -177,7 +182,9 @@ DashboardScreen::DashboardScreen(DashboardServices services, QWidget* parent)
   subscriptions_.push_back(d.disabledModules->subscribe(later));
   subscriptions_.push_back(d.amountsMasked->subscribe(later));
   wide_ = isWideWindow(this);
-  rebuild();
+  // A screen built before it is placed does not know its window's width yet: it builds once
+  // shown, not narrow now and wide again then.
+  if (parent) rebuild();
 }
 
 DashboardScreen::~DashboardScreen() = default;
@@ -189,12 +196,12 @@ QSet<QString> DashboardScreen::disabled() const {
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isWideWindow(this) != wide_) rebuild();
+  if (!built_ || isWideWindow(this) != wide_) rebuild();
 }
 
 void DashboardScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (isWideWindow(this) != wide_) rebuild();
+  if (!built_ || isWideWindow(this) != wide_) rebuild();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {
@@ -292,10 +299,11 @@ void DashboardScreen::rebuild() {
 }
 
 void DashboardScreen::scheduleBodyStep() {
-  QPointer<DashboardScreen> self(this);
-  QTimer::singleShot(0, this, [self, generation = buildGeneration_] {
-    if (!self || self->buildGeneration_ != generation || !self->loading_) return;
-    if (self->buildBodyStep()) self->scheduleBodyStep();
+  // A zero timer, not a queued call: queued calls chained one after another run before any
+  // timer or repaint, so the steps would still be one long turn.
+  runAfterQueuedEvents(this, [this, generation = buildGeneration_] {
+    if (buildGeneration_ != generation || !loading_) return;
+    if (buildBodyStep()) scheduleBodyStep();
   });
 }
 
@@ -345,17 +353,32 @@ bool DashboardScreen::buildBodyStep() {
       // The chart is the costliest box: a turn of its own.
       auto* lower = static_cast<QBoxLayout*>(lower_->layout());
       if (!builtDisabled_.contains(QStringLiteral("tahsilat"))) lower->addWidget(buildChart(body_), 4);
+      break;
+    }
+    case 5: {
       // Wide, the three boxes share one row while each keeps its least width; else they stack.
+      // Measuring them loads their fonts: another turn.
+      auto* lower = static_cast<QBoxLayout*>(lower_->layout());
       if (wide_) {
         new BoxDirectionByWidth(lower_, lower,
                                 [lower](int width) { return width >= BoxDirectionByWidth::leastRowWidth(lower); });
       }
       break;
     }
+    case 6:
+      // Still behind the spinner: the body takes its style now, so showing it when the lists
+      // arrive does not.
+      if (loading_) body_->ensurePolished();
+      break;
+    case 7:
+      // And its fonts: the first text measured in a font loads it (several milliseconds each).
+      if (loading_)
+        for (const QWidget* w : body_->findChildren<QWidget*>()) (void)QFontMetrics(w->font()).height();
+      break;
     default:
       return false;
   }
-  return ++bodyStep_ < 5;
+  return ++bodyStep_ < 8;
 }
 
 QWidget* DashboardScreen::buildStatGrid(QWidget* parent) {

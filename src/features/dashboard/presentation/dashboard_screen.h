@@ -36,6 +36,8 @@ class StatCard : public ClickableRow {
   QString trendText() const { return trend_->text(); }
   std::optional<DashIcon> trendIcon() const { return trendIcon_; }
   QColor trendColor() const { return trendColor_; }
+  // The colour the trend's text is drawn in.
+  QColor trendTextColor() const { return trend_->palette().color(trend_->foregroundRole()); }
   MiniSparkline* sparkline() const { return sparkline_; }
   // The width that shows the title and the value whole.
   int neededWidth() const;
