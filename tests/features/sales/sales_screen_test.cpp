@@ -222,14 +222,13 @@ TEST_F(NoBusinessSalesTest, ASaleIsRefusedAndSaysSo) {
 // list's own function gives, a page turn needs no walk, and a new sale shows.
 TEST_F(SalesScreenTest, AShopsSalesAreWorkedOutOffTheGuiThread) {
   putProduct("a", "Kalem", 10, 100000);
-  const Sale model = *sale(addSale({item("a", 1, 10)}));
+  const docstore::MapValue model = salesRef().doc(addSale({item("a", 1, 10)})).get().copyData();
   const int count = state::kWalkOffThreadFrom + 50;
   docstore::WriteBatch batch = db().batch();
   for (int i = 0; i < count; ++i) {
-    Sale s = model;
-    s.saleNumber = QString("SAT-9%1").arg(i, 4, 10, QChar('0'));
-    s.paymentMethod = i % 3 ? PaymentMethod::cash : PaymentMethod::card;
-    batch.set(salesRef().doc(QString("bulk%1").arg(i)), s.toMap());
+    docstore::MapValue s = model;
+    s.set(QStringLiteral("saleNumber"), QString("SAT-9%1").arg(i, 4, 10, QChar('0')));
+    batch.set(salesRef().doc(QString("bulk%1").arg(i)), s);
   }
   batch.commit();
   SalesScreen* screen = open();

@@ -739,12 +739,10 @@ void ProductListScreen::refreshRows() {
   if (!products_->get().hasValue()) return;
   const RowsKey key{query_, filter_, hidden_, listVersion_, statsVersion_};
   if (key != rowsKey_ && !deriveRows(key)) {
-    // The skeleton stays until the first rows are there; later the rows shown stay until
-    // the new ones come (a page turn meanwhile pages them).
-    if (!rowsKey_) {
-      body_->setCurrentIndex(0);
-      return;
-    }
+    // The skeleton stays until the first rows are there; later the rows shown stay as they
+    // are until the new ones come, which show on the page asked for meanwhile.
+    if (!rowsKey_) body_->setCurrentIndex(0);
+    return;
   }
   showRows();
 }
