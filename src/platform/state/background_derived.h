@@ -25,8 +25,10 @@ inline constexpr int kWalkOffThreadFrom = 4000;
 // shared, so copying them is cheap; "now" is read here, not on the pool); the job it returns
 // runs on a pool thread when `large` says the inputs are large, else at once. One job runs at
 // a time, so a calculator the job keeps is never used by two threads at once; inputs that
-// change meanwhile start one more job when it ends. The value is the last one finished. The
-// job counts as background work (`docstore::backgroundLoadsInFlight`) until its value is set.
+// change meanwhile start one more job when it ends, and the value of the job they overtook is
+// dropped (a list filtered by the previous search never flashes up), unless nothing has been
+// shown yet. The job counts as background work (`docstore::backgroundLoadsInFlight`) until its
+// value is set.
 template <typename R, typename... Ts>
 class BackgroundDerived final : public Live<R> {
  public:
@@ -39,6 +41,7 @@ class BackgroundDerived final : public Live<R> {
     R initial = startLarge ? R() : prepare(inputs->get()...)();
     std::shared_ptr<BackgroundDerived> d(
         new BackgroundDerived(std::move(initial), std::move(prepare), std::move(large), inputs...));
+    d->delivered_ = !startLarge;
     d->connect();
     if (startLarge) d->recompute();
     return d;
@@ -78,6 +81,7 @@ class BackgroundDerived final : public Live<R> {
     Job work = job();
     if (!isLarge()) {
       this->set(work());
+      delivered_ = true;
       return;
     }
     running_ = true;
@@ -101,8 +105,12 @@ class BackgroundDerived final : public Live<R> {
             auto self = weak.lock();
             if (!self) return;
             self->running_ = false;
-            if (result) self->set(std::move(*result));
-            if (std::exchange(self->again_, false)) self->scheduleRecompute();
+            const bool stale = std::exchange(self->again_, false);
+            if (result && !(stale && self->delivered_)) {
+              self->set(std::move(*result));
+              self->delivered_ = true;
+            }
+            if (stale) self->scheduleRecompute();
           },
           Qt::QueuedConnection);
     });
@@ -114,6 +122,7 @@ class BackgroundDerived final : public Live<R> {
   std::vector<Subscription> subs_;
   bool running_ = false;
   bool again_ = false;
+  bool delivered_ = false;  // a value of the inputs has been set: a stale one is not shown
 };
 
 // deriveInBackground([](const A& a) { return [a] { return …; }; }, [](const A& a) { return a.size() > N; }, liveA)

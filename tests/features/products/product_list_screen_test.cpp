@@ -13,6 +13,8 @@
 #include "features/products/presentation/product_trash_screen.h"
 #include "features/products/presentation/widgets/product_stock_panels.h"
 #include "features/products/product_screens_fixture.h"
+#include "core/text/formatters.h"
+#include "platform/state/background_derived.h"
 
 namespace zentrova::testing {
 namespace {
@@ -220,6 +222,41 @@ TEST_F(ProductListScreenTest, ThePanelEditsACopyThatOnlyApplyHandsOver) {
   closeWindowOverlays(&host);
   drainEvents();
   EXPECT_EQ(screen->filter().minPrice, 7.5);
+}
+
+// A shop's catalogue is filtered and sorted on a pool thread: the rows and figures are those the
+// list's own functions give, a search overtaken by the next one never shows, and a write shows.
+TEST_F(ProductListScreenTest, ALargeCatalogueIsWorkedOutOffTheGuiThreadAndOnlyTheLastSearchShows) {
+  const int count = state::kWalkOffThreadFrom + 50;
+  docstore::WriteBatch batch = db().batch();
+  for (int i = 0; i < count; ++i)
+    batch.set(products().doc(QString("p%1").arg(i, 4, 10, QChar('0'))),
+              {{"name", QString("Ürün %1").arg(count - 1 - i, 4, 10, QChar('0'))}, {"price", 10.0 + i}, {"stock", double(i % 9)}});
+  batch.commit();
+  ProductListScreen* screen = openList();
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == count; }));
+  drainEvents();
+  const ProductListView expected = productListView(screen->rows().source, {}, {}, screen->filter(), {},
+                                                   QDateTime::currentDateTime(), true);
+  ASSERT_EQ(screen->rows().rows, expected.rows.rows);
+  EXPECT_EQ(screen->rows()[0]->name, "Ürün 0000");
+  EXPECT_EQ(screen->figures().lowCount, expected.figures->lowCount);
+  EXPECT_EQ(screen->figures().stockValue, expected.figures->stockValue);
+  EXPECT_EQ(screen->statsRow()->card(0)->value(), Formatters::count(count));
+
+  std::vector<int> shown;
+  QObject::connect(screen->table()->model(), &QAbstractItemModel::modelReset, screen,
+                   [&] { shown.push_back(int(screen->rows().size())); });
+  screen->setQuery("Ürün 4001");
+  screen->setQuery("Ürün 000");
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 10; }));
+  drainEvents();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), 0) << "the overtaken search's row never showed";
+  EXPECT_EQ(screen->rangeText(), "1-10 / 10 ürün");
+
+  products().doc("p0000").update({{"name", "Ürün 0009 yeni"}});
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 11; }));
+  EXPECT_EQ(screen->rows()[10]->name, "Ürün 0009 yeni");
 }
 
 }  // namespace

@@ -13,7 +13,10 @@
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "features/sales/presentation/widgets/sale_rows.h"
 #include "features/sales/presentation/widgets/sales_filter_panel.h"
+#include "core/text/formatters.h"
+#include "features/products/application/product_providers.h"
 #include "features/sales/sales_fixture.h"
+#include "platform/state/background_derived.h"
 #include "pdf_text.h"
 #include "recording_services.h"
 
@@ -213,6 +216,45 @@ TEST_F(NoBusinessSalesTest, ASaleIsRefusedAndSaysSo) {
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Satış kaydedilemedi: "); }));
   EXPECT_GT(snackBar().size(), QStringLiteral("Satış kaydedilemedi: ").size()) << "the refusal is named";
   EXPECT_TRUE(db().collectionGroup(QStringLiteral("sales")).get().empty());
+}
+
+// A shop's sales are indexed, filtered and summed on a pool thread: the screen shows what the
+// list's own function gives, a page turn needs no walk, and a new sale shows.
+TEST_F(SalesScreenTest, AShopsSalesAreWorkedOutOffTheGuiThread) {
+  putProduct("a", "Kalem", 10, 100000);
+  const docstore::MapValue model = salesRef().doc(addSale({item("a", 1, 10)})).get().copyData();
+  const int count = state::kWalkOffThreadFrom + 50;
+  docstore::WriteBatch batch = db().batch();
+  for (int i = 0; i < count; ++i) {
+    docstore::MapValue s = model;
+    s.set(QStringLiteral("saleNumber"), QString("SAT-9%1").arg(i, 4, 10, QChar('0')));
+    batch.set(salesRef().doc(QString("bulk%1").arg(i)), s);
+  }
+  batch.commit();
+  SalesScreen* screen = open();
+  ASSERT_TRUE(settled(screen, count + 1));
+  drainEvents();
+  auto products = providers->get<ProductProviders>().productsStreamProvider()->get();
+  const SalesView expected = computeSalesView(state::AsyncValue<SaleList>::data(screen->view().all), products,
+                                              screen->inputs(), clock->now().toLocalTime());
+  EXPECT_EQ(screen->view().filtered.rows, expected.filtered.rows);
+  EXPECT_EQ(screen->view().summary.net, expected.summary.net);
+  EXPECT_EQ(screen->view().stats.month, expected.stats.month);
+  EXPECT_EQ(screen->view().stats.count, count + 1);
+  EXPECT_EQ(screen->summaryValues()[3], Formatters::count(count + 1));
+  EXPECT_EQ(screen->tableModel()->rowCount(), 20);
+
+  screen->setPage(3);
+  ASSERT_TRUE(waitUntil([&] { return screen->pageRangeText().startsWith("61-80 / "); }));
+
+  screen->setQuery(QStringLiteral("sat-9000"));  // SAT-90000 … SAT-90009
+  ASSERT_TRUE(settled(screen, 10));
+  EXPECT_EQ(screen->pageNumberText(), "1 / 1");
+  screen->setQuery({});
+  ASSERT_TRUE(settled(screen, count + 1));
+  addSale({item("a", 2, 10)});
+  ASSERT_TRUE(settled(screen, count + 2));
+  EXPECT_EQ(screen->summaryValues()[3], Formatters::count(count + 2));
 }
 
 }  // namespace

@@ -219,3 +219,33 @@ TEST(BackgroundDerived, LargeInputsAreWorkedOutOnAPoolThreadOneJobAtATimeEndingW
   EXPECT_EQ(jobs.load(), 2);
   EXPECT_EQ(mostAtOnce.load(), 1);
 }
+
+TEST(BackgroundDerived, AResultOvertakenByANewerInputIsDroppedOnceAValueShows) {
+  std::atomic<int> jobs{0};
+  std::atomic<bool> hold{false};
+  auto list = Live<std::vector<int>>::create(std::vector<int>(1000, 1));
+  auto sum = deriveInBackground(
+      [&](const std::vector<int>& v) {
+        return [v, &jobs, &hold] {
+          ++jobs;
+          while (hold) QThread::yieldCurrentThread();
+          return Sum{std::accumulate(v.begin(), v.end(), 0LL), nullptr};
+        };
+      },
+      [](const std::vector<int>& v) { return v.size() >= 1000; }, list);
+  std::vector<long long> seen;
+  auto sub = sum->subscribe([&](const Sum& s) { seen.push_back(s.total); });
+  drainEvents();
+  ASSERT_EQ(sum->get().total, 1000);
+  // A search typed while the previous one is worked out: its rows never show.
+  hold = true;
+  list->set(std::vector<int>(1000, 2));
+  ASSERT_TRUE(waitUntil([&] { return jobs == 2; }));
+  list->set(std::vector<int>(1000, 3));
+  waitUntil([&] { return !hasDeferredWork(); });
+  hold = false;
+  drainEvents();
+  EXPECT_EQ(sum->get().total, 3000);
+  EXPECT_EQ(seen, (std::vector<long long>{1000, 3000}));
+  EXPECT_EQ(jobs.load(), 3);
+}

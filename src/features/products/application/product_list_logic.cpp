@@ -214,6 +214,18 @@ StockFigures stockFigures(const ProductList& products) {
   return f;
 }
 
+ProductListView productListView(const ProductList& products, const ProductSalesStats& stats, const QString& query,
+                                const ProductFilterState& filter, const QSet<QString>& hidden, const QDateTime& now,
+                                bool withFigures) {
+  ProductListView view;
+  view.rows = filterProducts(products, stats, salesRanking(products, stats), query, filter, now);
+  if (!hidden.isEmpty())
+    std::erase_if(view.rows.rows, [&hidden](const Product* p) { return hidden.contains(p->id); });
+  sortProducts(view.rows, filter.sortOption, stats);
+  if (withFigures) view.figures = stockFigures(products);
+  return view;
+}
+
 QString stockBandShareText(int count, int goodsCount) {
   const long share = goodsCount > 0 ? std::lround(count * 100.0 / goodsCount) : 0;
   return Formatters::count(count) + QStringLiteral(" (%") + Formatters::count(share) + u')';

@@ -68,6 +68,18 @@ struct StockFigures {
 };
 StockFigures stockFigures(const ProductList& products);
 
+// What the list shows for a search and filters: the rows in the filter's order without the
+// `hidden` ones, and, when `withFigures`, the figures over the whole list. A pure function of
+// its arguments (the lists are shared and never change), so a shop's catalogue is worked out
+// off the GUI thread.
+struct ProductListView {
+  ProductRows rows;
+  std::optional<StockFigures> figures;
+};
+ProductListView productListView(const ProductList& products, const ProductSalesStats& stats, const QString& query,
+                                const ProductFilterState& filter, const QSet<QString>& hidden, const QDateTime& now,
+                                bool withFigures);
+
 // The legend's share: "3 (%25)", the percentage rounded half away from zero.
 QString stockBandShareText(int count, int goodsCount);
 

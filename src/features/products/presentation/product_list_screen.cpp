@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -48,6 +49,8 @@
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 #include "features/products/presentation/widgets/product_filter_panel.h"
 #include "features/products/presentation/widgets/product_stock_panels.h"
+#include "platform/docstore/background_loads.h"
+#include "platform/state/background_derived.h"
 
 namespace zentrova {
 
@@ -517,9 +520,17 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   salesStats_ = providers.productSalesStatsProvider();
   masked_ = services_.app->privacyMode().amountsMasked();
   build();
-  subscriptions_.push_back(products_->subscribe([this](const auto&) { scheduleRefresh(true); }));
-  subscriptions_.push_back(salesStats_->subscribe([this](const auto&) { scheduleRefresh(false); }));
-  subscriptions_.push_back(masked_->subscribe([this](bool) { scheduleRefresh(true); }));
+  subscriptions_.push_back(products_->subscribe([this](const auto&) {
+    ++listVersion_;
+    scheduleRefresh();
+  }));
+  subscriptions_.push_back(salesStats_->subscribe([this](const auto&) {
+    ++statsVersion_;
+    scheduleRefresh();
+  }));
+  subscriptions_.push_back(masked_->subscribe([this](bool) {
+    if (rowsKey_) showFigures();
+  }));
   refresh();
 }
 
@@ -716,32 +727,86 @@ void ProductListScreen::build() {
 }
 
 // One write changes several sources: the screen is rebuilt once for them.
-void ProductListScreen::scheduleRefresh(bool listChanged) {
-  listChanged_ = listChanged_ || listChanged;
-  refreshCall_.schedule();
-}
+void ProductListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void ProductListScreen::refresh() {
   const auto& v = products_->get();
   if (!showListBody(body_, error_, v)) return;
-  if (listChanged_) {
-    listChanged_ = false;
-    figures_ = stockFigures(v.value());
-    stats_->setFigures(figures_, masked_->get());
-    side_->setFigures(figures_);
-    const int low = static_cast<int>(figures_.critical.size());
-    lowStockText_->setText(Formatters::count(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
-  }
   refreshRows();
 }
 
 void ProductListScreen::refreshRows() {
+  if (!products_->get().hasValue()) return;
+  const RowsKey key{query_, filter_, hidden_, listVersion_, statsVersion_};
+  if (key != rowsKey_ && !deriveRows(key)) {
+    // The skeleton stays until the first rows are there; later the rows shown stay as they
+    // are until the new ones come, which show on the page asked for meanwhile.
+    if (!rowsKey_) body_->setCurrentIndex(0);
+    return;
+  }
+  showRows();
+}
+
+bool ProductListScreen::deriveRows(const RowsKey& key) {
   const ProductList list = products();
-  const ProductSalesStats& stats = salesStats_->get();
-  rows_ = filterProducts(list, stats, salesRanking(list, stats), query_, filter_, now_());
-  if (!hidden_.isEmpty())
-    std::erase_if(rows_.rows, [this](const Product* p) { return hidden_.contains(p->id); });
-  sortProducts(rows_, filter_.sortOption, stats);
+  // The figures are over the whole list: worked out again only when it changed.
+  const bool withFigures = !rowsKey_ || rowsKey_->listVersion != key.listVersion;
+  auto work = [list, stats = salesStats_->get(), key, now = now_(), withFigures] {
+    return productListView(list, stats, key.query, key.filter, key.hidden, now, withFigures);
+  };
+  if (list.size() < state::kWalkOffThreadFrom) {
+    ++rowsGeneration_;  // what a pool thread still works on is older
+    pendingKey_.reset();
+    applyRows(work(), key);
+    return true;
+  }
+  if (pendingKey_ == key) return false;
+  pendingKey_ = key;
+  const int generation = ++rowsGeneration_;
+  docstore::addBackgroundLoads(1);
+  QPointer<ProductListScreen> guard(this);
+  QThreadPool::globalInstance()->start([guard, work = std::move(work), generation, key] {
+    std::optional<ProductListView> view;
+    try {
+      view = work();
+    } catch (...) {
+      qWarning("the product rows could not be worked out");
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;  // the application is closing
+    QMetaObject::invokeMethod(
+        app,
+        [guard, generation, key, view = std::move(view)]() mutable {
+          docstore::addBackgroundLoads(-1);
+          // A newer search, filter or list overtook it: its rows would flash up wrong.
+          if (!guard || generation != guard->rowsGeneration_) return;
+          guard->pendingKey_.reset();
+          if (view) guard->applyRows(std::move(*view), key);
+          guard->refresh();
+        },
+        Qt::QueuedConnection);
+  });
+  return false;
+}
+
+void ProductListScreen::applyRows(ProductListView view, const RowsKey& key) {
+  rowsKey_ = key;
+  rows_ = std::move(view.rows);
+  if (view.figures) {
+    figures_ = std::move(*view.figures);
+    showFigures();
+  }
+}
+
+void ProductListScreen::showFigures() {
+  stats_->setFigures(figures_, masked_->get());
+  side_->setFigures(figures_);
+  const int low = static_cast<int>(figures_.critical.size());
+  lowStockText_->setText(Formatters::count(low) + QStringLiteral(" üründe stok azaldı (5 ve altı)"));
+}
+
+void ProductListScreen::showRows() {
+  const ProductList& list = rows_.source;
   const CustomerPage p = page();
   if (wide_) {
     tableModel_->setRows(rows_, p.first, p.count, paging_.selection());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/lists/list_page_state.h"
@@ -54,10 +55,26 @@ class ProductListScreen : public PagedListScreen {
   ProductSidePanel* sidePanel() const { return side_; }
 
  private:
+  // What the rows shown were worked out from.
+  struct RowsKey {
+    QString query;
+    ProductFilterState filter;
+    QSet<QString> hidden;
+    int listVersion = 0;
+    int statsVersion = 0;
+    friend bool operator==(const RowsKey&, const RowsKey&) = default;
+  };
+
   void build();
-  void scheduleRefresh(bool listChanged);
+  void scheduleRefresh();
   void refresh();
   void refreshRows() override;
+  // Works out the rows for `key`: at once for a small list (true), else on a pool thread,
+  // after which the screen is refreshed (false).
+  bool deriveRows(const RowsKey& key);
+  void applyRows(ProductListView view, const RowsKey& key);
+  void showRows();
+  void showFigures();
   int listRowCount() const override { return int(rows_.size()); }
   QString listRowId(int index) const override { return rows_[index]->id; }
   void refreshLayout() override;
@@ -73,7 +90,11 @@ class ProductListScreen : public PagedListScreen {
   ProductFilterState filter_;
   QSet<QString> hidden_;  // moved to the trash, not yet gone from the list
   CoalescedCall refreshCall_{this, [this] { refresh(); }};
-  bool listChanged_ = true;
+  int listVersion_ = 0;
+  int statsVersion_ = 0;
+  std::optional<RowsKey> rowsKey_;     // of rows_; none before the first rows
+  std::optional<RowsKey> pendingKey_;  // of the job on a pool thread whose rows will show
+  int rowsGeneration_ = 0;             // a job's rows show only if no later one started
   ProductRows rows_;
   StockFigures figures_;
 

@@ -53,6 +53,7 @@
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "features/sales/presentation/widgets/sales_filter_panel.h"
 #include "platform/share/share_service.h"
+#include "platform/state/background_derived.h"
 
 namespace zentrova {
 
@@ -88,6 +89,14 @@ void installSaleRowKeys(QAbstractItemView* view, std::function<void(int)> receip
   keys.menu = [menu = std::move(menu)](int row, const QPoint& at) { menu(row, at); };
   keys.rightClickMenu = true;
   installRowKeys(view, std::move(keys));
+}
+
+// What the walk over the sales depends on: the filter and the search, not the page.
+SalesViewInputs criteriaOf(const SalesViewInputs& in) {
+  SalesViewInputs c;
+  c.filter = in.filter;
+  c.query = in.query;
+  return c;
 }
 
 }  // namespace
@@ -205,11 +214,27 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
   auto sales = services_.providers.get<SaleProviders>().salesStreamProvider();
   auto products = services_.providers.get<ProductProviders>().productsStreamProvider();
   auto clock = services_.app.sharedClock();
+  // A shop's years of sales are indexed, filtered and summed on a pool thread (one job at a
+  // time, so the cache is never shared; the lists are shared and never change, "now" is read
+  // here). The page alone follows on this thread: turning it needs no walk.
   auto cache = std::make_shared<SalesViewCache>();
-  view_ = state::derive(
+  criteria_ = state::Live<SalesViewInputs>::create(criteriaOf(inputs_->get()));
+  auto figures = state::deriveInBackground(
       [clock, cache](const state::AsyncValue<SaleList>& s, const state::AsyncValue<ProductList>& p,
-                     const SalesViewInputs& in) { return computeSalesView(s, p, in, clock->now().toLocalTime(), *cache); },
-      sales, products, inputs_);
+                     const SalesViewInputs& in) {
+        return [cache, s, p, in, now = clock->now().toLocalTime()] { return computeSalesView(s, p, in, now, *cache); };
+      },
+      [](const state::AsyncValue<SaleList>& s, const state::AsyncValue<ProductList>&, const SalesViewInputs&) {
+        return s.hasValue() && !s.hasError() && s.value().size() >= state::kWalkOffThreadFrom;
+      },
+      sales, products, criteria_);
+  view_ = state::derive(
+      [](const SalesView& computed, const SalesViewInputs& in) {
+        SalesView v = computed;
+        v.page = in.paging.page(int(v.filtered.size()));
+        return v;
+      },
+      figures, inputs_);
   build();
   QPointer<SalesScreen> guard(this);
   subscriptions_.push_back(view_->subscribe([guard](const SalesView&) {
@@ -502,6 +527,7 @@ void SalesScreen::updateInputs(const std::function<void(SalesViewInputs&)>& chan
   SalesViewInputs next = inputs_->get();
   change(next);
   inputs_->set(next);
+  criteria_->set(criteriaOf(next));  // the same filter and search start no walk
 }
 
 void SalesScreen::setFilter(const SalesFilterState& filter) {

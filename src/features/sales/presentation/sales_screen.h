@@ -19,9 +19,9 @@ ReceiptData saleReceipt(const Sale& sale);
 
 // "/sales" and "/staff-sales": figures, a summary and the payment split beside a paged table
 // from 900 pixels (with export and its own add button); below, the compact filter bar, the
-// net total and tiles over every match. Everything shown is derived once per event-loop turn
-// from the sales, the products, the filter, the search and the page; masking happens in the
-// models' data().
+// net total and tiles over every match. Everything shown is derived from the sales, the
+// products, the filter and the search (on a pool thread for a shop's sales), then paged on the
+// GUI thread; masking happens in the models' data().
 class SalesScreen : public QWidget {
  public:
   explicit SalesScreen(SalesScreenServices services, QWidget* parent = nullptr);
@@ -73,6 +73,7 @@ class SalesScreen : public QWidget {
 
   SalesScreenServices services_;
   state::LivePtr<SalesViewInputs> inputs_;
+  state::LivePtr<SalesViewInputs> criteria_;  // inputs_ without the page
   state::LivePtr<SalesView> view_;
   state::LivePtr<bool> masked_;
   std::vector<state::Subscription> subscriptions_;
