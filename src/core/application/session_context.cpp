@@ -143,10 +143,10 @@ void SessionContext::runBusinessBootstrap() {
   // The owner's business for this run's account: refused (a staff account), found, or made.
   auto resolve = [this, run, uid = *key.uid] {
     if (run != bootstrapRun_) return;
-    const AsyncValue<auth::AuthState>& authState = app_.authStateChanges()->get();
-    if (!authState.hasValue() || !authState.value() || authState.value()->uid() != uid) return;
+    const AsyncValue<auth::AuthState>& now = app_.authStateChanges()->get();
+    if (!now.hasValue() || !now.value() || now.value()->uid() != uid) return;
     try {
-      if (isStaffAccount(*authState.value())) {
+      if (isStaffAccount(*now.value())) {
         // Only an account that is still signed in is turned away; one already signed out (a
         // staff sign-out whose notice is on its way) is followed by its own run.
         const auth::AuthState& current = app_.authService().currentUser();

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/application/app_context.h"
 #include "core/application/session_context.h"
@@ -29,22 +30,24 @@ class ServerSessionTest : public ServerAccountsFixture {
     return std::make_unique<AppContext>(std::move(options));
   }
 
-  // The server process behind the store's own connection as `role` (not its loader's).
-  int storeProcess(const QString& role) {
+  // The server processes behind the device's connections as `role` (the store's and the
+  // account service's; not the store's loader).
+  std::vector<int> deviceProcesses(const QString& role) {
     PGconn* su = PQconnectdb(PostgresServer::shared().superuserConninfo(database_).toUtf8().constData());
     const QByteArray sql = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = 'session-store' "
                                           "AND usename = '%1'")
                                .arg(role)
                                .toUtf8();
     PGresult* r = PQexec(su, sql.constData());
-    const int pid = PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)).toInt() : 0;
+    std::vector<int> pids;
+    for (int i = 0; i < PQntuples(r); ++i) pids.push_back(QByteArray(PQgetvalue(r, i, 0)).toInt());
     PQclear(r);
     PQfinish(su);
-    return pid;
+    return pids;
   }
 };
 
-// Signing in as the owner: the store's connection as the account is stopped on the server
+// Signing in as the owner: the device's connections as the account are stopped on the server
 // right after the sign-in, so a read of the memberships on the GUI thread would hang there;
 // the business is found all the same (read by the store's worker), and the store answers
 // again once the process goes on.
@@ -60,9 +63,9 @@ TEST_F(ServerSessionTest, TheOwnersBusinessIsFoundAfterSignInWithoutWaitingOnThe
   EXPECT_EQ(session.businessUid()->get(), std::nullopt);
 
   app->authRepository().signInWithEmail(QStringLiteral("sahip@example.com"), QString::fromLatin1(kPassword));
-  const int process = storeProcess(owner);
-  ASSERT_NE(process, 0);
-  ASSERT_EQ(::kill(process, SIGSTOP), 0);
+  const std::vector<int> processes = deviceProcesses(owner);
+  ASSERT_FALSE(processes.empty());
+  for (int pid : processes) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
   // Should the GUI thread ask the server anyway, the process is let go after a while, and the
   // test says so.
   std::mutex mutex;
@@ -71,7 +74,7 @@ TEST_F(ServerSessionTest, TheOwnersBusinessIsFoundAfterSignInWithoutWaitingOnThe
   std::thread release([&] {
     std::unique_lock lock(mutex);
     if (!wake.wait_for(lock, std::chrono::seconds(15), [&] { return found; })) released = true;
-    ::kill(process, SIGCONT);
+    for (int pid : processes) ::kill(pid, SIGCONT);
   });
   const bool resolved = waitUntil([&] {
     return !session.businessBootstrap()->get().isLoading() && session.businessUid()->get() == QStringLiteral("314159");
