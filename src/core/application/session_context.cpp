@@ -1,7 +1,9 @@
 #include "core/application/session_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <utility>
 
 #include "core/application/business_scoped.h"
 #include "core/data/business_scope.h"
@@ -15,6 +17,29 @@ using state::AsyncValue;
 namespace {
 QString noBusinessForStaffScreens() {
   return QStringLiteral("İşletme numarası için giriş yapılmış olması gerekir");
+}
+
+// Runs `then` on a later turn once `collection` is in the store's memory (read on the store's
+// worker, as a listener's first load is) or its read failed, unless `guard` has gone: the
+// reads `then` makes of it are then answered without a round trip to the server.
+void whenInMemory(const docstore::CollectionReference& collection, QObject* guard, std::function<void()> then) {
+  // The registration is kept by its own callback until the first answer, then let go.
+  auto watch = std::make_shared<docstore::ListenerRegistration>();
+  auto answered = std::make_shared<bool>(false);
+  auto settle = [watch, answered, guard = QPointer<QObject>(guard), then = std::move(then)]() mutable {
+    if (std::exchange(*answered, true)) return;
+    if (!guard) {
+      watch->remove();
+      return;
+    }
+    // Not from inside the store's own notification: the registration is removed next turn.
+    QTimer::singleShot(0, guard.data(), [watch, then = std::move(then)] {
+      watch->remove();
+      then();
+    });
+  };
+  *watch = collection.addSnapshotListener([settle](const docstore::QuerySnapshot&) mutable { settle(); },
+                                          [settle](const docstore::DatabaseException&) mutable { settle(); });
 }
 }  // namespace
 
@@ -115,30 +140,48 @@ void SessionContext::runBusinessBootstrap() {
     finishBusinessBootstrap(run, std::nullopt);
     return;
   }
-  try {
-    if (isStaffAccount(*authState.value())) {
-      // Only an account that is still signed in is turned away; one already signed out (a
-      // staff sign-out whose notice is on its way) is followed by its own run.
-      const auth::AuthState& current = app_.authService().currentUser();
-      if (current && current->uid() == *key.uid) refuseStaffAccount(run);
-      return;
+  // The owner's business for this run's account: refused (a staff account), found, or made.
+  auto resolve = [this, run, uid = *key.uid] {
+    if (run != bootstrapRun_) return;
+    const AsyncValue<auth::AuthState>& now = app_.authStateChanges()->get();
+    if (!now.hasValue() || !now.value() || now.value()->uid() != uid) return;
+    try {
+      if (isStaffAccount(*now.value())) {
+        // Only an account that is still signed in is turned away; one already signed out (a
+        // staff sign-out whose notice is on its way) is followed by its own run.
+        const auth::AuthState& current = app_.authService().currentUser();
+        if (current && current->uid() == uid) refuseStaffAccount(run);
+        return;
+      }
+      std::optional<QString> id = businessRepository_->resolveBusinessId(uid);
+      if (!id) {
+        const std::optional<PendingSignupInfo> pending = pendingSignupInfo_->get();
+        id = businessRepository_->ensureBusiness(
+            pending ? pending->businessName : BusinessRepository::defaultBusinessName(),
+            pending ? std::optional(pending->ownerName) : std::nullopt, uid);
+        if (pending) pendingSignupInfo_->set(std::nullopt);
+      }
+      finishBusinessBootstrap(run, id);
+    } catch (...) {
+      // Failed counts as finished for the router; the next change of the account tries again.
+      // Nor may an earlier account's business stay in use.
+      lastBootstrap_.reset();
+      resolvedBusinessId_->set(std::nullopt);
+      businessBootstrap_->set(AsyncValue<bool>::failure(errorText(std::current_exception())));
     }
-    std::optional<QString> id = businessRepository_->resolveBusinessId(*key.uid);
-    if (!id) {
-      const std::optional<PendingSignupInfo> pending = pendingSignupInfo_->get();
-      id = businessRepository_->ensureBusiness(
-          pending ? pending->businessName : BusinessRepository::defaultBusinessName(),
-          pending ? std::optional(pending->ownerName) : std::nullopt, *key.uid);
-      if (pending) pendingSignupInfo_->set(std::nullopt);
-    }
-    finishBusinessBootstrap(run, id);
-  } catch (...) {
-    // Failed counts as finished for the router; the next change of the account tries again.
-    // Nor may an earlier account's business stay in use.
-    lastBootstrap_.reset();
-    resolvedBusinessId_->set(std::nullopt);
-    businessBootstrap_->set(AsyncValue<bool>::failure(errorText(std::current_exception())));
+  };
+  if (!app_.config().server.postgres.isEmpty() &&
+      !isStaffEmail(authState.value()->email(), app_.config().staffEmailDomain)) {
+    // On the shop's server the account's memberships are a round trip away: they are read on
+    // the store's worker first, so the reads above wait for nothing.
+    whenInMemory(app_.database()
+                     .collection(QStringLiteral("userBusinesses"))
+                     .doc(*key.uid)
+                     .collection(QStringLiteral("memberships")),
+                 guard_.get(), std::move(resolve));
+    return;
   }
+  resolve();
 }
 
 QString SessionContext::staffAccountRefusedMessage() {

@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -443,6 +444,7 @@ struct PostgresBackend::Connector {
   PGconn* result = nullptr;
   // The session was set up there too (settings, the store's format, statements, LISTEN).
   bool setUp = false;
+  SessionStart start;
   bool done = false;
   bool abandoned = false;
 };
@@ -497,14 +499,26 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
   }
   // No more results are posted once this returns; the queries under way are cancelled.
   void abandon() {
-    std::lock_guard lock(mutex_);
-    abandoned_ = true;
-    for (const auto& w : workers_)
-      if (w->cancel) {
-        char error[256];
-        (void)PQcancel(w->cancel, error, sizeof error);
-      }
+    {
+      std::lock_guard lock(mutex_);
+      abandoned_ = true;
+    }
     wake_.notify_all();
+    // A cancel request is a connection of its own to the server: sent from a thread of its own,
+    // so a sign-in's switch does not wait for one per loader thread.
+    auto cancel = [self = shared_from_this()] {
+      std::lock_guard lock(self->mutex_);
+      for (const auto& w : self->workers_)
+        if (w->cancel) {
+          char error[256];
+          (void)PQcancel(w->cancel, error, sizeof error);
+        }
+    };
+    try {
+      std::thread(cancel).detach();
+    } catch (const std::system_error&) {
+      cancel();
+    }
   }
 
  private:
@@ -697,7 +711,7 @@ PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(opt
     unavailable(error);
   }
   try {
-    adopt(conn);
+    adopt(conn, setUpSession(conn));
   } catch (...) {
     if (conn_ == nullptr) PQfinish(conn);
     conn_ = nullptr;
@@ -735,7 +749,7 @@ void PostgresBackend::setEvents(BackendEvents events) { events_ = std::move(even
 
 // --- connection ---
 
-void PostgresBackend::setUpSession(PGconn* conn) {
+PostgresBackend::SessionStart PostgresBackend::setUpSession(PGconn* conn) {
   auto fail = [&](const QString& message) {
     unavailable(message);
   };
@@ -765,31 +779,33 @@ void PostgresBackend::setUpSession(PGconn* conn) {
     Result r(PQexec(conn, "LISTEN zentrova_docstore"));
     if (!ok(r.get())) fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
   }
+  return readSessionStart(conn);
 }
 
-void PostgresBackend::adopt(PGconn* conn, bool setUp) {
-  auto fail = [&](const QString& message) {
-    unavailable(message);
-  };
-  if (setUp) setUpSession(conn);
+PostgresBackend::SessionStart PostgresBackend::readSessionStart(PGconn* conn) {
+  QElapsedTimer roundTrip;
+  roundTrip.start();
+  Result r(PQexecPrepared(conn, "now", 0, nullptr, nullptr, nullptr, 1));
+  if (!ok(r.get()) || PQntuples(r.get()) != 1) unavailable(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
+  SessionStart start;
+  start.serverMicros = readInt8(r.get(), 0, 0) + roundTrip.nsecsElapsed() / 2000;
+  start.since.start();
+  start.head = static_cast<std::uint64_t>(readInt8(r.get(), 0, 1));
+  start.identity = readText(r.get(), 0, 2);
+  return start;
+}
+
+void PostgresBackend::adopt(PGconn* conn, const SessionStart& start) {
   const bool reconnected = !fresh_;
   conn_ = conn;
-  {
-    QElapsedTimer roundTrip;
-    roundTrip.start();
-    Result r(PQexecPrepared(conn_, "now", 0, nullptr, nullptr, nullptr, 1));
-    if (!ok(r.get()) || PQntuples(r.get()) != 1) {
-      conn_ = nullptr;
-      fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
-    }
-    serverMicros_ = readInt8(r.get(), 0, 0) + roundTrip.nsecsElapsed() / 2000;
-    sinceServerTime_.start();
-    // A fresh device has nothing cached: it starts at the server's head. A device that comes
-    // back checks the store on its first catch-up.
-    if (!reconnected) {
-      lastSeq_ = static_cast<std::uint64_t>(readInt8(r.get(), 0, 1));
-      storeIdentity_ = readText(r.get(), 0, 2);
-    }
+  serverMicros_ = start.serverMicros + start.since.nsecsElapsed() / 1000;
+  sinceServerTime_.start();
+  // A fresh device has nothing cached: it starts at the server's head as it was when the
+  // connection was made (the feed brings what came since). A device that comes back checks
+  // the store on its first catch-up.
+  if (!reconnected) {
+    lastSeq_ = start.head;
+    storeIdentity_ = start.identity;
   }
   fresh_ = false;
   // Loads read before this may predate the head just taken: they are read again.
@@ -798,6 +814,9 @@ void PostgresBackend::adopt(PGconn* conn, bool setUp) {
   notifier_ = new QSocketNotifier(PQsocket(conn_), QSocketNotifier::Read, context_);
   QObject::connect(notifier_, &QSocketNotifier::activated, context_, [this] { onSocketReadable(); });
   reconnectDelayMs_ = 0;
+  // Notifications libpq already took in while the session was set up wake no notifier.
+  PQconsumeInput(conn_);
+  drainNotifications();
 }
 
 void PostgresBackend::closeConnection() {
@@ -847,9 +866,13 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   loadLostCommit();
   lastSeq_ = 0;
   PGconn* ready = nullptr;
+  SessionStart start;
   {
     std::lock_guard lock(prepared_->mutex);
-    if (prepared_->conn && prepared_->user == user && prepared_->password == password) std::swap(ready, prepared_->conn);
+    if (prepared_->conn && prepared_->user == user && prepared_->password == password) {
+      std::swap(ready, prepared_->conn);
+      start = prepared_->start;
+    }
     if (prepared_->conn) PQfinish(prepared_->conn);
     prepared_->conn = nullptr;
     prepared_->password.fill('\0');
@@ -868,7 +891,7 @@ void PostgresBackend::switchLogin(const QString& user, const QByteArray& passwor
   }
   bool adopted = false;
   try {
-    adopt(ready, false);
+    adopt(ready, start);
     adopted = true;
   } catch (const DatabaseException&) {
     conn_ = nullptr;
@@ -895,10 +918,11 @@ PostgresBackend::PreparedLogin::~PreparedLogin() {
 void PostgresBackend::prepareLogin(const ServerOptions& options, PreparedLogin& slot, const QString& user,
                                    const QByteArray& password) {
   PGconn* conn = nullptr;
+  SessionStart start;
   try {
     conn = connectBlocking(connectParams(options, ServerLogin{user, password}));
     if (PQstatus(conn) != CONNECTION_OK) throw DatabaseException(ErrorCode::Unavailable, connectionFailureText(conn));
-    setUpSession(conn);
+    start = setUpSession(conn);
   } catch (const DatabaseException&) {
     if (conn) PQfinish(conn);
     return;
@@ -906,6 +930,7 @@ void PostgresBackend::prepareLogin(const ServerOptions& options, PreparedLogin& 
   std::lock_guard lock(slot.mutex);
   if (slot.conn) PQfinish(slot.conn);
   slot.conn = conn;
+  slot.start = start;
   slot.user = user;
   slot.password = password;
 }
@@ -931,9 +956,10 @@ void PostgresBackend::pollConnector() {
     std::thread([c = connector_, params = std::move(params)] {
       PGconn* conn = connectBlocking(params);
       bool setUp = false;
+      SessionStart start;
       if (PQstatus(conn) == CONNECTION_OK) {
         try {
-          setUpSession(conn);
+          start = setUpSession(conn);
           setUp = true;
         } catch (const DatabaseException&) {
           // Not a store this version can use: tried again later, like a server out of reach.
@@ -946,6 +972,7 @@ void PostgresBackend::pollConnector() {
       }
       c->result = conn;
       c->setUp = setUp;
+      c->start = start;
       c->done = true;
       c->finished.notify_all();
     }).detach();
@@ -954,6 +981,7 @@ void PostgresBackend::pollConnector() {
   }
   PGconn* conn = nullptr;
   bool setUp = false;
+  SessionStart start;
   {
     std::lock_guard lock(connector_->mutex);
     if (!connector_->done) {
@@ -962,6 +990,7 @@ void PostgresBackend::pollConnector() {
     }
     conn = connector_->result;
     setUp = connector_->setUp;
+    start = connector_->start;
   }
   connector_.reset();
   bool adopted = false;
@@ -979,9 +1008,10 @@ void PostgresBackend::pollConnector() {
     connectionProblem_ = problem;
     if (events_.connection) events_.connection(false);
   }
+  const bool reconnected = !fresh_;
   if (PQstatus(conn) == CONNECTION_OK && setUp) {
     try {
-      adopt(conn, false);
+      adopt(conn, start);
       adopted = true;
     } catch (const DatabaseException&) {
       conn_ = nullptr;
@@ -997,9 +1027,10 @@ void PostgresBackend::pollConnector() {
   }
   connectingFirst_ = false;
   // What the others committed meanwhile, then what became of a commit we lost sight of,
-  // then the news that we are back.
+  // then the news that we are back. A first connection has nothing cached to bring up to
+  // date: it starts at the head it read.
   try {
-    catchUp();
+    if (reconnected) catchUp();
   } catch (const DatabaseException&) {
     return;  // lost again; goOffline has scheduled the next attempt
   }

@@ -115,12 +115,22 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // what one login may read is not what another may. Offline (and retrying) when the server
   // refuses; listeners read again either way.
   void switchLogin(const QString& user, const QByteArray& password) override;
+  // Where the server stood when a connection was set up: its clock (and a steady clock since),
+  // the last commit and the store's identity. Read where the connection is made, so adopting
+  // it waits for no round trip; a head read early only makes the first catch-up read more.
+  struct SessionStart {
+    std::int64_t serverMicros = 0;
+    QElapsedTimer since;
+    std::uint64_t head = 0;
+    QString identity;
+  };
   // A connection made ahead of switchLogin as the login it then takes, set up and ready.
   struct PreparedLogin {
     std::mutex mutex;
     QString user;
     QByteArray password;
     pg_conn* conn = nullptr;
+    SessionStart start;
     ~PreparedLogin();
   };
   std::shared_ptr<PreparedLogin> preparedLogin() const { return prepared_; }
@@ -175,10 +185,11 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   using ResultPtr = std::unique_ptr<pg_result, void (*)(pg_result*)>;
   struct Statement;
 
-  // Connection. A session is set up (settings, prepared statements, LISTEN) on any thread;
-  // adopting it reads the server's clock and head on this one.
-  static void setUpSession(pg_conn* conn);
-  void adopt(pg_conn* conn, bool setUp = true);
+  // Connection. A session is set up (settings, prepared statements, LISTEN) and the server's
+  // clock and head read on any thread; adopting it then asks the server nothing.
+  static SessionStart setUpSession(pg_conn* conn);
+  static SessionStart readSessionStart(pg_conn* conn);
+  void adopt(pg_conn* conn, const SessionStart& start);
   void goOffline();
   void closeConnection();
   void scheduleReconnect();

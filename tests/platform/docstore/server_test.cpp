@@ -8,11 +8,14 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -562,6 +565,51 @@ TEST_F(TwoDevicesTest, SwitchingLoginTakesTheConnectionMadeAheadForThatLoginOnly
   }));
   EXPECT_EQ(db->doc("shops/1/customers/c").get().getInt("n"), 5);
   PQfinish(su);
+}
+
+// Taking a connection made ahead asks the server nothing on the caller's thread: the server
+// process behind it is stopped while the switch runs, and the store still knows the server's
+// clock and where the feed stands, so what another device commits later reaches it.
+TEST_F(TwoDevicesTest, SwitchingToAConnectionMadeAheadWaitsForNoRoundTrip) {
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 5}});
+  auto backend = std::make_unique<PostgresBackend>(options("device-ahead"));
+  PostgresBackend* store = backend.get();
+  auto db = std::make_unique<Database>(std::move(backend), clockA);
+  const auto slot = store->preparedLogin();
+  const QString user = QString::fromLatin1(PostgresServer::kUser);
+  PostgresBackend::prepareLogin(options("device-ahead"), *slot, user, "a");
+  ASSERT_NE(slot->conn, nullptr);
+  const pid_t serverProcess = PQbackendPID(slot->conn);
+  ASSERT_EQ(::kill(serverProcess, SIGSTOP), 0);
+  // Should the switch ask anyway, the process is let go after a while, and the test says so.
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool released = false, switched = false;
+  std::thread release([&] {
+    std::unique_lock lock(mutex);
+    if (!wake.wait_for(lock, std::chrono::seconds(30), [&] { return switched; })) released = true;
+    ::kill(serverProcess, SIGCONT);
+  });
+  store->switchLogin(user, "a");
+  bool answeredWhileStopped = false;
+  {
+    std::lock_guard lock(mutex);
+    switched = true;
+    answeredWhileStopped = !released;
+  }
+  wake.notify_all();
+  release.join();
+  EXPECT_TRUE(answeredWhileStopped);
+  EXPECT_TRUE(store->isOnline());
+  EXPECT_LE(std::abs(db->serverNow().micros - realMicros()), 60'000'000);
+
+  std::optional<std::int64_t> seen;
+  auto reg = db->collection("shops/1/customers").addSnapshotListener([&](const QuerySnapshot& s) {
+    if (s.size() == 1) seen = s.begin()->getInt("n");
+  });
+  ASSERT_TRUE(waitUntil([&] { return seen == 5; }));
+  b->doc("shops/1/customers/c").set(MapValue{{"n", 8}});
+  ASSERT_TRUE(waitUntil([&] { return seen == 8; }));
 }
 
 TEST_F(TwoDevicesTest, TransactionsCheckWhatTheyReadOnTheServerNotInTheCache) {
