@@ -216,6 +216,7 @@ class ShortTexts {
   struct Bytes {
     std::uint32_t hash = 0;
     std::uint8_t size = 0;
+    std::uint8_t length = 0;  // in UTF-16 units
     char utf8[kMaxLength];
   };
 
@@ -224,11 +225,6 @@ class ShortTexts {
     return *texts;
   }
 
-  // The text numbered `id`, or null when there is none.
-  const QString* text(std::uint64_t id) const {
-    const Chunk* c = chunk(id);
-    return c ? &c->texts[id & (kChunk - 1)] : nullptr;
-  }
   const Bytes* bytes(std::uint64_t id) const {
     const Chunk* c = chunk(id);
     return c ? &c->bytes[id & (kChunk - 1)] : nullptr;
@@ -273,7 +269,7 @@ class ShortTexts {
     char16_t* utf16 = c->utf16[k];
     std::memcpy(utf16, decoded.constData(), static_cast<std::size_t>(decoded.size()) * sizeof(char16_t));
     utf16[decoded.size()] = 0;
-    c->texts[k] = QString::fromRawData(reinterpret_cast<const QChar*>(utf16), decoded.size());
+    b.length = static_cast<std::uint8_t>(decoded.size());
     count_.store(id + 1, std::memory_order_release);
     slots_[i].store(id, std::memory_order_release);
     return id;
@@ -304,9 +300,9 @@ class ShortTexts {
     for (std::size_t i = 0; i < kSlots; ++i) slots_[i].store(0, std::memory_order_relaxed);
     for (auto& c : chunks_) c.store(nullptr, std::memory_order_relaxed);
   }
-  // Readers of texts touch only the texts, kept together, so the ones in use stay in the cache.
+  // Readers of texts touch only the UTF-16, kept together, so the ones in use stay in the cache.
+  // A text is made over it when read (no QString per entry: the table holds 262,144).
   struct Chunk {
-    QString texts[kChunk];  // over utf16 below
     Bytes bytes[kChunk];
     char16_t utf16[kChunk][kMaxLength + 1];
   };
@@ -326,12 +322,6 @@ class ShortTexts {
 };
 
 static_assert(kLastText - TText == ShortTexts::kMaxLength);
-
-const QString& textAt(std::uint64_t ref) {
-  const QString* t = ShortTexts::get().text(ref >> 5);
-  if (!t) Reader::corrupt();
-  return *t;
-}
 
 // The text of a reference as a QString over the table's copy, without reading its entry.
 QString textOfRef(std::uint64_t ref) {
@@ -362,7 +352,7 @@ std::uint32_t shortTextRef(std::string_view s) {
   ShortTexts& table = ShortTexts::get();
   const std::uint32_t id = table.find(s, h);
   if (id == 0) return 0;
-  const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.text(id)->size());
+  const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.bytes(id)->length);
   r.ref = ref;
   r.size = static_cast<std::uint8_t>(s.size());
   std::memcpy(r.bytes, s.data(), s.size());
@@ -410,7 +400,7 @@ constexpr std::size_t kRecentLongTexts = 1024;
 
 // A text of the stored form as a QString: the table's copy when it is short.
 QString textOf(std::string_view s) {
-  if (const std::uint32_t ref = shortTextRef(s)) return textAt(ref);
+  if (const std::uint32_t ref = shortTextRef(s)) return textOfRef(ref);
   if (s.size() <= ShortTexts::kMaxLength || s.size() > LongTexts::kMaxLength)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
   const std::uint64_t h = ShortTexts::hash(s);
@@ -771,7 +761,7 @@ Value readCompactValue(Reader& r) {
       (void)r.varint();  // byte length
       return Value(readCompactMap(r));
     default:
-      if (isText(tag)) return Value(textAt(r.varint() << 5 | (tag - TText)));
+      if (isText(tag)) return Value(textOfRef(r.varint() << 5 | (tag - TText)));
       return readScalar(r, tag);
   }
 }
