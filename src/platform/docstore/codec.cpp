@@ -26,6 +26,9 @@ enum Tag : unsigned char {
   TText,
 };
 constexpr unsigned char kLastText = TText + 24;
+// Only in the compact form: a longer text (25-96 bytes) by its number in the process's table
+// of them.
+constexpr unsigned char TLongText = kLastText + 1;
 
 bool isText(unsigned char tag) { return tag >= TText && tag <= kLastText; }
 
@@ -216,6 +219,7 @@ class ShortTexts {
   struct Bytes {
     std::uint32_t hash = 0;
     std::uint8_t size = 0;
+    std::uint8_t length = 0;  // in UTF-16 units
     char utf8[kMaxLength];
   };
 
@@ -224,11 +228,6 @@ class ShortTexts {
     return *texts;
   }
 
-  // The text numbered `id`, or null when there is none.
-  const QString* text(std::uint64_t id) const {
-    const Chunk* c = chunk(id);
-    return c ? &c->texts[id & (kChunk - 1)] : nullptr;
-  }
   const Bytes* bytes(std::uint64_t id) const {
     const Chunk* c = chunk(id);
     return c ? &c->bytes[id & (kChunk - 1)] : nullptr;
@@ -273,7 +272,7 @@ class ShortTexts {
     char16_t* utf16 = c->utf16[k];
     std::memcpy(utf16, decoded.constData(), static_cast<std::size_t>(decoded.size()) * sizeof(char16_t));
     utf16[decoded.size()] = 0;
-    c->texts[k] = QString::fromRawData(reinterpret_cast<const QChar*>(utf16), decoded.size());
+    b.length = static_cast<std::uint8_t>(decoded.size());
     count_.store(id + 1, std::memory_order_release);
     slots_[i].store(id, std::memory_order_release);
     return id;
@@ -304,9 +303,9 @@ class ShortTexts {
     for (std::size_t i = 0; i < kSlots; ++i) slots_[i].store(0, std::memory_order_relaxed);
     for (auto& c : chunks_) c.store(nullptr, std::memory_order_relaxed);
   }
-  // Readers of texts touch only the texts, kept together, so the ones in use stay in the cache.
+  // Readers of texts touch only the UTF-16, kept together, so the ones in use stay in the cache.
+  // A text is made over it when read (no QString per entry: the table holds 262,144).
   struct Chunk {
-    QString texts[kChunk];  // over utf16 below
     Bytes bytes[kChunk];
     char16_t utf16[kChunk][kMaxLength + 1];
   };
@@ -326,12 +325,6 @@ class ShortTexts {
 };
 
 static_assert(kLastText - TText == ShortTexts::kMaxLength);
-
-const QString& textAt(std::uint64_t ref) {
-  const QString* t = ShortTexts::get().text(ref >> 5);
-  if (!t) Reader::corrupt();
-  return *t;
-}
 
 // The text of a reference as a QString over the table's copy, without reading its entry.
 QString textOfRef(std::uint64_t ref) {
@@ -362,66 +355,99 @@ std::uint32_t shortTextRef(std::string_view s) {
   ShortTexts& table = ShortTexts::get();
   const std::uint32_t id = table.find(s, h);
   if (id == 0) return 0;
-  const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.text(id)->size());
+  const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.bytes(id)->length);
   r.ref = ref;
   r.size = static_cast<std::uint8_t>(s.size());
   std::memcpy(r.bytes, s.data(), s.size());
   return ref;
 }
 
-// Longer texts repeat as well (a product's name on each of its sale lines): the first reading
-// of each is kept, process-wide, and handed out shared, so 450,000 lines hold one copy per
-// product instead of one per line. Bounded (a text past the bound is made afresh) and never
-// freed, like the short texts; a thread keeps the ones it met lately in front, without a lock.
+// Longer texts repeat as well (a product's name on each of its sale lines): each is numbered
+// on first sight, process-wide, and the compact form names it by that number, so 450,000 lines
+// hold one copy per product, read shared, instead of its bytes per line. Bounded (a text past
+// the bound stays inline and is made afresh when read) and never freed, like the short texts.
 class LongTexts {
  public:
   static constexpr std::size_t kMaxLength = 96;  // bytes; longer ones are notes, rarely repeated
+  struct Entry {
+    QByteArray utf8;
+    QString text;
+  };
 
   static LongTexts& get() {
     static LongTexts* table = new LongTexts;  // outlives every thread that reads
     return *table;
   }
 
-  QString text(std::string_view s, std::uint64_t h) {
+  // The number of `s` (longer than a short text, at most kMaxLength bytes), made on first
+  // sight; 0 when the table is full.
+  std::uint32_t find(std::string_view s, std::uint64_t h) {
     const QByteArray key = QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size()));
     Shard& shard = shards_[h & (kShards - 1)];
     std::lock_guard<std::mutex> lock(shard.mutex);
-    if (const auto it = shard.texts.constFind(key); it != shard.texts.cend()) return *it;
-    QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    if (shard.texts.size() < qsizetype(kPerShard)) shard.texts.insert(QByteArray(s.data(), key.size()), text);
-    return text;
+    if (const auto it = shard.ids.constFind(key); it != shard.ids.cend()) return *it;
+    if (shard.ids.size() >= qsizetype(kPerShard)) return 0;
+    const std::uint32_t id = count_.fetch_add(1, std::memory_order_relaxed) + 1;
+    auto* e = new Entry{QByteArray(s.data(), key.size()), QString::fromUtf8(s.data(), key.size())};
+    entries_[id].store(e, std::memory_order_release);
+    shard.ids.insert(e->utf8, id);
+    return id;
+  }
+  // The text numbered `id`, or null when there is none.
+  const Entry* entry(std::uint64_t id) const {
+    return id == 0 || id > kCapacity ? nullptr : entries_[id].load(std::memory_order_acquire);
   }
 
  private:
   static constexpr std::size_t kShards = 64;
   static constexpr std::size_t kPerShard = 512;  // 32,768 texts, a few MB at most
+  static constexpr std::size_t kCapacity = kShards * kPerShard;
+  LongTexts() {
+    for (auto& e : entries_) e.store(nullptr, std::memory_order_relaxed);
+  }
   struct Shard {
     std::mutex mutex;
-    QHash<QByteArray, QString> texts;
+    QHash<QByteArray, std::uint32_t> ids;
   };
   Shard shards_[kShards];
+  std::atomic<Entry*> entries_[kCapacity + 1];
+  std::atomic<std::uint32_t> count_{0};
 };
 
+// The texts a thread numbered last, in front of the table's locks.
 struct RecentLongText {
   std::string bytes;
-  QString text;
+  std::uint32_t id = 0;
 };
 constexpr std::size_t kRecentLongTexts = 1024;
 
-// A text of the stored form as a QString: the table's copy when it is short.
-QString textOf(std::string_view s) {
-  if (const std::uint32_t ref = shortTextRef(s)) return textAt(ref);
-  if (s.size() <= ShortTexts::kMaxLength || s.size() > LongTexts::kMaxLength)
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+// The number of a longer text in the table, or 0 for a text that stays inline.
+std::uint32_t longTextRef(std::string_view s) {
+  if (s.size() <= ShortTexts::kMaxLength || s.size() > LongTexts::kMaxLength) return 0;
   const std::uint64_t h = ShortTexts::hash(s);
   thread_local std::unique_ptr<RecentLongText[]> recent;
   if (!recent) recent = std::make_unique<RecentLongText[]>(kRecentLongTexts);
   RecentLongText& r = recent[(h >> 24) & (kRecentLongTexts - 1)];
-  if (r.bytes != s) {
+  if (r.id == 0 || r.bytes != s) {
+    const std::uint32_t id = LongTexts::get().find(s, h);
+    if (id == 0) return 0;
     r.bytes.assign(s);
-    r.text = LongTexts::get().text(s, h);
+    r.id = id;
   }
-  return r.text;
+  return r.id;
+}
+
+const LongTexts::Entry& longTextAt(std::uint64_t id) {
+  const LongTexts::Entry* e = LongTexts::get().entry(id);
+  if (!e) Reader::corrupt();
+  return *e;
+}
+
+// A text of the stored form as a QString: the table's copy when it is short or repeats.
+QString textOf(std::string_view s) {
+  if (const std::uint32_t ref = shortTextRef(s)) return textOfRef(ref);
+  if (const std::uint32_t id = longTextRef(s)) return longTextAt(id).text;
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 Value readValue(Reader& r);
@@ -599,6 +625,22 @@ void putShapedKeys(std::string& out, const std::string_view* names, std::size_t 
   }
 }
 
+// A text by its number in a table in place of the TString tag just written at the end of
+// `to`; false (nothing changed) for a text that stays inline.
+bool putTextRef(std::string& to, std::string_view text) {
+  if (const std::uint32_t ref = shortTextRef(text)) {
+    to.back() = static_cast<char>(TText + (ref & 31));
+    putVarint(to, ref >> 5);
+    return true;
+  }
+  if (const std::uint32_t id = longTextRef(text)) {
+    to.back() = static_cast<char>(TLongText);
+    putVarint(to, id);
+    return true;
+  }
+  return false;
+}
+
 // Stored form → compact form, checking everything decodeDocument checks.
 struct Transcoder {
   Reader r;
@@ -626,12 +668,7 @@ struct Transcoder {
       case TString:
       case TBytes: {
         const auto b = r.bytes();
-        if (tag == TString)
-          if (const std::uint32_t ref = shortTextRef(b)) {
-            to.back() = static_cast<char>(TText + (ref & 31));
-            putVarint(to, ref >> 5);
-            return;
-          }
+        if (tag == TString && putTextRef(to, b)) return;
         putVarint(to, b.size());
         to.append(b);
         return;
@@ -707,11 +744,8 @@ struct CompactWriter {
       // The same form as a text read from the file.
       const QByteArray u = v.stringRef().toUtf8();
       const std::string_view b(u.constData(), static_cast<std::size_t>(u.size()));
-      if (const std::uint32_t ref = shortTextRef(b)) {
-        out.push_back(static_cast<char>(TText + (ref & 31)));
-        putVarint(out, ref >> 5);
-      } else {
-        out.push_back(char(TString));
+      out.push_back(char(TString));
+      if (!putTextRef(out, b)) {
         putVarint(out, b.size());
         out.append(b);
       }
@@ -771,7 +805,8 @@ Value readCompactValue(Reader& r) {
       (void)r.varint();  // byte length
       return Value(readCompactMap(r));
     default:
-      if (isText(tag)) return Value(textAt(r.varint() << 5 | (tag - TText)));
+      if (isText(tag)) return Value(textOfRef(r.varint() << 5 | (tag - TText)));
+      if (tag == TLongText) return Value(longTextAt(r.varint()).text);
       return readScalar(r, tag);
   }
 }
@@ -795,7 +830,7 @@ void skipCompactValue(Reader& r) {
       (void)r.bytes();  // containers carry their byte length too
       return;
     default:
-      if (isText(tag)) {
+      if (isText(tag) || tag == TLongText) {
         (void)r.varint();
         return;
       }
@@ -1023,7 +1058,7 @@ Value::Type CompactValue::type() const {
     case TArray: return Value::Type::Array;
     case TMap: return Value::Type::Map;
     default:
-      if (isText(*p_)) return Value::Type::String;
+      if (isText(*p_) || *p_ == TLongText) return Value::Type::String;
       Reader::corrupt();
   }
 }
@@ -1058,6 +1093,10 @@ std::string_view CompactValue::utf8() const {
     if (!b) Reader::corrupt();
     return {b->utf8, b->size};
   }
+  if (*p_ == TLongText) {
+    const QByteArray& b = longTextAt(r.varint()).utf8;
+    return {b.constData(), static_cast<std::size_t>(b.size())};
+  }
   return *p_ == TString ? r.bytes() : std::string_view();
 }
 
@@ -1065,6 +1104,7 @@ QString CompactValue::toString() const {
   if (!p_) return {};
   Reader r{p_ + 1, end_};
   if (isText(*p_)) return textOfRef(r.varint() << 5 | (*p_ - TText));
+  if (*p_ == TLongText) return longTextAt(r.varint()).text;
   return *p_ == TString ? textOf(r.bytes()) : QString();
 }
 

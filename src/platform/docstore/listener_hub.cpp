@@ -8,6 +8,8 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "platform/docstore/query_scratch.h"
+
 namespace zentrova::docstore {
 
 struct ListenerHub::Listener {
@@ -183,6 +185,8 @@ bool ListenerHub::evaluateOffThread(Listener& l) {
     } catch (...) {
       // Worked out again on the GUI thread, where the failure reaches the listener.
     }
+    // A first result is this thread's one large query; the next one may be hours away.
+    releaseQueryScratch();
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;  // the application is closing
     QMetaObject::invokeMethod(

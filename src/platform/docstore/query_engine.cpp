@@ -6,6 +6,7 @@
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
+#include "platform/docstore/query_scratch.h"
 #include "platform/docstore/query_spec.h"
 
 namespace zentrova::docstore {
@@ -355,9 +356,18 @@ bool plainInParallel(const QuerySpec& q, const std::vector<InPlace>& filterPlan,
 
 }  // namespace
 
+namespace {
+Scratch& threadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
+}  // namespace
+
+void releaseQueryScratch() { threadScratch() = Scratch(); }
+
 std::vector<DocumentSnapshot> evaluateQuery(const QuerySpec& q, const std::vector<const StoredDocumentPtr*>& candidates) {
   const std::size_t m = q.orders.size();
-  thread_local Scratch scratch;
+  Scratch& scratch = threadScratch();
   scratch.reset();
   // One pass: filter, and pull out the order keys of what matches. A match is counted in while
   // its document is in the cache: in sorted order the counts lie all over the heap.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
@@ -78,15 +80,20 @@ struct SlabCursor {
 
 thread_local SlabCursor slabCursor;
 
+// The tail of the document being made on this thread. The allocator holds no state of its
+// own: the shared pointer keeps a copy of it in every document, and a pointer there cost
+// eight bytes a document.
+thread_local StoredDocument::Tail* makingTail = nullptr;
+
 template <typename T>
 struct WithTail {
   using value_type = T;
-  StoredDocument::Tail* tail;  // only read while allocating
-  explicit WithTail(StoredDocument::Tail* t) : tail(t) {}
+  WithTail() = default;
   template <typename U>
-  WithTail(const WithTail<U>& other) : tail(other.tail) {}
+  WithTail(const WithTail<U>&) {}
   T* allocate(std::size_t n) {
     static_assert(alignof(T) <= kHeader);
+    StoredDocument::Tail* tail = std::exchange(makingTail, nullptr);
     const std::size_t bytes = n * sizeof(T) + tail->size;
     const std::size_t total = (kHeader + bytes + 7) & ~std::size_t(7);
     char* h = nullptr;
@@ -114,6 +121,7 @@ struct WithTail {
   template <typename U>
   bool operator==(const WithTail<U>&) const { return true; }
 };
+static_assert(std::is_empty_v<WithTail<StoredDocument>>);
 
 }  // namespace
 
@@ -133,7 +141,8 @@ StoredDocumentPtr StoredDocument::make(QString parentPath, QString documentId, s
     throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Kayıt çok büyük"));
   // Loads make documents by the thousand; a write's document goes on its own.
   Tail tail{compact.size(), nullptr, fromSlab};
-  return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(&tail), std::move(parentPath),
+  makingTail = &tail;
+  return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(), std::move(parentPath),
                                                     std::move(documentId), documentVersion, true, compact, &tail, decoded);
 }
 

@@ -197,6 +197,58 @@ TEST(CompactFormTest, TextsBeyondTheTextTableStayInline) {
   EXPECT_GT(forms[kTexts - 1].size(), forms[0].size()) << "the last ones keep their text inline";
 }
 
+TEST(CompactFormTest, LongTextsAreNumberedUntilTheirTableIsFull) {
+  // A text of 25-96 bytes is named by its number in the compact form, so a repeated product
+  // name costs a few bytes a line; once the table is full the rest stay inline. Both kinds
+  // read back alike, in place, decoded, as bytes and as a single field.
+  auto textOf = [](int i) { return QStringLiteral("Uzunca bir ürün adı, numarası %1 olan").arg(i); };
+  std::vector<QByteArray> forms;
+  constexpr int kTexts = 40'000;  // past the table's bound in every one of its parts
+  for (int i = 0; i < kTexts; ++i) forms.push_back(compactEncode(MapValue{{"t", textOf(i)}}));
+  const QString late = textOf(kTexts);
+  const QByteArray lateForm = compactEncode(MapValue{{"t", late}});
+  EXPECT_LT(forms[0].size(), late.toUtf8().size()) << "a numbered text";
+  EXPECT_GT(lateForm.size(), late.toUtf8().size()) << "inline once the table is full";
+  forms.push_back(lateForm);
+  for (int i : {0, 1, 20'000, kTexts - 1, kTexts}) {
+    SCOPED_TRACE(i);
+    const QString text = textOf(i);
+    const QByteArray& form = forms[static_cast<std::size_t>(i)];
+    const QByteArray stored = encodeDocument(MapValue{{"t", text}});
+    EXPECT_EQ(compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size())), form);
+    EXPECT_EQ(compactDecode(form).value("t").toString(), text);
+    const CompactValue v = CompactMap(form).find("t");
+    EXPECT_EQ(v.type(), Value::Type::String);
+    EXPECT_EQ(v.toString(), text);
+    EXPECT_EQ(v.utf8(), text.toStdString());
+    Value out;
+    ASSERT_TRUE(compactField(form, "t", out));
+    EXPECT_EQ(out.toString(), text);
+  }
+}
+
+TEST_F(EmbeddedStoreTest, QueriesOnLongTextsMatchAndOrderByTheirText) {
+  // Filters compare a numbered text by its bytes and orders by its text, read from the file
+  // or just written alike.
+  const QStringList names{QStringLiteral("Zeytinyağı Sızma Cam Şişe 1 Litre"), QStringLiteral("Çay Bardağı İnce Belli 6'lı Set"),
+                          QStringLiteral("Ayçiçek Yağı Teneke 5 Litre Ekonomik")};
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < 30; ++i)
+    batch.set(db->doc("lines/l" + QString::number(i)), MapValue{{"name", names[i % 3]}, {"i", i}});
+  batch.commit();
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile);
+    if (fromFile) reopen();
+    const QuerySnapshot oil = db->collection("lines").whereEqualTo("name", names[0]).get();
+    ASSERT_EQ(oil.size(), 10u);
+    for (const DocumentSnapshot& d : oil) EXPECT_EQ(d.getString("name"), names[0]);
+    const QuerySnapshot ordered = db->collection("lines").orderBy("name").get();
+    ASSERT_EQ(ordered.size(), 30u);
+    EXPECT_EQ(ordered[0].getString("name"), names[2]);
+    EXPECT_EQ(ordered[29].getString("name"), names[1]) << "Ç sorts after Z in code points";
+  }
+}
+
 TEST(CompactFormTest, MapsBeyondTheShapeTableSpellTheirKeysOut) {
   // Every map below has names of its own: the table of shapes fills, and the maps after that
   // carry their names inline. Both kinds read back alike.
