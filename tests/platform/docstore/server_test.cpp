@@ -978,8 +978,17 @@ TEST_F(TwoDevicesTest, ARestoredBackupMakesEveryDeviceReadEverythingAgain) {
   const Case cases[] = {
       {"a dump restored into a new database of the same name",
        [&] {
-         closeBoth();  // a database is copied only while nobody uses it
-         server().execute("postgres", QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(backup, database));
+         // A database is copied only while nobody uses it, and the devices come back on their own:
+         // cut them again until a copy gets in between.
+         ASSERT_TRUE(waitUntil([&] {
+           closeBoth();
+           try {
+             server().execute("postgres", QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(backup, database));
+             return true;
+           } catch (const std::runtime_error&) {
+             return false;
+           }
+         }));
        },
        [&] {
          closeBoth();
