@@ -55,7 +55,7 @@ QString customerTaxIdLabel(CustomerType type) {
 
 namespace {
 
-constexpr int kGap = 12;
+constexpr int kSheetGap = 12;
 constexpr int kRevealMs = 200;
 
 QColor customerRiskColor(CustomerRiskLevel level) {
@@ -250,7 +250,7 @@ class FieldRow : public QWidget {
   FieldRow(QWidget* first, QWidget* second, QWidget* parent) : QWidget(parent) {
     layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(kGap);
+    layout_->setSpacing(kSheetGap);
     layout_->addWidget(first, 1);
     layout_->addWidget(second, 1);
     first->setParent(this);
@@ -354,8 +354,8 @@ class CustomerSheetContent : public QWidget {
 
     auto* buttons = new QWidget(this);
     auto* bh = new QHBoxLayout(buttons);
-    bh->setContentsMargins(0, kGap, 0, 0);
-    bh->setSpacing(kGap);
+    bh->setContentsMargins(0, kSheetGap, 0, 0);
+    bh->setSpacing(kSheetGap);
     auto* cancel = new KitButton(QStringLiteral("İptal"), KitButton::Variant::Outlined, buttons);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setOnClick([this] { closeSheet(this); });
@@ -439,7 +439,7 @@ class CustomerSheetContent : public QWidget {
     w->setObjectName(QStringLiteral("page:") + title);
     auto* column = new QVBoxLayout(w);
     column->setContentsMargins(2, 16, 2, 16);
-    column->setSpacing(kGap);
+    column->setSpacing(kSheetGap);
     column->addWidget(new SectionHeader(glyph, header, w));
     scroll->setWidget(w);
     tabs_->addTab(scroll, title);
@@ -464,7 +464,7 @@ class CustomerSheetContent : public QWidget {
     toggle->setObjectName(QStringLiteral("customerType"));
     auto* th = new QHBoxLayout(toggle);
     th->setContentsMargins(0, 0, 0, 0);
-    th->setSpacing(kGap);
+    th->setSpacing(kSheetGap);
     individual_ = new TypeTile(Glyph::Person, QStringLiteral("Bireysel"), toggle);
     individual_->setObjectName(QStringLiteral("typeIndividual"));
     company_ = new TypeTile(Glyph::Business, QStringLiteral("Firma"), toggle);
@@ -575,7 +575,7 @@ class CustomerSheetContent : public QWidget {
     deliveryGroup_->setObjectName(QStringLiteral("deliveryGroup"));
     auto* dcol = new QVBoxLayout(deliveryGroup_);
     dcol->setContentsMargins(0, 4, 0, 0);
-    dcol->setSpacing(kGap);
+    dcol->setSpacing(kSheetGap);
     dcol->addWidget(new SectionHeader(Glyph::LocalShipping, QStringLiteral("Teslimat Adresi"), deliveryGroup_));
     deliveryProvince_ = lineEdit(form_.deliveryProvince, QStringLiteral("deliveryProvince"));
     deliveryDistrict_ = lineEdit(form_.deliveryDistrict, QStringLiteral("deliveryDistrict"));
