@@ -168,7 +168,38 @@ class Lanes {
   bool closing_ = false;
 };
 
+// The groups being read by a scan, counted.
+std::mutex readingMutex;
+std::vector<std::pair<QString, int>> reading;
+
+class Reading {
+ public:
+  explicit Reading(QString collectionId) : id_(std::move(collectionId)) { count(1); }
+  ~Reading() { count(-1); }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+
+ private:
+  void count(int by) {
+    std::lock_guard<std::mutex> lock(readingMutex);
+    for (auto it = reading.begin(); it != reading.end(); ++it)
+      if (it->first == id_) {
+        if ((it->second += by) == 0) reading.erase(it);
+        return;
+      }
+    reading.emplace_back(id_, by);
+  }
+  QString id_;
+};
+
 }  // namespace
+
+bool groupScanReading(const QString& collectionId) {
+  std::lock_guard<std::mutex> lock(readingMutex);
+  for (const auto& [id, n] : reading)
+    if (id == collectionId) return true;
+  return false;
+}
 
 bool StoredRow::field(std::string_view name, Value& out) const { return storedField(bytes_, size_, name, out); }
 
@@ -184,13 +215,14 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
   addBackgroundLoads(1);
   QPointer<QObject> receiver(context);
   scanThreads().start([file, collectionId, lanes, visit = std::move(visit), afterLast = std::move(afterLast), receiver,
-                        done = std::move(done)] {
+                        done = std::move(done)]() mutable {
     bool ok = true;
     try {
       sqlite::Database db(file, /*create=*/false, /*wal=*/false);
       auto stmt = db.prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1");
       stmt->bind(1, collectionId);
       {
+        const Reading mark(collectionId);
         Lanes visiting(lanes > 1 ? lanes : 0, visit);
         std::uint64_t place = 0;
         try {
@@ -212,9 +244,8 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
     } catch (...) {
       ok = false;
     }
-    // What the visits kept and let go of stays in this thread's heap otherwise.
-    returnFreedMemory();
-    // Counted in flight until the answer has run or was dropped with the application.
+    // Counted in flight until the answer has run or was dropped with the application, and
+    // until what the visits kept is freed below.
     auto pending = std::shared_ptr<void>(nullptr, [](void*) { addBackgroundLoads(-1); });
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -222,6 +253,12 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
           if (receiver && done) done(ok);
         },
         Qt::QueuedConnection);
+    // The answer first: freeing what the visits kept and giving it back to the system take
+    // hundreds of milliseconds at ten years of entries, which the figures need not wait for.
+    visit = nullptr;
+    afterLast = nullptr;
+    returnFreedMemory();
+    pending.reset();
   });
 }
 

@@ -53,4 +53,9 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
                            std::function<void(const StoredRow&, int lane)> visit, std::function<void()> afterLast,
                            QObject* context, std::function<void(bool ok)> done);
 
+// True while a scan of the group `collectionId` is reading the file. The first figures come
+// from such a scan: a load of the same group waits for it (see SqliteLoader), so the two do not
+// read the same rows at once on a few cores.
+bool groupScanReading(const QString& collectionId);
+
 }  // namespace zentrova::docstore

@@ -2,11 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QtDebug>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "platform/docstore/background_loads.h"
+#include "platform/docstore/group_scan.h"
 #include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/row_decoder.h"
 #include "platform/sqlite/sqlite_db.h"
@@ -36,6 +38,7 @@ SqliteLoader::~SqliteLoader() {
     stop_.store(true, std::memory_order_relaxed);
   }
   wake_.notify_all();
+  scanWait_.notify_all();
   for (auto& t : threads_) t.join();
 }
 
@@ -81,6 +84,18 @@ void SqliteLoader::run() {
   }
 }
 
+void SqliteLoader::waitForScan(const QString& collectionId) {
+  // The scan gives the first figures; this load gives the lists after them. Both read the
+  // same rows: the load lets the scan have the cores, but not for long, whatever follows.
+  static constexpr auto kLongest = std::chrono::seconds(3);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!heldSince_) heldSince_ = std::chrono::steady_clock::now();
+  while (groupScanReading(collectionId) && std::chrono::steady_clock::now() - *heldSince_ < kLongest) {
+    if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
+    scanWait_.wait_for(lock, std::chrono::milliseconds(10));
+  }
+}
+
 std::shared_ptr<SqliteLoader::Result> SqliteLoader::load(const Job& job) {
   // A connection per load: a load is rare (once per collection), and one left open would hold
   // a read snapshot back from the checkpointer between loads.
@@ -98,8 +113,11 @@ std::shared_ptr<SqliteLoader::Result> SqliteLoader::load(const Job& job) {
   // Rows arrive grouped by collection: a table per collection, sized once from its count.
   Loaded* c = nullptr;
   std::string parent;
+  std::size_t rowCount = 0;
+  if (job.group) waitForScan(job.collectionId);
   while (stmt->step()) {
     if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
+    if (job.group && ++rowCount % 4096 == 0) waitForScan(job.collectionId);
     std::size_t plen = 0, idSize = 0, n = 0;
     const char* p = stmt->columnBlob(0, plen);
     if (!c || std::string_view(p, plen) != parent) {
