@@ -168,35 +168,36 @@ class Lanes {
   bool closing_ = false;
 };
 
-// The groups being read by a scan, counted.
-std::mutex readingMutex;
-std::vector<std::pair<QString, int>> reading;
-
-class Reading {
- public:
-  explicit Reading(QString collectionId) : id_(std::move(collectionId)) { count(1); }
-  ~Reading() { count(-1); }
-  Reading(const Reading&) = delete;
-  Reading& operator=(const Reading&) = delete;
-
- private:
-  void count(int by) {
-    std::lock_guard<std::mutex> lock(readingMutex);
-    for (auto it = reading.begin(); it != reading.end(); ++it)
-      if (it->first == id_) {
-        if ((it->second += by) == 0) reading.erase(it);
-        return;
-      }
-    reading.emplace_back(id_, by);
-  }
-  QString id_;
+// The collection ids held, counted; never destroyed, as a hold may end at exit.
+struct Holds {
+  std::mutex mutex;
+  std::vector<std::pair<QString, int>> ids;
 };
+Holds& holds() {
+  static auto* h = new Holds;
+  return *h;
+}
+
+void countHold(const QString& id, int by) {
+  std::lock_guard<std::mutex> lock(holds().mutex);
+  auto& held = holds().ids;
+  for (auto it = held.begin(); it != held.end(); ++it)
+    if (it->first == id) {
+      if ((it->second += by) == 0) held.erase(it);
+      return;
+    }
+  held.emplace_back(id, by);
+}
 
 }  // namespace
 
-bool groupScanReading(const QString& collectionId) {
-  std::lock_guard<std::mutex> lock(readingMutex);
-  for (const auto& [id, n] : reading)
+LoadHold::LoadHold(QString collectionId) : id_(std::move(collectionId)) { countHold(id_, 1); }
+
+LoadHold::~LoadHold() { countHold(id_, -1); }
+
+bool loadsHeld(const QString& collectionId) {
+  std::lock_guard<std::mutex> lock(holds().mutex);
+  for (const auto& [id, n] : holds().ids)
     if (id == collectionId) return true;
   return false;
 }
@@ -222,7 +223,7 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
       auto stmt = db.prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1");
       stmt->bind(1, collectionId);
       {
-        const Reading mark(collectionId);
+        const LoadHold reading(collectionId);
         Lanes visiting(lanes > 1 ? lanes : 0, visit);
         std::uint64_t place = 0;
         try {

@@ -53,18 +53,20 @@ class SqliteLoader {
  private:
   void run();
   std::shared_ptr<Result> load(const Job& job);
-  // Waits while a scan reads the same group (see groupScanReading), a few seconds in all.
-  void waitForScan(const QString& collectionId);
+  // Whether loads of `collectionId` wait (see LoadHold), a few seconds in all; under mutex_.
+  bool holding(const QString& collectionId);
+  // Waits while loads of `collectionId` are held.
+  void waitWhileHeld(const QString& collectionId);
 
   QString file_;
   Decode decode_;
   std::function<void(std::shared_ptr<Result>)> done_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable scanWait_;  // a load waiting for a scan: only the stop wakes it early
+  std::condition_variable scanWait_;  // a load paused by a hold: only the stop wakes it early
   std::deque<Job> jobs_;
   std::atomic<bool> stop_{false};
-  std::optional<std::chrono::steady_clock::time_point> heldSince_;  // the first wait for a scan
+  std::optional<std::chrono::steady_clock::time_point> heldSince_;  // the first load held back
   std::vector<std::thread> threads_;
 };
 

@@ -113,8 +113,8 @@ TEST_F(GroupScanTest, AGroupLoadAskedDuringAScanStillBringsEveryRow) {
         ok = result;
         answered = true;
       });
-  ASSERT_TRUE(waitUntil([] { return groupScanReading(QStringLiteral("e")); }));
-  EXPECT_FALSE(groupScanReading(QStringLiteral("other")));
+  ASSERT_TRUE(waitUntil([] { return loadsHeld(QStringLiteral("e")); }));
+  EXPECT_FALSE(loadsHeld(QStringLiteral("other")));
   std::optional<std::size_t> delivered;
   ListenerRegistration listener = db->collectionGroup("e").addSnapshotListener(
       [&](const QuerySnapshot& snap) { delivered = snap.size(); }, [](const DatabaseException&) {});
@@ -125,7 +125,7 @@ TEST_F(GroupScanTest, AGroupLoadAskedDuringAScanStillBringsEveryRow) {
   released.notify_all();
   ASSERT_TRUE(waitUntil([&] { return answered && delivered.has_value(); }));
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(groupScanReading(QStringLiteral("e")));
+  EXPECT_FALSE(loadsHeld(QStringLiteral("e")));
   EXPECT_EQ(*delivered, static_cast<std::size_t>(kParents * kPerParent));
 }
 
