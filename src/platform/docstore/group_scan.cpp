@@ -168,7 +168,39 @@ class Lanes {
   bool closing_ = false;
 };
 
+// The collection ids held, counted; never destroyed, as a hold may end at exit.
+struct Holds {
+  std::mutex mutex;
+  std::vector<std::pair<QString, int>> ids;
+};
+Holds& holds() {
+  static auto* h = new Holds;
+  return *h;
+}
+
+void countHold(const QString& id, int by) {
+  std::lock_guard<std::mutex> lock(holds().mutex);
+  auto& held = holds().ids;
+  for (auto it = held.begin(); it != held.end(); ++it)
+    if (it->first == id) {
+      if ((it->second += by) == 0) held.erase(it);
+      return;
+    }
+  held.emplace_back(id, by);
+}
+
 }  // namespace
+
+LoadHold::LoadHold(QString collectionId) : id_(std::move(collectionId)) { countHold(id_, 1); }
+
+LoadHold::~LoadHold() { countHold(id_, -1); }
+
+bool loadsHeld(const QString& collectionId) {
+  std::lock_guard<std::mutex> lock(holds().mutex);
+  for (const auto& [id, n] : holds().ids)
+    if (id == collectionId) return true;
+  return false;
+}
 
 bool StoredRow::field(std::string_view name, Value& out) const { return storedField(bytes_, size_, name, out); }
 
@@ -184,13 +216,14 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
   addBackgroundLoads(1);
   QPointer<QObject> receiver(context);
   scanThreads().start([file, collectionId, lanes, visit = std::move(visit), afterLast = std::move(afterLast), receiver,
-                        done = std::move(done)] {
+                        done = std::move(done)]() mutable {
     bool ok = true;
     try {
       sqlite::Database db(file, /*create=*/false, /*wal=*/false);
       auto stmt = db.prepare("SELECT parent, id, data FROM docs WHERE coll_id=?1");
       stmt->bind(1, collectionId);
       {
+        const LoadHold reading(collectionId);
         Lanes visiting(lanes > 1 ? lanes : 0, visit);
         std::uint64_t place = 0;
         try {
@@ -212,9 +245,8 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
     } catch (...) {
       ok = false;
     }
-    // What the visits kept and let go of stays in this thread's heap otherwise.
-    returnFreedMemory();
-    // Counted in flight until the answer has run or was dropped with the application.
+    // Counted in flight until the answer has run or was dropped with the application, and
+    // until what the visits kept is freed below.
     auto pending = std::shared_ptr<void>(nullptr, [](void*) { addBackgroundLoads(-1); });
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -222,6 +254,12 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
           if (receiver && done) done(ok);
         },
         Qt::QueuedConnection);
+    // The answer first: freeing what the visits kept and giving it back to the system take
+    // hundreds of milliseconds at ten years of entries, which the figures need not wait for.
+    visit = nullptr;
+    afterLast = nullptr;
+    returnFreedMemory();
+    pending.reset();
   });
 }
 

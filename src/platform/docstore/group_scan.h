@@ -53,4 +53,22 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
                            std::function<void(const StoredRow&, int lane)> visit, std::function<void()> afterLast,
                            QObject* context, std::function<void(bool ok)> done);
 
+// Holds the embedded store's background loads of `collectionId` (its group, or any one of
+// its collections) back while it lives, a few seconds at most in all (SqliteLoader): the first
+// figures' scan and what it needs get the cores before the lists that are not shown yet. A
+// scan holds its own group while it reads it, so the two do not read the same rows at once.
+class LoadHold {
+ public:
+  explicit LoadHold(QString collectionId);
+  ~LoadHold();
+  LoadHold(const LoadHold&) = delete;
+  LoadHold& operator=(const LoadHold&) = delete;
+
+ private:
+  QString id_;
+};
+
+// True while a LoadHold of `collectionId` lives.
+bool loadsHeld(const QString& collectionId);
+
 }  // namespace zentrova::docstore

@@ -2,11 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QtDebug>
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "platform/docstore/background_loads.h"
+#include "platform/docstore/group_scan.h"
 #include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/row_decoder.h"
 #include "platform/sqlite/sqlite_db.h"
@@ -36,6 +39,7 @@ SqliteLoader::~SqliteLoader() {
     stop_.store(true, std::memory_order_relaxed);
   }
   wake_.notify_all();
+  scanWait_.notify_all();
   for (auto& t : threads_) t.join();
 }
 
@@ -47,15 +51,34 @@ void SqliteLoader::start(Job job) {
   wake_.notify_one();
 }
 
+bool SqliteLoader::holding(const QString& collectionId) {
+  if (!loadsHeld(collectionId)) return false;
+  // Not for long, whatever holds: the lists follow the first figures.
+  static constexpr auto kLongest = std::chrono::seconds(3);
+  const auto now = std::chrono::steady_clock::now();
+  if (!heldSince_) heldSince_ = now;
+  return now - *heldSince_ < kLongest;
+}
+
 void SqliteLoader::run() {
   for (;;) {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_.load(std::memory_order_relaxed) || !jobs_.empty(); });
-      if (stop_.load(std::memory_order_relaxed)) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      for (;;) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        // The first job not held back; while only held ones wait, look again shortly.
+        auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return !holding(j.collectionId); });
+        if (it != jobs_.end()) {
+          job = std::move(*it);
+          jobs_.erase(it);
+          break;
+        }
+        if (jobs_.empty())
+          wake_.wait(lock);
+        else
+          wake_.wait_for(lock, std::chrono::milliseconds(10));
+      }
     }
     std::shared_ptr<Result> result;
     QElapsedTimer timer;
@@ -81,6 +104,14 @@ void SqliteLoader::run() {
   }
 }
 
+void SqliteLoader::waitWhileHeld(const QString& collectionId) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (holding(collectionId)) {
+    if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
+    scanWait_.wait_for(lock, std::chrono::milliseconds(10));
+  }
+}
+
 std::shared_ptr<SqliteLoader::Result> SqliteLoader::load(const Job& job) {
   // A connection per load: a load is rare (once per collection), and one left open would hold
   // a read snapshot back from the checkpointer between loads.
@@ -98,8 +129,11 @@ std::shared_ptr<SqliteLoader::Result> SqliteLoader::load(const Job& job) {
   // Rows arrive grouped by collection: a table per collection, sized once from its count.
   Loaded* c = nullptr;
   std::string parent;
+  std::size_t rowCount = 0;
   while (stmt->step()) {
     if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
+    // Held after it began (a scan that started after it): it pauses, its snapshot kept.
+    if (++rowCount % 4096 == 0) waitWhileHeld(job.collectionId);
     std::size_t plen = 0, idSize = 0, n = 0;
     const char* p = stmt->columnBlob(0, plen);
     if (!c || std::string_view(p, plen) != parent) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -51,14 +53,20 @@ class SqliteLoader {
  private:
   void run();
   std::shared_ptr<Result> load(const Job& job);
+  // Whether loads of `collectionId` wait (see LoadHold), a few seconds in all; under mutex_.
+  bool holding(const QString& collectionId);
+  // Waits while loads of `collectionId` are held.
+  void waitWhileHeld(const QString& collectionId);
 
   QString file_;
   Decode decode_;
   std::function<void(std::shared_ptr<Result>)> done_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable scanWait_;  // a load paused by a hold: only the stop wakes it early
   std::deque<Job> jobs_;
   std::atomic<bool> stop_{false};
+  std::optional<std::chrono::steady_clock::time_point> heldSince_;  // the first load held back
   std::vector<std::thread> threads_;
 };
 

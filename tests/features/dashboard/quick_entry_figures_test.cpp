@@ -6,6 +6,7 @@
 #include "features/dashboard/application/quick_entry_figures.h"
 #include "features/sales/application/sale_providers.h"
 #include "platform/docstore/background_loads.h"
+#include "platform/docstore/group_scan.h"
 
 using namespace zentrova;
 using zentrova::testing::waitUntil;
@@ -168,6 +169,30 @@ TEST_F(QuickEntryFiguresTest, TheCardsFiguresFromTheFileStayLiveAndEqualTheWalke
   repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 87.66});
   ASSERT_TRUE(waitUntil([&] { return month->get() == 100.0; }));
   EXPECT_TRUE(waitUntil([&] { return overdue->get() == walked->get(); }));
+}
+
+// While the first figures are read, the entries' and the sales' loads wait; once the customers
+// and those figures are in, nothing holds them and the lists arrive.
+TEST_F(QuickEntryFiguresTest, TheListsLoadsWaitOnlyUntilTheFirstFiguresAreIn) {
+  putCustomer("c1", "Ali", 0);
+  putEntry("c1", "e1", "payment", 10, at(2025, 1, 5));
+  CustomerProviders customers(*db, kBusiness, clock);
+  SaleProviders sales(*db, kBusiness);
+  DashboardProviders p({[&]() -> CustomerProviders& { return customers; }, [&]() -> SaleProviders& { return sales; },
+                        file(), kBusiness},
+                       clock);
+  auto ready = p.entryFiguresReadyProvider();
+  EXPECT_TRUE(docstore::loadsHeld(QStringLiteral("transactions")));
+  EXPECT_TRUE(docstore::loadsHeld(QStringLiteral("sales")));
+  auto list = customers.customersStreamProvider();
+  ASSERT_TRUE(waitUntil([&] { return ready->get() && list->get().hasValue(); }));
+  EXPECT_TRUE(waitUntil([] {
+    return !docstore::loadsHeld(QStringLiteral("transactions")) && !docstore::loadsHeld(QStringLiteral("sales"));
+  }));
+  auto all = customers.allTransactionsStreamProvider();
+  auto sold = sales.salesStreamProvider();
+  EXPECT_TRUE(waitUntil([&] { return all->get().hasValue() && sold->get().hasValue(); }));
+  EXPECT_EQ(all->get().value().size(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <atomic>
+#include <condition_variable>
+#include <optional>
 #include <mutex>
 #include <set>
 
@@ -87,6 +89,44 @@ TEST_F(GroupScanTest, AVisitThatFailsFailsTheScanWithoutItsEnd) {
       if (row.place() == 1500) throw std::runtime_error("damaged");
     }));
   }
+}
+
+// The store's load of a group waits while a scan reads it (the scan gives the first figures),
+// and then brings every row as ever.
+TEST_F(GroupScanTest, AGroupLoadAskedDuringAScanStillBringsEveryRow) {
+  constexpr int kParents = 20, kPerParent = 100;
+  writeRows(kParents, kPerParent);
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  bool answered = false, ok = false;
+  QObject context;
+  scanGroupInBackground(
+      file(), QStringLiteral("e"), 3,
+      [&](const StoredRow& row, int) {
+        if (row.place() != 0) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return release; });
+      },
+      {}, &context,
+      [&](bool result) {
+        ok = result;
+        answered = true;
+      });
+  ASSERT_TRUE(waitUntil([] { return loadsHeld(QStringLiteral("e")); }));
+  EXPECT_FALSE(loadsHeld(QStringLiteral("other")));
+  std::optional<std::size_t> delivered;
+  ListenerRegistration listener = db->collectionGroup("e").addSnapshotListener(
+      [&](const QuerySnapshot& snap) { delivered = snap.size(); }, [](const DatabaseException&) {});
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  ASSERT_TRUE(waitUntil([&] { return answered && delivered.has_value(); }));
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(loadsHeld(QStringLiteral("e")));
+  EXPECT_EQ(*delivered, static_cast<std::size_t>(kParents * kPerParent));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "features/customers/application/customer_providers.h"
 #include "features/sales/application/sale_providers.h"
+#include "platform/docstore/group_scan.h"
 
 namespace zentrova {
 
@@ -20,6 +21,7 @@ void DashboardProviders::setBusinessId(const std::optional<QString>& businessId)
   if (!quick_) return;
   // What a read under way brings belongs to the old business.
   ++quickGeneration_;
+  loadHolds_.clear();
   quick_->set(std::nullopt);
   if (quickReading_)
     quickAgain_ = true;
@@ -37,11 +39,19 @@ state::LivePtr<std::optional<QuickEntryFigures>> DashboardProviders::quickFigure
     // Their first arrival is no change: the read under way already sees what they show.
     quickSubscriptions_.push_back(sources_.customers().customersStreamProvider()->subscribe(
         [this, arrived = false](const state::AsyncValue<CustomerList>& customers) mutable {
+          releaseLoadsOnceShown();
           if (!customers.hasValue()) return;
           if (std::exchange(arrived, true)) readQuickFigures();
         }));
+    quickSubscriptions_.push_back(quick_->subscribe([this](const auto&) { releaseLoadsOnceShown(); }));
   }
   return quick_;
+}
+
+void DashboardProviders::releaseLoadsOnceShown() {
+  if (loadHolds_.empty()) return;
+  const auto& customers = sources_.customers().customersStreamProvider()->get();
+  if ((customers.hasValue() || customers.hasError()) && quick_ && quick_->get()) loadHolds_.clear();
 }
 
 void DashboardProviders::readQuickFigures() {
@@ -54,12 +64,20 @@ void DashboardProviders::readQuickFigures() {
     return;
   }
   quickReading_ = true;
+  // Until the customers and the first of these figures are in, the lists the first figures do
+  // not need (the entries' load would read the same rows again; the sales) leave them the cores.
+  if (!std::exchange(heldLoads_, true)) {
+    loadHolds_.push_back(std::make_unique<docstore::LoadHold>(QStringLiteral("transactions")));
+    loadHolds_.push_back(std::make_unique<docstore::LoadHold>(QStringLiteral("sales")));
+  }
   const int generation = quickGeneration_;
   readQuickEntryFigures(sources_.storeFile, *sources_.businessId, clock_->now(), quickContext_.get(),
                         [this, generation](std::optional<QuickEntryFigures> figures) {
                           quickReading_ = false;
                           // A failed read leaves the figures to the entries' own walk.
                           if (generation == quickGeneration_ && figures) quick_->set(std::move(figures));
+                          // None: the figures wait for the lists, which must not wait.
+                          if (!figures) loadHolds_.clear();
                           if (std::exchange(quickAgain_, false)) readQuickFigures();
                         });
 }

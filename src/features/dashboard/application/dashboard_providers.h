@@ -17,6 +17,10 @@
 namespace zentrova {
 
 class CustomerProviders;
+
+namespace docstore {
+class LoadHold;
+}
 class SaleProviders;
 
 // Where the dashboard's figures read from: the customer and ledger providers and the sales
@@ -85,6 +89,10 @@ class DashboardProviders {
   state::LivePtr<CustomerDateMap> dueDates_;
   state::LivePtr<int> overdueCount_;
   std::vector<state::Subscription> quickSubscriptions_;
+  // The entries' and the sales' loads wait while the first figures are worked out.
+  std::vector<std::unique_ptr<docstore::LoadHold>> loadHolds_;
+  void releaseLoadsOnceShown();
+  bool heldLoads_ = false;  // only the first read holds them
   std::unique_ptr<QObject> quickContext_;  // a read's answer is dropped with it
   int quickGeneration_ = 0;  // bumped by a change of business
   bool quickReading_ = false;

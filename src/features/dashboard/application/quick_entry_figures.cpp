@@ -92,11 +92,8 @@ LedgerTransactionList QuickEntrySelection::take(std::vector<QuickEntrySelection>
   QList<LedgerTransaction> out;
   out.reserve(static_cast<qsizetype>(order.size()));
   for (const Ref& r : order) out.append(std::move(lanes[r.lane].entries_[r.index]));
-  for (QuickEntrySelection& l : lanes) {
-    std::vector<Key>().swap(l.keys_);
-    std::deque<docstore::DocumentSnapshot>().swap(l.docs_);
-    std::deque<LedgerTransaction>().swap(l.entries_);
-  }
+  // What is left of the lanes (the documents, moved-from records) is freed with them, after
+  // the figures are on their way.
   return LedgerTransactionList(std::move(out));
 }
 
@@ -148,19 +145,24 @@ void readQuickEntryFigures(const QString& file, const QString& businessId, const
   auto lanes = std::make_shared<std::vector<QuickEntrySelection>>();
   for (int i = 0; i < kLanes; ++i) lanes->emplace_back(businessId, quickEntryWindowStart(now), now);
   auto figures = std::make_shared<std::optional<QuickEntryFigures>>();
+  diagnostics::traceMark("quick entries asked");
   docstore::scanGroupInBackground(
       file, QStringLiteral("transactions"), kLanes,
       [lanes](const docstore::StoredRow& row, int lane) { (*lanes)[static_cast<std::size_t>(lane)].visit(row); },
-      [lanes, figures, now] {
+      [lanes, figures, now, picked = std::make_shared<LedgerTransactionList>()] {
         diagnostics::traceMark("quick entries read");
-        const LedgerTransactionList picked = QuickEntrySelection::take(*lanes);
-        QuickEntryFigures f = quickEntryFigures(picked, now);
+        // Kept until the scan lets go of this, after it has handed the figures on.
+        *picked = QuickEntrySelection::take(*lanes);
+        QuickEntryFigures f = quickEntryFigures(*picked, now);
         QuickEntrySelection::foldDueDates(*lanes, f.ledger.customerDueDates);
         *figures = std::move(f);
         diagnostics::traceMark("quick entries walked");
       },
       context,
-      [figures, done = std::move(done)](bool ok) { done(ok ? std::move(*figures) : std::nullopt); });
+      [figures, done = std::move(done)](bool ok) {
+        diagnostics::traceMark("quick entries delivered");
+        done(ok ? std::move(*figures) : std::nullopt);
+      });
 }
 
 }  // namespace zentrova
