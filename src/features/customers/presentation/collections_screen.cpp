@@ -197,6 +197,7 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
                            parent) {
   overdueCount_ = providers().overdueCustomerCountProvider();
   overdueAmount_ = providers().overdueAmountProvider();
+  authors_ = std::make_shared<AuthorNames>(true);
   build();
   start(overdueCount_, overdueAmount_);
 }
@@ -340,13 +341,15 @@ void CollectionsScreen::deriveRows() {
     bool any = false;
     CollectionFigures figures;
     CollectionMethodSums sums;
+    QStringList authors;
   };
   const LedgerTransactionList all = dataOrEmpty(entries_->get());
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), query = query_, filter = filter_, now = now_(),
-       instants = instants_] {
+       instants = instants_, authors = authors_] {
         Walked w;
+        w.authors = authors->of(all);
         w.shown = filterCollections(all, customers, query, filter, now, instants.get());
         w.any = std::any_of(all.begin(), all.end(), [](const LedgerTransaction& e) { return !e.isDebt(); });
         w.figures = collectionFigures(all, filter, now, instants.get());
@@ -359,6 +362,7 @@ void CollectionsScreen::deriveRows() {
         anyRows_ = w.any;
         figures_ = w.figures;
         sums_ = w.sums;
+        performers_ = std::move(w.authors);
         rowsArrived();
         refreshRows();
       });
@@ -419,9 +423,7 @@ void CollectionsScreen::refreshSummary() {
     l->addWidget(legendLine(methodColor(m), label(m), maskedCurrency(masked, sums.of(m)), legend_));
 }
 
-QStringList CollectionsScreen::performers() const {
-  return performerNames(collectionRows(dataOrEmpty(entries_->get())));
-}
+QStringList CollectionsScreen::performers() const { return performers_; }
 
 void CollectionsScreen::exportCsv() {
   if (shown_.isEmpty()) {

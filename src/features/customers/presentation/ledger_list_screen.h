@@ -144,6 +144,9 @@ class LedgerListScreen : public PagedListScreen {
   state::LivePtr<bool> masked_;
   // Shared with the walk in flight, which may outlive a closed screen.
   std::shared_ptr<LedgerInstants> instants_ = std::make_shared<LedgerInstants>();
+  // The filter panel's authors, worked out by the walks (kept per chunk) and kept from the last.
+  std::shared_ptr<AuthorNames> authors_;
+  QStringList performers_;
   LatestWalk rowsWalk_;
   bool rowsArrived_ = false;
   QString query_;

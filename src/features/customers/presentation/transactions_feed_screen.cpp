@@ -238,6 +238,7 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   today_ = p.todayTransactionsSummaryProvider();
   topDebtors_ = p.topDebtorsProvider();
   upcomingDues_ = p.upcomingDueEntriesProvider();
+  authors_ = std::make_shared<AuthorNames>(false);
   build();
   start(dueDates_, counts_, overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_);
 }
@@ -353,6 +354,7 @@ void TransactionsFeedScreen::deriveRows() {
   struct Walked {
     LedgerRows shown;
     DebtorRows debtors;
+    QStringList authors;
     bool wide = false;  // the debtors are walked for the wide table only
   };
   const LedgerTransactionList all = dataOrEmpty(entries_->get());
@@ -360,9 +362,10 @@ void TransactionsFeedScreen::deriveRows() {
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), dues = dueDates_->get(), query = query_, filter = filter_,
-       now = now_(), wide = wide_, instants = instants_] {
+       now = now_(), wide = wide_, instants = instants_, authors = authors_] {
         Walked w;
         w.wide = wide;
+        w.authors = authors->of(all);
         const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get());
         w.shown = sortFeed(filtered, filter.sortOption, instants.get());
         if (wide) w.debtors = debtorRows(filtered, customers, dues, filter.sortOption);
@@ -371,6 +374,7 @@ void TransactionsFeedScreen::deriveRows() {
       [this](Walked w) {
         shown_ = std::move(w.shown);
         debtors_ = std::move(w.debtors);
+        performers_ = std::move(w.authors);
         walkedWide_ = w.wide;
         rowsArrived();
         refreshRows();
@@ -500,7 +504,7 @@ QString TransactionsFeedScreen::emptyText() const {
   return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->title()->text() : QString();
 }
 
-QStringList TransactionsFeedScreen::performers() const { return performerNames(dataOrEmpty(entries_->get())); }
+QStringList TransactionsFeedScreen::performers() const { return performers_; }
 
 void TransactionsFeedScreen::addDebt() { addEntry(TransactionType::debt); }
 
