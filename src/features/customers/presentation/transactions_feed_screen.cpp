@@ -468,7 +468,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
     auto* amount = plainText(maskedCurrency(masked, c->balance), line, 13.5, QFont::Bold);
-    amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
+    setLabelColor(amount, QColor(0xD3, 0x2F, 0x2F));
     h->addWidget(amount);
     top_->column()->addWidget(line);
   }
@@ -492,7 +492,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     texts->addWidget(date);
     h->addLayout(texts, 1);
     auto* amount = plainText(maskedCurrency(masked, due.customer->balance), line, 13.5, QFont::Bold);
-    amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
+    setLabelColor(amount, QColor(0xD3, 0x2F, 0x2F));
     h->addWidget(amount);
     upcoming_->column()->addWidget(line);
   }

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
@@ -71,7 +72,28 @@ void setColor(QLabel* label, const QColor& color) {
   label->setPalette(p);
 }
 
+// A round dot of one colour, painted: a style sheet of its own cost each legend line a style
+// of its own.
+class LegendDot : public QWidget {
+ public:
+  LegendDot(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(8, 8); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  QColor color_;
+};
+
 }  // namespace
+
+void setLabelColor(QLabel* label, const QColor& color) { setColor(label, color); }
 
 QColor methodColor(PaymentMethod method) {
   switch (method) {
@@ -179,10 +201,7 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(8);
-  auto* d = new QWidget(w);
-  d->setFixedSize(8, 8);
-  d->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(dot.name()));
-  h->addWidget(d);
+  h->addWidget(new LegendDot(dot, w));
   auto* name = plainText(label, w, 13);
   name->setMinimumWidth(20);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
