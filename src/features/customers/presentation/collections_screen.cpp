@@ -118,7 +118,7 @@ class CollectionTableModel : public MaskedPageModel<LedgerRows> {
 namespace {
 
 // The customer column: a round initial and the name.
-class CustomerCellDelegate : public LedgerCellDelegate {
+class CollectionCustomerDelegate : public LedgerCellDelegate {
  public:
   using LedgerCellDelegate::LedgerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
@@ -243,7 +243,7 @@ void CollectionsScreen::build() {
   lists_ = makeListStack(content, Glyph::Payments, &empty_);
   tableModel_ = new CollectionTableModel;
   addTable(lists_, QStringLiteral("collectionTable"), tableModel_, 52);
-  table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
+  table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CollectionCustomerDelegate(table_));
   QPointer<CollectionsScreen> guard(this);
   tableModel_->statementsOpen = [guard] { return guard && mayOpenStatements(guard->services_); };
   table_->setItemDelegateForColumn(

@@ -55,7 +55,7 @@ namespace zentrova {
 namespace {
 
 const QString kSearchHint = QStringLiteral("Müşteri adına göre ara");
-enum Roles { PhoneRole = Qt::UserRole + 20, TagRole, TagColorRole };
+enum DebtorRoles { DebtorPhoneRole = Qt::UserRole + 20, DebtorTagRole, DebtorTagColorRole };
 
 
 
@@ -91,7 +91,7 @@ class DebtorTableModel : public QAbstractTableModel {
     switch (index.column()) {
       case Customer:
         if (role == Qt::DisplayRole) return c.name;
-        if (role == PhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
+        if (role == DebtorPhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
         return {};
       case Last: return role == Qt::DisplayRole ? Formatters::dateTime(r.lastDate.toLocalTime()) : QVariant();
       case Count: return role == Qt::DisplayRole ? Formatters::count(counts_.value(c.id)) : QVariant();
@@ -101,8 +101,8 @@ class DebtorTableModel : public QAbstractTableModel {
         if (!(c.balance > 0)) return {};
         const auto due = dues_.constFind(c.id);
         const bool overdue = due != dues_.constEnd() && *due < now_;
-        if (role == TagRole) return overdue ? QStringLiteral("Vadesi Geçmiş") : QStringLiteral("Vadesi Gelmedi");
-        if (role == TagColorRole) return overdue ? kDebtRed : kCollectionGreen;
+        if (role == DebtorTagRole) return overdue ? QStringLiteral("Vadesi Geçmiş") : QStringLiteral("Vadesi Gelmedi");
+        if (role == DebtorTagColorRole) return overdue ? kDebtRed : kCollectionGreen;
         return {};
       }
       default: return {};
@@ -145,7 +145,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         const QString name = index.data().toString();
         p->setFont(kit::fontPx(o.font, 13));
         customercards::paintAvatar(*p, QRectF(r.left() + 6, r.center().y() - 16, 32, 32), name, QColor(), c);
-        const QString phone = index.data(PhoneRole).toString();
+        const QString phone = index.data(DebtorPhoneRole).toString();
         const QRect text = r.adjusted(46, 0, -4, 0);
         p->setPen(c.strongText);
         p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
@@ -160,7 +160,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         break;
       }
       case DebtorTableModel::Balance: {
-        const QString tag = index.data(TagRole).toString();
+        const QString tag = index.data(DebtorTagRole).toString();
         p->setFont(kit::fontPx(o.font, 14, QFont::Bold));
         QColor color = index.data(Qt::ForegroundRole).value<QColor>();
         if (c.dark) color = color.lighter(140);
@@ -169,7 +169,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         p->drawText(tag.isEmpty() ? text : text.adjusted(0, 6, 0, -text.height() / 2),
                     (tag.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom) | Qt::AlignLeft, index.data().toString());
         if (!tag.isEmpty()) {
-          const QColor tagColor = index.data(TagColorRole).value<QColor>();
+          const QColor tagColor = index.data(DebtorTagColorRole).value<QColor>();
           p->setFont(kit::fontPx(o.font, 11, QFont::Medium));
           const QRect tagRect(text.left(), text.center().y() + 4, QFontMetrics(p->font()).horizontalAdvance(tag) + 12, 18);
           p->setPen(Qt::NoPen);
@@ -194,12 +194,12 @@ class DebtorCellDelegate : public LedgerCellDelegate {
     switch (index.column()) {
       case DebtorTableModel::Customer: {
         const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString());
-        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(PhoneRole).toString());
+        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(DebtorPhoneRole).toString());
         return {46 + std::max(name, phone) + 8, 60};
       }
       case DebtorTableModel::Balance: {
         const int amount = QFontMetrics(kit::fontPx(o.font, 14, QFont::Bold)).horizontalAdvance(index.data().toString());
-        const QString tag = index.data(TagRole).toString();
+        const QString tag = index.data(DebtorTagRole).toString();
         const int pill = tag.isEmpty() ? 0 : QFontMetrics(kit::fontPx(o.font, 11, QFont::Medium)).horizontalAdvance(tag) + 12;
         return {4 + std::max(amount, pill) + 8, 60};
       }
