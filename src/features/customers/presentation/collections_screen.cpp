@@ -199,7 +199,9 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
   overdueAmount_ = providers().overdueAmountProvider();
   authors_ = std::make_shared<AuthorNames>(true);
   build();
-  start(overdueCount_, overdueAmount_);
+  // The overdue figures fill their card on their own: their arrival walks no rows again.
+  onAnyChange(subscriptions_, this, [this] { overdueCall_.schedule(); }, overdueCount_, overdueAmount_);
+  start();
 }
 
 CollectionsScreen::~CollectionsScreen() = default;
@@ -374,8 +376,7 @@ void CollectionsScreen::refreshRows() {
   const bool masked = masked_->get();
 
   cards_[0]->set(maskedCurrency(masked, figures_.total), Formatters::count(figures_.count) + QStringLiteral(" tahsilat"));
-  cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
-                      maskedCurrency(masked, overdueAmount_->get()));
+  refreshOverdue();
   cards_[2]->set(maskedCurrency(masked, figures_.average), QStringLiteral("Bu dönem"));
 
   empty_->setTexts(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
@@ -386,6 +387,11 @@ void CollectionsScreen::refreshRows() {
   refreshSummary();
 
   showFilter();
+}
+
+void CollectionsScreen::refreshOverdue() {
+  cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
+                 maskedCurrency(masked_->get(), overdueAmount_->get()));
 }
 
 QString CollectionsScreen::pageRangeText() const { return pager_->range()->text(); }

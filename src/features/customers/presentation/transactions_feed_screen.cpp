@@ -240,7 +240,12 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   upcomingDues_ = p.upcomingDueEntriesProvider();
   authors_ = std::make_shared<AuthorNames>(false);
   build();
-  start(dueDates_, counts_, overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_);
+  // The debt figures are worked out on their own (off the GUI thread in a large shop): their
+  // arrival fills the cards and the side panel and walks no rows again (a walk in flight would
+  // be dropped for a new one).
+  onAnyChange(subscriptions_, this, [this] { panelCall_.schedule(); }, overdueAmount_, overdueCount_, today_, topDebtors_,
+              upcomingDues_);
+  start(dueDates_, counts_);
 }
 
 TransactionsFeedScreen::~TransactionsFeedScreen() = default;

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
@@ -22,6 +21,7 @@
 #include "core/application/business_receipt.h"
 #include "core/pdf/receipt_actions.h"
 #include "core/data/error_text.h"
+#include "core/kit/circle_badge.h"
 #include "core/kit/chart_view.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -64,36 +64,11 @@ kit::KitColors LedgerCellDelegate::beginCell(QPainter* p, const QStyleOptionView
   return kit::colorsOf(o.widget);
 }
 
-namespace {
-
-void setColor(QLabel* label, const QColor& color) {
+void setLabelColor(QLabel* label, const QColor& color) {
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, color);
   label->setPalette(p);
 }
-
-// A round dot of one colour, painted: a style sheet of its own cost each legend line a style
-// of its own.
-class LegendDot : public QWidget {
- public:
-  LegendDot(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(8, 8); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(color_);
-    p.drawEllipse(QRectF(rect()));
-  }
-
- private:
-  QColor color_;
-};
-
-}  // namespace
-
-void setLabelColor(QLabel* label, const QColor& color) { setColor(label, color); }
 
 QColor methodColor(PaymentMethod method) {
   switch (method) {
@@ -201,14 +176,15 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(8);
-  h->addWidget(new LegendDot(dot, w));
+  // Painted: a style sheet of its own cost each legend line a style of its own.
+  h->addWidget(new CircleBadge(8, dot, 1.0, w));
   auto* name = plainText(label, w, 13);
   name->setMinimumWidth(20);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setToolTip(label);
   h->addWidget(name, 1);
   auto* v = plainText(value, w, 13, QFont::DemiBold);
-  if (valueColor.isValid()) setColor(v, valueColor);
+  if (valueColor.isValid()) setLabelColor(v, valueColor);
   h->addWidget(v);
   return w;
 }
@@ -275,7 +251,7 @@ QLabel* emptyListLabel(QWidget* parent) {
   l->setObjectName(QStringLiteral("emptyText"));
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
-  setColor(l, QColor(0x9E, 0x9E, 0x9E));
+  setLabelColor(l, QColor(0x9E, 0x9E, 0x9E));
   return l;
 }
 
