@@ -71,7 +71,8 @@ class GlyphWidths {
 }  // namespace
 
 TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
-    : QObject(table), table_(table), columns_(std::move(columns)), weighed_(columns_.size(), 0) {
+    : QObject(table), table_(table), columns_(std::move(columns)), weighed_(columns_.size(), 0),
+      laidOut_(columns_.size(), -1) {
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->horizontalHeader()->setStretchLastSection(false);
   table->viewport()->installEventFilter(this);
@@ -93,10 +94,16 @@ void TableColumns::watchModel() {
   connect(model, &QAbstractItemModel::rowsInserted, this, later);
   connect(model, &QAbstractItemModel::rowsRemoved, this, later);
   connect(model, &QAbstractItemModel::dataChanged, this, later);
-  connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { schedule(); });
+  connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { remeasure(); });
+}
+
+void TableColumns::remeasure() {
+  laidOut_.assign(columns_.size(), -1);
+  schedule();
 }
 
 void TableColumns::rowsChanged() {
+  laidOut_.assign(columns_.size(), -1);
   weighed_.assign(columns_.size(), 0);
   weighedTo_ = kMeasuredRows;
   schedule();
@@ -177,6 +184,8 @@ bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::FontChange:
       case QEvent::StyleChange:
+        remeasure();
+        break;
       case QEvent::Show:
         schedule();
         break;
@@ -210,11 +219,16 @@ int TableColumns::laidOutWidth(int column, int row, const QStyleOptionViewItem& 
 
 int TableColumns::contentWidth(int column) const {
   if (!table_ || !table_->model()) return 0;
-  int widest = headerWidth(table_, column);
-  const QStyleOptionViewItem option = cellOption(column);
-  const int rows = std::min(table_->model()->rowCount(table_->rootIndex()), kMeasuredRows);
-  for (int row = 0; row < rows; ++row) widest = std::max(widest, laidOutWidth(column, row, option));
-  if (const int slot = slotOf(column); slot >= 0) widest = std::max(widest, weighed_[std::size_t(slot)]);
+  const int slot = slotOf(column);
+  int widest = slot >= 0 ? laidOut_[std::size_t(slot)] : -1;
+  if (widest < 0) {
+    widest = headerWidth(table_, column);
+    const QStyleOptionViewItem option = cellOption(column);
+    const int rows = std::min(table_->model()->rowCount(table_->rootIndex()), kMeasuredRows);
+    for (int row = 0; row < rows; ++row) widest = std::max(widest, laidOutWidth(column, row, option));
+    if (slot >= 0) laidOut_[std::size_t(slot)] = widest;
+  }
+  if (slot >= 0) widest = std::max(widest, weighed_[std::size_t(slot)]);
   return widest;
 }
 

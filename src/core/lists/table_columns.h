@@ -75,6 +75,7 @@ class TableColumns : public QObject {
 
  private:
   void schedule();
+  void remeasure();
   void watchModel();
   void rowsChanged();
   void weighNext();
@@ -99,6 +100,9 @@ class TableColumns : public QObject {
   // of them past the rows laid out at every sizing.
   std::vector<int> weighed_;
   int weighedTo_ = 0;
+  // Per entry of columns_, the width of the header and the rows laid out at every sizing, as
+  // last measured (-1: to measure): a resize or a second sizing in one turn measures nothing.
+  mutable std::vector<int> laidOut_;
   bool weighing_ = false;
 };
 

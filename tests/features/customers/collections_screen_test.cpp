@@ -1,7 +1,11 @@
 #include "core/text/csv_writer.h"
 #include "features/customers/presentation/collections_screen.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include "core/overlays/overlay_dialog.h"
@@ -105,6 +109,59 @@ TEST_F(CollectionsScreenTest, NarrowListHoldsEveryRowAndOpensStatements) {
   screen->openShortcut(2);
   screen->openShortcut(3);
   EXPECT_EQ(pushed, (std::vector<QString>{"/transactions", "/customers", "/reports"}));
+}
+
+// The table row's eye and menu buttons are painted by the table: a click on each, and the
+// row's keys, do what the buttons did.
+TEST_F(CollectionsScreenTest, RowButtonsOpenTheCustomerAndTheMenu) {
+  putCustomer("c1", "Ali", -100);
+  putEntries({{"p1", "c1", "payment", 100, day(1)}});
+  auto* screen = open(1280, 1);
+  QTableView* table = screen->table();
+  ASSERT_TRUE(table->isVisible());
+  const QModelIndex actions = table->model()->index(0, 5);
+  const QRect cell = table->visualRect(actions);
+  ASSERT_TRUE(cell.isValid());
+  EXPECT_EQ(actions.data(Qt::AccessibleTextRole).toString(), "Müşteriyi Aç, Diğer");
+  auto click = [&](QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(table->viewport(), &e);
+    }
+  };
+  auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  auto menuTexts = [](QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    return texts;
+  };
+
+  // The eye sits at the cell's left, the dots beside it.
+  click(QPoint(cell.left() + 24, cell.center().y()));
+  EXPECT_EQ(pushed, (std::vector<QString>{"/customers/c1"}));
+  click(QPoint(cell.left() + 56, cell.center().y()));
+  ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
+  EXPECT_EQ(menuTexts(openMenu()), (QStringList{"Fiş Al", "Sil"}));
+  const QPoint below = table->viewport()->mapToGlobal(QPoint(cell.left() + 40, cell.center().y() + 17));
+  EXPECT_LE(std::abs(openMenu()->pos().y() - below.y()), 4) << "the menu opens under the button";
+  openMenu()->close();
+  ASSERT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
+  click(QPoint(cell.right() - 2, cell.center().y()));
+  EXPECT_EQ(pushed.size(), 1u) << "beside the buttons nothing happens";
+  EXPECT_EQ(openMenu(), nullptr);
+
+  // The keyboard: Enter opens the customer, the menu key the same menu.
+  table->setFocus();
+  table->setCurrentIndex(table->model()->index(0, 1));
+  for (int key : {int(Qt::Key_Return), int(Qt::Key_Menu)}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(table, &press);
+  }
+  EXPECT_EQ(pushed, (std::vector<QString>{"/customers/c1", "/customers/c1"}));
+  ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
+  EXPECT_EQ(menuTexts(openMenu()), (QStringList{"Fiş Al", "Sil"}));
+  openMenu()->close();
 }
 
 TEST_F(CollectionsScreenTest, TrashAndReceipt) {

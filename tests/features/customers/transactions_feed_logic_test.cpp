@@ -251,5 +251,31 @@ TEST(TransactionsFeedLogicTest, FiguresAndSidePanel) {
   EXPECT_TRUE(empty.upcomingLink().isEmpty());
 }
 
+// The filter panel's authors kept per chunk: the same names as a walk of the whole list, and a
+// changed chunk is read again while the others are not.
+TEST(TransactionsFeedLogicTest, AuthorNamesFollowTheChunks) {
+  auto by = [](const QString& id, TransactionType type, std::optional<QString> author) {
+    LedgerTransaction e = entry(id, type, at(2026, 3, 1), 10, "c");
+    e.createdByName = std::move(author);
+    return e;
+  };
+  using Chunk = QList<LedgerTransaction>;
+  const auto first = std::make_shared<const Chunk>(Chunk{by("1", kDebt, "Zeynep"), by("2", kPay, "Ali"), by("3", kPay, "")});
+  const auto second = std::make_shared<const Chunk>(Chunk{by("4", kPay, "Çiğdem"), by("5", kDebt, "Ali"), by("6", kDebt, std::nullopt)});
+  const auto list = LedgerTransactionList::fromChunks({first, second});
+  AuthorNames all(false), payments(true);
+  EXPECT_EQ(all.of(list), performerNames(list));
+  EXPECT_EQ(all.of(list), (QStringList{"Ali", "Çiğdem", "Zeynep"}));
+  EXPECT_EQ(payments.of(list), (QStringList{"Ali", "Çiğdem"}));
+
+  // The second chunk replaced by one with a new payment author: only it is read again, and a
+  // name no chunk holds any more is gone.
+  const auto changed = std::make_shared<const Chunk>(Chunk{by("4", kPay, "Berk"), by("5", kDebt, "Ali")});
+  const auto next = LedgerTransactionList::fromChunks({first, changed});
+  EXPECT_EQ(all.of(next), performerNames(next));
+  EXPECT_EQ(payments.of(next), (QStringList{"Ali", "Berk"}));
+  EXPECT_EQ(all.of(LedgerTransactionList()), QStringList());
+}
+
 }  // namespace
 }  // namespace zentrova

@@ -214,10 +214,9 @@ TEST_F(TransactionsFeedScreenTest, LinksIntoStatementsShowOnlyWhereTheCustomersS
     auto* collections = show(new CollectionsScreen(services()));
     drainEvents();
     ASSERT_TRUE(waitUntil([&] { return collections->table()->model()->rowCount() == 1; }));
-    int eyes = 0;
-    for (auto* b : collections->table()->findChildren<KitIconButton*>())
-      if (b->toolTip() == "Müşteriyi Aç" && b->isVisible()) ++eyes;
-    EXPECT_EQ(eyes, c.links ? 1 : 0);
+    // The row's painted eye button shows only with the link (the cell names what it offers).
+    EXPECT_EQ(collections->table()->model()->index(0, 5).data(Qt::AccessibleTextRole).toString(),
+              c.links ? "Müşteriyi Aç, Diğer" : "Diğer");
     delete collections;
 
     auto* feed = open(1280, 2);

@@ -310,6 +310,15 @@ Debtors topDebtors(const CustomerList& customers) {
   return Debtors(customers, std::move(debtors));
 }
 
+DebtFigures debtFigures(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now) {
+  DebtFigures f;
+  f.overdueCount = overdueCustomerCount(customers, dueDates, now);
+  f.overdueAmount = overdueAmount(customers, dueDates, now);
+  f.upcoming = upcomingDueEntries(customers, dueDates);
+  f.top = topDebtors(customers);
+  return f;
+}
+
 double thisMonthCollections(const LedgerTransactionList& all, const QDateTime& now) { return ledgerFigures(all, now).thisMonthCollections; }
 
 }  // namespace zentrova

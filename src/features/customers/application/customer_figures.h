@@ -159,6 +159,16 @@ QHash<QString, int> customerTransactionCounts(const LedgerTransactionList& all);
 UpcomingDueEntries upcomingDueEntries(const CustomerList& customers, const CustomerDateMap& dueDates);
 // The active customers owing money, largest balance first.
 Debtors topDebtors(const CustomerList& customers);
+// The figures over the customers' balances and due dates, one walk for all four: a shop's
+// fifty thousand customers are walked on a pool thread, not once per figure on the GUI thread.
+struct DebtFigures {
+  int overdueCount = 0;
+  double overdueAmount = 0.0;
+  UpcomingDueEntries upcoming;
+  Debtors top;
+  friend bool operator==(const DebtFigures&, const DebtFigures&) = default;
+};
+DebtFigures debtFigures(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now);
 // The collections dated in the month of `now`.
 double thisMonthCollections(const LedgerTransactionList& all, const QDateTime& now);
 

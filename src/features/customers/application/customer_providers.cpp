@@ -133,23 +133,29 @@ state::LivePtr<CustomerDateMap> CustomerProviders::customerDueDatesProvider() {
   return dueDates_;
 }
 
-state::LivePtr<int> CustomerProviders::overdueCustomerCountProvider() {
-  if (!overdueCount_)
-    overdueCount_ = state::derive(
-        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due,
-                         const AsyncValue<LedgerList>&) { return overdueCustomerCount(dataOrEmpty(customers), due, clock->now()); },
+state::LivePtr<DebtFigures> CustomerProviders::debtFiguresProvider() {
+  if (!debtFigures_)
+    debtFigures_ = state::deriveInBackground(
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due, const AsyncValue<LedgerList>&) {
+          return [list = dataOrEmpty(customers), due, now = clock->now()] { return debtFigures(list, due, now); };
+        },
+        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap&, const AsyncValue<LedgerList>&) {
+          return dataOrEmpty(customers).size() >= state::kWalkOffThreadFrom;
+        },
         // The entries too: a change of them is a new "now" even when the due dates stay equal.
         customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider());
+  return debtFigures_;
+}
+
+state::LivePtr<int> CustomerProviders::overdueCustomerCountProvider() {
+  if (!overdueCount_)
+    overdueCount_ = state::derive([](const DebtFigures& f) { return f.overdueCount; }, debtFiguresProvider());
   return overdueCount_;
 }
 
 state::LivePtr<double> CustomerProviders::overdueAmountProvider() {
   if (!overdueAmount_)
-    overdueAmount_ = state::derive(
-        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due,
-                         const AsyncValue<LedgerList>&) { return overdueAmount(dataOrEmpty(customers), due, clock->now()); },
-        // The entries too: a change of them is a new "now" even when the due dates stay equal.
-        customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider());
+    overdueAmount_ = state::derive([](const DebtFigures& f) { return f.overdueAmount; }, debtFiguresProvider());
   return overdueAmount_;
 }
 
@@ -172,19 +178,12 @@ state::LivePtr<QHash<QString, int>> CustomerProviders::customerTransactionCounts
 }
 
 state::LivePtr<UpcomingDueEntries> CustomerProviders::upcomingDueEntriesProvider() {
-  if (!upcoming_)
-    upcoming_ = state::derive(
-        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due) {
-          return upcomingDueEntries(dataOrEmpty(customers), due);
-        },
-        customersStreamProvider(), customerDueDatesProvider());
+  if (!upcoming_) upcoming_ = state::derive([](const DebtFigures& f) { return f.upcoming; }, debtFiguresProvider());
   return upcoming_;
 }
 
 state::LivePtr<Debtors> CustomerProviders::topDebtorsProvider() {
-  if (!topDebtors_)
-    topDebtors_ = state::derive([](const AsyncValue<CustomerList>& customers) { return topDebtors(dataOrEmpty(customers)); },
-                                customersStreamProvider());
+  if (!topDebtors_) topDebtors_ = state::derive([](const DebtFigures& f) { return f.top; }, debtFiguresProvider());
   return topDebtors_;
 }
 

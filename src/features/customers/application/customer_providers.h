@@ -59,6 +59,9 @@ class CustomerProviders {
   state::LivePtr<QHash<QString, int>> customerTransactionCountsProvider();
   state::LivePtr<UpcomingDueEntries> upcomingDueEntriesProvider();
   state::LivePtr<Debtors> topDebtorsProvider();
+  // The four figures above from one walk, on a pool thread for a large business (empty
+  // until it ends).
+  state::LivePtr<DebtFigures> debtFiguresProvider();
   state::LivePtr<double> thisMonthCollectionsProvider();
 
  private:
@@ -96,6 +99,7 @@ class CustomerProviders {
   state::LivePtr<QHash<QString, int>> counts_;
   state::LivePtr<UpcomingDueEntries> upcoming_;
   state::LivePtr<Debtors> topDebtors_;
+  state::LivePtr<DebtFigures> debtFigures_;
 };
 
 }  // namespace zentrova

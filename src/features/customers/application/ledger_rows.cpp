@@ -91,4 +91,24 @@ QStringList performerNames(const LedgerTransactionList& entries) {
   return namesOf(all);
 }
 
+QStringList AuthorNames::of(const LedgerTransactionList& all) {
+  std::unordered_map<const void*, Cached> next;
+  QSet<QString> names;
+  for (const auto& chunk : all.chunks()) {
+    auto it = chunks_.find(chunk.get());
+    if (it == chunks_.end()) {
+      QSet<QString> own;
+      for (const LedgerTransaction& t : *chunk)
+        if ((!paymentsOnly_ || !t.isDebt()) && t.createdByName && !t.createdByName->isEmpty()) own.insert(*t.createdByName);
+      it = chunks_.emplace(chunk.get(), Cached{chunk, QStringList(own.begin(), own.end())}).first;
+    }
+    for (const QString& n : it->second.names) names.insert(n);
+    next.emplace(chunk.get(), it->second);
+  }
+  chunks_ = std::move(next);
+  std::vector<QString> list(names.begin(), names.end());
+  sortByName(list, [](const QString& s) { return s; });
+  return QStringList(list.begin(), list.end());
+}
+
 }  // namespace zentrova

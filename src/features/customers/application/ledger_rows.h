@@ -85,4 +85,20 @@ struct DayWindows {
 QStringList performerNames(const LedgerRows& rows);
 QStringList performerNames(const LedgerTransactionList& entries);
 
+// `performerNames` of a live list (of its payments alone with `paymentsOnly`), the names kept
+// per chunk: after one new entry only its chunk is read again. One walk at a time uses it.
+class AuthorNames {
+ public:
+  explicit AuthorNames(bool paymentsOnly) : paymentsOnly_(paymentsOnly) {}
+  QStringList of(const LedgerTransactionList& all);
+
+ private:
+  struct Cached {
+    std::shared_ptr<const void> chunk;
+    QStringList names;
+  };
+  bool paymentsOnly_;
+  std::unordered_map<const void*, Cached> chunks_;
+};
+
 }  // namespace zentrova

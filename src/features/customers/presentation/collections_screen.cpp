@@ -38,6 +38,7 @@
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
 #include "core/lists/list_screen_parts.h"
+#include "core/lists/row_buttons_delegate.h"
 #include "core/lists/row_keys.h"
 #include "core/overlays/messenger.h"
 #include "core/lists/mobile_filter_bar.h"
@@ -101,15 +102,23 @@ class CollectionTableModel : public MaskedPageModel<LedgerRows> {
           return f;
         }
         return {};
+      case Actions:
+        // The buttons are painted: a screen reader hears what the cell offers.
+        if (role == Qt::AccessibleTextRole)
+          return statementShown() ? QStringLiteral("Müşteriyi Aç, Diğer") : QStringLiteral("Diğer");
+        return {};
       default: return {};
     }
   }
+  // Whether the row's eye button shows (a member without the customers section has nowhere to go).
+  std::function<bool()> statementsOpen;
+  bool statementShown() const { return !statementsOpen || statementsOpen(); }
 };
 
 namespace {
 
 // The customer column: a round initial and the name.
-class CustomerCellDelegate : public LedgerCellDelegate {
+class CollectionCustomerDelegate : public LedgerCellDelegate {
  public:
   using LedgerCellDelegate::LedgerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
@@ -129,6 +138,58 @@ class CustomerCellDelegate : public LedgerCellDelegate {
   }
 };
 
+constexpr int kCollectionActionsWidth = 80;
+
+// The row's two buttons, painted rather than a pair of widgets per row: the eye opens the
+// customer (dimmed and inert for an entry without one), the dots open the row's menu under
+// them. The keyboard has the same through the row's keys (Enter, the menu key).
+class CollectionActionsDelegate : public RowButtonsDelegate {
+ public:
+  CollectionActionsDelegate(const CollectionTableModel* model, std::function<void(const QString& customerId)> open,
+                            std::function<void(const LedgerTransaction&, const QPoint&)> menu, QObject* parent)
+      : RowButtonsDelegate(parent), model_(model), open_(std::move(open)), menu_(std::move(menu)) {}
+
+  static QRect eyeRect(const QRect& cell) { return QRect(cell.left() + 8, cell.center().y() - 15, 32, 32); }
+  static QRect moreRect(const QRect& cell) { return eyeRect(cell).translated(32, 0); }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(p, o, index);  // the row's ground
+    const LedgerTransaction* e = model_->at(index.row());
+    if (!e) return;
+    const kit::KitColors c = kit::colorsOf(o.widget);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    auto glyph = [&](Glyph g, const QRect& r, bool enabled) {
+      const QColor color = enabled ? c.neutralText : kit::withAlpha(c.scheme->onSurface, 0.38);
+      paintGlyph(*p, g, QRectF(r).adjusted(6, 6, -6, -6), color);
+    };
+    if (model_->statementShown()) glyph(Glyph::Visibility, eyeRect(o.rect), !e->customerId.isEmpty());
+    glyph(Glyph::MoreVert, moreRect(o.rect), true);
+    p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kCollectionActionsWidth, 52}; }
+
+ protected:
+  QList<Button> buttons(const QRect& rect, const QModelIndex& index) const override {
+    const LedgerTransaction* e = model_->at(index.row());
+    if (!e) return {};
+    QList<Button> list;
+    if (model_->statementShown())
+      list.append({eyeRect(rect), QStringLiteral("Müşteriyi Aç"), [open = open_, id = e->customerId](const QPoint&) {
+                     if (!id.isEmpty() && open) open(id);
+                   }});
+    list.append({moreRect(rect), QStringLiteral("Diğer"), [menu = menu_, entry = *e](const QPoint& at) {
+                   if (menu) menu(entry, at);
+                 }});
+    return list;
+  }
+
+ private:
+  const CollectionTableModel* model_;
+  std::function<void(const QString&)> open_;
+  std::function<void(const LedgerTransaction&, const QPoint&)> menu_;
+};
+
 }  // namespace
 
 CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* parent)
@@ -136,8 +197,11 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
                            parent) {
   overdueCount_ = providers().overdueCustomerCountProvider();
   overdueAmount_ = providers().overdueAmountProvider();
+  authors_ = std::make_shared<AuthorNames>(true);
   build();
-  start(overdueCount_, overdueAmount_);
+  // The overdue figures fill their card on their own: their arrival walks no rows again.
+  onAnyChange(subscriptions_, this, [this] { overdueCall_.schedule(); }, overdueCount_, overdueAmount_);
+  start();
 }
 
 CollectionsScreen::~CollectionsScreen() = default;
@@ -181,7 +245,20 @@ void CollectionsScreen::build() {
   lists_ = makeListStack(content, Glyph::Payments, &empty_);
   tableModel_ = new CollectionTableModel;
   addTable(lists_, QStringLiteral("collectionTable"), tableModel_, 52);
-  table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CustomerCellDelegate(table_));
+  table_->setItemDelegateForColumn(CollectionTableModel::Customer, new CollectionCustomerDelegate(table_));
+  QPointer<CollectionsScreen> guard(this);
+  tableModel_->statementsOpen = [guard] { return guard && mayOpenStatements(guard->services_); };
+  table_->setItemDelegateForColumn(
+      CollectionTableModel::Actions,
+      new CollectionActionsDelegate(
+          tableModel_,
+          [guard](const QString& customerId) {
+            if (guard) openStatement(guard->services_, customerId);
+          },
+          [guard](const LedgerTransaction& entry, const QPoint& at) {
+            if (guard) guard->showMenu(entry, at);
+          },
+          table_));
   using Fit = TableColumn::Fit;
   // Every column stays while the side panel stands beside the table: the panel gives way first.
   columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
@@ -189,14 +266,13 @@ void CollectionsScreen::build() {
                                        {CollectionTableModel::Method, Fit::Content, 0, 2, true},
                                        {CollectionTableModel::Note, Fit::Fill, 120, 1, true},
                                        {CollectionTableModel::Amount, Fit::Content},
-                                       {CollectionTableModel::Actions, Fit::Fixed, 80}});
+                                       {CollectionTableModel::Actions, Fit::Fixed, kCollectionActionsWidth}});
   tileModel_ = new CollectionTileModel;
   makeTiles(&collectionMoreRect, QStringLiteral("collectionList"), tileModel_, new CollectionTileDelegate,
             [this](const LedgerTransaction& e, const QPoint& at) { showMenu(e, at); }, lists_);
   lists_->addWidget(list_);
   left->addWidget(lists_, 1);
   // The row's buttons are the mouse's; the keyboard has Enter and the menu key on the row.
-  QPointer<CollectionsScreen> guard(this);
   RowKeyActions tableKeys;
   tableKeys.open = [guard](int row) {
     if (!guard) return;
@@ -267,13 +343,15 @@ void CollectionsScreen::deriveRows() {
     bool any = false;
     CollectionFigures figures;
     CollectionMethodSums sums;
+    QStringList authors;
   };
   const LedgerTransactionList all = dataOrEmpty(entries_->get());
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), query = query_, filter = filter_, now = now_(),
-       instants = instants_] {
+       instants = instants_, authors = authors_] {
         Walked w;
+        w.authors = authors->of(all);
         w.shown = filterCollections(all, customers, query, filter, now, instants.get());
         w.any = std::any_of(all.begin(), all.end(), [](const LedgerTransaction& e) { return !e.isDebt(); });
         w.figures = collectionFigures(all, filter, now, instants.get());
@@ -286,6 +364,7 @@ void CollectionsScreen::deriveRows() {
         anyRows_ = w.any;
         figures_ = w.figures;
         sums_ = w.sums;
+        performers_ = std::move(w.authors);
         rowsArrived();
         refreshRows();
       });
@@ -297,8 +376,7 @@ void CollectionsScreen::refreshRows() {
   const bool masked = masked_->get();
 
   cards_[0]->set(maskedCurrency(masked, figures_.total), Formatters::count(figures_.count) + QStringLiteral(" tahsilat"));
-  cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
-                      maskedCurrency(masked, overdueAmount_->get()));
+  refreshOverdue();
   cards_[2]->set(maskedCurrency(masked, figures_.average), QStringLiteral("Bu dönem"));
 
   empty_->setTexts(anyRows_ ? QStringLiteral("Eşleşen tahsilat yok") : QStringLiteral("Henüz tahsilat yok"));
@@ -311,6 +389,11 @@ void CollectionsScreen::refreshRows() {
   showFilter();
 }
 
+void CollectionsScreen::refreshOverdue() {
+  cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
+                 maskedCurrency(masked_->get(), overdueAmount_->get()));
+}
+
 QString CollectionsScreen::pageRangeText() const { return pager_->range()->text(); }
 QString CollectionsScreen::pageNumberText() const { return pager_->number()->text(); }
 QString CollectionsScreen::emptyText() const { return lists_->currentWidget() == empty_ ? empty_->title()->text() : QString(); }
@@ -320,32 +403,6 @@ void CollectionsScreen::refreshPage() {
   const bool masked = masked_->get();
   if (wide_) tableModel_->setRows(shown_, p.first, p.count, masked);
   else tableModel_->setRows({}, 0, 0, masked);
-  QPointer<CollectionsScreen> guard(this);
-  const bool statements = mayOpenStatements(services_);
-  for (int row = 0; row < tableModel_->rowCount(); ++row) {
-    const LedgerTransaction* e = tableModel_->at(row);
-    auto* cell = new QWidget(table_);
-    auto* h = new QHBoxLayout(cell);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    auto* eye = new KitIconButton(Glyph::Visibility, QStringLiteral("Müşteriyi Aç"), true, cell);
-    eye->setEnabled(!e->customerId.isEmpty());
-    eye->setVisible(statements);  // a member without the customers section has nowhere to go
-    const QString customerId = e->customerId;
-    eye->setOnClick([guard, customerId] {
-      if (guard) openStatement(guard->services_, customerId);
-    });
-    auto* more = new KitIconButton(Glyph::MoreVert, QStringLiteral("Diğer"), true, cell);
-    const LedgerTransaction entry = *e;
-    more->setOnClick([guard, more, entry] {
-      if (guard) guard->showMenu(entry, more->mapToGlobal(QPoint(0, more->height())));
-    });
-    eye->setFocusPolicy(Qt::NoFocus);
-    more->setFocusPolicy(Qt::NoFocus);
-    h->addWidget(eye);
-    h->addWidget(more);
-    table_->setIndexWidget(tableModel_->index(row, CollectionTableModel::Actions), cell);
-  }
   layoutColumns();
   pager_->showRows(p, paging_.pageSize(), int(shown_.size()), wide_);
 }
@@ -372,9 +429,7 @@ void CollectionsScreen::refreshSummary() {
     l->addWidget(legendLine(methodColor(m), label(m), maskedCurrency(masked, sums.of(m)), legend_));
 }
 
-QStringList CollectionsScreen::performers() const {
-  return performerNames(collectionRows(dataOrEmpty(entries_->get())));
-}
+QStringList CollectionsScreen::performers() const { return performers_; }
 
 void CollectionsScreen::exportCsv() {
   if (shown_.isEmpty()) {

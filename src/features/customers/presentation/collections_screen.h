@@ -46,10 +46,12 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   QWidget* buildSidePanel(QWidget* parent);
   void refreshPage();
   void refreshSummary();
+  void refreshOverdue();
   void showMenu(const LedgerTransaction& entry, const QPoint& globalPos);
 
   state::LivePtr<int> overdueCount_;
   state::LivePtr<double> overdueAmount_;
+  CoalescedCall overdueCall_{this, [this] { refreshOverdue(); }};
   bool anyRows_ = false;
   CollectionFigures figures_;
   CollectionMethodSums sums_;

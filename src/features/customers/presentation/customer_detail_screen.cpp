@@ -45,12 +45,36 @@
 
 namespace zentrova {
 
+// A clickable widget that runs an action (mouse and keyboard). Not file-local: the risk badge
+// and the filter toggle, which the screen names, are built on it.
+class DetailTappable : public QWidget {
+ public:
+  explicit DetailTappable(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  std::function<void()> onTap;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      kit::invokeSafely(onTap, "statement control");
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      kit::invokeSafely(onTap, "statement control");
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+};
+
 namespace {
 
 const QColor kRed700(0xD3, 0x2F, 0x2F);
 const QColor kGreen700(0x38, 0x8E, 0x3C);
 const QColor kGrey700(0x61, 0x61, 0x61);
-const QColor kAmber(0xFF, 0xC1, 0x07);
+const QColor kDetailAmber(0xFF, 0xC1, 0x07);
 
 QColor riskColor(CustomerRiskLevel level) {
   switch (level) {
@@ -115,35 +139,12 @@ QLabel* iconLabel(Glyph glyph, const QColor& color, int px, QWidget* parent) {
   return l;
 }
 
-// A clickable widget that runs an action (mouse and keyboard).
-class Tappable : public QWidget {
- public:
-  explicit Tappable(QWidget* parent) : QWidget(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-  }
-  std::function<void()> onTap;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      kit::invokeSafely(onTap, "statement control");
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      kit::invokeSafely(onTap, "statement control");
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-};
-
 // A circular icon in its colour over its label.
-class ActionIconButton : public Tappable {
+class ActionIconButton : public DetailTappable {
  public:
   ActionIconButton(Glyph glyph, const QString& label, const QColor& color, std::function<void()> action,
                    QWidget* parent)
-      : Tappable(parent), glyph_(glyph), label_(label), color_(color) {
+      : DetailTappable(parent), glyph_(glyph), label_(label), color_(color) {
     onTap = std::move(action);
     setAccessibleName(label);
     setObjectName(QStringLiteral("action:") + label);
@@ -174,9 +175,9 @@ class ActionIconButton : public Tappable {
 }  // namespace
 
 // The flag badge of the risk level; a tap opens the picker.
-class RiskBadge : public Tappable {
+class RiskBadge : public DetailTappable {
  public:
-  explicit RiskBadge(QWidget* parent) : Tappable(parent) {
+  explicit RiskBadge(QWidget* parent) : DetailTappable(parent) {
     setObjectName(QStringLiteral("riskBadge"));
     setFixedSize(40, 40);
   }
@@ -205,9 +206,9 @@ class RiskBadge : public Tappable {
 };
 
 // "Filtrele" with its dot and arrow; tinted blue while a filter is active.
-class FilterToggle : public Tappable {
+class FilterToggle : public DetailTappable {
  public:
-  explicit FilterToggle(QWidget* parent) : Tappable(parent) {
+  explicit FilterToggle(QWidget* parent) : DetailTappable(parent) {
     setObjectName(QStringLiteral("statementFilterButton"));
     setAccessibleName(QStringLiteral("Filtrele"));
     setFixedHeight(40);
@@ -372,8 +373,8 @@ void CustomerDetailScreen::build() {
   noteBox_ = new QFrame(card);
   noteBox_->setObjectName(QStringLiteral("noteBox"));
   noteBox_->setStyleSheet(QStringLiteral("#noteBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                              .arg(kit::withAlpha(kAmber, 0.14).name(QColor::HexArgb),
-                                   kit::withAlpha(kAmber, 0.5).name(QColor::HexArgb)));
+                              .arg(kit::withAlpha(kDetailAmber, 0.14).name(QColor::HexArgb),
+                                   kit::withAlpha(kDetailAmber, 0.5).name(QColor::HexArgb)));
   auto* noteRow = new QHBoxLayout(noteBox_);
   noteRow->setContentsMargins(10, 8, 10, 8);
   noteRow->setSpacing(8);
@@ -485,7 +486,7 @@ void CustomerDetailScreen::build() {
   boxes->addWidget(typeBox_, 1);
   boxes->addWidget(dateBox_, 1);
   filterColumn->addLayout(boxes);
-  auto* chip = new Tappable(filterRow_);
+  auto* chip = new DetailTappable(filterRow_);
   chip->setObjectName(QStringLiteral("rangeChip"));
   chip->onTap = [this] { chooseDateFilter(StatementDateFilter::custom); };
   auto* chipRow = new QHBoxLayout(chip);
@@ -828,7 +829,7 @@ void CustomerDetailScreen::openRiskPicker() {
   auto* sheet = new ModalSheet(window(), content);
   QPointer<CustomerDetailScreen> guard(this);
   for (CustomerRiskLevel level : kCustomerRiskLevels) {
-    auto* row = new Tappable(content);
+    auto* row = new DetailTappable(content);
     row->setObjectName(QStringLiteral("risk:") + storageName(level));
     row->setMinimumHeight(48);
     auto* l = new QHBoxLayout(row);

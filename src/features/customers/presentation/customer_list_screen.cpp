@@ -333,6 +333,7 @@ void CustomerListScreen::build() {
   // The bulk bar, while something is selected.
   bulkBar_ = new QFrame(content);
   bulkBar_->setObjectName(QStringLiteral("customerBulkBar"));
+  bulkBar_->hide();  // until something is selected: not polished with the page
   auto* bh = new QHBoxLayout(bulkBar_);
   bh->setContentsMargins(12, 6, 12, 6);
   bulkCount_ = kit::plainLabel(QString(), bulkBar_, 14, QFont::DemiBold);

@@ -139,6 +139,11 @@ void LedgerListScreen::refreshLayout() {
   if (wide_) addButton_->raiseOnPage();
 }
 
+void LedgerListScreen::hideNarrowBars() {
+  appBar_->hide();
+  mobileBar_->hide();
+}
+
 void LedgerListScreen::layoutColumns() {
   if (columns_) columns_->fit();
 }

@@ -103,6 +103,7 @@ class LedgerListScreen : public PagedListScreen {
     });
     if (!parentWidget()) {
       firstFillDue_ = true;
+      hideNarrowBars();
       runAfterQueuedEvents(this, [this] {
         if (!std::exchange(firstFillDue_, false)) return;
         refreshLayout();
@@ -114,6 +115,9 @@ class LedgerListScreen : public PagedListScreen {
     refresh();
   }
 
+  // Shown wide until the width is known (a narrow window shows them next turn): the narrow
+  // bars are not polished with the page only to be hidden.
+  void hideNarrowBars();
   // The entries' state, then the rows walked afresh and the figures.
   virtual void refresh() = 0;
   // Walks the live lists for the rows (on a worker for a large list); the rows show when the
@@ -144,6 +148,9 @@ class LedgerListScreen : public PagedListScreen {
   state::LivePtr<bool> masked_;
   // Shared with the walk in flight, which may outlive a closed screen.
   std::shared_ptr<LedgerInstants> instants_ = std::make_shared<LedgerInstants>();
+  // The filter panel's authors, worked out by the walks (kept per chunk) and kept from the last.
+  std::shared_ptr<AuthorNames> authors_;
+  QStringList performers_;
   LatestWalk rowsWalk_;
   bool rowsArrived_ = false;
   QString query_;

@@ -55,7 +55,7 @@ namespace zentrova {
 namespace {
 
 const QString kSearchHint = QStringLiteral("Müşteri adına göre ara");
-enum Roles { PhoneRole = Qt::UserRole + 20, TagRole, TagColorRole };
+enum DebtorRoles { DebtorPhoneRole = Qt::UserRole + 20, DebtorTagRole, DebtorTagColorRole };
 
 
 
@@ -91,7 +91,7 @@ class DebtorTableModel : public QAbstractTableModel {
     switch (index.column()) {
       case Customer:
         if (role == Qt::DisplayRole) return c.name;
-        if (role == PhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
+        if (role == DebtorPhoneRole) return c.phone && !c.phone->isEmpty() ? maskedText(masked_, *c.phone) : QString();
         return {};
       case Last: return role == Qt::DisplayRole ? Formatters::dateTime(r.lastDate.toLocalTime()) : QVariant();
       case Count: return role == Qt::DisplayRole ? Formatters::count(counts_.value(c.id)) : QVariant();
@@ -101,8 +101,8 @@ class DebtorTableModel : public QAbstractTableModel {
         if (!(c.balance > 0)) return {};
         const auto due = dues_.constFind(c.id);
         const bool overdue = due != dues_.constEnd() && *due < now_;
-        if (role == TagRole) return overdue ? QStringLiteral("Vadesi Geçmiş") : QStringLiteral("Vadesi Gelmedi");
-        if (role == TagColorRole) return overdue ? kDebtRed : kCollectionGreen;
+        if (role == DebtorTagRole) return overdue ? QStringLiteral("Vadesi Geçmiş") : QStringLiteral("Vadesi Gelmedi");
+        if (role == DebtorTagColorRole) return overdue ? kDebtRed : kCollectionGreen;
         return {};
       }
       default: return {};
@@ -145,7 +145,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         const QString name = index.data().toString();
         p->setFont(kit::fontPx(o.font, 13));
         customercards::paintAvatar(*p, QRectF(r.left() + 6, r.center().y() - 16, 32, 32), name, QColor(), c);
-        const QString phone = index.data(PhoneRole).toString();
+        const QString phone = index.data(DebtorPhoneRole).toString();
         const QRect text = r.adjusted(46, 0, -4, 0);
         p->setPen(c.strongText);
         p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
@@ -160,7 +160,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         break;
       }
       case DebtorTableModel::Balance: {
-        const QString tag = index.data(TagRole).toString();
+        const QString tag = index.data(DebtorTagRole).toString();
         p->setFont(kit::fontPx(o.font, 14, QFont::Bold));
         QColor color = index.data(Qt::ForegroundRole).value<QColor>();
         if (c.dark) color = color.lighter(140);
@@ -169,7 +169,7 @@ class DebtorCellDelegate : public LedgerCellDelegate {
         p->drawText(tag.isEmpty() ? text : text.adjusted(0, 6, 0, -text.height() / 2),
                     (tag.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom) | Qt::AlignLeft, index.data().toString());
         if (!tag.isEmpty()) {
-          const QColor tagColor = index.data(TagColorRole).value<QColor>();
+          const QColor tagColor = index.data(DebtorTagColorRole).value<QColor>();
           p->setFont(kit::fontPx(o.font, 11, QFont::Medium));
           const QRect tagRect(text.left(), text.center().y() + 4, QFontMetrics(p->font()).horizontalAdvance(tag) + 12, 18);
           p->setPen(Qt::NoPen);
@@ -194,12 +194,12 @@ class DebtorCellDelegate : public LedgerCellDelegate {
     switch (index.column()) {
       case DebtorTableModel::Customer: {
         const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString());
-        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(PhoneRole).toString());
+        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(DebtorPhoneRole).toString());
         return {46 + std::max(name, phone) + 8, 60};
       }
       case DebtorTableModel::Balance: {
         const int amount = QFontMetrics(kit::fontPx(o.font, 14, QFont::Bold)).horizontalAdvance(index.data().toString());
-        const QString tag = index.data(TagRole).toString();
+        const QString tag = index.data(DebtorTagRole).toString();
         const int pill = tag.isEmpty() ? 0 : QFontMetrics(kit::fontPx(o.font, 11, QFont::Medium)).horizontalAdvance(tag) + 12;
         return {4 + std::max(amount, pill) + 8, 60};
       }
@@ -238,8 +238,14 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   today_ = p.todayTransactionsSummaryProvider();
   topDebtors_ = p.topDebtorsProvider();
   upcomingDues_ = p.upcomingDueEntriesProvider();
+  authors_ = std::make_shared<AuthorNames>(false);
   build();
-  start(dueDates_, counts_, overdueAmount_, overdueCount_, today_, topDebtors_, upcomingDues_);
+  // The debt figures are worked out on their own (off the GUI thread in a large shop): their
+  // arrival fills the cards and the side panel and walks no rows again (a walk in flight would
+  // be dropped for a new one).
+  onAnyChange(subscriptions_, this, [this] { panelCall_.schedule(); }, overdueAmount_, overdueCount_, today_, topDebtors_,
+              upcomingDues_);
+  start(dueDates_, counts_);
 }
 
 TransactionsFeedScreen::~TransactionsFeedScreen() = default;
@@ -353,6 +359,7 @@ void TransactionsFeedScreen::deriveRows() {
   struct Walked {
     LedgerRows shown;
     DebtorRows debtors;
+    QStringList authors;
     bool wide = false;  // the debtors are walked for the wide table only
   };
   const LedgerTransactionList all = dataOrEmpty(entries_->get());
@@ -360,9 +367,10 @@ void TransactionsFeedScreen::deriveRows() {
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), dues = dueDates_->get(), query = query_, filter = filter_,
-       now = now_(), wide = wide_, instants = instants_] {
+       now = now_(), wide = wide_, instants = instants_, authors = authors_] {
         Walked w;
         w.wide = wide;
+        w.authors = authors->of(all);
         const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get());
         w.shown = sortFeed(filtered, filter.sortOption, instants.get());
         if (wide) w.debtors = debtorRows(filtered, customers, dues, filter.sortOption);
@@ -371,6 +379,7 @@ void TransactionsFeedScreen::deriveRows() {
       [this](Walked w) {
         shown_ = std::move(w.shown);
         debtors_ = std::move(w.debtors);
+        performers_ = std::move(w.authors);
         walkedWide_ = w.wide;
         rowsArrived();
         refreshRows();
@@ -464,7 +473,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
     auto* amount = plainText(maskedCurrency(masked, c->balance), line, 13.5, QFont::Bold);
-    amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
+    setLabelColor(amount, QColor(0xD3, 0x2F, 0x2F));
     h->addWidget(amount);
     top_->column()->addWidget(line);
   }
@@ -488,7 +497,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     texts->addWidget(date);
     h->addLayout(texts, 1);
     auto* amount = plainText(maskedCurrency(masked, due.customer->balance), line, 13.5, QFont::Bold);
-    amount->setStyleSheet(QStringLiteral("color: #D32F2F"));
+    setLabelColor(amount, QColor(0xD3, 0x2F, 0x2F));
     h->addWidget(amount);
     upcoming_->column()->addWidget(line);
   }
@@ -500,7 +509,7 @@ QString TransactionsFeedScreen::emptyText() const {
   return narrowStack_->currentWidget() == narrowEmpty_ ? narrowEmpty_->title()->text() : QString();
 }
 
-QStringList TransactionsFeedScreen::performers() const { return performerNames(dataOrEmpty(entries_->get())); }
+QStringList TransactionsFeedScreen::performers() const { return performers_; }
 
 void TransactionsFeedScreen::addDebt() { addEntry(TransactionType::debt); }
 

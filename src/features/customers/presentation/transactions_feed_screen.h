@@ -43,6 +43,13 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   void applyWidth() override;
   void refreshFigures();
   void refreshSidePanel();
+  // The figures and the side panel again, without a walk: their values change on their own.
+  CoalescedCall panelCall_{this, [this] {
+    if (wide_ && rowsArrived_ && !firstFillDue_) {
+      refreshFigures();
+      refreshSidePanel();
+    }
+  }};
 
   state::LivePtr<CustomerDateMap> dueDates_;
   state::LivePtr<QHash<QString, int>> counts_;

@@ -1,4 +1,5 @@
 #include "features/customers/presentation/widgets/customer_filter_panel.h"
+#include "features/customers/presentation/widgets/day_range_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,15 +25,6 @@ QColor riskColor(CustomerRiskLevel level) {
   return QColor(0x9E, 0x9E, 0x9E);
 }
 
-std::optional<DateRange> toField(const std::optional<CustomerDayRange>& r) {
-  if (!r) return std::nullopt;
-  return DateRange{r->start, r->end};
-}
-std::optional<CustomerDayRange> fromField(const std::optional<DateRange>& r) {
-  if (!r) return std::nullopt;
-  return CustomerDayRange{r->start, r->end};
-}
-
 // The panel's working copy and the controls that follow it.
 class CustomerFilterPanelContent : public StateFilterPanel<CustomerFilterState> {
  public:
@@ -47,17 +39,17 @@ class CustomerFilterPanelContent : public StateFilterPanel<CustomerFilterState> 
     addBoundFields(QStringLiteral("Bakiye Aralığı"), QStringLiteral("Balance"), draft_.minBalance, draft_.maxBalance,
                    &Changes::minBalance, &Changes::maxBalance, &Changes::clearBalance);
     body->addWidget(new FilterFieldLabel(QStringLiteral("Kayıt Tarihi"), this));
-    created_ = new FilterDateRangeField(toField(draft_.createdRange), [this](std::optional<DateRange> r) {
+    created_ = new FilterDateRangeField(dayRangeField(draft_.createdRange), [this](std::optional<DateRange> r) {
       Changes c;
-      if (r) c.createdRange = fromField(r);
+      if (r) c.createdRange = dayRangeOf(r);
       else c.clearCreatedRange = true;
       change(c);
     }, this);
     body->addWidget(created_);
     body->addWidget(new FilterFieldLabel(QStringLiteral("Son İşlem Tarihi"), this));
-    lastTx_ = new FilterDateRangeField(toField(draft_.lastTxRange), [this](std::optional<DateRange> r) {
+    lastTx_ = new FilterDateRangeField(dayRangeField(draft_.lastTxRange), [this](std::optional<DateRange> r) {
       Changes c;
-      if (r) c.lastTxRange = fromField(r);
+      if (r) c.lastTxRange = dayRangeOf(r);
       else c.clearLastTxRange = true;
       change(c);
     }, this);

@@ -50,21 +50,21 @@ SheetHeightShare customerSummarySheetHeight(int h) {
 
 namespace {
 
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kOrange(0xEF, 0x6C, 0x00);
-const QColor kBlue(0x15, 0x65, 0xC0);
-const QColor kAmber(0xFF, 0xA0, 0x00);
-const QColor kGrey(0x75, 0x75, 0x75);
+const QColor kSummaryRed(0xD3, 0x2F, 0x2F);
+const QColor kSummaryGreen(0x38, 0x8E, 0x3C);
+const QColor kSummaryOrange(0xEF, 0x6C, 0x00);
+const QColor kSummaryBlue(0x15, 0x65, 0xC0);
+const QColor kSummaryAmber(0xFF, 0xA0, 0x00);
+const QColor kSummaryGrey(0x75, 0x75, 0x75);
 
 QColor riskColor(CustomerRiskLevel level) {
   switch (level) {
     case CustomerRiskLevel::good:
-      return kGreen;
+      return kSummaryGreen;
     case CustomerRiskLevel::moderate:
-      return kAmber;
+      return kSummaryAmber;
     case CustomerRiskLevel::risky:
-      return kRed;
+      return kSummaryRed;
     case CustomerRiskLevel::none:
       break;
   }
@@ -200,7 +200,7 @@ void CustomerSummaryPanel::rebuild() {
   const bool owes = c.balance > 0;
   auto* pill = label(owes ? QStringLiteral("Borcu Var") : QStringLiteral("Borcu Yok"), body_);
   pill->setObjectName(QStringLiteral("debtPill"));
-  const QColor pillColor = owes ? kRed : kGreen;
+  const QColor pillColor = owes ? kSummaryRed : kSummaryGreen;
   pill->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border-radius: 10px; padding: 3px 12px;"
                                      " font-weight: bold;")
                           .arg(pillColor.name())
@@ -208,7 +208,7 @@ void CustomerSummaryPanel::rebuild() {
                           .arg(pillColor.green())
                           .arg(pillColor.blue()));
   col->addWidget(pill, 0, Qt::AlignHCenter);
-  const QColor balanceColor = c.balance > 0 ? kRed : c.balance < 0 ? kGreen : kGrey;
+  const QColor balanceColor = c.balance > 0 ? kSummaryRed : c.balance < 0 ? kSummaryGreen : kSummaryGrey;
   auto* balance = label(maskedCurrency(masked, c.balance), body_,
                         QStringLiteral("color: %1; font-weight: bold; font-size: 22px;").arg(balanceColor.name()));
   balance->setObjectName(QStringLiteral("balance"));
@@ -233,7 +233,7 @@ void CustomerSummaryPanel::rebuild() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* icon = new QLabel(body_);
-    icon->setPixmap(glyphIcon(item.glyph, kGrey).pixmap(20, 20));
+    icon->setPixmap(glyphIcon(item.glyph, kSummaryGrey).pixmap(20, 20));
     row->addWidget(icon);
     auto* text = new QLabel(body_);
     text->setObjectName(item.key);
@@ -279,12 +279,12 @@ void CustomerSummaryPanel::rebuild() {
   auto* grid = new QGridLayout;
   grid->setSpacing(10);
   grid->addWidget(statBox(QStringLiteral("Toplam Alışveriş"), maskedCurrency(masked, f.totalPurchases),
-                          Glyph::ShoppingBasket, kRed, body_), 0, 0);
+                          Glyph::ShoppingBasket, kSummaryRed, body_), 0, 0);
   grid->addWidget(statBox(QStringLiteral("Toplam Tahsilat"), maskedCurrency(masked, f.totalCollections), Glyph::Payments,
-                          kGreen, body_), 0, 1);
+                          kSummaryGreen, body_), 0, 1);
   grid->addWidget(statBox(QStringLiteral("Ortalama Alışveriş"), maskedCurrency(masked, f.averagePurchase),
-                          Glyph::ArrowUpward, kOrange, body_), 1, 0);
-  grid->addWidget(statBox(QStringLiteral("Toplam İşlem"), Formatters::count(f.entryCount), Glyph::Receipt, kBlue, body_), 1, 1);
+                          Glyph::ArrowUpward, kSummaryOrange, body_), 1, 0);
+  grid->addWidget(statBox(QStringLiteral("Toplam İşlem"), Formatters::count(f.entryCount), Glyph::Receipt, kSummaryBlue, body_), 1, 1);
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   col->addLayout(grid);

@@ -19,17 +19,14 @@
 #include "core/overlays/overlay_route.h"
 #include "features/customers/presentation/widgets/customer_picker_sheet.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
+#include "features/customers/presentation/widgets/day_range_field.h"
 
 namespace zentrova {
 
 namespace {
 
-const QColor kAccent(0x0F, 0x76, 0x6E);
+const QColor kLedgerFilterAccent(0x0F, 0x76, 0x6E);
 
-std::optional<DateRange> toField(const std::optional<CustomerDayRange>& r) {
-  if (!r) return std::nullopt;
-  return DateRange{r->start, r->end};
-}
 
 // The customer box: a person icon and the chosen name ("Tüm Müşteriler" in grey without one),
 // with a small × that clears it. A click (or Enter) opens the picker.
@@ -149,7 +146,7 @@ class LedgerFilterPanel : public FilterPanelChrome {
   void refresh() {
     setActiveCount(draft_.activeCount());
     if (customerBox_) customerBox_->setName(draft_.customerId, draft_.customerName);
-    if (range_) range_->setRange(toField(draft_.customDateRange));
+    if (range_) range_->setRange(dayRangeField(draft_.customDateRange));
     clearBox(quick_);
     refreshOwn();
     fillChips<DateFilter>(
@@ -217,7 +214,7 @@ class LedgerFilterPanel : public FilterPanelChrome {
 
   void addDateField() {
     range_ = new FilterDateRangeField(
-        draft_.dateFilter == DateFilter::custom ? toField(draft_.customDateRange) : std::nullopt,
+        draft_.dateFilter == DateFilter::custom ? dayRangeField(draft_.customDateRange) : std::nullopt,
         [this](std::optional<DateRange> r) {
           Changes c;
           if (r) {
@@ -240,7 +237,7 @@ class LedgerFilterPanel : public FilterPanelChrome {
                  std::function<QColor(Value)> color = {}) {
     clearBox(box);
     for (Value v : values)
-      box->layout()->addWidget(new FilterMultiSelectChip(text(v), color ? color(v) : kAccent, selected(v), [this, v, tap] {
+      box->layout()->addWidget(new FilterMultiSelectChip(text(v), color ? color(v) : kLedgerFilterAccent, selected(v), [this, v, tap] {
         Changes c;
         tap(v, c);
         change(c);

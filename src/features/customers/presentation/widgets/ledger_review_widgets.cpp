@@ -21,6 +21,7 @@
 #include "core/application/business_receipt.h"
 #include "core/pdf/receipt_actions.h"
 #include "core/data/error_text.h"
+#include "core/kit/circle_badge.h"
 #include "core/kit/chart_view.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -63,15 +64,11 @@ kit::KitColors LedgerCellDelegate::beginCell(QPainter* p, const QStyleOptionView
   return kit::colorsOf(o.widget);
 }
 
-namespace {
-
-void setColor(QLabel* label, const QColor& color) {
+void setLabelColor(QLabel* label, const QColor& color) {
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, color);
   label->setPalette(p);
 }
-
-}  // namespace
 
 QColor methodColor(PaymentMethod method) {
   switch (method) {
@@ -179,17 +176,15 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(8);
-  auto* d = new QWidget(w);
-  d->setFixedSize(8, 8);
-  d->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px").arg(dot.name()));
-  h->addWidget(d);
+  // Painted: a style sheet of its own cost each legend line a style of its own.
+  h->addWidget(new CircleBadge(8, dot, 1.0, w));
   auto* name = plainText(label, w, 13);
   name->setMinimumWidth(20);
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   name->setToolTip(label);
   h->addWidget(name, 1);
   auto* v = plainText(value, w, 13, QFont::DemiBold);
-  if (valueColor.isValid()) setColor(v, valueColor);
+  if (valueColor.isValid()) setLabelColor(v, valueColor);
   h->addWidget(v);
   return w;
 }
@@ -256,7 +251,7 @@ QLabel* emptyListLabel(QWidget* parent) {
   l->setObjectName(QStringLiteral("emptyText"));
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
-  setColor(l, QColor(0x9E, 0x9E, 0x9E));
+  setLabelColor(l, QColor(0x9E, 0x9E, 0x9E));
   return l;
 }
 

@@ -115,6 +115,8 @@ class TapFrame : public QFrame {
 
 // A plain-text label in the parent's font at `px`.
 QLabel* plainText(const QString& text, QWidget* parent, qreal px, int weight = QFont::Normal);
+// A label's text in a fixed colour (through its palette, not a style sheet of its own).
+void setLabelColor(QLabel* label, const QColor& color);
 
 // A delegate that paints its cells itself on the view's own ground.
 class LedgerCellDelegate : public QStyledItemDelegate {
