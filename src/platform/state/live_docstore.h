@@ -97,14 +97,14 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
         next_.reset();
       }
       std::shared_ptr<std::function<void(ListenerLive<T>&)>> apply;
+      bool trim = false;
       try {
         auto value = std::make_shared<T>(mapper_(snap));
         // A large first mapping leaves its working memory free in every arena: give it back
-        // once, here off the GUI thread, so it does not stay resident all day.
-        if (!trimmed_ && snap.docs().size() >= kTrimFrom) {
-          trimmed_ = true;
-          returnFreedMemory();
-        }
+        // once, here off the GUI thread, so it does not stay resident all day (after the
+        // value is handed over: the screen waiting for it does not wait for the trim).
+        trim = !trimmed_ && snap.docs().size() >= kTrimFrom;
+        trimmed_ = trimmed_ || trim;
         apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
             [value](ListenerLive<T>& l) { l.set(AsyncValue<T>::data(std::move(*value))); });
       } catch (const std::exception& e) {
@@ -113,6 +113,7 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
             [message](ListenerLive<T>& l) { l.set(l.get().withError(message)); });
       }
       deliver(std::move(apply));
+      if (trim) returnFreedMemory();
     }
   }
 

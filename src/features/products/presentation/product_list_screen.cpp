@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -49,7 +48,6 @@
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 #include "features/products/presentation/widgets/product_filter_panel.h"
 #include "features/products/presentation/widgets/product_stock_panels.h"
-#include "platform/docstore/background_loads.h"
 #include "platform/state/background_derived.h"
 
 namespace zentrova {
@@ -731,62 +729,56 @@ void ProductListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void ProductListScreen::refresh() {
   const auto& v = products_->get();
-  if (!showListBody(body_, error_, v)) return;
+  // The page's body shows with its first rows: shown before them it would be laid out, hidden
+  // behind the skeleton again while the rows are worked out, then laid out once more.
+  if (!v.hasValue()) {
+    showListBody(body_, error_, v);
+    return;
+  }
   refreshRows();
+}
+
+ProductListScreen::RowsKey ProductListScreen::currentKey() const {
+  // The sales figures change with every sale: the rows follow them only when they order or
+  // filter by them, so a first opening does not wait for a second walk.
+  return {query_, filter_, hidden_, listVersion_, filter_.usesSalesStats() ? statsVersion_ : 0};
 }
 
 void ProductListScreen::refreshRows() {
   if (!products_->get().hasValue()) return;
-  const RowsKey key{query_, filter_, hidden_, listVersion_, statsVersion_};
+  const RowsKey key = currentKey();
   if (key != rowsKey_ && !deriveRows(key)) {
     // The skeleton stays until the first rows are there; later the rows shown stay as they
     // are until the new ones come, which show on the page asked for meanwhile.
     if (!rowsKey_) body_->setCurrentIndex(0);
     return;
   }
+  // The rows go into the hidden body first, so showing it lays the page out once.
   showRows();
+  showListBody(body_, error_, products_->get());
 }
 
 bool ProductListScreen::deriveRows(const RowsKey& key) {
   const ProductList list = products();
+  const bool large = list.size() >= LatestWalk::offThreadFrom();
+  // The same ask in flight: its rows will do.
+  if (large && pendingKey_ == key && rowsWalk_.busy()) return false;
   // The figures are over the whole list: worked out again only when it changed.
   const bool withFigures = !rowsKey_ || rowsKey_->listVersion != key.listVersion;
-  auto work = [list, stats = salesStats_->get(), key, now = now_(), withFigures] {
+  std::function<ProductListView()> work = [list, stats = salesStats_->get(), key, now = now_(), withFigures] {
     return productListView(list, stats, key.query, key.filter, key.hidden, now, withFigures);
   };
-  if (list.size() < state::kWalkOffThreadFrom) {
-    ++rowsGeneration_;  // what a pool thread still works on is older
-    pendingKey_.reset();
-    applyRows(work(), key);
-    return true;
-  }
-  if (pendingKey_ == key) return false;
   pendingKey_ = key;
-  const int generation = ++rowsGeneration_;
-  docstore::addBackgroundLoads(1);
-  QPointer<ProductListScreen> guard(this);
-  QThreadPool::globalInstance()->start([guard, work = std::move(work), generation, key] {
-    std::optional<ProductListView> view;
-    try {
-      view = work();
-    } catch (...) {
-      qWarning("the product rows could not be worked out");
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // the application is closing
-    QMetaObject::invokeMethod(
-        app,
-        [guard, generation, key, view = std::move(view)]() mutable {
-          docstore::addBackgroundLoads(-1);
-          // A newer search, filter or list overtook it: its rows would flash up wrong.
-          if (!guard || generation != guard->rowsGeneration_) return;
-          guard->pendingKey_.reset();
-          if (view) guard->applyRows(std::move(*view), key);
-          guard->refresh();
-        },
-        Qt::QueuedConnection);
+  givenAtOnce_ = false;
+  asking_ = true;
+  rowsWalk_.run<ProductListView>(large, std::move(work), [this, key](ProductListView view) {
+    pendingKey_.reset();
+    applyRows(std::move(view), key);
+    if (asking_) givenAtOnce_ = true;  // the caller shows them
+    else refresh();
   });
-  return false;
+  asking_ = false;
+  return givenAtOnce_;
 }
 
 void ProductListScreen::applyRows(ProductListView view, const RowsKey& key) {

@@ -9,6 +9,7 @@
 
 #include "core/lists/list_page_state.h"
 #include "core/lists/list_screen_parts.h"
+#include "core/services/latest_walk.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/application/product_figures.h"
 #include "features/products/application/product_filter_state.h"
@@ -69,6 +70,8 @@ class ProductListScreen : public PagedListScreen {
   void scheduleRefresh();
   void refresh();
   void refreshRows() override;
+  // What the rows shown now should be worked out from.
+  RowsKey currentKey() const;
   // Works out the rows for `key`: at once for a small list (true), else on a pool thread,
   // after which the screen is refreshed (false).
   bool deriveRows(const RowsKey& key);
@@ -93,8 +96,10 @@ class ProductListScreen : public PagedListScreen {
   int listVersion_ = 0;
   int statsVersion_ = 0;
   std::optional<RowsKey> rowsKey_;     // of rows_; none before the first rows
-  std::optional<RowsKey> pendingKey_;  // of the job on a pool thread whose rows will show
-  int rowsGeneration_ = 0;             // a job's rows show only if no later one started
+  std::optional<RowsKey> pendingKey_;  // of the latest walk asked for, until its rows show
+  LatestWalk rowsWalk_;                // one walk at a time; only the latest ask's rows show
+  bool asking_ = false;                // inside rowsWalk_.run: rows given at once are shown by the caller
+  bool givenAtOnce_ = false;
   ProductRows rows_;
   StockFigures figures_;
 
