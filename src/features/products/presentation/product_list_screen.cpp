@@ -26,6 +26,7 @@
 #include "core/data/settings/trash_settings_repository.h"
 #include "core/data/error_text.h"
 #include "core/text/formatters.h"
+#include "core/services/off_thread.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/quantity_format.h"
 #include "core/kit/app_bar.h"
@@ -530,6 +531,25 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
     if (rowsKey_) showFigures();
   }));
   refresh();
+  if (!rowsKey_) warmBody();
+}
+
+void ProductListScreen::warmBody() {
+  // While the products load and are worked out, the hidden body takes its style, then its
+  // fonts (the first text measured in a font loads it), each in a turn of its own: showing it
+  // with the first rows then only lays it out and paints.
+  runAfterQueuedEvents(this, [this] {
+    if (rowsKey_) return;
+    body_->widget(2)->ensurePolished();
+    runAfterQueuedEvents(this, [this] {
+      if (rowsKey_) return;
+      for (const QWidget* w : body_->widget(2)->findChildren<QWidget*>()) (void)QFontMetrics(w->font()).height();
+      const QFont base = table_->font();
+      for (const QFont& f : {kit::fontPx(base, 14, QFont::DemiBold), kit::fontPx(base, 12),
+                             kit::fontPx(base, 12, QFont::DemiBold), kit::fontPx(base, 15, QFont::Bold)})
+        (void)QFontMetrics(f).horizontalAdvance(QStringLiteral("Ürün 0,9 ₺"));
+    });
+  });
 }
 
 QTableView* ProductListScreen::table() const { return table_; }

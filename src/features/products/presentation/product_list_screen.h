@@ -67,6 +67,8 @@ class ProductListScreen : public PagedListScreen {
   };
 
   void build();
+  // Styles the hidden body and loads its fonts behind the skeleton, a turn each.
+  void warmBody();
   void scheduleRefresh();
   void refresh();
   void refreshRows() override;
