@@ -262,6 +262,35 @@ TEST_F(ProductListScreenTest, ALargeCatalogueIsWorkedOutOffTheGuiThreadAndOnlyTh
   EXPECT_EQ(screen->rows()[10]->name, "Ürün 0009 yeni");
 }
 
+// Built unplaced (as the router builds it), the page's first turn builds its frame and skeleton
+// alone and the body follows: it ends as the page built in place, rows and figures, and after
+// a write.
+TEST_F(ProductListScreenTest, APageWhoseBodyComesOnTheNextTurnEndsAsOneBuiltAtOnce) {
+  putMany(12);
+  auto* inPlace = new ProductListScreen(services(), &host);
+  host.layout()->addWidget(inPlace);
+  auto* later = new ProductListScreen(services());
+  EXPECT_EQ(later->findChild<QTableView*>("productTable"), nullptr) << "the body waits for the next turn";
+  host.layout()->addWidget(later);
+  auto names = [](ProductListScreen* s) {
+    QStringList out;
+    for (const Product* p : s->rows().rows) out << p->name;
+    return out;
+  };
+  auto same = [&] {
+    return later->findChild<QTableView*>("productTable") && names(later) == names(inPlace) && names(later).size() == 12 &&
+           later->figures().stockValue == inPlace->figures().stockValue &&
+           later->statsRow()->card(0)->value() == inPlace->statsRow()->card(0)->value() &&
+           later->rangeText() == inPlace->rangeText();
+  };
+  ASSERT_TRUE(waitUntil(same));
+  products().doc("p05").update({{"stock", 250.0}});
+  ASSERT_TRUE(waitUntil([&] { return later->figures().excessCount == 1 && inPlace->figures().excessCount == 1; }));
+  drainEvents();
+  EXPECT_TRUE(same());
+  EXPECT_EQ(later->statsRow()->card(1)->value(), inPlace->statsRow()->card(1)->value());
+}
+
 // The rows are worked out on a pool thread or here depending on the catalogue's size: both give
 // what the list's own function gives, for the first rows, a search, a filter and order, a write
 // and a row moved to the trash; the page's body shows once, with its first rows.

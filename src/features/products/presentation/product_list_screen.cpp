@@ -518,7 +518,7 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   products_ = providers.productsStreamProvider();
   salesStats_ = providers.productSalesStatsProvider();
   masked_ = services_.app->privacyMode().amountsMasked();
-  build();
+  buildFrame();
   subscriptions_.push_back(products_->subscribe([this](const auto&) {
     ++listVersion_;
     scheduleRefresh();
@@ -530,8 +530,28 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   subscriptions_.push_back(masked_->subscribe([this](bool) {
     if (rowsKey_) showFigures();
   }));
+  if (parentWidget()) {
+    buildContent();
+  } else {
+    // The router builds the page before placing it: the opening click's turn builds its frame
+    // and skeleton (the products' load starts with it), the body follows on the next turn.
+    runAfterQueuedEvents(this, [this] { buildContent(); });
+  }
   refresh();
-  if (!rowsKey_) warmBody();
+}
+
+void ProductListScreen::buildContent() {
+  if (contentBuilt_) return;
+  contentBuilt_ = true;
+  // Built after the page was placed, it may have missed the window's last change of width.
+  wide_ = isWideWindow(this);
+  build();
+  if (!products_->get().hasValue()) warmBody();
+}
+
+void ProductListScreen::content() const {
+  // Asked for before the turn that builds it, the body is built at once.
+  const_cast<ProductListScreen*>(this)->buildContent();
 }
 
 void ProductListScreen::warmBody() {
@@ -552,24 +572,51 @@ void ProductListScreen::warmBody() {
   });
 }
 
-QTableView* ProductListScreen::table() const { return table_; }
-QListView* ProductListScreen::tiles() const { return tiles_; }
+QTableView* ProductListScreen::table() const {
+  content();
+  return table_;
+}
+QListView* ProductListScreen::tiles() const {
+  content();
+  return tiles_;
+}
 
 ProductList ProductListScreen::products() const {
   const auto& v = products_->get();
   return v.hasValue() ? v.value() : ProductList();
 }
 
-QString ProductListScreen::rangeText() const { return pager_->range()->text(); }
+QString ProductListScreen::rangeText() const {
+  content();
+  return pager_->range()->text();
+}
 
-QString ProductListScreen::pageText() const { return pager_->number()->text(); }
+QString ProductListScreen::pageText() const {
+  content();
+  return pager_->number()->text();
+}
 
-void ProductListScreen::build() {
+ProductStatsRow* ProductListScreen::statsRow() const {
+  content();
+  return stats_;
+}
+
+ProductSidePanel* ProductListScreen::sidePanel() const {
+  content();
+  return side_;
+}
+
+void ProductListScreen::buildFrame() {
   const ListBody list = buildListFrame(
       QStringLiteral("Ürünler"), QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
       trashActions([this] { openTrash(); }, QStringLiteral("productTrashButton")), QStringLiteral("productListError"));
-  QWidget* content = list.content;
-  QVBoxLayout* cv = list.column;
+  content_ = list.content;
+  contentColumn_ = list.column;
+}
+
+void ProductListScreen::build() {
+  QWidget* content = content_;
+  QVBoxLayout* cv = contentColumn_;
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
@@ -755,6 +802,7 @@ void ProductListScreen::refresh() {
     showListBody(body_, error_, v);
     return;
   }
+  buildContent();
   refreshRows();
 }
 
@@ -766,6 +814,7 @@ ProductListScreen::RowsKey ProductListScreen::currentKey() const {
 
 void ProductListScreen::refreshRows() {
   if (!products_->get().hasValue()) return;
+  buildContent();
   const RowsKey key = currentKey();
   if (key != rowsKey_ && !deriveRows(key)) {
     // The skeleton stays until the first rows are there; later the rows shown stay as they
@@ -848,6 +897,7 @@ void ProductListScreen::showRows() {
 }
 
 void ProductListScreen::refreshLayout() {
+  if (!contentBuilt_) return;
   // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
   // it, and the range takes a line of its own above the controls.
   pager_->layout()->setContentsMargins(0, wide_ ? 0 : 8, 0, wide_ ? 0 : 24);
@@ -862,6 +912,7 @@ void ProductListScreen::refreshLayout() {
 }
 
 void ProductListScreen::setQuery(const QString& query) {
+  buildContent();
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);

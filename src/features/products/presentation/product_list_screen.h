@@ -52,8 +52,8 @@ class ProductListScreen : public PagedListScreen {
   QString pageText() const;
   QTableView* table() const;
   QListView* tiles() const;
-  ProductStatsRow* statsRow() const { return stats_; }
-  ProductSidePanel* sidePanel() const { return side_; }
+  ProductStatsRow* statsRow() const;
+  ProductSidePanel* sidePanel() const;
 
  private:
   // What the rows shown were worked out from.
@@ -66,7 +66,12 @@ class ProductListScreen : public PagedListScreen {
     friend bool operator==(const RowsKey&, const RowsKey&) = default;
   };
 
+  // The header and the body's skeleton; the body's content (figures, search, table, tiles,
+  // side panel, paging) is built by buildContent, a turn later when the router builds the page.
+  void buildFrame();
   void build();
+  void buildContent();
+  void content() const;  // builds the content now if it is not yet
   // Styles the hidden body and loads its fonts behind the skeleton, a turn each.
   void warmBody();
   void scheduleRefresh();
@@ -105,6 +110,9 @@ class ProductListScreen : public PagedListScreen {
   ProductRows rows_;
   StockFigures figures_;
 
+  bool contentBuilt_ = false;
+  QWidget* content_ = nullptr;
+  QVBoxLayout* contentColumn_ = nullptr;
   ProductStatsRow* stats_ = nullptr;
   ProductSidePanel* side_ = nullptr;
   QWidget* sideScroll_ = nullptr;
