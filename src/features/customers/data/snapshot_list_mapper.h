@@ -272,12 +272,22 @@ class ChunkFilter {
     for (const auto& chunk : source.chunks()) {
       auto it = cache_.find(chunk.get());
       if (it == cache_.end()) {
-        // A chunk that keeps every record is shared as it is rather than copied.
+        // A chunk that keeps every record is shared as it is: records are copied only from
+        // the first one left out on.
         auto filtered = chunk;
-        if (!std::all_of(chunk->begin(), chunk->end(), keep_)) {
-          QList<T> kept;
-          for (const T& r : *chunk)
-            if (keep_(r)) kept.append(r);
+        QList<T> kept;
+        bool copying = false;
+        for (qsizetype i = 0; i < chunk->size(); ++i) {
+          const T& r = chunk->at(i);
+          const bool keep = keep_(r);
+          if (!keep && !copying) {
+            copying = true;
+            kept.reserve(chunk->size() - 1);
+            kept.append(chunk->cbegin(), chunk->cbegin() + i);
+          }
+          if (keep && copying) kept.append(r);
+        }
+        if (copying) {
           kept.squeeze();
           filtered = std::make_shared<const QList<T>>(std::move(kept));
         }
