@@ -534,18 +534,32 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
     buildContent();
   } else {
     // The router builds the page before placing it: the opening click's turn builds its frame
-    // and skeleton (the products' load starts with it), the body follows on the next turn.
-    runAfterQueuedEvents(this, [this] { buildContent(); });
+    // and skeleton (the products' load starts with it), the body follows a part a turn.
+    scheduleContentStep();
   }
   refresh();
 }
 
+void ProductListScreen::scheduleContentStep() {
+  runAfterQueuedEvents(this, [this] {
+    if (contentBuilt_) return;
+    if (contentStep_ == 0) wide_ = isWideWindow(this);
+    if (buildStep()) scheduleContentStep();
+    else finishContent();
+  });
+}
+
 void ProductListScreen::buildContent() {
   if (contentBuilt_) return;
-  contentBuilt_ = true;
   // Built after the page was placed, it may have missed the window's last change of width.
-  wide_ = isWideWindow(this);
-  build();
+  if (contentStep_ == 0) wide_ = isWideWindow(this);
+  while (buildStep()) {
+  }
+  finishContent();
+}
+
+void ProductListScreen::finishContent() {
+  contentBuilt_ = true;
   if (!products_->get().hasValue()) warmBody();
 }
 
@@ -614,15 +628,26 @@ void ProductListScreen::buildFrame() {
   contentColumn_ = list.column;
 }
 
-void ProductListScreen::build() {
+bool ProductListScreen::buildStep() {
+  switch (contentStep_++) {
+    case 0: buildTop(); break;
+    case 1: buildTable(); break;
+    case 2: buildRest(); break;
+    default: return false;
+  }
+  return contentStep_ < 3;
+}
+
+void ProductListScreen::buildTop() {
   QWidget* content = content_;
   QVBoxLayout* cv = contentColumn_;
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
   const ListColumns main = addListColumns(cv);
-  QHBoxLayout* mainRow = main.row;
+  mainRow_ = main.row;
   QVBoxLayout* left = main.left;
+  left_ = left;
 
   const ListSearchRow searchRow = makeListSearchRow(
       content, kSearchHintWide, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
@@ -659,7 +684,12 @@ void ProductListScreen::build() {
   left->addWidget(hint_);
   left->addWidget(searchRow.rule);
 
+}
+
+void ProductListScreen::buildTable() {
+  QWidget* content = content_;
   lists_ = new QStackedWidget(content);
+  left_->addWidget(lists_, 1);
   empty_ = new ListEmptyState(Glyph::Inventory, QStringLiteral("productEmptyTitle"), QStringLiteral("productEmptyHint"),
                               lists_);
   empty_->icon()->setObjectName(QStringLiteral("productEmptyIcon"));
@@ -724,7 +754,7 @@ void ProductListScreen::build() {
   };
   using Fit = TableColumn::Fit;
   // Every column stays while the side panel stands beside the table: the panel gives way first.
-  auto* tableColumns = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
+  tableColumns_ = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
                             {ProductTableModel::Name, Fit::Fill, 140},
                             {ProductTableModel::Category, Fit::Content, 0, 2, true},
                             {ProductTableModel::Barcode, Fit::Content},
@@ -735,6 +765,11 @@ void ProductListScreen::build() {
                             {ProductTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
 
+}
+
+void ProductListScreen::buildRest() {
+  QWidget* content = content_;
+  QVBoxLayout* cv = contentColumn_;
   tiles_ = new ProductTileView(lists_);
   tileModel_ = new ProductTileModel(tiles_);
   tiles_->setModel(tileModel_);
@@ -764,7 +799,6 @@ void ProductListScreen::build() {
     menu->popup(tiles_->viewport()->mapToGlobal(at));
   });
   lists_->addWidget(tiles_);
-  left->addWidget(lists_, 1);
 
   QScrollArea* scroll = makeSidePanelScroll(content, QStringLiteral("productSideScroll"));
   side_ = new ProductSidePanel(scroll);
@@ -772,8 +806,8 @@ void ProductListScreen::build() {
   scroll->viewport()->setAutoFillBackground(false);
   side_->setAutoFillBackground(false);
   sideScroll_ = scroll;
-  mainRow->addWidget(scroll);
-  tableColumns->yieldSidePanel(scroll, mainRow->spacing());
+  mainRow_->addWidget(scroll);
+  tableColumns_->yieldSidePanel(scroll, mainRow_->spacing());
 
   pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes(), .noun = QStringLiteral("ürün")},
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
@@ -897,7 +931,7 @@ void ProductListScreen::showRows() {
 }
 
 void ProductListScreen::refreshLayout() {
-  if (!contentBuilt_) return;
+  if (!addButton_) return;  // the body's last part is not built yet
   // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
   // it, and the range takes a line of its own above the controls.
   pager_->layout()->setContentsMargins(0, wide_ ? 0 : 8, 0, wide_ ? 0 : 24);

@@ -69,8 +69,15 @@ class ProductListScreen : public PagedListScreen {
   // The header and the body's skeleton; the body's content (figures, search, table, tiles,
   // side panel, paging) is built by buildContent, a turn later when the router builds the page.
   void buildFrame();
-  void build();
-  void buildContent();
+  // The content in three parts: figures and search; the table; the tiles, side panel and paging.
+  void buildTop();
+  void buildTable();
+  void buildRest();
+  // Builds the next part; false once every part is built.
+  bool buildStep();
+  void scheduleContentStep();
+  void buildContent();  // every part not yet built, now
+  void finishContent();
   void content() const;  // builds the content now if it is not yet
   // Styles the hidden body and loads its fonts behind the skeleton, a turn each.
   void warmBody();
@@ -111,6 +118,10 @@ class ProductListScreen : public PagedListScreen {
   StockFigures figures_;
 
   bool contentBuilt_ = false;
+  int contentStep_ = 0;  // the next part buildStep builds
+  QHBoxLayout* mainRow_ = nullptr;
+  QVBoxLayout* left_ = nullptr;
+  TableColumns* tableColumns_ = nullptr;
   QWidget* content_ = nullptr;
   QVBoxLayout* contentColumn_ = nullptr;
   ProductStatsRow* stats_ = nullptr;
