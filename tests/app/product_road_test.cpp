@@ -47,7 +47,10 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
 
   app->router().go("/products");
   ProductListScreen* screen = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (screen = findIn<ProductListScreen>(app->router().currentPage())); }));
+  // The page's body (and its add button) follows its frame by a turn.
+  ASSERT_TRUE(waitUntil([&] {
+    return (screen = findIn<ProductListScreen>(app->router().currentPage())) && button(screen, "productAddButton");
+  }));
   button(screen, "productAddButton")->click();
   OverlayRoute* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = OverlayRoute::topOf(screen)) && button(sheet, "productScanButton"); }));

@@ -150,6 +150,8 @@ TEST_P(ThemeSwitchTest, ProductIconsTakeTheNewThemesColour) {
   app->providers().get<ProductProviders>().productRepositoryProvider().addProduct(
       {.name = "Çay 1 kg", .price = 120, .stock = 10});
   goTo("/products");
+  // The page's body follows its frame by a turn.
+  ASSERT_TRUE(waitUntil([&] { return !emptyProductsIcon().isNull(); }));
   const QImage freshEmpty = emptyProductsIcon();
   const QImage freshTable = productIcon(true);
   const QImage freshTile = productIcon(false);

@@ -101,7 +101,8 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
       try {
         auto value = std::make_shared<T>(mapper_(snap));
         // A large first mapping leaves its working memory free in every arena: give it back
-        // once, here off the GUI thread, so it does not stay resident all day.
+        // once, here off the GUI thread, so it does not stay resident all day (after the
+        // value is handed over: the screen waiting for it does not wait for the trim).
         trim = !trimmed_ && snap.docs().size() >= kTrimFrom;
         trimmed_ = trimmed_ || trim;
         apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
@@ -113,7 +114,6 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
       }
       deliver(std::move(apply));
       snap = docstore::QuerySnapshot();
-      // After the value is on its way: trimming takes the heaps' locks for a while.
       if (trim) returnFreedMemory();
     }
   }

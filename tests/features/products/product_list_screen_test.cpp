@@ -5,8 +5,11 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QTableView>
+#include <climits>
+#include <optional>
 
 #include "core/kit/figure_card.h"
+#include "core/services/latest_walk.h"
 #include "core/lists/filter_panel_widgets.h"
 #include "core/services/privacy_mode.h"
 #include "features/products/presentation/product_list_screen.h"
@@ -257,6 +260,158 @@ TEST_F(ProductListScreenTest, ALargeCatalogueIsWorkedOutOffTheGuiThreadAndOnlyTh
   products().doc("p0000").update({{"name", "Ürün 0009 yeni"}});
   ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 11; }));
   EXPECT_EQ(screen->rows()[10]->name, "Ürün 0009 yeni");
+}
+
+// Built unplaced (as the router builds it), the page's first turn builds its frame and skeleton
+// alone and the body follows: it ends as the page built in place, rows and figures, and after
+// a write.
+TEST_F(ProductListScreenTest, APageWhoseBodyComesOnTheNextTurnEndsAsOneBuiltAtOnce) {
+  putMany(12);
+  auto* inPlace = new ProductListScreen(services(), &host);
+  host.layout()->addWidget(inPlace);
+  auto* later = new ProductListScreen(services());
+  EXPECT_EQ(later->findChild<QTableView*>("productTable"), nullptr) << "the body waits for the next turn";
+  host.layout()->addWidget(later);
+  auto names = [](ProductListScreen* s) {
+    QStringList out;
+    for (const Product* p : s->rows().rows) out << p->name;
+    return out;
+  };
+  auto same = [&] {
+    return later->findChild<QTableView*>("productTable") && names(later) == names(inPlace) && names(later).size() == 12 &&
+           later->figures().stockValue == inPlace->figures().stockValue &&
+           later->statsRow()->card(0)->value() == inPlace->statsRow()->card(0)->value() &&
+           later->rangeText() == inPlace->rangeText();
+  };
+  ASSERT_TRUE(waitUntil(same));
+  products().doc("p05").update({{"stock", 250.0}});
+  ASSERT_TRUE(waitUntil([&] { return later->figures().excessCount == 1 && inPlace->figures().excessCount == 1; }));
+  drainEvents();
+  EXPECT_TRUE(same());
+  EXPECT_EQ(later->statsRow()->card(1)->value(), inPlace->statsRow()->card(1)->value());
+}
+
+// The rows are worked out on a pool thread or here depending on the catalogue's size: both give
+// what the list's own function gives, for the first rows, a search, a filter and order, a write
+// and a row moved to the trash; the page's body shows once, with its first rows.
+class ProductListWalkTest : public ProductListScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool onWorker() const { return GetParam(); }
+  // What the screen shows for its inputs, worked out directly.
+  static ProductListView expected(ProductListScreen* screen, const QString& query = {}) {
+    return productListView(screen->rows().source, {}, query, screen->filter(), {}, QDateTime::currentDateTime(), true);
+  }
+  static QStringList ids(const ProductRows& rows) {
+    QStringList out;
+    for (const Product* p : rows.rows) out << p->id;
+    return out;
+  }
+  static QStringList tableNames(ProductListScreen* screen) {
+    QStringList out;
+    const QAbstractItemModel* m = screen->table()->model();
+    for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, 1).data().toString();
+    return out;
+  }
+};
+
+TEST_P(ProductListWalkTest, RowsAndFiguresAreTheListFunctionsWhereverTheyAreWorkedOut) {
+  LatestWalk::ScopedOffThreadFrom where(onWorker() ? 0 : INT_MAX);
+  putMany(25);
+  products().doc("p07").update({{"category", "Kırtasiye"}});
+  products().doc("p11").update({{"category", "Kırtasiye"}});
+  host.resize(1280, 800);
+  auto* screen = new ProductListScreen(services());
+  int shows = 0;
+  struct ShowCounter : QObject {
+    int* count;
+    explicit ShowCounter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) ++*count;
+      return false;
+    }
+  } counter(&shows);
+  QWidget* lists = screen->table()->parentWidget();  // the table's and the tiles' stack in the body
+  lists->installEventFilter(&counter);
+  host.layout()->addWidget(screen);
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 25; }));
+  drainEvents();
+  EXPECT_TRUE(screen->table()->isVisible());
+  EXPECT_EQ(shows, 1) << "the body showed before its rows and was hidden again";
+  lists->removeEventFilter(&counter);
+
+  ProductListView want = expected(screen);
+  EXPECT_EQ(ids(screen->rows()), ids(want.rows));
+  EXPECT_EQ(screen->figures().goodsCount, want.figures->goodsCount);
+  EXPECT_EQ(screen->figures().stockValue, want.figures->stockValue);
+  EXPECT_EQ(screen->statsRow()->card(0)->value(), "25");
+  EXPECT_EQ(tableNames(screen).size(), 10);
+  EXPECT_EQ(tableNames(screen).value(0), "Ürün 00");
+
+  // A search, then a filter with another order.
+  screen->setQuery("Ürün 1");
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 10; }));
+  EXPECT_EQ(ids(screen->rows()), ids(expected(screen, "Ürün 1").rows));
+  ProductFilterState::Changes byStock;
+  byStock.sortOption = ProductSortOption::stockQuantity;
+  byStock.category = QStringLiteral("Kırtasiye");
+  screen->setQuery("");
+  screen->setFilter(screen->filter().copyWith(byStock));
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
+  drainEvents();
+  EXPECT_EQ(ids(screen->rows()), ids(expected(screen).rows));
+  EXPECT_EQ(tableNames(screen).size(), 2);
+
+  // A write reaches the rows and the figures over the whole list.
+  screen->setFilter(ProductFilterState::defaults());
+  products().doc("p03").update({{"name", "Ürün 99"}, {"stock", 500.0}});
+  ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 25 && screen->rows()[24]->name == "Ürün 99"; }));
+  drainEvents();
+  want = expected(screen);
+  EXPECT_EQ(ids(screen->rows()), ids(want.rows));
+  EXPECT_EQ(screen->figures().totalStock, want.figures->totalStock);
+  EXPECT_EQ(screen->figures().excessCount, 1);
+
+  // Moved to the trash: the row leaves at once, the list follows once written.
+  screen->confirmDelete("p00");
+  button(topRoute(), "Sil")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored("p00").deletedAt.has_value() && screen->rows().size() == 24; }));
+  drainEvents();
+  EXPECT_EQ(ids(screen->rows()), ids(expected(screen).rows));
+  EXPECT_EQ(screen->figures().productCount, 24);
+  EXPECT_EQ(tableNames(screen).value(0), "Ürün 01");
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolAndGuiThread, ProductListWalkTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "OnAWorker" : "Here"; });
+
+TEST(ProductFilterStateTest, OnlyASalesFilterOrOrderReadsTheSalesFigures) {
+  struct Case {
+    ProductFilterState::Changes change;
+    bool uses;
+  };
+  auto sort = [](ProductSortOption o) {
+    ProductFilterState::Changes c;
+    c.sortOption = o;
+    return c;
+  };
+  auto sales = [](SalesStatusFilter f) {
+    ProductFilterState::Changes c;
+    c.salesStatus = f;
+    return c;
+  };
+  ProductFilterState::Changes category;
+  category.category = QStringLiteral("Kırtasiye");
+  const Case cases[] = {{{}, false},
+                        {category, false},
+                        {sort(ProductSortOption::stockQuantity), false},
+                        {sort(ProductSortOption::newest), false},
+                        {sort(ProductSortOption::bestSelling), true},
+                        {sort(ProductSortOption::worstSelling), true},
+                        {sales(SalesStatusFilter::bestSellers), true},
+                        {sales(SalesStatusFilter::slowSellers), true},
+                        {sales(SalesStatusFilter::neverSold), true},
+                        {sales(SalesStatusFilter::notSoldIn30Days), true}};
+  for (const Case& c : cases) EXPECT_EQ(ProductFilterState::defaults().copyWith(c.change).usesSalesStats(), c.uses);
 }
 
 }  // namespace

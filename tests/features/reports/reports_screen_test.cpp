@@ -354,6 +354,56 @@ TEST(ReportsScreen, FiguresFollowTheLiveValues) {
   ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen.figures()->periodLabel == "Tümü"; }));
 }
 
+// Drawn on its own turns (as the router's page is), a tab gets its figures first and its charts
+// on the turns after: in the end the same charts as drawn at once, also when the figures were
+// drawn again before the charts of the first drawing came.
+TEST(ReportsScreen, ChartsDrawnOnLaterTurnsEndAsThoseDrawnAtOnce) {
+  auto charts = [](const ReportsScreen& screen) {
+    QStringList out;
+    for (const QChartView* v : screen.findChildren<QChartView*>())
+      if (v->isVisibleTo(&screen)) out << v->objectName() + '/' + QString::number(v->chart()->series().size());
+    out.sort();
+    return out;
+  };
+  auto withCollection = [](Fixture& fx) {
+    LedgerTransaction debt;
+    debt.id = "d1";
+    debt.customerId = "c1";
+    debt.amount = 500;
+    debt.date = kNow.addDays(-3);
+    LedgerTransaction paid;
+    paid.id = "k1";
+    paid.customerId = "c1";
+    paid.type = TransactionType::payment;
+    paid.amount = 200;
+    paid.date = kNow.addSecs(-3600);
+    fx.services.entries = live(LedgerTransactionList{paid, debt});
+  };
+  Fixture atOnce;
+  withCollection(atOnce);
+  ReportsScreen reference(atOnce.services);
+  reference.resize(1280, 800);
+  reference.refreshNow();
+  const QStringList expected = charts(reference);
+  ASSERT_GE(expected.size(), 1);
+
+  Fixture later;
+  withCollection(later);
+  QWidget window;
+  window.resize(1280, 800);
+  auto* screen = new ReportsScreen(later.services);
+  screen->setParent(&window);
+  screen->resize(1280, 800);
+  window.show();
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return screen->figures().has_value(); }));
+  screen->selectPeriod(ReportPeriod::week);
+  screen->selectPeriod(ReportPeriod::month);
+  ASSERT_TRUE(zentrova::testing::waitUntil([&] { return charts(*screen) == expected; }));
+  zentrova::testing::drainEvents();
+  EXPECT_EQ(charts(*screen), expected);
+  EXPECT_EQ(screen->statValue("Toplam Tahsilat"), reference.statValue("Toplam Tahsilat"));
+}
+
 // A page built before it is placed (as the router builds it) shows its figures in the layout
 // of the window it lands in, and one left unplaced shows them on the next turn.
 TEST(ReportsScreen, APageBuiltBeforeItIsPlacedShowsItsFiguresOnce) {

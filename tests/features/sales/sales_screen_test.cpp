@@ -257,5 +257,34 @@ TEST_F(SalesScreenTest, AShopsSalesAreWorkedOutOffTheGuiThread) {
   EXPECT_EQ(screen->summaryValues()[3], Formatters::count(count + 2));
 }
 
+// Built unplaced (as the router builds it), the page gets its side panel on the turn after it is
+// built and its rows on the next: it ends as the page built in place, and follows a sale the same.
+TEST_F(SalesScreenTest, APageWhoseSidePanelComesLaterEndsAsOneBuiltAtOnce) {
+  putProduct("a", "Kalem", 10, 1000, std::nullopt, {}, QStringLiteral("Kırtasiye"));
+  for (int i = 0; i < 7; ++i) {
+    addSale({item("a", 1 + i, 10)}, i % 3 ? PaymentMethod::card : PaymentMethod::cash);
+    clock->advanceSecs(60);
+  }
+  auto* inPlace = new SalesScreen(services(), &host);
+  host.layout()->addWidget(inPlace);
+  SalesScreen* later = new SalesScreen(services());
+  EXPECT_TRUE(later->legendTexts().isEmpty()) << "no side panel in the building turn";
+  host.layout()->addWidget(later);
+  auto same = [&] {
+    return later->bodyState() == "table" && later->summaryValues() == inPlace->summaryValues() &&
+           later->legendTexts() == inPlace->legendTexts() && later->splitCentreText() == inPlace->splitCentreText() &&
+           later->tableModel()->rowCount() == inPlace->tableModel()->rowCount();
+  };
+  ASSERT_TRUE(settled(inPlace, 7));
+  ASSERT_TRUE(waitUntil(same));
+  EXPECT_EQ(later->summaryValues().value(3), "7");
+  addSale({item("a", 2, 10)}, PaymentMethod::transfer);
+  ASSERT_TRUE(settled(later, 8));
+  ASSERT_TRUE(settled(inPlace, 8));
+  drainEvents();
+  EXPECT_TRUE(same());
+  EXPECT_EQ(later->legendTexts().size(), 3);
+}
+
 }  // namespace
 }  // namespace zentrova::testing

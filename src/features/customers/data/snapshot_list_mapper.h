@@ -80,17 +80,20 @@ class SnapshotListMapper {
 
     std::vector<std::optional<T>> mapped = parallel_ ? mapNewInParallel(docs, from) : std::vector<std::optional<T>>();
     std::vector<ChunkPtr> out;
+    const qsizetype n = static_cast<qsizetype>(docs.size());
     QList<T> pending;
     auto flush = [&] {
       if (pending.isEmpty()) return;
-      // Appending one by one leaves up to half the list's room unused; a chunk lives as long
-      // as the list, so it keeps only what it holds.
+      // A chunk lives as long as the list, so it keeps only what it holds.
       pending.squeeze();
       out.push_back(std::make_shared<const QList<T>>(std::move(pending)));
       pending = QList<T>();
     };
-    const qsizetype n = static_cast<qsizetype>(docs.size());
+    // A large batch of new records (a first snapshot) takes room for a whole chunk at once:
+    // growing it moved every record several times.
+    const bool bulk = std::count(from.begin(), from.end(), qsizetype(-1)) >= kChunk / 4;
     for (qsizetype i = 0; i < n;) {
+      if (bulk && pending.isEmpty()) pending.reserve(std::min(kChunk, n - i));
       const qsizetype j = from[static_cast<std::size_t>(i)];
       if (j < 0) {
         if (!mapped.empty())
@@ -269,12 +272,25 @@ class ChunkFilter {
     for (const auto& chunk : source.chunks()) {
       auto it = cache_.find(chunk.get());
       if (it == cache_.end()) {
+        // A chunk that keeps every record is shared as it is: records are copied only from
+        // the first one left out on.
+        auto filtered = chunk;
         QList<T> kept;
-        for (const T& r : *chunk)
-          if (keep_(r)) kept.append(r);
-        // A chunk that keeps every record is shared as it is rather than copied.
-        if (kept.size() != chunk->size()) kept.squeeze();
-        auto filtered = kept.size() == chunk->size() ? chunk : std::make_shared<const QList<T>>(std::move(kept));
+        bool copying = false;
+        for (qsizetype i = 0; i < chunk->size(); ++i) {
+          const T& r = chunk->at(i);
+          const bool keep = keep_(r);
+          if (!keep && !copying) {
+            copying = true;
+            kept.reserve(chunk->size() - 1);
+            kept.append(chunk->cbegin(), chunk->cbegin() + i);
+          }
+          if (keep && copying) kept.append(r);
+        }
+        if (copying) {
+          kept.squeeze();
+          filtered = std::make_shared<const QList<T>>(std::move(kept));
+        }
         it = cache_.emplace(chunk.get(), Entry{chunk, std::move(filtered)}).first;
       }
       out.push_back(it->second.filtered);

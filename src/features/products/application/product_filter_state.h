@@ -79,6 +79,11 @@ struct ProductFilterState {
   bool isEmpty() const;
   // 0 to 10: the price range counts once, a sort other than by name counts.
   int activeCount() const;
+  // The rows depend on the sales figures: a sales filter or a sales order is chosen.
+  bool usesSalesStats() const {
+    return salesStatus != SalesStatusFilter::all || sortOption == ProductSortOption::bestSelling ||
+           sortOption == ProductSortOption::worstSelling;
+  }
   // One chip per active filter in a fixed order; each reset gives this state without it.
   QList<ProductFilterChip> activeChips() const;
 

@@ -218,7 +218,10 @@ ProductListView productListView(const ProductList& products, const ProductSalesS
                                 const ProductFilterState& filter, const QSet<QString>& hidden, const QDateTime& now,
                                 bool withFigures) {
   ProductListView view;
-  view.rows = filterProducts(products, stats, salesRanking(products, stats), query, filter, now);
+  // The ranking sorts every sold product: only a best or slow seller filter reads it.
+  const bool ranked =
+      filter.salesStatus == SalesStatusFilter::bestSellers || filter.salesStatus == SalesStatusFilter::slowSellers;
+  view.rows = filterProducts(products, stats, ranked ? salesRanking(products, stats) : SalesRanking(), query, filter, now);
   if (!hidden.isEmpty())
     std::erase_if(view.rows.rows, [&hidden](const Product* p) { return hidden.contains(p->id); });
   sortProducts(view.rows, filter.sortOption, stats);

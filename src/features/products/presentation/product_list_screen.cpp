@@ -18,7 +18,6 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -27,6 +26,7 @@
 #include "core/data/settings/trash_settings_repository.h"
 #include "core/data/error_text.h"
 #include "core/text/formatters.h"
+#include "core/services/off_thread.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/quantity_format.h"
 #include "core/kit/app_bar.h"
@@ -49,7 +49,6 @@
 #include "features/products/presentation/widgets/add_edit_product_sheet.h"
 #include "features/products/presentation/widgets/product_filter_panel.h"
 #include "features/products/presentation/widgets/product_stock_panels.h"
-#include "platform/docstore/background_loads.h"
 #include "platform/state/background_derived.h"
 
 namespace zentrova {
@@ -519,7 +518,7 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   products_ = providers.productsStreamProvider();
   salesStats_ = providers.productSalesStatsProvider();
   masked_ = services_.app->privacyMode().amountsMasked();
-  build();
+  buildFrame();
   subscriptions_.push_back(products_->subscribe([this](const auto&) {
     ++listVersion_;
     scheduleRefresh();
@@ -531,33 +530,124 @@ ProductListScreen::ProductListScreen(ProductScreenServices services, QWidget* pa
   subscriptions_.push_back(masked_->subscribe([this](bool) {
     if (rowsKey_) showFigures();
   }));
+  if (parentWidget()) {
+    buildContent();
+  } else {
+    // The router builds the page before placing it: the opening click's turn builds its frame
+    // and skeleton (the products' load starts with it), the body follows a part a turn.
+    scheduleContentStep();
+  }
   refresh();
 }
 
-QTableView* ProductListScreen::table() const { return table_; }
-QListView* ProductListScreen::tiles() const { return tiles_; }
+void ProductListScreen::scheduleContentStep() {
+  runAfterQueuedEvents(this, [this] {
+    if (contentBuilt_) return;
+    if (contentStep_ == 0) wide_ = isWideWindow(this);
+    if (buildStep()) scheduleContentStep();
+    else finishContent();
+  });
+}
+
+void ProductListScreen::buildContent() {
+  if (contentBuilt_) return;
+  // Built after the page was placed, it may have missed the window's last change of width.
+  if (contentStep_ == 0) wide_ = isWideWindow(this);
+  while (buildStep()) {
+  }
+  finishContent();
+}
+
+void ProductListScreen::finishContent() {
+  contentBuilt_ = true;
+  if (!products_->get().hasValue()) warmBody();
+}
+
+void ProductListScreen::content() const {
+  // Asked for before the turn that builds it, the body is built at once.
+  const_cast<ProductListScreen*>(this)->buildContent();
+}
+
+void ProductListScreen::warmBody() {
+  // While the products load and are worked out, the hidden body takes its style, then its
+  // fonts (the first text measured in a font loads it), each in a turn of its own: showing it
+  // with the first rows then only lays it out and paints.
+  runAfterQueuedEvents(this, [this] {
+    if (rowsKey_) return;
+    body_->widget(2)->ensurePolished();
+    runAfterQueuedEvents(this, [this] {
+      if (rowsKey_) return;
+      for (const QWidget* w : body_->widget(2)->findChildren<QWidget*>()) (void)QFontMetrics(w->font()).height();
+      const QFont base = table_->font();
+      for (const QFont& f : {kit::fontPx(base, 14, QFont::DemiBold), kit::fontPx(base, 12),
+                             kit::fontPx(base, 12, QFont::DemiBold), kit::fontPx(base, 15, QFont::Bold)})
+        (void)QFontMetrics(f).horizontalAdvance(QStringLiteral("Ürün 0,9 ₺"));
+    });
+  });
+}
+
+QTableView* ProductListScreen::table() const {
+  content();
+  return table_;
+}
+QListView* ProductListScreen::tiles() const {
+  content();
+  return tiles_;
+}
 
 ProductList ProductListScreen::products() const {
   const auto& v = products_->get();
   return v.hasValue() ? v.value() : ProductList();
 }
 
-QString ProductListScreen::rangeText() const { return pager_->range()->text(); }
+QString ProductListScreen::rangeText() const {
+  content();
+  return pager_->range()->text();
+}
 
-QString ProductListScreen::pageText() const { return pager_->number()->text(); }
+QString ProductListScreen::pageText() const {
+  content();
+  return pager_->number()->text();
+}
 
-void ProductListScreen::build() {
+ProductStatsRow* ProductListScreen::statsRow() const {
+  content();
+  return stats_;
+}
+
+ProductSidePanel* ProductListScreen::sidePanel() const {
+  content();
+  return side_;
+}
+
+void ProductListScreen::buildFrame() {
   const ListBody list = buildListFrame(
       QStringLiteral("Ürünler"), QStringLiteral("Ürün ve hizmetlerinizi yönetin, stok durumunu takip edin."),
       trashActions([this] { openTrash(); }, QStringLiteral("productTrashButton")), QStringLiteral("productListError"));
-  QWidget* content = list.content;
-  QVBoxLayout* cv = list.column;
+  content_ = list.content;
+  contentColumn_ = list.column;
+}
+
+bool ProductListScreen::buildStep() {
+  switch (contentStep_++) {
+    case 0: buildTop(); break;
+    case 1: buildTable(); break;
+    case 2: buildRest(); break;
+    default: return false;
+  }
+  return contentStep_ < 3;
+}
+
+void ProductListScreen::buildTop() {
+  QWidget* content = content_;
+  QVBoxLayout* cv = contentColumn_;
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
   const ListColumns main = addListColumns(cv);
-  QHBoxLayout* mainRow = main.row;
+  mainRow_ = main.row;
   QVBoxLayout* left = main.left;
+  left_ = left;
 
   const ListSearchRow searchRow = makeListSearchRow(
       content, kSearchHintWide, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
@@ -594,7 +684,12 @@ void ProductListScreen::build() {
   left->addWidget(hint_);
   left->addWidget(searchRow.rule);
 
+}
+
+void ProductListScreen::buildTable() {
+  QWidget* content = content_;
   lists_ = new QStackedWidget(content);
+  left_->addWidget(lists_, 1);
   empty_ = new ListEmptyState(Glyph::Inventory, QStringLiteral("productEmptyTitle"), QStringLiteral("productEmptyHint"),
                               lists_);
   empty_->icon()->setObjectName(QStringLiteral("productEmptyIcon"));
@@ -659,7 +754,7 @@ void ProductListScreen::build() {
   };
   using Fit = TableColumn::Fit;
   // Every column stays while the side panel stands beside the table: the panel gives way first.
-  auto* tableColumns = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
+  tableColumns_ = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
                             {ProductTableModel::Name, Fit::Fill, 140},
                             {ProductTableModel::Category, Fit::Content, 0, 2, true},
                             {ProductTableModel::Barcode, Fit::Content},
@@ -670,6 +765,11 @@ void ProductListScreen::build() {
                             {ProductTableModel::Actions, Fit::Fixed, 80}});
   lists_->addWidget(table_);
 
+}
+
+void ProductListScreen::buildRest() {
+  QWidget* content = content_;
+  QVBoxLayout* cv = contentColumn_;
   tiles_ = new ProductTileView(lists_);
   tileModel_ = new ProductTileModel(tiles_);
   tiles_->setModel(tileModel_);
@@ -699,7 +799,6 @@ void ProductListScreen::build() {
     menu->popup(tiles_->viewport()->mapToGlobal(at));
   });
   lists_->addWidget(tiles_);
-  left->addWidget(lists_, 1);
 
   QScrollArea* scroll = makeSidePanelScroll(content, QStringLiteral("productSideScroll"));
   side_ = new ProductSidePanel(scroll);
@@ -707,8 +806,8 @@ void ProductListScreen::build() {
   scroll->viewport()->setAutoFillBackground(false);
   side_->setAutoFillBackground(false);
   sideScroll_ = scroll;
-  mainRow->addWidget(scroll);
-  tableColumns->yieldSidePanel(scroll, mainRow->spacing());
+  mainRow_->addWidget(scroll);
+  tableColumns_->yieldSidePanel(scroll, mainRow_->spacing());
 
   pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes(), .noun = QStringLiteral("ürün")},
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
@@ -731,62 +830,58 @@ void ProductListScreen::scheduleRefresh() { refreshCall_.schedule(); }
 
 void ProductListScreen::refresh() {
   const auto& v = products_->get();
-  if (!showListBody(body_, error_, v)) return;
+  // The page's body shows with its first rows: shown before them it would be laid out, hidden
+  // behind the skeleton again while the rows are worked out, then laid out once more.
+  if (!v.hasValue()) {
+    showListBody(body_, error_, v);
+    return;
+  }
+  buildContent();
   refreshRows();
+}
+
+ProductListScreen::RowsKey ProductListScreen::currentKey() const {
+  // The sales figures change with every sale: the rows follow them only when they order or
+  // filter by them, so a first opening does not wait for a second walk.
+  return {query_, filter_, hidden_, listVersion_, filter_.usesSalesStats() ? statsVersion_ : 0};
 }
 
 void ProductListScreen::refreshRows() {
   if (!products_->get().hasValue()) return;
-  const RowsKey key{query_, filter_, hidden_, listVersion_, statsVersion_};
+  buildContent();
+  const RowsKey key = currentKey();
   if (key != rowsKey_ && !deriveRows(key)) {
     // The skeleton stays until the first rows are there; later the rows shown stay as they
     // are until the new ones come, which show on the page asked for meanwhile.
     if (!rowsKey_) body_->setCurrentIndex(0);
     return;
   }
+  // The rows go into the hidden body first, so showing it lays the page out once.
   showRows();
+  showListBody(body_, error_, products_->get());
 }
 
 bool ProductListScreen::deriveRows(const RowsKey& key) {
   const ProductList list = products();
+  const bool large = list.size() >= LatestWalk::offThreadFrom();
+  // The same ask in flight: its rows will do.
+  if (large && pendingKey_ == key && rowsWalk_.busy()) return false;
   // The figures are over the whole list: worked out again only when it changed.
   const bool withFigures = !rowsKey_ || rowsKey_->listVersion != key.listVersion;
-  auto work = [list, stats = salesStats_->get(), key, now = now_(), withFigures] {
+  std::function<ProductListView()> work = [list, stats = salesStats_->get(), key, now = now_(), withFigures] {
     return productListView(list, stats, key.query, key.filter, key.hidden, now, withFigures);
   };
-  if (list.size() < state::kWalkOffThreadFrom) {
-    ++rowsGeneration_;  // what a pool thread still works on is older
-    pendingKey_.reset();
-    applyRows(work(), key);
-    return true;
-  }
-  if (pendingKey_ == key) return false;
   pendingKey_ = key;
-  const int generation = ++rowsGeneration_;
-  docstore::addBackgroundLoads(1);
-  QPointer<ProductListScreen> guard(this);
-  QThreadPool::globalInstance()->start([guard, work = std::move(work), generation, key] {
-    std::optional<ProductListView> view;
-    try {
-      view = work();
-    } catch (...) {
-      qWarning("the product rows could not be worked out");
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // the application is closing
-    QMetaObject::invokeMethod(
-        app,
-        [guard, generation, key, view = std::move(view)]() mutable {
-          docstore::addBackgroundLoads(-1);
-          // A newer search, filter or list overtook it: its rows would flash up wrong.
-          if (!guard || generation != guard->rowsGeneration_) return;
-          guard->pendingKey_.reset();
-          if (view) guard->applyRows(std::move(*view), key);
-          guard->refresh();
-        },
-        Qt::QueuedConnection);
+  givenAtOnce_ = false;
+  asking_ = true;
+  rowsWalk_.run<ProductListView>(large, std::move(work), [this, key](ProductListView view) {
+    pendingKey_.reset();
+    applyRows(std::move(view), key);
+    if (asking_) givenAtOnce_ = true;  // the caller shows them
+    else refresh();
   });
-  return false;
+  asking_ = false;
+  return givenAtOnce_;
 }
 
 void ProductListScreen::applyRows(ProductListView view, const RowsKey& key) {
@@ -836,6 +931,7 @@ void ProductListScreen::showRows() {
 }
 
 void ProductListScreen::refreshLayout() {
+  if (!addButton_) return;  // the body's last part is not built yet
   // Below 900 px the shell's add button stands over the bottom bar: the paging keeps clear of
   // it, and the range takes a line of its own above the controls.
   pager_->layout()->setContentsMargins(0, wide_ ? 0 : 8, 0, wide_ ? 0 : 24);
@@ -850,6 +946,7 @@ void ProductListScreen::refreshLayout() {
 }
 
 void ProductListScreen::setQuery(const QString& query) {
+  buildContent();
   if (query_ == query) return;
   query_ = query;
   if (search_->text() != query) search_->setText(query);

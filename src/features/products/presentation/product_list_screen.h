@@ -9,6 +9,7 @@
 
 #include "core/lists/list_page_state.h"
 #include "core/lists/list_screen_parts.h"
+#include "core/services/latest_walk.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "features/products/application/product_figures.h"
 #include "features/products/application/product_filter_state.h"
@@ -51,8 +52,8 @@ class ProductListScreen : public PagedListScreen {
   QString pageText() const;
   QTableView* table() const;
   QListView* tiles() const;
-  ProductStatsRow* statsRow() const { return stats_; }
-  ProductSidePanel* sidePanel() const { return side_; }
+  ProductStatsRow* statsRow() const;
+  ProductSidePanel* sidePanel() const;
 
  private:
   // What the rows shown were worked out from.
@@ -65,10 +66,26 @@ class ProductListScreen : public PagedListScreen {
     friend bool operator==(const RowsKey&, const RowsKey&) = default;
   };
 
-  void build();
+  // The header and the body's skeleton; the body's content (figures, search, table, tiles,
+  // side panel, paging) is built by buildContent, a turn later when the router builds the page.
+  void buildFrame();
+  // The content in three parts: figures and search; the table; the tiles, side panel and paging.
+  void buildTop();
+  void buildTable();
+  void buildRest();
+  // Builds the next part; false once every part is built.
+  bool buildStep();
+  void scheduleContentStep();
+  void buildContent();  // every part not yet built, now
+  void finishContent();
+  void content() const;  // builds the content now if it is not yet
+  // Styles the hidden body and loads its fonts behind the skeleton, a turn each.
+  void warmBody();
   void scheduleRefresh();
   void refresh();
   void refreshRows() override;
+  // What the rows shown now should be worked out from.
+  RowsKey currentKey() const;
   // Works out the rows for `key`: at once for a small list (true), else on a pool thread,
   // after which the screen is refreshed (false).
   bool deriveRows(const RowsKey& key);
@@ -93,11 +110,20 @@ class ProductListScreen : public PagedListScreen {
   int listVersion_ = 0;
   int statsVersion_ = 0;
   std::optional<RowsKey> rowsKey_;     // of rows_; none before the first rows
-  std::optional<RowsKey> pendingKey_;  // of the job on a pool thread whose rows will show
-  int rowsGeneration_ = 0;             // a job's rows show only if no later one started
+  std::optional<RowsKey> pendingKey_;  // of the latest walk asked for, until its rows show
+  LatestWalk rowsWalk_;                // one walk at a time; only the latest ask's rows show
+  bool asking_ = false;                // inside rowsWalk_.run: rows given at once are shown by the caller
+  bool givenAtOnce_ = false;
   ProductRows rows_;
   StockFigures figures_;
 
+  bool contentBuilt_ = false;
+  int contentStep_ = 0;  // the next part buildStep builds
+  QHBoxLayout* mainRow_ = nullptr;
+  QVBoxLayout* left_ = nullptr;
+  TableColumns* tableColumns_ = nullptr;
+  QWidget* content_ = nullptr;
+  QVBoxLayout* contentColumn_ = nullptr;
   ProductStatsRow* stats_ = nullptr;
   ProductSidePanel* side_ = nullptr;
   QWidget* sideScroll_ = nullptr;

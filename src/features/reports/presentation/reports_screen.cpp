@@ -53,6 +53,7 @@
 #include "core/kit/reflow_grid.h"
 #include "core/kit/lock_button_slot.h"
 #include "core/kit/page_header_bar.h"
+#include "core/services/off_thread.h"
 #include "platform/state/background_derived.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -490,7 +491,38 @@ void ReportsScreen::scheduleFill() {
 
 void ReportsScreen::refreshNow() {
   computeNow();
+  chartsNow_ = true;
   fill();
+  chartsNow_ = false;
+}
+
+void ReportsScreen::addChart(QVBoxLayout* column, QWidget* parent, int height, std::function<QWidget*(QWidget*)> make) {
+  if (chartsNow_) {
+    column->addWidget(make(parent));
+    return;
+  }
+  // A chart costs a tab most of its drawing: it takes its place now and is drawn in a turn of
+  // its own, one chart a turn, so the figures show without waiting for it.
+  auto* slot = new QWidget(parent);
+  slot->setFixedHeight(height);
+  auto* l = new QVBoxLayout(slot);
+  l->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(slot);
+  pendingCharts_.push_back({slot, std::move(make)});
+  if (pendingCharts_.size() == 1) drawNextChart();
+}
+
+void ReportsScreen::drawNextChart() {
+  runAfterQueuedEvents(this, [this] {
+    while (!pendingCharts_.empty()) {
+      auto [slot, make] = std::move(pendingCharts_.front());
+      pendingCharts_.erase(pendingCharts_.begin());
+      if (!slot) continue;  // its page was drawn again meanwhile
+      slot->layout()->addWidget(make(slot));
+      break;
+    }
+    if (!pendingCharts_.empty()) drawNextChart();
+  });
 }
 
 void ReportsScreen::computeNow() {
@@ -884,10 +916,10 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   if (f.totalReceivables + f.totalCollection == 0) {
     dcol->addWidget(centredNote(QStringLiteral("Veri yok"), donutCard, 120));
   } else {
-    dcol->addWidget(donut({{QStringLiteral("Kalan Veresiye"), f.totalReceivables, kRed},
-                           {QStringLiteral("Tahsilat"), f.totalCollection, kTeal}},
-                          donutCard,
-                          QStringLiteral("Toplam\n") + maskedCurrency(masked, f.totalReceivables + f.totalCollection)));
+    const QList<std::tuple<QString, double, QColor>> parts{{QStringLiteral("Kalan Veresiye"), f.totalReceivables, kRed},
+                                                           {QStringLiteral("Tahsilat"), f.totalCollection, kTeal}};
+    const QString centre = QStringLiteral("Toplam\n") + maskedCurrency(masked, f.totalReceivables + f.totalCollection);
+    addChart(dcol, donutCard, 170, [parts, centre](QWidget* parent) { return donut(parts, parent, centre); });
     dcol->addWidget(legendRow(kRed, QStringLiteral("Kalan Veresiye"), maskedCurrency(masked, f.totalReceivables), donutCard));
     dcol->addWidget(legendRow(kTeal, QStringLiteral("Tahsilat"), maskedCurrency(masked, f.totalCollection), donutCard));
   }
@@ -901,10 +933,11 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
   } else if (f.monthlyNetChange.size() < 2) {
     mcol->addWidget(centredNote(QStringLiteral("Bu ay için yeterli veri yok"), monthly, 180));
   } else {
-    const NetChangeAxes axes = netChangeAxes(f.monthlyNetChange);
+    addChart(mcol, monthly, 180, [points = f.monthlyNetChange](QWidget* parent) -> QWidget* {
+    const NetChangeAxes axes = netChangeAxes(points);
     auto* upper = new QLineSeries;
     auto* lower = new QLineSeries;
-    for (const QPointF& p : f.monthlyNetChange) {
+    for (const QPointF& p : points) {
       upper->append(p);
       lower->append(p.x(), axes.yMin);
     }
@@ -933,16 +966,16 @@ QWidget* ReportsScreen::buildOverview(const ReportFigures& f, bool masked) {
     chart->addAxis(y, Qt::AlignLeft);
     area->attachAxis(x);
     area->attachAxis(y);
-    QChartView* view = chartView(chart, monthly, 180);
+    QChartView* view = chartView(chart, parent, 180);
     view->setObjectName(QStringLiteral("monthlyNetChangeChart"));
     // Hovering the line shows the value of the nearest day.
-    QObject::connect(area, &QAreaSeries::hovered, view,
-                     [view, points = f.monthlyNetChange](const QPointF& at, bool over) {
-                       const QString text = over ? netChangeTooltip(points, at.x()) : QString();
-                       if (text.isEmpty()) QToolTip::hideText();
-                       else QToolTip::showText(QCursor::pos(), text, view);
-                     });
-    mcol->addWidget(view);
+    QObject::connect(area, &QAreaSeries::hovered, view, [view, points](const QPointF& at, bool over) {
+      const QString text = over ? netChangeTooltip(points, at.x()) : QString();
+      if (text.isEmpty()) QToolTip::hideText();
+      else QToolTip::showText(QCursor::pos(), text, view);
+    });
+    return view;
+    });
   }
   mcol->addStretch(1);
 
@@ -1016,9 +1049,10 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
       }
     double span = hi - lo;
     if (std::abs(span) < 1) span = 100;
+    addChart(tcol, trend, 200, [sales = f.salesSeries, collections = f.collectionSeries, lo, hi, span](QWidget* parent) {
     auto* chart = new QChart;
     auto* x = new QValueAxis;
-    x->setRange(0, std::max<qsizetype>(1, f.salesSeries.size() - 1));
+    x->setRange(0, std::max<qsizetype>(1, sales.size() - 1));
     x->setVisible(false);
     auto* y = new QValueAxis;
     y->setRange(lo - span * 0.15, hi + span * 0.15);
@@ -1027,7 +1061,7 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
     y->setGridLineColor(QColor(0x9E, 0x9E, 0x9E, 60));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    for (const auto& [series, color] : {std::pair{&f.salesSeries, kSalesBlue}, std::pair{&f.collectionSeries, kTeal}}) {
+    for (const auto& [series, color] : {std::pair{&sales, kSalesBlue}, std::pair{&collections, kTeal}}) {
       auto* line = new QLineSeries;
       for (qsizetype i = 0; i < series->size(); ++i) line->append(static_cast<double>(i), (*series)[i]);
       line->setPen(QPen(color, 2.5));
@@ -1035,7 +1069,8 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
       line->attachAxis(x);
       line->attachAxis(y);
     }
-    tcol->addWidget(chartView(chart, trend, 200));
+    return chartView(chart, parent, 200);
+    });
   }
   auto* bounds = new QHBoxLayout;
   bounds->addWidget(grey(f.startLabel, trend, 11));
@@ -1056,7 +1091,7 @@ QWidget* ReportsScreen::buildSales(const ReportFigures& f, bool masked) {
     std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     QList<std::tuple<QString, double, QColor>> slices;
     for (const auto& [m, v] : parts) slices.append({label(m), v, methodColor(m)});
-    pcol->addWidget(donut(slices, payments, QString()));
+    addChart(pcol, payments, 170, [slices](QWidget* parent) { return donut(slices, parent, QString()); });
     for (const auto& [m, v] : parts) pcol->addWidget(legendRow(methodColor(m), label(m), maskedCurrency(masked, v), payments));
   }
   pcol->addStretch(1);

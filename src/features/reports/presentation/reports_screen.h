@@ -141,6 +141,10 @@ class ReportsScreen : public QWidget {
   void fillTab(int index);
   QWidget* topProductsCard(const ReportFigures& f, bool masked, QWidget* parent, bool record);
   void showError(const QString& prefix, const QString& error);
+  // Adds the chart `make` builds under `parent` to `column`: at once for refreshNow, else in a
+  // slot of its height drawn on a later turn.
+  void addChart(QVBoxLayout* column, QWidget* parent, int height, std::function<QWidget*(QWidget*)> make);
+  void drawNextChart();
 
   ReportsServices services_;
   state::LivePtr<ReportSelection> selection_;
@@ -164,6 +168,8 @@ class ReportsScreen : public QWidget {
   bool wide_ = true;
   bool exporting_ = false;
   bool fillQueued_ = false;
+  bool chartsNow_ = false;  // refreshNow: charts are drawn with their page
+  std::vector<std::pair<QPointer<QWidget>, std::function<QWidget*(QWidget*)>>> pendingCharts_;
   std::array<bool, 3> staleTabs_{};  // drawn from older figures than those shown
   std::vector<state::Subscription> subscriptions_;
 };

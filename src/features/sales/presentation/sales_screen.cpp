@@ -252,11 +252,16 @@ SalesScreen::SalesScreen(SalesScreenServices services, QWidget* parent)
     // A page built before it is placed learns its width only when shown: drawing it now would
     // draw it twice (narrow, then wide). It is drawn next turn, once placed: building the page
     // and drawing its rows are two turns, so the page answers its opening click sooner.
+    // The side panel (its summary and the payment ring) is built on a turn between them:
+    // the opening click's turn builds the rest of the page alone.
     firstRenderDue_ = true;
     runAfterQueuedEvents(this, [this] {
-      if (!std::exchange(firstRenderDue_, false)) return;
-      applyLayout();
-      render();
+      addSidePanel();
+      runAfterQueuedEvents(this, [this] {
+        if (!std::exchange(firstRenderDue_, false)) return;
+        applyLayout();
+        render();
+      });
     });
     return;
   }
@@ -401,9 +406,8 @@ void SalesScreen::build() {
   noSales_ = noSales;
   lists_->addWidget(noSales_);
 
-  sidePanel_ = buildSidePanel();
-  columns->addWidget(sidePanel_);
-  tableColumns_->yieldSidePanel(sidePanel_, columns->spacing());
+  columns_ = columns;
+  if (parentWidget()) addSidePanel();
 
   pager_ = new ListPager({.name = QString(), .sizes = inputs().paging.sizes(), .noun = QStringLiteral("satış")},
                          [this](int size) { setPageSize(size); }, [this](int to) { setPage(to); }, content);
@@ -412,7 +416,14 @@ void SalesScreen::build() {
   addButton_ = new FloatingAddButton(QStringLiteral("Satış Ekle"), Glyph::Add, [this] { addSale(); }, this);
   addButton_->attachTo(this);
   addButton_->keepClear(lists_);
-  addButton_->keepClear(sidePanel_);
+  if (sidePanel_) addButton_->keepClear(sidePanel_);
+}
+
+void SalesScreen::addSidePanel() {
+  sidePanel_ = buildSidePanel();
+  columns_->addWidget(sidePanel_);
+  tableColumns_->yieldSidePanel(sidePanel_, columns_->spacing());
+  if (addButton_) addButton_->keepClear(sidePanel_);
 }
 
 QWidget* SalesScreen::buildSidePanel() {
@@ -455,7 +466,7 @@ void SalesScreen::applyLayout() {
   mobileBar_->setVisible(!wide_);
   wideSearchRow_->setVisible(wide_);
   narrowTotal_->setVisible(!wide_);
-  sidePanel_->setVisible(wide_);
+  if (sidePanel_) sidePanel_->setVisible(wide_);
   addButton_->setVisible(wide_);
   if (wide_) addButton_->raiseOnPage();
 }
@@ -652,8 +663,8 @@ QStringList SalesScreen::summaryValues() const {
   for (QLabel* l : summary_) out << l->text();
   return out;
 }
-QStringList SalesScreen::legendTexts() const { return split_->legendTexts(); }
-QString SalesScreen::splitCentreText() const { return split_->centreText(); }
+QStringList SalesScreen::legendTexts() const { return split_ ? split_->legendTexts() : QStringList(); }
+QString SalesScreen::splitCentreText() const { return split_ ? split_->centreText() : QString(); }
 QString SalesScreen::narrowTotalText() const { return narrowTotalCaption_->text() + u' ' + narrowTotalValue_->text(); }
 QString SalesScreen::pageRangeText() const { return pager_->range()->text(); }
 QString SalesScreen::pageNumberText() const { return pager_->number()->text(); }

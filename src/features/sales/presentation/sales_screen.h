@@ -70,6 +70,8 @@ class SalesScreen : public QWidget {
   void openRowMenu(int row, const QPoint& at, bool fromTiles);
   void showSnack(const QString& text) const;
   QWidget* buildSidePanel();
+  // Builds the side panel into its place beside the list.
+  void addSidePanel();
 
   SalesScreenServices services_;
   state::LivePtr<SalesViewInputs> inputs_;
@@ -104,7 +106,8 @@ class SalesScreen : public QWidget {
   SaleRowsModel* tileModel_ = nullptr;
   ListEmptyState* empty_ = nullptr;
   QWidget* noSales_ = nullptr;
-  QWidget* sidePanel_ = nullptr;
+  QHBoxLayout* columns_ = nullptr;  // the list and the side panel
+  QWidget* sidePanel_ = nullptr;    // built the turn after the page when the router builds it
   std::vector<QLabel*> summary_;
   PaymentSplitCard* split_ = nullptr;
   ListPager* pager_ = nullptr;
