@@ -65,8 +65,10 @@ const Data& data() {
       Sale s;
       s.id = QString::number(i);
       s.date = kNow.addSecs(-qint64(rng() % (365 * 86400)));
+      QList<TransactionItem> items;
       for (int l = 0; l < 3; ++l)
-        s.items.append(TransactionItem{bench::productId(int(rng() % 5'000)), QStringLiteral("x"), double(1 + rng() % 4)});
+        items.append(TransactionItem{bench::productId(int(rng() % 5'000)), QStringLiteral("x"), double(1 + rng() % 4)});
+      s.items = std::move(items);
       sales.append(s);
     }
     const ProductList products(list);

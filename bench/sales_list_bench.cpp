@@ -52,13 +52,15 @@ const SaleList& sales() {
       s.paymentMethod = kPaymentMethods[rng() % kPaymentMethods.size()];
       s.date = kNow.addSecs(-qint64(i) * 1500);
       const int lines = 1 + int(rng() % 4);
+      QList<TransactionItem> items;
       for (int k = 0; k < lines; ++k) {
         const int p = int(rng() % kProducts);
         const TransactionItem item{products()[p].id, products()[p].name, 1.0 + rng() % 3, QStringLiteral("adet"),
                                    price(rng), 20.0};
         s.amount += item.total();
-        s.items.append(item);
+        items.append(item);
       }
+      s.items = std::move(items);
       if (i % 10 == 0) {  // a return: half of them everything
         TransactionItem back = s.items[0];
         if (i % 20 != 0) back.quantity = 1;

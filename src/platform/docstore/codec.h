@@ -69,6 +69,10 @@ class CompactValue {
   std::size_t arraySize() const;
   // The whole value, decoded (for the rare reader that needs a Value).
   Value decode() const;
+  // Where the value lies in its document's compact form, and the value found there again by
+  // a reader that keeps the document and reads the value later.
+  const unsigned char* position() const { return p_; }
+  static CompactValue at(const unsigned char* position, const unsigned char* end) { return CompactValue(position, end); }
 
  private:
   friend class CompactMap;

@@ -12,7 +12,7 @@ std::size_t DocTable::slotOf(const QString& id) const {
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (!s.doc) return kNone;
-    if (s.hash == h && s.doc->id == id) return i;
+    if (s.hash() == h && s.doc->id == id) return i;
   }
 }
 
@@ -50,7 +50,7 @@ void DocTable::resize(std::size_t slots) {
   for (std::size_t k = 0; k < oldCount; ++k) {
     Slot& s = old[k];
     if (!s.doc) continue;
-    std::size_t i = s.hash & mask;
+    std::size_t i = s.hash() & mask;
     while (slots_[i].doc) i = (i + 1) & mask;
     // Slots a Frozen still reads are copied, not taken.
     slots_[i] = shared ? s : std::move(s);
@@ -72,11 +72,11 @@ StoredDocumentPtr DocTable::exchange(StoredDocumentPtr doc) {
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (!s.doc) {
-      s = {std::move(doc), h};
+      s.doc = std::move(doc);
       ++size_;
       return nullptr;
     }
-    if (s.hash == h && s.doc->id == doc->id) {
+    if (s.hash() == h && s.doc->id == doc->id) {
       std::swap(s.doc, doc);
       return doc;
     }
@@ -91,7 +91,7 @@ bool DocTable::erase(const QString& id) {
   // Moves back every later slot of the run whose home is not between the hole and it, so each
   // stays reachable from its home without a gap.
   for (std::size_t i = (hole + 1) & mask; slots_[i].doc; i = (i + 1) & mask) {
-    const std::size_t home = slots_[i].hash & mask;
+    const std::size_t home = slots_[i].hash() & mask;
     const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
     if (stays) continue;
     slots_[hole] = std::move(slots_[i]);

@@ -159,6 +159,30 @@ TEST_F(CustomerRecordsTest, EntryFallbacks) {
   EXPECT_EQ(TransactionTypeX::fromStorage(QString("payment")), TransactionType::payment);
 }
 
+TEST_F(CustomerRecordsTest, StoredLinesStayTheRecordsAfterTheStoreLetsGo) {
+  // Lines stay in the stored document's form: the record must keep reading its own lines when
+  // the document is written over and the store closed, a long name past the texts' table too.
+  const TransactionItem a{"p1", QString(120, u'ş'), 2.0, "koli", 12.5, 20.0}, b{"p2", "Çay", 1.0, "adet", 3.0, 0.0};
+  const LedgerTransaction read = entry({{"items", ArrayValue{a.toMap(), b.toMap()}}});
+  put("businesses/1/customers/c1/transactions/t1", {{"items", ArrayValue{b.toMap()}}});
+  db.reset();
+
+  ASSERT_EQ(read.items.size(), 2);
+  EXPECT_EQ(read.items.first(), a);
+  EXPECT_EQ(read.items[1], b);
+  QList<TransactionItem> walked;
+  for (const TransactionItem& item : read.items) walked.append(item);
+  EXPECT_EQ(walked, (QList<TransactionItem>{a, b}));
+  EXPECT_EQ(read.items.toList(), walked);
+
+  LedgerTransaction byHand = read;
+  EXPECT_EQ(byHand, read);
+  byHand.items = QList<TransactionItem>{a, b};
+  EXPECT_EQ(byHand, read) << "the same lines, stored or built, are equal";
+  byHand.items = {b, a};
+  EXPECT_NE(byHand, read);
+}
+
 TEST_F(CustomerRecordsTest, ItemMapsAndVat) {
   const TransactionItem sparse = TransactionItem::fromMap({{"productId", "p1"}, {"quantity", 2}});
   EXPECT_EQ(sparse, (TransactionItem{"p1", "", 2.0, "adet", 0.0, 0.0}));

@@ -271,8 +271,9 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
               ++debtorCount;
             }
           }
-          for (qsizetype k = 0; k < t.items.size(); ++k)
-            addItem(aggs, aggSlots, productsById, t.items[k], known.product(*cache, row, k, t.items[k]));
+          qsizetype k = 0;  // lines are made as they are read: each once
+          for (const TransactionItem& item : t.items)
+            addItem(aggs, aggSlots, productsById, item, known.product(*cache, row, k++, item));
         } else {
           cur.collection += t.amount;
           ++f.collectionCount;
@@ -314,8 +315,9 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
           const int hour = when.hour;
           if (hour >= 0 && hour < 24) ++f.salesByHour[hour];
           if (s.returns.isEmpty()) {
-            for (qsizetype k = 0; k < s.items.size(); ++k) {
-              const TransactionItem& item = s.items[k];
+            qsizetype k = -1;
+            for (const TransactionItem& item : s.items) {
+              ++k;
               if (item.quantity <= Sale::kQuantityTolerance) continue;
               addItem(aggs, aggSlots, productsById, item, known.product(*cache, row, k, item));
             }

@@ -1,5 +1,6 @@
 #include "features/customers/data/models/ledger_transaction.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -127,6 +128,82 @@ QList<TransactionItem> TransactionItem::listFromFields(const docstore::CompactMa
   return items;
 }
 
+ItemLines::ItemLines(QList<TransactionItem> items) : size_(static_cast<std::uint32_t>(items.size())) {
+  if (!items.isEmpty()) owner_ = std::make_shared<const QList<TransactionItem>>(std::move(items));
+}
+
+ItemLines ItemLines::fromFields(const docstore::CompactMap& m, const QString& key, const docstore::DocumentSnapshot& doc) {
+  ItemLines lines;
+  const docstore::CompactValue list = rr::typed(m, key, Value::Type::Array, doc);
+  if (list.isMissing()) return lines;
+  docstore::CompactArrayReader elements(list);
+  while (!elements.atEnd()) {
+    const docstore::CompactValue e = elements.next();
+    if (e.type() != Value::Type::Map) rr::fail(doc, key);
+    (void)TransactionItem::fromFields(e.toMap(), doc);
+  }
+  if (elements.size() == 0) return lines;
+  // A stored document is at most 1 GB, so the offset fits.
+  const auto* compact = reinterpret_cast<const unsigned char*>(doc.stored()->compact().constData());
+  lines.owner_ = doc.stored();
+  lines.array_ = static_cast<std::uint32_t>(list.position() - compact);
+  lines.size_ = static_cast<std::uint32_t>(elements.size());
+  return lines;
+}
+
+docstore::CompactValue ItemLines::arrayValue() const {
+  const QByteArrayView compact = static_cast<const docstore::StoredDocument*>(owner_.get())->compact();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(compact.constData());
+  return docstore::CompactValue::at(bytes + array_, bytes + compact.size());
+}
+
+namespace {
+// A line checked when its lines were read: nothing is left to report.
+TransactionItem storedLine(const docstore::CompactValue& e) {
+  static const docstore::DocumentSnapshot checked;
+  return TransactionItem::fromFields(e.toMap(), checked);
+}
+}  // namespace
+
+ItemLines::const_iterator::const_iterator(const ItemLines* lines, qsizetype i) : lines_(lines), i_(i) {
+  if (lines->stored() && i < lines->size()) {
+    reader_ = docstore::CompactArrayReader(lines->arrayValue());
+    at_ = reader_.next();
+  }
+}
+
+TransactionItem ItemLines::const_iterator::operator*() const {
+  return lines_->stored() ? storedLine(at_) : lines_->list().at(i_);
+}
+
+ItemLines::const_iterator& ItemLines::const_iterator::operator++() {
+  ++i_;
+  if (lines_->stored()) at_ = i_ < lines_->size() ? reader_.next() : docstore::CompactValue();
+  return *this;
+}
+
+TransactionItem ItemLines::at(qsizetype i) const {
+  Q_ASSERT(i >= 0 && i < size());
+  if (!stored()) return list().at(i);
+  docstore::CompactArrayReader elements(arrayValue());
+  for (qsizetype k = 0; k < i; ++k) (void)elements.next();
+  return storedLine(elements.next());
+}
+
+QList<TransactionItem> ItemLines::toList() const {
+  if (!stored()) return owner_ ? list() : QList<TransactionItem>();
+  QList<TransactionItem> out;
+  out.reserve(size());
+  for (TransactionItem item : *this) out.append(std::move(item));
+  return out;
+}
+
+bool operator==(const ItemLines& a, const ItemLines& b) {
+  if (a.size_ != b.size_) return false;
+  if (a.owner_ == b.owner_ && a.array_ == b.array_) return true;
+  return std::equal(a.begin(), a.end(), b.begin());
+}
+
 const std::vector<QString>& LedgerTransaction::timeFields() {
   static const std::vector<QString> fields{keys().date, keys().dueDate, keys().deletedAt};
   return fields;
@@ -148,7 +225,7 @@ LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapsh
   const auto date = rr::optTimestamp(m, k.date, doc);
   t.date = date ? localDateTime(date->micros) : now;
   t.dueDate = rr::optDateTime(m, k.dueDate, doc);
-  t.items = TransactionItem::listFromFields(m, k.items, doc);
+  t.items = ItemLines::fromFields(m, k.items, doc);
   t.customerId = customerId ? *customerId : parentDocumentId(doc.path()).toString();
   t.customerName = rr::optString(m, k.customerName, doc);
   t.deletedAt = rr::optDateTime(m, k.deletedAt, doc);

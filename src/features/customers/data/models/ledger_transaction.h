@@ -3,6 +3,11 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +60,81 @@ struct TransactionItem {
   friend bool operator==(const TransactionItem&, const TransactionItem&) = default;
 };
 
+// The product lines of an entry, a sale or a return. Read from the store, they stay in the
+// stored document's compact form (the store holds it anyway) and each line is made when read:
+// a QList of lines per record held a second copy of every line of the business's history.
+// Built by hand, they are a shared list. Reads like a QList of lines, by value.
+class ItemLines {
+ public:
+  ItemLines() = default;
+  ItemLines(QList<TransactionItem> items);  // NOLINT: a list of lines is what a writer has
+  ItemLines(std::initializer_list<TransactionItem> items) : ItemLines(QList<TransactionItem>(items)) {}
+
+  // The lines at `key` of `map`, read in place from `doc`: each line is checked now, so a
+  // line of another type throws RecordFormatError here, never when read later.
+  static ItemLines fromFields(const docstore::CompactMap& map, const QString& key, const docstore::DocumentSnapshot& doc);
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TransactionItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TransactionItem;
+
+    const_iterator() = default;
+    TransactionItem operator*() const;
+    const_iterator& operator++();
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+
+   private:
+    friend class ItemLines;
+    const_iterator(const ItemLines* lines, qsizetype i);
+    const ItemLines* lines_ = nullptr;
+    qsizetype i_ = 0;
+    docstore::CompactArrayReader reader_{docstore::CompactValue()};
+    docstore::CompactValue at_;
+  };
+
+  qsizetype size() const { return size_; }
+  qsizetype count() const { return size_; }
+  bool isEmpty() const { return size_ == 0; }
+  bool empty() const { return size_ == 0; }
+  TransactionItem at(qsizetype i) const;
+  TransactionItem operator[](qsizetype i) const { return at(i); }
+  TransactionItem first() const { return at(0); }
+  TransactionItem constFirst() const { return at(0); }
+  TransactionItem last() const { return at(size_ - 1); }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+
+  QList<TransactionItem> toList() const;
+  operator QList<TransactionItem>() const { return toList(); }  // NOLINT: readers that take a list
+
+  friend bool operator==(const ItemLines& a, const ItemLines& b);
+  friend bool operator==(const ItemLines& a, const QList<TransactionItem>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  static constexpr std::uint32_t kList = ~std::uint32_t(0);
+  // The stored document the lines lie in, or the hand-built QList<TransactionItem>.
+  std::shared_ptr<const void> owner_;
+  std::uint32_t array_ = kList;  // where the lines' array lies in the document's compact form
+  std::uint32_t size_ = 0;
+  bool stored() const { return array_ != kList; }
+
+  const QList<TransactionItem>& list() const { return *static_cast<const QList<TransactionItem>*>(owner_.get()); }
+  docstore::CompactValue arrayValue() const;
+};
+
 // One ledger entry: businesses/{b}/customers/{customerId}/transactions/{id}, or the same
 // document in the customer's `trash` collection (then with `deletedAt`).
 struct LedgerTransaction {
@@ -64,7 +144,7 @@ struct LedgerTransaction {
   std::optional<QString> note;
   QDateTime date;  // local time of posting
   std::optional<QDateTime> dueDate;
-  QList<TransactionItem> items;
+  ItemLines items;
   QString customerId;
   std::optional<QString> customerName;
   std::optional<QDateTime> deletedAt;

@@ -105,7 +105,7 @@ docstore::MapValue SaleReturn::toMap() const {
 SaleReturn SaleReturn::fromFields(const docstore::CompactMap& m, const QDateTime& now, const docstore::DocumentSnapshot& doc) {
   const Keys& k = keys();
   SaleReturn r;
-  r.items = TransactionItem::listFromFields(m, k.items, doc);
+  r.items = ItemLines::fromFields(m, k.items, doc);
   r.amount = limits::roundToKurus(rr::number(m, k.amount, doc));
   const auto date = rr::optTimestamp(m, k.date, doc);
   r.date = date ? localDateTime(date->micros) : now;
@@ -124,7 +124,7 @@ Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& 
   const docstore::CompactMap m = doc.fields();
   Sale s;
   s.id = doc.id();
-  s.items = TransactionItem::listFromFields(m, k.items, doc);
+  s.items = ItemLines::fromFields(m, k.items, doc);
   s.amount = limits::roundToKurus(rr::number(m, k.amount, doc));
   const auto date = rr::optTimestamp(m, k.date, doc);
   s.date = date ? localDateTime(date->micros) : now;

@@ -20,7 +20,7 @@ QString label(SaleStatus status);
 
 // One return of a sale: the returned lines (their quantities are the returned quantities).
 struct SaleReturn {
-  QList<TransactionItem> items;
+  ItemLines items;
   double amount = 0.0;
   QDateTime date;  // the device time of the return
   std::optional<QString> reason;
@@ -42,7 +42,7 @@ struct Sale {
   static constexpr double kQuantityTolerance = 0.0001;
 
   QString id;
-  QList<TransactionItem> items;
+  ItemLines items;
   double amount = 0.0;
   QDateTime date;  // a server time not yet resolved reads as the reading device's now
   std::optional<QString> note;
