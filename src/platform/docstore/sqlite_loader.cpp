@@ -57,6 +57,8 @@ void SqliteLoader::run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
+    waitForBackgroundReads([this] { return stop_.load(std::memory_order_relaxed); });
+    if (stop_.load(std::memory_order_relaxed)) return;
     std::shared_ptr<Result> result;
     QElapsedTimer timer;
     timer.start();
