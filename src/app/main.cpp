@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
+#include <chrono>
+#include <functional>
 
 #include "app/application.h"
 #include "app/startup_trace.h"
@@ -8,8 +11,32 @@
 #include "core/theme/app_style.h"
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
+#include "platform/docstore/background_loads.h"
 
 namespace {
+
+// Runs `then` once, on the turn after `window`'s first paint has been sent to the screen.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        then_();
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
 
 int failStart(const std::exception_ptr& error) {
   // Nothing else is open yet: the box is the whole application until it is closed.
@@ -33,6 +60,10 @@ int main(int argc, char** argv) {
   QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
   zentrova::theme::applyAppFont();
 
+  // The screens' first lists are read by the store's workers while the window is built, but
+  // only after its first frame: reading at once they delayed it by tens of milliseconds.
+  auto readsHeld = std::make_shared<zentrova::docstore::BackgroundReadHold>(std::chrono::milliseconds(1500));
+
   // Configuration, store and accounts open before any window shows.
   std::unique_ptr<zentrova::Application> zentrovaApp;
   try {
@@ -44,6 +75,7 @@ int main(int argc, char** argv) {
     return failStart(std::current_exception());
   }
   if (trace) trace->follow(*zentrovaApp);
+  new AfterFirstPaint(&zentrovaApp->window(), [readsHeld] { readsHeld->release(); });
   zentrovaApp->window().show();
   return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "core/application/app_context.h"
 #include "core/kit/app_logo.h"
 #include "core/overlays/overlay_route.h"
+#include "core/window/display_pacer.h"
 #include "core/window/toolkit_translations.h"
 #include "core/window/wheel_guard.h"
 
@@ -35,6 +36,7 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
   qApp->installEventFilter(this);
   qApp->installEventFilter(wheelGuard_.get());
   installToolkitTranslations();
+  new DisplayPacer(this);
 }
 
 TalloraApp::~TalloraApp() {

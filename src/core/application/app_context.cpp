@@ -5,7 +5,6 @@
 #include "platform/auth/server_auth_service.h"
 #include "platform/config/data_directory.h"
 #include "platform/docstore/postgres_backend.h"
-#include "platform/state/deferred.h"
 
 namespace zentrova {
 
@@ -64,17 +63,19 @@ AppContext::AppContext(Options options)
   }
   authRepository_ = std::make_unique<AuthRepository>(*auth_);
 
-  authState_ = state::Live<state::AsyncValue<auth::AuthState>>::create();
+  // The account of a saved session is read with the accounts: the first screen is decided
+  // before the window shows, so a restart never passes through the splash.
+  authState_ =
+      state::Live<state::AsyncValue<auth::AuthState>>::create(state::AsyncValue<auth::AuthState>::data(auth_->currentUser()));
   std::weak_ptr<state::Live<state::AsyncValue<auth::AuthState>>> weakState = authState_;
   authStateSubscription_ = authRepository_->authStateChanges([weakState](const auth::AuthState& user) {
-    if (auto live = weakState.lock()) live->set(state::AsyncValue<auth::AuthState>::data(user));
+    auto live = weakState.lock();
+    if (!live) return;
+    // The first delivery repeats what is already known.
+    if (const auth::AuthState* known = live->get().valueOrNull(); known && *known == user) return;
+    live->set(state::AsyncValue<auth::AuthState>::data(user));
   });
-
-  authBootstrap_ = state::Live<state::AsyncValue<bool>>::create();
-  std::weak_ptr<state::Live<state::AsyncValue<bool>>> weakBoot = authBootstrap_;
-  state::defer([weakBoot] {
-    if (auto live = weakBoot.lock()) live->set(state::AsyncValue<bool>::data(true));
-  });
+  authBootstrap_ = state::Live<state::AsyncValue<bool>>::create(state::AsyncValue<bool>::data(true));
 
   verificationId_ = state::Live<std::optional<QString>>::create(std::nullopt);
 

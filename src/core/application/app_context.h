@@ -63,9 +63,10 @@ class AppContext {
   // --- accounts ---
   auth::AuthService& authService() { return *auth_; }
   AuthRepository& authRepository() { return *authRepository_; }
-  // The signed-in user or none; loading until the service has reported the first state.
+  // The signed-in user or none, known from construction (the saved session is read with the
+  // accounts); follows the service's reports.
   state::LivePtr<state::AsyncValue<auth::AuthState>> authStateChanges() const { return authState_; }
-  // Completes one event-loop turn after start-up; the router waits for it.
+  // Done from construction: nothing of the accounts is read later. The router still watches it.
   state::LivePtr<state::AsyncValue<bool>> authBootstrap() const { return authBootstrap_; }
   // The phone verification id; nothing here ever sets it, so it stays empty.
   state::LivePtr<std::optional<QString>> verificationId() const { return verificationId_; }

@@ -52,14 +52,20 @@ SessionContext::SessionContext(AppContext& app, Options options) : app_(app), gu
 
   pendingSignupInfo_ = state::Live<std::optional<PendingSignupInfo>>::create(std::nullopt);
   resolvedBusinessId_ = state::Live<std::optional<QString>>::create(std::nullopt);
+  businessBootstrap_ = state::Live<AsyncValue<bool>>::create();
+  accountRefusal_ = state::Live<std::optional<QString>>::create(std::nullopt);
+  // A saved session's business is settled here, before anything follows the business id: a
+  // restart opens on its screen at once, and nothing is built for no business first.
+  starting_ = true;
+  runBusinessBootstrap();
+  starting_ = false;
+
   businessUid_ = state::derive(
       [](const std::optional<ActiveStaffProfile>& profile, const std::optional<QString>& resolved) {
         if (profile) return isKnownBusinessId(profile->businessId) ? std::optional(profile->businessId) : std::nullopt;
         return resolved;
       },
       staffProfile_->state(), resolvedBusinessId_);
-  businessBootstrap_ = state::Live<AsyncValue<bool>>::create();
-  accountRefusal_ = state::Live<std::optional<QString>>::create(std::nullopt);
 
   staffBusinessId_ = state::derive(
       [](const AsyncValue<bool>& boot, const std::optional<QString>& id) {
@@ -95,7 +101,6 @@ SessionContext::SessionContext(AppContext& app, Options options) : app_(app), gu
   subscriptions_.push_back(
       staffProfile_->state()->subscribe([this](const std::optional<ActiveStaffProfile>&) { runBusinessBootstrap(); }));
   subscriptions_.push_back(staffProfile_->signInPending()->subscribe([this](bool) { runBusinessBootstrap(); }));
-  runBusinessBootstrap();
 
   staffProfile_->startPermissionSync();
 }
@@ -213,6 +218,11 @@ void SessionContext::refuseStaffAccount(std::uint64_t run) {
 }
 
 void SessionContext::finishBusinessBootstrap(std::uint64_t run, std::optional<QString> businessId) {
+  if (starting_) {
+    resolvedBusinessId_->set(std::move(businessId));
+    businessBootstrap_->set(AsyncValue<bool>::data(true));
+    return;
+  }
   // Set on the next turn, never from inside the notification that started the run; a newer
   // run makes this one's result stale.
   QTimer::singleShot(0, guard_.get(), [this, run, businessId = std::move(businessId)] {

@@ -112,6 +112,7 @@ class SessionContext {
   state::LivePtr<std::optional<QString>> accountRefusal_;
 
   std::optional<BootstrapKey> lastBootstrap_;
+  bool starting_ = false;  // in the constructor: a run that can finish at once does
   std::uint64_t bootstrapRun_ = 0;
   std::vector<state::Subscription> subscriptions_;
 };

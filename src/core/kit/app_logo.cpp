@@ -15,23 +15,30 @@ void renderLogo(QPainter& painter, const QRectF& bounds) {
   renderer.render(&painter, bounds);
 }
 
-}  // namespace
-
-QPixmap appLogoPixmap(int size, qreal devicePixelRatio) {
-  const int device = qMax(1, qRound(size * devicePixelRatio));
+QPixmap logoPixmap(QSvgRenderer& renderer, int device) {
   QPixmap pixmap(device, device);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  renderLogo(painter, QRectF(0, 0, device, device));
-  painter.end();
+  renderer.render(&painter, QRectF(0, 0, device, device));
+  return pixmap;
+}
+
+}  // namespace
+
+QPixmap appLogoPixmap(int size, qreal devicePixelRatio) {
+  ensureAppResources();
+  QSvgRenderer renderer(kAppLogoResource);
+  QPixmap pixmap = logoPixmap(renderer, qMax(1, qRound(size * devicePixelRatio)));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;
 }
 
 QIcon appIcon() {
+  ensureAppResources();
+  QSvgRenderer renderer(kAppLogoResource);  // read once for every size
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(appLogoPixmap(size));
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(logoPixmap(renderer, size));
   return icon;
 }
 

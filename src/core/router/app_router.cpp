@@ -2,19 +2,14 @@
 
 #include "core/application/app_context.h"
 #include "core/window/shell_overlays.h"
-#include "platform/state/deferred.h"
 
 namespace zentrova::router {
 
 namespace {
 
-state::LivePtr<state::AsyncValue<bool>> doneNextTurn() {
-  auto live = state::Live<state::AsyncValue<bool>>::create();
-  std::weak_ptr<state::Live<state::AsyncValue<bool>>> weak = live;
-  state::defer([weak] {
-    if (auto l = weak.lock()) l->set(state::AsyncValue<bool>::data(true));
-  });
-  return live;
+// The neutral sources of partial windows know their answer at once, as the application's do.
+state::LivePtr<state::AsyncValue<bool>> done() {
+  return state::Live<state::AsyncValue<bool>>::create(state::AsyncValue<bool>::data(true));
 }
 
 }  // namespace
@@ -22,9 +17,9 @@ state::LivePtr<state::AsyncValue<bool>> doneNextTurn() {
 RedirectSources::RedirectSources(const AppContext& context)
     : authState(context.authStateChanges()),
       authBootstrap(context.authBootstrap()),
-      staffProfileBootstrap(doneNextTurn()),
-      ownerLockBootstrap(doneNextTurn()),
-      businessBootstrap(doneNextTurn()),
+      staffProfileBootstrap(done()),
+      ownerLockBootstrap(done()),
+      businessBootstrap(done()),
       staffStartPath(state::Live<std::optional<QString>>::create(std::nullopt)),
       ownerUnlocked(state::Live<bool>::create(true)),
       staffSignInPending(state::Live<bool>::create(false)),

@@ -19,7 +19,7 @@ class AppContext;
 namespace zentrova::router {
 
 // The nine values the redirect reads. The account state comes from AppContext; the others
-// are stand-ins at neutral values (the three bootstraps finish one turn after start, no
+// are stand-ins at neutral values (the three bootstraps done from the start, no
 // staff profile, the owner lock open, nothing pending) until the business context
 // provides them: replace a stand-in before the AppRouter is built, or set it, and the
 // router follows.

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include "core/services/off_thread.h"
-#include "platform/state/deferred.h"
 
 namespace zentrova {
 
@@ -118,11 +117,9 @@ void OwnerAuthController::load() {
     open = true;
   }
   setOpen(open);
-  // The router waits for this; it must come even when reading failed.
-  std::weak_ptr<state::Live<state::AsyncValue<bool>>> weak = bootstrap_;
-  state::defer([weak] {
-    if (auto live = weak.lock()) live->set(state::AsyncValue<bool>::data(true));
-  });
+  // The router waits for this; it comes even when reading failed, and at once: the lock's
+  // state is known now, so a restart opens straight on the lock screen or the shell.
+  bootstrap_->set(state::AsyncValue<bool>::data(true));
 }
 
 void OwnerAuthController::setOpen(bool open) { open_->set(open); }

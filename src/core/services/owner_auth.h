@@ -60,11 +60,11 @@ class OwnerAuthController {
   OwnerAuthController(const OwnerAuthController&) = delete;
   OwnerAuthController& operator=(const OwnerAuthController&) = delete;
 
-  // True while the owner area is open. Open from creation until the first load has run;
-  // then open without a PIN or when the last unlock chose "Beni Hatırla", else closed.
+  // True while the owner area is open: from creation, open without a PIN or when the last
+  // unlock chose "Beni Hatırla", else closed.
   state::LivePtr<bool> state() const { return open_; }
   bool isOpen() const { return open_->get(); }
-  // Done one turn after creation, once the first load has run (also when it failed).
+  // Done from creation: the first load runs in the constructor (done also when it failed).
   state::LivePtr<state::AsyncValue<bool>> bootstrap() const { return bootstrap_; }
   // Whether a PIN is stored, kept current by every set, change and removal.
   state::LivePtr<bool> hasPasswordState() const { return hasPassword_; }

@@ -1,8 +1,11 @@
 #include "platform/docstore/background_loads.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/memory/freed_memory.h"
 
@@ -27,7 +30,46 @@ void returnFreedMemoryWhenIdle() {
     trimming.store(false, std::memory_order_release);
   }
 }
+struct ReadHolds {
+  std::mutex mutex;
+  std::condition_variable released;
+  int count = 0;
+  std::chrono::steady_clock::time_point until;  // the latest a hold lasts
+};
+
+ReadHolds& readHolds() {
+  static auto* holds = new ReadHolds;  // threads may still ask at exit
+  return *holds;
+}
 }  // namespace
+
+BackgroundReadHold::BackgroundReadHold(std::chrono::milliseconds longest) {
+  ReadHolds& h = readHolds();
+  std::lock_guard<std::mutex> lock(h.mutex);
+  const auto until = std::chrono::steady_clock::now() + longest;
+  if (h.count++ == 0 || until > h.until) h.until = until;
+}
+
+BackgroundReadHold::~BackgroundReadHold() { release(); }
+
+void BackgroundReadHold::release() {
+  if (!std::exchange(held_, false)) return;
+  ReadHolds& h = readHolds();
+  {
+    std::lock_guard<std::mutex> lock(h.mutex);
+    --h.count;
+  }
+  h.released.notify_all();
+}
+
+void waitForBackgroundReads(const std::function<bool()>& stopping) {
+  ReadHolds& h = readHolds();
+  std::unique_lock<std::mutex> lock(h.mutex);
+  while (h.count > 0 && std::chrono::steady_clock::now() < h.until) {
+    if (stopping && stopping()) return;
+    h.released.wait_for(lock, std::chrono::milliseconds(10));
+  }
+}
 
 int backgroundLoadsInFlight() { return loadsInFlight.load(std::memory_order_acquire); }
 void addBackgroundLoads(int n) {

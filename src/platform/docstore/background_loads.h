@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/docstore/path.h"
@@ -26,5 +27,24 @@ class BackgroundLoads {
 // what listeners delivered.
 int backgroundLoadsInFlight();
 void addBackgroundLoads(int n);
+
+// While one is held, the workers that read the embedded file (collection loads, group scans)
+// wait before reading: a start holds them until its window's first frame is painted, which
+// they delayed by tens of milliseconds competing for the processor and memory. Released when
+// destroyed, by release(), or at the latest after `longest`; nothing waits on the GUI thread.
+class BackgroundReadHold {
+ public:
+  explicit BackgroundReadHold(std::chrono::milliseconds longest);
+  ~BackgroundReadHold();
+  BackgroundReadHold(const BackgroundReadHold&) = delete;
+  BackgroundReadHold& operator=(const BackgroundReadHold&) = delete;
+  void release();
+
+ private:
+  bool held_ = true;
+};
+// Called by a reading worker before it reads: returns once no hold stands, or as soon as
+// `stopping` (checked every few milliseconds) says the worker is being stopped.
+void waitForBackgroundReads(const std::function<bool()>& stopping = {});
 
 }  // namespace zentrova::docstore

@@ -217,6 +217,7 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
   QPointer<QObject> receiver(context);
   scanThreads().start([file, collectionId, lanes, visit = std::move(visit), afterLast = std::move(afterLast), receiver,
                         done = std::move(done)]() mutable {
+    waitForBackgroundReads();
     bool ok = true;
     try {
       sqlite::Database db(file, /*create=*/false, /*wal=*/false);

@@ -80,6 +80,8 @@ void SqliteLoader::run() {
           wake_.wait_for(lock, std::chrono::milliseconds(10));
       }
     }
+    waitForBackgroundReads([this] { return stop_.load(std::memory_order_relaxed); });
+    if (stop_.load(std::memory_order_relaxed)) return;
     std::shared_ptr<Result> result;
     QElapsedTimer timer;
     timer.start();

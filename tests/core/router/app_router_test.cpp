@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/application/app_context.h"
+#include "platform/state/deferred.h"
 #include "app_test_options.h"
 #include "recording_launcher.h"
 #include "test_support.h"
@@ -31,13 +32,13 @@ struct Started {
   state::Subscription listening;
 };
 
-TEST(AppRouterTest, NobodySignedInWaitsOnTheSplashThenLogsIn) {
+// What the router starts from is known at once: nobody signed in opens on the sign-in page
+// itself, never on the splash.
+TEST(AppRouterTest, NobodySignedInOpensOnTheSignInPage) {
   TempDir dir;
   AppContext context(zentrova::testing::appTestOptions(dir));
   Started start(context);
-  EXPECT_EQ(start.seen.first(), "/splash");
-  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/login"; }));
-  EXPECT_EQ(start.seen, (QStringList{"/splash", "/login"}));
+  EXPECT_EQ(start.seen, QStringList{"/login"});
 
   // Signing in moves on by itself, and so does each later change of the watched values.
   context.authRepository().signUpWithEmail("sahip@example.com", "gizli-123");
@@ -56,7 +57,7 @@ TEST(AppRouterTest, NobodySignedInWaitsOnTheSplashThenLogsIn) {
   ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/login"; }));
 }
 
-TEST(AppRouterTest, AnOwnerStillSignedInGoesFromTheSplashStraightHome) {
+TEST(AppRouterTest, AnOwnerStillSignedInOpensStraightHome) {
   TempDir dir;
   {
     AppContext first(zentrova::testing::appTestOptions(dir));
@@ -64,8 +65,25 @@ TEST(AppRouterTest, AnOwnerStillSignedInGoesFromTheSplashStraightHome) {
   }
   AppContext context(zentrova::testing::appTestOptions(dir));
   Started start(context);
-  ASSERT_TRUE(waitUntil([&] { return start.router().location() == "/home"; }));
-  EXPECT_EQ(start.seen, (QStringList{"/splash", "/home"})) << "never /login in between";
+  EXPECT_EQ(start.router().location(), "/home");
+  // Nothing that arrives later (the service's own first report) moves it.
+  bool reported = false;
+  auto later = context.authRepository().authStateChanges([&reported](const auth::AuthState&) { reported = true; });
+  ASSERT_TRUE(waitUntil([&] { return reported && !state::hasDeferredWork(); }));
+  EXPECT_EQ(start.seen, QStringList{"/home"}) << "never the splash nor /login";
+}
+
+// A loading source still holds the splash, from the start as later.
+TEST(AppRouterTest, ASourceStillLoadingHoldsTheSplash) {
+  TempDir dir;
+  AppContext context(zentrova::testing::appTestOptions(dir));
+  auto sources = std::make_shared<RedirectSources>(context);
+  sources->businessBootstrap = state::Live<state::AsyncValue<bool>>::create();
+  AppRouter app(sources, AppScreens{});
+  EXPECT_EQ(app.router()->location(), "/splash");
+  sources->businessBootstrap->set(state::AsyncValue<bool>::data(true));
+  ASSERT_TRUE(waitUntil([&] { return app.router()->location() == "/login"; }));
+  delete app.router();
 }
 
 }  // namespace

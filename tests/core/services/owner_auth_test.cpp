@@ -73,9 +73,7 @@ TEST_F(OwnerAuthTest, ThePinIsKeptAsASaltedSlowDigestNeverAsItsSha256) {
 }
 
 TEST_F(OwnerAuthTest, WithoutAPinTheLockIsOpenAndAnyUnlockSucceeds) {
-  EXPECT_TRUE(auth->isOpen());
-  EXPECT_TRUE(auth->bootstrap()->get().isLoading());
-  ASSERT_TRUE(waitUntil([&] { return auth->bootstrap()->get().hasValue(); }));
+  EXPECT_TRUE(auth->bootstrap()->get().hasValue()) << "known at creation: the first screen needs no turn";
   EXPECT_TRUE(auth->isOpen());
   EXPECT_FALSE(auth->hasPassword());
   EXPECT_FALSE(checkOnly("0000"));
