@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/router/error_page.h"
+#include "core/router/page_stack.h"
 #include "core/window/detail_pane.h"
 #include "core/data/error_text.h"
 
@@ -115,7 +116,7 @@ Router::Router(RouteTable table, Options options, QWidget* parent)
     : QWidget(parent), table_(std::move(table)), options_(std::move(options)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  rootView_ = new QStackedWidget(this);
+  rootView_ = new PageStack(this);
   layout->addWidget(rootView_);
   go(options_.initialLocation);
 }
@@ -401,10 +402,10 @@ std::unique_ptr<ShellState> Router::buildShell(int routeIndex) {
   const auto& route = std::get<ShellRoute>(table_.routes[routeIndex]);
   auto shell = std::make_unique<ShellState>();
   shell->routeIndex = routeIndex;
-  shell->content = new QStackedWidget;
+  shell->content = new PageStack;
   for (std::size_t i = 0; i < route.branches.size(); ++i) {
     Branch branch;
-    branch.view = new QStackedWidget(shell->content);
+    branch.view = new PageStack(shell->content);
     shell->content->addWidget(branch.view);
     shell->branches.push_back(std::move(branch));
   }

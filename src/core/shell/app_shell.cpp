@@ -10,6 +10,7 @@
 #include <QtDebug>
 #include <stdexcept>
 
+#include "core/router/page_stack.h"
 #include "core/router/router.h"
 #include "core/shell/commit_notice_banner.h"
 #include "core/shell/more_sheet.h"
@@ -114,7 +115,7 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   banner_ = new StaffModeBanner(column_);
   banner_->hide();
   column->addWidget(banner_);
-  contentArea_ = new QStackedWidget(column_);
+  contentArea_ = new PageStack(column_);
   branchContent_ = navigation_.content();
   if (!branchContent_) branchContent_ = new QWidget;
   contentArea_->addWidget(branchContent_);
