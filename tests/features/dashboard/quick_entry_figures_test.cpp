@@ -21,6 +21,19 @@ class QuickEntryFiguresTest : public zentrova::testing::LedgerFixture {
  protected:
   QString file() const { return QDir(dir.path()).filePath(docstore::Database::embeddedFileName()); }
 
+  // The dashboard's providers over this business's file, built as the application builds them.
+  struct Providers {
+    explicit Providers(QuickEntryFiguresTest& t)
+        : customers(*t.db, kBusiness, t.clock),
+          sales(*t.db, kBusiness),
+          dashboard({[this]() -> CustomerProviders& { return customers; }, [this]() -> SaleProviders& { return sales; },
+                     t.file(), kBusiness},
+                    t.clock) {}
+    CustomerProviders customers;
+    SaleProviders sales;
+    DashboardProviders dashboard;
+  };
+
   std::optional<QuickEntryFigures> quick() {
     std::optional<QuickEntryFigures> got;
     bool answered = false;
@@ -152,11 +165,9 @@ TEST_F(QuickEntryFiguresTest, ADamagedEntryOrAMissingFileGivesNoneAndTheFiguresW
 TEST_F(QuickEntryFiguresTest, TheCardsFiguresFromTheFileStayLiveAndEqualTheWalkedOnes) {
   putCustomer("c1", "Ali", 0);
   putEntry("c1", "old", "debt", 40, at(2025, 1, 5), at(2025, 2, 1));
-  CustomerProviders customers(*db, kBusiness, clock);
-  SaleProviders sales(*db, kBusiness);
-  DashboardProviders p({[&]() -> CustomerProviders& { return customers; }, [&]() -> SaleProviders& { return sales; },
-                        file(), kBusiness},
-                       clock);
+  Providers providers(*this);
+  CustomerProviders& customers = providers.customers;
+  DashboardProviders& p = providers.dashboard;
   auto ready = p.entryFiguresReadyProvider();
   auto month = p.thisMonthCollectionsProvider();
   auto overdue = p.overdueCustomerCountProvider();
@@ -176,11 +187,10 @@ TEST_F(QuickEntryFiguresTest, TheCardsFiguresFromTheFileStayLiveAndEqualTheWalke
 TEST_F(QuickEntryFiguresTest, TheListsLoadsWaitOnlyUntilTheFirstFiguresAreIn) {
   putCustomer("c1", "Ali", 0);
   putEntry("c1", "e1", "payment", 10, at(2025, 1, 5));
-  CustomerProviders customers(*db, kBusiness, clock);
-  SaleProviders sales(*db, kBusiness);
-  DashboardProviders p({[&]() -> CustomerProviders& { return customers; }, [&]() -> SaleProviders& { return sales; },
-                        file(), kBusiness},
-                       clock);
+  Providers providers(*this);
+  CustomerProviders& customers = providers.customers;
+  SaleProviders& sales = providers.sales;
+  DashboardProviders& p = providers.dashboard;
   auto ready = p.entryFiguresReadyProvider();
   EXPECT_TRUE(docstore::loadsHeld(QStringLiteral("transactions")));
   EXPECT_TRUE(docstore::loadsHeld(QStringLiteral("sales")));
