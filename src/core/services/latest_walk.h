@@ -81,6 +81,7 @@ class LatestWalk {
   }
   void start(bool large, Job job);
   static void launch(const std::shared_ptr<Core>& core, Job job);
+  static void deliverSafely(const Job& job);
 
   std::shared_ptr<Core> core_;
 };
@@ -103,10 +104,21 @@ inline void LatestWalk::start(bool large, Job job) {
       qWarning("a list's walk threw");
       return;
     }
-    job.deliver();
+    deliverSafely(job);
     return;
   }
   launch(core_, std::move(job));
+}
+
+// A screen's delivery runs in the event loop: what it throws is logged, not let out there.
+inline void LatestWalk::deliverSafely(const Job& job) {
+  try {
+    job.deliver();
+  } catch (const std::exception& e) {
+    qWarning("a list's rows could not be shown: %s", e.what());
+  } catch (...) {
+    qWarning("a list's rows could not be shown");
+  }
 }
 
 inline void LatestWalk::launch(const std::shared_ptr<Core>& core, Job job) {
@@ -140,7 +152,7 @@ inline void LatestWalk::launch(const std::shared_ptr<Core>& core, Job job) {
             self->waiting.reset();
             launch(self, std::move(next));
           }
-          if (ok && latest) shared->deliver();
+          if (ok && latest) deliverSafely(*shared);
         },
         Qt::QueuedConnection);
   });

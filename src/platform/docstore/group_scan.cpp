@@ -168,10 +168,16 @@ class Lanes {
   bool closing_ = false;
 };
 
-// The collection ids held, counted; never destroyed, as a hold may end at exit.
+// The collection ids held, counted, each with the moment its first hold began; never
+// destroyed, as a hold may end at exit.
+struct Held {
+  QString id;
+  int count;
+  std::chrono::steady_clock::time_point since;
+};
 struct Holds {
   std::mutex mutex;
-  std::vector<std::pair<QString, int>> ids;
+  std::vector<Held> ids;
 };
 Holds& holds() {
   static auto* h = new Holds;
@@ -182,11 +188,11 @@ void countHold(const QString& id, int by) {
   std::lock_guard<std::mutex> lock(holds().mutex);
   auto& held = holds().ids;
   for (auto it = held.begin(); it != held.end(); ++it)
-    if (it->first == id) {
-      if ((it->second += by) == 0) held.erase(it);
+    if (it->id == id) {
+      if ((it->count += by) == 0) held.erase(it);
       return;
     }
-  held.emplace_back(id, by);
+  held.push_back({id, by, std::chrono::steady_clock::now()});
 }
 
 }  // namespace
@@ -195,12 +201,14 @@ LoadHold::LoadHold(QString collectionId) : id_(std::move(collectionId)) { countH
 
 LoadHold::~LoadHold() { countHold(id_, -1); }
 
-bool loadsHeld(const QString& collectionId) {
+std::optional<std::chrono::steady_clock::duration> loadsHeldFor(const QString& collectionId) {
   std::lock_guard<std::mutex> lock(holds().mutex);
-  for (const auto& [id, n] : holds().ids)
-    if (id == collectionId) return true;
-  return false;
+  for (const Held& h : holds().ids)
+    if (h.id == collectionId) return std::chrono::steady_clock::now() - h.since;
+  return std::nullopt;
 }
+
+bool loadsHeld(const QString& collectionId) { return loadsHeldFor(collectionId).has_value(); }
 
 bool StoredRow::field(std::string_view name, Value& out) const { return storedField(bytes_, size_, name, out); }
 

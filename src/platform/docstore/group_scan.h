@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/docstore/snapshot.h"
@@ -54,7 +56,7 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
                            QObject* context, std::function<void(bool ok)> done);
 
 // Holds the embedded store's background loads of `collectionId` (its group, or any one of
-// its collections) back while it lives, a few seconds at most in all (SqliteLoader): the first
+// its collections) back while it lives, a few seconds at most each time (SqliteLoader): the first
 // figures' scan and what it needs get the cores before the lists that are not shown yet. A
 // scan holds its own group while it reads it, so the two do not read the same rows at once.
 class LoadHold {
@@ -70,5 +72,7 @@ class LoadHold {
 
 // True while a LoadHold of `collectionId` lives.
 bool loadsHeld(const QString& collectionId);
+// How long `collectionId` has been held without a break; none while nothing holds it.
+std::optional<std::chrono::steady_clock::duration> loadsHeldFor(const QString& collectionId);
 
 }  // namespace zentrova::docstore

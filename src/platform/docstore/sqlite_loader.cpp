@@ -52,12 +52,10 @@ void SqliteLoader::start(Job job) {
 }
 
 bool SqliteLoader::holding(const QString& collectionId) {
-  if (!loadsHeld(collectionId)) return false;
   // Not for long, whatever holds: the lists follow the first figures.
   static constexpr auto kLongest = std::chrono::seconds(3);
-  const auto now = std::chrono::steady_clock::now();
-  if (!heldSince_) heldSince_ = now;
-  return now - *heldSince_ < kLongest;
+  const auto held = loadsHeldFor(collectionId);
+  return held && *held < kLongest;
 }
 
 void SqliteLoader::run() {

@@ -66,7 +66,6 @@ class SqliteLoader {
   std::condition_variable scanWait_;  // a load paused by a hold: only the stop wakes it early
   std::deque<Job> jobs_;
   std::atomic<bool> stop_{false};
-  std::optional<std::chrono::steady_clock::time_point> heldSince_;  // the first load held back
   std::vector<std::thread> threads_;
 };
 

@@ -129,5 +129,19 @@ TEST_F(GroupScanTest, AGroupLoadAskedDuringAScanStillBringsEveryRow) {
   EXPECT_EQ(*delivered, static_cast<std::size_t>(kParents * kPerParent));
 }
 
+// A hold is timed from its own start, not from the first hold the process made: a scan after a
+// business switch still holds its group.
+TEST_F(GroupScanTest, EachHoldIsTimedFromItsOwnStart) {
+  const QString id = QStringLiteral("timed");
+  { LoadHold first(id); }
+  EXPECT_FALSE(loadsHeldFor(id).has_value());
+  const auto before = std::chrono::steady_clock::now();
+  LoadHold again(id);
+  LoadHold alongside(id);
+  const auto held = loadsHeldFor(id);
+  ASSERT_TRUE(held.has_value());
+  EXPECT_LE(*held, std::chrono::steady_clock::now() - before);
+}
+
 }  // namespace
 }  // namespace zentrova::docstore::testing
