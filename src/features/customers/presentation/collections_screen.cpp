@@ -150,7 +150,10 @@ class CollectionActionsDelegate : public RowButtonsDelegate {
       : RowButtonsDelegate(parent), model_(model), open_(std::move(open)), menu_(std::move(menu)) {}
 
   static QRect eyeRect(const QRect& cell) { return QRect(cell.left() + 8, cell.center().y() - 15, 32, 32); }
-  static QRect moreRect(const QRect& cell) { return eyeRect(cell).translated(32, 0); }
+  // Without the eye (staff without the customers) the dots take its place.
+  QRect moreRect(const QRect& cell) const {
+    return model_->statementShown() ? eyeRect(cell).translated(32, 0) : eyeRect(cell);
+  }
 
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(p, o, index);  // the row's ground
@@ -359,7 +362,6 @@ void CollectionsScreen::deriveRows() {
         return w;
       },
       [this](Walked w) {
-        const LedgerRows previous = shown_;
         shown_ = std::move(w.shown);
         anyRows_ = w.any;
         figures_ = w.figures;

@@ -349,10 +349,8 @@ void TransactionsFeedScreen::applyWidth() {
 void TransactionsFeedScreen::refresh() {
   if (!showEntriesState(false)) return;
   deriveRows();
-  if (wide_) {
-    refreshFigures();
-    refreshSidePanel();
-  }
+  // Once, on a later turn, however many of the figures' providers change with this write.
+  panelCall_.schedule();
 }
 
 void TransactionsFeedScreen::deriveRows() {
@@ -473,7 +471,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
     auto* amount = plainText(maskedCurrency(masked, c->balance), line, 13.5, QFont::Bold);
-    setLabelColor(amount, QColor(0xD3, 0x2F, 0x2F));
+    setLabelColor(amount, kDebtRed);
     h->addWidget(amount);
     top_->column()->addWidget(line);
   }
@@ -497,7 +495,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
     texts->addWidget(date);
     h->addLayout(texts, 1);
     auto* amount = plainText(maskedCurrency(masked, due.customer->balance), line, 13.5, QFont::Bold);
-    setLabelColor(amount, QColor(0xD3, 0x2F, 0x2F));
+    setLabelColor(amount, kDebtRed);
     h->addWidget(amount);
     upcoming_->column()->addWidget(line);
   }

@@ -43,9 +43,10 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   void applyWidth() override;
   void refreshFigures();
   void refreshSidePanel();
-  // The figures and the side panel again, without a walk: their values change on their own.
+  // The figures and the side panel, without a walk, once per turn: after a write the rows and
+  // several of the figures' providers change together.
   CoalescedCall panelCall_{this, [this] {
-    if (wide_ && rowsArrived_ && !firstFillDue_) {
+    if (wide_ && !firstFillDue_ && entries_->get().hasValue()) {
       refreshFigures();
       refreshSidePanel();
     }

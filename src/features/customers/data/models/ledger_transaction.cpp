@@ -113,21 +113,6 @@ TransactionItem TransactionItem::fromFields(const docstore::CompactMap& m, const
   return item;
 }
 
-QList<TransactionItem> TransactionItem::listFromFields(const docstore::CompactMap& m, const QString& key,
-                                                       const docstore::DocumentSnapshot& doc) {
-  QList<TransactionItem> items;
-  const docstore::CompactValue list = rr::typed(m, key, Value::Type::Array, doc);
-  if (list.isMissing()) return items;
-  docstore::CompactArrayReader elements(list);
-  items.reserve(static_cast<qsizetype>(elements.size()));
-  while (!elements.atEnd()) {
-    const docstore::CompactValue e = elements.next();
-    if (e.type() != Value::Type::Map) rr::fail(doc, key);
-    items.append(fromFields(e.toMap(), doc));
-  }
-  return items;
-}
-
 ItemLines::ItemLines(QList<TransactionItem> items) : size_(static_cast<std::uint32_t>(items.size())) {
   if (!items.isEmpty()) owner_ = std::make_shared<const QList<TransactionItem>>(std::move(items));
 }

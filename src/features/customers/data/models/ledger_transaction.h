@@ -51,10 +51,8 @@ struct TransactionItem {
   // Missing keys take their fallbacks; a key of another type throws RecordFormatError
   // naming `where`.
   static TransactionItem fromMap(const docstore::MapValue& map, const QString& where = {});
-  // The same over a line read in place from `doc`, and the list of lines at `key`.
+  // The same over a line read in place from `doc`.
   static TransactionItem fromFields(const docstore::CompactMap& map, const docstore::DocumentSnapshot& doc);
-  static QList<TransactionItem> listFromFields(const docstore::CompactMap& map, const QString& key,
-                                               const docstore::DocumentSnapshot& doc);
   docstore::MapValue toMap() const;
 
   friend bool operator==(const TransactionItem&, const TransactionItem&) = default;
