@@ -32,10 +32,11 @@ void whenInMemory(const docstore::CollectionReference& collection, QObject* guar
       watch->remove();
       return;
     }
-    // Not from inside the store's own notification: the registration is removed next turn.
+    // Not from inside the store's own notification: next turn, `then` reads while the listener
+    // still keeps the collection in memory, and only then is the registration let go.
     QTimer::singleShot(0, guard.data(), [watch, then = std::move(then)] {
-      watch->remove();
       then();
+      watch->remove();
     });
   };
   *watch = collection.addSnapshotListener([settle](const docstore::QuerySnapshot&) mutable { settle(); },

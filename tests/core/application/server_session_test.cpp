@@ -65,9 +65,14 @@ TEST_F(ServerSessionTest, TheOwnersBusinessIsFoundAfterSignInWithoutWaitingOnThe
   app->authRepository().signInWithEmail(QStringLiteral("sahip@example.com"), QString::fromLatin1(kPassword));
   const std::vector<int> processes = deviceProcesses(owner);
   ASSERT_FALSE(processes.empty());
-  for (int pid : processes) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-  // Should the GUI thread ask the server anyway, the process is let go after a while, and the
-  // test says so.
+  bool allStopped = true;
+  for (int pid : processes) allStopped = ::kill(pid, SIGSTOP) == 0 && allStopped;
+  if (!allStopped) {
+    for (int pid : processes) ::kill(pid, SIGCONT);  // the server is shared by the other tests
+    FAIL() << "the account's server processes could not be stopped";
+  }
+  // Should the GUI thread ask the server anyway, it would wait for ever: a watchdog lets the
+  // processes go after far longer than the answer from memory takes, and the test says so.
   std::mutex mutex;
   std::condition_variable wake;
   bool released = false, found = false;
