@@ -2,11 +2,12 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 
 namespace zentrova {
 
 // How a collection or a sale was paid. Stored in documents under its value name.
-enum class PaymentMethod { cash, card, transfer, check };
+enum class PaymentMethod : std::uint8_t { cash, card, transfer, check };
 
 inline constexpr std::array<PaymentMethod, 4> kPaymentMethods = {
     PaymentMethod::cash, PaymentMethod::card, PaymentMethod::transfer, PaymentMethod::check};

@@ -133,6 +133,59 @@ TEST_F(CustomerRecordsTest, FullAddress) {
   EXPECT_EQ(blank.fullAddress(), std::nullopt);
 }
 
+TEST_F(CustomerRecordsTest, OptionalTextsAndTimesKeepAbsentEmptyAndTextApart) {
+  QString nul = QStringLiteral("a");
+  nul += QChar(u'\0');
+  nul += QStringLiteral("b");
+  struct Case {
+    const char* name;
+    std::optional<Value> stored;  // none: the key is left out
+    std::optional<QString> text;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, std::nullopt},
+      {"null", Value(), std::nullopt},
+      {"empty", Value(""), QString("")},
+      {"text", Value("Mart taksidi"), QString("Mart taksidi")},
+      {"long", Value(QString(3000, QChar(u'ş'))), QString(3000, QChar(u'ş'))},
+      {"non-BMP", Value(QString::fromUtf8("fiş \xF0\x9F\xA7\xBE")), QString::fromUtf8("fiş \xF0\x9F\xA7\xBE")},
+      {"embedded NUL", Value(nul), nul},
+  };
+  const QDateTime due(QDate(2026, 4, 1), QTime(0, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapValue data{{"name", "Ali"}};
+    MapValue entryData{{"amount", 10}};
+    if (c.stored) {
+      for (const char* key : {"phone", "note", "iban"}) data.set(key, *c.stored);
+      for (const char* key : {"note", "customerName", "createdByName"}) entryData.set(key, *c.stored);
+      const Value time = c.stored->type() == Value::Type::Null ? Value() : Value(due);
+      data.set("birthDate", time);
+      entryData.set("dueDate", time);
+    }
+    const bool timed = c.stored && c.stored->type() != Value::Type::Null;
+
+    const Customer read = customer(data);
+    EXPECT_EQ(read.phone.toOptional(), c.text);
+    EXPECT_EQ(read.note.toOptional(), c.text);
+    EXPECT_EQ(read.iban.toOptional(), c.text);
+    EXPECT_FALSE(read.email.has_value());
+    EXPECT_EQ(read.birthDate.toOptional(), timed ? std::optional(due) : std::nullopt);
+    EXPECT_EQ(read, customer(data));
+    Customer other = read;
+    EXPECT_EQ(other, read);
+    other.note = c.text ? std::nullopt : std::optional<QString>(QString());
+    EXPECT_NE(other, read);
+
+    const LedgerTransaction e = entry(entryData);
+    EXPECT_EQ(e.note.toOptional(), c.text);
+    EXPECT_EQ(e.customerName.toOptional(), c.text);
+    EXPECT_EQ(e.createdByName.toOptional(), c.text);
+    EXPECT_EQ(e.dueDate.toOptional(), timed ? std::optional(due) : std::nullopt);
+    EXPECT_EQ(e, entry(entryData));
+  }
+}
+
 TEST_F(CustomerRecordsTest, EntryFallbacks) {
   const LedgerTransaction t = entry({{"type", "Payment"}});
   EXPECT_EQ(t.type, TransactionType::debt);

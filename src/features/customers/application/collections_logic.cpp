@@ -62,11 +62,11 @@ LedgerRows collectionRows(const LedgerTransactionList& all) {
 LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerList& customers, const QString& query,
                              const CollectionFilterState& f, const QDateTime& now, LedgerInstants* instants) {
   const FoldedQuery search(query);
-  QHash<QString, const QString*> phones;
+  QHash<QString, QString> phones;
   if (!search.isEmpty()) {
     phones.reserve(customers.size());
     for (const Customer& c : customers)
-      if (c.phone && !c.phone->isEmpty()) phones.insert(c.id, &*c.phone);
+      if (c.phone && !c.phone->isEmpty()) phones.insert(c.id, *c.phone);
   }
   // The list comes newest first: the date orders keep it or turn it round, without reading
   // a date.
@@ -84,7 +84,8 @@ LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerLis
     if (f.maxAmount && e.amount > *f.maxAmount) return;
     if (f.performedBy && e.createdByName != f.performedBy) return;
     if (!search.isEmpty()) {
-      const QString* phone = phones.value(e.customerId);
+      const auto found = phones.constFind(e.customerId);
+      const QString* phone = found == phones.cend() ? nullptr : &*found;
       if (!search.matches(e.customerName.value_or(QString())) && !search.matches(e.note.value_or(QString())) &&
           !(phone && search.matches(*phone)))
         return;

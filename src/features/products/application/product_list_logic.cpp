@@ -178,11 +178,11 @@ void sortProducts(ProductRows& rows, ProductSortOption option, const ProductSale
   }
 }
 
-QStringList distinctSorted(const ProductList& products, std::optional<QString> Product::*field) {
+QStringList distinctSorted(const ProductList& products, OptionalText Product::*field) {
   QSet<QString> seen;
   QStringList out;
   for (const Product& p : products) {
-    const std::optional<QString>& value = p.*field;
+    const OptionalText& value = p.*field;
     if (!value) continue;
     const QString text = value->trimmed();
     if (text.isEmpty() || seen.contains(text)) continue;

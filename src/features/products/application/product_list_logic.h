@@ -49,7 +49,7 @@ void sortProducts(ProductRows& rows, ProductSortOption option, const ProductSale
 
 // The trimmed, non-blank values of a text field over all products, once each, in code-unit
 // order (the category and supplier suggestions and chips).
-QStringList distinctSorted(const ProductList& products, std::optional<QString> Product::*field);
+QStringList distinctSorted(const ProductList& products, OptionalText Product::*field);
 
 
 // The stock figures over the whole list (goods alone, but for the product count).

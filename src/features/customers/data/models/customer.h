@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/compact_optional.h"
 #include "features/customers/data/models/customer_risk_level.h"
 #include "features/customers/data/models/customer_type.h"
 #include "features/customers/data/models/preferred_contact_method.h"
@@ -15,45 +16,46 @@
 namespace zentrova {
 
 // A customer of the business: businesses/{businessId}/customers/{id}. Each field carries the
-// name of its document key. `balance` is what the customer owes (positive is debt); it is
+// name of its document key, ordered to leave no padding (a business holds
+// tens of thousands). `balance` is what the customer owes (positive is debt); it is
 // written only by the ledger transactions, never by an edit of the customer.
 struct Customer {
   QString id;
   QString name;
-  CustomerType customerType = CustomerType::individual;
-  std::optional<QString> phone;
-  std::optional<QString> whatsapp;
-  std::optional<QString> taxId;
-  std::optional<QString> email;
-  std::optional<QDateTime> birthDate;
-  std::optional<QString> note;
   QStringList tags;
-  std::optional<QString> address;
-  std::optional<QString> province;
-  std::optional<QString> district;
-  std::optional<QString> neighborhood;
-  std::optional<QString> postalCode;
-  bool deliverySameAsBilling = true;
-  std::optional<QString> deliveryAddress;
-  std::optional<QString> deliveryProvince;
-  std::optional<QString> deliveryDistrict;
-  std::optional<QString> deliveryNeighborhood;
-  std::optional<QString> deliveryPostalCode;
-  std::optional<QString> workPhone;
-  std::optional<QString> accountCode;
+  OptionalText phone;
+  OptionalText whatsapp;
+  OptionalText taxId;
+  OptionalText email;
+  OptionalText note;
+  OptionalText address;
+  OptionalText province;
+  OptionalText district;
+  OptionalText neighborhood;
+  OptionalText postalCode;
+  OptionalText deliveryAddress;
+  OptionalText deliveryProvince;
+  OptionalText deliveryDistrict;
+  OptionalText deliveryNeighborhood;
+  OptionalText deliveryPostalCode;
+  OptionalText workPhone;
+  OptionalText accountCode;
+  OptionalText taxOffice;
+  OptionalText mersisNo;
+  OptionalText authorizedPerson;
+  OptionalText iban;
+  OptionalText referralSource;
+  OptionalTime birthDate;
+  OptionalTime createdAt;  // none while the server time is not yet known
+  OptionalTime deletedAt;  // present exactly while the customer is in the trash
   std::optional<double> creditLimit;
-  std::optional<int> defaultDueDays;
   std::optional<double> discountRate;
-  std::optional<QString> taxOffice;
-  std::optional<QString> mersisNo;
-  std::optional<QString> authorizedPerson;
-  std::optional<QString> iban;
   double balance = 0.0;
-  std::optional<QDateTime> createdAt;  // none while the server time is not yet known
+  std::optional<int> defaultDueDays;
+  CustomerType customerType = CustomerType::individual;
   CustomerRiskLevel riskLevel = CustomerRiskLevel::none;
   std::optional<PreferredContactMethod> preferredContactMethod;
-  std::optional<QString> referralSource;
-  std::optional<QDateTime> deletedAt;  // present exactly while the customer is in the trash
+  bool deliverySameAsBilling = true;
 
   // Missing fields take their fallbacks (a document without data reads as an empty map);
   // a field of another type throws RecordFormatError.

@@ -2,12 +2,13 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace zentrova {
 
 // Set by hand only; nothing computes it.
-enum class CustomerRiskLevel { none, good, moderate, risky };
+enum class CustomerRiskLevel : std::uint8_t { none, good, moderate, risky };
 
 inline constexpr std::array<CustomerRiskLevel, 4> kCustomerRiskLevels = {
     CustomerRiskLevel::none, CustomerRiskLevel::good, CustomerRiskLevel::moderate, CustomerRiskLevel::risky};

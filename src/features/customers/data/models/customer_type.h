@@ -2,11 +2,12 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace zentrova {
 
-enum class CustomerType { individual, company };
+enum class CustomerType : std::uint8_t { individual, company };
 
 inline constexpr std::array<CustomerType, 2> kCustomerTypes = {CustomerType::individual, CustomerType::company};
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/compact_optional.h"
 #include "core/data/payment_method.h"
 #include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"
@@ -19,7 +20,7 @@
 namespace zentrova {
 
 // debt: the customer owes more (a sale on credit); payment: a collection from the customer.
-enum class TransactionType { debt, payment };
+enum class TransactionType : std::uint8_t { debt, payment };
 
 // "debt", "payment".
 QString storageName(TransactionType type);
@@ -135,19 +136,20 @@ class ItemLines {
 
 // One ledger entry: businesses/{b}/customers/{customerId}/transactions/{id}, or the same
 // document in the customer's `trash` collection (then with `deletedAt`).
+// Held by the hundred thousand: the fields are ordered to leave no padding.
 struct LedgerTransaction {
   QString id;
-  TransactionType type = TransactionType::debt;
-  double amount = 0.0;  // positive for both types: the type tells a debt from a collection
-  std::optional<QString> note;
-  QDateTime date;  // local time of posting
-  std::optional<QDateTime> dueDate;
-  ItemLines items;
   QString customerId;
-  std::optional<QString> customerName;
-  std::optional<QDateTime> deletedAt;
+  ItemLines items;
+  double amount = 0.0;  // positive for both types: the type tells a debt from a collection
+  QDateTime date;       // local time of posting
+  OptionalTime dueDate;
+  OptionalTime deletedAt;
+  OptionalText note;
+  OptionalText customerName;
+  OptionalText createdByName;
+  TransactionType type = TransactionType::debt;
   std::optional<PaymentMethod> paymentMethod;
-  std::optional<QString> createdByName;
 
   // `customerId` defaults to the id of the customer document above the entry. A `date` not
   // yet resolved (a server time still pending) reads as `now`. A field of another type than

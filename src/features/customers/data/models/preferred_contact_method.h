@@ -2,11 +2,12 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace zentrova {
 
-enum class PreferredContactMethod { phone, whatsapp, email, sms };
+enum class PreferredContactMethod : std::uint8_t { phone, whatsapp, email, sms };
 
 inline constexpr std::array<PreferredContactMethod, 4> kPreferredContactMethods = {
     PreferredContactMethod::phone, PreferredContactMethod::whatsapp, PreferredContactMethod::email,

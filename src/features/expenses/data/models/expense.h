@@ -3,13 +3,15 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
+#include "core/data/compact_optional.h"
 #include "platform/docstore/snapshot.h"
 
 namespace zentrova {
 
-enum class ExpenseCategory { rent, utilities, salary, supplies, tax, maintenance, other };
+enum class ExpenseCategory : std::uint8_t { rent, utilities, salary, supplies, tax, maintenance, other };
 
 inline constexpr std::array<ExpenseCategory, 7> kExpenseCategories = {
     ExpenseCategory::rent,     ExpenseCategory::utilities,   ExpenseCategory::salary, ExpenseCategory::supplies,
@@ -30,10 +32,10 @@ ExpenseCategory fromStorage(const std::optional<QString>& stored);
 struct Expense {
   QString id;
   double amount = 0.0;
-  ExpenseCategory category = ExpenseCategory::other;
   QDateTime date;  // the day the user chose, local time
-  std::optional<QString> payee;
-  std::optional<QString> note;
+  OptionalText payee;
+  OptionalText note;
+  ExpenseCategory category = ExpenseCategory::other;
 
   // Missing fields take their fallbacks (a missing date reads as `now`); a field of another
   // type throws RecordFormatError.

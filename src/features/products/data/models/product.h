@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/data/compact_optional.h"
 #include "features/customers/data/record_list.h"
 #include "platform/docstore/snapshot.h"
 
@@ -14,18 +15,18 @@ namespace zentrova {
 struct Product {
   QString id;
   QString name;
+  QString unit = QStringLiteral("adet");
   double price = 0.0;
   double stock = 0.0;
-  QString unit = QStringLiteral("adet");
-  std::optional<QString> barcode;
-  std::optional<QString> category;
-  std::optional<QDateTime> createdAt;
   std::optional<double> costPrice;
-  std::optional<QString> productCode;
-  std::optional<QDateTime> deletedAt;
-  std::optional<QString> supplier;
-  std::optional<QDateTime> expiryDate;
   std::optional<double> vatRate;  // none: the business's default rate
+  OptionalText barcode;
+  OptionalText category;
+  OptionalText productCode;
+  OptionalText supplier;
+  OptionalTime createdAt;
+  OptionalTime deletedAt;
+  OptionalTime expiryDate;
   bool isService = false;
 
   // Missing keys take their fallbacks (a document without data reads as all fallbacks); a key

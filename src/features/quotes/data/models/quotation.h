@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/data/compact_optional.h"
 #include "features/customers/data/record_list.h"
 #include "features/quotes/data/models/quote_item.h"
 #include "features/quotes/data/models/quote_template_style.h"
@@ -14,8 +15,8 @@
 
 namespace zentrova {
 
-enum class QuoteStatus { pending, accepted, rejected };
-enum class QuoteDiscountType { amount, percent };
+enum class QuoteStatus : std::uint8_t { pending, accepted, rejected };
+enum class QuoteDiscountType : std::uint8_t { amount, percent };
 
 QString storageName(QuoteStatus status);
 // "Beklemede", "Kabul Edildi", "Reddedildi".
@@ -73,26 +74,26 @@ struct Quotation {
 
   QString id;
   QString quoteNumber;
-  QDateTime date;
-  std::optional<QString> customerId;
   QString customerName;
-  std::optional<QString> customerPhone;
-  std::optional<QString> title;
-  std::optional<QString> note;
   QList<QuoteItem> items;
+  QDateTime date;
+  OptionalTime validUntil;
+  OptionalTime deletedAt;
+  OptionalText customerId;
+  OptionalText customerPhone;
+  OptionalText title;
+  OptionalText note;
+  OptionalText convertedSaleId;
   double discount = 0.0;
-  QuoteDiscountType discountType = QuoteDiscountType::amount;
-  bool vatEnabled = true;
   double vatRate = 20.0;
+  std::int64_t accentColor = kDefaultAccentColor;
+  QuoteDiscountType discountType = QuoteDiscountType::amount;
   QuoteStatus status = QuoteStatus::pending;
+  QuoteTemplateStyle templateStyle = QuoteTemplateStyle::classic;
+  bool vatEnabled = true;
   bool showLogo = true;
   bool showBusinessName = true;
-  std::optional<QString> convertedSaleId;
-  std::optional<QDateTime> validUntil;
-  QuoteTemplateStyle templateStyle = QuoteTemplateStyle::classic;
-  std::int64_t accentColor = kDefaultAccentColor;
   bool showContactFooter = false;
-  std::optional<QDateTime> deletedAt;
 
   // A missing date reads as `now`; a key of another type throws RecordFormatError.
   static Quotation fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);

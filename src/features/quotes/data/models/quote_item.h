@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
+#include "core/data/compact_optional.h"
 #include "platform/docstore/value.h"
 
 namespace zentrova {
 
-enum class QuoteItemType { product, service };
+enum class QuoteItemType : std::uint8_t { product, service };
 
 QString storageName(QuoteItemType type);
 
@@ -18,7 +20,7 @@ QuoteItemType fromStorage(const std::optional<QString>& stored);
 
 // One line of a quotation. Its unit price is net (VAT excluded); nothing is rounded.
 struct QuoteItem {
-  std::optional<QString> productId;
+  OptionalText productId;
   QString name;
   double quantity = 0.0;
   QString unit = QStringLiteral("adet");

@@ -2,12 +2,13 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace zentrova {
 
 // The four layouts of the quotation PDF, stored under their value names.
-enum class QuoteTemplateStyle { classic, darkModern, colorHeader, accentFramed };
+enum class QuoteTemplateStyle : std::uint8_t { classic, darkModern, colorHeader, accentFramed };
 
 inline constexpr std::array<QuoteTemplateStyle, 4> kQuoteTemplateStyles = {
     QuoteTemplateStyle::classic, QuoteTemplateStyle::darkModern, QuoteTemplateStyle::colorHeader,

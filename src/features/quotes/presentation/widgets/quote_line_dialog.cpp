@@ -85,7 +85,7 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
   KitButton* remove = existing ? body->addAction(QStringLiteral("Sil"), false, true) : nullptr;
 
   auto removeAsked = std::make_shared<bool>(false);
-  const std::optional<QString> productId = existing        ? existing->productId
+  const std::optional<QString> productId = existing        ? existing->productId.toOptional()
                                            : productForNew ? std::optional<QString>(productForNew->id)
                                                            : std::nullopt;
   OverlayDialog* dialog = openFormDialog(

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/data/compact_optional.h"
 #include "core/data/payment_method.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/customers/data/record_list.h"
@@ -23,7 +24,7 @@ struct SaleReturn {
   ItemLines items;
   double amount = 0.0;
   QDateTime date;  // the device time of the return
-  std::optional<QString> reason;
+  OptionalText reason;
 
   // A missing date reads as `now`; a key of another type throws RecordFormatError.
   static SaleReturn fromMap(const docstore::MapValue& map, const QDateTime& now, const QString& where = {});
@@ -43,14 +44,14 @@ struct Sale {
 
   QString id;
   ItemLines items;
+  QList<SaleReturn> returns;
   double amount = 0.0;
   QDateTime date;  // a server time not yet resolved reads as the reading device's now
-  std::optional<QString> note;
+  OptionalTime cancelledAt;
+  OptionalText note;
+  OptionalText saleNumber;
+  OptionalText cashierName;
   PaymentMethod paymentMethod = PaymentMethod::cash;
-  std::optional<QString> saleNumber;
-  std::optional<QString> cashierName;
-  std::optional<QDateTime> cancelledAt;
-  QList<SaleReturn> returns;
 
   static Sale fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
   // The stored times fromDocument reads, named for a mapper that converts them to local time ahead.
