@@ -10,13 +10,14 @@
 
 namespace zentrova {
 
-// An optional text in one pointer: reads like std::optional<QString> (32 bytes), for the
+// An optional text in one word: reads like std::optional<QString> (32 bytes), for the
 // records kept by the hundred thousand in live lists, where most optional texts are absent.
-// It holds the text's own shared block, trimmed so the characters start at the block's start
-// and fill it exactly; the block then tells where the characters are and how many, so reading
-// rebuilds a QString sharing them (a reference count, no allocation). A text that does not
-// fit that shape (literals, raw data, slack capacity that cannot be given back) is copied once
-// into one that does.
+// It keeps what the QString kept, without a copy: a text in a block of its own is held by the
+// block (Qt's reference count) and the few characters of spare room after it; raw data (the
+// store's table of repeated texts, literals) by its address and length, owning nothing, as the
+// QString did. Reading rebuilds a QString sharing the characters, no allocation. A text held
+// by nothing else gives its spare room back first; one that fits neither form (characters not
+// at its block's start, a long raw text) is copied once into a block that fits.
 class OptionalText {
   using Data = QTypedArrayData<char16_t>;
 
@@ -25,19 +26,19 @@ class OptionalText {
 
   OptionalText() noexcept = default;
   OptionalText(std::nullopt_t) noexcept {}  // NOLINT: reads as an absent optional
-  OptionalText(const QString& text) : d_(adopt(QString(text))) {}  // NOLINT
-  OptionalText(QString&& text) : d_(adopt(std::move(text))) {}      // NOLINT
+  OptionalText(const QString& text) : w_(adopt(QString(text))) {}  // NOLINT
+  OptionalText(QString&& text) : w_(adopt(std::move(text))) {}      // NOLINT
   template <typename U>
     requires(std::is_constructible_v<QString, U> && !std::is_same_v<std::remove_cvref_t<U>, QString> &&
              !std::is_same_v<std::remove_cvref_t<U>, OptionalText> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
              !std::is_same_v<std::remove_cvref_t<U>, std::optional<QString>>)
-  explicit(!std::is_convertible_v<U, QString>) OptionalText(U&& text) : d_(adopt(QString(std::forward<U>(text)))) {}
-  OptionalText(const std::optional<QString>& text) : d_(text ? adopt(QString(*text)) : nullptr) {}  // NOLINT
-  OptionalText(std::optional<QString>&& text) : d_(text ? adopt(std::move(*text)) : nullptr) {}    // NOLINT
+  explicit(!std::is_convertible_v<U, QString>) OptionalText(U&& text) : w_(adopt(QString(std::forward<U>(text)))) {}
+  OptionalText(const std::optional<QString>& text) : w_(text ? adopt(QString(*text)) : 0) {}  // NOLINT
+  OptionalText(std::optional<QString>&& text) : w_(text ? adopt(std::move(*text)) : 0) {}    // NOLINT
 
-  OptionalText(const OptionalText& other) noexcept : d_(other.d_) { ref(); }
-  OptionalText(OptionalText&& other) noexcept : d_(std::exchange(other.d_, nullptr)) {}
+  OptionalText(const OptionalText& other) noexcept : w_(other.w_) { ref(); }
+  OptionalText(OptionalText&& other) noexcept : w_(std::exchange(other.w_, 0)) {}
   OptionalText& operator=(const OptionalText& other) noexcept {
     OptionalText copy(other);
     swap(copy);
@@ -52,23 +53,23 @@ class OptionalText {
     reset();
     return *this;
   }
-  ~OptionalText() { release(d_); }
+  ~OptionalText() { release(w_); }
 
-  void swap(OptionalText& other) noexcept { std::swap(d_, other.d_); }
-  void reset() noexcept { release(std::exchange(d_, nullptr)); }
+  void swap(OptionalText& other) noexcept { std::swap(w_, other.w_); }
+  void reset() noexcept { release(std::exchange(w_, 0)); }
 
-  bool has_value() const noexcept { return d_ != nullptr; }
-  explicit operator bool() const noexcept { return d_ != nullptr; }
+  bool has_value() const noexcept { return w_ != 0; }
+  explicit operator bool() const noexcept { return w_ != 0; }
 
   // The text, sharing the stored characters. Like std::optional, only when present.
   QString operator*() const { return text(); }
   QString value() const {
-    if (!d_) throw std::bad_optional_access();
+    if (!w_) throw std::bad_optional_access();
     return text();
   }
   template <typename U>
   QString value_or(U&& fallback) const {
-    return d_ ? text() : QString(std::forward<U>(fallback));
+    return w_ ? text() : QString(std::forward<U>(fallback));
   }
 
   // Holds the text for the length of the expression: `note->isEmpty()`.
@@ -83,19 +84,19 @@ class OptionalText {
   };
   Arrow operator->() const { return Arrow(text()); }
 
-  std::optional<QString> toOptional() const { return d_ ? std::optional<QString>(text()) : std::nullopt; }
+  std::optional<QString> toOptional() const { return w_ ? std::optional<QString>(text()) : std::nullopt; }
   operator std::optional<QString>() const { return toOptional(); }  // NOLINT: for readers that take one
 
   friend bool operator==(const OptionalText& a, const OptionalText& b) {
-    if (a.d_ == b.d_) return true;
-    if (!a.d_ || !b.d_) return false;
+    if (a.w_ == b.w_) return true;
+    if (!a.w_ || !b.w_) return false;
     return a.view() == b.view();
   }
   friend bool operator==(const OptionalText& a, const std::optional<QString>& b) {
     return a.has_value() == b.has_value() && (!a || a.view() == QStringView(*b));
   }
-  friend bool operator==(const OptionalText& a, const QString& b) { return a.d_ && a.view() == QStringView(b); }
-  friend bool operator==(const OptionalText& a, std::nullopt_t) noexcept { return !a.d_; }
+  friend bool operator==(const OptionalText& a, const QString& b) { return a.w_ && a.view() == QStringView(b); }
+  friend bool operator==(const OptionalText& a, std::nullopt_t) noexcept { return !a.w_; }
   // Other texts a QString compares with (a literal, a view), as std::optional compares them.
   template <typename U>
     requires(!std::is_same_v<U, QString> && !std::is_same_v<U, OptionalText> &&
@@ -106,59 +107,72 @@ class OptionalText {
   }
 
   // The characters in place, valid while this holds them; empty when absent.
-  QStringView view() const noexcept {
-    if (!d_ || isEmptyMarker(d_)) return {};
-    return {chars(d_), d_->constAllocatedCapacity()};
-  }
+  QStringView view() const noexcept { return w_ ? QStringView(chars(), size()) : QStringView(); }
 
  private:
-  QArrayData* d_ = nullptr;  // nullptr: absent; a block of no capacity: an empty text
+  // 0: absent. Else the low 48 bits are an address and the 15 above them a count: with the
+  // top bit set, raw characters and their length; without it, a block and its spare room.
+  // User-space addresses fit in 48 bits on x86-64 and AArch64; one that does not is copied.
+  static constexpr int kAddressBits = 48;
+  static constexpr quintptr kAddressMask = (quintptr(1) << kAddressBits) - 1;
+  static constexpr quintptr kRaw = quintptr(1) << 63;
+  static constexpr qsizetype kMaxCount = (qsizetype(1) << 15) - 1;
+  quintptr w_ = 0;
 
-  // Any block of capacity 0 marks an empty text (a real block always holds characters), so the
-  // marker works whichever copy of it a library links.
-  static inline constinit QArrayData emptyBlock_{};
-  static QArrayData* emptyMarker() noexcept { return &emptyBlock_; }
-  static bool isEmptyMarker(const QArrayData* d) noexcept { return d->constAllocatedCapacity() == 0; }
-  static char16_t* chars(QArrayData* d) noexcept {
-    return Data::dataStart(d, alignof(Data::AlignmentDummy));
+  bool raw() const noexcept { return w_ & kRaw; }
+  qsizetype count() const noexcept { return qsizetype((w_ & ~kRaw) >> kAddressBits); }
+  Data* block() const noexcept { return reinterpret_cast<Data*>(w_ & kAddressMask); }
+  static char16_t* start(Data* d) noexcept { return Data::dataStart(d, alignof(Data::AlignmentDummy)); }
+  char16_t* chars() const noexcept {
+    return raw() ? reinterpret_cast<char16_t*>(w_ & kAddressMask) : start(block());
   }
-  static bool fits(QString::DataPointer& p) noexcept {
-    QArrayData* d = p.d_ptr();
-    return d && p.data() == chars(d) && d->constAllocatedCapacity() == p.size;
+  qsizetype size() const noexcept { return raw() ? count() : block()->constAllocatedCapacity() - count(); }
+  static bool fitsAddress(const void* p) noexcept { return (quintptr(p) & ~kAddressMask) == 0; }
+
+  static quintptr pack(const void* address, qsizetype n, bool isRaw) noexcept {
+    return quintptr(address) | quintptr(n) << kAddressBits | (isRaw ? kRaw : 0);
   }
-  static QArrayData* adopt(QString text) {
-    if (text.isEmpty()) return emptyMarker();
+  static quintptr adopt(QString text) {
+    static const char16_t empty[1] = {u'\0'};
+    if (text.isEmpty()) return pack(empty, 0, true);
     QString::DataPointer& p = text.data_ptr();
-    if (!fits(p)) {
-      text.squeeze();  // gives back the slack in place when not shared, else copies exactly
-      if (!fits(p)) {
-        // Raw data (literals): no block of its own yet.
-        QString::DataPointer copy(Data::allocate(p.size, QArrayData::KeepSize), p.size);
-        std::memcpy(copy.data(), p.data(), static_cast<std::size_t>(p.size) * sizeof(char16_t));
-        copy.data()[p.size] = u'\0';
-        p.swap(copy);
+    if (!p.d_ptr()) {
+      if (p.size <= kMaxCount && fitsAddress(p.data())) return pack(p.data(), p.size, true);
+    } else {
+      if (!p.isShared() && p.constAllocatedCapacity() != p.size) text.squeeze();  // spare room given back in place
+      Data* d = p.d_ptr();
+      const qsizetype spare = d->constAllocatedCapacity() - p.size;
+      if (p.data() == start(d) && spare <= kMaxCount && fitsAddress(d)) {
+        d->ref();
+        return pack(d, spare, false);
       }
     }
-    QArrayData* d = p.d_ptr();
+    QString::DataPointer copy(Data::allocate(p.size, QArrayData::KeepSize), p.size);
+    std::memcpy(copy.data(), p.data(), static_cast<std::size_t>(p.size) * sizeof(char16_t));
+    copy.data()[p.size] = u'\0';
+    Data* d = copy.d_ptr();
     d->ref();
-    return d;
+    return pack(d, d->constAllocatedCapacity() - p.size, false);
   }
-  static void release(QArrayData* d) noexcept {
-    if (!d || isEmptyMarker(d)) return;
+  static void release(quintptr w) noexcept {
+    if (!w || (w & kRaw)) return;
     // Handed to a pointer that owns it, which frees it as Qt does when this was the last hold.
-    QString::DataPointer owner(static_cast<Data*>(d), chars(d), d->constAllocatedCapacity());
+    OptionalText t;
+    t.w_ = w;
+    QString::DataPointer owner(t.block(), t.chars(), t.size());
+    t.w_ = 0;
   }
   void ref() const noexcept {
-    if (d_ && !isEmptyMarker(d_)) d_->ref();
+    if (w_ && !raw()) block()->ref();
   }
   QString text() const {
-    if (isEmptyMarker(d_)) return QString(QString::DataPointer::fromRawData(u"", 0));
-    d_->ref();
-    return QString(QString::DataPointer(static_cast<Data*>(d_), chars(d_), d_->constAllocatedCapacity()));
+    if (raw()) return QString(QString::DataPointer::fromRawData(chars(), size()));
+    block()->ref();
+    return QString(QString::DataPointer(block(), chars(), size()));
   }
 };
 
-static_assert(sizeof(OptionalText) == sizeof(void*));
+static_assert(sizeof(OptionalText) == sizeof(void*) && sizeof(void*) == 8);
 // What the shared-block reading relies on (Qt 6): a QString is a QArrayDataPointer of char16_t,
 // the block's header is QArrayData with its capacity in elements, the characters follow it.
 static_assert(std::is_same_v<QString::DataPointer, QArrayDataPointer<char16_t>>);

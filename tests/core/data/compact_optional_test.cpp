@@ -132,29 +132,54 @@ TEST(CompactOptionalTest, TextSharesAnExactBlockAndCountsItsHolds) {
   EXPECT_EQ(refs(s), 1);
 }
 
-TEST(CompactOptionalTest, TextOfAnotherShapeIsCopiedOnceAndLeavesTheOriginalAlone) {
+TEST(CompactOptionalTest, TextKeepsWhatTheQStringKeptWithoutACopy) {
+  // A block with spare room that another holds: shared as it is.
   QString shared = QStringLiteral("Tedarikçi");
   shared.reserve(64);
-  const QString other = shared;  // a second hold: the slack cannot be given back in place
+  const QString other = shared;
   ASSERT_EQ(refs(shared), 2);
   {
     const OptionalText t = shared;
-    EXPECT_EQ(refs(shared), 2);
-    EXPECT_NE(t->constData(), shared.constData());
+    EXPECT_EQ(refs(shared), 3);
+    EXPECT_EQ(t->constData(), shared.constData());
     EXPECT_EQ(*t, shared);
-    // The copy is exact, so a copy of the record shares it in turn.
-    const QString read = *t;
-    const OptionalText again = read;
-    EXPECT_EQ(again->constData(), read.constData());
+    EXPECT_EQ(t->size(), shared.size());
   }
   EXPECT_EQ(refs(shared), 2);
 
-  // A text held by no one else is trimmed where it lies.
+  // Held by no one else, its spare room is given back where it lies.
   QString alone = QStringLiteral("Kasa");
   alone.reserve(64);
-  const OptionalText t = std::move(alone);
-  EXPECT_EQ(*t, QStringLiteral("Kasa"));
-  EXPECT_EQ((*t).capacity(), 4);
+  const OptionalText trimmed = std::move(alone);
+  EXPECT_EQ(*trimmed, QStringLiteral("Kasa"));
+  EXPECT_EQ((*trimmed).capacity(), 4);
+
+  // Raw characters (the store's table of repeated texts, literals) stay where they are.
+  static const char16_t table[] = u"Ayşe Yılmaz";
+  const OptionalText raw = QString::fromRawData(reinterpret_cast<const QChar*>(table), 4);
+  EXPECT_EQ(raw->constData(), reinterpret_cast<const QChar*>(table));
+  EXPECT_EQ(*raw, QStringLiteral("Ayşe"));
+  EXPECT_EQ(raw.view().size(), 4);
+}
+
+TEST(CompactOptionalTest, TextOfNoFittingFormIsCopiedOnceAndLeavesTheOriginalAlone) {
+  // Characters past the start of a block another holds.
+  QString cut = exact(QStringLiteral("ÜRN-0042 Çay"));
+  cut.remove(0, 9);
+  const QString holder = cut;
+  const OptionalText t = cut;
+  EXPECT_EQ(refs(cut), 2);
+  EXPECT_NE(t->constData(), cut.constData());
+  EXPECT_EQ(*t, QStringLiteral("Çay"));
+  const QString read = *t;
+  EXPECT_EQ(OptionalText(read)->constData(), read.constData());  // the copy fits in turn
+
+  // Raw characters too many to count in the word.
+  const std::vector<char16_t> many(40000, u'x');
+  const OptionalText longRaw = QString::fromRawData(reinterpret_cast<const QChar*>(many.data()), 40000);
+  EXPECT_NE(static_cast<const void*>(longRaw->constData()), static_cast<const void*>(many.data()));
+  EXPECT_EQ(longRaw->size(), 40000);
+  EXPECT_EQ(*longRaw, QString(40000, QChar(u'x')));
 }
 
 TEST(CompactOptionalTest, TextStandsInForTheOptionalInRecordsAndCalls) {

@@ -32,10 +32,10 @@ ExpenseCategory fromStorage(const std::optional<QString>& stored);
 struct Expense {
   QString id;
   double amount = 0.0;
+  ExpenseCategory category = ExpenseCategory::other;
   QDateTime date;  // the day the user chose, local time
   OptionalText payee;
   OptionalText note;
-  ExpenseCategory category = ExpenseCategory::other;
 
   // Missing fields take their fallbacks (a missing date reads as `now`); a field of another
   // type throws RecordFormatError.
