@@ -375,14 +375,16 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
     for (std::size_t i = 0; i < order.size() && i < 10; ++i)
       f.topProductsByRevenue.append({order[i]->name, order[i]->quantity, order[i]->unit, order[i]->revenue});
 
-    QList<ReportProductRow> profit;
+    // Ranked by value alone; only the ten shown become rows (a shop sells thousands of products).
+    std::vector<std::pair<double, const ReportProductAgg*>> profit;
     for (const auto& a : aggs) {
       const Product* p = productsById.value(a.productId);
       if (!p || !p->costPrice) continue;
-      profit.append({a.name, a.quantity, a.unit, (p->price - *p->costPrice) * a.quantity});
+      profit.emplace_back((p->price - *p->costPrice) * a.quantity, &a);
     }
-    std::stable_sort(profit.begin(), profit.end(), [](const auto& x, const auto& y) { return x.value > y.value; });
-    f.topProfitProducts = profit.mid(0, 10);
+    std::stable_sort(profit.begin(), profit.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (std::size_t i = 0; i < profit.size() && i < 10; ++i)
+      f.topProfitProducts.append({profit[i].second->name, profit[i].second->quantity, profit[i].second->unit, profit[i].first});
   }
 
   // Running net change over the days of this month, from the day buckets.
