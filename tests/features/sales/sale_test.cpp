@@ -164,6 +164,71 @@ TEST(ProductSalesStatsCalculator, ReusingUnchangedChunksGivesTheFreshResult) {
   EXPECT_EQ(again.size(), 4);
 }
 
+// A write into the middle of the history re-sums only its chunk; what is kept of the others
+// (whole quantities kept compactly, halves and quantities past two billion kept apart) still
+// adds up to a plain walk over every record.
+TEST(ProductSalesStatsCalculator, AWriteIntoTheMiddleEqualsAPlainWalk) {
+  const QDateTime start(QDate(2026, 1, 5), QTime(9, 0));
+  auto saleAt = [&](int hour, QList<TransactionItem> items) {
+    Sale s = saleOf(0, {}, false, std::move(items));
+    s.date = start.addSecs(3600LL * hour);
+    return s;
+  };
+  auto plain = [](const LedgerTransactionList& entries, const SaleList& sales) {
+    ProductSalesStats out;
+    auto count = [&out](const TransactionItem& item, const QDateTime& date) {
+      ProductSalesStat& s = out[item.productId];
+      s.totalQuantity += item.quantity;
+      if (!s.lastSaleAt || date > *s.lastSaleAt) s.lastSaleAt = date;
+    };
+    for (const LedgerTransaction& t : entries)
+      if (t.isDebt())
+        for (const TransactionItem& item : t.items) count(item, t.date);
+    for (const Sale& s : sales)
+      if (!s.isCancelled())
+        for (const TransactionItem& item : s.returnableItems()) count(item, s.date);
+    return out;
+  };
+  // Newest first, three chunks of three sales.
+  std::vector<SaleList::ChunkPtr> chunks;
+  for (int c = 0; c < 3; ++c) {
+    QList<Sale> chunk;
+    for (int k = 0; k < 3; ++k) {
+      const int hour = 100 - 10 * c - k;
+      chunk.append(saleAt(hour, {item("a", 1), item(QStringLiteral("p%1").arg(hour % 4), 0.5 * (k + 1)),
+                                 item("big", 3e9)}));
+    }
+    chunks.push_back(std::make_shared<const QList<Sale>>(chunk));
+  }
+  LedgerTransaction debt;
+  debt.type = TransactionType::debt;
+  debt.date = start.addSecs(3600LL * 85);
+  debt.items = {item("a", 2.25), item("p1", 4)};
+  const LedgerTransactionList entries({debt});
+
+  ProductSalesStatsCalculator calculator;
+  EXPECT_EQ(calculator.compute(entries, SaleList::fromChunks(chunks)), plain(entries, SaleList::fromChunks(chunks)));
+
+  // The middle chunk: its newest sale goes, another takes a half more of "a" and a whole of "b".
+  QList<Sale> middle = *chunks[1];
+  middle.removeFirst();
+  middle[0].items = {item("a", 1.5), item("b", 7), item("big", 3e9)};
+  chunks[1] = std::make_shared<const QList<Sale>>(middle);
+  const SaleList after = SaleList::fromChunks(chunks);
+  const ProductSalesStats stats = calculator.compute(entries, after);
+  EXPECT_EQ(stats, plain(entries, after));
+  EXPECT_EQ(stats.value("a").totalQuantity, 1 * 6 + 1.5 + 1 + 2.25);
+  EXPECT_EQ(stats.value("b"), (ProductSalesStat{7, start.addSecs(3600LL * 89)}));
+  EXPECT_EQ(stats.value("big").totalQuantity, 8 * 3e9);
+
+  // A chunk emptied of its sales of "b" forgets them.
+  middle[0].items = {item("a", 1)};
+  chunks[1] = std::make_shared<const QList<Sale>>(middle);
+  const SaleList emptied = SaleList::fromChunks(chunks);
+  EXPECT_EQ(calculator.compute(entries, emptied), plain(entries, emptied));
+  EXPECT_FALSE(calculator.compute(entries, emptied).contains("b"));
+}
+
 class SaleRepositoryTest : public zentrova::testing::LedgerFixture {
  protected:
   SaleRepository sales{*db, kBusiness};

@@ -116,28 +116,18 @@ LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& n
   return f;
 }
 
-std::shared_ptr<const LedgerFiguresCalculator::Rows> LedgerFiguresCalculator::read(const QList<LedgerTransaction>& chunk) {
+std::shared_ptr<const LedgerFiguresCalculator::Rows> LedgerFiguresCalculator::read(
+    const LedgerTransactionList::ChunkPtr& chunk) {
   auto out = std::make_shared<Rows>();
-  out->rows.reserve(static_cast<std::size_t>(chunk.size()));
-  EpochMillis epochMs;
-  for (const LedgerTransaction& t : chunk) {
-    Row r;
-    r.day = t.date.date().toJulianDay();
-    if (!t.date.isValid()) out->exact = false;
-    r.dateMs = epochMs(t.date);
-    r.debt = t.isDebt();
-    r.hasDue = t.dueDate.has_value();
-    if (r.hasDue) {
-      if (!t.dueDate->isValid()) out->exact = false;
-      r.dueMs = epochMs(*t.dueDate);
-    }
+  out->times = entryInstants(chunk);
+  out->customers.reserve(static_cast<std::size_t>(chunk->size()));
+  for (const LedgerTransaction& t : *chunk) {
     auto it = index_.constFind(t.customerId);
     if (it == index_.cend()) {
       it = index_.insert(t.customerId, static_cast<int>(ids_.size()));
       ids_.push_back(t.customerId);
     }
-    r.customer = *it;
-    out->rows.push_back(r);
+    out->customers.push_back(static_cast<qint32>(*it) << 1 | (t.isDebt() ? 1 : 0));
   }
   return out;
 }
@@ -149,8 +139,8 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
   bool exact = true;
   for (const auto& chunk : all.chunks()) {
     const auto it = chunks_.find(chunk.get());
-    auto rows = it != chunks_.end() ? it->second.rows : read(*chunk);
-    exact = exact && rows->exact;
+    auto rows = it != chunks_.end() ? it->second.rows : read(chunk);
+    exact = exact && rows->times->exact();
     next.emplace(chunk.get(), Cached{chunk, rows});
     parts.push_back(std::move(rows));
   }
@@ -177,27 +167,35 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
   LedgerFigures f;
   for (std::size_t c = 0; c < parts.size(); ++c) {
     const QList<LedgerTransaction>& chunk = *all.chunks()[c];
-    const std::vector<Row>& rows = parts[c]->rows;
+    const ChunkInstants& times = *parts[c]->times;
+    const std::vector<qint32>& rows = parts[c]->customers;
+    const std::vector<quint32>& dueRows = times.dueRows();
+    std::size_t nextDue = 0;  // the first of dueRows not passed yet
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const Row& r = rows[i];
-      PerCustomer& pc = per[static_cast<std::size_t>(r.customer)];
-      if (pc.count == 0) seen.push_back(r.customer);
-      if (pc.count++ == 0 || r.dateMs > pc.lastMs) {
+      const auto customer = static_cast<std::size_t>(rows[i] >> 1);
+      const bool debt = (rows[i] & 1) != 0;
+      const qint64 dateMs = times.ms(i);
+      const bool hasDue = nextDue < dueRows.size() && dueRows[nextDue] == i;
+      const qint64 dueMs = hasDue ? times.dueMs()[nextDue++] : 0;
+      const qint64 day = times.day(i);
+      PerCustomer& pc = per[customer];
+      if (pc.count == 0) seen.push_back(static_cast<int>(customer));
+      if (pc.count++ == 0 || dateMs > pc.lastMs) {
         pc.last = &chunk[static_cast<qsizetype>(i)];
-        pc.lastMs = r.dateMs;
+        pc.lastMs = dateMs;
       }
-      const bool sameDay = r.day == today;
-      const bool sameMonth = sameDay || (r.day >= p.monthFirst && r.day <= p.monthLast);
-      if (!sameMonth && !(r.debt && r.hasDue)) continue;
+      const bool sameDay = day == today;
+      const bool sameMonth = sameDay || (day >= p.monthFirst && day <= p.monthLast);
+      if (!sameMonth && !(debt && hasDue)) continue;
       const LedgerTransaction& t = chunk[static_cast<qsizetype>(i)];
-      if (r.debt) {
-        if (r.hasDue && (!pc.due || r.dueMs < pc.dueMs)) {
+      if (debt) {
+        if (hasDue && (!pc.due || dueMs < pc.dueMs)) {
           pc.due = &t;
-          pc.dueMs = r.dueMs;
+          pc.dueMs = dueMs;
         }
         if (sameMonth) pc.bought = true;
       }
-      countForBusiness(f, t, r.debt, sameDay, sameMonth);
+      countForBusiness(f, t, debt, sameDay, sameMonth);
     }
   }
   if (!last_) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "features/customers/data/models/customer.h"
+#include "features/customers/data/chunk_instants.h"
 #include "features/customers/data/models/ledger_transaction.h"
 
 namespace zentrova {
@@ -102,17 +103,11 @@ class LedgerFiguresCalculator {
  public:
   LedgerFigures compute(const LedgerTransactionList& all, const QDateTime& now);
 
-  struct Row {
-    qint64 day = 0;     // julian day of the date
-    qint64 dateMs = 0;  // instants, comparable as the dates are
-    qint64 dueMs = 0;
-    int customer = 0;  // index into the calculator's customer ids
-    bool debt = false;
-    bool hasDue = false;
-  };
+  // Per entry of a chunk: its customer's index (shifted left by one) with the debt flag in
+  // the lowest bit; dates, days and due dates come from the chunk's shared instants.
   struct Rows {
-    std::vector<Row> rows;
-    bool exact = true;  // false: an invalid date, which compares unlike an instant
+    std::shared_ptr<const ChunkInstants> times;
+    std::vector<qint32> customers;
   };
 
  private:
@@ -120,7 +115,7 @@ class LedgerFiguresCalculator {
     std::shared_ptr<const void> chunk;
     std::shared_ptr<const Rows> rows;
   };
-  std::shared_ptr<const Rows> read(const QList<LedgerTransaction>& chunk);
+  std::shared_ptr<const Rows> read(const LedgerTransactionList::ChunkPtr& chunk);
 
   // What the last result held per customer slot, so the next one patches only the customers
   // whose figures changed into the last result's maps: an unchanged map stays the same shared

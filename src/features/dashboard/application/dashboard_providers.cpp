@@ -44,6 +44,14 @@ state::LivePtr<std::optional<QuickEntryFigures>> DashboardProviders::quickFigure
           if (std::exchange(arrived, true)) readQuickFigures();
         }));
     quickSubscriptions_.push_back(quick_->subscribe([this](const auto&) { releaseLoadsOnceShown(); }));
+    // Once the entries' own figures are walked the quick ones are never shown again (every
+    // figure above prefers the walked one): what they hold, a date per customer, is let go.
+    quickSubscriptions_.push_back(sources_.customers().entryFiguresReadyProvider()->subscribe([this](const bool& walked) {
+      if (!walked || !quick_->get()) return;
+      ++quickGeneration_;
+      loadHolds_.clear();
+      quick_->set(std::nullopt);
+    }));
   }
   return quick_;
 }

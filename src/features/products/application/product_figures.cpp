@@ -1,5 +1,6 @@
 #include "features/products/application/product_figures.h"
-#include "platform/clock/local_time.h"
+
+#include <cmath>
 
 namespace zentrova {
 
@@ -14,54 +15,70 @@ int ProductSalesStatsCalculator::productIndex(const QString& productId) {
 }
 
 // Later dates win; the earlier of equal dates stays.
-void ProductSalesStatsCalculator::add(Parts& parts, const QString& productId, double quantity, const QDateTime* date,
-                                      qint64 dateMs) {
+void ProductSalesStatsCalculator::add(std::vector<Sum>& sums, const ChunkInstants& times, const QString& productId,
+                                      double quantity, int record) {
   const int product = productIndex(productId);
   int& at = slot_[static_cast<std::size_t>(product)];
   if (at < 0) {
-    at = static_cast<int>(parts.size());
-    parts.push_back({product, 0.0, dateMs, date});
+    at = static_cast<int>(sums.size());
+    sums.push_back({product, record, 0.0});
   }
-  Part& p = parts[static_cast<std::size_t>(at)];
+  Sum& p = sums[static_cast<std::size_t>(at)];
   p.quantity += quantity;
-  if (dateMs > p.lastMs) {
-    p.last = date;
-    p.lastMs = dateMs;
+  if (times.ms(static_cast<std::size_t>(record)) > times.ms(static_cast<std::size_t>(p.record))) p.record = record;
+}
+
+std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::keep(
+    std::shared_ptr<const ChunkInstants> times, std::vector<Sum>& sums) {
+  auto out = std::make_shared<Parts>();
+  out->times = std::move(times);
+  out->parts.reserve(sums.size());
+  for (const Sum& sum : sums) {
+    slot_[static_cast<std::size_t>(sum.product)] = -1;
+    Part p{sum.product, sum.record, 0};
+    if (sum.quantity == std::trunc(sum.quantity) && std::abs(sum.quantity) < kWholeLimit) {
+      p.quantity = static_cast<qint32>(sum.quantity);
+    } else {
+      p.quantity = kOther + static_cast<qint32>(out->others.size());
+      out->others.push_back(sum.quantity);
+    }
+    out->parts.push_back(p);
   }
+  out->others.shrink_to_fit();
+  sums.clear();
+  return out;
 }
 
 std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumEntries(
-    const QList<LedgerTransaction>& chunk) {
-  auto parts = std::make_shared<Parts>();
-  EpochMillis epochMs;
-  for (const LedgerTransaction& t : chunk) {
+    const LedgerTransactionList::ChunkPtr& chunk) {
+  auto times = entryInstants(chunk);
+  std::vector<Sum> sums;
+  int record = -1;
+  for (const LedgerTransaction& t : *chunk) {
+    ++record;
     if (!t.isDebt() || t.items.isEmpty()) continue;
-    const qint64 ms = epochMs(t.date);
-    for (const TransactionItem& item : t.items) add(*parts, item.productId, item.quantity, &t.date, ms);
+    for (const TransactionItem& item : t.items) add(sums, *times, item.productId, item.quantity, record);
   }
-  for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
-  parts->shrink_to_fit();  // kept per chunk for as long as the chunk lives
-  return parts;
+  return keep(std::move(times), sums);
 }
 
 std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalculator::sumSales(
-    const QList<Sale>& chunk) {
-  auto parts = std::make_shared<Parts>();
-  EpochMillis epochMs;
-  for (const Sale& s : chunk) {
+    const SaleList::ChunkPtr& chunk) {
+  auto times = ChunkInstants::ofDates(chunk);
+  std::vector<Sum> sums;
+  int record = -1;
+  for (const Sale& s : *chunk) {
+    ++record;
     if (s.isCancelled()) continue;
-    const qint64 ms = epochMs(s.date);
     if (s.returns.isEmpty()) {
       // Nothing returned: every line counts whole, without building the returnable list.
       for (const TransactionItem& item : s.items)
-        if (item.quantity > Sale::kQuantityTolerance) add(*parts, item.productId, item.quantity, &s.date, ms);
+        if (item.quantity > Sale::kQuantityTolerance) add(sums, *times, item.productId, item.quantity, record);
       continue;
     }
-    for (const TransactionItem& item : s.returnableItems()) add(*parts, item.productId, item.quantity, &s.date, ms);
+    for (const TransactionItem& item : s.returnableItems()) add(sums, *times, item.productId, item.quantity, record);
   }
-  for (const Part& p : *parts) slot_[static_cast<std::size_t>(p.product)] = -1;
-  parts->shrink_to_fit();  // kept per chunk for as long as the chunk lives
-  return parts;
+  return keep(std::move(times), sums);
 }
 
 ProductSalesStats ProductSalesStatsCalculator::compute(const LedgerTransactionList& entries, const SaleList& sales) {
@@ -70,7 +87,7 @@ ProductSalesStats ProductSalesStatsCalculator::compute(const LedgerTransactionLi
     Cache next;
     for (const auto& chunk : list.chunks()) {
       const auto it = cache.find(chunk.get());
-      std::shared_ptr<const Parts> parts = it != cache.end() ? it->second.parts : sumChunk(*chunk);
+      std::shared_ptr<const Parts> parts = it != cache.end() ? it->second.parts : sumChunk(chunk);
       next.emplace(chunk.get(), Cached{chunk, parts});
       out.push_back(std::move(parts));
     }
@@ -80,21 +97,31 @@ ProductSalesStats ProductSalesStatsCalculator::compute(const LedgerTransactionLi
   const auto entryParts = walk(entries, entryChunks_, [this](const auto& c) { return sumEntries(c); });
   const auto saleParts = walk(sales, saleChunks_, [this](const auto& c) { return sumSales(c); });
 
-  std::vector<Part> total(ids_.size());
-  auto merge = [&total](const std::vector<std::shared_ptr<const Parts>>& all) {
-    for (const auto& parts : all)
-      for (const Part& p : *parts) {
-        Part& t = total[static_cast<std::size_t>(p.product)];
-        t.quantity += p.quantity;
-        if (!t.last || p.lastMs > t.lastMs) {
-          t.last = p.last;
-          t.lastMs = p.lastMs;
+  struct Total {
+    double quantity = 0.0;
+    qint64 lastMs = 0;
+    const QDateTime* last = nullptr;  // into a chunk of the lists
+  };
+  std::vector<Total> total(ids_.size());
+  auto merge = [&total](const auto& list, const std::vector<std::shared_ptr<const Parts>>& all) {
+    for (std::size_t c = 0; c < all.size(); ++c) {
+      const auto& chunk = *list.chunks()[c];
+      const Parts& parts = *all[c];
+      const ChunkInstants& times = *parts.times;
+      for (const Part& p : parts.parts) {
+        Total& t = total[static_cast<std::size_t>(p.product)];
+        t.quantity += parts.quantity(p);
+        const qint64 ms = times.ms(static_cast<std::size_t>(p.record));
+        if (!t.last || ms > t.lastMs) {
+          t.last = &chunk[p.record].date;
+          t.lastMs = ms;
         }
       }
+    }
   };
   // Entries first, then sales: of equal times the earlier counted stays, as in one walk.
-  merge(entryParts);
-  merge(saleParts);
+  merge(entries, entryParts);
+  merge(sales, saleParts);
 
   ProductSalesStats out;
   for (std::size_t i = 0; i < total.size(); ++i)

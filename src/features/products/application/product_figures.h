@@ -3,11 +3,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "features/customers/data/chunk_instants.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/sales/data/models/sale.h"
 
@@ -37,14 +39,25 @@ class ProductSalesStatsCalculator {
  public:
   ProductSalesStats compute(const LedgerTransactionList& entries, const SaleList& sales);
 
-  // One product's sum over one chunk.
+  // One product's sum over one chunk: its latest record (the earliest of equal dates) by its
+  // place in the chunk, whose instant the chunk's shared table holds, and its quantity: a
+  // whole number as itself (most are), any other as kOther + its place in the chunk's list of
+  // others. A chunk's sums are kept as long as the chunk is, so each is 12 bytes.
   struct Part {
-    int product = 0;
-    double quantity = 0.0;
-    qint64 lastMs = 0;
-    const QDateTime* last = nullptr;  // into the chunk, which the cache keeps alive
+    qint32 product = 0;
+    qint32 record = 0;
+    qint32 quantity = 0;
   };
-  using Parts = std::vector<Part>;
+  static constexpr qint32 kOther = std::numeric_limits<qint32>::min();
+  static constexpr double kWholeLimit = 1 << 30;
+  struct Parts {
+    std::shared_ptr<const ChunkInstants> times;
+    std::vector<Part> parts;
+    std::vector<double> others;
+    double quantity(const Part& p) const {
+      return p.quantity >= -kWholeLimit ? p.quantity : others[static_cast<std::size_t>(p.quantity - kOther)];
+    }
+  };
 
  private:
   struct Cached {
@@ -54,9 +67,16 @@ class ProductSalesStatsCalculator {
   using Cache = std::unordered_map<const void*, Cached>;
 
   int productIndex(const QString& productId);
-  void add(Parts& parts, const QString& productId, double quantity, const QDateTime* date, qint64 dateMs);
-  std::shared_ptr<const Parts> sumEntries(const QList<LedgerTransaction>& chunk);
-  std::shared_ptr<const Parts> sumSales(const QList<Sale>& chunk);
+  // A sum while a chunk is read.
+  struct Sum {
+    qint32 product;
+    qint32 record;
+    double quantity;
+  };
+  void add(std::vector<Sum>& sums, const ChunkInstants& times, const QString& productId, double quantity, int record);
+  std::shared_ptr<const Parts> keep(std::shared_ptr<const ChunkInstants> times, std::vector<Sum>& sums);
+  std::shared_ptr<const Parts> sumEntries(const LedgerTransactionList::ChunkPtr& chunk);
+  std::shared_ptr<const Parts> sumSales(const SaleList::ChunkPtr& chunk);
 
   QHash<QString, int> index_;
   std::vector<QString> ids_;

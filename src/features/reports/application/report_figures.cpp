@@ -103,13 +103,6 @@ int ReportListCache::productIndex(const QString& productId) {
   return *it;
 }
 
-int ReportListCache::ItemNumbers::product(ReportListCache& cache, std::size_t row, qsizetype k,
-                                          const TransactionItem& item) {
-  int& n = items[static_cast<std::size_t>(itemStart[row]) + static_cast<std::size_t>(k)];
-  if (n == kUnknown) n = cache.productIndex(item.lineKey());
-  return n;
-}
-
 int ReportListCache::customerIndex(const QString& customerId) {
   if (customerId.isEmpty()) return -1;
   auto it = customers_.constFind(customerId);
@@ -117,40 +110,27 @@ int ReportListCache::customerIndex(const QString& customerId) {
   return *it;
 }
 
+int ReportListCache::EntryChunk::customer(ReportListCache& cache, const LedgerTransactionList::Chunk& chunk,
+                                          std::size_t row) {
+  if (customers.empty()) customers.assign(static_cast<std::size_t>(chunk.size()), kUnknown);
+  int& n = customers[row];
+  if (n == kUnknown) n = cache.customerIndex(chunk[static_cast<qsizetype>(row)].customerId);
+  return n;
+}
+
 ReportListCache::EntryChunk& ReportListCache::entries(const LedgerTransactionList::ChunkPtr& chunk) {
-  return cached(entries_, chunk, [](const QList<LedgerTransaction>& list, EntryChunk& out) {
-    out.times.reserve(static_cast<std::size_t>(list.size()));
-    out.itemStart.reserve(static_cast<std::size_t>(list.size()) + 1);
-    EpochMillis epochMs;
-    for (const LedgerTransaction& t : list) {
-      const QDate d = t.date.date();
-      out.times.push_back({epochMs(t.date), d.year(), d.month(), d.day(), kUnknown});
-      out.itemStart.push_back(static_cast<int>(out.items.size()));
-      out.items.resize(out.items.size() + static_cast<std::size_t>(t.items.size()), kUnknown);
-    }
-    out.itemStart.push_back(static_cast<int>(out.items.size()));
+  return cached(entries_, chunk, [&chunk](const QList<LedgerTransaction>&, EntryChunk& out) {
+    out.times = entryInstants(chunk);
   });
 }
 
 ReportListCache::SaleChunk& ReportListCache::sales(const SaleList::ChunkPtr& chunk) {
-  return cached(sales_, chunk, [](const QList<Sale>& list, SaleChunk& out) {
-    out.times.reserve(static_cast<std::size_t>(list.size()));
-    out.itemStart.reserve(static_cast<std::size_t>(list.size()) + 1);
-    EpochMillis epochMs;
-    for (const Sale& s : list) {
-      out.times.push_back({epochMs(s.date), s.date.time().hour()});
-      out.itemStart.push_back(static_cast<int>(out.items.size()));
-      out.items.resize(out.items.size() + static_cast<std::size_t>(s.items.size()), kUnknown);
-    }
-    out.itemStart.push_back(static_cast<int>(out.items.size()));
-  });
+  return cached(sales_, chunk, [&chunk](const QList<Sale>&, SaleChunk& out) { out.times = ChunkInstants::ofDates(chunk); });
 }
 
-const std::vector<qint64>& ReportListCache::expenses(const ExpenseList::ChunkPtr& chunk) {
-  return cached(expenses_, chunk, [](const QList<Expense>& list, std::vector<qint64>& out) {
-    out.reserve(static_cast<std::size_t>(list.size()));
-    EpochMillis epochMs;
-    for (const Expense& e : list) out.push_back(epochMs(e.date));
+const ChunkInstants& ReportListCache::expenses(const ExpenseList::ChunkPtr& chunk) {
+  return *cached(expenses_, chunk, [&chunk](const QList<Expense>&, std::shared_ptr<const ChunkInstants>& out) {
+    out = ChunkInstants::ofDates(chunk);
   });
 }
 
@@ -244,6 +224,8 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
 
   // Ledger entries: totals, series, items of debts, and the day buckets of this month.
   const QDate today = now.date();
+  const qint64 monthFirstDay = QDate(today.year(), today.month(), 1).toJulianDay();
+  const qint64 monthLastDay = monthFirstDay + today.daysInMonth() - 1;
   std::array<double, 32> monthDays{};
   std::vector<char> debtors;
   int debtorCount = 0;
@@ -255,16 +237,14 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
     for (qsizetype r = 0; r < chunk->size(); ++r) {
       const LedgerTransaction& t = (*chunk)[r];
       const auto row = static_cast<std::size_t>(r);
-      ReportListCache::EntryTime& when = known.times[row];
-      const qint64 ms = when.ms;
+      const qint64 ms = known.times->ms(row);
       const bool debt = t.isDebt();
       if (b.inPeriod(ms)) {
         ++cur.count;
         if (debt) {
           cur.debt += t.amount;
-          if (when.customer == ReportListCache::kUnknown) when.customer = cache->customerIndex(t.customerId);
-          if (when.customer >= 0) {
-            const auto c = static_cast<std::size_t>(when.customer);
+          if (const int customer = known.customer(*cache, *chunk, row); customer >= 0) {
+            const auto c = static_cast<std::size_t>(customer);
             if (c >= debtors.size()) debtors.resize(c + 1, 0);
             if (!debtors[c]) {
               debtors[c] = 1;
@@ -273,7 +253,7 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
           }
           qsizetype k = 0;  // lines are made as they are read: each once
           for (const TransactionItem& item : t.items)
-            addItem(aggs, aggSlots, productsById, item, known.product(*cache, row, k++, item));
+            addItem(aggs, aggSlots, productsById, item, known.product(*cache, *chunk, row, k++, item));
         } else {
           cur.collection += t.amount;
           ++f.collectionCount;
@@ -293,8 +273,8 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
         netS[k] += t.signedAmount();
         countS[k] += 1;
       }
-      if (when.year == today.year() && when.month == today.month())
-        monthDays[static_cast<std::size_t>(when.day)] += t.signedAmount();
+      if (const qint64 day = known.times->day(row); day >= monthFirstDay && day <= monthLastDay)
+        monthDays[static_cast<std::size_t>(day - monthFirstDay + 1)] += t.signedAmount();
     }
   }
   f.debtorCount = debtorCount;
@@ -304,22 +284,21 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
     for (qsizetype r = 0; r < chunk->size(); ++r) {
       const Sale& s = (*chunk)[r];
       const auto row = static_cast<std::size_t>(r);
-      const ReportListCache::SaleTime& when = known.times[row];
-      const qint64 ms = when.ms;
+      const qint64 ms = known.times->ms(row);
       const bool cancelled = s.isCancelled();
       if (b.inPeriod(ms)) {
         ++cur.count;
         if (!cancelled) {
           cur.sales += s.amount;
           addPayment(s.paymentMethod, s.netAmount());
-          const int hour = when.hour;
+          const int hour = known.times->hour(row);
           if (hour >= 0 && hour < 24) ++f.salesByHour[hour];
           if (s.returns.isEmpty()) {
             qsizetype k = -1;
             for (const TransactionItem& item : s.items) {
               ++k;
               if (item.quantity <= Sale::kQuantityTolerance) continue;
-              addItem(aggs, aggSlots, productsById, item, known.product(*cache, row, k, item));
+              addItem(aggs, aggSlots, productsById, item, known.product(*cache, *chunk, row, k, item));
             }
           } else {
             for (const TransactionItem& item : s.returnableItems())
@@ -341,10 +320,10 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
   for (PaymentMethod m : collectionOrder) addPayment(m, collectionsByMethod[static_cast<std::size_t>(m)]);
 
   for (const auto& chunk : expenses.chunks()) {
-    const std::vector<qint64>& times = cache->expenses(chunk);
+    const ChunkInstants& times = cache->expenses(chunk);
     for (qsizetype r = 0; r < chunk->size(); ++r) {
       const Expense& e = (*chunk)[r];
-      const qint64 ms = times[static_cast<std::size_t>(r)];
+      const qint64 ms = times.ms(static_cast<std::size_t>(r));
       if (b.inPeriod(ms)) cur.expense += e.amount;
       else if (b.inPrevious(ms)) prev.expense += e.amount;
       if (const int i = buckets.index(ms); i >= 0) expenseS[static_cast<std::size_t>(i)] += e.amount;
@@ -396,14 +375,16 @@ ReportFigures computeReportFigures(const LedgerTransactionList& entries, const S
     for (std::size_t i = 0; i < order.size() && i < 10; ++i)
       f.topProductsByRevenue.append({order[i]->name, order[i]->quantity, order[i]->unit, order[i]->revenue});
 
-    QList<ReportProductRow> profit;
+    // Ranked by value alone; only the ten shown become rows (a shop sells thousands of products).
+    std::vector<std::pair<double, const ReportProductAgg*>> profit;
     for (const auto& a : aggs) {
       const Product* p = productsById.value(a.productId);
       if (!p || !p->costPrice) continue;
-      profit.append({a.name, a.quantity, a.unit, (p->price - *p->costPrice) * a.quantity});
+      profit.emplace_back((p->price - *p->costPrice) * a.quantity, &a);
     }
-    std::stable_sort(profit.begin(), profit.end(), [](const auto& x, const auto& y) { return x.value > y.value; });
-    f.topProfitProducts = profit.mid(0, 10);
+    std::stable_sort(profit.begin(), profit.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (std::size_t i = 0; i < profit.size() && i < 10; ++i)
+      f.topProfitProducts.append({profit[i].second->name, profit[i].second->quantity, profit[i].second->unit, profit[i].first});
   }
 
   // Running net change over the days of this month, from the day buckets.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data/payment_method.h"
+#include "features/customers/data/chunk_instants.h"
 #include "features/customers/data/models/customer.h"
 #include "features/customers/data/models/ledger_transaction.h"
 #include "features/dashboard/application/dashboard_figures.h"
@@ -69,7 +70,7 @@ struct ReportProductRow {
   friend bool operator==(const ReportProductRow&, const ReportProductRow&) = default;
 };
 
-using ReportSeries = QList<double>;  // ten buckets
+using ReportSeries = QList<double>;                            // ten buckets
 using PaymentBreakdown = QList<QPair<PaymentMethod, double>>;  // in the order first met
 
 // The period and the ledger's totals over it, as the screen shows and the exports print them.
@@ -92,9 +93,9 @@ struct ReportFigures : ReportTotals {
   double netProfit = 0.0;
   std::optional<MonthlyTrend> debtTrend, collectionTrend, netChangeTrend, countTrend, profitTrend;
   ReportSeries debtSeries, collectionSeries, netChangeSeries, countSeries, salesSeries, profitSeries;
-  QList<ReportProductAgg> topProducts;             // up to 5 by the basis
-  QList<ReportProductRow> topProductsByRevenue;    // up to 10
-  QList<ReportProductRow> topProfitProducts;       // up to 10
+  QList<ReportProductAgg> topProducts;           // up to 5 by the basis
+  QList<ReportProductRow> topProductsByRevenue;  // up to 10
+  QList<ReportProductRow> topProfitProducts;     // up to 10
   PaymentBreakdown paymentBreakdown;
   QList<int> salesByHour;  // 24 counters
   int outOfStockCount = 0, criticalStockCount = 0, lowStockCount = 0, overstockCount = 0;
@@ -105,7 +106,7 @@ struct ReportFigures : ReportTotals {
 };
 
 // What the figures read from each record that is costly to work out again: the epoch instant
-// and local parts of its date (a local date costs a time-zone lookup) and its customer and
+// and local day and hour of its date (the chunk's shared `ChunkInstants`) and its customer and
 // product ids as small numbers (so totals are kept in arrays, not string hashes). A shared
 // chunk of a live list is worked out once and kept while the lists still hold it, so a period
 // switch reads integers. Ids are numbered when a figure first needs them and keep their
@@ -114,31 +115,39 @@ class ReportListCache {
  public:
   static constexpr int kUnknown = -2;  // not numbered yet
 
-  struct EntryTime {
-    qint64 ms = 0;
-    int year = 0, month = 0, day = 0;  // local
-    int customer = kUnknown;           // -1 without a customer id
-  };
-  struct SaleTime {
-    qint64 ms = 0;
-    int hour = -1;  // local
-  };
-  // Per record r, its items' product numbers are items[itemStart[r] .. itemStart[r + 1]).
+  // Per record r, its items' product numbers are items[itemStart[r] .. itemStart[r + 1]);
+  // both are made when a chunk's first item is numbered.
   struct ItemNumbers {
     std::vector<int> itemStart, items;
     // The number of record `row`'s item `k`, numbered now if it is not yet.
-    int product(ReportListCache& cache, std::size_t row, qsizetype k, const TransactionItem& item);
+    template <typename Chunk>
+    int product(ReportListCache& cache, const Chunk& chunk, std::size_t row, qsizetype k, const TransactionItem& item) {
+      if (itemStart.empty()) {
+        itemStart.reserve(static_cast<std::size_t>(chunk.size()) + 1);
+        for (const auto& r : chunk) {
+          itemStart.push_back(static_cast<int>(items.size()));
+          items.resize(items.size() + static_cast<std::size_t>(r.items.size()), kUnknown);
+        }
+        itemStart.push_back(static_cast<int>(items.size()));
+      }
+      int& n = items[static_cast<std::size_t>(itemStart[row]) + static_cast<std::size_t>(k)];
+      if (n == kUnknown) n = cache.productIndex(item.lineKey());
+      return n;
+    }
   };
+  // Dates from the chunk's shared instants; customers numbered when a figure first needs one.
   struct EntryChunk : ItemNumbers {
-    std::vector<EntryTime> times;
+    std::shared_ptr<const ChunkInstants> times;
+    std::vector<int> customers;  // empty until the first is asked for
+    int customer(ReportListCache& cache, const LedgerTransactionList::Chunk& chunk, std::size_t row);
   };
   struct SaleChunk : ItemNumbers {
-    std::vector<SaleTime> times;
+    std::shared_ptr<const ChunkInstants> times;
   };
 
   EntryChunk& entries(const LedgerTransactionList::ChunkPtr& chunk);
   SaleChunk& sales(const SaleList::ChunkPtr& chunk);
-  const std::vector<qint64>& expenses(const ExpenseList::ChunkPtr& chunk);
+  const ChunkInstants& expenses(const ExpenseList::ChunkPtr& chunk);
   int productIndex(const QString& productId);
   int customerIndex(const QString& customerId);  // -1 for an empty id
   // Forgets the chunks no lookup asked for since the last sweep.
@@ -155,7 +164,7 @@ class ReportListCache {
 
   std::unordered_map<const void*, Slot<EntryChunk>> entries_;
   std::unordered_map<const void*, Slot<SaleChunk>> sales_;
-  std::unordered_map<const void*, Slot<std::vector<qint64>>> expenses_;
+  std::unordered_map<const void*, Slot<std::shared_ptr<const ChunkInstants>>> expenses_;
   QHash<QString, int> products_, customers_;
 };
 

@@ -98,11 +98,10 @@ SalesIndex::SalesIndex(SaleList sales, const SalesIndex* previous) : sales_(std:
       texts = it->second;
     } else {
       texts = std::make_shared<ChunkTexts>();
-      texts->instants.reserve(std::size_t(chunk->size()));
-      for (const Sale& s : *chunk) texts->instants.push_back(s.date.toMSecsSinceEpoch());
+      texts->instants = ChunkInstants::ofDates(chunk);
     }
     for (const Sale& s : *chunk) rows_.push_back(&s);
-    instants_.insert(instants_.end(), texts->instants.begin(), texts->instants.end());
+    for (std::size_t i = 0; i < texts->instants->size(); ++i) instants_.push_back(texts->instants->ms(i));
     chunks_.emplace_back(chunk, std::move(texts));
   }
 }

@@ -13,6 +13,7 @@
 #include "core/lists/list_page_state.h"
 #include "core/text/text_fold.h"
 #include "features/customers/application/customer_list_logic.h"
+#include "features/customers/data/chunk_instants.h"
 #include "features/products/data/models/product.h"
 #include "features/sales/application/sales_filter_state.h"
 #include "features/sales/data/models/sale.h"
@@ -77,7 +78,7 @@ class SalesIndex {
 
  private:
   struct ChunkTexts {
-    std::vector<qint64> instants;
+    std::shared_ptr<const ChunkInstants> instants;  // shared with the figures over the chunk
     std::vector<QString> numbers, cashiers;  // folded, filled on the first search
   };
   using ChunkPtr = SaleList::ChunkPtr;
