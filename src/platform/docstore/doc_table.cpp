@@ -8,8 +8,8 @@ namespace zentrova::docstore {
 
 std::size_t DocTable::slotOf(const QString& id) const {
   if (count_ == 0) return kNone;
-  const std::size_t h = StoredDocument::hashId(id), mask = count_ - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+  const std::size_t h = StoredDocument::hashId(id);
+  for (std::size_t i = home(h);; i = next(i)) {
     const Slot& s = slots_[i];
     if (!s.doc) return kNone;
     if (s.hash() == h && s.doc->id == id) return i;
@@ -43,33 +43,31 @@ void DocTable::own() {
 void DocTable::resize(std::size_t slots) {
   std::shared_ptr<Slot[]> old = std::make_shared<Slot[]>(slots);
   old.swap(slots_);
-  const std::size_t oldCount = std::exchange(count_, slots);
+  const std::size_t oldCount = std::exchange(count_, static_cast<std::uint32_t>(slots));
   const bool shared = old && old.use_count() > 1;
   if (!shared) std::atomic_thread_fence(std::memory_order_acquire);
-  const std::size_t mask = count_ - 1;
   for (std::size_t k = 0; k < oldCount; ++k) {
     Slot& s = old[k];
     if (!s.doc) continue;
-    std::size_t i = s.hash() & mask;
-    while (slots_[i].doc) i = (i + 1) & mask;
+    std::size_t i = home(s.hash());
+    while (slots_[i].doc) i = next(i);
     // Slots a Frozen still reads are copied, not taken.
     slots_[i] = shared ? s : std::move(s);
   }
 }
 
 void DocTable::reserve(std::size_t n) {
-  std::size_t slots = std::max<std::size_t>(8, count_);
-  while (n * 4 > slots * 3) slots *= 2;
-  if (slots != count_) resize(slots);
+  // Exactly what `n` needs: a loaded collection mostly stays as it was read.
+  if (n * 4 > std::size_t(count_) * 3) resize(slotsFor(n));
 }
 
 StoredDocumentPtr DocTable::exchange(StoredDocumentPtr doc) {
-  if ((size_ + 1) * 4 > count_ * 3)
-    resize(std::max<std::size_t>(8, count_ * 2));
+  if ((std::size_t(size_) + 1) * 4 > std::size_t(count_) * 3)
+    resize(slotsFor((std::size_t(size_) + 1) * 3 / 2));  // grows by half: most tables take a write now and then
   else
     own();
-  const std::size_t h = doc->idHash(), mask = count_ - 1;
-  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+  const std::size_t h = doc->idHash();
+  for (std::size_t i = home(h);; i = next(i)) {
     Slot& s = slots_[i];
     if (!s.doc) {
       s.doc = std::move(doc);
@@ -87,12 +85,11 @@ bool DocTable::erase(const QString& id) {
   std::size_t hole = slotOf(id);
   if (hole == kNone) return false;
   own();
-  const std::size_t mask = count_ - 1;
   // Moves back every later slot of the run whose home is not between the hole and it, so each
   // stays reachable from its home without a gap.
-  for (std::size_t i = (hole + 1) & mask; slots_[i].doc; i = (i + 1) & mask) {
-    const std::size_t home = slots_[i].hash() & mask;
-    const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+  for (std::size_t i = next(hole); slots_[i].doc; i = next(i)) {
+    const std::size_t at = home(slots_[i].hash());
+    const bool stays = hole < i ? (at > hole && at <= i) : (at > hole || at <= i);
     if (stays) continue;
     slots_[hole] = std::move(slots_[i]);
     hole = i;

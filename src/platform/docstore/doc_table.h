@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/docstore/snapshot.h"
@@ -36,7 +38,7 @@ class DocTable {
    private:
     friend class DocTable;
     std::shared_ptr<const Slot[]> slots_;
-    std::size_t count_ = 0, size_ = 0;
+    std::uint32_t count_ = 0, size_ = 0;
   };
 
   std::size_t size() const { return size_; }
@@ -62,13 +64,19 @@ class DocTable {
 
  private:
   static constexpr std::size_t kNone = ~std::size_t(0);
+  // Where a hash's run starts: any number of slots, not a power of two, so a loaded table is
+  // sized to its documents (powers of two left the entries' small tables two thirds empty).
+  std::size_t home(std::size_t hash) const { return static_cast<std::size_t>((std::uint64_t(std::uint32_t(hash)) * count_) >> 32); }
+  std::size_t next(std::size_t i) const { return i + 1 == count_ ? 0 : i + 1; }
+  // The slots that hold `n` documents at most three quarters full.
+  static std::size_t slotsFor(std::size_t n) { return std::max<std::size_t>(4, n + (n + 2) / 3); }
   std::size_t slotOf(const QString& id) const;
   void resize(std::size_t slots);
   // Before a change: the slots become this table's own when a Frozen still reads them.
   void own();
-  std::shared_ptr<Slot[]> slots_;  // count_ long, a power of two, at most three quarters used
-  std::size_t count_ = 0;
-  std::size_t size_ = 0;
+  std::shared_ptr<Slot[]> slots_;  // count_ long, at most three quarters used
+  std::uint32_t count_ = 0;
+  std::uint32_t size_ = 0;
 };
 
 }  // namespace zentrova::docstore

@@ -112,7 +112,7 @@ int compareKeys(const SortKey& a, const SortKey& b) {
 
 // Document order by path, without building paths for documents of one collection.
 int compareDocumentPaths(const StoredDocument& a, const StoredDocument& b) {
-  if (a.parent == b.parent) return comparePaths(a.id, b.id);
+  if (a.sameParent(b)) return comparePaths(a.id, b.id);
   return comparePaths(a.path(), b.path());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/docstore/snapshot.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -123,53 +124,91 @@ struct WithTail {
 };
 static_assert(std::is_empty_v<WithTail<StoredDocument>>);
 
+// The documents of a load arrive collection by collection: each thread shares the path of the
+// last collection it made a document for, so a collection's documents hold one copy of it.
+void releaseParent(const StoredDocument::SharedParent* p) {
+  if (p->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
+}
+
+struct LastParent {
+  const StoredDocument::SharedParent* shared = nullptr;
+  ~LastParent() {
+    if (shared) releaseParent(shared);
+  }
+};
+thread_local LastParent lastParent;
+
+const StoredDocument::SharedParent* shareParent(const QString& path) {
+  const StoredDocument::SharedParent* p = lastParent.shared;
+  if (!p || p->path != path) {
+    p = new StoredDocument::SharedParent{{2}, path};  // this thread's and the document's
+    if (lastParent.shared) releaseParent(lastParent.shared);
+    lastParent.shared = p;
+    return p;
+  }
+  p->refs.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
 }  // namespace
 
-StoredDocument::StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion, bool doesExist,
-                               std::string_view compact, const Tail* tail, const MapValue* decoded)
-    : parent(std::move(parentPath)), id(std::move(documentId)), version(documentVersion), exists(doesExist),
-      size_(static_cast<std::uint32_t>(compact.size())), idHash_(hashId(id)), decoded_(decoded) {
+StoredDocument::StoredDocument(const SharedParent* parentPath, QString documentId, std::uint64_t documentVersion,
+                               bool doesExist, std::string_view compact, const Tail* tail, const MapValue* decoded) noexcept
+    : id(std::move(documentId)), version(documentVersion), exists(doesExist), parent_(parentPath),
+      idHash_(hashId(id)), decoded_(decoded) {
   if (tail && !compact.empty()) {
+    // The allocator put the form's room right after this object: compactData() finds it there.
+    if (tail->at != reinterpret_cast<const char*>(this + 1)) std::abort();
     std::memcpy(tail->at, compact.data(), compact.size());
-    compact_ = tail->at;
+    size_ = static_cast<std::uint32_t>(compact.size());
   }
 }
 
-StoredDocumentPtr StoredDocument::make(QString parentPath, QString documentId, std::uint64_t documentVersion,
+StoredDocumentPtr StoredDocument::make(const QString& parentPath, QString documentId, std::uint64_t documentVersion,
                                        std::string_view compact, const MapValue* decoded, bool fromSlab) {
   if (compact.size() > UINT32_MAX)
     throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Kayıt çok büyük"));
+  const SharedParent* parent = shareParent(parentPath);
   // Loads make documents by the thousand; a write's document goes on its own.
   Tail tail{compact.size(), nullptr, fromSlab};
   makingTail = &tail;
-  return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(), std::move(parentPath),
-                                                    std::move(documentId), documentVersion, true, compact, &tail, decoded);
+  try {
+    return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(), parent, std::move(documentId),
+                                                      documentVersion, true, compact, &tail, decoded);
+  } catch (...) {
+    releaseParent(parent);
+    throw;
+  }
 }
 
-StoredDocumentPtr StoredDocument::missing(QString parentPath, QString documentId, std::uint64_t documentVersion) {
-  return std::make_shared<const StoredDocument>(std::move(parentPath), std::move(documentId), documentVersion, false,
-                                                std::string_view(), nullptr, nullptr);
+StoredDocumentPtr StoredDocument::missing(const QString& parentPath, QString documentId, std::uint64_t documentVersion) {
+  const SharedParent* parent = shareParent(parentPath);
+  try {
+    return std::make_shared<const StoredDocument>(parent, std::move(documentId), documentVersion, false,
+                                                  std::string_view(), nullptr, nullptr);
+  } catch (...) {
+    releaseParent(parent);
+    throw;
+  }
 }
 
-StoredDocumentPtr StoredDocument::fromStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
-                                             std::uint64_t documentVersion) {
-  return make(std::move(parentPath), std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr,
-              true);
+StoredDocumentPtr StoredDocument::fromStored(const QString& parentPath, QString documentId, const char* bytes,
+                                             std::size_t size, std::uint64_t documentVersion) {
+  return make(parentPath, std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr, true);
 }
 
-StoredDocumentPtr StoredDocument::writtenStored(QString parentPath, QString documentId, const char* bytes,
+StoredDocumentPtr StoredDocument::writtenStored(const QString& parentPath, QString documentId, const char* bytes,
                                                 std::size_t size, std::uint64_t documentVersion) {
-  return make(std::move(parentPath), std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr,
-              false);
+  return make(parentPath, std::move(documentId), documentVersion, compactFromStoredInPlace(bytes, size), nullptr, false);
 }
 
-StoredDocumentPtr StoredDocument::written(QString parentPath, QString documentId, MapValue fields,
+StoredDocumentPtr StoredDocument::written(const QString& parentPath, QString documentId, MapValue fields,
                                           std::uint64_t documentVersion) {
   fields.shareKeysDeep();
   const QByteArray compact = compactEncode(fields);
   auto* decoded = new MapValue(std::move(fields));
   try {
-    return make(std::move(parentPath), std::move(documentId), documentVersion,
+    return make(parentPath, std::move(documentId), documentVersion,
                 std::string_view(compact.constData(), static_cast<std::size_t>(compact.size())), decoded, false);
   } catch (...) {
     delete decoded;
@@ -177,7 +216,10 @@ StoredDocumentPtr StoredDocument::written(QString parentPath, QString documentId
   }
 }
 
-StoredDocument::~StoredDocument() { delete decoded_.load(std::memory_order_acquire); }
+StoredDocument::~StoredDocument() {
+  delete decoded_.load(std::memory_order_acquire);
+  releaseParent(parent_);
+}
 
 const MapValue& StoredDocument::data() const {
   static const MapValue empty;
@@ -225,7 +267,7 @@ struct ReleaseAhead {
       if (i + kAhead < n)
         if (const char* d = reinterpret_cast<const char*>((*docs)[i + kAhead].stored().get())) {
           __builtin_prefetch(d - 16, 1);  // the counts, in front of the document
-          __builtin_prefetch(d + 48, 1);  // the id, and the rest of the document's own fields
+          __builtin_prefetch(d + 40, 1);  // the rest of the document's own fields
         }
       if (i + kAhead / 2 < n)
         if (const StoredDocument* d = (*docs)[i + kAhead / 2].stored().get())
@@ -262,7 +304,7 @@ QString DocumentSnapshot::path() const { return doc_ ? doc_->path() : QString();
 
 const QString& DocumentSnapshot::parentPath() const {
   static const QString empty;
-  return doc_ ? doc_->parent : empty;
+  return doc_ ? doc_->parent() : empty;
 }
 
 Value DocumentSnapshot::value(const FieldPath& field) const {

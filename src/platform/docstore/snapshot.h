@@ -30,51 +30,64 @@ using StoredDocumentPtr = std::shared_ptr<const StoredDocument>;
 class StoredDocument {
  public:
   // A document known to be missing.
-  static StoredDocumentPtr missing(QString parentPath, QString documentId, std::uint64_t documentVersion = 0);
+  static StoredDocumentPtr missing(const QString& parentPath, QString documentId, std::uint64_t documentVersion = 0);
   // A document read from the file, from its stored form; throws data-loss when damaged.
-  static StoredDocumentPtr fromStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
+  static StoredDocumentPtr fromStored(const QString& parentPath, QString documentId, const char* bytes, std::size_t size,
                                       std::uint64_t documentVersion);
   // A document just written.
-  static StoredDocumentPtr written(QString parentPath, QString documentId, MapValue fields, std::uint64_t documentVersion);
+  static StoredDocumentPtr written(const QString& parentPath, QString documentId, MapValue fields,
+                                   std::uint64_t documentVersion);
   // A document just written, from the stored form the file got (read as a load reads it).
-  static StoredDocumentPtr writtenStored(QString parentPath, QString documentId, const char* bytes, std::size_t size,
-                                         std::uint64_t documentVersion);
+  static StoredDocumentPtr writtenStored(const QString& parentPath, QString documentId, const char* bytes,
+                                         std::size_t size, std::uint64_t documentVersion);
   ~StoredDocument();
   StoredDocument(const StoredDocument&) = delete;
   StoredDocument& operator=(const StoredDocument&) = delete;
 
-  const QString parent;  // the collection's path, shared by its documents
   const QString id;
   const std::uint64_t version : 63;  // changes with every write; 0 for a document never seen
   const bool exists : 1;
+
+  // The collection's path: one copy shared by the documents of a collection made together.
+  const QString& parent() const { return parent_->path; }
+  // Whether `other` is in the same collection, mostly without comparing the paths.
+  bool sameParent(const StoredDocument& other) const {
+    return parent_ == other.parent_ || parent_->path == other.parent_->path;
+  }
 
   // The id's hash, made with the document (a load makes it on the decoding threads).
   std::uint32_t idHash() const { return idHash_; }
   static std::uint32_t hashId(const QString& id) { return static_cast<std::uint32_t>(qHash(id)); }
 
-  QString path() const { return parent + u'/' + id; }
+  QString path() const { return parent() + u'/' + id; }
   // The fields, decoded on first use and kept; empty when the document does not exist.
   const MapValue& data() const;
   // The fields as a map of its own, leaving nothing behind in the document.
   MapValue copyData() const;
   // The value at `field` into `out`, decoding no more than it must; false when missing.
   bool field(const FieldPath& field, Value& out) const;
-  // Where the compact form lives (for prefetching).
-  const char* compactData() const { return compact_; }
+  // Where the compact form lives (for prefetching): right after this object, in its
+  // allocation, so its address is not stored.
+  const char* compactData() const { return reinterpret_cast<const char*>(this + 1); }
   // The compact form itself; empty when the document does not exist.
-  QByteArrayView compact() const { return {compact_, static_cast<qsizetype>(size_)}; }
+  QByteArrayView compact() const { return {compactData(), static_cast<qsizetype>(size_)}; }
 
+  // A collection path shared by documents (a document holds a pointer, not a QString).
+  struct SharedParent {
+    mutable std::atomic<std::uint32_t> refs{1};
+    const QString path;
+  };
   // Only for the factories above (std::allocate_shared needs them public).
   struct Tail;
-  StoredDocument(QString parentPath, QString documentId, std::uint64_t documentVersion, bool exists,
-                 std::string_view compact, const Tail* tail, const MapValue* decoded);
+  StoredDocument(const SharedParent* parentPath, QString documentId, std::uint64_t documentVersion, bool exists,
+                 std::string_view compact, const Tail* tail, const MapValue* decoded) noexcept;
 
  private:
-  static StoredDocumentPtr make(QString parentPath, QString documentId, std::uint64_t documentVersion,
+  static StoredDocumentPtr make(const QString& parentPath, QString documentId, std::uint64_t documentVersion,
                                 std::string_view compact, const MapValue* decoded, bool fromSlab);
 
-  const char* compact_ = nullptr;  // right after this object, in its allocation
-  std::uint32_t size_ = 0;          // a stored value is at most 1 GB
+  const SharedParent* parent_;  // holds a count of it
+  std::uint32_t size_ = 0;      // a stored value is at most 1 GB
   std::uint32_t idHash_ = 0;
   mutable std::atomic<const MapValue*> decoded_{nullptr};
 };

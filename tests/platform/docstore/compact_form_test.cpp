@@ -138,6 +138,24 @@ TEST(CompactFormTest, AShortTextIsOneCopyOnEveryThread) {
   EXPECT_EQ(CompactMap(form).find("note").toString(), longText);
 }
 
+TEST(CompactFormTest, AShortTextMetOnAnotherThreadFindsItsNumberWhateverItsLetters) {
+  // The table compares a text met again with its UTF-16: every width of UTF-8 must match, and
+  // a thread that has not met the text yet asks the table, not its own recent ones.
+  for (const QString& text : {QStringLiteral("adet"), QStringLiteral("şişe"), QStringLiteral("ığüşöçİĞÜŞÖÇ"),
+                              QStringLiteral("€ 5,00"), QString::fromUtf8("\xF0\x9F\x98\x80 x"),
+                              QStringLiteral("123456789012345678901234"), QString()}) {
+    SCOPED_TRACE(text.toStdString());
+    const QByteArray stored = encodeDocument(MapValue{{"t", text}});
+    auto formOf = [&] { return compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size())); };
+    const QByteArray here = formOf();
+    QByteArray there;
+    std::thread([&] { there = formOf(); }).join();
+    EXPECT_EQ(here, there) << "one number for one text";
+    EXPECT_EQ(CompactMap(there).find("t").toString(), text);
+    EXPECT_EQ(CompactMap(there).find("t").utf8(), text.toStdString());
+  }
+}
+
 TEST(CompactFormTest, ARepeatedLongTextIsOneCopyAndEveryTextReadsAsWritten) {
   // A product's name on thousands of sale lines, read on several threads, is one copy; the
   // many other texts met meanwhile (more than any thread keeps in front, and colliding there)
@@ -376,6 +394,52 @@ TEST_P(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
     EXPECT_EQ(seen[0], &d.data());
     EXPECT_EQ(d.getInt("i"), d.getArray("items")[0].toMap().value("q").toInteger());
   }
+}
+
+// A collection's documents share one copy of its path, and ids are shared with whoever copies
+// them: what a reader kept must stay right after everything else is gone.
+TEST_P(StoreTest, IdsAndPathsKeptFromDocumentsOutliveTheirCollectionAndTheStore) {
+  constexpr int kEach = 2500;  // a load decoded on several threads
+  WriteBatch batch = db->batch();
+  for (const QString& shop : {QStringLiteral("a"), QStringLiteral("b")})
+    for (int i = 0; i < kEach; ++i)
+      batch.set(db->doc("shops/" + shop + "/entries/e" + QString::number(i)), MapValue{{"i", i}});
+  batch.commit();
+  reopen();
+  DocumentSnapshot kept;
+  QString id, parent, path;
+  {
+    const QuerySnapshot all = db->collectionGroup("entries").orderBy("i").get();
+    ASSERT_EQ(all.size(), std::size_t{2 * kEach});
+    // Equal keys go by path: shop a's entry before shop b's.
+    EXPECT_EQ(all[2 * 17].path(), "shops/a/entries/e17");
+    EXPECT_EQ(all[2 * 17 + 1].path(), "shops/b/entries/e17");
+    kept = all[2 * 1234 + 1];
+    const DocumentSnapshot other = all[2 * 77];
+    id = other.id();
+    parent = other.parentPath();
+    path = other.path();
+  }
+  // Reads one by one interleave collections and documents known to be missing.
+  EXPECT_FALSE(db->doc("shops/c/entries/e1").get().exists());
+  EXPECT_EQ(db->doc("shops/a/entries/e5").get().parentPath(), "shops/a/entries");
+  EXPECT_EQ(db->doc("shops/c/entries/e2").get().parentPath(), "shops/c/entries");
+  EXPECT_EQ(db->doc("shops/b/entries/e5").get().path(), "shops/b/entries/e5");
+  WriteBatch drop = db->batch();
+  for (int i = 0; i < kEach; ++i) {
+    drop.remove(db->doc("shops/a/entries/e" + QString::number(i)));
+    if (i != 1234) drop.remove(db->doc("shops/b/entries/e" + QString::number(i)));
+  }
+  drop.commit();
+  EXPECT_EQ(db->collectionGroup("entries").get().size(), 1u);
+  db.reset();
+  EXPECT_EQ(kept.id(), "e1234");
+  EXPECT_EQ(kept.parentPath(), "shops/b/entries");
+  EXPECT_EQ(kept.path(), "shops/b/entries/e1234");
+  EXPECT_EQ(kept.getInt("i"), 1234);
+  EXPECT_EQ(id, "e77");
+  EXPECT_EQ(parent, "shops/a/entries");
+  EXPECT_EQ(path, "shops/a/entries/e77");
 }
 
 }  // namespace

@@ -84,5 +84,23 @@ TEST(DocTableTest, AFrozenTableKeepsWhatItHeldWhileTheTableChanges) {
   EXPECT_EQ(versionsOf(frozen), before);
 }
 
+// A loaded collection's table is sized to its documents exactly (any number of slots, not a
+// power of two): every document stays reachable when it is then written to and forgotten in.
+TEST(DocTableTest, ATableSizedForItsDocumentsKeepsThemReachableWhenItChanges) {
+  for (const int count : {0, 1, 2, 3, 9, 13, 100, 1001}) {
+    SCOPED_TRACE(count);
+    DocTable table;
+    table.reserve(static_cast<std::size_t>(count));
+    for (int id = 0; id < count; ++id) table.put(docOf(id, 1));
+    for (int id = 0; id < count; id += 2) ASSERT_TRUE(table.erase(QString::number(id)));
+    for (int id = count; id < count + 5; ++id) table.put(docOf(id, 2));  // grows
+    for (int id = 0; id < count + 5; ++id) {
+      const bool kept = id >= count || id % 2 == 1;
+      ASSERT_EQ(table.contains(QString::number(id)), kept) << id;
+    }
+    EXPECT_EQ(table.size(), static_cast<std::size_t>(count / 2 + 5));
+  }
+}
+
 }  // namespace
 }  // namespace zentrova::docstore::testing

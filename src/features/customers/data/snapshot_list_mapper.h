@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -53,21 +54,37 @@ class SnapshotListMapper {
   // map throws, and the mapper keeps its previous state.
   RecordList<T> map(const docstore::QuerySnapshot& snap) {
     if (!sortKey_) {
-      RecordList<T> result = mapDocs(snap.docs(), prev_.docs());
+      RecordList<T> result = mapDocs(snap.docs(), Previous{prev_.docs().data(), nullptr, prev_.size()});
       prev_ = snap;
       return result;
     }
     std::vector<QString> keys;
-    std::vector<docstore::DocumentSnapshot> ordered = inKeyOrder(snap.docs(), keys);
-    RecordList<T> result = mapDocs(ordered, prevOrdered_);
-    prevOrdered_ = std::move(ordered);
+    std::vector<std::uint32_t> order = inKeyOrder(snap.docs(), keys);
+    std::vector<docstore::DocumentSnapshot> ordered;
+    ordered.reserve(order.size());
+    for (const std::uint32_t i : order) ordered.push_back(snap.docs()[i]);
+    RecordList<T> result = mapDocs(ordered, Previous{prev_.docs().data(), prevOrder_.data(), prevOrder_.size()});
+    // The snapshot (shared with the store's listener) and where each of its documents went,
+    // not a second vector of them.
+    prev_ = snap;
+    prevOrder_ = std::move(order);
     prevKeys_ = std::move(keys);
     return result;
   }
 
  private:
-  RecordList<T> mapDocs(const std::vector<docstore::DocumentSnapshot>& docs,
-                        const std::vector<docstore::DocumentSnapshot>& before) {
+  // The documents mapped last, in the order they were mapped.
+  struct Previous {
+    const docstore::DocumentSnapshot* docs = nullptr;
+    const std::uint32_t* order = nullptr;  // null: in the snapshot's order
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    const docstore::StoredDocument* operator[](std::size_t j) const {
+      return docs[order ? order[j] : j].stored().get();
+    }
+  };
+
+  RecordList<T> mapDocs(const std::vector<docstore::DocumentSnapshot>& docs, const Previous& before) {
     const std::vector<qsizetype> from = previousIndexes(docs, before);
     const auto& oldChunks = prevRecords_.chunks();
     std::vector<qsizetype> oldStarts;
@@ -128,28 +145,24 @@ class SnapshotListMapper {
 
   // The documents in the order of their keys (`keys` gets them, aligned), each key taken from
   // the last list when its stored version is the same.
-  std::vector<docstore::DocumentSnapshot> inKeyOrder(const std::vector<docstore::DocumentSnapshot>& docs,
-                                                     std::vector<QString>& keys) const {
+  std::vector<std::uint32_t> inKeyOrder(const std::vector<docstore::DocumentSnapshot>& docs,
+                                        std::vector<QString>& keys) const {
     QHash<const void*, const QString*> known;
-    known.reserve(static_cast<qsizetype>(prevOrdered_.size()));
-    for (std::size_t i = 0; i < prevOrdered_.size(); ++i) known.insert(prevOrdered_[i].stored().get(), &prevKeys_[i]);
+    known.reserve(static_cast<qsizetype>(prevOrder_.size()));
+    for (std::size_t i = 0; i < prevOrder_.size(); ++i)
+      known.insert(prev_.docs()[prevOrder_[i]].stored().get(), &prevKeys_[i]);
     std::vector<QString> all(docs.size());
     for (std::size_t i = 0; i < docs.size(); ++i) {
       const QString* k = known.value(docs[i].stored().get(), nullptr);
       all[i] = k ? *k : sortKey_(docs[i]);
     }
-    std::vector<std::size_t> order(docs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&all](std::size_t a, std::size_t b) { return all[a] < all[b]; });
-    std::vector<docstore::DocumentSnapshot> out;
-    out.reserve(docs.size());
+    std::vector<std::uint32_t> order(docs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t a, std::uint32_t b) { return all[a] < all[b]; });
     keys.clear();
     keys.reserve(docs.size());
-    for (std::size_t i : order) {
-      out.push_back(docs[i]);
-      keys.push_back(std::move(all[i]));
-    }
-    return out;
+    for (const std::uint32_t i : order) keys.push_back(std::move(all[i]));
+    return order;
   }
 
   // The records of the new documents (from[i] < 0), mapped on several threads; empty when
@@ -212,11 +225,10 @@ class SnapshotListMapper {
   // For each document of `now`, its index in `before`, or -1 when it is new or
   // changed. Snapshots mostly differ by a few documents, so a walk of both in step finds nearly
   // all; an index of the rest is built only when the walk loses its way.
-  static std::vector<qsizetype> previousIndexes(const std::vector<docstore::DocumentSnapshot>& now,
-                                                const std::vector<docstore::DocumentSnapshot>& before) {
+  static std::vector<qsizetype> previousIndexes(const std::vector<docstore::DocumentSnapshot>& now, const Previous& before) {
     const std::size_t n1 = now.size(), n0 = before.size();
     std::vector<qsizetype> from(n1, -1);
-    auto same = [&](std::size_t i, std::size_t j) { return now[i].stored() == before[j].stored(); };
+    auto same = [&](std::size_t i, std::size_t j) { return now[i].stored().get() == before[j]; };
     QHash<const void*, qsizetype> index;
     bool indexed = false;
     std::size_t i = 0, j = 0;
@@ -239,7 +251,7 @@ class SnapshotListMapper {
           continue;
         }
         index.reserve(static_cast<qsizetype>(n0 - j));
-        for (std::size_t k = j; k < n0; ++k) index.insert(before[k].stored().get(), static_cast<qsizetype>(k));
+        for (std::size_t k = j; k < n0; ++k) index.insert(before[k], static_cast<qsizetype>(k));
         indexed = true;
       }
       from[i] = index.value(now[i].stored().get(), -1);
@@ -252,9 +264,9 @@ class SnapshotListMapper {
   bool parallel_ = false;
   std::vector<QString> timeFields_;
   SortKey sortKey_;
-  docstore::QuerySnapshot prev_;                        // without a key
-  std::vector<docstore::DocumentSnapshot> prevOrdered_;  // with one, in its order
-  std::vector<QString> prevKeys_;
+  docstore::QuerySnapshot prev_;
+  std::vector<std::uint32_t> prevOrder_;  // with a key: prev_'s documents in its order
+  std::vector<QString> prevKeys_;         // aligned with prevOrder_
   RecordList<T> prevRecords_;
 };
 
