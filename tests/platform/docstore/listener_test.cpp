@@ -19,6 +19,16 @@ namespace {
 
 using zentrova::testing::drainEvents;
 
+// The document `id` of the "e" collection of parent `i` in the group tests: "g/p<i>/e/<id>".
+QString groupEntry(int i, const char* id) { return QStringLiteral("g/p%1/e/%2").arg(i).arg(QLatin1String(id)); }
+
+// One document "x" with n = i under each of `parents` parents.
+void writeGroup(Database& db, int parents) {
+  WriteBatch batch = db.batch();
+  for (int i = 0; i < parents; ++i) batch.set(db.doc(groupEntry(i, "x")), MapValue{{"n", i}});
+  batch.commit();
+}
+
 // Records the snapshots one query listener delivers.
 struct QueryLog {
   std::vector<std::vector<std::string>> deliveries;
@@ -435,12 +445,7 @@ TEST_F(EmbeddedStoreTest, FirstLoadsOnAWorkerKeepWhatWasWrittenMeanwhile) {
 // the turns, to collections filed and not yet filed, are all in the result.
 TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenThem) {
   constexpr int kParents = 10000;
-  auto entry = [](int i, const char* id) { return QStringLiteral("g/p%1/e/%2").arg(i).arg(QLatin1String(id)); };
-  {
-    WriteBatch batch = db->batch();
-    for (int i = 0; i < kParents; ++i) batch.set(db->doc(entry(i, "x")), MapValue{{"n", i}});
-    batch.commit();
-  }
+  writeGroup(*db, kParents);
   std::int64_t expectedCount = kParents, expectedSum = std::int64_t(kParents) * (kParents - 1) / 2;
   reopen();
   std::int64_t count = -1, sum = -1;
@@ -454,8 +459,8 @@ TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenTh
   for (int round = 0; backgroundLoadsInFlight() > 0; ++round) {
     QCoreApplication::processEvents();
     if (round >= kParents) continue;
-    db->doc(entry(kParents - 1 - round, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
-    db->doc(entry(round, "y")).set(MapValue{{"n", 1}});
+    db->doc(groupEntry(kParents - 1 - round, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
+    db->doc(groupEntry(round, "y")).set(MapValue{{"n", 1}});
     expectedSum += 2;
     ++expectedCount;
   }
@@ -470,12 +475,7 @@ TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenTh
 // and the writes made meanwhile win.
 TEST_F(EmbeddedStoreTest, ASynchronousQueryDuringAGroupsFilingReadsNoRowTwice) {
   constexpr int kParents = 5000;
-  auto entry = [](int i, const char* id) { return QStringLiteral("g/p%1/e/%2").arg(i).arg(QLatin1String(id)); };
-  {
-    WriteBatch batch = db->batch();
-    for (int i = 0; i < kParents; ++i) batch.set(db->doc(entry(i, "x")), MapValue{{"n", i}});
-    batch.commit();
-  }
+  writeGroup(*db, kParents);
   const std::int64_t sum = std::int64_t(kParents) * (kParents - 1) / 2;
   struct Case {
     const char* name;
@@ -494,8 +494,8 @@ TEST_F(EmbeddedStoreTest, ASynchronousQueryDuringAGroupsFilingReadsNoRowTwice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(rowsLoadedFromFiles() - before, std::uint64_t(kParents));
     for (int turn = 0; turn < c.turns; ++turn) QCoreApplication::processEvents();
-    db->doc(entry(kParents - 1, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
-    db->doc(entry(0, "y")).set(MapValue{{"n", 1}});
+    db->doc(groupEntry(kParents - 1, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
+    db->doc(groupEntry(0, "y")).set(MapValue{{"n", 1}});
 
     const QuerySnapshot all = db->collectionGroup("e").get();
     std::set<std::string> paths;
@@ -510,8 +510,8 @@ TEST_F(EmbeddedStoreTest, ASynchronousQueryDuringAGroupsFilingReadsNoRowTwice) {
     drainEvents();
     EXPECT_EQ(delivered, std::size_t(kParents + 1));
     EXPECT_EQ(rowsLoadedFromFiles() - before, std::uint64_t(kParents));
-    db->doc(entry(kParents - 1, "x")).update(MapValue{{"n", kParents - 1}});
-    db->doc(entry(0, "y")).remove();
+    db->doc(groupEntry(kParents - 1, "x")).update(MapValue{{"n", kParents - 1}});
+    db->doc(groupEntry(0, "y")).remove();
   }
 }
 
