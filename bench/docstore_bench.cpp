@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,6 +20,7 @@
 #include "bench_support.h"
 #include "platform/docstore/codec.h"
 #include "platform/docstore/docstore.h"
+#include "platform/docstore/sqlite_backend.h"
 
 using namespace zentrova;
 using namespace zentrova::bench;
@@ -261,6 +263,25 @@ void BM_OpenAndFirstGroupQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenAndFirstGroupQuery)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The same query asked on the GUI thread while a listener's load of the entries is handed over
+// and not yet filed: the GUI thread's share (the rows are not read again).
+void BM_GroupQueryWhileFiling(benchmark::State& state) {
+  auto& f = Fixture::get();
+  for (auto _ : state) {
+    auto db = Database::openEmbedded(f.dir(), f.clock);
+    const std::uint64_t before = rowsLoadedFromFiles();
+    auto reg = db->collectionGroup(QStringLiteral("transactions")).addSnapshotListener([](const QuerySnapshot&) {});
+    QCoreApplication::sendPostedEvents();  // starts the load
+    while (rowsLoadedFromFiles() - before < std::uint64_t(kEntries)) QThread::msleep(1);
+    QElapsedTimer t;
+    t.start();
+    benchmark::DoNotOptimize(feedQuery(*db).get().size());
+    state.SetIterationTime(static_cast<double>(t.nsecsElapsed()) / 1e9);
+    while (backgroundLoadsInFlight() > 0) QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_GroupQueryWhileFiling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // From the start of a commit to a listener on the feed query holding the new entry.
 void BM_ListenerLatency(benchmark::State& state) {

@@ -1,11 +1,14 @@
 #include "platform/docstore/background_loads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/memory/freed_memory.h"
 
@@ -30,45 +33,99 @@ void returnFreedMemoryWhenIdle() {
     trimming.store(false, std::memory_order_release);
   }
 }
-struct ReadHolds {
+
+// Every hold, each with its own deadline; never destroyed, as threads may still ask at exit.
+struct Holds {
+  struct Hold {
+    std::uint64_t key;
+    QString collectionId;  // empty: every read
+    std::chrono::steady_clock::time_point until;
+  };
   std::mutex mutex;
-  std::condition_variable released;
-  int count = 0;
-  std::chrono::steady_clock::time_point until;  // the latest a hold lasts
+  std::condition_variable changed;
+  std::vector<Hold> holds;
+  std::uint64_t nextKey = 1;
+
+  // Under mutex.
+  bool held(const QString& collectionId, std::chrono::steady_clock::time_point now) const {
+    for (const Hold& h : holds)
+      if (now < h.until && (h.collectionId.isEmpty() || (!collectionId.isEmpty() && h.collectionId == collectionId)))
+        return true;
+    return false;
+  }
+  std::optional<std::chrono::steady_clock::time_point> nextDeadline(std::chrono::steady_clock::time_point now) const {
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const Hold& h : holds)
+      if (now < h.until && (!next || h.until < *next)) next = h.until;
+    return next;
+  }
 };
 
-ReadHolds& readHolds() {
-  static auto* holds = new ReadHolds;  // threads may still ask at exit
+Holds& registry() {
+  static auto* holds = new Holds;
   return *holds;
+}
+
+std::uint64_t addHold(const QString& collectionId, std::chrono::milliseconds longest) {
+  Holds& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const std::uint64_t key = r.nextKey++;
+  r.holds.push_back({key, collectionId, std::chrono::steady_clock::now() + longest});
+  // A waiter's next deadline may be later now; it finds out when it wakes.
+  return key;
 }
 }  // namespace
 
-BackgroundReadHold::BackgroundReadHold(std::chrono::milliseconds longest) {
-  ReadHolds& h = readHolds();
-  std::lock_guard<std::mutex> lock(h.mutex);
-  const auto until = std::chrono::steady_clock::now() + longest;
-  if (h.count++ == 0 || until > h.until) h.until = until;
-}
+BackgroundReadHold::BackgroundReadHold(std::chrono::milliseconds longest) : key_(addHold(QString(), longest)) {}
+
+BackgroundReadHold::BackgroundReadHold(const QString& collectionId, std::chrono::milliseconds longest)
+    : key_(addHold(collectionId, longest)) {}
 
 BackgroundReadHold::~BackgroundReadHold() { release(); }
 
 void BackgroundReadHold::release() {
-  if (!std::exchange(held_, false)) return;
-  ReadHolds& h = readHolds();
+  const std::uint64_t key = std::exchange(key_, 0);
+  if (key == 0) return;
+  Holds& r = registry();
   {
-    std::lock_guard<std::mutex> lock(h.mutex);
-    --h.count;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::erase_if(r.holds, [key](const Holds::Hold& h) { return h.key == key; });
   }
-  h.released.notify_all();
+  r.changed.notify_all();
 }
 
-void waitForBackgroundReads(const std::function<bool()>& stopping) {
-  ReadHolds& h = readHolds();
-  std::unique_lock<std::mutex> lock(h.mutex);
-  while (h.count > 0 && std::chrono::steady_clock::now() < h.until) {
-    if (stopping && stopping()) return;
-    h.released.wait_for(lock, std::chrono::milliseconds(10));
+bool loadsHeld(const QString& collectionId) {
+  Holds& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const auto now = std::chrono::steady_clock::now();
+  return std::any_of(r.holds.begin(), r.holds.end(),
+                     [&](const Holds::Hold& h) { return now < h.until && h.collectionId == collectionId; });
+}
+
+bool waitForUnheld(const std::function<bool(const HeldNow& held)>& pick, const std::atomic<bool>* stop) {
+  Holds& r = registry();
+  std::unique_lock<std::mutex> lock(r.mutex);
+  for (;;) {
+    if (stop && stop->load(std::memory_order_acquire)) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (pick([&](const QString& collectionId) { return r.held(collectionId, now); })) return true;
+    // A hold running out wakes no one: wait for the first deadline.
+    if (const auto next = r.nextDeadline(now))
+      r.changed.wait_until(lock, *next);
+    else
+      r.changed.wait(lock);
   }
+}
+
+void wakeHoldWaiters() {
+  Holds& r = registry();
+  // Taken so a waiter between its check and its wait cannot miss this.
+  { std::lock_guard<std::mutex> lock(r.mutex); }
+  r.changed.notify_all();
+}
+
+void waitForBackgroundReads(const std::atomic<bool>* stop) {
+  waitForUnheld([](const HeldNow& held) { return !held(QString()); }, stop);
 }
 
 int backgroundLoadsInFlight() { return loadsInFlight.load(std::memory_order_acquire); }

@@ -168,47 +168,7 @@ class Lanes {
   bool closing_ = false;
 };
 
-// The collection ids held, counted, each with the moment its first hold began; never
-// destroyed, as a hold may end at exit.
-struct Held {
-  QString id;
-  int count;
-  std::chrono::steady_clock::time_point since;
-};
-struct Holds {
-  std::mutex mutex;
-  std::vector<Held> ids;
-};
-Holds& holds() {
-  static auto* h = new Holds;
-  return *h;
-}
-
-void countHold(const QString& id, int by) {
-  std::lock_guard<std::mutex> lock(holds().mutex);
-  auto& held = holds().ids;
-  for (auto it = held.begin(); it != held.end(); ++it)
-    if (it->id == id) {
-      if ((it->count += by) == 0) held.erase(it);
-      return;
-    }
-  held.push_back({id, by, std::chrono::steady_clock::now()});
-}
-
 }  // namespace
-
-LoadHold::LoadHold(QString collectionId) : id_(std::move(collectionId)) { countHold(id_, 1); }
-
-LoadHold::~LoadHold() { countHold(id_, -1); }
-
-std::optional<std::chrono::steady_clock::duration> loadsHeldFor(const QString& collectionId) {
-  std::lock_guard<std::mutex> lock(holds().mutex);
-  for (const Held& h : holds().ids)
-    if (h.id == collectionId) return std::chrono::steady_clock::now() - h.since;
-  return std::nullopt;
-}
-
-bool loadsHeld(const QString& collectionId) { return loadsHeldFor(collectionId).has_value(); }
 
 bool StoredRow::field(std::string_view name, Value& out) const { return storedField(bytes_, size_, name, out); }
 

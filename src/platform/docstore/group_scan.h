@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 
+#include "platform/docstore/background_loads.h"  // LoadHold, which a scan takes of its group
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 
@@ -54,25 +53,5 @@ class StoredRow {
 void scanGroupInBackground(const QString& file, const QString& collectionId, int lanes,
                            std::function<void(const StoredRow&, int lane)> visit, std::function<void()> afterLast,
                            QObject* context, std::function<void(bool ok)> done);
-
-// Holds the embedded store's background loads of `collectionId` (its group, or any one of
-// its collections) back while it lives, a few seconds at most each time (SqliteLoader): the first
-// figures' scan and what it needs get the cores before the lists that are not shown yet. A
-// scan holds its own group while it reads it, so the two do not read the same rows at once.
-class LoadHold {
- public:
-  explicit LoadHold(QString collectionId);
-  ~LoadHold();
-  LoadHold(const LoadHold&) = delete;
-  LoadHold& operator=(const LoadHold&) = delete;
-
- private:
-  QString id_;
-};
-
-// True while a LoadHold of `collectionId` lives.
-bool loadsHeld(const QString& collectionId);
-// How long `collectionId` has been held without a break; none while nothing holds it.
-std::optional<std::chrono::steady_clock::duration> loadsHeldFor(const QString& collectionId);
 
 }  // namespace zentrova::docstore

@@ -505,14 +505,19 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
     }
     wake_.notify_all();
     // A cancel request is a connection of its own to the server: sent from a thread of its own,
-    // so a sign-in's switch does not wait for one per loader thread.
+    // so a sign-in's switch does not wait for one per loader thread, and outside the lock, so a
+    // network slow to take it holds up no worker (each closes its connection once it sees this).
     auto cancel = [self = shared_from_this()] {
-      std::lock_guard lock(self->mutex_);
-      for (const auto& w : self->workers_)
-        if (w->cancel) {
-          char error[256];
-          (void)PQcancel(w->cancel, error, sizeof error);
-        }
+      std::vector<std::shared_ptr<PGcancel>> cancels;
+      {
+        std::lock_guard lock(self->mutex_);
+        for (const auto& w : self->workers_)
+          if (w->cancel) cancels.push_back(w->cancel);
+      }
+      for (const auto& c : cancels) {
+        char error[256];
+        (void)PQcancel(c.get(), error, sizeof error);
+      }
     };
     try {
       std::thread(cancel).detach();
@@ -522,10 +527,11 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
   }
 
  private:
-  // One thread's connection; `cancel` is what abandon() reaches it by.
+  // One thread's connection; `cancel` is what abandon() reaches it by (shared: it may still be
+  // sending one when the worker has let its connection go).
   struct Worker {
     PGconn* conn = nullptr;
-    PGcancel* cancel = nullptr;
+    std::shared_ptr<PGcancel> cancel;
   };
 
   void run(Worker& w) {
@@ -566,8 +572,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
   void disconnect(Worker& w) {
     {
       std::lock_guard lock(mutex_);
-      if (w.cancel) PQfreeCancel(w.cancel);
-      w.cancel = nullptr;
+      w.cancel.reset();
     }
     if (w.conn) PQfinish(w.conn);
     w.conn = nullptr;
@@ -585,8 +590,11 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
     if (PQstatus(w.conn) != CONNECTION_OK) unavailable(connectionFailureText(w.conn));
     Result r(PQexec(w.conn, "SET statement_timeout = '120s'"));
     if (!ok(r.get())) unavailable(errorText(w.conn));
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(w.conn), [](PGcancel* c) {
+      if (c) PQfreeCancel(c);
+    });
     std::lock_guard lock(mutex_);
-    w.cancel = PQgetCancel(w.conn);
+    w.cancel = std::move(cancel);
   }
 
   static void exec(PGconn* conn, const char* sql) {

@@ -33,6 +33,8 @@ namespace zentrova::docstore {
 namespace {
 constexpr auto kFormat = "zentrova-docstore-1";
 
+std::atomic<std::uint64_t> loadedRows{0};
+
 // Takes the store's lock: an flock on `lockFile`, made if missing and never removed, so taking
 // it is one atomic step and a lock left by a crash is free again once its process is gone.
 // -1 when another open file holds it (errno EWOULDBLOCK) or the file cannot be made.
@@ -232,7 +234,13 @@ class LoadTrace {
 // instead of a copy of everything it read.
 void SqliteBackend::ensureLoaded(Collection& c) {
   if (c.complete) return;
+  SqliteLoader::Job job{c.collectionId, c.path, false};
+  if (Filing* loaded = loadedByWorker(loadKey(job))) {
+    fileSlice(*loaded);  // one collection: all of it
+    return;
+  }
   const LoadTrace trace("synchronous collection", c.path);
+  std::uint64_t read = 0;
   RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
     return decode(col->path, std::move(id), bytes, size);
   });
@@ -240,6 +248,7 @@ void SqliteBackend::ensureLoaded(Collection& c) {
     loadCollectionStmt_->bind(1, c.collectionId).bind(2, c.path);
     while (loadCollectionStmt_->step()) {
       std::size_t idSize = 0, n = 0;
+      ++read;
       const char* id = loadCollectionStmt_->columnBlob(0, idSize);
       if (c.docs.size() > 0 && c.docs.contains(QString::fromUtf8(id, static_cast<qsizetype>(idSize)))) continue;
       const char* b = loadCollectionStmt_->columnBlob(1, n);
@@ -257,11 +266,14 @@ void SqliteBackend::ensureLoaded(Collection& c) {
   rows.finish();
   rows.forEach([](Collection* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
   c.complete = true;
+  loadedRows.fetch_add(read, std::memory_order_acq_rel);
+  withdrawLoad(job);
 }
 
 void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
   const LoadTrace trace("synchronous group", collectionId);
+  std::uint64_t read = 0;
   RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
     return decode(col->path, std::move(id), bytes, size);
   });
@@ -275,6 +287,7 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
     // Nothing else is added to groups_ while the rows are read.
     std::vector<Collection*>& group = groups_[collectionId];
     while (loadGroupStmt_->step()) {
+      ++read;
       std::size_t plen = 0;
       const char* p = loadGroupStmt_->columnBlob(0, plen);
       if (!c || std::string_view(p, plen) != parent) {
@@ -303,6 +316,8 @@ void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   rows.forEach([](Collection* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
   completeGroups_.insert(collectionId);
   for (Collection* col : groups_.value(collectionId)) col->complete = true;
+  loadedRows.fetch_add(read, std::memory_order_acq_rel);
+  withdrawLoad(SqliteLoader::Job{collectionId, QString(), true});
 }
 
 DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return DocumentSnapshot(entryFor(path)); }
@@ -357,8 +372,17 @@ bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> r
             return decode(parent, std::move(id), bytes, size);
           },
           [this](std::shared_ptr<SqliteLoader::Result> result) {
-            // Posted to the GUI thread; dropped with the receiver when the store closes first.
-            QMetaObject::invokeMethod(receiver_.get(), [this, result] { file(result); }, Qt::QueuedConnection);
+            std::uint64_t rows = 0;
+            for (const SqliteLoader::Loaded& l : result->collections) rows += l.docs.size();
+            QString arrivedKey = loadKey(result->job);
+            {
+              std::lock_guard<std::mutex> lock(arrivedMutex_);
+              arrived_.insert(arrivedKey, std::move(result));
+            }
+            loadedRows.fetch_add(rows, std::memory_order_acq_rel);
+            // Filed on the GUI thread; dropped with the receiver when the store closes first.
+            QMetaObject::invokeMethod(
+                receiver_.get(), [this, arrivedKey] { fileLoaded(arrivedKey); }, Qt::QueuedConnection);
           });
     } catch (const std::system_error&) {
       return true;  // no thread to be had: the query loads for itself
@@ -389,11 +413,46 @@ void SqliteBackend::adopt(Collection& c, DocTable&& loaded) {
   c.complete = true;
 }
 
-void SqliteBackend::file(const std::shared_ptr<SqliteLoader::Result>& result, std::size_t from) {
+SqliteBackend::Filing* SqliteBackend::loadedByWorker(const QString& key) {
+  auto it = filing_.find(key);
+  if (it == filing_.end()) {
+    std::shared_ptr<SqliteLoader::Result> result;
+    {
+      std::lock_guard<std::mutex> lock(arrivedMutex_);
+      result = arrived_.take(key);
+    }
+    if (!result) return nullptr;
+    it = filing_.insert(key, Filing{std::move(result), 0});
+  }
+  return it->result->failed ? nullptr : &*it;
+}
+
+void SqliteBackend::withdrawLoad(const SqliteLoader::Job& job) {
+  if (!loader_ || !loader_->withdraw(job)) return;
+  const QString key = loadKey(job);
+  QMetaObject::invokeMethod(receiver_.get(), [this, key] { fileLoaded(key); }, Qt::QueuedConnection);
+}
+
+void SqliteBackend::fileLoaded(const QString& key) {
+  // A load the caller took back, or one a synchronous read filed: only its waiters are left.
+  if (Filing* f = loadedByWorker(key); f || filing_.contains(key)) {
+    if (!fileSlice(f ? *f : filing_[key])) {
+      QMetaObject::invokeMethod(receiver_.get(), [this, key] { fileLoaded(key); }, Qt::QueuedConnection);
+      return;
+    }
+    filing_.remove(key);
+  }
+  const std::vector<std::function<void()>> waiters = waiting_.take(key);
+  addBackgroundLoads(-1);
+  for (const auto& ready : waiters)
+    if (ready) ready();
+}
+
+bool SqliteBackend::fileSlice(Filing& f) {
   // Filing is mostly the tables' inserts and the first touch of the loaded pages: at 5x shop
   // scale the entries' fifty thousand collections took a quarter of a second in one turn.
   static constexpr std::size_t kCollectionsPerTurn = 2048;
-  SqliteLoader::Result& loaded = *result;
+  SqliteLoader::Result& loaded = *f.result;
   const SqliteLoader::Job& job = loaded.job;
   const QString key = loadKey(job);
   const LoadTrace trace("filing of a background", key);
@@ -404,23 +463,21 @@ void SqliteBackend::file(const std::shared_ptr<SqliteLoader::Result>& result, st
     if (!completeGroups_.contains(job.collectionId)) {
       std::vector<Collection*>& group = groups_[job.collectionId];
       const std::size_t count = loaded.collections.size();
-      if (from == 0) {
+      if (f.next == 0) {
         // The tables grow once, not at every doubling.
         collections_.reserve(collections_.size() + static_cast<qsizetype>(count));
         group.reserve(group.size() + count);
       }
       // Each collection filed is complete on its own: a write meanwhile to one not yet filed
       // reads it into the cache, and filing keeps what the cache holds (adopt).
-      const std::size_t end = std::min(count, from + kCollectionsPerTurn);
-      for (std::size_t i = from; i < end; ++i) {
+      const std::size_t end = std::min(count, f.next + kCollectionsPerTurn);
+      for (std::size_t i = f.next; i < end; ++i) {
         SqliteLoader::Loaded& l = loaded.collections[i];
         Collection& c = collectionIn(std::move(l.parent), job.collectionId, group, false);
         if (!c.complete) adopt(c, std::move(l.docs));
       }
-      if (end < count) {
-        QMetaObject::invokeMethod(receiver_.get(), [this, result, end] { file(result, end); }, Qt::QueuedConnection);
-        return;
-      }
+      f.next = end;
+      if (end < count) return false;
       completeGroups_.insert(job.collectionId);
       for (Collection* col : group) col->complete = true;
     }
@@ -429,10 +486,7 @@ void SqliteBackend::file(const std::shared_ptr<SqliteLoader::Result>& result, st
     if (!c.complete && !loaded.collections.empty()) adopt(c, std::move(loaded.collections.front().docs));
   }
   loaded.collections.clear();
-  const std::vector<std::function<void()>> waiters = waiting_.take(key);
-  addBackgroundLoads(-1);
-  for (const auto& ready : waiters)
-    if (ready) ready();
+  return true;
 }
 
 std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
@@ -441,10 +495,28 @@ std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
     c.docs.forEach([&](const StoredDocumentPtr& doc) { candidates.push_back(&doc); });
   };
   if (query.collectionGroup) {
-    ensureGroupLoaded(query.target);
+    // Read by the worker and being filed: the collections filed and the rest of its result
+    // together, as filing them would leave them, instead of reading the rows again.
+    const Filing* loaded = completeGroups_.contains(query.target)
+                               ? nullptr
+                               : loadedByWorker(loadKey(SqliteLoader::Job{query.target, QString(), true}));
+    if (!loaded) ensureGroupLoaded(query.target);
     const auto it = groups_.constFind(query.target);
     if (it != groups_.cend()) {
       for (const Collection* c : *it) collect(*c);
+    }
+    if (loaded) {
+      const std::deque<SqliteLoader::Loaded>& rest = loaded->result->collections;
+      for (std::size_t i = loaded->next; i < rest.size(); ++i) {
+        const SqliteLoader::Loaded& l = rest[i];
+        const auto known = collections_.constFind(l.parent);
+        const Collection* cached = known == collections_.cend() ? nullptr : known->get();
+        if (cached && cached->complete) continue;  // its own load filed it, collected above
+        // What the cache holds was read or written since the worker's read: it wins (adopt).
+        l.docs.forEach([&](const StoredDocumentPtr& doc) {
+          if (!cached || !cached->docs.contains(doc->id)) candidates.push_back(&doc);
+        });
+      }
     }
   } else {
     const ResourcePath p = ResourcePath::parse(query.target);
@@ -564,5 +636,7 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
   }
   return changes;
 }
+
+std::uint64_t rowsLoadedFromFiles() { return loadedRows.load(std::memory_order_acquire); }
 
 }  // namespace zentrova::docstore

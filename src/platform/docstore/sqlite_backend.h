@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,22 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
   StoredDocumentPtr decode(const QString& parent, const QString& id, const char* bytes, std::size_t size) const;
-  // Files a worker's load (on the GUI thread) and tells whoever waited for it: a large group a
-  // slice of collections per event-loop turn, from the `from`th on.
-  void file(const std::shared_ptr<SqliteLoader::Result>& loaded, std::size_t from = 0);
+  // A worker's load handed to the GUI thread, and how much of it is filed.
+  struct Filing {
+    std::shared_ptr<SqliteLoader::Result> result;
+    std::size_t next = 0;  // the first of its collections not filed yet
+  };
+  // Files what the worker loaded under `key` (on the GUI thread) and tells whoever waited for
+  // it: a large group a slice of collections per event-loop turn. Posted once per load.
+  void fileLoaded(const QString& key);
+  // Files the next slice of `f`; true once all of it is filed.
+  bool fileSlice(Filing& f);
+  // The worker's load under `key` when it is read and not all filed yet (taken from what has
+  // arrived, to be filed from there), else null; a failed one is left to the posted filing.
+  Filing* loadedByWorker(const QString& key);
+  // After the caller read what a queued job would have: the job is taken back and its waiters
+  // are told on the next turn.
+  void withdrawLoad(const SqliteLoader::Job& job);
   static QString loadKey(const SqliteLoader::Job& job);
   static void adopt(Collection& c, DocTable&& loaded);
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
@@ -78,8 +93,17 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   // worker failed (read again on the caller, which reports the failure).
   QHash<QString, std::vector<std::function<void()>>> waiting_;
   QSet<QString> failedLoads_;
+  // Worker results by load key, handed over before the event that files them is posted, so a
+  // synchronous query on the GUI thread can take one instead of reading the rows again.
+  std::mutex arrivedMutex_;
+  QHash<QString, std::shared_ptr<SqliteLoader::Result>> arrived_;
+  QHash<QString, Filing> filing_;  // taken from arrived_, GUI thread only
   std::unique_ptr<QObject> receiver_ = std::make_unique<QObject>();  // on the GUI thread; results are posted to it
   std::unique_ptr<SqliteLoader> loader_;
 };
+
+// Rows the embedded store's whole-collection and whole-group loads read from their files in
+// this process, a worker's counted once its result is handed over: a test's count of reads.
+std::uint64_t rowsLoadedFromFiles();
 
 }  // namespace zentrova::docstore

@@ -34,12 +34,8 @@ SqliteLoader::SqliteLoader(QString file, Decode decode, std::function<void(std::
 }
 
 SqliteLoader::~SqliteLoader() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_.store(true, std::memory_order_relaxed);
-  }
-  wake_.notify_all();
-  scanWait_.notify_all();
+  stop_.store(true, std::memory_order_release);
+  wakeHoldWaiters();
   for (auto& t : threads_) t.join();
 }
 
@@ -48,38 +44,35 @@ void SqliteLoader::start(Job job) {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
   }
-  wake_.notify_one();
+  wakeHoldWaiters();
 }
 
-bool SqliteLoader::holding(const QString& collectionId) {
-  // Not for long, whatever holds: the lists follow the first figures.
-  static constexpr auto kLongest = std::chrono::seconds(3);
-  const auto held = loadsHeldFor(collectionId);
-  return held && *held < kLongest;
+bool SqliteLoader::withdraw(const Job& job) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) {
+    return j.group == job.group && j.collectionId == job.collectionId && j.parent == job.parent;
+  });
+  if (it == jobs_.end()) return false;
+  jobs_.erase(it);
+  return true;
 }
 
 void SqliteLoader::run() {
   for (;;) {
     Job job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      for (;;) {
-        if (stop_.load(std::memory_order_relaxed)) return;
-        // The first job not held back; while only held ones wait, look again shortly.
-        auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return !holding(j.collectionId); });
-        if (it != jobs_.end()) {
+    // The first job whose loads are not held, once no hold of every read stands.
+    const bool picked = waitForUnheld(
+        [&](const HeldNow& held) {
+          if (held(QString())) return false;
+          std::lock_guard<std::mutex> lock(mutex_);
+          const auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return !held(j.collectionId); });
+          if (it == jobs_.end()) return false;
           job = std::move(*it);
           jobs_.erase(it);
-          break;
-        }
-        if (jobs_.empty())
-          wake_.wait(lock);
-        else
-          wake_.wait_for(lock, std::chrono::milliseconds(10));
-      }
-    }
-    waitForBackgroundReads([this] { return stop_.load(std::memory_order_relaxed); });
-    if (stop_.load(std::memory_order_relaxed)) return;
+          return true;
+        },
+        &stop_);
+    if (!picked) return;
     std::shared_ptr<Result> result;
     QElapsedTimer timer;
     timer.start();
@@ -105,11 +98,7 @@ void SqliteLoader::run() {
 }
 
 void SqliteLoader::waitWhileHeld(const QString& collectionId) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (holding(collectionId)) {
-    if (stop_.load(std::memory_order_relaxed)) throw Stopped{};
-    scanWait_.wait_for(lock, std::chrono::milliseconds(10));
-  }
+  if (!waitForUnheld([&](const HeldNow& held) { return !held(collectionId); }, &stop_)) throw Stopped{};
 }
 
 std::shared_ptr<SqliteLoader::Result> SqliteLoader::load(const Job& job) {

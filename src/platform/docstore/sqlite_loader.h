@@ -49,21 +49,19 @@ class SqliteLoader {
   SqliteLoader& operator=(const SqliteLoader&) = delete;
 
   void start(Job job);
+  // Takes back a job not begun yet (its caller read it itself); false once a thread has it.
+  bool withdraw(const Job& job);
 
  private:
   void run();
   std::shared_ptr<Result> load(const Job& job);
-  // Whether loads of `collectionId` wait (see LoadHold), a few seconds in all; under mutex_.
-  bool holding(const QString& collectionId);
-  // Waits while loads of `collectionId` are held.
+  // Waits while loads of `collectionId` are held (see LoadHold); throws Stopped once stopping.
   void waitWhileHeld(const QString& collectionId);
 
   QString file_;
   Decode decode_;
   std::function<void(std::shared_ptr<Result>)> done_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable scanWait_;  // a load paused by a hold: only the stop wakes it early
   std::deque<Job> jobs_;
   std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;

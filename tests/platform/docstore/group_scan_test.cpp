@@ -133,14 +133,12 @@ TEST_F(GroupScanTest, AGroupLoadAskedDuringAScanStillBringsEveryRow) {
 // business switch still holds its group.
 TEST_F(GroupScanTest, EachHoldIsTimedFromItsOwnStart) {
   const QString id = QStringLiteral("timed");
-  { LoadHold first(id); }
-  EXPECT_FALSE(loadsHeldFor(id).has_value());
-  const auto before = std::chrono::steady_clock::now();
-  LoadHold again(id);
-  LoadHold alongside(id);
-  const auto held = loadsHeldFor(id);
-  ASSERT_TRUE(held.has_value());
-  EXPECT_LE(*held, std::chrono::steady_clock::now() - before);
+  const LoadHold spent(id, std::chrono::milliseconds(0));
+  EXPECT_FALSE(loadsHeld(id));
+  LoadHold again(id, std::chrono::minutes(5));
+  EXPECT_TRUE(loadsHeld(id));
+  again.release();
+  EXPECT_FALSE(loadsHeld(id));
 }
 
 }  // namespace

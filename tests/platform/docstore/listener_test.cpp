@@ -3,17 +3,31 @@
 #include <QEvent>
 #include <QObject>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
+#include <thread>
 #include <tuple>
 
 #include "docstore_fixture.h"
 #include "platform/docstore/background_loads.h"
+#include "platform/docstore/sqlite_backend.h"
 
 namespace zentrova::docstore::testing {
 namespace {
 
 using zentrova::testing::drainEvents;
+
+// The document `id` of the "e" collection of parent `i` in the group tests: "g/p<i>/e/<id>".
+QString groupEntry(int i, const char* id) { return QStringLiteral("g/p%1/e/%2").arg(i).arg(QLatin1String(id)); }
+
+// One document "x" with n = i under each of `parents` parents.
+void writeGroup(Database& db, int parents) {
+  WriteBatch batch = db.batch();
+  for (int i = 0; i < parents; ++i) batch.set(db.doc(groupEntry(i, "x")), MapValue{{"n", i}});
+  batch.commit();
+}
 
 // Records the snapshots one query listener delivers.
 struct QueryLog {
@@ -431,12 +445,7 @@ TEST_F(EmbeddedStoreTest, FirstLoadsOnAWorkerKeepWhatWasWrittenMeanwhile) {
 // the turns, to collections filed and not yet filed, are all in the result.
 TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenThem) {
   constexpr int kParents = 10000;
-  auto entry = [](int i, const char* id) { return QStringLiteral("g/p%1/e/%2").arg(i).arg(QLatin1String(id)); };
-  {
-    WriteBatch batch = db->batch();
-    for (int i = 0; i < kParents; ++i) batch.set(db->doc(entry(i, "x")), MapValue{{"n", i}});
-    batch.commit();
-  }
+  writeGroup(*db, kParents);
   std::int64_t expectedCount = kParents, expectedSum = std::int64_t(kParents) * (kParents - 1) / 2;
   reopen();
   std::int64_t count = -1, sum = -1;
@@ -450,8 +459,8 @@ TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenTh
   for (int round = 0; backgroundLoadsInFlight() > 0; ++round) {
     QCoreApplication::processEvents();
     if (round >= kParents) continue;
-    db->doc(entry(kParents - 1 - round, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
-    db->doc(entry(round, "y")).set(MapValue{{"n", 1}});
+    db->doc(groupEntry(kParents - 1 - round, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
+    db->doc(groupEntry(round, "y")).set(MapValue{{"n", 1}});
     expectedSum += 2;
     ++expectedCount;
   }
@@ -459,6 +468,51 @@ TEST_F(EmbeddedStoreTest, AGroupFiledOverSeveralTurnsKeepsTheWritesMadeBetweenTh
   EXPECT_EQ(count, expectedCount);
   EXPECT_EQ(sum, expectedSum);
   EXPECT_EQ(db->collectionGroup("e").get().size(), static_cast<std::size_t>(expectedCount));
+}
+
+// A synchronous query on a group the worker has read but not filed (or filed in part) takes
+// the worker's rows instead of reading them again: every row once, each read from the file once,
+// and the writes made meanwhile win.
+TEST_F(EmbeddedStoreTest, ASynchronousQueryDuringAGroupsFilingReadsNoRowTwice) {
+  constexpr int kParents = 5000;
+  writeGroup(*db, kParents);
+  const std::int64_t sum = std::int64_t(kParents) * (kParents - 1) / 2;
+  struct Case {
+    const char* name;
+    int turns;  // the filing's turns before the query
+  };
+  for (const Case& c : {Case{"handed over, none filed", 0}, Case{"filed in part", 1}}) {
+    SCOPED_TRACE(c.name);
+    reopen();
+    const std::uint64_t before = rowsLoadedFromFiles();
+    std::size_t delivered = 0;
+    auto reg = db->collectionGroup("e").addSnapshotListener([&](const QuerySnapshot& s) { delivered = s.size(); });
+    QCoreApplication::sendPostedEvents();  // the listener's first turn starts the load
+    // The worker's rows are counted once it has handed them over; no event is let run meanwhile.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (rowsLoadedFromFiles() - before < std::uint64_t(kParents) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(rowsLoadedFromFiles() - before, std::uint64_t(kParents));
+    for (int turn = 0; turn < c.turns; ++turn) QCoreApplication::processEvents();
+    db->doc(groupEntry(kParents - 1, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
+    db->doc(groupEntry(0, "y")).set(MapValue{{"n", 1}});
+
+    const QuerySnapshot all = db->collectionGroup("e").get();
+    std::set<std::string> paths;
+    std::int64_t total = 0;
+    for (const DocumentSnapshot& d : all) {
+      paths.insert(d.path().toStdString());
+      total += d.getInt("n");
+    }
+    EXPECT_EQ(all.size(), std::size_t(kParents + 1));
+    EXPECT_EQ(paths.size(), all.size());
+    EXPECT_EQ(total, sum + 2);
+    drainEvents();
+    EXPECT_EQ(delivered, std::size_t(kParents + 1));
+    EXPECT_EQ(rowsLoadedFromFiles() - before, std::uint64_t(kParents));
+    db->doc(groupEntry(kParents - 1, "x")).update(MapValue{{"n", kParents - 1}});
+    db->doc(groupEntry(0, "y")).remove();
+  }
 }
 
 // A first result over thousands of documents is worked out on a worker from what is in

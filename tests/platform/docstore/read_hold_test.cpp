@@ -44,6 +44,34 @@ TEST_F(ReadHoldTest, AHoldEndsAtItsDeadlineWithoutARelease) {
   EXPECT_EQ(sizes, std::vector<std::size_t>{3});
 }
 
+// A hold of one collection id's loads lets the others' through, and ends when released or at
+// its own deadline, whichever is first.
+TEST_F(ReadHoldTest, AHoldOfOneCollectionsLoadsLetsTheOthersThrough) {
+  db->doc("d/1").set(MapValue{{"n", 1}});
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds longest;
+    bool release;
+  };
+  for (const Case& c : {Case{"released", std::chrono::minutes(5), true}, Case{"run out", std::chrono::milliseconds(100), false}}) {
+    SCOPED_TRACE(c.name);
+    reopen();
+    LoadHold hold(QStringLiteral("c"), c.longest);
+    std::vector<std::size_t> held, free;
+    auto r1 = db->collection("c").addSnapshotListener([&](const QuerySnapshot& s) { held.push_back(s.size()); });
+    auto r2 = db->collection("d").addSnapshotListener([&](const QuerySnapshot& s) { free.push_back(s.size()); });
+    ASSERT_TRUE(waitUntil([&] { return !free.empty(); }));
+    if (c.release) {
+      EXPECT_TRUE(held.empty()) << "the held load waits";
+      hold.release();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !held.empty(); }));
+    drainEvents();
+    EXPECT_EQ(held, std::vector<std::size_t>{3});
+    EXPECT_EQ(free, std::vector<std::size_t>{1});
+  }
+}
+
 // The store closing before the first frame (a start that fails) is not kept waiting.
 TEST_F(ReadHoldTest, ClosingTheStoreStopsAHeldLoad) {
   BackgroundReadHold hold(std::chrono::minutes(5));

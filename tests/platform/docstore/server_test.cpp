@@ -155,8 +155,8 @@ TEST_F(TwoDevicesTest, ALargeGroupLoadReadsEveryDocumentAndFailsWholeOnACorruptO
 }
 
 // Relays connections to the server over loopback TCP, and can cut them partway through a reply
-// from the server, as a network failing in the middle of a large load would, or hold the rest of
-// a reply back until released.
+// from the server, as a network failing in the middle of a large load would, hold the rest of
+// a reply back until released, or take new connections and never answer them.
 class CuttingProxy {
  public:
   explicit CuttingProxy(int serverPort) : serverPort_(serverPort) {
@@ -173,6 +173,7 @@ class CuttingProxy {
     stop_ = true;
     relay_.join();
     ::close(listener_);
+    for (int fd : stalled_) ::close(fd);
   }
   int port() const { return port_; }
   // The server's next `bytes` bytes go through, then every connection is cut.
@@ -183,6 +184,11 @@ class CuttingProxy {
   bool holding() const { return holding_; }
   void release() { holding_ = false; }
   int connections() const { return connections_; }
+  // Connections being relayed now.
+  int relayed() const { return relayed_; }
+  // While set, new connections are taken and left unanswered (a cancel request then waits);
+  // cleared, those are closed.
+  void stallNew(bool stall) { stallNew_ = stall; }
 
  private:
   static sockaddr_in loopback(int port) {
@@ -208,6 +214,11 @@ class CuttingProxy {
     std::vector<Pair> pairs;
     char buffer[16384];
     while (!stop_) {
+      relayed_ = static_cast<int>(pairs.size());
+      if (!stallNew_) {
+        for (int fd : stalled_) ::close(fd);
+        stalled_.clear();
+      }
       std::vector<pollfd> fds{{listener_, POLLIN, 0}};
       for (const Pair& p : pairs) {
         fds.push_back({p.device, POLLIN, 0});
@@ -256,7 +267,9 @@ class CuttingProxy {
         ::close(pairs[*it].server);
         pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(*it));
       }
-      if (fds[0].revents & POLLIN) {
+      if ((fds[0].revents & POLLIN) && stallNew_) {
+        if (const int device = ::accept(listener_, nullptr, nullptr); device >= 0) stalled_.push_back(device);
+      } else if (fds[0].revents & POLLIN) {
         const int device = ::accept(listener_, nullptr, nullptr);
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         // A small window: a reply held back here soon holds the server up too.
@@ -282,7 +295,9 @@ class CuttingProxy {
   std::atomic<bool> stop_{false};
   std::atomic<std::int64_t> cutAfter_{-1}, holdAfter_{-1};
   std::atomic<bool> holding_{false};
-  std::atomic<int> cuts_{0}, connections_{0};
+  std::atomic<int> cuts_{0}, connections_{0}, relayed_{0};
+  std::atomic<bool> stallNew_{false};
+  std::vector<int> stalled_;  // the relay's thread only, then the destructor
   std::thread relay_;
 };
 
@@ -371,6 +386,21 @@ TEST_F(StreamedLoadTest, AServerErrorInTheMiddleKeepsNothingOfTheLoadAndTheConne
   expectEveryEntry();
   EXPECT_EQ(proxy.connections(), 1);
   EXPECT_EQ(proxy.cuts(), 0);
+}
+
+// Letting the loader go (a close, a sign-in's switch) cancels the load under way. A network slow
+// to take the cancel must not keep the loading thread from finishing and closing its connection.
+TEST_F(StreamedLoadTest, ALoaderLetGoClosesItsConnectionWhileItsCancelHangs) {
+  ASSERT_TRUE(waitUntil([&] { return proxy.relayed() == 1; }));
+  proxy.holdAfter(300'000);
+  auto reg = c->collectionGroup("entries").addSnapshotListener([](const QuerySnapshot&) {});
+  ASSERT_TRUE(waitUntil([&] { return proxy.holding() && proxy.relayed() == 2; })) << "the load is under way";
+  proxy.stallNew(true);  // the cancel request is taken and never answered
+  reg.remove();
+  c.reset();
+  proxy.release();
+  EXPECT_TRUE(waitUntil([&] { return proxy.relayed() == 0; }));
+  proxy.stallNew(false);
 }
 
 // A listener's first load runs on a worker over a connection of its own. A change another
