@@ -35,7 +35,8 @@ class ScopedLocalZone {
 };
 
 // Keeps the only thread of `pool` busy until opened: work queued behind it cannot finish
-// while the test looks at the waiting screen, however loaded the machine is.
+// while the test looks at the waiting screen, however loaded the machine is. Qt paints with
+// the global pool's threads too: held, it wants the widgets unshown until opened.
 class WorkerGate {
  public:
   explicit WorkerGate(QThreadPool& pool);
