@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/docstore/background_loads.h"
 #include "platform/state/deferred.h"
@@ -49,6 +52,22 @@ ScopedLocalZone::~ScopedLocalZone() {
   if (hadPrevious_) qputenv("TZ", previous_);
   else qunsetenv("TZ");
   tzset();
+}
+
+WorkerGate::WorkerGate(QThreadPool& pool)
+    : pool_(pool), release_(std::make_shared<QSemaphore>()), previousMax_(pool.maxThreadCount()) {
+  pool_.setMaxThreadCount(1);
+  pool_.start([release = release_] { release->acquire(); });
+}
+
+WorkerGate::~WorkerGate() {
+  open();
+  pool_.setMaxThreadCount(previousMax_);
+}
+
+void WorkerGate::open() {
+  if (std::exchange(opened_, true)) return;
+  release_->release();
 }
 
 TempDir::TempDir() {

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
+
+class QSemaphore;
+class QThreadPool;
 
 namespace zentrova::testing {
 
@@ -28,6 +32,24 @@ class ScopedLocalZone {
  private:
   QByteArray previous_;
   bool hadPrevious_;
+};
+
+// Keeps the only thread of `pool` busy until opened: work queued behind it cannot finish
+// while the test looks at the waiting screen, however loaded the machine is. Qt paints with
+// the global pool's threads too: held, it wants the widgets unshown until opened.
+class WorkerGate {
+ public:
+  explicit WorkerGate(QThreadPool& pool);
+  ~WorkerGate();
+  WorkerGate(const WorkerGate&) = delete;
+  WorkerGate& operator=(const WorkerGate&) = delete;
+  void open();
+
+ private:
+  QThreadPool& pool_;
+  std::shared_ptr<QSemaphore> release_;
+  int previousMax_;
+  bool opened_ = false;
 };
 
 // A temporary directory that exists for the life of the fixture.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/kit/kit_style.h"
 
@@ -104,11 +105,18 @@ FigureCard::FigureCard(const QString& title, Glyph glyph, const QColor& accent, 
 }
 
 void FigureCard::set(const QString& value, const QString& caption) {
+  if (std::exchange(pending_, false)) restyle();
   static_cast<FittingValue*>(value_)->setValue(value);
   caption_->setText(caption);
 }
 
-QString FigureCard::value() const { return value_->text(); }
+void FigureCard::setPending() {
+  if (!std::exchange(pending_, true)) restyle();
+  static_cast<FittingValue*>(value_)->setValue(QStringLiteral("…"));
+  caption_->setText(QString());
+}
+
+QString FigureCard::value() const { return pending_ ? QString() : value_->text(); }
 QString FigureCard::caption() const { return caption_->text(); }
 
 void FigureCard::changeEvent(QEvent* event) {
@@ -144,7 +152,7 @@ void FigureCard::restyle() {
   const kit::KitColors c = kit::colorsOf(this);
   setTextColor(title_, c.neutralText);
   setTextColor(caption_, c.neutralText);
-  setTextColor(value_, c.strongText);
+  setTextColor(value_, pending_ ? c.hintText : c.strongText);
 }
 
 }  // namespace zentrova

@@ -17,6 +17,10 @@ class FigureCard : public QFrame {
   FigureCard(const QString& title, Glyph glyph, const QColor& accent, const QString& name, QWidget* parent);
 
   void set(const QString& value, const QString& caption);
+  // Until the records its figure is worked out from have arrived: a placeholder, never a
+  // figure that is not yet true (an overdue total of 0 while the debts are still walked).
+  void setPending();
+  bool isPending() const { return pending_; }
   QString value() const;
   QString caption() const;
 
@@ -35,6 +39,7 @@ class FigureCard : public QFrame {
   Glyph glyph_;
   QColor accent_;
   bool compact_ = false;
+  bool pending_ = false;
 };
 
 }  // namespace zentrova

@@ -24,6 +24,9 @@ class QPrinter;
 // so documents can be built on a worker thread.
 namespace zentrova::pdf {
 
+// The brand colour our documents' headings, rules and header rows are drawn in.
+inline constexpr QColor kBrandTeal{0x0F, 0x76, 0x6E};
+
 // A document that cannot be built (fonts missing, the output cannot be written).
 class PdfError : public std::runtime_error {
  public:

@@ -33,14 +33,14 @@ Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& pr
   if (!profile.businessAddress.isEmpty()) business.push_back(text(profile.businessAddress, base.withSize(9)));
   if (!profile.businessPhone.isEmpty()) business.push_back(text(profile.businessPhone, base.withSize(9)));
   header.push_back({column(std::move(business)), Width::flex()});
-  header.push_back({column({text(data.title, base.withSize(18).withBold().withColor(kReceiptAccent), Align::right),
+  header.push_back({column({text(data.title, base.withSize(18).withBold().withColor(kBrandTeal), Align::right),
                             spacer(4), text(Formatters::dateTime(data.date), base.withSize(10), Align::right)}),
                     Width::content()});
 
   Document doc;
   doc.setTitle(data.title);
   doc.add(row(std::move(header), 0, VAlign::top));
-  doc.add(spacer(16)).add(divider(1.2, kReceiptAccent)).add(spacer(12));
+  doc.add(spacer(16)).add(divider(1.2, kBrandTeal)).add(spacer(12));
 
   if (data.customerName && !data.customerName->isEmpty()) {
     doc.add(text(QStringLiteral("Müşteri"), base.withSize(11).withBold()));
@@ -68,7 +68,7 @@ Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& pr
                   std::move(rows), style));
     doc.add(spacer(16));
     BoxStyle total;
-    total.fill = kReceiptAccent;
+    total.fill = kBrandTeal;
     total.radius = 4;
     total.padding = QMarginsF(14, 10, 14, 10);
     total.shrinkToContent = true;
@@ -82,7 +82,7 @@ Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& pr
     framed.radius = 6;
     framed.padding = QMarginsF(14, 14, 14, 14);
     doc.add(box(row({{text(data.amountLabel, base.withSize(13)), Width::flex()},
-                     {text(amountText(data.amount), base.withSize(16).withBold().withColor(kReceiptAccent), Align::right),
+                     {text(amountText(data.amount), base.withSize(16).withBold().withColor(kBrandTeal), Align::right),
                       Width::content()}},
                     12, VAlign::center),
                 framed));

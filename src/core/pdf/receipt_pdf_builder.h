@@ -45,8 +45,6 @@ struct ReceiptOptions {
   int logoTimeoutMs = 5'000;
 };
 
-inline const QColor kReceiptAccent = QColor(0x0F, 0x76, 0x6E);
-
 // 3 → "3", 2.25 → "2,25", 0.5 → "0,50", 1250 → "1.250": whole quantities without decimals,
 // others with two, the Turkish way.
 QString receiptQuantityText(double quantity);

@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThreadPool>
-#include <QtDebug>
 #include <QtGlobal>
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
-#include "platform/docstore/background_loads.h"
 #include "platform/state/background_derived.h"
+#include "platform/state/pool_work.h"
 
 namespace zentrova {
 
@@ -95,67 +90,33 @@ inline void LatestWalk::start(bool large, Job job) {
     return;
   }
   if (!large) {
-    try {
-      job.work();
-    } catch (const std::exception& e) {
-      qWarning("a list's walk threw: %s", e.what());
-      return;
-    } catch (...) {
-      qWarning("a list's walk threw");
-      return;
-    }
-    deliverSafely(job);
+    if (state::runLogged(job.work, "a list's walk")) deliverSafely(job);
     return;
   }
   launch(core_, std::move(job));
 }
 
 // A screen's delivery runs in the event loop: what it throws is logged, not let out there.
-inline void LatestWalk::deliverSafely(const Job& job) {
-  try {
-    job.deliver();
-  } catch (const std::exception& e) {
-    qWarning("a list's rows could not be shown: %s", e.what());
-  } catch (...) {
-    qWarning("a list's rows could not be shown");
-  }
-}
+inline void LatestWalk::deliverSafely(const Job& job) { state::runLogged(job.deliver, "showing a list's rows"); }
 
 inline void LatestWalk::launch(const std::shared_ptr<Core>& core, Job job) {
   core->running = true;
-  docstore::addBackgroundLoads(1);
   auto shared = std::make_shared<Job>(std::move(job));
   std::weak_ptr<Core> weak = core;
-  QThreadPool::globalInstance()->start([weak, shared] {
-    bool ok = true;
-    try {
-      shared->work();
-    } catch (const std::exception& e) {
-      qWarning("a list's walk threw: %s", e.what());
-      ok = false;
-    } catch (...) {
-      qWarning("a list's walk threw");
-      ok = false;
-    }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // the application is closing
-    QMetaObject::invokeMethod(
-        app,
-        [weak, shared, ok] {
-          docstore::addBackgroundLoads(-1);
-          const std::shared_ptr<Core> self = weak.lock();
-          if (!self) return;  // the screen has gone
-          self->running = false;
-          const bool latest = shared->generation == self->generation;
-          if (self->waiting) {
-            Job next = std::move(*self->waiting);
-            self->waiting.reset();
-            launch(self, std::move(next));
-          }
-          if (ok && latest) deliverSafely(*shared);
-        },
-        Qt::QueuedConnection);
-  });
+  state::runOnPool([shared] { shared->work(); },
+                   [weak, shared](bool ok) {
+                     const std::shared_ptr<Core> self = weak.lock();
+                     if (!self) return;  // the screen has gone
+                     self->running = false;
+                     const bool latest = shared->generation == self->generation;
+                     if (self->waiting) {
+                       Job next = std::move(*self->waiting);
+                       self->waiting.reset();
+                       launch(self, std::move(next));
+                     }
+                     if (ok && latest) deliverSafely(*shared);
+                   },
+                   "a list's walk");
 }
 
 }  // namespace zentrova

@@ -13,8 +13,6 @@ namespace zentrova {
 
 namespace {
 
-// A reply later than this lets the paint go (Qt then waits for the server itself).
-constexpr qint64 kOverdueMs = 1000;
 constexpr int kPollMs = 2;
 
 }  // namespace
@@ -53,7 +51,9 @@ struct DisplayPacer::Xcb {
   }
 };
 
-DisplayPacer::DisplayPacer(QWidget* window) : QObject(window), window_(window), xcb_(Xcb::open()) {
+// A reply later than `overdue` lets the paint go (Qt then waits for the server itself).
+DisplayPacer::DisplayPacer(QWidget* window, std::chrono::milliseconds overdue)
+    : QObject(window), window_(window), overdueMs_(overdue.count()), xcb_(Xcb::open()) {
   if (!xcb_) return;
   poll_.setTimerType(Qt::PreciseTimer);
   poll_.setInterval(kPollMs);
@@ -69,7 +69,7 @@ bool DisplayPacer::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_) return false;
   if (event->type() == QEvent::UpdateRequest) {
     if (!fenceAnswered()) {
-      if (fenceAge_.elapsed() < kOverdueMs) {
+      if (fenceAge_.elapsed() < overdueMs_) {
         held_ = true;
         if (!poll_.isActive()) poll_.start();
         return true;
@@ -113,7 +113,7 @@ bool DisplayPacer::fenceAnswered() {
 }
 
 void DisplayPacer::poll() {
-  if (!fenceAnswered() && fenceAge_.elapsed() < kOverdueMs) return;
+  if (!fenceAnswered() && fenceAge_.elapsed() < overdueMs_) return;
   poll_.stop();
   if (!held_) return;
   held_ = false;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 class QWidget;
@@ -16,11 +17,11 @@ namespace zentrova {
 // window's size and copies the frame to the screen), so the next paint stalled the event loop
 // that long while the start-up's work waited behind it. After each paint the pacer asks the
 // server for a reply without waiting for it; until the reply is in, the window's repaints
-// are held (the event loop turns on) and asked for again when it comes. A reply overdue by a
-// second lets the paint go. Does nothing off X11.
+// are held (the event loop turns on) and asked for again when it comes. A reply `overdue`
+// (a second) lets the paint go. Does nothing off X11.
 class DisplayPacer final : public QObject {
  public:
-  explicit DisplayPacer(QWidget* window);
+  explicit DisplayPacer(QWidget* window, std::chrono::milliseconds overdue = std::chrono::seconds(1));
   ~DisplayPacer() override;
 
   // False when the platform is not X11: the window paints as Qt does.
@@ -39,6 +40,7 @@ class DisplayPacer final : public QObject {
   void poll();
 
   QWidget* window_;
+  qint64 overdueMs_;
   std::unique_ptr<Xcb> xcb_;
   bool fenceOut_ = false;
   unsigned int fence_ = 0;

@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThreadPool>
-#include <QtDebug>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "platform/docstore/background_loads.h"
 #include "platform/state/live.h"
+#include "platform/state/pool_work.h"
 
 namespace zentrova::state {
 
@@ -85,35 +82,21 @@ class BackgroundDerived final : public Live<R> {
       return;
     }
     running_ = true;
-    docstore::addBackgroundLoads(1);
     std::weak_ptr<BackgroundDerived> weak = std::static_pointer_cast<BackgroundDerived>(this->shared_from_this());
-    QThreadPool::globalInstance()->start([weak, work = std::move(work)] {
-      std::shared_ptr<R> result;
-      try {
-        result = std::make_shared<R>(work());
-      } catch (const std::exception& e) {
-        qWarning("a figure's background work threw: %s", e.what());
-      } catch (...) {
-        qWarning("a figure's background work threw");
-      }
-      QCoreApplication* app = QCoreApplication::instance();
-      if (!app) return;  // the application is closing
-      QMetaObject::invokeMethod(
-          app,
-          [weak, result] {
-            docstore::addBackgroundLoads(-1);
-            auto self = weak.lock();
-            if (!self) return;
-            self->running_ = false;
-            const bool stale = std::exchange(self->again_, false);
-            if (result && !(stale && self->delivered_)) {
-              self->set(std::move(*result));
-              self->delivered_ = true;
-            }
-            if (stale) self->scheduleRecompute();
-          },
-          Qt::QueuedConnection);
-    });
+    auto result = std::make_shared<std::optional<R>>();
+    runOnPool([work = std::move(work), result] { result->emplace(work()); },
+              [weak, result](bool ok) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->running_ = false;
+                const bool stale = std::exchange(self->again_, false);
+                if (ok && !(stale && self->delivered_)) {
+                  self->set(std::move(**result));
+                  self->delivered_ = true;
+                }
+                if (stale) self->scheduleRecompute();
+              },
+              "a figure's background work");
   }
 
   Prepare prepare_;

@@ -9,6 +9,9 @@
 
 namespace zentrova::xlsx {
 
+// The media type a workbook is saved and shared under.
+inline const QString kMimeType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
 // A workbook that cannot be written or read; the message is Turkish and ready to show.
 class XlsxError : public std::runtime_error {
  public:

@@ -2,11 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QTimer>
-#include <memory>
-#include <utility>
 
 #include "core/application/app_context.h"
 #include "core/kit/circular_progress_indicator.h"
@@ -20,31 +16,6 @@
 
 namespace zentrova::testing {
 namespace {
-
-// Keeps the only thread of the password workers busy until opened: password work queued
-// behind it cannot finish while the test looks at the waiting window, however loaded the
-// machine is.
-class WorkerGate {
- public:
-  explicit WorkerGate(QThreadPool& pool) : pool_(pool), previousMax_(pool.maxThreadCount()) {
-    pool_.setMaxThreadCount(1);
-    pool_.start([release = release_] { release->acquire(); });
-  }
-  ~WorkerGate() {
-    open();
-    pool_.setMaxThreadCount(previousMax_);
-  }
-  void open() {
-    if (std::exchange(opened_, true)) return;
-    release_->release();
-  }
-
- private:
-  QThreadPool& pool_;
-  std::shared_ptr<QSemaphore> release_ = std::make_shared<QSemaphore>();
-  int previousMax_;
-  bool opened_ = false;
-};
 
 // With a password cost that takes a noticeable time, the window keeps running while the
 // password is checked: the busy ring shows and turns, a second submit is ignored, and the

@@ -7,13 +7,16 @@
 #include <QHelpEvent>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolTip>
 
 #include "core/application/active_staff_profile_controller.h"
 #include "features/customers/presentation/collections_screen.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "core/text/formatters.h"
+#include "core/kit/figure_card.h"
 #include "core/kit/kit_buttons.h"
+#include "core/services/latest_walk.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
 
@@ -32,6 +35,44 @@ class TransactionsFeedScreenTest : public LedgerReviewFixture {
     return screen;
   }
   QDateTime day(int m, int d, int h = 10) const { return QDateTime(QDate(2026, m, d), QTime(h, 0)); }
+
+  // Five customers, three owing, two of them with dues before today (1 March): 2 customers,
+  // ₺300 overdue.
+  void putOverdueShop() {
+    for (int i = 0; i < 5; ++i)
+      putCustomer(QStringLiteral("c%1").arg(i), QStringLiteral("Borçlu %1").arg(i), i < 3 ? 100.0 * (i + 1) : 0);
+    putEntries({{"d0", "c0", "debt", 100, day(2, 1), std::nullopt, QString("Borçlu 0"), std::nullopt, day(2, 10)},
+                {"d1", "c1", "debt", 200, day(2, 2), std::nullopt, QString("Borçlu 1"), std::nullopt, day(2, 20)}});
+    ASSERT_TRUE(entriesLoaded(2));
+    auto customers = providers->get<CustomerProviders>().customersStreamProvider();
+    ASSERT_TRUE(waitUntil([&] { return customers->get().hasValue() && customers->get().value().size() == 5; }));
+  }
+  // The overdue card waits for the debt figures, worked out on a worker (here five customers
+  // go to one, two entries' rows are walked at once), instead of showing 0 customers; their
+  // arrival fills it. `card` is its place on the screen `make` builds.
+  void expectOverdueCardWaitsForTheDebtFigures(const std::function<LedgerListScreen*()>& make, int card,
+                                               const QString& value, const QString& caption) {
+    LatestWalk::ScopedOffThreadFrom walkFrom{3};
+    LedgerListScreen* screen = nullptr;
+    auto overdueCard = [&] { return screen->findChild<FigureCard*>("Vadesi Geçen"); };
+    {
+      // Not shown meanwhile: painting waits for the pool's threads too.
+      WorkerGate gate(*QThreadPool::globalInstance());
+      screen = make();
+      host.layout()->addWidget(screen);
+      // The cards worked out on the GUI thread are filled; the debt figures wait at the gate.
+      ASSERT_TRUE(waitUntil([&] { return !screen->statValue(0).isEmpty(); }));
+      ASSERT_TRUE(overdueCard());
+      EXPECT_TRUE(overdueCard()->isPending());
+      EXPECT_EQ(screen->statValue(card), "");
+      EXPECT_EQ(screen->statCaption(card), "");
+      EXPECT_EQ(overdueCard()->findChild<QLabel*>("value")->text(), "…");
+    }
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return !overdueCard()->isPending(); }));
+    EXPECT_EQ(screen->statValue(card), value);
+    EXPECT_EQ(screen->statCaption(card), caption);
+  }
 };
 
 TEST_F(TransactionsFeedScreenTest, WideTableFiguresAndSidePanel) {
@@ -147,6 +188,18 @@ TEST_F(TransactionsFeedScreenTest, TableColumnsFillTheTableOnceThePageIsShown) {
             collections->table()->fontMetrics().horizontalAdvance(date))
       << "the date keeps its time";
   delete collections->parentWidget();
+}
+
+TEST_F(TransactionsFeedScreenTest, TheOverdueCardWaitsForTheDebtFiguresInsteadOfShowingZero) {
+  putOverdueShop();
+  expectOverdueCardWaitsForTheDebtFigures(
+      [&] { return new TransactionsFeedScreen(services()); }, 2, Formatters::currency(300), "2 müşteriden");
+}
+
+TEST_F(TransactionsFeedScreenTest, TheCollectionsOverdueCardWaitsForTheDebtFiguresInsteadOfShowingZero) {
+  putOverdueShop();
+  expectOverdueCardWaitsForTheDebtFigures(
+      [&] { return new CollectionsScreen(services()); }, 1, "2 müşteri", Formatters::currency(300));
 }
 
 }  // namespace

@@ -161,6 +161,9 @@ struct DebtFigures {
   double overdueAmount = 0.0;
   UpcomingDueEntries upcoming;
   Debtors top;
+  // Worked out from the arrived customers and the walked entries (the provider sets it):
+  // until then the figures above are not yet true.
+  bool walked = false;
   friend bool operator==(const DebtFigures&, const DebtFigures&) = default;
 };
 DebtFigures debtFigures(const CustomerList& customers, const CustomerDateMap& dueDates, const QDateTime& now);

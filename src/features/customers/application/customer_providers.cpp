@@ -1,5 +1,6 @@
 #include "features/customers/application/customer_providers.h"
 
+#include "core/services/latest_walk.h"
 #include "platform/state/background_derived.h"
 
 namespace zentrova {
@@ -136,15 +137,27 @@ state::LivePtr<CustomerDateMap> CustomerProviders::customerDueDatesProvider() {
 state::LivePtr<DebtFigures> CustomerProviders::debtFiguresProvider() {
   if (!debtFigures_)
     debtFigures_ = state::deriveInBackground(
-        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due, const AsyncValue<LedgerList>&) {
-          return [list = dataOrEmpty(customers), due, now = clock->now()] { return debtFigures(list, due, now); };
+        [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due, const AsyncValue<LedgerList>&,
+                         const bool& entriesWalked) {
+          return [list = dataOrEmpty(customers), due, now = clock->now(), walked = customers.hasValue() && entriesWalked] {
+            DebtFigures f = debtFigures(list, due, now);
+            f.walked = walked;
+            return f;
+          };
         },
-        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap&, const AsyncValue<LedgerList>&) {
-          return dataOrEmpty(customers).size() >= state::kWalkOffThreadFrom;
+        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap&, const AsyncValue<LedgerList>&, const bool&) {
+          return dataOrEmpty(customers).size() >= LatestWalk::offThreadFrom();
         },
         // The entries too: a change of them is a new "now" even when the due dates stay equal.
-        customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider());
+        customersStreamProvider(), customerDueDatesProvider(), allTransactionsStreamProvider(),
+        entryFiguresReadyProvider());
   return debtFigures_;
+}
+
+state::LivePtr<bool> CustomerProviders::debtFiguresReadyProvider() {
+  if (!debtFiguresReady_)
+    debtFiguresReady_ = state::derive([](const DebtFigures& f) { return f.walked; }, debtFiguresProvider());
+  return debtFiguresReady_;
 }
 
 state::LivePtr<int> CustomerProviders::overdueCustomerCountProvider() {

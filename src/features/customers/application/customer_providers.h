@@ -62,6 +62,8 @@ class CustomerProviders {
   // The four figures above from one walk, on a pool thread for a large business (empty
   // until it ends).
   state::LivePtr<DebtFigures> debtFiguresProvider();
+  // True once those figures are worked out from the arrived customers and walked entries.
+  state::LivePtr<bool> debtFiguresReadyProvider();
   state::LivePtr<double> thisMonthCollectionsProvider();
 
  private:
@@ -90,7 +92,7 @@ class CustomerProviders {
   Streams<LedgerTransactionList> transactions_, trash_;
 
   state::LivePtr<LedgerFigures> ledgerFigures_;
-  state::LivePtr<bool> entryFiguresReady_;
+  state::LivePtr<bool> entryFiguresReady_, debtFiguresReady_;
   state::LivePtr<QSet<QString>> boughtThisMonth_;
   state::LivePtr<CustomerDateMap> lastDates_, dueDates_;
   state::LivePtr<int> overdueCount_;

@@ -200,10 +200,12 @@ CollectionsScreen::CollectionsScreen(CustomerScreenServices services, QWidget* p
                            parent) {
   overdueCount_ = providers().overdueCustomerCountProvider();
   overdueAmount_ = providers().overdueAmountProvider();
+  overdueReady_ = providers().debtFiguresReadyProvider();
   authors_ = std::make_shared<AuthorNames>(true);
   build();
   // The overdue figures fill their card on their own: their arrival walks no rows again.
-  onAnyChange(subscriptions_, this, [this] { overdueCall_.schedule(); }, overdueCount_, overdueAmount_);
+  onAnyChange(subscriptions_, this, [this] { overdueCall_.schedule(); }, overdueCount_, overdueAmount_,
+              overdueReady_);
   start();
 }
 
@@ -212,8 +214,8 @@ CollectionsScreen::~CollectionsScreen() = default;
 void CollectionsScreen::build() {
   buildFrame(QStringLiteral("Tahsilatlar"), QStringLiteral("Tahsilatlarınızı takip edin ve yönetin."),
              {{QStringLiteral("Toplam Tahsilat"), Glyph::Savings, kCollectionGreen},
-              {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
-              {QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, QColor(0x25, 0x63, 0xEB)}});
+              {QStringLiteral("Vadesi Geçen"), Glyph::Timer, kWarningOrange},
+              {QStringLiteral("Ortalama Tahsilat"), Glyph::BarChart, kFigureBlue}});
   QWidget* content = frame_.content;
   QVBoxLayout* v = frame_.column;
   addMobileBar(kSearchHint);
@@ -320,7 +322,7 @@ QWidget* CollectionsScreen::buildSidePanel(QWidget* parent) {
   for (int i = 0; i < 4; ++i) {
     auto* b = new QToolButton(shortcuts);
     b->setText(items[i].first);
-    b->setIcon(glyphIcon(items[i].second, QColor(0x0F, 0x76, 0x6E)));
+    b->setIcon(glyphIcon(items[i].second, QColor::fromRgb(kit::kBrandTeal)));
     b->setIconSize(QSize(22, 22));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -392,6 +394,7 @@ void CollectionsScreen::refreshRows() {
 }
 
 void CollectionsScreen::refreshOverdue() {
+  if (!overdueReady_->get()) return cards_[1]->setPending();
   cards_[1]->set(Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteri"),
                  maskedCurrency(masked_->get(), overdueAmount_->get()));
 }
@@ -505,7 +508,7 @@ void CollectionsScreen::showMenu(const LedgerTransaction& entry, const QPoint& g
   const LedgerTransaction copy = entry;  // the models may change while the menu is open
   QMenu* menu = newPopupMenu(this);
   menu->addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"), this, [this, copy] { printReceipt(copy); });
-  menu->addAction(glyphIcon(Glyph::DeleteOutline, QColor(0xD3, 0x2F, 0x2F)), QStringLiteral("Sil"), this,
+  menu->addAction(glyphIcon(Glyph::DeleteOutline, kDeleteRed), QStringLiteral("Sil"), this,
                   [this, copy] { deleteCollection(copy); });
   menu->popup(globalPos);
 }

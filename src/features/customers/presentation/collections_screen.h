@@ -51,6 +51,7 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
 
   state::LivePtr<int> overdueCount_;
   state::LivePtr<double> overdueAmount_;
+  state::LivePtr<bool> overdueReady_;
   CoalescedCall overdueCall_{this, [this] { refreshOverdue(); }};
   bool anyRows_ = false;
   CollectionFigures figures_;

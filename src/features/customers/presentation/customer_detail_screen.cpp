@@ -40,51 +40,15 @@
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/popups.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/customers/presentation/widgets/statement_entry_list.h"
 
 namespace zentrova {
 
-// A clickable widget that runs an action (mouse and keyboard). Not file-local: the risk badge
-// and the filter toggle, which the screen names, are built on it.
-class DetailTappable : public QWidget {
- public:
-  explicit DetailTappable(QWidget* parent) : QWidget(parent) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-  }
-  std::function<void()> onTap;
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-      kit::invokeSafely(onTap, "statement control");
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (onTap && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-      kit::invokeSafely(onTap, "statement control");
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-};
-
 namespace {
 
-const QColor kRed700(0xD3, 0x2F, 0x2F);
-const QColor kGreen700(0x38, 0x8E, 0x3C);
 const QColor kGrey700(0x61, 0x61, 0x61);
-const QColor kDetailAmber(0xFF, 0xC1, 0x07);
-
-QColor riskColor(CustomerRiskLevel level) {
-  switch (level) {
-    case CustomerRiskLevel::none: return QColor(0x9E, 0x9E, 0x9E);
-    case CustomerRiskLevel::good: return QColor(0x4C, 0xAF, 0x50);
-    case CustomerRiskLevel::moderate: return QColor(0xFF, 0xC1, 0x07);
-    case CustomerRiskLevel::risky: return QColor(0xF4, 0x43, 0x36);
-  }
-  return QColor(0x9E, 0x9E, 0x9E);
-}
 
 // Shows or hides a row by growing or shrinking its height over 200 ms.
 void reveal(QWidget* row, bool show) {
@@ -140,12 +104,11 @@ QLabel* iconLabel(Glyph glyph, const QColor& color, int px, QWidget* parent) {
 }
 
 // A circular icon in its colour over its label.
-class ActionIconButton : public DetailTappable {
+class ActionIconButton : public Tappable {
  public:
   ActionIconButton(Glyph glyph, const QString& label, const QColor& color, std::function<void()> action,
                    QWidget* parent)
-      : DetailTappable(parent), glyph_(glyph), label_(label), color_(color) {
-    onTap = std::move(action);
+      : Tappable(std::move(action), parent), glyph_(glyph), label_(label), color_(color) {
     setAccessibleName(label);
     setObjectName(QStringLiteral("action:") + label);
     setFixedSize(72, 68);
@@ -175,9 +138,9 @@ class ActionIconButton : public DetailTappable {
 }  // namespace
 
 // The flag badge of the risk level; a tap opens the picker.
-class RiskBadge : public DetailTappable {
+class RiskBadge : public Tappable {
  public:
-  explicit RiskBadge(QWidget* parent) : DetailTappable(parent) {
+  explicit RiskBadge(QWidget* parent) : Tappable({}, parent) {
     setObjectName(QStringLiteral("riskBadge"));
     setFixedSize(40, 40);
   }
@@ -206,9 +169,9 @@ class RiskBadge : public DetailTappable {
 };
 
 // "Filtrele" with its dot and arrow; tinted blue while a filter is active.
-class FilterToggle : public DetailTappable {
+class FilterToggle : public Tappable {
  public:
-  explicit FilterToggle(QWidget* parent) : DetailTappable(parent) {
+  explicit FilterToggle(QWidget* parent) : Tappable({}, parent) {
     setObjectName(QStringLiteral("statementFilterButton"));
     setAccessibleName(QStringLiteral("Filtrele"));
     setFixedHeight(40);
@@ -343,7 +306,7 @@ void CustomerDetailScreen::build() {
   top->addWidget(balanceCaption);
   top->addStretch(1);
   risk_ = new RiskBadge(card);
-  risk_->onTap = [this] { openRiskPicker(); };
+  risk_->setOnTap([this] { openRiskPicker(); });
   top->addWidget(risk_);
   cardColumn->addLayout(top);
   balance_ = plainLabel(QString(), card, 30, QFont::Bold);
@@ -373,8 +336,8 @@ void CustomerDetailScreen::build() {
   noteBox_ = new QFrame(card);
   noteBox_->setObjectName(QStringLiteral("noteBox"));
   noteBox_->setStyleSheet(QStringLiteral("#noteBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                              .arg(kit::withAlpha(kDetailAmber, 0.14).name(QColor::HexArgb),
-                                   kit::withAlpha(kDetailAmber, 0.5).name(QColor::HexArgb)));
+                              .arg(kit::withAlpha(kRiskAmber, 0.14).name(QColor::HexArgb),
+                                   kit::withAlpha(kRiskAmber, 0.5).name(QColor::HexArgb)));
   auto* noteRow = new QHBoxLayout(noteBox_);
   noteRow->setContentsMargins(10, 8, 10, 8);
   noteRow->setSpacing(8);
@@ -399,7 +362,7 @@ void CustomerDetailScreen::build() {
     if (services_.showCustomerSummary) services_.showCustomerSummary(this, *v.value());
   }, card));
   actions->addStretch(1);
-  callAction_ = new ActionIconButton(Glyph::Phone, QStringLiteral("Ara"), kGreen700, [this] { callCustomer(); }, card);
+  callAction_ = new ActionIconButton(Glyph::Phone, QStringLiteral("Ara"), kCollectionGreen, [this] { callCustomer(); }, card);
   actions->addWidget(callAction_);
   actions->addStretch(1);
   actions->addWidget(new ActionIconButton(Glyph::Chat, QStringLiteral("WhatsApp"), QColor(0x25, 0xA0, 0x55), [this] {
@@ -421,13 +384,13 @@ void CustomerDetailScreen::build() {
   auto* addDebt = new KitButton(QStringLiteral("Borç Ekle"), KitButton::Variant::Filled, content_);
   addDebt->setObjectName(QStringLiteral("addDebt"));
   addDebt->setGlyph(Glyph::Add);
-  addDebt->setFillColor(kRed700);
+  addDebt->setFillColor(kDebtRed);
   addDebt->setMinimumHeight(46);
   addDebt->setOnClick([this] { openAddSheet(TransactionType::debt); });
   addPayment_ = new KitButton(QStringLiteral("Ödeme Al"), KitButton::Variant::Filled, content_);
   addPayment_->setObjectName(QStringLiteral("addPayment"));
   addPayment_->setGlyph(Glyph::Payments);
-  addPayment_->setFillColor(kGreen700);
+  addPayment_->setFillColor(kCollectionGreen);
   addPayment_->setMinimumHeight(46);
   addPayment_->setOnClick([this] { openAddSheet(TransactionType::payment); });
   buttons->addWidget(addDebt, 1);
@@ -438,7 +401,7 @@ void CustomerDetailScreen::build() {
   auto* bar = new QHBoxLayout;
   bar->setSpacing(8);
   filterButton_ = new FilterToggle(content_);
-  filterButton_->onTap = [this] { toggleFilterRow(); };
+  filterButton_->setOnTap([this] { toggleFilterRow(); });
   searchButton_ = new KitIconButton(Glyph::Search, QStringLiteral("Ara"), false, content_);
   searchButton_->setObjectName(QStringLiteral("statementSearchButton"));
   searchButton_->setOnClick([this] { toggleSearch(); });
@@ -486,9 +449,9 @@ void CustomerDetailScreen::build() {
   boxes->addWidget(typeBox_, 1);
   boxes->addWidget(dateBox_, 1);
   filterColumn->addLayout(boxes);
-  auto* chip = new DetailTappable(filterRow_);
+  auto* chip = new Tappable({}, filterRow_);
   chip->setObjectName(QStringLiteral("rangeChip"));
-  chip->onTap = [this] { chooseDateFilter(StatementDateFilter::custom); };
+  chip->setOnTap([this] { chooseDateFilter(StatementDateFilter::custom); });
   auto* chipRow = new QHBoxLayout(chip);
   chipRow->setContentsMargins(10, 4, 4, 4);
   chipRow->setSpacing(6);
@@ -590,7 +553,7 @@ void CustomerDetailScreen::refreshHeader() {
   const bool masked = masked_->get();
   balance_->setText(maskedCurrency(masked, c.balance));
   const bool dark = kit::colorsOf(this).dark;
-  const QColor color = c.balance > 0 ? kRed700 : (c.balance < 0 ? kGreen700 : kGrey700);
+  const QColor color = c.balance > 0 ? kDebtRed : (c.balance < 0 ? kCollectionGreen : kGrey700);
   setColor(balance_, dark ? color.lighter(160) : color);
   risk_->setLevel(c.riskLevel);
   const QString phone = c.phone.value_or(QString());
@@ -829,7 +792,7 @@ void CustomerDetailScreen::openRiskPicker() {
   auto* sheet = new ModalSheet(window(), content);
   QPointer<CustomerDetailScreen> guard(this);
   for (CustomerRiskLevel level : kCustomerRiskLevels) {
-    auto* row = new DetailTappable(content);
+    auto* row = new Tappable({}, content);
     row->setObjectName(QStringLiteral("risk:") + storageName(level));
     row->setMinimumHeight(48);
     auto* l = new QHBoxLayout(row);
@@ -839,7 +802,7 @@ void CustomerDetailScreen::openRiskPicker() {
     l->addWidget(iconLabel(level == CustomerRiskLevel::none ? Glyph::FlagOutline : Glyph::Flag, color, 22, row));
     l->addWidget(plainLabel(level == CustomerRiskLevel::none ? QStringLiteral("Kaldır") : label(level), row, 15), 1);
     if (level == current) l->addWidget(iconLabel(Glyph::Check, QColor::fromRgba(kit::colorsOf(this).scheme->primary), 20, row));
-    row->onTap = [guard, sheet, level] {
+    row->setOnTap([guard, sheet, level] {
       sheet->pop();
       if (!guard) return;
       const CustomerRepository repository =
@@ -852,7 +815,7 @@ void CustomerDetailScreen::openRiskPicker() {
         } catch (...) {
         }
       });
-    };
+    });
     column->addWidget(row);
   }
   sheet->open();

@@ -117,7 +117,7 @@ class CustomerTableModel : public TickedPageModel {
         if (role == Qt::DisplayRole)
           return c->accountCode && !c->accountCode->isEmpty() ? c->name + u'\n' + *c->accountCode : c->name;
         if (role == Qt::DecorationRole) {
-          const QColor dot = riskDot(c->riskLevel);
+          const QColor dot = riskMark(c->riskLevel);
           return dot.isValid() ? dot : QVariant();
         }
         return {};
@@ -140,7 +140,7 @@ class CustomerTableModel : public TickedPageModel {
         return {};
       case Status:
         if (role == Qt::DisplayRole) return c->balance > 0 ? QStringLiteral("Borcu Var") : QStringLiteral("Borcu Yok");
-        if (role == Qt::ForegroundRole) return c->balance > 0 ? kRed : kGreen;
+        if (role == Qt::ForegroundRole) return c->balance > 0 ? kDebtRed : kCollectionGreen;
         if (role == Qt::ToolTipRole) return QStringLiteral("Müşteri Özeti");
         return {};
       case Menu:
@@ -295,7 +295,7 @@ void CustomerListScreen::build() {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(12);
   const FigureSpec specs[] = {{QStringLiteral("Toplam Alacak"), Glyph::Wallet, kDebtRed},
-                               {QStringLiteral("Toplam Müşteri"), Glyph::Groups, QColor(0x25, 0x63, 0xEB)},
+                               {QStringLiteral("Toplam Müşteri"), Glyph::Groups, kFigureBlue},
                                {QStringLiteral("Bugünkü Tahsilat"), Glyph::Savings, kCollectionGreen},
                                {QStringLiteral("Yeni Müşteri"), Glyph::PersonAdd, QColor(0x8E, 0x24, 0xAA)}};
   for (int i = 0; i < 4; ++i) {
@@ -351,7 +351,7 @@ void CustomerListScreen::build() {
   addBulk(QStringLiteral("Hatırlat"), Glyph::Notifications, [this] { openReminderDialog(); });
   addBulk(QStringLiteral("Sil"), Glyph::DeleteOutline, [this] {
     askTrashSelected();
-  }, kRed);
+  }, kDebtRed);
   auto* clear = new KitIconButton(Glyph::Close, QStringLiteral("Seçimi Temizle"), true, bulkBar_);
   clear->setOnClick([this] { clearSelection(); });
   bh->addWidget(clear);

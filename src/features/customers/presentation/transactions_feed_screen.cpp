@@ -97,7 +97,7 @@ class DebtorTableModel : public QAbstractTableModel {
       case Count: return role == Qt::DisplayRole ? Formatters::count(counts_.value(c.id)) : QVariant();
       case Balance: {
         if (role == Qt::DisplayRole) return maskedCurrency(masked_, c.balance);
-        if (role == Qt::ForegroundRole) return customercards::balanceColor(c.balance);
+        if (role == Qt::ForegroundRole) return balanceColor(c.balance);
         if (!(c.balance > 0)) return {};
         const auto due = dues_.constFind(c.id);
         const bool overdue = due != dues_.constEnd() && *due < now_;
@@ -235,6 +235,7 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   counts_ = p.customerTransactionCountsProvider();
   overdueAmount_ = p.overdueAmountProvider();
   overdueCount_ = p.overdueCustomerCountProvider();
+  overdueReady_ = p.debtFiguresReadyProvider();
   today_ = p.todayTransactionsSummaryProvider();
   topDebtors_ = p.topDebtorsProvider();
   upcomingDues_ = p.upcomingDueEntriesProvider();
@@ -243,8 +244,8 @@ TransactionsFeedScreen::TransactionsFeedScreen(CustomerScreenServices services, 
   // The debt figures are worked out on their own (off the GUI thread in a large shop): their
   // arrival fills the cards and the side panel and walks no rows again (a walk in flight would
   // be dropped for a new one).
-  onAnyChange(subscriptions_, this, [this] { panelCall_.schedule(); }, overdueAmount_, overdueCount_, today_, topDebtors_,
-              upcomingDues_);
+  onAnyChange(subscriptions_, this, [this] { panelCall_.schedule(); }, overdueAmount_, overdueCount_, overdueReady_,
+              today_, topDebtors_, upcomingDues_);
   start(dueDates_, counts_);
 }
 
@@ -254,8 +255,8 @@ void TransactionsFeedScreen::build() {
   buildFrame(QStringLiteral("Veresiyeler"), QStringLiteral("Tüm borç ve tahsilat hareketlerini tek yerden takip edin."),
              {{QStringLiteral("Toplam Borç"), Glyph::ArrowUpward, kDebtRed},
               {QStringLiteral("Toplam Alacak"), Glyph::ArrowDownward, kCollectionGreen},
-              {QStringLiteral("Vadesi Geçen"), Glyph::Timer, QColor(0xF5, 0x7C, 0x00)},
-              {QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, QColor(0x25, 0x63, 0xEB)}});
+              {QStringLiteral("Vadesi Geçen"), Glyph::Timer, kWarningOrange},
+              {QStringLiteral("Bugünkü İşlem"), Glyph::Receipt, kFigureBlue}});
   QWidget* content = frame_.content;
   QVBoxLayout* v = frame_.column;
   v->addWidget(makeSearchRow(content, kSearchHint).row);
@@ -410,8 +411,10 @@ void TransactionsFeedScreen::refreshFigures() {
   const FeedBalanceFigures f = feedBalanceFigures(dataOrEmpty(customers_->get()));
   cards_[0]->set(maskedCurrency(masked, f.debtTotal), Formatters::count(f.debtors) + QStringLiteral(" müşteriden"));
   cards_[1]->set(maskedCurrency(masked, f.creditTotal), Formatters::count(f.creditors) + QStringLiteral(" müşteriden"));
-  cards_[2]->set(maskedCurrency(masked, overdueAmount_->get()),
-                      Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteriden"));
+  if (overdueReady_->get())
+    cards_[2]->set(maskedCurrency(masked, overdueAmount_->get()), Formatters::count(overdueCount_->get()) + QStringLiteral(" müşteriden"));
+  else
+    cards_[2]->setPending();
   const TodayTransactionsSummary today = today_->get();
   cards_[3]->set(maskedCurrency(masked, today.total), Formatters::count(today.count) + QStringLiteral(" işlem"));
 }
@@ -462,7 +465,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
   if (panel.top.empty()) top_->column()->addWidget(grey(QStringLiteral("Borçlu müşteri yok"), top_));
   for (std::size_t i = 0; i < panel.top.size(); ++i) {
     const Customer* c = panel.top[i];
-    auto* line = new TapFrame(opener(c->id), top_);
+    auto* line = new Tappable(opener(c->id), top_);
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
@@ -480,7 +483,7 @@ void TransactionsFeedScreen::refreshSidePanel() {
   upcoming_->setLink(panel.upcomingLink(), [this] { openAllDues(); });
   if (panel.upcoming.empty()) upcoming_->column()->addWidget(grey(QStringLiteral("Yaklaşan vade yok"), upcoming_));
   for (const UpcomingDueEntry& due : panel.upcoming) {
-    auto* line = new TapFrame(opener(due.customer->id), upcoming_);
+    auto* line = new Tappable(opener(due.customer->id), upcoming_);
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);

@@ -56,6 +56,7 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   state::LivePtr<QHash<QString, int>> counts_;
   state::LivePtr<double> overdueAmount_;
   state::LivePtr<int> overdueCount_;
+  state::LivePtr<bool> overdueReady_;
   state::LivePtr<TodayTransactionsSummary> today_;
   state::LivePtr<Debtors> topDebtors_;
   state::LivePtr<UpcomingDueEntries> upcomingDues_;

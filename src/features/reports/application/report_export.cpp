@@ -10,7 +10,6 @@ namespace zentrova {
 
 namespace {
 
-const QColor kTeal(0x0F, 0x76, 0x6E);
 const QColor kMuted(0x75, 0x75, 0x75);
 const QString kEmptyNote = QStringLiteral("Bu dönemde veri yok.");
 
@@ -19,7 +18,7 @@ QString quantityText(double q) {
 }
 
 pdf::BlockPtr sectionTitle(const QString& text) {
-  return pdf::column({pdf::spacer(18), pdf::text(text, pdf::TextStyle{13, true, kTeal}), pdf::spacer(8)});
+  return pdf::column({pdf::spacer(18), pdf::text(text, pdf::TextStyle{13, true, pdf::kBrandTeal}), pdf::spacer(8)});
 }
 
 pdf::BlockPtr emptyNote() {
@@ -30,7 +29,7 @@ pdf::TableStyle dataStyle() {
   pdf::TableStyle s;
   s.header = pdf::TextStyle{9, true, Qt::white};
   s.body = pdf::TextStyle{9, false};
-  s.headerFill = kTeal;
+  s.headerFill = pdf::kBrandTeal;
   s.rule = QColor();
   s.grid = Qt::black;
   s.gridWidth = 1.0;
@@ -92,14 +91,14 @@ pdf::Document buildReportDocument(const ReportExportData& d, const BusinessProfi
   doc.setTitle(QStringLiteral("Rapor"));
   const QString name = profile.businessName.trimmed().isEmpty() ? QStringLiteral("İşletmem") : profile.businessName;
   auto left = pdf::column({pdf::text(name, TextStyle{16, true}),
-                           pdf::text(QStringLiteral("Rapor: ") + d.periodLabel, TextStyle{11, false, kTeal}),
+                           pdf::text(QStringLiteral("Rapor: ") + d.periodLabel, TextStyle{11, false, pdf::kBrandTeal}),
                            pdf::text(d.startLabel + QStringLiteral(" - ") + d.endLabel, TextStyle{9, false, kMuted})},
                           2);
   auto right = pdf::text(QStringLiteral("Oluşturulma: ") + now.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                          TextStyle{9, false, kMuted}, pdf::Align::right);
   doc.add(pdf::row({{left, pdf::Width::flex()}, {right, pdf::Width::content()}}, 12));
   doc.add(pdf::spacer(8));
-  doc.add(pdf::divider(1.2, kTeal));
+  doc.add(pdf::divider(1.2, pdf::kBrandTeal));
 
   doc.add(sectionTitle(QStringLiteral("Genel Özet")));
   doc.add(kvTable({

@@ -38,6 +38,4 @@ pdf::Document buildReportDocument(const ReportExportData& data, const BusinessPr
 // The workbook of five sheets; throws when it cannot be written.
 QByteArray buildReportExcel(const ReportExportData& data);
 
-inline constexpr const char* kXlsxMimeType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
-
 }  // namespace zentrova

@@ -63,6 +63,7 @@
 #include "platform/clock/clock.h"
 #include "platform/print/print_service.h"
 #include "platform/share/share_service.h"
+#include "platform/xlsx/xlsx_writer.h"
 
 namespace zentrova {
 
@@ -1246,7 +1247,7 @@ void ReportsScreen::exportExcel() {
           } else if (!self->services_.share) {
             self->showError(QStringLiteral("Excel oluşturulamadı: "), QStringLiteral("paylaşım kullanılamıyor"));
           } else {
-            self->services_.share->shareFile(self, bytes, fileName, QString::fromLatin1(kXlsxMimeType),
+            self->services_.share->shareFile(self, bytes, fileName, xlsx::kMimeType,
                                              [self](ShareOutcome outcome) {
                                                if (!self) return;
                                                if (outcome == ShareOutcome::failed)

@@ -12,7 +12,6 @@ using namespace pdf;
 
 namespace {
 
-const QColor kPdfTeal(0x0F, 0x76, 0x6E);
 const QColor kPdfGrey(0x75, 0x75, 0x75);
 const QColor kBlack(0x21, 0x21, 0x21);
 
@@ -27,12 +26,12 @@ BlockPtr reportHeader(const BackupPdfContext& ctx, const QString& title) {
     items.push_back({spacer(0), Width::fixed(12)});
   }
   const QString name = ctx.profile.businessName.trimmed().isEmpty() ? QStringLiteral("İşletmem") : ctx.profile.businessName;
-  items.push_back({column({text(name, TextStyle{16, true, kBlack}), text(title, TextStyle{11, false, kPdfTeal})}, 2),
+  items.push_back({column({text(name, TextStyle{16, true, kBlack}), text(title, TextStyle{11, false, kBrandTeal})}, 2),
                    Width::flex()});
   items.push_back({text(QStringLiteral("Oluşturulma: ") + dateText(ctx.generatedAt), TextStyle{9, false, kPdfGrey},
                         Align::right),
                    Width::content()});
-  return column({row(std::move(items), 0, VAlign::top), spacer(8), divider(1.2, kPdfTeal)});
+  return column({row(std::move(items), 0, VAlign::top), spacer(8), divider(1.2, kBrandTeal)});
 }
 
 // Page numbers at the foot: a long backup is printed and leafed through.
@@ -40,7 +39,7 @@ FooterFn footer() { return pageNumberFooter(TextStyle{8, false, kPdfGrey}); }
 
 BlockPtr sectionTitle(const QString& title, qsizetype count) {
   return column({spacer(20),
-                 text(title + Formatters::count(count) + QStringLiteral(")"), TextStyle{14, true, kPdfTeal}),
+                 text(title + Formatters::count(count) + QStringLiteral(")"), TextStyle{14, true, kBrandTeal}),
                  spacer(8)});
 }
 
@@ -50,7 +49,7 @@ TableStyle tableStyle() {
   TableStyle st;
   st.header = TextStyle{9, true, QColor(Qt::white)};
   st.body = TextStyle{9, false, kBlack};
-  st.headerFill = kPdfTeal;
+  st.headerFill = kBrandTeal;
   st.rule = QColor();  // the grid draws every line
   st.grid = QColor(Qt::black);
   st.gridWidth = 1.0;
@@ -129,7 +128,7 @@ void addSalesSection(Document& doc, const SaleList& sales) {
 void addCustomerDetail(Document& doc, const Customer& c, const std::vector<const LedgerTransaction*>& entries) {
   BlockPtr heading = column({spacer(18),
                              row({{text(c.name, TextStyle{12, true, kBlack}), Width::flex()},
-                                  {text(QStringLiteral("Bakiye: ") + money(c.balance), TextStyle{10, false, kPdfTeal},
+                                  {text(QStringLiteral("Bakiye: ") + money(c.balance), TextStyle{10, false, kBrandTeal},
                                         Align::right),
                                    Width::content()}},
                                  8, VAlign::center),

@@ -32,7 +32,6 @@
 namespace zentrova {
 
 namespace {
-using settings_look::kXlsxMime;
 
 constexpr int kBackupLogoTimeoutMs = 10'000;
 
@@ -344,7 +343,7 @@ void DataBackupScreen::run(bool pdf) {
             return fail(r && !r->error.isEmpty() ? r->error : QStringLiteral("dosya oluşturulamadı"));
           self->setProgress(1.0);
           self->services_.app.shareService().shareFile(
-              self, r->bytes, fileName, pdf ? QStringLiteral("application/pdf") : kXlsxMime,
+              self, r->bytes, fileName, pdf ? QStringLiteral("application/pdf") : xlsx::kMimeType,
               [self, fail](ShareOutcome outcome) {
                 if (!self) return;
                 if (outcome == ShareOutcome::failed) return fail(QStringLiteral("dosya kaydedilemedi"));

@@ -27,12 +27,12 @@
 #include "platform/memory/freed_memory.h"
 #include "platform/share/share_service.h"
 #include "platform/xlsx/xlsx_reader.h"
+#include "platform/xlsx/xlsx_writer.h"
 #include "features/settings/presentation/settings_look.h"
 
 namespace zentrova {
 
 namespace {
-using settings_look::kXlsxMime;
 
 
 QString infoText(ImportKind kind) {
@@ -301,7 +301,7 @@ void DataImportScreen::downloadTemplate() {
     const QByteArray bytes = customers ? buildCustomerImportTemplate() : buildProductImportTemplate();
     services_.app.shareService().shareFile(
         this, bytes, customers ? QStringLiteral("musteri_sablonu.xlsx") : QStringLiteral("urun_sablonu.xlsx"),
-        kXlsxMime, finish);
+        xlsx::kMimeType, finish);
   } catch (...) {
     // A template that cannot be made or saved shows nothing; the user may try again.
     finish(ShareOutcome::failed);

@@ -9,5 +9,4 @@ namespace zentrova::settings_look {
 inline const QColor kBrand = QColor::fromRgb(kit::kBrandTeal);
 inline const QColor kGreen(0x2E, 0x7D, 0x32);
 inline const QColor kGrey(0x75, 0x75, 0x75);
-inline const QString kXlsxMime = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 }  // namespace zentrova::settings_look

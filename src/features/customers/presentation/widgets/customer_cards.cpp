@@ -10,22 +10,6 @@ namespace zentrova {
 
 namespace customercards {
 
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kGreen(0x38, 0x8E, 0x3C);
-const QColor kGrey(0x75, 0x75, 0x75);
-
-QColor balanceColor(double balance) { return balance > 0 ? kRed : balance < 0 ? kGreen : kGrey; }
-
-QColor riskDot(CustomerRiskLevel level) {
-  switch (level) {
-    case CustomerRiskLevel::good: return QColor(0x4C, 0xAF, 0x50);
-    case CustomerRiskLevel::moderate: return QColor(0xFF, 0xC1, 0x07);
-    case CustomerRiskLevel::risky: return QColor(0xF4, 0x43, 0x36);
-    case CustomerRiskLevel::none: break;
-  }
-  return {};
-}
-
 QString contact(bool masked, const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return {};
   return maskedText(masked, *text);
@@ -71,7 +55,7 @@ QVariant CustomerCardModel::data(const QModelIndex& index, int role) const {
     case PhoneRole: return contact(masked_, c.phone);
     case BalanceRole: return maskedCurrency(masked_, c.balance);
     case Qt::ForegroundRole: return balanceColor(c.balance);
-    case RiskRole: return riskDot(c.riskLevel);
+    case RiskRole: return riskMark(c.riskLevel);
     default: return {};
   }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "features/customers/application/customer_list_logic.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 
 class QPainter;
 
@@ -18,14 +19,6 @@ struct KitColors;
 // What the customer list's table and cards share: colours, roles and the avatar.
 namespace customercards {
 
-extern const QColor kRed;
-extern const QColor kGreen;
-extern const QColor kGrey;
-
-// Red when the customer owes, green in credit, grey at 0.
-QColor balanceColor(double balance);
-// The risk level's dot; invalid for none.
-QColor riskDot(CustomerRiskLevel level);
 // A phone or similar through the mask; empty when absent.
 QString contact(bool masked, const std::optional<QString>& text);
 

@@ -10,20 +10,11 @@
 #include "core/lists/filter_panel_widgets.h"
 #include "core/overlays/overlay_route.h"
 #include "features/customers/application/customer_list_logic.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 
 namespace zentrova {
 
 namespace {
-
-QColor riskColor(CustomerRiskLevel level) {
-  switch (level) {
-    case CustomerRiskLevel::good: return QColor(0x4C, 0xAF, 0x50);
-    case CustomerRiskLevel::moderate: return QColor(0xFF, 0xC1, 0x07);
-    case CustomerRiskLevel::risky: return QColor(0xF4, 0x43, 0x36);
-    case CustomerRiskLevel::none: break;
-  }
-  return QColor(0x9E, 0x9E, 0x9E);
-}
 
 // The panel's working copy and the controls that follow it.
 class CustomerFilterPanelContent : public StateFilterPanel<CustomerFilterState> {

@@ -32,17 +32,20 @@
 #include "core/overlays/sheet_header.h"
 #include "features/customers/application/customer_form.h"
 #include "features/customers/application/customer_providers.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 #include "features/customers/presentation/widgets/tag_input.h"
 
 namespace zentrova {
 
-SheetHeightShare customerSheetHeight(int h) {
+SheetHeightShare sheetHeightShare(int h, qreal preferred, int lowestPx) {
   h = std::max(h, 1);
   const qreal top = qreal(std::max(h - 32, 1)) / h;
-  const qreal low = 480.0 / h;
+  const qreal low = qreal(lowestPx) / h;
   if (low > top) return {top, top, top};
-  return {std::clamp(0.9, low, top), low, top};
+  return {std::clamp(preferred, low, top), low, top};
 }
+
+SheetHeightShare customerSheetHeight(int h) { return sheetHeightShare(h, 0.9, 480); }
 
 QString customerNameLabel(CustomerType type) {
   return type == CustomerType::company ? QStringLiteral("Firma Adı *") : QStringLiteral("Ad Soyad *");
@@ -57,16 +60,6 @@ namespace {
 
 constexpr int kSheetGap = 12;
 constexpr int kRevealMs = 200;
-
-QColor customerRiskColor(CustomerRiskLevel level) {
-  switch (level) {
-    case CustomerRiskLevel::none: break;
-    case CustomerRiskLevel::good: return QColor::fromRgb(0xFF4CAF50);
-    case CustomerRiskLevel::moderate: return QColor::fromRgb(0xFFFFC107);
-    case CustomerRiskLevel::risky: return QColor::fromRgb(0xFFF44336);
-  }
-  return QColor::fromRgb(0xFF9E9E9E);
-}
 
 Glyph contactGlyph(PreferredContactMethod method) {
   switch (method) {
@@ -649,7 +642,7 @@ class CustomerSheetContent : public QWidget {
     auto* flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     for (CustomerRiskLevel level : kCustomerRiskLevels) {
-      auto* chip = new SelectorChip(Glyph::Flag, Glyph::FlagOutline, label(level), customerRiskColor(level), chips);
+      auto* chip = new SelectorChip(Glyph::Flag, Glyph::FlagOutline, label(level), riskColor(level), chips);
       chip->setObjectName(QStringLiteral("risk:") + storageName(level));
       flow->addWidget(chip);
       riskChips_.push_back({level, chip});

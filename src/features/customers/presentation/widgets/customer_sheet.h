@@ -29,5 +29,8 @@ struct SheetHeightShare {
   qreal fraction, min, max;
 };
 SheetHeightShare customerSheetHeight(int windowHeight);
+// `preferred` of a window `h` pixels high kept within `lowestPx` and h − 32; h − 32 when the
+// window is too low for `lowestPx`.
+SheetHeightShare sheetHeightShare(int windowHeight, qreal preferred, int lowestPx);
 
 }  // namespace zentrova

@@ -21,6 +21,7 @@
 #include "core/overlays/sheet_header.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 
 namespace zentrova {
 
@@ -40,36 +41,12 @@ CustomerPurchaseFigures customerPurchaseFigures(const LedgerTransactionList& ent
   return f;
 }
 
-SheetHeightShare customerSummarySheetHeight(int h) {
-  h = std::max(h, 1);
-  const qreal top = qreal(std::max(h - 32, 1)) / h;
-  const qreal low = 420.0 / h;
-  if (low > top) return {top, top, top};
-  return {std::clamp(0.85, low, top), low, top};
-}
+SheetHeightShare customerSummarySheetHeight(int h) { return sheetHeightShare(h, 0.85, 420); }
 
 namespace {
 
-const QColor kSummaryRed(0xD3, 0x2F, 0x2F);
-const QColor kSummaryGreen(0x38, 0x8E, 0x3C);
 const QColor kSummaryOrange(0xEF, 0x6C, 0x00);
 const QColor kSummaryBlue(0x15, 0x65, 0xC0);
-const QColor kSummaryAmber(0xFF, 0xA0, 0x00);
-const QColor kSummaryGrey(0x75, 0x75, 0x75);
-
-QColor riskColor(CustomerRiskLevel level) {
-  switch (level) {
-    case CustomerRiskLevel::good:
-      return kSummaryGreen;
-    case CustomerRiskLevel::moderate:
-      return kSummaryAmber;
-    case CustomerRiskLevel::risky:
-      return kSummaryRed;
-    case CustomerRiskLevel::none:
-      break;
-  }
-  return {};
-}
 
 // The round initial with the risk level's small flag at its lower right.
 class Avatar final : public QWidget {
@@ -186,7 +163,7 @@ void CustomerSummaryPanel::rebuild() {
   col->setSpacing(10);
 
   // Head: avatar, name, code, debt pill, balance.
-  col->addWidget(new Avatar(initialOf(c.name), riskColor(c.riskLevel), body_), 0, Qt::AlignHCenter);
+  col->addWidget(new Avatar(initialOf(c.name), riskMark(c.riskLevel), body_), 0, Qt::AlignHCenter);
   auto* name = label(c.name, body_, QStringLiteral("font-weight: bold; font-size: 18px;"));
   name->setObjectName(QStringLiteral("name"));
   name->setAlignment(Qt::AlignCenter);
@@ -200,7 +177,7 @@ void CustomerSummaryPanel::rebuild() {
   const bool owes = c.balance > 0;
   auto* pill = label(owes ? QStringLiteral("Borcu Var") : QStringLiteral("Borcu Yok"), body_);
   pill->setObjectName(QStringLiteral("debtPill"));
-  const QColor pillColor = owes ? kSummaryRed : kSummaryGreen;
+  const QColor pillColor = owes ? kDebtRed : kCollectionGreen;
   pill->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,30); border-radius: 10px; padding: 3px 12px;"
                                      " font-weight: bold;")
                           .arg(pillColor.name())
@@ -208,9 +185,9 @@ void CustomerSummaryPanel::rebuild() {
                           .arg(pillColor.green())
                           .arg(pillColor.blue()));
   col->addWidget(pill, 0, Qt::AlignHCenter);
-  const QColor balanceColor = c.balance > 0 ? kSummaryRed : c.balance < 0 ? kSummaryGreen : kSummaryGrey;
+  const QColor balanceTint = balanceColor(c.balance);
   auto* balance = label(maskedCurrency(masked, c.balance), body_,
-                        QStringLiteral("color: %1; font-weight: bold; font-size: 22px;").arg(balanceColor.name()));
+                        QStringLiteral("color: %1; font-weight: bold; font-size: 22px;").arg(balanceTint.name()));
   balance->setObjectName(QStringLiteral("balance"));
   balance->setAlignment(Qt::AlignCenter);
   col->addWidget(balance);
@@ -233,7 +210,7 @@ void CustomerSummaryPanel::rebuild() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* icon = new QLabel(body_);
-    icon->setPixmap(glyphIcon(item.glyph, kSummaryGrey).pixmap(20, 20));
+    icon->setPixmap(glyphIcon(item.glyph, kSettledGrey).pixmap(20, 20));
     row->addWidget(icon);
     auto* text = new QLabel(body_);
     text->setObjectName(item.key);
@@ -279,9 +256,9 @@ void CustomerSummaryPanel::rebuild() {
   auto* grid = new QGridLayout;
   grid->setSpacing(10);
   grid->addWidget(statBox(QStringLiteral("Toplam Alışveriş"), maskedCurrency(masked, f.totalPurchases),
-                          Glyph::ShoppingBasket, kSummaryRed, body_), 0, 0);
+                          Glyph::ShoppingBasket, kDebtRed, body_), 0, 0);
   grid->addWidget(statBox(QStringLiteral("Toplam Tahsilat"), maskedCurrency(masked, f.totalCollections), Glyph::Payments,
-                          kSummaryGreen, body_), 0, 1);
+                          kCollectionGreen, body_), 0, 1);
   grid->addWidget(statBox(QStringLiteral("Ortalama Alışveriş"), maskedCurrency(masked, f.averagePurchase),
                           Glyph::ArrowUpward, kSummaryOrange, body_), 1, 0);
   grid->addWidget(statBox(QStringLiteral("Toplam İşlem"), Formatters::count(f.entryCount), Glyph::Receipt, kSummaryBlue, body_), 1, 1);

@@ -6,6 +6,7 @@
 #include "core/data/payment_method.h"
 #include "core/kit/icons.h"
 #include "features/customers/data/models/ledger_transaction.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 
 class QWidget;
 
@@ -13,9 +14,6 @@ namespace zentrova {
 
 class ModalSheet;
 struct CustomerScreenServices;
-
-inline const QColor kDebtRed = QColor(0xD3, 0x2F, 0x2F);
-inline const QColor kCollectionGreen = QColor(0x38, 0x8E, 0x3C);
 
 // Records a new debt ("Borç Ekle": a plain amount or product lines, an optional due date) or
 // collection ("Ödeme Al": an amount and its payment method) of one customer. On a valid save

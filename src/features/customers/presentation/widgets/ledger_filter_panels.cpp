@@ -25,15 +25,14 @@ namespace zentrova {
 
 namespace {
 
-const QColor kLedgerFilterAccent(0x0F, 0x76, 0x6E);
 
 
 // The customer box: a person icon and the chosen name ("Tüm Müşteriler" in grey without one),
 // with a small × that clears it. A click (or Enter) opens the picker.
-class CustomerBox : public TapFrame {
+class CustomerBox : public Tappable {
  public:
   CustomerBox(std::function<void()> onPick, std::function<void()> onClear, QWidget* parent)
-      : TapFrame(std::move(onPick), parent) {
+      : Tappable(std::move(onPick), parent) {
     setObjectName(QStringLiteral("customerBox"));
     setMinimumHeight(44);
     auto* h = new QHBoxLayout(this);
@@ -237,7 +236,7 @@ class LedgerFilterPanel : public FilterPanelChrome {
                  std::function<QColor(Value)> color = {}) {
     clearBox(box);
     for (Value v : values)
-      box->layout()->addWidget(new FilterMultiSelectChip(text(v), color ? color(v) : kLedgerFilterAccent, selected(v), [this, v, tap] {
+      box->layout()->addWidget(new FilterMultiSelectChip(text(v), color ? color(v) : QColor::fromRgb(kit::kBrandTeal), selected(v), [this, v, tap] {
         Changes c;
         tap(v, c);
         change(c);

@@ -32,19 +32,20 @@
 
 namespace zentrova {
 
-TapFrame::TapFrame(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+Tappable::Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void TapFrame::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && onTap_) onTap_();
+void Tappable::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_)
+    kit::invokeSafely(onTap_, "a tap");
 }
 
-void TapFrame::keyPressEvent(QKeyEvent* e) {
+void Tappable::keyPressEvent(QKeyEvent* e) {
   const bool press = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-  if (press && onTap_) onTap_();
-  else QFrame::keyPressEvent(e);
+  if (press && onTap_) kit::invokeSafely(onTap_, "a tap");
+  else QWidget::keyPressEvent(e);
 }
 
 QLabel* plainText(const QString& text, QWidget* parent, qreal px, int weight) {

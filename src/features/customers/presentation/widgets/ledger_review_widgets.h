@@ -100,10 +100,11 @@ ReceiptData receiptOf(const LedgerTransaction& entry, const QString& customerNam
 void printEntryReceipt(QWidget* from, const CustomerScreenServices& services, const ReceiptData& data,
                        std::function<void(bool failed, const QString& error)> done);
 
-// A frame that runs `onTap` on a left click inside it, or on Enter or Space while focused.
-class TapFrame : public QFrame {
+// A widget that runs `onTap` on a left click inside it, or on Enter or Space while focused.
+class Tappable : public QWidget {
  public:
-  TapFrame(std::function<void()> onTap, QWidget* parent);
+  Tappable(std::function<void()> onTap, QWidget* parent);
+  void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -38,7 +38,6 @@ namespace {
 
 enum Roles { IdRole = Qt::UserRole + 1, SubtitleRole, DaysRole, AmountRole, AccentRole, AvatarRole };
 constexpr int kCardHeight = 84;
-const QColor kOrange(0xF5, 0x7C, 0x00);
 
 QRect cardOf(const QRect& row) { return row.adjusted(16, 4, -16, -4); }
 // 0: "Geri Getir", 1: "Kalıcı Sil".
@@ -128,7 +127,7 @@ class TrashCardDelegate : public QStyledItemDelegate {
     const bool canDelete = canDelete_();
     paintGlyph(*p, Glyph::Check, QRectF(buttonRect(o.rect, 0)).adjusted(8, 8, -8, -8), QColor::fromRgba(c.scheme->primary));
     if (canDelete)
-      paintGlyph(*p, Glyph::Delete, QRectF(buttonRect(o.rect, 1)).adjusted(8, 8, -8, -8), QColor(0xD3, 0x2F, 0x2F));
+      paintGlyph(*p, Glyph::Delete, QRectF(buttonRect(o.rect, 1)).adjusted(8, 8, -8, -8), kDeleteRed);
     const int buttonsLeft = buttonRect(o.rect, canDelete ? 0 : 1).left() - (canDelete ? 0 : 40);
     const QString amount = index.data(AmountRole).toString();
     const QFont amountFont = kit::fontPx(o.font, 15, QFont::Bold);
@@ -158,7 +157,7 @@ class TrashCardDelegate : public QStyledItemDelegate {
       y += 20;
     }
     if (!days.isEmpty()) {
-      p->setPen(kOrange);
+      p->setPen(kWarningOrange);
       p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
       p->drawText(QRect(left, y, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
                   QFontMetrics(p->font()).elidedText(days, Qt::ElideRight, width));
