@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/memory/freed_memory.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::docstore {
 
@@ -22,6 +23,7 @@ void returnFreedMemoryWhenIdle() {
   if (trimming.exchange(true, std::memory_order_acq_rel)) return;
   try {
     std::thread([] {
+      lowerThisThreadPriority("zentrova-trim");
       returnFreedMemory();
       trimming.store(false, std::memory_order_release);
     }).detach();

@@ -13,6 +13,7 @@
 #include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/row_decoder.h"
 #include "platform/sqlite/sqlite_db.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::docstore {
 
@@ -59,6 +60,8 @@ bool SqliteLoader::holding(const QString& collectionId) {
 }
 
 void SqliteLoader::run() {
+  // Below the GUI thread, and the decoding threads a load starts inherit it.
+  lowerThisThreadPriority("zentrova-load");
   for (;;) {
     Job job;
     {
