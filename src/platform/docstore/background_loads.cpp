@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory/freed_memory.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::docstore {
 
@@ -25,6 +26,7 @@ void returnFreedMemoryWhenIdle() {
   if (trimming.exchange(true, std::memory_order_acq_rel)) return;
   try {
     std::thread([] {
+      lowerThisThreadPriority("zentrova-trim");
       returnFreedMemory();
       trimming.store(false, std::memory_order_release);
     }).detach();

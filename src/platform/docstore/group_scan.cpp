@@ -17,6 +17,7 @@
 #include "platform/docstore/codec.h"
 #include "platform/memory/freed_memory.h"
 #include "platform/sqlite/sqlite_db.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::docstore {
 
@@ -185,6 +186,7 @@ void scanGroupInBackground(const QString& file, const QString& collectionId, int
   QPointer<QObject> receiver(context);
   scanThreads().start([file, collectionId, lanes, visit = std::move(visit), afterLast = std::move(afterLast), receiver,
                         done = std::move(done)]() mutable {
+    lowerThisThreadPriority("zentrova-scan");  // the lanes inherit it
     waitForBackgroundReads();
     bool ok = true;
     try {

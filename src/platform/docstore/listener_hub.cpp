@@ -4,11 +4,11 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
 #include <QtDebug>
 #include <algorithm>
 
 #include "platform/docstore/query_scratch.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::docstore {
 
@@ -175,7 +175,7 @@ bool ListenerHub::evaluateOffThread(Listener& l) {
   l.pending.clear();
   addBackgroundLoads(1);
   std::weak_ptr<ListenerHub> weak = weak_from_this();
-  QThreadPool::globalInstance()->start([weak, id = l.id, query = l.query, tables = std::move(*tables), count] {
+  runInBackground([weak, id = l.id, query = l.query, tables = std::move(*tables), count] {
     std::shared_ptr<const std::vector<DocumentSnapshot>> result;
     try {
       std::vector<const StoredDocumentPtr*> candidates;

@@ -13,6 +13,7 @@
 #include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/row_decoder.h"
 #include "platform/sqlite/sqlite_db.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::docstore {
 
@@ -58,6 +59,8 @@ bool SqliteLoader::withdraw(const Job& job) {
 }
 
 void SqliteLoader::run() {
+  // Below the GUI thread, and the decoding threads a load starts inherit it.
+  lowerThisThreadPriority("zentrova-load");
   for (;;) {
     Job job;
     // The first job whose loads are not held, once no hold of every read stands.

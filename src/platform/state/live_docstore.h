@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThreadPool>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "platform/memory/freed_memory.h"
 #include "platform/state/async_value.h"
 #include "platform/state/live.h"
+#include "platform/threads/worker_priority.h"
 
 namespace zentrova::state {
 
@@ -78,7 +78,7 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
     running_ = true;
     docstore::addBackgroundLoads(1);
     auto self = this->shared_from_this();
-    QThreadPool::globalInstance()->start([self] { self->drain(); });
+    runInBackground([self] { self->drain(); });
   }
 
  private:

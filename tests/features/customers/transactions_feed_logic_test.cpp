@@ -211,6 +211,23 @@ TEST(TransactionsFeedLogicTest, FilterSortAndDebtorRows) {
   EXPECT_EQ(rows(TransactionSortOption::newest, sortFeed(filterFeed(all, {}, debts, kNow), TransactionSortOption::amountHigh)),
             QStringList({"a@11", "b@9", "c@7"}));
 
+  // Gathered while the entries are filtered (the screen's one walk): the same rows as over the
+  // filtered list, whatever the search, filter and order.
+  TransactionsFeedFilterState::Changes debtsOnly;
+  debtsOnly.typeFilter = TransactionTypeFilter::debt;
+  for (const QString& q : {QString(), QStringLiteral("BERK"), QStringLiteral("i"), QStringLiteral("yok")})
+    for (const auto& c : {none, debtsOnly, overdue, bounds})
+      for (TransactionSortOption sort : {TransactionSortOption::newest, TransactionSortOption::oldest,
+                                         TransactionSortOption::amountHigh, TransactionSortOption::amountLow,
+                                         TransactionSortOption::mostOverdue}) {
+        const auto f = TransactionsFeedFilterState::defaults().copyWith(c);
+        DebtorCollector collector(customers, dueDates, sort);
+        const LedgerRows filtered = filterFeed(all, q, f, kNow, nullptr, &collector);
+        QStringList gathered;
+        for (const DebtorRow& r : collector.finish()) gathered << r->id + "@" + r.lastDate.toString("d");
+        EXPECT_EQ(gathered, rows(sort, filtered)) << q.toStdString() << " " << int(sort);
+      }
+
   // Kept instants give the same order.
   LedgerInstants instants;
   const LedgerRows kept = filterFeed(all, {}, {}, kNow, &instants);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/text/csv_writer.h"
 #include "core/text/formatters.h"
 #include "core/text/text_fold.h"
+#include "core/text/text_memo.h"
 
 namespace zentrova {
 
@@ -62,12 +64,24 @@ LedgerRows collectionRows(const LedgerTransactionList& all) {
 LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerList& customers, const QString& query,
                              const CollectionFilterState& f, const QDateTime& now, LedgerInstants* instants) {
   const FoldedQuery search(query);
+  // A name and a customer id repeat over a customer's collections: each distinct one is folded
+  // and tested once per walk (a note is mostly its entry's own), and the phones are looked up
+  // only for an entry whose name and note do not match.
+  TextMemo<bool> names, phoneOf;
   QHash<QString, QString> phones;
-  if (!search.isEmpty()) {
-    phones.reserve(customers.size());
-    for (const Customer& c : customers)
-      if (c.phone && !c.phone->isEmpty()) phones.insert(c.id, *c.phone);
-  }
+  bool phonesRead = false;
+  const auto phoneMatches = [&](const QString& customerId) {
+    return phoneOf.get(customerId, [&] {
+      if (!std::exchange(phonesRead, true)) {
+        phones.reserve(customers.size());
+        for (const Customer& c : customers)
+          if (c.phone && !c.phone->isEmpty()) phones.insert(c.id, *c.phone);
+      }
+      const auto found = phones.constFind(customerId);
+      return found != phones.cend() && search.matches(*found);
+    });
+  };
+  const auto nameMatches = [&](const QString& name) { return names.get(name, [&] { return search.matches(name); }); };
   // The list comes newest first: the date orders keep it or turn it round, without reading
   // a date.
   const bool byDate = f.sortOption == CollectionSortOption::newest || f.sortOption == CollectionSortOption::oldest;
@@ -83,13 +97,9 @@ LedgerRows filterCollections(const LedgerTransactionList& all, const CustomerLis
     if (f.minAmount && e.amount < *f.minAmount) return;
     if (f.maxAmount && e.amount > *f.maxAmount) return;
     if (f.performedBy && e.createdByName != f.performedBy) return;
-    if (!search.isEmpty()) {
-      const auto found = phones.constFind(e.customerId);
-      const QString* phone = found == phones.cend() ? nullptr : &*found;
-      if (!search.matches(e.customerName.value_or(QString())) && !search.matches(e.note.value_or(QString())) &&
-          !(phone && search.matches(*phone)))
-        return;
-    }
+    if (!search.isEmpty() && !nameMatches(e.customerName.value_or(QString())) &&
+        !search.matches(e.note.value_or(QString())) && !phoneMatches(e.customerId))
+      return;
     shown.push_back({byDate ? 0.0 : e.amount, &e});
   });
   switch (f.sortOption) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/text/text_fold.h"
+#include "core/text/text_memo.h"
 
 namespace zentrova {
 
@@ -45,7 +46,7 @@ bool dueMatches(qint64 due, TransactionDueStatus status, const DayWindows& w) {
 }  // namespace
 
 LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, const TransactionsFeedFilterState& f,
-                      const QDateTime& now, LedgerInstants* instants) {
+                      const QDateTime& now, LedgerInstants* instants, DebtorCollector* debtors) {
   LedgerInstants local;
   LedgerInstants& times = instants ? *instants : local;
   const DayWindows w(now);
@@ -55,14 +56,8 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
                          f.sortOption == TransactionSortOption::mostOverdue;
   const FoldedQuery search(query);
   // A customer's name repeats on each of its entries: fold and test each name once.
-  QHash<QString, bool> matched;
-  const auto nameMatches = [&](const QString& name) {
-    const auto it = matched.constFind(name);
-    if (it != matched.constEnd()) return *it;
-    const bool m = search.matches(name);
-    matched.insert(name, m);
-    return m;
-  };
+  TextMemo<bool> matched;
+  const auto nameMatches = [&](const QString& name) { return matched.get(name, [&] { return search.matches(name); }); };
   std::vector<const LedgerTransaction*> rows;
   for (const auto& chunk : all.chunks()) {
     const std::vector<LedgerInstants::Times>* t = needTimes ? &times.of(chunk) : nullptr;
@@ -82,6 +77,7 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
       if (f.performedBy && e.createdByName != f.performedBy) continue;
       if (!search.isEmpty() && !nameMatches(e.customerName.value_or(QString()))) continue;
       rows.push_back(&e);
+      if (debtors) debtors->take(e);
     }
   }
   times.update(all);
@@ -130,39 +126,67 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
   return LedgerRows(rows.source(), std::move(out));
 }
 
+DebtorCollector::DebtorCollector(const CustomerList& customers, const CustomerDateMap& dueDates,
+                                 TransactionSortOption sort)
+    : customers_(customers), dueDates_(dueDates), sort_(sort) {
+  slots_.reserve(static_cast<std::size_t>(customers.size()));
+  byId_.reserve(customers.size());
+  for (const Customer& c : customers) {
+    if (const auto it = byId_.constFind(c.id); it != byId_.constEnd()) {
+      slots_[*it].customer = &c;
+      continue;
+    }
+    byId_.insert(c.id, slots_.size());
+    slots_.push_back({&c, false});
+  }
+  customerCount_ = byId_.size();
+}
+
+void DebtorCollector::take(const LedgerTransaction& e) {
+  if (complete() || e.customerId.isEmpty()) return;
+  // An entry's customer id is one shared text per customer: found by its address after the first.
+  Slot& slot = slots_[slotOf_.get(e.customerId, [&] {
+    if (const auto it = byId_.constFind(e.customerId); it != byId_.constEnd()) return *it;
+    byId_.insert(e.customerId, slots_.size());
+    slots_.push_back({});
+    return slots_.size() - 1;
+  })];
+  if (slot.seen) return;
+  slot.seen = true;
+  const Customer* c = slot.customer;
+  if (!c) return;
+  // Only the due order reads the due dates (a local-time conversion each).
+  qint64 dueKey = kMax;
+  if (sort_ == TransactionSortOption::mostOverdue)
+    if (const auto due = dueDates_.constFind(c->id); due != dueDates_.constEnd()) dueKey = due->toMSecsSinceEpoch();
+  rows_.push_back({{c, e.date}, dueKey});
+  ++withRow_;
+}
+
+DebtorRows DebtorCollector::finish() {
+  switch (sort_) {
+    case TransactionSortOption::newest: break;
+    case TransactionSortOption::oldest: std::reverse(rows_.begin(), rows_.end()); break;
+    case TransactionSortOption::amountHigh:
+      std::sort(rows_.begin(), rows_.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance > b.row->balance; });
+      break;
+    case TransactionSortOption::amountLow:
+      std::sort(rows_.begin(), rows_.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance < b.row->balance; });
+      break;
+    case TransactionSortOption::mostOverdue:
+      std::sort(rows_.begin(), rows_.end(), [](const Keyed& a, const Keyed& b) { return a.due < b.due; });
+      break;
+  }
+  std::vector<DebtorRow> out;
+  out.reserve(rows_.size());
+  for (const Keyed& k : rows_) out.push_back(k.row);
+  rows_.clear();
+  return DebtorRows(customers_, std::move(out));
+}
+
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
                       TransactionSortOption sort) {
-  // Per customer id: the customer (null for one not in the list) and whether it has its row.
-  struct Slot {
-    const Customer* customer = nullptr;
-    bool seen = false;
-  };
-  QHash<QString, Slot> byId;
-  byId.reserve(customers.size());
-  for (const Customer& c : customers) byId.insert(c.id, {&c, false});
-  const qsizetype customerCount = byId.size();
-  struct Keyed {
-    DebtorRow row;
-    qint64 due;
-  };
-  std::vector<Keyed> rows;
-  qsizetype withRow = 0;
-  // The live list comes newest first, so a customer's first shown entry in it is its latest:
-  // no date is read.
-  const auto take = [&](const LedgerTransaction& e) {
-    if (e.customerId.isEmpty()) return;
-    Slot& slot = byId[e.customerId];
-    if (slot.seen) return;
-    slot.seen = true;
-    const Customer* c = slot.customer;
-    if (!c) return;
-    // Only the due order reads the due dates (a local-time conversion each).
-    qint64 dueKey = kMax;
-    if (sort == TransactionSortOption::mostOverdue)
-      if (const auto due = dueDates.constFind(c->id); due != dueDates.constEnd()) dueKey = due->toMSecsSinceEpoch();
-    rows.push_back({{c, e.date}, dueKey});
-    ++withRow;
-  };
+  DebtorCollector collector(customers, dueDates, sort);
   const std::vector<const LedgerTransaction*>& ptrs = shown.pointers();
   // Rows not yet reordered keep the live list's order: walk them, no set of shown entries needed.
   std::size_t j = 0;
@@ -171,34 +195,18 @@ DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, co
       if (j < ptrs.size() && &e == ptrs[j]) ++j;
   if (j == ptrs.size()) {
     for (const LedgerTransaction* e : ptrs) {
-      take(*e);
-      if (withRow == customerCount) break;  // every customer has its row
+      collector.take(*e);
+      if (collector.complete()) break;
     }
   } else {
     std::unordered_set<const LedgerTransaction*> isShown(ptrs.begin(), ptrs.end());
     for (const LedgerTransaction& e : shown.source()) {
       if (!isShown.count(&e)) continue;
-      take(e);
-      if (withRow == customerCount) break;
+      collector.take(e);
+      if (collector.complete()) break;
     }
   }
-  switch (sort) {
-    case TransactionSortOption::newest: break;
-    case TransactionSortOption::oldest: std::reverse(rows.begin(), rows.end()); break;
-    case TransactionSortOption::amountHigh:
-      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance > b.row->balance; });
-      break;
-    case TransactionSortOption::amountLow:
-      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.row->balance < b.row->balance; });
-      break;
-    case TransactionSortOption::mostOverdue:
-      std::sort(rows.begin(), rows.end(), [](const Keyed& a, const Keyed& b) { return a.due < b.due; });
-      break;
-  }
-  std::vector<DebtorRow> out;
-  out.reserve(rows.size());
-  for (const Keyed& k : rows) out.push_back(k.row);
-  return DebtorRows(customers, std::move(out));
+  return collector.finish();
 }
 
 FeedBalanceFigures feedBalanceFigures(const CustomerList& customers) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "features/customers/application/ledger_rows.h"
 #include "features/customers/application/transactions_feed_filter_state.h"
 #include "features/customers/data/models/customer.h"
+#include "core/text/text_memo.h"
 
 namespace zentrova {
 
@@ -19,8 +21,11 @@ namespace zentrova {
 // The date test: `today` is the calendar day of `now`; `week` has no upper bound; `custom`
 // ends at 23:59:59 (whole seconds) of its last day; no range lets everything pass. The due
 // test is by calendar day: an entry without a due date passes `all` and `noDueDate` only.
+class DebtorCollector;
+// With `debtors`, each row kept is also handed to it as it is met: the wide table's rows come
+// out of the same walk, while each entry is still in the cache.
 LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, const TransactionsFeedFilterState& filter,
-                      const QDateTime& now, LedgerInstants* instants = nullptr);
+                      const QDateTime& now, LedgerInstants* instants = nullptr, DebtorCollector* debtors = nullptr);
 // The rows (in the live list's order, newest first, as filterFeed gives them) in the order
 // asked; `mostOverdue` puts entries without a due date last.
 LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const LedgerInstants* instants = nullptr);
@@ -43,6 +48,37 @@ using DebtorRows = CustomerSelection<DebtorRow>;
 // list, which comes newest first.
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
                       TransactionSortOption sort);
+
+// debtorRows built from entries handed over one by one in the live list's order (newest
+// first): a customer's first entry is its latest shown one.
+class DebtorCollector {
+ public:
+  DebtorCollector(const CustomerList& customers, const CustomerDateMap& dueDates, TransactionSortOption sort);
+  void take(const LedgerTransaction& entry);
+  // Every customer has its row: nothing later adds one.
+  bool complete() const { return withRow_ == customerCount_; }
+  // The rows in the order asked; the collector is then empty.
+  DebtorRows finish();
+
+ private:
+  // Per customer id: the customer (null for one not in the list) and whether it has its row.
+  struct Slot {
+    const Customer* customer = nullptr;
+    bool seen = false;
+  };
+  struct Keyed {
+    DebtorRow row;
+    qint64 due;
+  };
+  CustomerList customers_;
+  const CustomerDateMap& dueDates_;
+  TransactionSortOption sort_;
+  std::vector<Slot> slots_;
+  QHash<QString, std::size_t> byId_;
+  TextMemo<std::size_t> slotOf_;
+  std::vector<Keyed> rows_;
+  qsizetype customerCount_ = 0, withRow_ = 0;
+};
 
 // The wide figures that come from the balances.
 struct FeedBalanceFigures {

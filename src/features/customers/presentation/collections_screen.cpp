@@ -354,12 +354,22 @@ void CollectionsScreen::deriveRows() {
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), query = query_, filter = filter_, now = now_(),
-       instants = instants_, authors = authors_] {
+       instants = instants_, authors = authors_, period = period_] {
         Walked w;
         w.authors = authors->of(all);
         w.shown = filterCollections(all, customers, query, filter, now, instants.get());
         w.any = std::any_of(all.begin(), all.end(), [](const LedgerTransaction& e) { return !e.isDebt(); });
-        w.figures = collectionFigures(all, filter, now, instants.get());
+        // The cards do not follow the search: a keystroke walks the entries once, not twice.
+        // Their period moves only with the day.
+        if (!period->figures || period->entries.chunks() != all.chunks() || period->dateFilter != filter.dateFilter ||
+            period->range != filter.customDateRange || period->day != now.date()) {
+          period->figures = collectionFigures(all, filter, now, instants.get());
+          period->entries = all;
+          period->dateFilter = filter.dateFilter;
+          period->range = filter.customDateRange;
+          period->day = now.date();
+        }
+        w.figures = *period->figures;
         w.sums = collectionMethodSums(w.shown);
         return w;
       },

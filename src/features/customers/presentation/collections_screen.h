@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QDate>
+#include <memory>
+#include <optional>
+
 #include "features/customers/application/collections_logic.h"
 #include "features/customers/presentation/ledger_list_screen.h"
 
@@ -55,6 +59,16 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   CoalescedCall overdueCall_{this, [this] { refreshOverdue(); }};
   bool anyRows_ = false;
   CollectionFigures figures_;
+  // The cards' figures of the last walk and what they came from, reused by a keystroke; used
+  // by one walk at a time, as the instants are.
+  struct PeriodFigures {
+    std::optional<CollectionFigures> figures;
+    LedgerTransactionList entries;
+    CollectionDateFilter dateFilter{};
+    std::optional<CustomerDayRange> range;
+    QDate day;
+  };
+  std::shared_ptr<PeriodFigures> period_ = std::make_shared<PeriodFigures>();
   CollectionMethodSums sums_;
 
   QWidget* narrowExport_ = nullptr;

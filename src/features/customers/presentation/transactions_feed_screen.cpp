@@ -20,6 +20,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <optional>
 
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -370,9 +371,12 @@ void TransactionsFeedScreen::deriveRows() {
         Walked w;
         w.wide = wide;
         w.authors = authors->of(all);
-        const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get());
+        // The wide table's rows are gathered in the same walk as the entries shown.
+        std::optional<DebtorCollector> debtors;
+        if (wide) debtors.emplace(customers, dues, filter.sortOption);
+        const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get(), debtors ? &*debtors : nullptr);
         w.shown = sortFeed(filtered, filter.sortOption, instants.get());
-        if (wide) w.debtors = debtorRows(filtered, customers, dues, filter.sortOption);
+        if (debtors) w.debtors = debtors->finish();
         return w;
       },
       [this](Walked w) {

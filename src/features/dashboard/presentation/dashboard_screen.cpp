@@ -231,10 +231,12 @@ void DashboardScreen::scheduleRefresh() {
 void DashboardScreen::refreshNow() {
   refreshQueued_ = false;
   refresh();
+  if (lowerQueued_) refreshLower();
 }
 
 void DashboardScreen::rebuild() {
   ++buildGeneration_;
+  lowerQueued_ = false;
   wide_ = isWideWindow(this);
   if (appBar_) appBar_->deleteLater();
   if (scroll_) scroll_->deleteLater();
@@ -571,7 +573,24 @@ void DashboardScreen::refresh() {
     else
       value->setText(Formatters::count(sum.transactionCount));
   }
+  scheduleLower();
+}
+
+void DashboardScreen::scheduleLower() {
+  // The chart and the recent rows on a turn of their own: the turn the figures arrive in also
+  // shows the body and fills the cards, and the three together were the longest of a start.
+  if (lowerQueued_) return;
+  lowerQueued_ = true;
+  runAfterQueuedEvents(this, [this, generation = buildGeneration_] {
+    if (lowerQueued_ && generation == buildGeneration_) refreshLower();
+  });
+}
+
+void DashboardScreen::refreshLower() {
+  lowerQueued_ = false;
   if (chart_) {
+    const DashboardData& d = services_->data;
+    const bool masked = d.amountsMasked->get();
     const WeeklyCollections& points = d.weeklyCollections->get();
     double total = 0;
     for (const auto& p : points) total += p.amount;

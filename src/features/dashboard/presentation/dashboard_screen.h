@@ -108,6 +108,8 @@ class DashboardScreen : public QWidget {
   QWidget* buildSummary(QWidget* parent);
   QWidget* buildChart(QWidget* parent);
   void refreshRecent();
+  void scheduleLower();
+  void refreshLower();  // the chart and the recent rows
   QSet<QString> disabled() const;
 
   SharedDashboardServices services_;
@@ -122,6 +124,7 @@ class DashboardScreen : public QWidget {
   QuickActionsGrid* quickActions_ = nullptr;
   ReflowGrid* statGrid_ = nullptr;
   QWidget* lower_ = nullptr;
+  bool lowerQueued_ = false;
   CollectionsChart* chart_ = nullptr;
   QLabel* chartTotal_ = nullptr;
   QLabel* message_ = nullptr;
