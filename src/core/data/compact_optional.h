@@ -112,7 +112,8 @@ class OptionalText {
  private:
   // 0: absent. Else the low 48 bits are an address and the 15 above them a count: with the
   // top bit set, raw characters and their length; without it, a block and its spare room.
-  // User-space addresses fit in 48 bits on x86-64 and AArch64; one that does not is copied.
+  // User-space addresses fit in 48 bits on x86-64 and AArch64; raw text or a block at one that
+  // does not is copied.
   static constexpr int kAddressBits = 48;
   static constexpr quintptr kAddressMask = (quintptr(1) << kAddressBits) - 1;
   static constexpr quintptr kRaw = quintptr(1) << 63;
@@ -151,6 +152,8 @@ class OptionalText {
     std::memcpy(copy.data(), p.data(), static_cast<std::size_t>(p.size) * sizeof(char16_t));
     copy.data()[p.size] = u'\0';
     Data* d = copy.d_ptr();
+    // The allocator's addresses fit on the platforms we build for; a tagged one could not be kept.
+    if (!fitsAddress(d)) qFatal("OptionalText: a heap address above 48 bits");
     d->ref();
     return pack(d, d->constAllocatedCapacity() - p.size, false);
   }

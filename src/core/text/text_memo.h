@@ -10,9 +10,9 @@ namespace zentrova {
 // A value worked out once per distinct text during one walk over records that repeat their
 // texts (a customer's name and id on each of its entries). The store hands out one shared copy
 // of each short text, so a repeated text is found by its address and length, with no hashing
-// or comparing of its characters. Only for texts that stay alive and unchanged for the memo's
-// whole life (the records of one list during one walk): then one address and length is one
-// text. A text that is not shared (one made afresh per record) is merely worked out again.
+// or comparing of its characters. The memo holds each text it has seen, so no other text can
+// take its address while the memo lives; a text that is not shared (one made afresh per
+// record) is merely worked out again.
 template <typename V>
 class TextMemo {
  public:
@@ -29,7 +29,7 @@ class TextMemo {
     }
     V value = make();  // may not touch this memo
     Slot& s = slots_[i];
-    s = Slot{at, size, std::move(value), true};
+    s = Slot{at, size, text, std::move(value), true};
     ++used_;
     return s.value;
   }
@@ -38,6 +38,7 @@ class TextMemo {
   struct Slot {
     const QChar* at = nullptr;
     qsizetype size = 0;
+    QString text;  // held, so that its characters stay where they are
     V value{};
     bool used = false;
   };

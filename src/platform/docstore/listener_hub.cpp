@@ -175,7 +175,7 @@ bool ListenerHub::evaluateOffThread(Listener& l) {
   l.pending.clear();
   addBackgroundLoads(1);
   std::weak_ptr<ListenerHub> weak = weak_from_this();
-  runInBackground([weak, id = l.id, query = l.query, tables = std::move(*tables), count] {
+  runOnBackgroundPool([weak, id = l.id, query = l.query, tables = std::move(*tables), count] {
     std::shared_ptr<const std::vector<DocumentSnapshot>> result;
     try {
       std::vector<const StoredDocumentPtr*> candidates;

@@ -379,10 +379,11 @@ bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> r
               std::lock_guard<std::mutex> lock(arrivedMutex_);
               arrived_.insert(arrivedKey, std::move(result));
             }
-            loadedRows.fetch_add(rows, std::memory_order_acq_rel);
             // Filed on the GUI thread; dropped with the receiver when the store closes first.
             QMetaObject::invokeMethod(
                 receiver_.get(), [this, arrivedKey] { fileLoaded(arrivedKey); }, Qt::QueuedConnection);
+            // Counted after the filing is asked for, so one who sees the count finds it queued.
+            loadedRows.fetch_add(rows, std::memory_order_acq_rel);
           });
     } catch (const std::system_error&) {
       return true;  // no thread to be had: the query loads for itself

@@ -78,7 +78,7 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
     running_ = true;
     docstore::addBackgroundLoads(1);
     auto self = this->shared_from_this();
-    runInBackground([self] { self->drain(); });
+    runOnBackgroundPool([self] { self->drain(); });
   }
 
  private:
@@ -111,6 +111,9 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
         const QString message = docstore::userText(e);
         apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
             [message](ListenerLive<T>& l) { l.set(l.get().withError(message)); });
+      } catch (...) {
+        apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
+            [](ListenerLive<T>& l) { l.set(l.get().withError(QStringLiteral("Beklenmeyen bir hata oluştu"))); });
       }
       deliver(std::move(apply));
       snap = docstore::QuerySnapshot();

@@ -64,7 +64,7 @@ QThreadPool& backgroundPool() {
   return *pool;
 }
 
-void runInBackground(std::function<void()> job) {
+void runOnBackgroundPool(std::function<void()> job) {
   backgroundPool().start([job = std::move(job)] {
     lowerThisThreadPriority("zentrova-bg");
     job();

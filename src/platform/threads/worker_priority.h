@@ -28,7 +28,7 @@ int thisThreadNice();
 // Runs `job` on the pool for large work no keystroke or paint waits on directly (a list's
 // mapping, a listener's first result), its threads at the lowered priority. Waited for when
 // the application ends, as Qt's global pool is.
-void runInBackground(std::function<void()> job);
+void runOnBackgroundPool(std::function<void()> job);
 
 // That pool (for tests: waitForDone).
 QThreadPool& backgroundPool();

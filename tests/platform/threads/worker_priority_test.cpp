@@ -42,7 +42,7 @@ std::vector<int> nicesOfThreadsNamed(const QString& name) {
 TEST(WorkerPriority, TheBackgroundPoolRunsBelowTheGuiThreadAndQtsPoolDoesNot) {
   const int gui = thisThreadNice();
   std::atomic<int> background{-100}, global{-100};
-  runInBackground([&] { background = thisThreadNice(); });
+  runOnBackgroundPool([&] { background = thisThreadNice(); });
   QThreadPool::globalInstance()->start([&] { global = thisThreadNice(); });
   backgroundPool().waitForDone();
   QThreadPool::globalInstance()->waitForDone();

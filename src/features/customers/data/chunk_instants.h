@@ -42,8 +42,15 @@ class ChunkInstants {
     return it != dueRows_.end() && *it == i ? dueMs_[static_cast<std::size_t>(it - dueRows_.begin())] : kNoDue;
   }
 
+  // Of a chunk whose records have a `date` and no due date.
+  template <typename T>
+  static std::shared_ptr<const ChunkInstants> ofDates(const std::shared_ptr<const QList<T>>& chunk);
+
+ private:
+  friend std::shared_ptr<const ChunkInstants> entryInstants(const std::shared_ptr<const QList<LedgerTransaction>>&);
   // The table of `chunk`: `dateOf(record)` gives its date, `dueOf(record)` an optional due
-  // date. Shared with every other reader of the same chunk while one keeps it.
+  // date. Shared with every other reader of the same chunk while one keeps it, so each kind of
+  // record has one maker (the chunk alone is the key).
   template <typename T, typename DateOf, typename DueOf>
   static std::shared_ptr<const ChunkInstants> of(const std::shared_ptr<const QList<T>>& chunk, DateOf dateOf,
                                                  DueOf dueOf) {
@@ -61,15 +68,6 @@ class ChunkInstants {
     made->dueMs_.shrink_to_fit();
     return keep(chunk, std::move(made));
   }
-  // Of a chunk whose records have a `date` and no due date.
-  template <typename T>
-  static std::shared_ptr<const ChunkInstants> ofDates(const std::shared_ptr<const QList<T>>& chunk) {
-    return of(
-        chunk, [](const T& r) -> const QDateTime& { return r.date; },
-        [](const T&) { return std::optional<QDateTime>(); });
-  }
-
- private:
   void add(EpochMillis& epochMs, const QDateTime& date);
   void addDue(EpochMillis& epochMs, const QDateTime& due);
   static std::shared_ptr<const ChunkInstants> find(const std::shared_ptr<const void>& chunk);
@@ -147,6 +145,12 @@ inline std::shared_ptr<const ChunkInstants> ChunkInstants::keep(const std::share
     r.sweepAt = std::max<std::size_t>(256, r.tables.size() * 2);
   }
   return made;
+}
+
+template <typename T>
+std::shared_ptr<const ChunkInstants> ChunkInstants::ofDates(const std::shared_ptr<const QList<T>>& chunk) {
+  return of(
+      chunk, [](const T& r) -> const QDateTime& { return r.date; }, [](const T&) { return std::optional<QDateTime>(); });
 }
 
 // Of a chunk of ledger entries: their dates and due dates.
