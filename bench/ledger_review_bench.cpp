@@ -103,6 +103,14 @@ void BM_CollectionsAllNewest(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionsAllNewest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The wide feed's walk as the screen runs it: the rows per customer gathered while filtering.
+std::pair<LedgerRows, DebtorRows> feedWalk(const Data& d, const QString& typed, const TransactionsFeedFilterState& f,
+                                           LedgerInstants& instants) {
+  DebtorCollector debtors(d.customers, d.dueDates, f.sortOption);
+  const LedgerRows filtered = filterFeed(d.entries, typed, f, kNow, &instants, &debtors);
+  return {sortFeed(filtered, f.sortOption, &instants), debtors.finish()};
+}
+
 // One keystroke on the wide credit feed: filter, order and the rows per customer.
 void BM_FeedKeystroke(benchmark::State& state) {
   const Data& d = data();
@@ -111,9 +119,7 @@ void BM_FeedKeystroke(benchmark::State& state) {
   f.dueStatus = TransactionDueStatus::overdue;
   int k = 0;
   for (auto _ : state) {
-    const LedgerRows shown =
-        sortFeed(filterFeed(d.entries, kTyped[k++ % kTyped.size()], f, kNow, &instants), f.sortOption, &instants);
-    benchmark::DoNotOptimize(debtorRows(shown, d.customers, d.dueDates, f.sortOption));
+    benchmark::DoNotOptimize(feedWalk(d, kTyped[k++ % kTyped.size()], f, instants));
   }
 }
 BENCHMARK(BM_FeedKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -124,8 +130,7 @@ void BM_FeedAllEntries(benchmark::State& state) {
   const Data& d = data();
   LedgerInstants instants;
   for (auto _ : state) {
-    const LedgerRows shown = sortFeed(filterFeed(d.entries, {}, {}, kNow, &instants), {}, &instants);
-    benchmark::DoNotOptimize(debtorRows(shown, d.customers, d.dueDates, {}));
+    benchmark::DoNotOptimize(feedWalk(d, {}, {}, instants));
   }
 }
 BENCHMARK(BM_FeedAllEntries)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -137,9 +142,7 @@ void BM_FeedMostOverdueKeystroke(benchmark::State& state) {
   f.sortOption = TransactionSortOption::mostOverdue;
   int k = 0;
   for (auto _ : state) {
-    const LedgerRows shown =
-        sortFeed(filterFeed(d.entries, kTyped[k++ % kTyped.size()], f, kNow, &instants), f.sortOption, &instants);
-    benchmark::DoNotOptimize(debtorRows(shown, d.customers, d.dueDates, f.sortOption));
+    benchmark::DoNotOptimize(feedWalk(d, kTyped[k++ % kTyped.size()], f, instants));
   }
 }
 BENCHMARK(BM_FeedMostOverdueKeystroke)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
