@@ -88,6 +88,12 @@ ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySn
   return db_->listenQuery(query_, std::move(onNext), std::move(onError));
 }
 
+ListenerRegistration Query::addChangeListener(std::function<void(const QuerySnapshot&)> onResult,
+                                              std::function<void(const QueryChanges&)> onChanges,
+                                              ErrorCallback onError) const {
+  return db_->listenChanges(query_, std::move(onResult), std::move(onChanges), std::move(onError));
+}
+
 // --- CollectionReference ---
 
 CollectionReference::CollectionReference(Database* db, ResourcePath path) : path_(std::move(path)) {
@@ -262,6 +268,16 @@ ListenerRegistration Database::listenQuery(const QuerySpec& query, std::function
                                            ErrorCallback onError) {
   validateQuery(query);
   return ListenerRegistration(hub_, hub_->addQuery(query, std::move(onNext), std::move(onError)));
+}
+
+ListenerRegistration Database::listenChanges(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onResult,
+                                             std::function<void(const QueryChanges&)> onChanges, ErrorCallback onError) {
+  validateQuery(query);
+  // A limited result cannot be kept by its changes alone: a row beyond the limit may move in.
+  if (query.limit >= 0)
+    throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Değişiklik dinleyicisi sınırlı sorguda kullanılamaz"));
+  return ListenerRegistration(hub_,
+                              hub_->addChanges(query, std::move(onResult), std::move(onChanges), std::move(onError)));
 }
 
 }  // namespace zentrova::docstore

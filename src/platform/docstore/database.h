@@ -10,6 +10,7 @@
 #include "platform/docstore/backend.h"
 #include "platform/docstore/error.h"
 #include "platform/docstore/path.h"
+#include "platform/docstore/query_changes.h"
 #include "platform/docstore/query_spec.h"
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
@@ -91,6 +92,13 @@ class Query {
   QuerySnapshot get() const;
   [[nodiscard]] ListenerRegistration addSnapshotListener(std::function<void(const QuerySnapshot&)> onNext,
                                                          ErrorCallback onError = {}) const;
+  // For a listener that keeps the result itself: `onResult` gets the whole result first (and
+  // again whenever the store could not tell what changed), then `onChanges` only the documents
+  // that changed since. The store keeps no result for it, and a collection group it listens
+  // to is not kept whole in the store's memory: a list of every ledger entry is held once.
+  [[nodiscard]] ListenerRegistration addChangeListener(std::function<void(const QuerySnapshot&)> onResult,
+                                                       std::function<void(const QueryChanges&)> onChanges,
+                                                       ErrorCallback onError = {}) const;
   const QuerySpec& querySpec() const { return query_; }
 
  protected:
@@ -234,6 +242,8 @@ class Database {
                                       ErrorCallback onError);
   ListenerRegistration listenQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                                    ErrorCallback onError);
+  ListenerRegistration listenChanges(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onResult,
+                                     std::function<void(const QueryChanges&)> onChanges, ErrorCallback onError);
 
   std::unique_ptr<Backend> backend_;
   std::shared_ptr<const Clock> clock_;

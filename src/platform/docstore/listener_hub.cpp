@@ -25,6 +25,8 @@ struct ListenerHub::Listener {
   QuerySpec query;
   std::function<void(const DocumentSnapshot&)> onDocument;
   std::function<void(const QuerySnapshot&)> onQuery;
+  // Set for a change listener: it hears of changes, and `result` is let go once delivered.
+  std::function<void(const QueryChanges&)> onChanges;
   std::function<void(const DatabaseException&)> onError;
   std::uint64_t lastVersion = 0;
   QHash<QString, StoredDocumentPtr> pending;  // changed paths → the version the result last saw
@@ -110,6 +112,31 @@ std::uint64_t ListenerHub::addQuery(const QuerySpec& query, std::function<void(c
   return l->id;
 }
 
+std::uint64_t ListenerHub::addChanges(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onResult,
+                                      std::function<void(const QueryChanges&)> onChanges,
+                                      std::function<void(const DatabaseException&)> onError) {
+  // Before the listener's load starts: the group's load is then kept for the listener
+  // instead of filed into the cache.
+  if (query.collectionGroup && candidates_) candidates_->keepGroupOutOfMemory(query.target);
+  auto l = std::make_shared<Listener>();
+  l->id = nextId_++;
+  l->isQuery = true;
+  l->query = query;
+  l->onQuery = std::move(onResult);
+  l->onChanges = std::move(onChanges);
+  l->onError = std::move(onError);
+  listeners_[l->id] = l;
+  (query.collectionGroup ? byGroup_ : byCollection_)[query.target].append(l->id);
+  markDirty(l);
+  const std::uint64_t id = l->id;
+  std::weak_ptr<ListenerHub> weak = weak_from_this();
+  if (loads_)
+    (void)loads_->prepareQuery(query, [weak, id] {
+      if (auto hub = weak.lock()) hub->reevaluate(id);
+    });
+  return l->id;
+}
+
 void ListenerHub::remove(std::uint64_t id) {
   auto it = listeners_.find(id);
   if (it == listeners_.end()) return;
@@ -172,7 +199,9 @@ bool ListenerHub::evaluateOffThread(Listener& l) {
   if (!QCoreApplication::instance()) return false;
   l.computing = true;
   l.needsFull = false;
-  l.pending.clear();
+  // A change listener hears of every change since it began: its first result may come from
+  // a load read before some of them, and taking a change twice does no harm.
+  if (!l.onChanges) l.pending.clear();
   addBackgroundLoads(1);
   std::weak_ptr<ListenerHub> weak = weak_from_this();
   runOnBackgroundPool([weak, id = l.id, query = l.query, tables = std::move(*tables), count] {
@@ -284,6 +313,10 @@ void ListenerHub::evaluate(Listener& l) {
   }
 
   if (l.computing) return;
+  if (l.onChanges) {
+    evaluateChanges(l);
+    return;
+  }
   bool changed = false;
   Patch patch = Patch::Failed;
   if (l.precomputed) {
@@ -358,6 +391,45 @@ ListenerHub::Patch ListenerHub::applyIncrementally(Listener& l) {
   if (!copied) return Patch::Unchanged;
   l.result = std::make_shared<const std::vector<DocumentSnapshot>>(std::move(docs));
   return Patch::Changed;
+}
+
+void ListenerHub::evaluateChanges(Listener& l) {
+  if (l.precomputed) {
+    // The worker's first result, with every change since the listener began to follow it.
+    l.precomputed = false;
+    l.delivered = true;
+    const QuerySnapshot first(std::move(l.result));
+    l.result.reset();
+    auto onResult = l.onQuery;  // the callback may remove this listener
+    onResult(first);
+    if (!l.active) return;
+  } else if (l.needsFull || !l.delivered) {
+    std::weak_ptr<ListenerHub> weak = weak_from_this();
+    if (loads_ && !loads_->prepareQuery(l.query, [weak, id = l.id] {
+          if (auto hub = weak.lock()) hub->reevaluate(id);
+        }))
+      return;
+    if (evaluateOffThread(l)) return;
+    // Read now, so it shows every change made so far.
+    const QuerySnapshot fresh(std::make_shared<const std::vector<DocumentSnapshot>>(backend_->runQuery(l.query)));
+    l.needsFull = false;
+    l.pending.clear();
+    l.delivered = true;
+    auto onResult = l.onQuery;
+    onResult(fresh);
+    return;
+  }
+  if (l.pending.isEmpty()) return;
+  QueryChanges changes;
+  changes.reserve(static_cast<std::size_t>(l.pending.size()));
+  for (auto it = l.pending.cbegin(); it != l.pending.cend(); ++it) {
+    DocumentSnapshot now = backend_->getDocument(ResourcePath::parse(it.key()));
+    const bool matches = queryMatches(l.query, now);
+    changes.push_back({std::move(now), matches});
+  }
+  l.pending.clear();
+  auto onChanges = l.onChanges;
+  onChanges(changes);
 }
 
 }  // namespace zentrova::docstore

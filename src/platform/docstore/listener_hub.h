@@ -10,6 +10,7 @@
 #include "platform/docstore/backend.h"
 #include "platform/docstore/background_loads.h"
 #include "platform/docstore/query_candidates.h"
+#include "platform/docstore/query_changes.h"
 #include "platform/docstore/error.h"
 
 class QObject;
@@ -28,6 +29,10 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
                             std::function<void(const DatabaseException&)> onError);
   std::uint64_t addQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                          std::function<void(const DatabaseException&)> onError);
+  // A listener that keeps its result itself (Query::addChangeListener).
+  std::uint64_t addChanges(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onResult,
+                           std::function<void(const QueryChanges&)> onChanges,
+                           std::function<void(const DatabaseException&)> onError);
   void remove(std::uint64_t id);
   void onChanges(const std::vector<DocumentChange>& changes);
   // Every listener evaluates again (after the backend came back from an outage).
@@ -44,6 +49,7 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
   void scheduleFlush(bool firstSnapshot = false);
   void flush();
   void evaluate(Listener& l);
+  void evaluateChanges(Listener& l);
   enum class Patch { Failed, Unchanged, Changed };
   Patch applyIncrementally(Listener& l);
 

@@ -22,6 +22,10 @@ class CandidateSource {
   // frozen table does not change, so they may be read anywhere; freezing 90,000 documents
   // takes no count of each (that cost the GUI thread tens of milliseconds).
   virtual std::optional<std::vector<DocTable::Frozen>> candidatesInMemory(const QuerySpec& query) = 0;
+  // A listener that keeps its own result follows the collection group `collectionId`: the
+  // backend need not keep the group whole in memory. It may still keep what it read or wrote
+  // one document or one collection at a time.
+  virtual void keepGroupOutOfMemory(const QString& /*collectionId*/) {}
 };
 
 // A collection as a backend caches it.

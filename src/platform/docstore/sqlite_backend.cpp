@@ -345,9 +345,92 @@ void SqliteBackend::abandonTransaction() {
 }
 
 std::optional<std::vector<DocTable::Frozen>> SqliteBackend::candidatesInMemory(const QuerySpec& query) {
+  if (query.collectionGroup && outOfMemory_.contains(query.target) && !completeGroups_.contains(query.target)) {
+    // Taken by the one who asks: nothing of the group stays here once its listener has it.
+    const std::shared_ptr<SqliteLoader::Result> loaded = streamed_.take(query.target);
+    if (!loaded) return std::nullopt;
+    return overlayCache(query.target, *loaded);
+  }
   return cachedCandidates(query, completeGroups_, groups_, [this](const ResourcePath& p) -> const Collection* {
     return &collectionFor(p.toString(), p.last());
   });
+}
+
+void SqliteBackend::keepGroupOutOfMemory(const QString& collectionId) { outOfMemory_.insert(collectionId); }
+
+std::vector<DocTable::Frozen> SqliteBackend::overlayCache(const QString& collectionId, SqliteLoader::Result& loaded) {
+  std::vector<DocTable::Frozen> tables;
+  tables.reserve(loaded.collections.size());
+  std::deque<SqliteLoader::Loaded>& read = loaded.collections;
+  const auto cached = groups_.constFind(collectionId);
+  if (cached == groups_.cend()) {
+    for (const SqliteLoader::Loaded& l : read)
+      if (!l.docs.empty()) tables.push_back(l.docs.freeze());
+    return tables;
+  }
+  for (const Collection* c : *cached) {
+    if (c->docs.empty()) continue;
+    // The file's order (UTF-8 bytes) is the text order but for characters outside the basic
+    // plane: a path with one the search misses is looked for one by one.
+    auto at = std::lower_bound(read.begin(), read.end(), c->path,
+                               [](const SqliteLoader::Loaded& l, const QString& p) { return l.parent < p; });
+    if ((at == read.end() || at->parent != c->path) &&
+        std::any_of(c->path.cbegin(), c->path.cend(), [](QChar ch) { return ch.isSurrogate(); }))
+      at = std::find_if(read.begin(), read.end(), [&](const SqliteLoader::Loaded& l) { return l.parent == c->path; });
+    else if (at != read.end() && at->parent != c->path)
+      at = read.end();
+    if (at == read.end()) {
+      tables.push_back(c->docs.freeze());
+    } else if (c->complete) {
+      at->docs = DocTable();
+      tables.push_back(c->docs.freeze());
+    } else {
+      c->docs.forEach([&](const StoredDocumentPtr& doc) { at->docs.put(doc); });
+    }
+  }
+  for (const SqliteLoader::Loaded& l : read)
+    if (!l.docs.empty()) tables.push_back(l.docs.freeze());
+  return tables;
+}
+
+std::shared_ptr<SqliteLoader::Result> SqliteBackend::readGroup(const QString& collectionId) {
+  const LoadTrace trace("synchronous uncached group", collectionId);
+  auto result = std::make_shared<SqliteLoader::Result>();
+  result->job = SqliteLoader::Job{collectionId, QString(), true};
+  RowDecoder<SqliteLoader::Loaded*> rows(
+      [this](SqliteLoader::Loaded* const& col, QString id, const char* bytes, std::size_t size) {
+        return decode(col->parent, std::move(id), bytes, size);
+      });
+  std::uint64_t read = 0;
+  try {
+    loadGroupStmt_->bind(1, collectionId);
+    SqliteLoader::Loaded* c = nullptr;
+    std::string parent;
+    while (loadGroupStmt_->step()) {
+      ++read;
+      std::size_t plen = 0, idSize = 0, n = 0;
+      const char* p = loadGroupStmt_->columnBlob(0, plen);
+      if (!c || std::string_view(p, plen) != parent) {
+        parent.assign(p, plen);
+        c = &result->collections.emplace_back(
+            SqliteLoader::Loaded{QString::fromUtf8(p, static_cast<qsizetype>(plen)), {}});
+      }
+      const char* id = loadGroupStmt_->columnBlob(1, idSize);
+      const char* b = loadGroupStmt_->columnBlob(2, n);
+      rows.add(c, std::string_view(id, idSize), b, n);
+    }
+    loadGroupStmt_->reset();
+  } catch (const sqlite::SqliteError& err) {
+    loadGroupStmt_->reset();
+    storageFailure(err);
+  } catch (...) {
+    loadGroupStmt_->reset();
+    throw;
+  }
+  rows.finish();
+  rows.forEach([](SqliteLoader::Loaded* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
+  loadedRows.fetch_add(read, std::memory_order_acq_rel);
+  return result;
 }
 
 bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> ready) {
@@ -355,6 +438,7 @@ bool SqliteBackend::prepareQuery(const QuerySpec& query, std::function<void()> r
   job.group = query.collectionGroup;
   if (job.group) {
     if (completeGroups_.contains(query.target)) return true;
+    if (outOfMemory_.contains(query.target) && streamed_.contains(query.target)) return true;
     job.collectionId = query.target;
   } else {
     const ResourcePath p = ResourcePath::parse(query.target);
@@ -459,6 +543,10 @@ bool SqliteBackend::fileSlice(Filing& f) {
   const LoadTrace trace("filing of a background", key);
   if (loaded.failed) {
     failedLoads_.insert(key);
+  } else if (job.group && outOfMemory_.contains(job.collectionId) && !completeGroups_.contains(job.collectionId)) {
+    // Kept whole for the listener that keeps the group itself; the cache files none of it.
+    streamed_.insert(job.collectionId, f.result);
+    return true;
   } else if (job.group) {
     // A query that could not wait may have loaded the group itself between two slices.
     if (!completeGroups_.contains(job.collectionId)) {
@@ -495,6 +583,18 @@ std::vector<DocumentSnapshot> SqliteBackend::runQuery(const QuerySpec& query) {
   auto collect = [&](const Collection& c) {
     c.docs.forEach([&](const StoredDocumentPtr& doc) { candidates.push_back(&doc); });
   };
+  std::shared_ptr<SqliteLoader::Result> uncached;
+  if (query.collectionGroup && outOfMemory_.contains(query.target) && !completeGroups_.contains(query.target)) {
+    // A load kept for a listener serves, left for it; else the file is read for this query alone.
+    uncached = streamed_.value(query.target);
+    if (!uncached) {
+      const Filing* loaded = loadedByWorker(loadKey(SqliteLoader::Job{query.target, QString(), true}));
+      uncached = loaded ? loaded->result : readGroup(query.target);
+    }
+    const std::vector<DocTable::Frozen> tables = overlayCache(query.target, *uncached);
+    for (const DocTable::Frozen& t : tables) t.forEach([&](const StoredDocumentPtr& doc) { candidates.push_back(&doc); });
+    return evaluateQuery(query, candidates);
+  }
   if (query.collectionGroup) {
     // Read by the worker and being filed: the collections filed and the rest of its result
     // together, as filing them would leave them, instead of reading the rows again.

@@ -33,6 +33,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   std::vector<DocumentSnapshot> runQuery(const QuerySpec& query) override;
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
   std::optional<std::vector<DocTable::Frozen>> candidatesInMemory(const QuerySpec& query) override;
+  void keepGroupOutOfMemory(const QString& collectionId) override;
   std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                    const std::vector<ReadVersion>& reads,
                                                    std::int64_t commitMicros) override;
@@ -67,6 +68,13 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   void withdrawLoad(const SqliteLoader::Job& job);
   static QString loadKey(const SqliteLoader::Job& job);
   static void adopt(Collection& c, DocTable&& loaded);
+  // The whole group `collectionId` read from the file now, on the caller, into tables of its
+  // own: nothing of it goes into the cache.
+  std::shared_ptr<SqliteLoader::Result> readGroup(const QString& collectionId);
+  // The documents of a group read in one go with what the cache holds of it laid over them:
+  // every document this process wrote since is in the cache, so the overlay is the group as
+  // it is now, however long ago it was read.
+  std::vector<DocTable::Frozen> overlayCache(const QString& collectionId, SqliteLoader::Result& loaded);
   [[noreturn]] void storageFailure(const sqlite::SqliteError& e) const;
 
   // The lock file's descriptor, holding its flock while the store is open (and closed even when
@@ -86,6 +94,10 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   QHash<QString, std::shared_ptr<Collection>> collections_;
   QHash<QString, std::vector<Collection*>> groups_;
   QSet<QString> completeGroups_;
+  // Groups a listener keeps itself (keepGroupOutOfMemory): a load of one is not filed but
+  // kept in `streamed_` for that listener's first result, and let go once it is taken.
+  QSet<QString> outOfMemory_;
+  QHash<QString, std::shared_ptr<SqliteLoader::Result>> streamed_;
   std::uint64_t nextVersion_ = 2;  // 1 marks a document as loaded from disk
   // A transaction body's reads share one SQLite transaction, which its commit then writes in.
   bool readTxn_ = false;

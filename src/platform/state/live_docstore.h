@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <exception>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -71,9 +72,32 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
   OffThreadMapper(std::weak_ptr<ListenerLive<T>> live, std::function<T(const docstore::QuerySnapshot&)> mapper)
       : live_(std::move(live)), mapper_(std::move(mapper)) {}
 
+  OffThreadMapper(std::weak_ptr<ListenerLive<T>> live, std::function<T(const docstore::QuerySnapshot&)> mapper,
+                  std::function<T(const docstore::QueryChanges&)> changes)
+      : live_(std::move(live)), mapper_(std::move(mapper)), changes_(std::move(changes)) {}
+
+  // A whole result: what waits before it is moot.
   void submit(const docstore::QuerySnapshot& snap) {
     std::lock_guard<std::mutex> lock(mutex_);
-    next_ = snap;
+    queue_.clear();
+    queue_.push_back(Item{snap, {}});
+    start();
+  }
+  // Changes wait their turn: each builds on the value before it.
+  void submitChanges(docstore::QueryChanges changes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(Item{std::nullopt, std::move(changes)});
+    start();
+  }
+
+ private:
+  struct Item {
+    std::optional<docstore::QuerySnapshot> whole;
+    docstore::QueryChanges changes;
+  };
+
+  // Under mutex_.
+  void start() {
     if (running_) return;
     running_ = true;
     docstore::addBackgroundLoads(1);
@@ -81,29 +105,28 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
     runOnBackgroundPool([self] { self->drain(); });
   }
 
- private:
   void drain() {
     for (;;) {
-      docstore::QuerySnapshot snap;
+      Item item;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!next_ || live_.expired()) {
-          next_.reset();
+        if (queue_.empty() || live_.expired()) {
+          queue_.clear();
           running_ = false;
           deliver(nullptr);
           return;
         }
-        snap = std::move(*next_);
-        next_.reset();
+        item = std::move(queue_.front());
+        queue_.pop_front();
       }
       std::shared_ptr<std::function<void(ListenerLive<T>&)>> apply;
       bool trim = false;
       try {
-        auto value = std::make_shared<T>(mapper_(snap));
+        auto value = std::make_shared<T>(item.whole ? mapper_(*item.whole) : changes_(item.changes));
         // A large first mapping leaves its working memory free in every arena: give it back
         // once, here off the GUI thread, so it does not stay resident all day (after the
         // value is handed over: the screen waiting for it does not wait for the trim).
-        trim = !trimmed_ && snap.docs().size() >= kTrimFrom;
+        trim = !trimmed_ && item.whole && item.whole->docs().size() >= kTrimFrom;
         trimmed_ = trimmed_ || trim;
         apply = std::make_shared<std::function<void(ListenerLive<T>&)>>(
             [value](ListenerLive<T>& l) { l.set(AsyncValue<T>::data(std::move(*value))); });
@@ -116,7 +139,7 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
             [](ListenerLive<T>& l) { l.set(l.get().withError(QStringLiteral("Beklenmeyen bir hata oluştu"))); });
       }
       deliver(std::move(apply));
-      snap = docstore::QuerySnapshot();
+      item = Item();
       if (trim) returnFreedMemory();
     }
   }
@@ -140,8 +163,9 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
 
   std::weak_ptr<ListenerLive<T>> live_;
   std::function<T(const docstore::QuerySnapshot&)> mapper_;
+  std::function<T(const docstore::QueryChanges&)> changes_;
   std::mutex mutex_;
-  std::optional<docstore::QuerySnapshot> next_;
+  std::deque<Item> queue_;
   bool running_ = false;
   static constexpr std::size_t kTrimFrom = 4096;
   bool trimmed_ = false;  // only the mapping thread reads it
@@ -160,6 +184,23 @@ LivePtr<AsyncValue<T>> liveQuery(const docstore::Query& query, std::function<T(c
                                        [weak](const docstore::DatabaseException& e) {
                                          if (auto l = weak.lock()) l->fail(e);
                                        }));
+  return live;
+}
+
+// A live value kept by a query's changes (Query::addChangeListener): `whole` maps a whole
+// result, `changes` folds changes into the value before, both on a pool thread and in order.
+// The store keeps nothing of the result for it, so a list of every ledger entry is held once.
+template <typename T>
+LivePtr<AsyncValue<T>> liveChanges(const docstore::Query& query, std::function<T(const docstore::QuerySnapshot&)> whole,
+                                   std::function<T(const docstore::QueryChanges&)> changes) {
+  auto live = ListenerLive<T>::create();
+  auto offThread = std::make_shared<detail::OffThreadMapper<T>>(live, std::move(whole), std::move(changes));
+  std::weak_ptr<ListenerLive<T>> weak = live;
+  live->hold(query.addChangeListener([offThread](const docstore::QuerySnapshot& s) { offThread->submit(s); },
+                                     [offThread](const docstore::QueryChanges& c) { offThread->submitChanges(c); },
+                                     [weak](const docstore::DatabaseException& e) {
+                                       if (auto l = weak.lock()) l->fail(e);
+                                     }));
   return live;
 }
 

@@ -76,6 +76,68 @@ TEST_F(SnapshotListMapperTest, MatchesAFreshMappingAndMapsOnlyWhatChanged) {
   }
 }
 
+// A list kept by changes alone (no snapshot kept) stays equal to a fresh mapping of the query,
+// maps only the changed documents, takes a change twice without harm, and remakes only the
+// chunks the changes fall in.
+TEST_F(SnapshotListMapperTest, AListKeptByChangesMatchesAFreshMapping) {
+  SnapshotListMapper<Row> mapper(mapOne);
+  const auto isRecordOf = [](const Row& r, const DocumentSnapshot& d) { return r.id == d.id(); };
+  // The query's order: n, then the path (here the id).
+  const auto before = [](const Row& a, const Row& b) { return a.n != b.n ? a.n < b.n : a.id < b.id; };
+  std::mt19937 rng(5);
+  constexpr int kDocs = 5000;
+  WriteBatch batch = db->batch();
+  for (int i = 0; i < kDocs; ++i) batch.set(coll.doc(QString::number(i)), {{"n", static_cast<int>(rng() % 500)}});
+  batch.commit();
+  const Query q = coll.orderBy("n");
+  RecordList<Row> previous = mapper.mapWhole(q.get());
+  ASSERT_TRUE(previous == RecordList<Row>(fresh(q.get())));
+
+  for (int round = 0; round < 200; ++round) {
+    const int count = round % 25 == 0 ? 300 : 1 + static_cast<int>(rng() % 3);
+    QStringList touched;
+    for (int k = 0; k < count; ++k) {
+      const QString id = QString::number(rng() % (kDocs + kDocs / 10));
+      if (rng() % 3 == 0)
+        coll.doc(id).remove();
+      else
+        coll.doc(id).set({{"n", static_cast<int>(rng() % 500)}});
+      touched.append(id);
+      if (k == 0) touched.append(id);  // heard twice
+    }
+    QueryChanges changes;
+    for (const QString& id : touched) {
+      DocumentSnapshot now = coll.doc(id).get();
+      const bool in = now.exists();
+      changes.push_back({std::move(now), in});
+    }
+    mapped = 0;
+    const RecordList<Row> list = mapper.applyChanges(changes, isRecordOf, before);
+    ASSERT_TRUE(list == RecordList<Row>(fresh(q.get()))) << "round " << round;
+    EXPECT_LE(mapped, static_cast<int>(touched.size())) << "round " << round;
+    EXPECT_LE(list.chunks().size(), static_cast<std::size_t>(2 * list.size() / SnapshotListMapper<Row>::kChunk + 4));
+    if (count <= 3) {
+      std::size_t shared = 0;
+      for (const auto& c : list.chunks()) shared += std::count(previous.chunks().begin(), previous.chunks().end(), c);
+      EXPECT_GE(shared + 2 * touched.size(), list.chunks().size()) << "round " << round;
+    }
+    previous = list;
+  }
+
+  // A change that fails to map leaves the list as it was.
+  bool fail = false;
+  SnapshotListMapper<Row> throwing([&](const DocumentSnapshot& d) -> Row {
+    if (fail) throw std::runtime_error("bozuk");
+    return mapOne(d);
+  });
+  const RecordList<Row> start = throwing.mapWhole(q.get());
+  coll.doc("0").set({{"n", 1}});
+  fail = true;
+  EXPECT_THROW((void)throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}}, isRecordOf, before),
+               std::runtime_error);
+  EXPECT_TRUE(throwing.applyChanges({}, isRecordOf, before) == start);
+}
+
 TEST_F(SnapshotListMapperTest, AListInItsOwnOrderMatchesASortedFreshMappingAndKeepsItsChunks) {
   // Names in the Turkish alphabet over a query in code-point order: the list equals a fresh
   // mapping sorted stably by name after every change, maps only what changed, and a small

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -551,6 +552,112 @@ TEST_F(EmbeddedStoreTest, AFirstResultWorkedOutOnAWorkerTakesInTheWritesMadeMean
   EXPECT_EQ(allSize, std::size_t(kDocs));
   // Once, unless the worker was back within that first turn.
   EXPECT_LE(deliveries, 2u);
+}
+
+// What a change listener's owner keeps: the first result, then each change folded in by path.
+struct KeptByChanges {
+  std::map<std::string, std::int64_t> rows;  // path → n
+  int wholes = 0, changeDeliveries = 0;
+  std::function<void(const QuerySnapshot&)> onResult() {
+    return [this](const QuerySnapshot& s) {
+      ++wholes;
+      rows.clear();
+      for (const DocumentSnapshot& d : s) rows[d.path().toStdString()] = d.getInt("n");
+    };
+  }
+  std::function<void(const QueryChanges&)> onChanges() {
+    return [this](const QueryChanges& changes) {
+      ++changeDeliveries;
+      for (const QueryChange& c : changes) {
+        rows.erase(c.doc.path().toStdString());
+        if (c.matches) rows[c.doc.path().toStdString()] = c.doc.getInt("n");
+      }
+    };
+  }
+};
+
+std::map<std::string, std::int64_t> rowsOf(const QuerySnapshot& s) {
+  std::map<std::string, std::int64_t> out;
+  for (const DocumentSnapshot& d : s) out[d.path().toStdString()] = d.getInt("n");
+  return out;
+}
+
+// A listener that keeps its result itself hears the whole result once, then only what changed:
+// rows changed, removed, new under a new parent, and moved in and out by the filter.
+TEST_P(ListenerTest, AChangeListenerHearsTheResultOnceAndThenOnlyTheChanges) {
+  writeGroup(*db, 5);
+  reopen();
+  const Query query = db->collectionGroup("e").where("n", FilterOp::GreaterOrEqual, 1).orderBy("n", true);
+  KeptByChanges kept;
+  auto reg = query.addChangeListener(kept.onResult(), kept.onChanges());
+  drainEvents();
+  ASSERT_EQ(kept.wholes, 1);
+  EXPECT_EQ(kept.rows, rowsOf(query.get()));
+  EXPECT_EQ(kept.rows.size(), 4u);
+
+  db->doc(groupEntry(1, "x")).update(MapValue{{"n", 7}});
+  db->doc(groupEntry(2, "x")).remove();
+  db->doc(groupEntry(0, "x")).update(MapValue{{"n", 3}});  // moves into the result
+  db->doc(groupEntry(3, "x")).update(MapValue{{"n", 0}});  // moves out
+  db->doc(groupEntry(9, "y")).set(MapValue{{"n", 9}});     // a new parent
+  drainEvents();
+  EXPECT_EQ(kept.wholes, 1);
+  EXPECT_GE(kept.changeDeliveries, 1);
+  EXPECT_EQ(kept.rows, rowsOf(query.get()));
+  EXPECT_EQ(kept.rows.size(), 4u);
+
+  // A write that changes nothing of the result may be heard, and leaves it the same.
+  db->doc("elsewhere/x").set(MapValue{{"n", 1}});
+  drainEvents();
+  EXPECT_EQ(kept.rows, rowsOf(query.get()));
+
+  reg.remove();
+  db->doc(groupEntry(4, "x")).update(MapValue{{"n", 100}});
+  drainEvents();
+  EXPECT_NE(kept.rows[groupEntry(4, "x").toStdString()], 100);
+
+  // A limited result cannot be kept by changes alone.
+  EXPECT_EQ(errorCode([&] { (void)query.limit(2).addChangeListener(kept.onResult(), kept.onChanges()); }),
+            "invalid-argument");
+}
+
+// A large group kept by a change listener: its first result comes from a worker's load while
+// writes go on, and the listener's owner ends up with the group as it is; the store keeps no
+// copy of the group, so a later query reads it from the file again.
+TEST_F(EmbeddedStoreTest, AGroupKeptByAChangeListenerEndsUpExactAndIsNotCached) {
+  constexpr int kParents = 6000;
+  writeGroup(*db, kParents);
+  reopen();
+  const Query query = db->collectionGroup("e").orderBy("n");
+  KeptByChanges kept;
+  auto reg = query.addChangeListener(kept.onResult(), kept.onChanges());
+  QCoreApplication::sendPostedEvents();  // the load starts
+  for (int round = 0; round < 20; ++round) {
+    db->doc(groupEntry(kParents - 1 - round, "x")).update(MapValue{{"n", FieldValue::increment(1)}});
+    db->doc(groupEntry(round, "y")).set(MapValue{{"n", round}});
+    if (round % 5 == 0) db->doc(groupEntry(100 + round, "x")).remove();
+    QCoreApplication::processEvents();
+  }
+  drainEvents();
+  EXPECT_EQ(kept.wholes, 1);
+  const std::uint64_t before = rowsLoadedFromFiles();
+  const QuerySnapshot now = query.get();
+  EXPECT_EQ(kept.rows, rowsOf(now));
+  EXPECT_EQ(now.size(), std::size_t(kParents + 20 - 4));
+  EXPECT_EQ(rowsLoadedFromFiles() - before, now.size());
+  EXPECT_EQ(backgroundLoadsInFlight(), 0);
+
+  // One collection of the group is still read and kept on its own.
+  const Query one = db->collection(QStringLiteral("g/p7/e")).orderBy("n");
+  QueryLog log;
+  auto r2 = one.addSnapshotListener(log.callback());
+  drainEvents();
+  ASSERT_GE(log.count(), 1u);
+  EXPECT_EQ(log.last(), (std::vector<std::string>{"x", "y"}));
+  db->doc(groupEntry(7, "x")).update(MapValue{{"n", 100}});
+  drainEvents();
+  EXPECT_EQ(log.last(), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(kept.rows, rowsOf(query.get()));
 }
 
 ZENTROVA_ON_BOTH_BACKENDS(ListenerTest);

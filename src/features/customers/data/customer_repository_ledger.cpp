@@ -295,10 +295,25 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   };
   auto mapper = std::make_shared<SnapshotListMapper<LedgerTransaction>>(mapOne, /*parallel=*/true,
                                                                     LedgerTransaction::timeFields());
-  // The whole business's entries map off the GUI thread; one customer's are few.
-  return state::liveQuery<LedgerTransactionList>(
-      query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); },
-      customerId ? state::MapOn::Caller : state::MapOn::Worker);
+  if (customerId)
+    return state::liveQuery<LedgerTransactionList>(
+        query, [mapper](const QuerySnapshot& snap) { return mapper->map(snap); }, state::MapOn::Caller);
+  // The whole business's entries map off the GUI thread, and the list is kept by its changes:
+  // the store then holds none of the entries for it, so each is in memory once, as a record.
+  const auto isRecordOf = [](const LedgerTransaction& t, const DocumentSnapshot& doc) {
+    return t.id == doc.id() && t.customerId == LedgerTransaction::parentDocumentId(doc.path());
+  };
+  // The query's order: newest first, then by path (the customer's id, then the entry's), last first.
+  const auto before = [](const LedgerTransaction& a, const LedgerTransaction& b) {
+    if (a.date != b.date) return a.date > b.date;
+    if (const int c = a.customerId.compare(b.customerId)) return c > 0;
+    return a.id.compare(b.id) > 0;
+  };
+  return state::liveChanges<LedgerTransactionList>(
+      query, [mapper](const QuerySnapshot& snap) { return mapper->mapWhole(snap); },
+      [mapper, isRecordOf, before](const docstore::QueryChanges& changes) {
+        return mapper->applyChanges(changes, isRecordOf, before);
+      });
 }
 
 LiveAsync<LedgerTransactionList> CustomerRepository::watchTransactions(const QString& customerId) const {

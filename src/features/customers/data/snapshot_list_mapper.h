@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "features/customers/data/record_list.h"
 #include "platform/clock/local_time.h"
 #include "platform/docstore/codec.h"
+#include "platform/docstore/query_changes.h"
 #include "platform/docstore/snapshot.h"
 
 namespace zentrova {
@@ -49,6 +51,110 @@ class SnapshotListMapper {
   // list put in another order (names in the Turkish alphabet) is not held a second time as a
   // sorted copy.
   void orderBy(SortKey key) { sortKey_ = std::move(key); }
+
+  // For a list kept by its changes (Query::addChangeListener): whether a record is a given
+  // document's, and the query's order on records (a before b).
+  using IsRecordOf = std::function<bool(const T&, const docstore::DocumentSnapshot&)>;
+  using Before = std::function<bool(const T&, const T&)>;
+
+  // A whole result, mapped with nothing of the store kept: the list is then kept by
+  // applyChanges() alone (no order of the mapper's own).
+  RecordList<T> mapWhole(const docstore::QuerySnapshot& snap) {
+    RecordList<T> result = mapDocs(snap.docs(), Previous{});
+    prev_ = docstore::QuerySnapshot();
+    prevOrder_.clear();
+    prevKeys_.clear();
+    return result;
+  }
+
+  // The last list with `changes` folded in: each changed document's record leaves, and its
+  // new version comes in at its place in the order when it matches. Taking a change twice
+  // leaves the list the same. Only the chunks a change falls in are made again. A document
+  // that fails to map throws, and the list stays as it was.
+  RecordList<T> applyChanges(const docstore::QueryChanges& changes, const IsRecordOf& isRecordOf, const Before& before) {
+    if (changes.empty()) return prevRecords_;
+    // A document heard more than once in one batch counts as it was last heard.
+    std::vector<const docstore::QueryChange*> last;
+    {
+      QSet<QString> seen;
+      for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+        if (changes.size() > 1) {
+          const QString path = c->doc.path();
+          if (seen.contains(path)) continue;
+          seen.insert(path);
+        }
+        last.push_back(&*c);
+      }
+    }
+    std::vector<T> added;
+    for (const docstore::QueryChange* c : last)
+      if (c->matches) added.push_back(mapOne_(c->doc));
+    std::stable_sort(added.begin(), added.end(), before);
+
+    const RecordList<T>& old = prevRecords_;
+    // Where each new version goes in the old list (records that leave keep their places
+    // until then, so the search over the old order holds).
+    std::vector<qsizetype> at(added.size());
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      qsizetype lo = 0, hi = old.size();
+      while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (before(added[k], old.at(mid)))
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      at[k] = lo;
+    }
+    // The ids of the changed documents: a record is tested further only when its id is one
+    // (a few are compared outright, more looked up).
+    constexpr std::size_t kCompared = 8;
+    QSet<QString> ids;
+    if (changes.size() > kCompared)
+      for (const docstore::QueryChange& c : changes) ids.insert(c.doc.id());
+    auto known = [&](const QString& id) {
+      if (changes.size() > kCompared) return ids.contains(id);
+      for (const docstore::QueryChange& c : changes)
+        if (c.doc.id() == id) return true;
+      return false;
+    };
+    auto leaves = [&](const T& r) {
+      if (!known(r.id)) return false;
+      for (const docstore::QueryChange& c : changes)
+        if (isRecordOf(r, c.doc)) return true;
+      return false;
+    };
+
+    std::vector<ChunkPtr> out;
+    std::size_t next = 0;  // the next new version to place
+    qsizetype start = 0;
+    for (const ChunkPtr& chunk : old.chunks()) {
+      const qsizetype len = chunk->size();
+      const bool inserts = next < added.size() && at[next] < start + len;
+      bool removes = false;
+      for (qsizetype i = 0; i < len && !removes; ++i) removes = leaves(chunk->at(i));
+      if (!inserts && !removes) {
+        out.push_back(chunk);
+        start += len;
+        continue;
+      }
+      QList<T> rebuilt;
+      rebuilt.reserve(len + static_cast<qsizetype>(added.size() - next));
+      for (qsizetype i = 0; i < len; ++i) {
+        while (next < added.size() && at[next] == start + i) rebuilt.append(std::move(added[next++]));
+        if (!leaves(chunk->at(i))) rebuilt.append(chunk->at(i));
+      }
+      start += len;
+      pushSplit(out, std::move(rebuilt));
+    }
+    if (next < added.size()) {
+      QList<T> tail;
+      while (next < added.size()) tail.append(std::move(added[next++]));
+      pushSplit(out, std::move(tail));
+    }
+    prevRecords_ = RecordList<T>::fromChunks(std::move(out));
+    return prevRecords_;
+  }
 
   // One record per document of `snap`, in its order (or the key's). A document that fails to
   // map throws, and the mapper keeps its previous state.
@@ -214,6 +320,19 @@ class SnapshotListMapper {
       }
     }
     return times;
+  }
+
+  // A chunk made again, split in two when changes grew it past twice the usual size.
+  static void pushSplit(std::vector<ChunkPtr>& out, QList<T> records) {
+    if (records.isEmpty()) return;
+    if (records.size() <= 2 * kChunk) {
+      records.squeeze();
+      out.push_back(std::make_shared<const QList<T>>(std::move(records)));
+      return;
+    }
+    const qsizetype half = records.size() / 2;
+    out.push_back(std::make_shared<const QList<T>>(records.first(half)));
+    out.push_back(std::make_shared<const QList<T>>(records.sliced(half)));
   }
 
   static bool sameRun(const std::vector<qsizetype>& from, qsizetype i, qsizetype j, qsizetype len) {
