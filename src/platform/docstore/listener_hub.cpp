@@ -7,6 +7,7 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "platform/diagnostics/startup_trace.h"
 #include "platform/docstore/query_scratch.h"
 #include "platform/threads/worker_priority.h"
 
@@ -400,6 +401,12 @@ void ListenerHub::evaluateChanges(Listener& l) {
     l.delivered = true;
     const QuerySnapshot first(std::move(l.result));
     l.result.reset();
+    if (diagnostics::traceEnabled())
+      diagnostics::traceMark(QStringLiteral("first result of a change listener on %1: %2 documents")
+                                 .arg(l.query.target)
+                                 .arg(first.size())
+                                 .toUtf8()
+                                 .constData());
     auto onResult = l.onQuery;  // the callback may remove this listener
     onResult(first);
     if (!l.active) return;
