@@ -236,6 +236,76 @@ TEST_F(CustomerRecordsTest, StoredLinesStayTheRecordsAfterTheStoreLetsGo) {
   EXPECT_NE(byHand, read);
 }
 
+TEST_F(CustomerRecordsTest, RecordsOfAQueryOutliveTheirDocumentsAndTheStore) {
+  // The store may drop a document once its record is made: the record holds nothing of it.
+  // Lines of every text form: short (the shared table), 25-96 bytes (the long table), longer
+  // (spelled out in the document), none; and entries of 0 to 3 lines with every field set.
+  const TransactionItem shortLine{"p1", "Çay", 1.0, "adet", 3.0, 0.0};
+  const TransactionItem middleLine{"p2", QString(40, u'ğ'), 2.5, "koli", 12.25, 20.0};
+  const TransactionItem longLine{"p3", QString(300, u'ş'), 3.0, "kg", 0.1, 10.0};
+  const TransactionItem blankLine{"", "", 0.0, "", 0.0, 0.0};
+  const QList<QList<TransactionItem>> lines = {
+      {}, {shortLine}, {middleLine, shortLine}, {longLine, blankLine, middleLine}};
+  const QDateTime posted(QDate(2026, 3, 1), QTime(9, 30));
+  QList<LedgerTransaction> expected;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    LedgerTransaction t;
+    t.id = QStringLiteral("t%1").arg(i);
+    t.customerId = "c1";
+    t.items = lines[i];
+    t.amount = 10.5 + double(i);
+    t.date = posted.addDays(i);
+    t.dueDate = posted.addDays(30 + i);
+    t.note = QStringLiteral("not %1 ").arg(i) + QString(i * 40, u'ü');
+    t.customerName = "Ayşe";
+    t.createdByName = QStringLiteral("Kasiyer %1").arg(i);
+    t.type = i % 2 ? TransactionType::payment : TransactionType::debt;
+    t.paymentMethod = i % 2 ? std::optional(PaymentMethod::card) : std::nullopt;
+    ArrayValue items;
+    for (const TransactionItem& item : lines[i]) items.emplace_back(item.toMap());
+    MapValue data{{"type", storageName(t.type)},
+                  {"amount", t.amount},
+                  {"date", Timestamp::fromDateTime(t.date)},
+                  {"dueDate", Timestamp::fromDateTime(*t.dueDate)},
+                  {"note", *t.note},
+                  {"customerName", *t.customerName},
+                  {"createdByName", *t.createdByName}};
+    if (!items.empty()) data.set("items", Value(std::move(items)));
+    if (t.paymentMethod) data.set("paymentMethod", QStringLiteral("card"));
+    db->doc("businesses/1/customers/c1/transactions/" + t.id).set(data);
+    expected.append(t);
+  }
+
+  QList<LedgerTransaction> read;
+  std::vector<std::weak_ptr<const StoredDocument>> documents;
+  {
+    const QuerySnapshot snap = db->collection("businesses/1/customers/c1/transactions").get();
+    for (const DocumentSnapshot& doc : snap) {
+      read.append(LedgerTransaction::fromDocument(doc, clock->now()));
+      documents.push_back(doc.stored());
+    }
+  }
+  db.reset();
+  ASSERT_EQ(documents.size(), std::size_t(lines.size()));
+  for (const auto& d : documents) EXPECT_TRUE(d.expired()) << "a record keeps its document alive";
+
+  ASSERT_EQ(read.size(), expected.size());
+  for (qsizetype i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    const LedgerTransaction copy = read[i];
+    read[i] = LedgerTransaction();  // the copy's lines are all that is left of them
+    EXPECT_EQ(copy, expected[i]);
+    ASSERT_EQ(copy.items.size(), lines[i].size());
+    for (qsizetype j = 0; j < lines[i].size(); ++j) EXPECT_EQ(copy.items.at(j), lines[i][j]);
+    EXPECT_EQ(copy.items.toList(), lines[i]);
+    EXPECT_EQ(copy.note, expected[i].note);
+    EXPECT_EQ(copy.customerName, "Ayşe");
+    EXPECT_EQ(copy.id, expected[i].id);
+    EXPECT_EQ(copy.customerId, "c1");
+    EXPECT_EQ(copy.date, expected[i].date);
+  }
+}
+
 TEST_F(CustomerRecordsTest, ItemMapsAndVat) {
   const TransactionItem sparse = TransactionItem::fromMap({{"productId", "p1"}, {"quantity", 2}});
   EXPECT_EQ(sparse, (TransactionItem{"p1", "", 2.0, "adet", 0.0, 0.0}));

@@ -132,6 +132,68 @@ TEST(SaleRecord, ReturnsAreSpreadOverAProductsLinesInOrder) {
   EXPECT_TRUE(saleOf(70, {}, true, {item("a", 3)}).returnableItems().isEmpty());
 }
 
+TEST(SaleRecord, SalesOfAQueryOutliveTheirDocumentsAndTheStore) {
+  // A sale's lines and its returns' lines are copies of their bytes: neither keeps the document.
+  zentrova::testing::TempDir dir;
+  auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+  auto db = Database::openEmbedded(dir.path(), clock);
+  const QDateTime sold(QDate(2026, 3, 2), QTime(11, 15));
+  QList<Sale> expected;
+  for (int i = 0; i < 3; ++i) {
+    Sale s;
+    s.id = QStringLiteral("s%1").arg(i);
+    QList<TransactionItem> lines;
+    for (int j = 0; j <= i; ++j) lines.append(item(QStringLiteral("p%1").arg(j), j + 1.5, 4.0 + j));
+    if (i == 2) lines.append(TransactionItem{"", QString(200, u'İ'), 1.0, "saat", 250.0, 20.0});
+    s.items = lines;
+    s.amount = 100.0 + i;
+    s.date = sold.addDays(i);
+    s.note = QStringLiteral("Not %1").arg(i);
+    s.saleNumber = formatSaleNumber(i + 1);
+    s.cashierName = "Kasa";
+    s.paymentMethod = i == 1 ? PaymentMethod::card : PaymentMethod::cash;
+    if (i > 0) s.returns = {SaleReturn{QList<TransactionItem>{lines.first()}, 5.0, sold.addDays(i + 1), QString("bozuk")}};
+    if (i == 2) s.cancelledAt = sold.addDays(5);
+    ArrayValue items, returns;
+    for (const TransactionItem& line : lines) items.emplace_back(line.toMap());
+    for (const SaleReturn& r : s.returns) returns.emplace_back(r.toMap());
+    MapValue data{{"items", Value(std::move(items))},
+                  {"amount", s.amount},
+                  {"date", Timestamp::fromDateTime(s.date)},
+                  {"note", *s.note},
+                  {"saleNumber", *s.saleNumber},
+                  {"cashierName", *s.cashierName},
+                  {"paymentMethod", storageName(s.paymentMethod)},
+                  {"returns", Value(std::move(returns))}};
+    if (s.cancelledAt) data.set("cancelledAt", Timestamp::fromDateTime(*s.cancelledAt));
+    db->doc("businesses/b/sales/" + s.id).set(data);
+    expected.append(s);
+  }
+
+  QList<Sale> read;
+  std::vector<std::weak_ptr<const StoredDocument>> documents;
+  {
+    const QuerySnapshot snap = db->collection("businesses/b/sales").get();
+    for (const DocumentSnapshot& doc : snap) {
+      read.append(Sale::fromDocument(doc, clock->now()));
+      documents.push_back(doc.stored());
+    }
+  }
+  db.reset();
+  ASSERT_EQ(documents.size(), 3u);
+  for (const auto& d : documents) EXPECT_TRUE(d.expired()) << "a sale keeps its document alive";
+
+  ASSERT_EQ(read.size(), expected.size());
+  for (qsizetype i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i], expected[i]);
+    EXPECT_EQ(read[i].items.toList(), expected[i].items.toList());
+    for (qsizetype r = 0; r < read[i].returns.size(); ++r)
+      EXPECT_EQ(read[i].returns[r].items.toList(), expected[i].returns[r].items.toList());
+    EXPECT_EQ(read[i].returnableItems(), expected[i].returnableItems());
+  }
+}
+
 TEST(ProductSalesStatsCalculator, ReusingUnchangedChunksGivesTheFreshResult) {
   auto saleAt = [](int minute, QList<TransactionItem> items, QList<SaleReturn> returns = {}, bool cancelled = false) {
     Sale s = saleOf(0, std::move(returns), cancelled, std::move(items));

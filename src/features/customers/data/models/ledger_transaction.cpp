@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "core/data/record_limits.h"
@@ -113,9 +115,45 @@ TransactionItem TransactionItem::fromFields(const docstore::CompactMap& m, const
   return item;
 }
 
-ItemLines::ItemLines(QList<TransactionItem> items) : size_(static_cast<std::uint32_t>(items.size())) {
-  if (!items.isEmpty()) owner_ = std::make_shared<const QList<TransactionItem>>(std::move(items));
+namespace {
+// The bytes of a compact array from its tag: the tag, its body's length (a varint), the body.
+// Only for an array a CompactArrayReader has read, which checked the length against the
+// document, or for the copy of one.
+std::size_t arrayByteSize(const unsigned char* array) {
+  const unsigned char* p = array + 1;
+  std::uint64_t length = 0;
+  for (int shift = 0;; shift += 7) {
+    const unsigned char b = *p++;
+    length |= std::uint64_t(b & 0x7F) << shift;
+    if (!(b & 0x80)) break;
+  }
+  return static_cast<std::size_t>(p - array) + static_cast<std::size_t>(length);
 }
+}  // namespace
+
+struct ItemLines::ListBlock : Block {
+  QList<TransactionItem> list;
+};
+
+ItemLines::ItemLines(QList<TransactionItem> items) {
+  if (items.isEmpty()) return;
+  auto* block = new ListBlock;
+  block->lines = static_cast<std::uint32_t>(items.size()) | kListBit;
+  block->list = std::move(items);
+  d_ = block;
+}
+
+void ItemLines::release(const Block* d) noexcept {
+  if (!d || d->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (d->list()) {
+    delete static_cast<const ListBlock*>(d);
+  } else {
+    d->~Block();
+    ::operator delete(const_cast<Block*>(d));
+  }
+}
+
+const QList<TransactionItem>& ItemLines::list() const { return static_cast<const ListBlock*>(d_)->list; }
 
 ItemLines ItemLines::fromFields(const docstore::CompactMap& m, const QString& key, const docstore::DocumentSnapshot& doc) {
   ItemLines lines;
@@ -128,18 +166,21 @@ ItemLines ItemLines::fromFields(const docstore::CompactMap& m, const QString& ke
     (void)TransactionItem::fromFields(e.toMap(), doc);
   }
   if (elements.size() == 0) return lines;
-  // A stored document is at most 1 GB, so the offset fits.
-  const auto* compact = reinterpret_cast<const unsigned char*>(doc.stored()->compact().constData());
-  lines.owner_ = doc.stored();
-  lines.array_ = static_cast<std::uint32_t>(list.position() - compact);
-  lines.size_ = static_cast<std::uint32_t>(elements.size());
+  // The array's bytes alone: the record then holds nothing of the document (the store may let
+  // it go), and the block is a few dozen bytes a line. A document is at most 1 GB, so the
+  // count fits below the list bit.
+  const std::size_t bytes = arrayByteSize(list.position());
+  void* raw = ::operator new(sizeof(Block) + bytes);
+  auto* block = new (raw) Block;
+  block->lines = static_cast<std::uint32_t>(elements.size());
+  std::memcpy(reinterpret_cast<unsigned char*>(block + 1), list.position(), bytes);
+  lines.d_ = block;
   return lines;
 }
 
 docstore::CompactValue ItemLines::arrayValue() const {
-  const QByteArrayView compact = static_cast<const docstore::StoredDocument*>(owner_.get())->compact();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(compact.constData());
-  return docstore::CompactValue::at(bytes + array_, bytes + compact.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(d_ + 1);
+  return docstore::CompactValue::at(bytes, bytes + arrayByteSize(bytes));
 }
 
 namespace {
@@ -176,7 +217,8 @@ TransactionItem ItemLines::at(qsizetype i) const {
 }
 
 QList<TransactionItem> ItemLines::toList() const {
-  if (!stored()) return owner_ ? list() : QList<TransactionItem>();
+  if (!d_) return {};
+  if (!stored()) return list();
   QList<TransactionItem> out;
   out.reserve(size());
   for (TransactionItem item : *this) out.append(std::move(item));
@@ -184,8 +226,15 @@ QList<TransactionItem> ItemLines::toList() const {
 }
 
 bool operator==(const ItemLines& a, const ItemLines& b) {
-  if (a.size_ != b.size_) return false;
-  if (a.owner_ == b.owner_ && a.array_ == b.array_) return true;
+  if (a.d_ == b.d_) return true;
+  if (a.size() != b.size()) return false;
+  // The same bytes are the same lines (shapes and texts are numbered for the whole process).
+  if (a.stored() && b.stored()) {
+    const auto* x = reinterpret_cast<const unsigned char*>(a.d_ + 1);
+    const auto* y = reinterpret_cast<const unsigned char*>(b.d_ + 1);
+    const std::size_t n = arrayByteSize(x);
+    if (n == arrayByteSize(y) && std::memcmp(x, y, n) == 0) return true;
+  }
   return std::equal(a.begin(), a.end(), b.begin());
 }
 

@@ -4,11 +4,13 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/data/compact_optional.h"
@@ -59,15 +61,30 @@ struct TransactionItem {
   friend bool operator==(const TransactionItem&, const TransactionItem&) = default;
 };
 
-// The product lines of an entry, a sale or a return. Read from the store, they stay in the
-// stored document's compact form (the store holds it anyway) and each line is made when read:
-// a QList of lines per record held a second copy of every line of the business's history.
-// Built by hand, they are a shared list. Reads like a QList of lines, by value.
+// The product lines of an entry, a sale or a return. Read from the store, they keep a copy of
+// just their array's compact bytes (codec.h) in a block of their own: shapes and texts are
+// numbered for the whole process, so the bytes read the same once the document is gone, and
+// the store need not keep the document for the record. Each line is made when read: a QList of
+// lines per record held every line of the business's history decoded. Built by hand, they are
+// a shared list. One pointer; copies share the block. Reads like a QList of lines, by value.
 class ItemLines {
  public:
-  ItemLines() = default;
+  ItemLines() noexcept = default;
   ItemLines(QList<TransactionItem> items);  // NOLINT: a list of lines is what a writer has
   ItemLines(std::initializer_list<TransactionItem> items) : ItemLines(QList<TransactionItem>(items)) {}
+  ItemLines(const ItemLines& other) noexcept : d_(other.d_) { ref(); }
+  ItemLines(ItemLines&& other) noexcept : d_(std::exchange(other.d_, nullptr)) {}
+  ItemLines& operator=(const ItemLines& other) noexcept {
+    ItemLines copy(other);
+    std::swap(d_, copy.d_);
+    return *this;
+  }
+  ItemLines& operator=(ItemLines&& other) noexcept {
+    ItemLines moved(std::move(other));
+    std::swap(d_, moved.d_);
+    return *this;
+  }
+  ~ItemLines() { release(d_); }
 
   // The lines at `key` of `map`, read in place from `doc`: each line is checked now, so a
   // line of another type throws RecordFormatError here, never when read later.
@@ -100,17 +117,17 @@ class ItemLines {
     docstore::CompactValue at_;
   };
 
-  qsizetype size() const { return size_; }
-  qsizetype count() const { return size_; }
-  bool isEmpty() const { return size_ == 0; }
-  bool empty() const { return size_ == 0; }
+  qsizetype size() const { return d_ ? d_->size() : 0; }
+  qsizetype count() const { return size(); }
+  bool isEmpty() const { return size() == 0; }
+  bool empty() const { return size() == 0; }
   TransactionItem at(qsizetype i) const;
   TransactionItem operator[](qsizetype i) const { return at(i); }
   TransactionItem first() const { return at(0); }
   TransactionItem constFirst() const { return at(0); }
-  TransactionItem last() const { return at(size_ - 1); }
+  TransactionItem last() const { return at(size() - 1); }
   const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, size_}; }
+  const_iterator end() const { return {this, size()}; }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
 
@@ -123,15 +140,25 @@ class ItemLines {
   }
 
  private:
-  static constexpr std::uint32_t kList = ~std::uint32_t(0);
-  // The stored document the lines lie in, or the hand-built QList<TransactionItem>.
-  std::shared_ptr<const void> owner_;
-  std::uint32_t array_ = kList;  // where the lines' array lies in the document's compact form
-  std::uint32_t size_ = 0;
-  bool stored() const { return array_ != kList; }
+  // Never empty: no lines is no block. Stored lines' compact array follows the header (its
+  // byte length is in it); a hand-built list is a ListBlock.
+  static constexpr std::uint32_t kListBit = std::uint32_t(1) << 31;
+  struct Block {
+    mutable std::atomic<std::uint32_t> refs{1};
+    std::uint32_t lines = 0;  // with kListBit for a ListBlock
+    bool list() const { return lines & kListBit; }
+    qsizetype size() const { return lines & ~kListBit; }
+  };
+  struct ListBlock;
+  const Block* d_ = nullptr;
 
-  const QList<TransactionItem>& list() const { return *static_cast<const QList<TransactionItem>*>(owner_.get()); }
+  bool stored() const { return d_ && !d_->list(); }
+  const QList<TransactionItem>& list() const;
   docstore::CompactValue arrayValue() const;
+  void ref() const noexcept {
+    if (d_) d_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void release(const Block* d) noexcept;
 };
 
 // One ledger entry: businesses/{b}/customers/{customerId}/transactions/{id}, or the same
