@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -210,17 +212,24 @@ thread_local KeyInterner interner;
 // Short texts repeat across thousands of documents (business ids, types, units, names): the
 // process keeps one copy of each, never freed, and the compact form names it by number. A text
 // read from it is a QString over that copy, which copies without a reference count, so the
-// threads that map records never bounce a shared count between their caches. Longer texts are
-// mostly unique and stay inline, as do texts met once the table is full.
+// threads that map records never bounce a shared count between their caches. A text gets its
+// copy on its second sighting in a document: most short texts are seen once (a phone, a sale's
+// number, a barcode) and cost less kept in their document. Longer texts are mostly unique and
+// stay inline, as do texts met once the table is full.
 class ShortTexts {
  public:
   static constexpr std::size_t kMaxLength = 24;
-  // What a lookup by bytes compares.
+  // An entry: what a lookup by bytes compares, followed by the text's UTF-8 and then its
+  // UTF-16, as long as they are (most texts are far shorter than the longest).
   struct Bytes {
     std::uint32_t hash = 0;
     std::uint8_t size = 0;
     std::uint8_t length = 0;  // in UTF-16 units
-    char utf8[kMaxLength];
+    const char* utf8() const { return reinterpret_cast<const char*>(this + 1); }
+    const char16_t* utf16() const { return reinterpret_cast<const char16_t*>(utf8() + ((size + 1) & ~1)); }
+    static std::size_t bytesFor(std::size_t size, std::size_t length) {
+      return (sizeof(Bytes) + ((size + 1) & ~std::size_t(1)) + (length + 1) * sizeof(char16_t) + 3) & ~std::size_t(3);
+    }
   };
 
   static ShortTexts& get() {
@@ -230,52 +239,33 @@ class ShortTexts {
 
   const Bytes* bytes(std::uint64_t id) const {
     const Chunk* c = chunk(id);
-    return c ? &c->bytes[id & (kChunk - 1)] : nullptr;
+    return c ? c->entries[id & (kChunk - 1)] : nullptr;
   }
   // The UTF-16 of the text numbered `id`, or null when there is none.
   const char16_t* utf16(std::uint64_t id) const {
-    const Chunk* c = chunk(id);
-    return c ? c->utf16[id & (kChunk - 1)] : nullptr;
+    const Bytes* b = bytes(id);
+    return b ? b->utf16() : nullptr;
   }
 
-  // The number of `s` (at most kMaxLength bytes), made on first sight; 0 when the table is full.
-  // Lookups take no lock: a slot only ever goes from empty to a number.
-  std::uint32_t find(std::string_view s, std::uint64_t h) {
-    std::size_t i = h & (kSlots - 1);
-    for (;; i = (i + 1) & (kSlots - 1)) {
-      const std::uint32_t id = slots_[i].load(std::memory_order_acquire);
-      if (id == 0) break;
-      if (same(*bytes(id), h, s)) return id;
+  // The number of `s` (at most kMaxLength bytes), or 0 when it has none. A sighting (a text of
+  // a document being made) numbers a text met before; a first one only marks it as seen.
+  // Lookups take no lock: a slot only ever goes from empty to a mark, and from empty or a mark
+  // to a number.
+  std::uint32_t find(std::string_view s, std::uint64_t h, bool sighting) {
+    const std::uint32_t mark = kMark | static_cast<std::uint32_t>(h >> 33);
+    for (std::size_t i = h & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+      std::uint32_t v = slots_[i].load(std::memory_order_acquire);
+      if (v == 0) {
+        if (!sighting || marked_.load(std::memory_order_relaxed) >= kMaxMarked) return 0;
+        if (slots_[i].compare_exchange_strong(v, mark, std::memory_order_acq_rel)) {
+          marked_.fetch_add(1, std::memory_order_relaxed);
+          return 0;
+        }
+        // Another thread took the slot meanwhile (perhaps for this very text): `v` is what it put.
+      }
+      if (v == mark) return sighting ? number(s, h, i) : 0;
+      if (!(v & kMark) && same(*bytes(v), h, s)) return v;
     }
-    if (count_.load(std::memory_order_relaxed) >= kCapacity) return 0;  // full: no lock to learn it
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Whatever was added meanwhile on this chain lies at `i` or after it.
-    for (;; i = (i + 1) & (kSlots - 1)) {
-      const std::uint32_t id = slots_[i].load(std::memory_order_relaxed);
-      if (id == 0) break;
-      if (same(*bytes(id), h, s)) return id;
-    }
-    const std::uint32_t id = count_.load(std::memory_order_relaxed);
-    if (id >= kCapacity) return 0;
-    Chunk* c = chunks_[id >> kChunkBits].load(std::memory_order_relaxed);
-    if (!c) {
-      c = new Chunk;
-      chunks_[id >> kChunkBits].store(c, std::memory_order_release);
-    }
-    const std::size_t k = id & (kChunk - 1);
-    Bytes& b = c->bytes[k];
-    b.hash = static_cast<std::uint32_t>(h);
-    b.size = static_cast<std::uint8_t>(s.size());
-    std::memcpy(b.utf8, s.data(), s.size());
-    // Damaged UTF-8 turns into one replacement character per byte at most, so it fits.
-    const QString decoded = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    char16_t* utf16 = c->utf16[k];
-    std::memcpy(utf16, decoded.constData(), static_cast<std::size_t>(decoded.size()) * sizeof(char16_t));
-    utf16[decoded.size()] = 0;
-    b.length = static_cast<std::uint8_t>(decoded.size());
-    count_.store(id + 1, std::memory_order_release);
-    slots_[i].store(id, std::memory_order_release);
-    return id;
   }
 
   static std::uint64_t hash(std::string_view s) {
@@ -296,6 +286,54 @@ class ShortTexts {
  private:
   static constexpr std::uint32_t kCapacity = 1 << 18;
   static constexpr std::size_t kSlots = std::size_t(kCapacity) * 2;
+  // A slot holds a text's number, or a mark for a text seen once: this bit and 31 of its hash
+  // (two texts of one mark make the second one numbered a sighting early, no more).
+  static constexpr std::uint32_t kMark = std::uint32_t(1) << 31;
+  // Marks stop there (a number only ever takes a mark's slot), so a chain always ends at an
+  // empty slot and stays short.
+  static constexpr std::size_t kMaxMarked = kSlots * 3 / 4;
+  static_assert(kCapacity < kMark);
+
+  // The number of `s` on its second sighting, its mark having been found at slot `i`.
+  std::uint32_t number(std::string_view s, std::uint64_t h, std::size_t i) {
+    const std::uint32_t mark = kMark | static_cast<std::uint32_t>(h >> 33);
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Whatever was numbered meanwhile on this chain lies at `i` or after it.
+    for (;; i = (i + 1) & (kSlots - 1)) {
+      const std::uint32_t v = slots_[i].load(std::memory_order_relaxed);
+      if (v == 0) return 0;  // the mark was another text's, numbered meanwhile: a first sighting after all
+      if (v == mark) break;
+      if (!(v & kMark) && same(*bytes(v), h, s)) return v;
+    }
+    const std::uint32_t id = count_.load(std::memory_order_relaxed);
+    if (id >= kCapacity) return 0;
+    Chunk* c = chunks_[id >> kChunkBits].load(std::memory_order_relaxed);
+    if (!c) {
+      c = new Chunk;
+      chunks_[id >> kChunkBits].store(c, std::memory_order_release);
+    }
+    // Damaged UTF-8 turns into one replacement character per byte at most, so it fits.
+    const QString decoded = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    const std::size_t need = Bytes::bytesFor(s.size(), static_cast<std::size_t>(decoded.size()));
+    if (static_cast<std::size_t>(arenaEnd_ - arena_) < need) {
+      arena_ = static_cast<char*>(::operator new(kArenaBytes));  // never freed, like every entry
+      arenaEnd_ = arena_ + kArenaBytes;
+    }
+    auto* b = new (arena_) Bytes;
+    arena_ += need;
+    b->hash = static_cast<std::uint32_t>(h);
+    b->size = static_cast<std::uint8_t>(s.size());
+    b->length = static_cast<std::uint8_t>(decoded.size());
+    char* at = const_cast<char*>(b->utf8());
+    std::memcpy(at, s.data(), s.size());
+    auto* utf16 = const_cast<char16_t*>(b->utf16());
+    std::memcpy(utf16, decoded.constData(), static_cast<std::size_t>(decoded.size()) * sizeof(char16_t));
+    utf16[decoded.size()] = 0;
+    c->entries[id & (kChunk - 1)] = b;
+    count_.store(id + 1, std::memory_order_release);
+    slots_[i].store(id, std::memory_order_release);
+    return id;
+  }
   static constexpr unsigned kChunkBits = 12;
   static constexpr std::size_t kChunk = std::size_t(1) << kChunkBits;
 
@@ -303,25 +341,28 @@ class ShortTexts {
     for (std::size_t i = 0; i < kSlots; ++i) slots_[i].store(0, std::memory_order_relaxed);
     for (auto& c : chunks_) c.store(nullptr, std::memory_order_relaxed);
   }
-  // Readers of texts touch only the UTF-16, kept together, so the ones in use stay in the cache.
-  // A text is made over it when read (no QString per entry: the table holds 262,144).
+  // Where each entry of a run of numbers lies. A text is made over its UTF-16 when read (no
+  // QString per entry: the table holds 262,144).
   struct Chunk {
-    Bytes bytes[kChunk];
-    char16_t utf16[kChunk][kMaxLength + 1];
+    const Bytes* entries[kChunk];
   };
+  static constexpr std::size_t kArenaBytes = std::size_t(64) * 1024;
 
   const Chunk* chunk(std::uint64_t id) const {
     if (id == 0 || id >= count_.load(std::memory_order_acquire)) return nullptr;
     return chunks_[id >> kChunkBits].load(std::memory_order_acquire);
   }
   static bool same(const Bytes& b, std::uint64_t h, std::string_view s) {
-    return b.hash == static_cast<std::uint32_t>(h) && b.size == s.size() && std::memcmp(b.utf8, s.data(), s.size()) == 0;
+    return b.hash == static_cast<std::uint32_t>(h) && b.size == s.size() && std::memcmp(b.utf8(), s.data(), s.size()) == 0;
   }
 
   std::unique_ptr<std::atomic<std::uint32_t>[]> slots_;
   std::atomic<Chunk*> chunks_[kCapacity / kChunk];
   std::atomic<std::uint32_t> count_{1};  // 0 means "not in the table"
+  std::atomic<std::size_t> marked_{0};
   std::mutex mutex_;
+  char* arena_ = nullptr;  // entries are carved from here, under the lock
+  char* arenaEnd_ = nullptr;
 };
 
 static_assert(kLastText - TText == ShortTexts::kMaxLength);
@@ -344,8 +385,8 @@ struct RecentText {
 constexpr std::size_t kRecentTexts = 4096;
 
 // The reference of a short text in the table (its number << 5 | its UTF-16 length), or 0 for
-// a text that stays inline.
-std::uint32_t shortTextRef(std::string_view s) {
+// a text that stays inline. Only a sighting (a text of a document being made) numbers a text.
+std::uint32_t shortTextRef(std::string_view s, bool sighting) {
   if (s.size() > ShortTexts::kMaxLength) return 0;
   const std::uint64_t h = ShortTexts::hash(s);
   thread_local std::unique_ptr<RecentText[]> recent;
@@ -353,7 +394,7 @@ std::uint32_t shortTextRef(std::string_view s) {
   RecentText& r = recent[(h >> 24) & (kRecentTexts - 1)];
   if (r.ref != 0 && r.size == s.size() && std::memcmp(r.bytes, s.data(), s.size()) == 0) return r.ref;
   ShortTexts& table = ShortTexts::get();
-  const std::uint32_t id = table.find(s, h);
+  const std::uint32_t id = table.find(s, h, sighting);
   if (id == 0) return 0;
   const std::uint32_t ref = id << 5 | static_cast<std::uint32_t>(table.bytes(id)->length);
   r.ref = ref;
@@ -379,14 +420,22 @@ class LongTexts {
     return *table;
   }
 
-  // The number of `s` (longer than a short text, at most kMaxLength bytes), made on first
-  // sight; 0 when the table is full.
-  std::uint32_t find(std::string_view s, std::uint64_t h) {
+  // The number of `s` (longer than a short text, at most kMaxLength bytes), made on its
+  // second sighting; 0 before that, when it is not a sighting, or when the table is full.
+  std::uint32_t find(std::string_view s, std::uint64_t h, bool sighting) {
     const QByteArray key = QByteArray::fromRawData(s.data(), static_cast<qsizetype>(s.size()));
     Shard& shard = shards_[h & (kShards - 1)];
     std::lock_guard<std::mutex> lock(shard.mutex);
     if (const auto it = shard.ids.constFind(key); it != shard.ids.cend()) return *it;
-    if (shard.ids.size() >= qsizetype(kPerShard)) return 0;
+    if (!sighting || shard.ids.size() >= qsizetype(kPerShard)) return 0;
+    // Seen once so far: remembered by its hash (a colliding one is numbered a sighting early).
+    // A full set starts over, so texts met late still get their turn.
+    if (!shard.seen.contains(h)) {
+      if (shard.seen.size() >= qsizetype(kSeenPerShard)) shard.seen.clear();
+      shard.seen.insert(h);
+      return 0;
+    }
+    shard.seen.remove(h);
     const std::uint32_t id = count_.fetch_add(1, std::memory_order_relaxed) + 1;
     auto* e = new Entry{QByteArray(s.data(), key.size()), QString::fromUtf8(s.data(), key.size())};
     entries_[id].store(e, std::memory_order_release);
@@ -405,9 +454,11 @@ class LongTexts {
   LongTexts() {
     for (auto& e : entries_) e.store(nullptr, std::memory_order_relaxed);
   }
+  static constexpr std::size_t kSeenPerShard = 1024;
   struct Shard {
     std::mutex mutex;
     QHash<QByteArray, std::uint32_t> ids;
+    QSet<std::uint64_t> seen;
   };
   Shard shards_[kShards];
   std::atomic<Entry*> entries_[kCapacity + 1];
@@ -421,15 +472,16 @@ struct RecentLongText {
 };
 constexpr std::size_t kRecentLongTexts = 1024;
 
-// The number of a longer text in the table, or 0 for a text that stays inline.
-std::uint32_t longTextRef(std::string_view s) {
+// The number of a longer text in the table, or 0 for a text that stays inline. Only a
+// sighting numbers a text.
+std::uint32_t longTextRef(std::string_view s, bool sighting) {
   if (s.size() <= ShortTexts::kMaxLength || s.size() > LongTexts::kMaxLength) return 0;
   const std::uint64_t h = ShortTexts::hash(s);
   thread_local std::unique_ptr<RecentLongText[]> recent;
   if (!recent) recent = std::make_unique<RecentLongText[]>(kRecentLongTexts);
   RecentLongText& r = recent[(h >> 24) & (kRecentLongTexts - 1)];
   if (r.id == 0 || r.bytes != s) {
-    const std::uint32_t id = LongTexts::get().find(s, h);
+    const std::uint32_t id = LongTexts::get().find(s, h, sighting);
     if (id == 0) return 0;
     r.bytes.assign(s);
     r.id = id;
@@ -443,10 +495,11 @@ const LongTexts::Entry& longTextAt(std::uint64_t id) {
   return *e;
 }
 
-// A text of the stored form as a QString: the table's copy when it is short or repeats.
+// A text kept inline as a QString: the table's copy when the text has one. Reading it is no
+// sighting: a document read again and again would number its own texts.
 QString textOf(std::string_view s) {
-  if (const std::uint32_t ref = shortTextRef(s)) return textOfRef(ref);
-  if (const std::uint32_t id = longTextRef(s)) return longTextAt(id).text;
+  if (const std::uint32_t ref = shortTextRef(s, false)) return textOfRef(ref);
+  if (const std::uint32_t id = longTextRef(s, false)) return longTextAt(id).text;
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -628,12 +681,12 @@ void putShapedKeys(std::string& out, const std::string_view* names, std::size_t 
 // A text by its number in a table in place of the TString tag just written at the end of
 // `to`; false (nothing changed) for a text that stays inline.
 bool putTextRef(std::string& to, std::string_view text) {
-  if (const std::uint32_t ref = shortTextRef(text)) {
+  if (const std::uint32_t ref = shortTextRef(text, true)) {
     to.back() = static_cast<char>(TText + (ref & 31));
     putVarint(to, ref >> 5);
     return true;
   }
-  if (const std::uint32_t id = longTextRef(text)) {
+  if (const std::uint32_t id = longTextRef(text, true)) {
     to.back() = static_cast<char>(TLongText);
     putVarint(to, id);
     return true;
@@ -1091,7 +1144,7 @@ std::string_view CompactValue::utf8() const {
   if (isText(*p_)) {
     const ShortTexts::Bytes* b = ShortTexts::get().bytes(r.varint());
     if (!b) Reader::corrupt();
-    return {b->utf8, b->size};
+    return {b->utf8(), b->size};
   }
   if (*p_ == TLongText) {
     const QByteArray& b = longTextAt(r.varint()).utf8;

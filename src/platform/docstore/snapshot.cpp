@@ -26,56 +26,64 @@ const Value* lookupField(const MapValue& data, const FieldPath& path) {
   return nullptr;
 }
 
-// The document, its compact form and the shared pointer's count in one allocation: an
+// A written document, its compact form and the shared pointer's count in one allocation: an
 // allocator that asks for the form's bytes on top and tells the constructor where they are.
 struct StoredDocument::Tail {
   std::size_t size = 0;
   char* at = nullptr;
-  bool fromSlab = false;
 };
 
 namespace {
 
 // Documents read from the file are carved out of 64 KB slabs, one per reading thread at a
-// time: a load of 90,000 documents then costs a few hundred allocations instead of 90,000,
-// and freeing them (closing the store) a count down per document. A slab goes when its last
-// document does; the thread carving from it holds it too.
+// time: a load of 90,000 documents then costs a few hundred allocations instead of 90,000.
+// A slab's documents share its count (each pointer to one is an alias of the slab), so a
+// document carries neither a count nor a header of its own. The slab, and every document in
+// it, goes when the last pointer to any of them does; the thread carving from it holds it too.
 struct Slab {
-  std::atomic<std::size_t> live{1};  // its documents, and the thread carving from it
+  char* end = nullptr;  // where the documents made in it end
 };
 constexpr std::size_t kSlabBytes = std::size_t(64) * 1024;
 constexpr std::size_t kLargestFromSlab = kSlabBytes / 8;
-// In front of every allocation: its slab, or null for one of its own.
-constexpr std::size_t kHeader = sizeof(Slab*);
-static_assert(sizeof(Slab) % 8 == 0);
+constexpr std::size_t kSlabStart = (sizeof(Slab) + 7) & ~std::size_t(7);
+static_assert(alignof(StoredDocument) <= 8 && sizeof(StoredDocument) % 8 == 0);
 
-void release(Slab* slab) {
-  if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+// A document and its compact form, as laid out in a slab.
+std::size_t slabBytes(std::size_t compactSize) { return (sizeof(StoredDocument) + compactSize + 7) & ~std::size_t(7); }
+
+struct DropSlab {
+  void operator()(Slab* slab) const {
+    char* p = reinterpret_cast<char*>(slab) + kSlabStart;
+    while (p < slab->end) {
+      auto* doc = reinterpret_cast<StoredDocument*>(p);
+      p += slabBytes(static_cast<std::size_t>(doc->compact().size()));
+      doc->~StoredDocument();
+    }
     slab->~Slab();
-    ::operator delete(slab);
+    ::operator delete(static_cast<void*>(slab));
   }
-}
+};
 
 struct SlabCursor {
-  Slab* slab = nullptr;
+  std::shared_ptr<Slab> slab;
   char* at = nullptr;
   char* end = nullptr;
-  ~SlabCursor() {
-    if (slab) release(slab);
-  }
-  // `bytes` (a multiple of 8) from the current slab, or from a new one when it is full.
-  char* take(std::size_t bytes) {
+  // Room for `bytes` (a multiple of 8) in the current slab, or in a new one when it is full.
+  char* room(std::size_t bytes) {
     if (!slab || static_cast<std::size_t>(end - at) < bytes) {
       char* raw = static_cast<char*>(::operator new(kSlabBytes));
-      if (slab) release(slab);
-      slab = new (raw) Slab;
-      at = raw + sizeof(Slab);
+      Slab* made = new (raw) Slab;
+      made->end = raw + kSlabStart;
+      slab.reset(made, DropSlab());  // frees the slab itself when it cannot be counted
+      at = raw + kSlabStart;
       end = raw + kSlabBytes;
     }
-    slab->live.fetch_add(1, std::memory_order_relaxed);
-    char* p = at;
+    return at;
+  }
+  // The document just made at room(): the slab now covers it.
+  void made(std::size_t bytes) {
     at += bytes;
-    return p;
+    slab->end = at;
   }
 };
 
@@ -93,32 +101,12 @@ struct WithTail {
   template <typename U>
   WithTail(const WithTail<U>&) {}
   T* allocate(std::size_t n) {
-    static_assert(alignof(T) <= kHeader);
     StoredDocument::Tail* tail = std::exchange(makingTail, nullptr);
-    const std::size_t bytes = n * sizeof(T) + tail->size;
-    const std::size_t total = (kHeader + bytes + 7) & ~std::size_t(7);
-    char* h = nullptr;
-    Slab* slab = nullptr;
-    if (tail->fromSlab && total <= kLargestFromSlab) {
-      h = slabCursor.take(total);
-      slab = slabCursor.slab;
-    } else {
-      h = static_cast<char*>(::operator new(total));
-    }
-    std::memcpy(h, &slab, sizeof slab);
-    char* p = h + kHeader;
+    char* p = static_cast<char*>(::operator new(n * sizeof(T) + tail->size));
     tail->at = p + n * sizeof(T);
     return reinterpret_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) {
-    char* h = reinterpret_cast<char*>(p) - kHeader;
-    Slab* slab = nullptr;
-    std::memcpy(&slab, h, sizeof slab);
-    if (slab)
-      release(slab);
-    else
-      ::operator delete(h);
-  }
+  void deallocate(T* p, std::size_t) { ::operator delete(static_cast<void*>(p)); }
   template <typename U>
   bool operator==(const WithTail<U>&) const { return true; }
 };
@@ -170,7 +158,21 @@ StoredDocumentPtr StoredDocument::make(const QString& parentPath, QString docume
     throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Kayıt çok büyük"));
   const SharedParent* parent = shareParent(parentPath);
   // Loads make documents by the thousand; a write's document goes on its own.
-  Tail tail{compact.size(), nullptr, fromSlab};
+  const std::size_t bytes = slabBytes(compact.size());
+  if (fromSlab && bytes <= kLargestFromSlab) {
+    char* at = nullptr;
+    try {
+      at = slabCursor.room(bytes);
+    } catch (...) {
+      releaseParent(parent);
+      throw;
+    }
+    const Tail tail{compact.size(), at + sizeof(StoredDocument)};
+    auto* doc = new (at) StoredDocument(parent, std::move(documentId), documentVersion, true, compact, &tail, decoded);
+    slabCursor.made(bytes);
+    return StoredDocumentPtr(slabCursor.slab, doc);
+  }
+  Tail tail{compact.size(), nullptr};
   makingTail = &tail;
   try {
     return std::allocate_shared<const StoredDocument>(WithTail<StoredDocument>(), parent, std::move(documentId),
@@ -261,12 +263,13 @@ struct ReleaseAhead {
     auto* docs = const_cast<std::vector<DocumentSnapshot>*>(result);  // the last owner
     const std::size_t n = docs->size();
     // The documents lie all over the heap, in another order than the result's: ask for each
-    // one's count and its id's a few steps before they are let go.
+    // one's count (in front of a document of its own; a slab's documents share one) and its
+    // id's a few steps before they are let go.
     constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n)
         if (const char* d = reinterpret_cast<const char*>((*docs)[i + kAhead].stored().get())) {
-          __builtin_prefetch(d - 16, 1);  // the counts, in front of the document
+          __builtin_prefetch(d - 16, 1);  // the counts of a document of its own
           __builtin_prefetch(d + 40, 1);  // the rest of the document's own fields
         }
       if (i + kAhead / 2 < n)

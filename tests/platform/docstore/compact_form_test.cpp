@@ -1,5 +1,6 @@
 // The form documents are cached in: every value survives it, single fields read without
 // decoding the rest, and a document decoded by two threads at once is decoded once for both.
+#include <algorithm>
 #include <thread>
 
 #include "docstore_fixture.h"
@@ -27,9 +28,12 @@ TEST(CompactFormTest, EveryValueSurvivesAndFieldsReadAlone) {
   for (const MapValue& m : samples()) {
     SCOPED_TRACE(dump(Value(m)));
     const QByteArray stored = encodeDocument(m);
+    // The first sighting may keep its texts inline; later ones name the same texts alike.
+    const QByteArray first = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
     const QByteArray fromFile = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
     const QByteArray written = compactEncode(m);
     EXPECT_EQ(fromFile, written) << "one form whichever way the document came";
+    EXPECT_EQ(dump(Value(compactDecode(first))), dump(Value(m)));
     EXPECT_EQ(dump(Value(compactDecode(fromFile))), dump(Value(m)));
     for (const auto& [key, value] : m) {
       Value out;
@@ -125,6 +129,7 @@ TEST(CompactFormTest, AShortTextIsOneCopyOnEveryThread) {
   // bounce between them; changing a copy leaves the shared one as it was.
   const QString longText = QStringLiteral("bir açıklama ki paylaşılmayacak kadar uzun");
   const QByteArray stored = encodeDocument(MapValue{{"unit", "şişe"}, {"note", longText}});
+  (void)compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));  // seen once
   const QByteArray form = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
   QString here = CompactMap(form).find("unit").toString();
   QString there;
@@ -147,12 +152,64 @@ TEST(CompactFormTest, AShortTextMetOnAnotherThreadFindsItsNumberWhateverItsLette
     SCOPED_TRACE(text.toStdString());
     const QByteArray stored = encodeDocument(MapValue{{"t", text}});
     auto formOf = [&] { return compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size())); };
+    (void)formOf();  // seen once: numbered from the next sighting on
     const QByteArray here = formOf();
     QByteArray there;
     std::thread([&] { there = formOf(); }).join();
     EXPECT_EQ(here, there) << "one number for one text";
     EXPECT_EQ(CompactMap(there).find("t").toString(), text);
     EXPECT_EQ(CompactMap(there).find("t").utf8(), text.toStdString());
+  }
+}
+
+TEST(CompactFormTest, ATextSeenInOneDocumentStaysInItAndASecondSightingSharesIt) {
+  // Most short texts are one document's own (a phone, a sale's number): the table keeps a copy
+  // only of a text met in a second document, made either way. Reading a document, however
+  // often, is no sighting; once numbered, the text read from the first document is the shared
+  // copy too.
+  const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch(), 36);
+  struct Case {
+    const char* what;
+    QString text;
+    bool written;  // the second sighting a written document's rather than a read one's
+  };
+  const Case cases[] = {
+      {"short, read twice", "0532" + tag, false},
+      {"short, then written", QStringLiteral("ş-") + tag, true},
+      {"long, read twice", QStringLiteral("Açıklaması yeterince uzun bir ürün ") + tag, false},
+      {"long, then written", QStringLiteral("Başka bir uzun ürün adı, yalnızca ") + tag, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MapValue m{{"t", c.text}, {"n", 1}};
+    const QByteArray stored = encodeDocument(m);
+    const QByteArray utf8 = c.text.toUtf8();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(decodeDocument(stored.constData(), static_cast<std::size_t>(stored.size())).value("t").toString(), c.text);
+      Value out;
+      ASSERT_TRUE(storedField(stored.constData(), static_cast<std::size_t>(stored.size()), "t", out));
+    }
+    const QByteArray first = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+    EXPECT_TRUE(first.contains(utf8)) << "seen once: kept in the document";
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(CompactMap(first).find("t").toString(), c.text);
+      EXPECT_EQ(compactDecode(first).value("t").toString(), c.text);
+      Value out;
+      ASSERT_TRUE(compactField(first, "t", out));
+      EXPECT_EQ(out.toString(), c.text);
+    }
+    const QString once = CompactMap(first).find("t").toString();
+    EXPECT_NE(CompactMap(first).find("t").toString().constData(), once.constData()) << "reading numbers nothing";
+    const QByteArray second = c.written ? compactEncode(m)
+                                        : compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+    EXPECT_FALSE(second.contains(utf8)) << "a second sighting: named by its number";
+    EXPECT_LT(second.size(), first.size());
+    const QString shared = CompactMap(second).find("t").toString();
+    EXPECT_EQ(shared, c.text);
+    EXPECT_EQ(CompactMap(first).find("t").toString().constData(), shared.constData());
+    EXPECT_EQ(compactDecode(first).value("t").toString().constData(), shared.constData());
+    EXPECT_EQ(CompactMap(second).find("t").utf8(), c.text.toStdString());
+    EXPECT_EQ(CompactMap(first).find("t").utf8(), c.text.toStdString());
   }
 }
 
@@ -192,12 +249,14 @@ TEST(CompactFormTest, ARepeatedLongTextIsOneCopyAndEveryTextReadsAsWritten) {
 }
 
 TEST(CompactFormTest, TextsBeyondTheTextTableStayInline) {
-  // Every document below has a short text of its own: the table of texts fills, and the
-  // texts after that are kept in the documents. Both kinds read back alike, whichever way the
-  // document came.
+  // Every text below is in two documents: the table of texts fills, and the texts after that
+  // are kept in the documents. Both kinds read back alike, whichever way the document came.
   std::vector<QByteArray> forms;
   constexpr int kTexts = 270'000;
-  for (int i = 0; i < kTexts; ++i) forms.push_back(compactEncode(MapValue{{"t", "m" + QString::number(i)}}));
+  for (int i = 0; i < kTexts; ++i) {
+    (void)compactEncode(MapValue{{"t", "m" + QString::number(i)}});
+    forms.push_back(compactEncode(MapValue{{"t", "m" + QString::number(i)}}));
+  }
   for (int i : {0, 1, 250'000, kTexts - 1}) {
     SCOPED_TRACE(i);
     const QString text = "m" + QString::number(i);
@@ -222,8 +281,12 @@ TEST(CompactFormTest, LongTextsAreNumberedUntilTheirTableIsFull) {
   auto textOf = [](int i) { return QStringLiteral("Uzunca bir ürün adı, numarası %1 olan").arg(i); };
   std::vector<QByteArray> forms;
   constexpr int kTexts = 40'000;  // past the table's bound in every one of its parts
-  for (int i = 0; i < kTexts; ++i) forms.push_back(compactEncode(MapValue{{"t", textOf(i)}}));
+  for (int i = 0; i < kTexts; ++i) {
+    (void)compactEncode(MapValue{{"t", textOf(i)}});  // numbered on the second sighting
+    forms.push_back(compactEncode(MapValue{{"t", textOf(i)}}));
+  }
   const QString late = textOf(kTexts);
+  (void)compactEncode(MapValue{{"t", late}});
   const QByteArray lateForm = compactEncode(MapValue{{"t", late}});
   EXPECT_LT(forms[0].size(), late.toUtf8().size()) << "a numbered text";
   EXPECT_GT(lateForm.size(), late.toUtf8().size()) << "inline once the table is full";
@@ -376,6 +439,38 @@ TEST_F(EmbeddedStoreTest, ALargeOrderedQueryOrdersNegativeKeysAndTiesAsASmallOne
       ASSERT_EQ(down[i].id(), expected[expected.size() - 1 - i].second) << i;
     }
   }
+}
+
+TEST(CompactFormTest, LoadedDocumentsGoWithTheLastPointerToTheirSlab) {
+  // Documents a load reads share a slab and its count. One kept reads as made, and holds its
+  // slab's neighbours; the others, and at last every one, are undone: what a decoded document
+  // held (its text here) is let go. Made on a thread of their own, which holds no slab after.
+  constexpr int kDocs = 2000;
+  std::vector<StoredDocumentPtr> docs(kDocs);
+  std::vector<QString> notes(kDocs);
+  std::thread([&] {
+    for (int i = 0; i < kDocs; ++i) {
+      const QByteArray stored = encodeDocument(MapValue{{"i", i}, {"note", QString(120, QChar(u'a' + i % 26)) + QString::number(i)}});
+      docs[i] = StoredDocument::fromStored("c", "d" + QString::number(i), stored.constData(),
+                                           static_cast<std::size_t>(stored.size()), 1);
+    }
+  }).join();
+  for (int i = 0; i < kDocs; ++i) {
+    notes[i] = docs[i]->data().value("note").toString();
+    ASSERT_FALSE(notes[i].isDetached()) << "shared with the decoded document";
+  }
+  StoredDocumentPtr kept = docs[0];
+  docs.clear();
+  EXPECT_EQ(kept->id, "d0");
+  EXPECT_EQ(kept->parent(), "c");
+  EXPECT_EQ(kept->data().value("i").toInteger(), 0);
+  EXPECT_EQ(CompactMap(kept->compact()).find("note").toString(), notes[0]);
+  EXPECT_FALSE(notes[0].isDetached());
+  EXPECT_TRUE(notes[kDocs - 1].isDetached()) << "a document of another slab is undone";
+  const auto held = std::count_if(notes.begin(), notes.end(), [](const QString& n) { return !n.isDetached(); });
+  EXPECT_LT(held, kDocs / 2);
+  kept.reset();
+  for (int i = 0; i < kDocs; ++i) ASSERT_TRUE(notes[i].isDetached()) << i;
 }
 
 TEST_P(StoreTest, ADocumentDecodedByTwoThreadsAtOnceIsDecodedOnceForBoth) {
