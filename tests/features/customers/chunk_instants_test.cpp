@@ -73,7 +73,7 @@ TEST(ChunkInstantsTest, ReadersRacingForAChunkShareOneTable) {
 // A table keeps its instants as steps from the least when they lie close, and the local day
 // and hour as one offset when every date shares it: packed or not, each reads as the date.
 TEST(ChunkInstantsTest, EveryPackingReadsAsTheDatesThemselves) {
-  const QDateTime east(QDate(2026, 3, 14), QTime(23, 30), QTimeZone::fromSecondsAheadOfUtc(3 * 3600));
+  const QDateTime east(QDate(2026, 3, 14), QTime(23, 30), QTimeZone(3 * 3600));
   const QDateTime old(QDate(1969, 12, 31), QTime(23, 59, 59, 999));
   struct Case {
     const char* name;
@@ -108,8 +108,11 @@ TEST(ChunkInstantsTest, EveryPackingReadsAsTheDatesThemselves) {
         EXPECT_EQ(t->day(i), ChunkInstants::kNoDay) << i;
         EXPECT_EQ(t->hour(i), -1) << i;
       }
-      if (!due) EXPECT_EQ(t->due(i), ChunkInstants::kNoDue) << i;
-      else if (due->isValid()) EXPECT_EQ(t->due(i), due->toMSecsSinceEpoch()) << i;
+      if (!due) {
+        EXPECT_EQ(t->due(i), ChunkInstants::kNoDue) << i;
+      } else if (due->isValid()) {
+        EXPECT_EQ(t->due(i), due->toMSecsSinceEpoch()) << i;
+      }
     }
     EXPECT_EQ(t->exact(), exact);
   }
