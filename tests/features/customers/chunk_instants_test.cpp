@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <thread>
 #include <vector>
 
@@ -67,4 +68,52 @@ TEST(ChunkInstantsTest, ReadersRacingForAChunkShareOneTable) {
   for (std::size_t i = 0; i < seen.size(); ++i) readers.emplace_back([&, i] { seen[i] = entryInstants(chunk); });
   for (auto& r : readers) r.join();
   for (const auto& t : seen) EXPECT_EQ(t, seen.front());
+}
+
+// A table keeps its instants as steps from the least when they lie close, and the local day
+// and hour as one offset when every date shares it: packed or not, each reads as the date.
+TEST(ChunkInstantsTest, EveryPackingReadsAsTheDatesThemselves) {
+  const QDateTime east(QDate(2026, 3, 14), QTime(23, 30), QTimeZone(3 * 3600));
+  const QDateTime old(QDate(1969, 12, 31), QTime(23, 59, 59, 999));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QDateTime, OptionalTime>> times;
+  };
+  const std::vector<Case> cases = {
+      {"close, one offset", {{kMorning, kDue}, {kMorning.addSecs(-7200), std::nullopt}, {kMorning.addDays(-3), kDue}}},
+      {"years apart", {{kMorning, kDue.addYears(3)}, {old, kDue}, {kMorning.addYears(-40), std::nullopt}}},
+      {"two offsets", {{kMorning, std::nullopt}, {east, kDue}, {kMorning.addSecs(3600), std::nullopt}}},
+      {"an invalid date", {{kMorning, std::nullopt}, {QDateTime(), kDue}, {kMorning.addSecs(60), QDateTime()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Chunk chunk;
+    for (const auto& [date, due] : c.times) {
+      LedgerTransaction t;
+      t.date = date;
+      t.dueDate = due;
+      chunk.append(t);
+    }
+    const auto t = entryInstants(std::make_shared<const Chunk>(chunk));
+    ASSERT_EQ(t->size(), c.times.size());
+    bool exact = true;
+    for (std::size_t i = 0; i < c.times.size(); ++i) {
+      const auto& [date, due] = c.times[i];
+      exact = exact && date.isValid() && (!due || due->isValid());
+      if (date.isValid()) {
+        EXPECT_EQ(t->ms(i), date.toMSecsSinceEpoch()) << i;
+        EXPECT_EQ(t->day(i), date.date().toJulianDay()) << i;
+        EXPECT_EQ(t->hour(i), date.time().hour()) << i;
+      } else {
+        EXPECT_EQ(t->day(i), ChunkInstants::kNoDay) << i;
+        EXPECT_EQ(t->hour(i), -1) << i;
+      }
+      if (!due) {
+        EXPECT_EQ(t->due(i), ChunkInstants::kNoDue) << i;
+      } else if (due->isValid()) {
+        EXPECT_EQ(t->due(i), due->toMSecsSinceEpoch()) << i;
+      }
+    }
+    EXPECT_EQ(t->exact(), exact);
+  }
 }

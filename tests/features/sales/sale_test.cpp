@@ -227,8 +227,33 @@ TEST(ProductSalesStatsCalculator, ReusingUnchangedChunksGivesTheFreshResult) {
 }
 
 // A write into the middle of the history re-sums only its chunk; what is kept of the others
-// (whole quantities kept compactly, halves and quantities past two billion kept apart) still
+// (whole quantities kept compactly, halves and quantities past four digits kept apart) still
 // adds up to a plain walk over every record.
+// A chunk past 65,535 sales, of a business past 65,535 products: places and indexes that do
+// not fit the compact sums are kept aside and still add up.
+TEST(ProductSalesStatsCalculator, ALargeChunkOfManyProductsAddsUp) {
+  const QDateTime start(QDate(2026, 1, 5), QTime(9, 0));
+  constexpr int kSales = 70'000;
+  QList<Sale> chunk;
+  chunk.reserve(kSales);
+  for (int i = 0; i < kSales; ++i) {
+    Sale s = saleOf(0, {}, false, {item(QStringLiteral("p%1").arg(i), 1 + i % 3), item("a", 40'000)});
+    s.date = start.addSecs(-60LL * i);
+    chunk.append(std::move(s));
+  }
+  const SaleList sales = SaleList::fromChunks({std::make_shared<const QList<Sale>>(std::move(chunk))});
+  ProductSalesStatsCalculator calculator;
+  const ProductSalesStats stats = calculator.compute(LedgerTransactionList(), sales);
+  ASSERT_EQ(stats.size(), kSales + 1);
+  EXPECT_EQ(stats.value("a"), (ProductSalesStat{40'000.0 * kSales, start}));
+  for (const int i : {0, 1, 65'535, 65'536, kSales - 1}) {
+    EXPECT_EQ(stats.value(QStringLiteral("p%1").arg(i)), (ProductSalesStat{double(1 + i % 3), start.addSecs(-60LL * i)}))
+        << i;
+  }
+  // Kept as they are, the chunk's sums give the same again.
+  EXPECT_EQ(calculator.compute(LedgerTransactionList(), sales), stats);
+}
+
 TEST(ProductSalesStatsCalculator, AWriteIntoTheMiddleEqualsAPlainWalk) {
   const QDateTime start(QDate(2026, 1, 5), QTime(9, 0));
   auto saleAt = [&](int hour, QList<TransactionItem> items) {

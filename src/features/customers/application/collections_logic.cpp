@@ -40,11 +40,11 @@ void forEachCollectionInWindow(const LedgerTransactionList& all, std::pair<qint6
   LedgerInstants& times = instants ? *instants : local;
   const bool everyDate = window.first == kMin && window.second == kMax;
   for (const auto& chunk : all.chunks()) {
-    const std::vector<LedgerInstants::Times>* t = everyDate && !needDates ? nullptr : &times.of(chunk);
+    const ChunkInstants* t = everyDate && !needDates ? nullptr : &times.of(chunk);
     for (qsizetype i = 0; i < chunk->size(); ++i) {
       const LedgerTransaction& e = (*chunk)[i];
       if (e.isDebt()) continue;
-      const qint64 d = t ? (*t)[static_cast<std::size_t>(i)].date : 0;
+      const qint64 d = t ? t->ms(static_cast<std::size_t>(i)) : 0;
       if (d < window.first || d >= window.second) continue;
       visit(e, d);
     }

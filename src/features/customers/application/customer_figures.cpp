@@ -176,7 +176,7 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
       const bool debt = (rows[i] & 1) != 0;
       const qint64 dateMs = times.ms(i);
       const bool hasDue = nextDue < dueRows.size() && dueRows[nextDue] == i;
-      const qint64 dueMs = hasDue ? times.dueMs()[nextDue++] : 0;
+      const qint64 dueMs = hasDue ? times.dueMs(nextDue++) : 0;
       const qint64 day = times.day(i);
       PerCustomer& pc = per[customer];
       if (pc.count == 0) seen.push_back(static_cast<int>(customer));
@@ -249,7 +249,7 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
   previous_.assign(per.size(), Slot{});
   for (const int s : seen) {
     const PerCustomer& pc = per[static_cast<std::size_t>(s)];
-    previous_[static_cast<std::size_t>(s)] = {pc.count, pc.lastMs, pc.dueMs, pc.due != nullptr, pc.bought};
+    previous_[static_cast<std::size_t>(s)] = {pc.lastMs, pc.dueMs, pc.count, pc.due != nullptr, pc.bought};
   }
   last_ = f;
   return f;

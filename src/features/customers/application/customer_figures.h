@@ -120,10 +120,10 @@ class LedgerFiguresCalculator {
   // What the last result held per customer slot, so the next one patches only the customers
   // whose figures changed into the last result's maps: an unchanged map stays the same shared
   // copy (compared in constant time by the providers), a changed one is copied, not rebuilt.
-  struct Slot {
-    int count = 0;
+  struct Slot {  // 24 bytes: one per customer
     qint64 lastMs = 0;
     qint64 dueMs = 0;
+    int count = 0;
     bool hasDue = false;
     bool bought = false;
   };

@@ -8,15 +8,10 @@
 
 namespace zentrova {
 
-const std::vector<LedgerInstants::Times>& LedgerInstants::of(const LedgerTransactionList::ChunkPtr& chunk) {
+const ChunkInstants& LedgerInstants::of(const LedgerTransactionList::ChunkPtr& chunk) {
   auto it = chunks_.find(chunk.get());
-  if (it != chunks_.end()) return it->second.times;
-  Cached cached{chunk, {}};
-  cached.times.reserve(static_cast<std::size_t>(chunk->size()));
-  EpochMillis epochMs;
-  for (const LedgerTransaction& t : *chunk)
-    cached.times.push_back({epochMs(t.date), t.dueDate ? epochMs(*t.dueDate) : kNoDue});
-  return chunks_.emplace(chunk.get(), std::move(cached)).first->second.times;
+  if (it == chunks_.end()) it = chunks_.emplace(chunk.get(), Cached{chunk, entryInstants(chunk)}).first;
+  return *it->second.times;
 }
 
 LedgerInstants::Times LedgerInstants::read(const LedgerTransaction& t) {
@@ -30,7 +25,7 @@ void LedgerInstants::update(const LedgerTransactionList& list) {
     auto it = chunks_.find(c.get());
     if (it == chunks_.end()) continue;  // not needed so far: read when first asked for
     auto& kept = next.emplace(c.get(), std::move(it->second)).first->second;
-    spans_.push_back({c->constData(), c->constData() + c->size(), &kept.times});
+    spans_.push_back({c->constData(), c->constData() + c->size(), kept.times.get()});
   }
   chunks_ = std::move(next);
   std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return std::less<>()(a.begin, b.begin); });
@@ -42,8 +37,10 @@ LedgerInstants::Times LedgerInstants::timesOf(const LedgerTransaction& e) const 
                              [](const LedgerTransaction* x, const Span& s) { return std::less<>()(x, s.begin); });
   if (it != spans_.begin()) {
     --it;
-    if (!std::less<>()(p, it->begin) && std::less<>()(p, it->end))
-      return (*it->times)[static_cast<std::size_t>(p - it->begin)];
+    if (!std::less<>()(p, it->begin) && std::less<>()(p, it->end)) {
+      const auto i = static_cast<std::size_t>(p - it->begin);
+      return {it->times->ms(i), it->times->due(i)};
+    }
   }
   return read(e);
 }

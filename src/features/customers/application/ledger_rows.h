@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "features/customers/data/chunk_instants.h"
 #include "features/customers/data/models/ledger_transaction.h"
 
 namespace zentrova {
@@ -38,17 +39,18 @@ class LedgerRows {
 
 // The instants (milliseconds since the epoch) of each entry's date and due date. Reading a
 // local date-time's instant is what a walk over 100,000 entries pays most for, so each chunk
-// of the live list is read once and kept while the list holds it: a keystroke reads none.
+// of the live list is read once and kept while the list holds it: a keystroke reads none. The
+// tables are the chunks' shared ones (`entryInstants`), which the ledger figures keep anyway.
 class LedgerInstants {
  public:
-  static constexpr qint64 kNoDue = std::numeric_limits<qint64>::min();
+  static constexpr qint64 kNoDue = ChunkInstants::kNoDue;
   struct Times {
     qint64 date = 0;
     qint64 due = kNoDue;
   };
 
-  // The times of one chunk, in its order; read on first use.
-  const std::vector<Times>& of(const LedgerTransactionList::ChunkPtr& chunk);
+  // The table of one chunk, in its order; read on first use.
+  const ChunkInstants& of(const LedgerTransactionList::ChunkPtr& chunk);
   // Forgets the chunks `list` no longer holds and indexes the ones read so far by address.
   void update(const LedgerTransactionList& list);
   // The times of an entry of a chunk read so far (found by its address); read afresh for any
@@ -60,12 +62,12 @@ class LedgerInstants {
  private:
   struct Cached {
     LedgerTransactionList::ChunkPtr chunk;
-    std::vector<Times> times;
+    std::shared_ptr<const ChunkInstants> times;
   };
   struct Span {
     const LedgerTransaction* begin;
     const LedgerTransaction* end;
-    const std::vector<Times>* times;
+    const ChunkInstants* times;
   };
   std::unordered_map<const void*, Cached> chunks_;
   std::vector<Span> spans_;  // by address

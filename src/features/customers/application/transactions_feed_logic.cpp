@@ -60,15 +60,19 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
   const auto nameMatches = [&](const QString& name) { return matched.get(name, [&] { return search.matches(name); }); };
   std::vector<const LedgerTransaction*> rows;
   for (const auto& chunk : all.chunks()) {
-    const std::vector<LedgerInstants::Times>* t = needTimes ? &times.of(chunk) : nullptr;
+    const ChunkInstants* t = needTimes ? &times.of(chunk) : nullptr;
+    std::size_t nextDue = 0;  // the first of the table's due rows not passed yet
     for (qsizetype i = 0; i < chunk->size(); ++i) {
       const LedgerTransaction& e = (*chunk)[i];
+      qint64 due = LedgerInstants::kNoDue;
+      if (t && nextDue < t->dueRows().size() && t->dueRows()[nextDue] == static_cast<quint32>(i))
+        due = t->dueMs(nextDue++);
       if (f.typeFilter == TransactionTypeFilter::debt && !e.isDebt()) continue;
       if (f.typeFilter == TransactionTypeFilter::payment && e.isDebt()) continue;
       if (t) {
-        const LedgerInstants::Times& ti = (*t)[static_cast<std::size_t>(i)];
-        if (ti.date < lo || ti.date >= hi) continue;
-        if (!dueMatches(ti.due, f.dueStatus, w)) continue;
+        const qint64 date = t->ms(static_cast<std::size_t>(i));
+        if (date < lo || date >= hi) continue;
+        if (!dueMatches(due, f.dueStatus, w)) continue;
       }
       if (f.customerId && e.customerId != *f.customerId) continue;
       if (f.minAmount && e.amount < *f.minAmount) continue;

@@ -29,24 +29,56 @@ class ChunkInstants {
   std::size_t size() const { return ms_.size(); }
   qint64 ms(std::size_t i) const { return ms_[i]; }
   // Julian day of the local date; kNoDay for an invalid date.
-  qint32 day(std::size_t i) const { return local_[i] == kNoDay ? kNoDay : local_[i] / 24; }
+  qint32 day(std::size_t i) const {
+    if (local_.empty()) return static_cast<qint32>(floorDiv(ms_[i] + offset_, kDayMs) + kEpochDay);
+    return local_[i] == kNoDay ? kNoDay : local_[i] / 24;
+  }
   // Local hour of the date; -1 for an invalid date.
-  int hour(std::size_t i) const { return local_[i] == kNoDay ? -1 : local_[i] % 24; }
+  int hour(std::size_t i) const {
+    if (local_.empty()) return static_cast<int>((ms_[i] + offset_ - floorDiv(ms_[i] + offset_, kDayMs) * kDayMs) / kHourMs);
+    return local_[i] == kNoDay ? -1 : local_[i] % 24;
+  }
   // Every date and due date is valid (an invalid one compares unlike its instant).
   bool exact() const { return exact_; }
-  // The records with a due date, in order, and their instants.
+  // The records with a due date, in order, and their instants (dueMs(k) of dueRows()[k]).
   const std::vector<quint32>& dueRows() const { return dueRows_; }
-  const std::vector<qint64>& dueMs() const { return dueMs_; }
+  qint64 dueMs(std::size_t k) const { return dueMs_[k]; }
   qint64 due(std::size_t i) const {
     const auto it = std::lower_bound(dueRows_.begin(), dueRows_.end(), static_cast<quint32>(i));
     return it != dueRows_.end() && *it == i ? dueMs_[static_cast<std::size_t>(it - dueRows_.begin())] : kNoDue;
   }
-
   // Of a chunk whose records have a `date` and no due date.
   template <typename T>
   static std::shared_ptr<const ChunkInstants> ofDates(const std::shared_ptr<const QList<T>>& chunk);
 
  private:
+  // Instants, as 32-bit steps from the least when they all lie within 49 days of it (a chunk
+  // of records in date order does): a table lives as long as its chunk.
+  class Column {
+   public:
+    qint64 operator[](std::size_t i) const { return wide_.empty() ? base_ + narrow_[i] : wide_[i]; }
+    std::size_t size() const { return wide_.empty() ? narrow_.size() : wide_.size(); }
+    void assign(std::vector<qint64>&& all) {
+      narrow_.clear();
+      wide_.clear();
+      if (all.empty()) return;
+      const auto [lo, hi] = std::minmax_element(all.begin(), all.end());
+      if (static_cast<quint64>(*hi) - static_cast<quint64>(*lo) > std::numeric_limits<quint32>::max()) {
+        all.shrink_to_fit();
+        wide_ = std::move(all);
+        return;
+      }
+      base_ = *lo;
+      narrow_.reserve(all.size());
+      for (const qint64 v : all) narrow_.push_back(static_cast<quint32>(static_cast<quint64>(v) - static_cast<quint64>(base_)));
+    }
+
+   private:
+    qint64 base_ = 0;
+    std::vector<quint32> narrow_;
+    std::vector<qint64> wide_;  // when they lie further apart
+  };
+
   friend std::shared_ptr<const ChunkInstants> entryInstants(const std::shared_ptr<const QList<LedgerTransaction>>&);
   // The table of `chunk`: `dateOf(record)` gives its date, `dueOf(record)` an optional due
   // date. Shared with every other reader of the same chunk while one keeps it, so each kind of
@@ -57,27 +89,41 @@ class ChunkInstants {
     if (auto known = find(chunk)) return known;
     auto made = std::make_shared<ChunkInstants>();
     const auto n = static_cast<std::size_t>(chunk->size());
-    made->ms_.reserve(n);
+    Reading reading;
+    reading.ms.reserve(n);
     made->local_.reserve(n);
-    EpochMillis epochMs;
     for (const T& r : *chunk) {
-      made->add(epochMs, dateOf(r));
-      if (const std::optional<QDateTime> due = dueOf(r)) made->addDue(epochMs, *due);
+      made->add(reading, dateOf(r));
+      if (const std::optional<QDateTime> due = dueOf(r)) made->addDue(reading, *due);
     }
-    made->dueRows_.shrink_to_fit();
-    made->dueMs_.shrink_to_fit();
+    made->finish(reading);
     return keep(chunk, std::move(made));
   }
-  void add(EpochMillis& epochMs, const QDateTime& date);
-  void addDue(EpochMillis& epochMs, const QDateTime& due);
+  static constexpr qint64 kDayMs = 86'400'000;
+  static constexpr qint64 kHourMs = 3'600'000;
+  static constexpr qint64 kEpochDay = 2'440'588;  // 1970-01-01
+  static constexpr qint64 floorDiv(qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); }
+  // What a table is read into before it is packed.
+  struct Reading {
+    EpochMillis epochMs;
+    std::vector<qint64> ms, dueMs;
+    std::optional<qint64> offset;  // the one local offset of every date so far
+    bool oneOffset = true;
+  };
+  void add(Reading& reading, const QDateTime& date);
+  void addDue(Reading& reading, const QDateTime& due);
+  void finish(Reading& reading);
   static std::shared_ptr<const ChunkInstants> find(const std::shared_ptr<const void>& chunk);
   static std::shared_ptr<const ChunkInstants> keep(const std::shared_ptr<const void>& chunk,
                                                    std::shared_ptr<const ChunkInstants> made);
 
-  std::vector<qint64> ms_;
-  std::vector<qint32> local_;  // julian day × 24 + hour, or kNoDay
+  Column ms_;
+  // Julian day × 24 + hour, or kNoDay; none when every date's local time is its instant
+  // moved by `offset_` (one zone offset over the chunk), the day and hour then worked out.
+  std::vector<qint32> local_;
+  qint64 offset_ = 0;
   std::vector<quint32> dueRows_;
-  std::vector<qint64> dueMs_;
+  Column dueMs_;
   bool exact_ = true;
 };
 
@@ -107,21 +153,38 @@ inline bool sameChunk(const std::weak_ptr<const void>& known, const std::shared_
 
 }  // namespace chunk_instants_detail
 
-inline void ChunkInstants::add(EpochMillis& epochMs, const QDateTime& date) {
-  ms_.push_back(epochMs(date));
+inline void ChunkInstants::add(Reading& reading, const QDateTime& date) {
+  const qint64 ms = reading.epochMs(date);
+  reading.ms.push_back(ms);
   const qint64 day = date.date().toJulianDay();
   if (!date.isValid() || day < 0 || day >= std::numeric_limits<qint32>::max() / 24) {
     if (!date.isValid()) exact_ = false;
     local_.push_back(kNoDay);
+    reading.oneOffset = false;
     return;
   }
   local_.push_back(static_cast<qint32>(day * 24 + date.time().hour()));
+  if (reading.oneOffset) {
+    const qint64 offset = (day - kEpochDay) * kDayMs + date.time().msecsSinceStartOfDay() - ms;
+    if (!reading.offset) reading.offset = offset;
+    reading.oneOffset = *reading.offset == offset;
+  }
 }
 
-inline void ChunkInstants::addDue(EpochMillis& epochMs, const QDateTime& due) {
+inline void ChunkInstants::addDue(Reading& reading, const QDateTime& due) {
   if (!due.isValid()) exact_ = false;
-  dueRows_.push_back(static_cast<quint32>(ms_.size() - 1));
-  dueMs_.push_back(epochMs(due));
+  dueRows_.push_back(static_cast<quint32>(reading.ms.size() - 1));
+  reading.dueMs.push_back(reading.epochMs(due));
+}
+
+inline void ChunkInstants::finish(Reading& reading) {
+  ms_.assign(std::move(reading.ms));
+  dueMs_.assign(std::move(reading.dueMs));
+  dueRows_.shrink_to_fit();
+  if (reading.oneOffset) {
+    offset_ = reading.offset.value_or(0);
+    std::vector<qint32>().swap(local_);
+  }
 }
 
 inline std::shared_ptr<const ChunkInstants> ChunkInstants::find(const std::shared_ptr<const void>& chunk) {

@@ -32,16 +32,22 @@ std::shared_ptr<const ProductSalesStatsCalculator::Parts> ProductSalesStatsCalcu
     std::shared_ptr<const ChunkInstants> times, std::vector<Sum>& sums) {
   auto out = std::make_shared<Parts>();
   out->times = std::move(times);
+  constexpr std::size_t kNear = std::numeric_limits<quint16>::max();
+  const bool farRecords = out->times->size() > kNear;
+  const bool farProducts = ids_.size() > kNear;
   out->parts.reserve(sums.size());
+  if (farRecords) out->farRecords.reserve(sums.size());
+  if (farProducts) out->farProducts.reserve(sums.size());
   for (const Sum& sum : sums) {
     slot_[static_cast<std::size_t>(sum.product)] = -1;
-    Part p{sum.product, sum.record, 0};
-    if (sum.quantity == std::trunc(sum.quantity) && std::abs(sum.quantity) < kWholeLimit) {
-      p.quantity = static_cast<qint32>(sum.quantity);
-    } else {
-      p.quantity = kOther + static_cast<qint32>(out->others.size());
+    Part p{farProducts ? quint16(0) : static_cast<quint16>(sum.product),
+           farRecords ? quint16(0) : static_cast<quint16>(sum.record), kOther};
+    if (farProducts) out->farProducts.push_back(sum.product);
+    if (farRecords) out->farRecords.push_back(sum.record);
+    if (sum.quantity == std::trunc(sum.quantity) && std::abs(sum.quantity) <= kWholeLimit)
+      p.quantity = static_cast<qint16>(sum.quantity);
+    else
       out->others.push_back(sum.quantity);
-    }
     out->parts.push_back(p);
   }
   out->others.shrink_to_fit();
@@ -108,12 +114,15 @@ ProductSalesStats ProductSalesStatsCalculator::compute(const LedgerTransactionLi
       const auto& chunk = *list.chunks()[c];
       const Parts& parts = *all[c];
       const ChunkInstants& times = *parts.times;
-      for (const Part& p : parts.parts) {
-        Total& t = total[static_cast<std::size_t>(p.product)];
-        t.quantity += parts.quantity(p);
-        const qint64 ms = times.ms(static_cast<std::size_t>(p.record));
+      std::size_t other = 0;  // the next of the chunk's others
+      for (std::size_t k = 0; k < parts.parts.size(); ++k) {
+        const Part& p = parts.parts[k];
+        Total& t = total[parts.product(k)];
+        t.quantity += p.quantity != kOther ? double(p.quantity) : parts.others[other++];
+        const std::size_t record = parts.record(k);
+        const qint64 ms = times.ms(record);
         if (!t.last || ms > t.lastMs) {
-          t.last = &chunk[p.record].date;
+          t.last = &chunk[static_cast<qsizetype>(record)].date;
           t.lastMs = ms;
         }
       }

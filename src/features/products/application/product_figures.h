@@ -39,23 +39,30 @@ class ProductSalesStatsCalculator {
  public:
   ProductSalesStats compute(const LedgerTransactionList& entries, const SaleList& sales);
 
-  // One product's sum over one chunk: its latest record (the earliest of equal dates) by its
-  // place in the chunk, whose instant the chunk's shared table holds, and its quantity: a
-  // whole number as itself (most are), any other as kOther + its place in the chunk's list of
-  // others. A chunk's sums are kept as long as the chunk is, so each is 12 bytes.
+  // One product's sum over one chunk: the product's index, its latest record (the earliest of
+  // equal dates) by its place in the chunk, whose instant the chunk's shared table holds, and
+  // its quantity: a whole number of at most four digits as itself (most are), any other as
+  // kOther, standing for the next of the chunk's others in order. A chunk's sums are kept as
+  // long as the chunk is, and a chunk of a thousand entries has about as many products, so each
+  // is 6 bytes; an index or a place past 16 bits (a larger business or chunk) is kept aside.
   struct Part {
-    qint32 product = 0;
-    qint32 record = 0;
-    qint32 quantity = 0;
+    quint16 product = 0;
+    quint16 record = 0;
+    qint16 quantity = 0;
   };
-  static constexpr qint32 kOther = std::numeric_limits<qint32>::min();
-  static constexpr double kWholeLimit = 1 << 30;
+  static constexpr qint16 kOther = std::numeric_limits<qint16>::min();
+  static constexpr double kWholeLimit = std::numeric_limits<qint16>::max();
   struct Parts {
     std::shared_ptr<const ChunkInstants> times;
     std::vector<Part> parts;
     std::vector<double> others;
-    double quantity(const Part& p) const {
-      return p.quantity >= -kWholeLimit ? p.quantity : others[static_cast<std::size_t>(p.quantity - kOther)];
+    // Aligned with the parts when an index or a place does not fit in a Part.
+    std::vector<qint32> farProducts, farRecords;
+    std::size_t product(std::size_t k) const {
+      return farProducts.empty() ? parts[k].product : static_cast<std::size_t>(farProducts[k]);
+    }
+    std::size_t record(std::size_t k) const {
+      return farRecords.empty() ? parts[k].record : static_cast<std::size_t>(farRecords[k]);
     }
   };
 
