@@ -367,13 +367,13 @@ void TransactionsFeedScreen::deriveRows() {
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), dues = dueDates_->get(), query = query_, filter = filter_,
-       now = now_(), wide = wide_, instants = instants_, authors = authors_] {
+       now = now_(), wide = wide_, instants = instants_, authors = authors_, places = places_] {
         Walked w;
         w.wide = wide;
         w.authors = authors->of(all);
         // The wide table's rows are gathered in the same walk as the entries shown.
         std::optional<DebtorCollector> debtors;
-        if (wide) debtors.emplace(customers, dues, filter.sortOption);
+        if (wide) debtors.emplace(customers, dues, filter.sortOption, places.get());
         const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get(), debtors ? &*debtors : nullptr);
         w.shown = sortFeed(filtered, filter.sortOption, instants.get());
         if (debtors) w.debtors = debtors->finish();
