@@ -103,10 +103,12 @@ void BM_CollectionsAllNewest(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionsAllNewest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The wide feed's walk as the screen runs it: the rows per customer gathered while filtering.
+// The wide feed's walk as the screen runs it: the rows per customer gathered while filtering,
+// the customers' places kept across keystrokes.
 std::pair<LedgerRows, DebtorRows> feedWalk(const Data& d, const QString& typed, const TransactionsFeedFilterState& f,
                                            LedgerInstants& instants) {
-  DebtorCollector debtors(d.customers, d.dueDates, f.sortOption);
+  static CustomerPlaces places;
+  DebtorCollector debtors(d.customers, d.dueDates, f.sortOption, &places);
   const LedgerRows filtered = filterFeed(d.entries, typed, f, kNow, &instants, &debtors);
   return {sortFeed(filtered, f.sortOption, &instants), debtors.finish()};
 }

@@ -234,6 +234,47 @@ TEST(TransactionsFeedLogicTest, FilterSortAndDebtorRows) {
   EXPECT_EQ(ids(sortFeed(kept, TransactionSortOption::mostOverdue, &instants)).mid(0, 3), QStringList({"d3", "d2", "d1"}));
 }
 
+// The places the screen keeps across walks give the rows a walk without them gives, whatever
+// changed in between: balances, the customers' order and number, an id repeated, new entries.
+TEST(TransactionsFeedLogicTest, KeptCustomerPlacesGiveTheRowsOfAFreshWalk) {
+  using Chunk = LedgerTransactionList::Chunk;
+  const auto older = std::make_shared<const Chunk>(Chunk{entry("d4", kDebt, at(2026, 3, 7), 10, "c"),
+                                                         entry("d5", kDebt, at(2026, 3, 6), 15, "gone"),
+                                                         entry("d6", kDebt, at(2026, 3, 5), 15, "")});
+  const auto newer = std::make_shared<const Chunk>(
+      Chunk{entry("d1", kDebt, at(2026, 3, 10), 300, "a"), entry("p1", kPay, at(2026, 3, 9), 50, "b")});
+  const auto newest = std::make_shared<const Chunk>(Chunk{entry("d7", kDebt, at(2026, 3, 11), 5, "b")});
+  const LedgerTransactionList two = LedgerTransactionList::fromChunks({newer, older});
+  const LedgerTransactionList three = LedgerTransactionList::fromChunks({newest, newer, older});
+  const struct {
+    const char* what;
+    LedgerTransactionList entries;
+    CustomerList customers;
+    QStringList rows;  // id=balance@day, by the highest balance
+  } steps[] = {
+      {"first walk", two, {customer("a", 300), customer("b", -30), customer("c", 10)}, {"a=300@10", "c=10@7", "b=-30@9"}},
+      {"new balances", two, {customer("a", 5), customer("b", 40), customer("c", 10)}, {"b=40@9", "c=10@7", "a=5@10"}},
+      {"a customer gone, the rest moved", two, {customer("c", 10), customer("a", 5)}, {"c=10@7", "a=5@10"}},
+      {"an id twice: the last is its customer", two, {customer("a", 1), customer("c", 2), customer("a", 7)},
+       {"a=7@10", "c=2@7"}},
+      {"new entries", three, {customer("a", 1), customer("c", 2), customer("a", 7)}, {"a=7@10", "c=2@7"}},
+      {"back again", three, {customer("a", 300), customer("b", -30), customer("c", 10)}, {"a=300@10", "c=10@7", "b=-30@11"}},
+  };
+  CustomerPlaces kept;
+  for (const auto& step : steps) {
+    auto rows = [&](CustomerPlaces* places) {
+      DebtorCollector collector(step.customers, {}, TransactionSortOption::amountHigh, places);
+      filterFeed(step.entries, {}, {}, kNow, nullptr, &collector);
+      QStringList out;
+      for (const DebtorRow& r : collector.finish())
+        out << r->id + "=" + QString::number(r->balance) + "@" + r.lastDate.toString("d");
+      return out;
+    };
+    EXPECT_EQ(rows(nullptr), step.rows) << step.what;
+    EXPECT_EQ(rows(&kept), step.rows) << step.what;
+  }
+}
+
 TEST(TransactionsFeedLogicTest, FiguresAndSidePanel) {
   EXPECT_EQ(feedBalanceFigures({customer("a", 100), customer("b", -30), customer("c", 0), customer("d", 50)}),
             (FeedBalanceFigures{150, 2, 30, 1}));

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QThreadPool>
 #include <QToolTip>
 
@@ -194,6 +195,50 @@ TEST_F(TransactionsFeedScreenTest, TheOverdueCardWaitsForTheDebtFiguresInsteadOf
   putOverdueShop();
   expectOverdueCardWaitsForTheDebtFigures(
       [&] { return new TransactionsFeedScreen(services()); }, 2, Formatters::currency(300), "2 müşteriden");
+}
+
+// The texts of a side card's lines, its title aside.
+QStringList cardTexts(const SideCard* card) {
+  QStringList texts;
+  if (!card) return texts;
+  for (int i = 0; i < card->column()->count(); ++i) {
+    QWidget* line = card->column()->itemAt(i)->widget();
+    if (!line) continue;
+    if (auto* l = qobject_cast<QLabel*>(line)) texts << l->text();
+    for (const QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
+  }
+  return texts;
+}
+
+// Nobody is said to owe nothing while the debt figures are still being worked out: the side
+// panel's cards wait as the overdue card does, then show the debtors and their dues.
+TEST_F(TransactionsFeedScreenTest, TheSidePanelWaitsForTheDebtFiguresInsteadOfShowingNoDebtors) {
+  putOverdueShop();
+  LatestWalk::ScopedOffThreadFrom walkFrom{3};
+  TransactionsFeedScreen* screen = nullptr;
+  auto card = [&](const char* title) { return screen->sidePanel()->findChild<SideCard*>(title); };
+  const char* const titles[] = {"Borç Dağılımı", "En Çok Borçlu Müşteriler", "Yaklaşan Vade"};
+  {
+    WorkerGate gate(*QThreadPool::globalInstance());
+    screen = new TransactionsFeedScreen(services());
+    host.layout()->addWidget(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->statValue(0).isEmpty(); }));
+    for (const char* title : titles) {
+      ASSERT_TRUE(card(title)) << title;
+      EXPECT_EQ(cardTexts(card(title)), QStringList{"…"}) << title;
+    }
+    EXPECT_EQ(screen->distributionRing(), nullptr);
+    EXPECT_TRUE(screen->upcomingCard()->link()->isHidden());
+  }
+  host.show();
+  ASSERT_TRUE(waitUntil([&] { return screen->distributionRing() != nullptr; }));
+  EXPECT_EQ(screen->distributionRing()->sectionCount(), 3);
+  const QStringList top = cardTexts(card("En Çok Borçlu Müşteriler"));
+  EXPECT_TRUE(top.contains("Borçlu 2") && top.contains("Borçlu 0")) << top.join(", ").toStdString();
+  const QStringList upcoming = cardTexts(card("Yaklaşan Vade"));
+  EXPECT_TRUE(upcoming.contains("Borçlu 0") && upcoming.contains("Borçlu 1")) << upcoming.join(", ").toStdString();
+  EXPECT_EQ(screen->upcomingCard()->link()->text(), "Tümü (2)");
+  for (const char* title : titles) EXPECT_FALSE(cardTexts(card(title)).contains("…")) << title;
 }
 
 TEST_F(TransactionsFeedScreenTest, TheCollectionsOverdueCardWaitsForTheDebtFiguresInsteadOfShowingZero) {

@@ -62,6 +62,7 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
   for (const auto& chunk : all.chunks()) {
     const ChunkInstants* t = needTimes ? &times.of(chunk) : nullptr;
     std::size_t nextDue = 0;  // the first of the table's due rows not passed yet
+    const std::vector<quint32>* places = debtors ? &debtors->placesOf(chunk) : nullptr;
     for (qsizetype i = 0; i < chunk->size(); ++i) {
       const LedgerTransaction& e = (*chunk)[i];
       qint64 due = LedgerInstants::kNoDue;
@@ -81,10 +82,11 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
       if (f.performedBy && e.createdByName != f.performedBy) continue;
       if (!search.isEmpty() && !nameMatches(e.customerName.value_or(QString()))) continue;
       rows.push_back(&e);
-      if (debtors) debtors->take(e);
+      if (places) debtors->take(e, (*places)[static_cast<std::size_t>(i)]);
     }
   }
   times.update(all);
+  if (debtors) debtors->walked(all);
   return LedgerRows(all, std::move(rows));
 }
 
@@ -130,35 +132,85 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
   return LedgerRows(rows.source(), std::move(out));
 }
 
-DebtorCollector::DebtorCollector(const CustomerList& customers, const CustomerDateMap& dueDates,
-                                 TransactionSortOption sort)
-    : customers_(customers), dueDates_(dueDates), sort_(sort) {
-  slots_.reserve(static_cast<std::size_t>(customers.size()));
-  byId_.reserve(customers.size());
-  for (const Customer& c : customers) {
-    if (const auto it = byId_.constFind(c.id); it != byId_.constEnd()) {
-      slots_[*it].customer = &c;
-      continue;
-    }
-    byId_.insert(c.id, slots_.size());
-    slots_.push_back({&c, false});
+void CustomerPlaces::follow(const CustomerList& customers) {
+  // New balances keep every customer in its place; other ids in the places start afresh.
+  bool same = customers.size() == customers_.size();
+  if (same && customers.chunks() != customers_.chunks())
+    same = std::equal(customers.begin(), customers.end(), customers_.begin(),
+                      [](const Customer& a, const Customer& b) { return a.id == b.id; });
+  if (!same) {
+    chunks_.clear();
+    byId_.reset();
+    distinct_ = -1;
   }
-  customerCount_ = byId_.size();
+  customers_ = customers;
 }
 
-void DebtorCollector::take(const LedgerTransaction& e) {
-  if (complete() || e.customerId.isEmpty()) return;
-  // An entry's customer id is one shared text per customer: found by its address after the first.
-  Slot& slot = slots_[slotOf_.get(e.customerId, [&] {
-    if (const auto it = byId_.constFind(e.customerId); it != byId_.constEnd()) return *it;
-    byId_.insert(e.customerId, slots_.size());
-    slots_.push_back({});
-    return slots_.size() - 1;
-  })];
-  if (slot.seen) return;
-  slot.seen = true;
-  const Customer* c = slot.customer;
-  if (!c) return;
+const QHash<QString, quint32>& CustomerPlaces::byId() {
+  if (!byId_) {
+    byId_.emplace();
+    byId_->reserve(customers_.size());
+    quint32 place = 0;
+    for (const Customer& c : customers_) byId_->insert(c.id, place++);  // the last with an id is its customer
+    distinct_ = byId_->size();
+  }
+  return *byId_;
+}
+
+qsizetype CustomerPlaces::distinctCount() {
+  if (distinct_ < 0) byId();
+  return distinct_;
+}
+
+quint32 CustomerPlaces::placeOf(const QString& customerId) {
+  if (customerId.isEmpty()) return kNone;
+  const QHash<QString, quint32>& ids = byId();
+  const auto it = ids.constFind(customerId);
+  return it == ids.constEnd() ? kNone : *it;
+}
+
+const std::vector<quint32>& CustomerPlaces::of(const LedgerTransactionList::ChunkPtr& chunk) {
+  auto it = chunks_.find(chunk.get());
+  if (it != chunks_.end()) return it->second.second;
+  std::vector<quint32> places;
+  places.reserve(static_cast<std::size_t>(chunk->size()));
+  // An entry's customer id is one shared text per customer: the last one's place serves the
+  // next entries of that customer without a lookup.
+  const QChar* lastAt = nullptr;
+  qsizetype lastSize = -1;
+  quint32 last = kNone;
+  for (const LedgerTransaction& e : *chunk) {
+    if (e.customerId.constData() != lastAt || e.customerId.size() != lastSize) {
+      lastAt = e.customerId.constData();
+      lastSize = e.customerId.size();
+      last = placeOf(e.customerId);
+    }
+    places.push_back(last);
+  }
+  // Held with its chunk, so the address stays that chunk's.
+  return chunks_.emplace(chunk.get(), std::make_pair(chunk, std::move(places))).first->second.second;
+}
+
+void CustomerPlaces::update(const LedgerTransactionList& list) {
+  std::unordered_set<const void*> held;
+  for (const auto& c : list.chunks()) held.insert(c.get());
+  std::erase_if(chunks_, [&](const auto& kept) { return !held.count(kept.first); });
+  // Rebuilt when a new chunk needs it: a keystroke's walk finds every chunk kept.
+  byId_.reset();
+}
+
+DebtorCollector::DebtorCollector(const CustomerList& customers, const CustomerDateMap& dueDates,
+                                 TransactionSortOption sort, CustomerPlaces* places)
+    : places_(places ? places : &own_.emplace()), dueDates_(dueDates), sort_(sort) {
+  places_->follow(customers);
+  customerCount_ = places_->distinctCount();
+  seen_.assign(static_cast<std::size_t>(customers.size()), false);
+}
+
+void DebtorCollector::take(const LedgerTransaction& e, quint32 place) {
+  if (place == CustomerPlaces::kNone || complete() || seen_[place]) return;
+  seen_[place] = true;
+  const Customer* c = &places_->customers().at(place);
   // Only the due order reads the due dates (a local-time conversion each).
   qint64 dueKey = kMax;
   if (sort_ == TransactionSortOption::mostOverdue)
@@ -185,7 +237,7 @@ DebtorRows DebtorCollector::finish() {
   out.reserve(rows_.size());
   for (const Keyed& k : rows_) out.push_back(k.row);
   rows_.clear();
-  return DebtorRows(customers_, std::move(out));
+  return DebtorRows(places_->customers(), std::move(out));
 }
 
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "features/customers/application/customer_figures.h"
@@ -49,33 +52,64 @@ using DebtorRows = CustomerSelection<DebtorRow>;
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
                       TransactionSortOption sort);
 
+// Where each entry's customer stands in the customer list, per chunk of the live list of
+// entries, kept across walks as LedgerInstants keeps the dates: a keystroke's walk reads one
+// number per entry and hashes no customer id. A chunk is worked out when first walked; a
+// customer list with other ids in its places (not merely new balances) starts afresh. Used by
+// one walk at a time.
+class CustomerPlaces {
+ public:
+  static constexpr quint32 kNone = 0xFFFFFFFFu;  // no customer in the list (or no id)
+
+  // Follows `customers`, which the places then point into.
+  void follow(const CustomerList& customers);
+  const CustomerList& customers() const { return customers_; }
+  // Customers with distinct ids in the list.
+  qsizetype distinctCount();
+  // The places of one chunk's entries, in its order.
+  const std::vector<quint32>& of(const LedgerTransactionList::ChunkPtr& chunk);
+  // The place of one id (the last customer of the list with it).
+  quint32 placeOf(const QString& customerId);
+  // Forgets the chunks `list` no longer holds and the ids' table until a chunk needs it again.
+  void update(const LedgerTransactionList& list);
+
+ private:
+  const QHash<QString, quint32>& byId();
+
+  CustomerList customers_;
+  std::optional<QHash<QString, quint32>> byId_;
+  qsizetype distinct_ = -1;
+  std::unordered_map<const void*, std::pair<LedgerTransactionList::ChunkPtr, std::vector<quint32>>> chunks_;
+};
+
 // debtorRows built from entries handed over one by one in the live list's order (newest
-// first): a customer's first entry is its latest shown one.
+// first): a customer's first entry is its latest shown one. With `places` kept by the caller
+// (and `customers` its list), the places of entries walked before are not looked up again.
 class DebtorCollector {
  public:
-  DebtorCollector(const CustomerList& customers, const CustomerDateMap& dueDates, TransactionSortOption sort);
-  void take(const LedgerTransaction& entry);
+  DebtorCollector(const CustomerList& customers, const CustomerDateMap& dueDates, TransactionSortOption sort,
+                  CustomerPlaces* places = nullptr);
+  // The places of a chunk's entries, for take().
+  const std::vector<quint32>& placesOf(const LedgerTransactionList::ChunkPtr& chunk) { return places_->of(chunk); }
+  void take(const LedgerTransaction& entry, quint32 place);
+  void take(const LedgerTransaction& entry) { take(entry, places_->placeOf(entry.customerId)); }
   // Every customer has its row: nothing later adds one.
   bool complete() const { return withRow_ == customerCount_; }
   // The rows in the order asked; the collector is then empty.
   DebtorRows finish();
+  // The walk has ended over `all`: the places forget what it no longer holds.
+  void walked(const LedgerTransactionList& all) { places_->update(all); }
 
  private:
-  // Per customer id: the customer (null for one not in the list) and whether it has its row.
-  struct Slot {
-    const Customer* customer = nullptr;
-    bool seen = false;
-  };
   struct Keyed {
     DebtorRow row;
     qint64 due;
   };
-  CustomerList customers_;
+  std::optional<CustomerPlaces> own_;
+  CustomerPlaces* places_;
   const CustomerDateMap& dueDates_;
   TransactionSortOption sort_;
-  std::vector<Slot> slots_;
-  QHash<QString, std::size_t> byId_;
-  TextMemo<std::size_t> slotOf_;
+  std::vector<bool> seen_;  // per place
   std::vector<Keyed> rows_;
   qsizetype customerCount_ = 0, withRow_ = 0;
 };

@@ -367,13 +367,13 @@ void TransactionsFeedScreen::deriveRows() {
   rowsWalk_.run<Walked>(
       all.size() >= LatestWalk::offThreadFrom(),
       [all, customers = dataOrEmpty(customers_->get()), dues = dueDates_->get(), query = query_, filter = filter_,
-       now = now_(), wide = wide_, instants = instants_, authors = authors_] {
+       now = now_(), wide = wide_, instants = instants_, authors = authors_, places = places_] {
         Walked w;
         w.wide = wide;
         w.authors = authors->of(all);
         // The wide table's rows are gathered in the same walk as the entries shown.
         std::optional<DebtorCollector> debtors;
-        if (wide) debtors.emplace(customers, dues, filter.sortOption);
+        if (wide) debtors.emplace(customers, dues, filter.sortOption, places.get());
         const LedgerRows filtered = filterFeed(all, query, filter, now, instants.get(), debtors ? &*debtors : nullptr);
         w.shown = sortFeed(filtered, filter.sortOption, instants.get());
         if (debtors) w.debtors = debtors->finish();
@@ -441,6 +441,14 @@ void TransactionsFeedScreen::refreshSidePanel() {
 
   distribution_->clear();
   ring_ = nullptr;
+  top_->clear();
+  upcoming_->clear();
+  // Until the debt figures are worked out nobody is known to owe: pending, as the overdue card.
+  if (!overdueReady_->get()) {
+    upcoming_->setLink({}, {});
+    for (SideCard* card : {distribution_, top_, upcoming_}) card->column()->addWidget(grey(QStringLiteral("…"), card));
+    return;
+  }
   if (panel.distribution.empty()) {
     distribution_->column()->addWidget(grey(QStringLiteral("Henüz borçlu müşteri yok"), distribution_));
   } else {
@@ -465,7 +473,6 @@ void TransactionsFeedScreen::refreshSidePanel() {
     distribution_->column()->addWidget(row);
   }
 
-  top_->clear();
   if (panel.top.empty()) top_->column()->addWidget(grey(QStringLiteral("Borçlu müşteri yok"), top_));
   for (std::size_t i = 0; i < panel.top.size(); ++i) {
     const Customer* c = panel.top[i];
@@ -483,7 +490,6 @@ void TransactionsFeedScreen::refreshSidePanel() {
     top_->column()->addWidget(line);
   }
 
-  upcoming_->clear();
   upcoming_->setLink(panel.upcomingLink(), [this] { openAllDues(); });
   if (panel.upcoming.empty()) upcoming_->column()->addWidget(grey(QStringLiteral("Yaklaşan vade yok"), upcoming_));
   for (const UpcomingDueEntry& due : panel.upcoming) {

@@ -61,6 +61,8 @@ class TransactionsFeedScreen : public FilteredLedgerScreen<TransactionsFeedFilte
   state::LivePtr<Debtors> topDebtors_;
   state::LivePtr<UpcomingDueEntries> upcomingDues_;
   DebtorRows debtors_;
+  // Shared with the walk in flight, as the instants are.
+  std::shared_ptr<CustomerPlaces> places_ = std::make_shared<CustomerPlaces>();
   bool walkedWide_ = false;
 
   QStackedWidget* lists_ = nullptr;  // narrow list, wide body
