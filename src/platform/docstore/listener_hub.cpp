@@ -94,23 +94,7 @@ std::uint64_t ListenerHub::addDocument(const ResourcePath& path, std::function<v
 
 std::uint64_t ListenerHub::addQuery(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
                                     std::function<void(const DatabaseException&)> onError) {
-  auto l = std::make_shared<Listener>();
-  l->id = nextId_++;
-  l->isQuery = true;
-  l->query = query;
-  l->onQuery = std::move(onNext);
-  l->onError = std::move(onError);
-  listeners_[l->id] = l;
-  (query.collectionGroup ? byGroup_ : byCollection_)[query.target].append(l->id);
-  markDirty(l);
-  // A load the listener needs starts now, on a worker, rather than when its first turn comes.
-  const std::uint64_t id = l->id;
-  std::weak_ptr<ListenerHub> weak = weak_from_this();
-  if (loads_)
-    (void)loads_->prepareQuery(query, [weak, id] {
-      if (auto hub = weak.lock()) hub->reevaluate(id);
-    });
-  return l->id;
+  return addQueryListener(query, std::move(onNext), {}, std::move(onError));
 }
 
 std::uint64_t ListenerHub::addChanges(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onResult,
@@ -119,16 +103,23 @@ std::uint64_t ListenerHub::addChanges(const QuerySpec& query, std::function<void
   // Before the listener's load starts: the group's load is then kept for the listener
   // instead of filed into the cache.
   if (query.collectionGroup && candidates_) candidates_->keepGroupOutOfMemory(query.target);
+  return addQueryListener(query, std::move(onResult), std::move(onChanges), std::move(onError));
+}
+
+std::uint64_t ListenerHub::addQueryListener(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
+                                            std::function<void(const QueryChanges&)> onChanges,
+                                            std::function<void(const DatabaseException&)> onError) {
   auto l = std::make_shared<Listener>();
   l->id = nextId_++;
   l->isQuery = true;
   l->query = query;
-  l->onQuery = std::move(onResult);
+  l->onQuery = std::move(onNext);
   l->onChanges = std::move(onChanges);
   l->onError = std::move(onError);
   listeners_[l->id] = l;
   (query.collectionGroup ? byGroup_ : byCollection_)[query.target].append(l->id);
   markDirty(l);
+  // A load the listener needs starts now, on a worker, rather than when its first turn comes.
   const std::uint64_t id = l->id;
   std::weak_ptr<ListenerHub> weak = weak_from_this();
   if (loads_)

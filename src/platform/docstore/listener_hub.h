@@ -42,6 +42,10 @@ class ListenerHub : public std::enable_shared_from_this<ListenerHub> {
 
  private:
   struct Listener;
+  // A query listener; a change listener when `onChanges` is set.
+  std::uint64_t addQueryListener(const QuerySpec& query, std::function<void(const QuerySnapshot&)> onNext,
+                                 std::function<void(const QueryChanges&)> onChanges,
+                                 std::function<void(const DatabaseException&)> onError);
   void markDirty(const std::shared_ptr<Listener>& l);
   void reevaluate(std::uint64_t id);
   bool evaluateOffThread(Listener& l);

@@ -272,51 +272,15 @@ void SqliteBackend::ensureLoaded(Collection& c) {
 
 void SqliteBackend::ensureGroupLoaded(const QString& collectionId) {
   if (completeGroups_.contains(collectionId)) return;
-  const LoadTrace trace("synchronous group", collectionId);
-  std::uint64_t read = 0;
-  RowDecoder<Collection*> rows([this](Collection* const& col, QString id, const char* bytes, std::size_t size) {
-    return decode(col->path, std::move(id), bytes, size);
-  });
-  std::vector<std::pair<Collection*, std::size_t>> sizes;
-  try {
-    loadGroupStmt_->bind(1, collectionId);
-    // Rows arrive grouped by collection: look each collection up once, and count its rows so
-    // its table is sized once.
-    Collection* c = nullptr;
-    std::string parent;
-    // Nothing else is added to groups_ while the rows are read.
-    std::vector<Collection*>& group = groups_[collectionId];
-    while (loadGroupStmt_->step()) {
-      ++read;
-      std::size_t plen = 0;
-      const char* p = loadGroupStmt_->columnBlob(0, plen);
-      if (!c || std::string_view(p, plen) != parent) {
-        parent.assign(p, plen);
-        c = &collectionIn(QString::fromUtf8(p, static_cast<qsizetype>(plen)), collectionId, group, false);
-        sizes.push_back({c, 0});
-      }
-      if (c->complete) continue;
-      ++sizes.back().second;
-      std::size_t idSize = 0, n = 0;
-      const char* id = loadGroupStmt_->columnBlob(1, idSize);
-      if (c->docs.size() > 0 && c->docs.contains(QString::fromUtf8(id, static_cast<qsizetype>(idSize)))) continue;
-      const char* b = loadGroupStmt_->columnBlob(2, n);
-      rows.add(c, std::string_view(id, idSize), b, n);
-    }
-    loadGroupStmt_->reset();
-  } catch (const sqlite::SqliteError& err) {
-    loadGroupStmt_->reset();
-    storageFailure(err);
-  } catch (...) {
-    loadGroupStmt_->reset();
-    throw;
+  const std::shared_ptr<SqliteLoader::Result> loaded = readGroup(collectionId);
+  std::vector<Collection*>& group = groups_[collectionId];
+  collections_.reserve(collections_.size() + static_cast<qsizetype>(loaded->collections.size()));
+  for (SqliteLoader::Loaded& l : loaded->collections) {
+    Collection& c = collectionIn(std::move(l.parent), collectionId, group, false);
+    if (!c.complete) adopt(c, std::move(l.docs));
   }
-  rows.finish();
-  for (const auto& [col, n] : sizes) col->docs.reserve(col->docs.size() + n);
-  rows.forEach([](Collection* col, StoredDocumentPtr&& doc) { col->docs.put(std::move(doc)); });
   completeGroups_.insert(collectionId);
-  for (Collection* col : groups_.value(collectionId)) col->complete = true;
-  loadedRows.fetch_add(read, std::memory_order_acq_rel);
+  for (Collection* col : group) col->complete = true;
   withdrawLoad(SqliteLoader::Job{collectionId, QString(), true});
 }
 
@@ -394,7 +358,7 @@ std::vector<DocTable::Frozen> SqliteBackend::overlayCache(const QString& collect
 }
 
 std::shared_ptr<SqliteLoader::Result> SqliteBackend::readGroup(const QString& collectionId) {
-  const LoadTrace trace("synchronous uncached group", collectionId);
+  const LoadTrace trace("synchronous group", collectionId);
   auto result = std::make_shared<SqliteLoader::Result>();
   result->job = SqliteLoader::Job{collectionId, QString(), true};
   RowDecoder<SqliteLoader::Loaded*> rows(

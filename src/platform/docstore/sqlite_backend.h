@@ -69,7 +69,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   static QString loadKey(const SqliteLoader::Job& job);
   static void adopt(Collection& c, DocTable&& loaded);
   // The whole group `collectionId` read from the file now, on the caller, into tables of its
-  // own: nothing of it goes into the cache.
+  // own (a load of the group files them, a group kept out of memory does not).
   std::shared_ptr<SqliteLoader::Result> readGroup(const QString& collectionId);
   // The documents of a group read in one go with what the cache holds of it laid over them:
   // every document this process wrote since is in the cache, so the overlay is the group as
