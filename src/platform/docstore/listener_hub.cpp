@@ -187,7 +187,9 @@ bool ListenerHub::evaluateOffThread(Listener& l) {
   if (!tables) return false;
   std::size_t count = 0;
   for (const DocTable::Frozen& t : *tables) count += t.size();
-  if (count < kFrom) return false;
+  // A change listener's candidates may be a load handed to it alone (taken from the store
+  // just now): they are used whatever their number, not read from the file again.
+  if (count < kFrom && !l.onChanges) return false;
   if (!QCoreApplication::instance()) return false;
   l.computing = true;
   l.needsFull = false;
