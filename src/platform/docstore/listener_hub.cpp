@@ -134,6 +134,7 @@ void ListenerHub::remove(std::uint64_t id) {
   if (it == listeners_.end()) return;
   Listener& l = *it->second;
   l.active = false;
+  if (l.onChanges && l.query.collectionGroup && candidates_) candidates_->dropKeptLoad(l.query.target);
   auto unindex = [&](QHash<QString, QList<std::uint64_t>>& index, const QString& key) {
     auto i = index.find(key);
     if (i == index.end()) return;

@@ -26,6 +26,8 @@ class CandidateSource {
   // backend need not keep the group whole in memory. It may still keep what it read or wrote
   // one document or one collection at a time.
   virtual void keepGroupOutOfMemory(const QString& /*collectionId*/) {}
+  // Such a listener went away: a load of the group kept for it is let go.
+  virtual void dropKeptLoad(const QString& /*collectionId*/) {}
 };
 
 // A collection as a backend caches it.

@@ -332,17 +332,21 @@ std::vector<DocTable::Frozen> SqliteBackend::overlayCache(const QString& collect
       if (!l.docs.empty()) tables.push_back(l.docs.freeze());
     return tables;
   }
+  // Found by search in the file's order (UTF-8 bytes), which a text order can miss for paths
+  // outside the basic plane: a miss is looked up in an index of the read paths, made once.
+  QHash<QString, std::size_t> index;
   for (const Collection* c : *cached) {
     if (c->docs.empty()) continue;
-    // The file's order (UTF-8 bytes) is the text order but for characters outside the basic
-    // plane: a path with one the search misses is looked for one by one.
     auto at = std::lower_bound(read.begin(), read.end(), c->path,
                                [](const SqliteLoader::Loaded& l, const QString& p) { return l.parent < p; });
-    if ((at == read.end() || at->parent != c->path) &&
-        std::any_of(c->path.cbegin(), c->path.cend(), [](QChar ch) { return ch.isSurrogate(); }))
-      at = std::find_if(read.begin(), read.end(), [&](const SqliteLoader::Loaded& l) { return l.parent == c->path; });
-    else if (at != read.end() && at->parent != c->path)
-      at = read.end();
+    if (at == read.end() || at->parent != c->path) {
+      if (index.isEmpty()) {
+        index.reserve(static_cast<qsizetype>(read.size()));
+        for (std::size_t i = 0; i < read.size(); ++i) index.insert(read[i].parent, i);
+      }
+      const auto found = index.constFind(c->path);
+      at = found == index.cend() ? read.end() : read.begin() + static_cast<std::ptrdiff_t>(*found);
+    }
     if (at == read.end()) {
       tables.push_back(c->docs.freeze());
     } else if (c->complete) {

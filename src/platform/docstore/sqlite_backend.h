@@ -34,6 +34,7 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   bool prepareQuery(const QuerySpec& query, std::function<void()> ready) override;
   std::optional<std::vector<DocTable::Frozen>> candidatesInMemory(const QuerySpec& query) override;
   void keepGroupOutOfMemory(const QString& collectionId) override;
+  void dropKeptLoad(const QString& collectionId) override { streamed_.remove(collectionId); }
   std::optional<std::vector<DocumentChange>> commit(const std::vector<Write>& writes,
                                                    const std::vector<ReadVersion>& reads,
                                                    std::int64_t commitMicros) override;

@@ -15,6 +15,7 @@
 #include "core/text/plain_text.h"
 #include "features/customers/data/balance_rule.h"
 #include "features/customers/data/customer_repository.h"
+#include "platform/docstore/text_order.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "features/products/data/product_stock.h"
@@ -303,11 +304,13 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   const auto isRecordOf = [](const LedgerTransaction& t, const DocumentSnapshot& doc) {
     return t.id == doc.id() && t.customerId == LedgerTransaction::parentDocumentId(doc.path());
   };
-  // The query's order: newest first, then by path (the customer's id, then the entry's), last first.
+  // The query's order: newest first, then by path (the customer's id, then the entry's), last
+  // first. A record's date is whole milliseconds, so two entries of one millisecond may sit the
+  // other way round from a fresh read; nothing reads that order.
   const auto before = [](const LedgerTransaction& a, const LedgerTransaction& b) {
     if (a.date != b.date) return a.date > b.date;
-    if (const int c = a.customerId.compare(b.customerId)) return c > 0;
-    return a.id.compare(b.id) > 0;
+    if (const int c = docstore::compareCodePoints<true>(a.customerId, b.customerId)) return c > 0;
+    return docstore::compareCodePoints<true>(a.id, b.id) > 0;
   };
   return state::liveChanges<LedgerTransactionList>(
       query, [mapper](const QuerySnapshot& snap) { return mapper->mapWhole(snap); },

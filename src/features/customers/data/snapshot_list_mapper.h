@@ -322,7 +322,8 @@ class SnapshotListMapper {
     return times;
   }
 
-  // A chunk made again, split in two when changes grew it past twice the usual size.
+  // A chunk made again, cut into chunks of the usual size when changes grew it past twice that
+  // (a large import), so a later change remakes one of them, not all.
   static void pushSplit(std::vector<ChunkPtr>& out, QList<T> records) {
     if (records.isEmpty()) return;
     if (records.size() <= 2 * kChunk) {
@@ -330,9 +331,8 @@ class SnapshotListMapper {
       out.push_back(std::make_shared<const QList<T>>(std::move(records)));
       return;
     }
-    const qsizetype half = records.size() / 2;
-    out.push_back(std::make_shared<const QList<T>>(records.first(half)));
-    out.push_back(std::make_shared<const QList<T>>(records.sliced(half)));
+    for (qsizetype at = 0; at < records.size(); at += kChunk)
+      out.push_back(std::make_shared<const QList<T>>(records.sliced(at, std::min(kChunk, records.size() - at))));
   }
 
   static bool sameRun(const std::vector<qsizetype>& from, qsizetype i, qsizetype j, qsizetype len) {

@@ -41,7 +41,7 @@ class ProductSalesStatsCalculator {
 
   // One product's sum over one chunk: the product's index, its latest record (the earliest of
   // equal dates) by its place in the chunk, whose instant the chunk's shared table holds, and
-  // its quantity: a whole number of at most four digits as itself (most are), any other as
+  // its quantity: a whole number within ±kWholeLimit as itself (most are), any other as
   // kOther, standing for the next of the chunk's others in order. A chunk's sums are kept as
   // long as the chunk is, and a chunk of a thousand entries has about as many products, so each
   // is 6 bytes; an index or a place past 16 bits (a larger business or chunk) is kept aside.
