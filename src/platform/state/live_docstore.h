@@ -121,13 +121,8 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
       }
       std::shared_ptr<std::function<void(ListenerLive<T>&)>> apply;
       bool trim = false;
-      // Changes build on the value before them: after one failed they would build a wrong
-      // value shown as sound, so the error stays until a whole result maps.
-      if (!item.whole && broken_) continue;
-      broken_ = true;
       try {
         auto value = std::make_shared<T>(item.whole ? mapper_(*item.whole) : changes_(item.changes));
-        broken_ = false;
         // A large first mapping leaves its working memory free in every arena: give it back
         // once, here off the GUI thread, so it does not stay resident all day (after the
         // value is handed over: the screen waiting for it does not wait for the trim).
@@ -172,7 +167,6 @@ class OffThreadMapper : public std::enable_shared_from_this<OffThreadMapper<T>> 
   std::mutex mutex_;
   std::deque<Item> queue_;
   bool running_ = false;
-  bool broken_ = false;  // a mapping failed; only the mapping thread reads it
   static constexpr std::size_t kTrimFrom = 4096;
   bool trimmed_ = false;  // only the mapping thread reads it
 };

@@ -124,18 +124,26 @@ TEST_F(SnapshotListMapperTest, AListKeptByChangesMatchesAFreshMapping) {
     previous = list;
   }
 
-  // A change that fails to map leaves the list as it was.
+  // A change that fails to map is left out, the rest of its batch comes in, and it comes back
+  // once it maps.
   bool fail = false;
   SnapshotListMapper<Row> throwing([&](const DocumentSnapshot& d) -> Row {
-    if (fail) throw std::runtime_error("bozuk");
+    if (fail && d.id() == "0") throw std::runtime_error("bozuk");
     return mapOne(d);
   });
-  const RecordList<Row> start = throwing.mapWhole(q.get());
+  (void)throwing.mapWhole(q.get());
   coll.doc("0").set({{"n", 1}});
+  coll.doc("new").set({{"n", 2}});
   fail = true;
-  EXPECT_THROW((void)throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}}, isRecordOf, before),
+  EXPECT_THROW((void)throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}, {coll.doc("new").get(), true}},
+                                           isRecordOf, before),
                std::runtime_error);
-  EXPECT_TRUE(throwing.applyChanges({}, isRecordOf, before) == start);
+  const RecordList<Row> without = throwing.applyChanges({}, isRecordOf, before);
+  EXPECT_TRUE(std::any_of(without.begin(), without.end(), [](const Row& r) { return r.id == "new"; }));
+  EXPECT_FALSE(std::any_of(without.begin(), without.end(), [](const Row& r) { return r.id == "0"; }));
+  fail = false;
+  EXPECT_TRUE(throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}}, isRecordOf, before) ==
+              RecordList<Row>(fresh(q.get())));
 }
 
 TEST_F(SnapshotListMapperTest, AListInItsOwnOrderMatchesASortedFreshMappingAndKeepsItsChunks) {

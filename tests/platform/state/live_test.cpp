@@ -150,41 +150,6 @@ TEST(LiveQuery, FollowsTheStoreAndKeepsDataWhenTheMapperFails) {
   }
 }
 
-// A value kept by changes: each builds on the one before, so after a change fails to map the
-// error stays, and later changes do not show a value that lacks it as sound.
-TEST(LiveChanges, FollowsTheStoreAndKeepsItsErrorOnceAChangeFails) {
-  zentrova::testing::TempDir dir;
-  auto db = docstore::Database::openEmbedded(dir.path(), std::make_shared<ManualClock>());
-  auto items = db->collection("shops/1/items");
-  items.doc("a").set({{"n", 1}});
-  std::int64_t kept = 0;  // only the mapping thread touches it, one item at a time
-  auto total = liveChanges<std::int64_t>(
-      items,
-      [&](const docstore::QuerySnapshot& s) {
-        kept = 0;
-        for (const auto& d : s) kept += d.getInt("n");
-        return kept;
-      },
-      [&](const docstore::QueryChanges& changes) {
-        for (const auto& c : changes)
-          if (c.matches && c.doc.getInt("n") < 0) throw std::runtime_error("eksi değer");
-        for (const auto& c : changes) kept += c.matches ? c.doc.getInt("n") : 0;
-        return kept;
-      });
-  ASSERT_TRUE(waitUntil([&] { return total->get().hasData(); }));
-  EXPECT_EQ(total->get().value(), 1);
-
-  items.doc("b").set({{"n", 4}});
-  ASSERT_TRUE(waitUntil([&] { return total->get().hasData() && total->get().value() == 5; }));
-
-  items.doc("c").set({{"n", -1}});
-  ASSERT_TRUE(waitUntil([&] { return total->get().hasError(); }));
-  items.doc("d").set({{"n", 10}});
-  drainEvents();
-  EXPECT_TRUE(total->get().hasError());
-  EXPECT_EQ(total->get().value(), 5);
-}
-
 TEST(Family, BuildsEachKeyOnce) {
   int built = 0;
   Family<QString, Live<int>> family([&](const QString& k) {

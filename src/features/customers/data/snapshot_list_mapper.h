@@ -70,7 +70,7 @@ class SnapshotListMapper {
   // The last list with `changes` folded in: each changed document's record leaves, and its
   // new version comes in at its place in the order when it matches. Taking a change twice
   // leaves the list the same. Only the chunks a change falls in are made again. A document
-  // that fails to map throws, and the list stays as it was.
+  // that fails to map throws after the rest of the changes are kept, and is left out.
   RecordList<T> applyChanges(const docstore::QueryChanges& changes, const IsRecordOf& isRecordOf, const Before& before) {
     if (changes.empty()) return prevRecords_;
     // A document heard more than once in one batch counts as it was last heard.
@@ -86,9 +86,18 @@ class SnapshotListMapper {
         last.push_back(&*c);
       }
     }
+    // A document that fails to map leaves the list while the rest of the batch comes in; the
+    // failure is thrown once the list is kept, so no good change is lost with it.
     std::vector<T> added;
-    for (const docstore::QueryChange* c : last)
-      if (c->matches) added.push_back(mapOne_(c->doc));
+    std::exception_ptr failed;
+    for (const docstore::QueryChange* c : last) {
+      if (!c->matches) continue;
+      try {
+        added.push_back(mapOne_(c->doc));
+      } catch (...) {
+        if (!failed) failed = std::current_exception();
+      }
+    }
     std::stable_sort(added.begin(), added.end(), before);
 
     const RecordList<T>& old = prevRecords_;
@@ -153,6 +162,7 @@ class SnapshotListMapper {
       pushSplit(out, std::move(tail));
     }
     prevRecords_ = RecordList<T>::fromChunks(std::move(out));
+    if (failed) std::rethrow_exception(failed);
     return prevRecords_;
   }
 
