@@ -5,9 +5,12 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +34,29 @@ constexpr unsigned char kLastText = TText + 24;
 // Only in the compact form: a longer text (25-96 bytes) by its number in the process's table
 // of them.
 constexpr unsigned char TLongText = kLastText + 1;
+// Only in the compact form: numbers in fewer than their stored 8 bytes. Amounts, prices and
+// quantities are mostly whole or in cents, and a history holds millions of them.
+// An integer as a zigzag varint.
+constexpr unsigned char TSmallInt = TLongText + 1;
+// A double that is exactly k / 100 for a whole k (k as a zigzag varint): reading it divides
+// again, which gives back the very same bits.
+constexpr unsigned char TCents = TLongText + 2;
+// Beyond this a zigzag varint takes 8 bytes or more: the fixed form is no longer.
+constexpr std::uint64_t kShortZigzag = std::uint64_t(1) << 49;
+
+std::uint64_t zigzag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
+std::int64_t unzigzag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
+
+// The whole k with k / 100 == d to the bit, when there is one a short varint holds.
+std::optional<std::int64_t> centsOf(double d) {
+  if (!std::isfinite(d)) return std::nullopt;
+  const double scaled = d * 100.0;
+  if (!(std::fabs(scaled) < 0x1p48)) return std::nullopt;
+  const auto k = static_cast<std::int64_t>(std::llround(scaled));
+  const double back = static_cast<double>(k) / 100.0;
+  if (std::bit_cast<std::uint64_t>(back) != std::bit_cast<std::uint64_t>(d)) return std::nullopt;  // -0.0 too
+  return k;
+}
 
 bool isText(unsigned char tag) { return tag >= TText && tag <= kLastText; }
 
@@ -667,6 +693,26 @@ void putVarint(std::string& out, std::uint64_t v) {
   out.push_back(static_cast<char>(v));
 }
 
+// A stored number (its tag and its 8 bytes) in the compact form.
+void putCompactNumber(std::string& to, unsigned char tag, std::uint64_t raw) {
+  if (tag == TInt) {
+    const std::uint64_t z = zigzag(static_cast<std::int64_t>(raw));
+    if (z < kShortZigzag) {
+      to.push_back(static_cast<char>(TSmallInt));
+      putVarint(to, z);
+      return;
+    }
+  } else if (tag == TDouble) {
+    if (const auto k = centsOf(std::bit_cast<double>(raw))) {
+      to.push_back(static_cast<char>(TCents));
+      putVarint(to, zigzag(*k));
+      return;
+    }
+  }
+  to.push_back(static_cast<char>(tag));
+  for (int i = 0; i < 8; ++i) to.push_back(static_cast<char>((raw >> (8 * i)) & 0xFF));
+}
+
 void putShapedKeys(std::string& out, const std::string_view* names, std::size_t n) {
   const std::uint32_t id = shapeGuess.find(names, n);
   putVarint(out, id);
@@ -712,6 +758,9 @@ struct Transcoder {
         return;
       case TInt:
       case TDouble:
+        to.pop_back();
+        putCompactNumber(to, tag, r.fixed());
+        return;
       case TTimestamp: {
         if (r.end - r.p < 8) Reader::corrupt();
         to.append(reinterpret_cast<const char*>(r.p), 8);
@@ -802,6 +851,10 @@ struct CompactWriter {
         putVarint(out, b.size());
         out.append(b);
       }
+    } else if (v.type() == Value::Type::Integer) {
+      putCompactNumber(out, TInt, static_cast<std::uint64_t>(v.toInteger()));
+    } else if (v.type() == Value::Type::Double) {
+      putCompactNumber(out, TDouble, std::bit_cast<std::uint64_t>(v.toDouble()));
     } else {
       QByteArray plain;
       putValue(plain, v);
@@ -857,6 +910,8 @@ Value readCompactValue(Reader& r) {
     case TMap:
       (void)r.varint();  // byte length
       return Value(readCompactMap(r));
+    case TSmallInt: return Value(unzigzag(r.varint()));
+    case TCents: return Value(static_cast<double>(unzigzag(r.varint())) / 100.0);
     default:
       if (isText(tag)) return Value(textOfRef(r.varint() << 5 | (tag - TText)));
       if (tag == TLongText) return Value(longTextAt(r.varint()).text);
@@ -875,6 +930,10 @@ void skipCompactValue(Reader& r) {
     case TDouble:
     case TTimestamp:
       (void)r.fixed();
+      return;
+    case TSmallInt:
+    case TCents:
+      (void)r.varint();
       return;
     case TString:
     case TBytes:
@@ -1110,6 +1169,8 @@ Value::Type CompactValue::type() const {
     case TBytes: return Value::Type::Bytes;
     case TArray: return Value::Type::Array;
     case TMap: return Value::Type::Map;
+    case TSmallInt: return Value::Type::Integer;
+    case TCents: return Value::Type::Double;
     default:
       if (isText(*p_) || *p_ == TLongText) return Value::Type::String;
       Reader::corrupt();
@@ -1120,18 +1181,24 @@ bool CompactValue::toBool() const { return p_ && *p_ == TTrue; }
 
 std::int64_t CompactValue::toInteger() const {
   if (!p_) return 0;
-  if (*p_ == TDouble) return static_cast<std::int64_t>(toDouble());
-  return *p_ == TInt ? static_cast<std::int64_t>(fixedAt(p_ + 1, end_)) : 0;
+  switch (*p_) {
+    case TSmallInt: return unzigzag(Reader{p_ + 1, end_}.varint());
+    case TInt: return static_cast<std::int64_t>(fixedAt(p_ + 1, end_));
+    case TDouble:
+    case TCents: return static_cast<std::int64_t>(toDouble());
+    default: return 0;
+  }
 }
 
 double CompactValue::toDouble() const {
   if (!p_) return 0.0;
-  if (*p_ == TInt) return static_cast<double>(static_cast<std::int64_t>(fixedAt(p_ + 1, end_)));
-  if (*p_ != TDouble) return 0.0;
-  const std::uint64_t bits = fixedAt(p_ + 1, end_);
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
+  switch (*p_) {
+    case TCents: return static_cast<double>(unzigzag(Reader{p_ + 1, end_}.varint())) / 100.0;
+    case TDouble: return std::bit_cast<double>(fixedAt(p_ + 1, end_));
+    case TSmallInt:
+    case TInt: return static_cast<double>(toInteger());
+    default: return 0.0;
+  }
 }
 
 Timestamp CompactValue::toTimestamp() const {

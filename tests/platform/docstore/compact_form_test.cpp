@@ -1,6 +1,8 @@
 // The form documents are cached in: every value survives it, single fields read without
 // decoding the rest, and a document decoded by two threads at once is decoded once for both.
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <thread>
 
 #include "docstore_fixture.h"
@@ -43,6 +45,81 @@ TEST(CompactFormTest, EveryValueSurvivesAndFieldsReadAlone) {
     Value out;
     EXPECT_FALSE(compactField(fromFile, QStringLiteral("absent"), out));
     EXPECT_FALSE(compactField(fromFile, QStringLiteral("aa"), out));
+  }
+}
+
+// Whole and cent-exact numbers are kept in fewer bytes; every number reads back with its type
+// and its very bits, through every reader, and the fields after it are still found.
+TEST(CompactFormTest, NumbersKeepTheirTypeAndBitsInFewerBytes) {
+  struct Case {
+    Value value;
+    bool shorter;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases{
+      {Value(std::int64_t{0}), true},       {Value(std::int64_t{-1}), true},
+      {Value(std::int64_t{1} << 47), true}, {Value(-(std::int64_t{1} << 48)), true},
+      {Value(std::int64_t{1} << 48), false}, {Value(std::numeric_limits<std::int64_t>::max()), false},
+      {Value(std::numeric_limits<std::int64_t>::min()), false},
+      {Value(0.0), true},    {Value(-0.0), false}, {Value(20.0), true},   {Value(12.5), true},
+      {Value(99.99), true},  {Value(-149.9), true}, {Value(0.25), true},  {Value(2.675), false},
+      {Value(0.1 + 0.2), false}, {Value(1.0 / 3.0), false}, {Value(0.125), false}, {Value(1e300), false},
+      {Value(5e-324), false}, {Value(nan), false}, {Value(inf), false},  {Value(-inf), false},
+      {Value(2814749767106.55), true}, {Value(1e15), false},
+  };
+  const auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  const auto sizeWith = [](const Value& v) {
+    return compactEncode(MapValue{{"a", v}, {"t", true}}).size();
+  };
+  const qsizetype nullSize = sizeWith(Value());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dump(c.value) + (c.value.isDouble() ? " bits " + std::to_string(bits(c.value.toDouble())) : ""));
+    const MapValue m{{"a", c.value}, {"t", true}};
+    const QByteArray stored = encodeDocument(m);
+    const QByteArray fromFile = compactFromStored(stored.constData(), static_cast<std::size_t>(stored.size()));
+    EXPECT_EQ(fromFile, compactEncode(m)) << "one form whichever way the number came";
+    const qsizetype extra = fromFile.size() - nullSize;  // beyond a one-byte null
+    if (c.shorter) {
+      EXPECT_LT(extra, 8);
+    } else {
+      EXPECT_EQ(extra, 8);
+    }
+
+    const MapValue decoded = compactDecode(fromFile);
+    const CompactMap fields(fromFile);
+    const CompactValue inPlace = fields.find(QStringLiteral("a"));
+    Value field;
+    ASSERT_TRUE(compactField(fromFile, QStringLiteral("a"), field));
+    for (const Value& read : {decoded.value(QStringLiteral("a")), inPlace.decode(), field}) {
+      ASSERT_EQ(read.type(), c.value.type());
+      if (c.value.isDouble()) {
+        EXPECT_EQ(bits(read.toDouble()), bits(c.value.toDouble()));
+      } else {
+        EXPECT_EQ(read.toInteger(), c.value.toInteger());
+      }
+    }
+    EXPECT_EQ(inPlace.type(), c.value.type());
+    if (c.value.isDouble()) {
+      EXPECT_EQ(bits(inPlace.toDouble()), bits(c.value.toDouble()));
+    } else {
+      EXPECT_EQ(inPlace.toInteger(), c.value.toInteger());
+      EXPECT_EQ(inPlace.toDouble(), static_cast<double>(c.value.toInteger()));
+    }
+    EXPECT_TRUE(fields.find(QStringLiteral("t")).toBool());
+    EXPECT_TRUE(compactField(fromFile, QStringLiteral("t"), field));
+    EXPECT_TRUE(field.toBool());
+
+    // In an array, each element is stepped over to reach the next.
+    const MapValue inArray{{"a", ArrayValue{c.value, c.value, true}}};
+    const QByteArray arrayStored = encodeDocument(inArray);
+    const QByteArray arrayCompact = compactFromStored(arrayStored.constData(), static_cast<std::size_t>(arrayStored.size()));
+    EXPECT_EQ(arrayCompact, compactEncode(inArray));
+    CompactArrayReader elements(CompactMap(arrayCompact).find(QStringLiteral("a")));
+    ASSERT_EQ(elements.size(), 3u);
+    (void)elements.next();
+    EXPECT_EQ(elements.next().type(), c.value.type());
+    EXPECT_TRUE(elements.next().toBool());
   }
 }
 

@@ -82,6 +82,7 @@ Quotation Quotation::fromDocument(const docstore::DocumentSnapshot& doc, const Q
   q.title = rr::optString(m, QStringLiteral("title"), at);
   q.note = rr::optString(m, QStringLiteral("note"), at);
   if (const Value* items = rr::typed(m, QStringLiteral("items"), Value::Type::Array, at)) {
+    q.items.reserve(static_cast<qsizetype>(items->toArray().size()));  // kept as long as the list: no slack
     for (const Value& e : items->toArray()) {
       if (!e.isMap()) rr::fail(at, QStringLiteral("items"));
       q.items.append(QuoteItem::fromMap(e.toMap(), q.vatRate, at));
