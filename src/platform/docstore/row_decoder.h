@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include "platform/docstore/doc_ids.h"
 #include "platform/docstore/snapshot.h"
 
 namespace zentrova::docstore {
@@ -40,7 +41,7 @@ class RowDecoder {
   RowDecoder(const RowDecoder&) = delete;
   RowDecoder& operator=(const RowDecoder&) = delete;
 
-  // The id's text is made by the decoding thread too.
+  // The id is found in (or added to) the table of ids by the decoding thread too.
   void add(Target target, std::string_view id, const char* bytes, std::size_t size) {
     const std::size_t need = id.size() + size;
     if (current_->rows.size() >= kBatchRows || need > current_->capacity - current_->used) {
@@ -161,7 +162,7 @@ class RowDecoder {
         b.docs.resize(b.rows.size());
         for (std::size_t k = 0; k < b.rows.size(); ++k) {
           const Row& r = b.rows[k];
-          b.docs[k] = decode_(r.target, QString::fromUtf8(r.at, static_cast<qsizetype>(r.idSize)), r.at + r.idSize, r.size);
+          b.docs[k] = decode_(r.target, doc_ids::internUtf8({r.at, r.idSize}), r.at + r.idSize, r.size);
         }
       } catch (...) {
         failed = std::current_exception();

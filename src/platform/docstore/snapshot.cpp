@@ -273,8 +273,8 @@ struct ReleaseAhead {
           __builtin_prefetch(d + 40, 1);  // the rest of the document's own fields
         }
       if (i + kAhead / 2 < n)
-        if (const StoredDocument* d = (*docs)[i + kAhead / 2].stored().get())
-          __builtin_prefetch(reinterpret_cast<const char*>(d->id.constData()) - 16, 1);
+        if (const StoredDocument* d = (*docs)[i + kAhead / 2].stored().get(); d && d->id.data_ptr().isMutable())
+          __builtin_prefetch(reinterpret_cast<const char*>(d->id.constData()) - 16, 1);  // an id not in the table
       (*docs)[i] = DocumentSnapshot();
     }
     delete docs;
