@@ -175,8 +175,21 @@ TEST_F(SnapshotListMapperTest, AListInItsOwnOrderMatchesASortedFreshMappingAndKe
   RecordList<Row> previous = mapper.map(q.get());
   ASSERT_TRUE(previous == expected(q.get()));
   for (int round = 0; round < 60; ++round) {
-    const int changes = round % 20 == 0 ? 300 : 1 + static_cast<int>(rng() % 2);
-    for (int k = 0; k < changes; ++k) {
+    // Now and then most documents change at once (an import): every one is keyed afresh.
+    const bool most = round % 20 == 10;
+    const int changes = most ? kDocs * 2 / 3 : round % 20 == 0 ? 300 : 1 + static_cast<int>(rng() % 2);
+    if (most) {
+      WriteBatch big = db->batch();
+      for (int k = 0; k < changes; ++k) {
+        const QString id = QString::number(rng() % (kDocs + kDocs / 10));
+        if (rng() % 8 == 0)
+          big.remove(coll.doc(id));
+        else
+          big.set(coll.doc(id), {{"name", nameOf()}, {"n", static_cast<int>(rng() % 1000)}});
+      }
+      big.commit();
+    }
+    for (int k = 0; k < (most ? 0 : changes); ++k) {
       const QString id = QString::number(rng() % (kDocs + kDocs / 10));
       if (rng() % 4 == 0)
         coll.doc(id).remove();

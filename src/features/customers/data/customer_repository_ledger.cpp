@@ -1,6 +1,7 @@
 // The ledger operations of CustomerRepository: every change of a balance and of stock happens
 // in one transaction that first reads and then writes; notifications follow the commit.
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <cmath>
 #include <functional>
@@ -269,9 +270,15 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
   // mapped on several threads, hence the lock.
   // Entries of one customer sit in one collection, whose path text the store shares: the id
   // is found by that text's address, holding the path so the address is not reused.
+  // The index serves one mapping at a time and is emptied after it: kept, it held every
+  // customer's collection path (fifty thousand at five times shop scale) for good.
   struct SharedIds {
     std::mutex mutex;
     QHash<const QChar*, std::pair<QString, QString>> byCollection;
+    void forget() {
+      std::lock_guard<std::mutex> lock(mutex);
+      byCollection = {};
+    }
   };
   auto shared = std::make_shared<SharedIds>();
   auto mapOne = [db, customerId, shared](const DocumentSnapshot& doc) {
@@ -313,8 +320,13 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
     return docstore::compareCodePoints<true>(a.id, b.id) > 0;
   };
   return state::liveChanges<LedgerTransactionList>(
-      query, [mapper](const QuerySnapshot& snap) { return mapper->mapWhole(snap); },
-      [mapper, isRecordOf, before](const docstore::QueryChanges& changes) {
+      query,
+      [mapper, shared](const QuerySnapshot& snap) {
+        const auto forget = qScopeGuard([&] { shared->forget(); });
+        return mapper->mapWhole(snap);
+      },
+      [mapper, shared, isRecordOf, before](const docstore::QueryChanges& changes) {
+        const auto forget = qScopeGuard([&] { shared->forget(); });
         return mapper->applyChanges(changes, isRecordOf, before);
       });
 }

@@ -40,7 +40,9 @@ class SnapshotListMapper {
   static constexpr std::size_t kParallelFrom = 8192;  // new documents
 
   // The key of a document's place in an order of the mapper's own (ties keep the snapshot's
-  // order); a key is made once per stored version of a document.
+  // order). Keys are not kept between snapshots: documents that did not change keep their
+  // places relative to each other, so a change keys only the new versions and the few
+  // documents a search for their places meets.
   using SortKey = std::function<QString(const docstore::DocumentSnapshot&)>;
 
   explicit SnapshotListMapper(MapOne mapOne, bool parallel = false, std::vector<QString> timeFields = {})
@@ -63,7 +65,7 @@ class SnapshotListMapper {
     RecordList<T> result = mapDocs(snap.docs(), Previous{});
     prev_ = docstore::QuerySnapshot();
     prevOrder_.clear();
-    prevKeys_.clear();
+    prevRuns_.clear();
     return result;
   }
 
@@ -174,8 +176,8 @@ class SnapshotListMapper {
       prev_ = snap;
       return result;
     }
-    std::vector<QString> keys;
-    std::vector<std::uint32_t> order = inKeyOrder(snap.docs(), keys);
+    std::vector<std::uint32_t> runs;
+    std::vector<std::uint32_t> order = inKeyOrder(snap.docs(), runs);
     std::vector<docstore::DocumentSnapshot> ordered;
     ordered.reserve(order.size());
     for (const std::uint32_t i : order) ordered.push_back(snap.docs()[i]);
@@ -184,7 +186,7 @@ class SnapshotListMapper {
     // not a second vector of them.
     prev_ = snap;
     prevOrder_ = std::move(order);
-    prevKeys_ = std::move(keys);
+    prevRuns_ = std::move(runs);
     return result;
   }
 
@@ -259,25 +261,79 @@ class SnapshotListMapper {
     return result;
   }
 
-  // The documents in the order of their keys (`keys` gets them, aligned), each key taken from
-  // the last list when its stored version is the same.
+  // The documents in the order of their keys, ties in the snapshot's order; `runs` gets, in
+  // that order, where each one's run of equal keys starts. A document of the last list keeps
+  // its place among the others of it (its run, then its place in the snapshot), so only new
+  // versions are keyed, and placed by a search that keys the few it meets; many new ones key
+  // everything once instead.
   std::vector<std::uint32_t> inKeyOrder(const std::vector<docstore::DocumentSnapshot>& docs,
-                                        std::vector<QString>& keys) const {
-    QHash<const void*, const QString*> known;
+                                        std::vector<std::uint32_t>& runs) const {
+    const std::size_t n = docs.size();
+    QHash<const void*, std::uint32_t> known;
     known.reserve(static_cast<qsizetype>(prevOrder_.size()));
-    for (std::size_t i = 0; i < prevOrder_.size(); ++i)
-      known.insert(prev_.docs()[prevOrder_[i]].stored().get(), &prevKeys_[i]);
-    std::vector<QString> all(docs.size());
-    for (std::size_t i = 0; i < docs.size(); ++i) {
-      const QString* k = known.value(docs[i].stored().get(), nullptr);
-      all[i] = k ? *k : sortKey_(docs[i]);
+    for (std::size_t p = 0; p < prevOrder_.size(); ++p)
+      known.insert(prev_.docs()[prevOrder_[p]].stored().get(), static_cast<std::uint32_t>(p));
+    std::vector<std::uint32_t> old, added;  // snapshot indexes
+    std::vector<std::uint32_t> runOf(n, 0);  // for old documents: their run in the last list
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto it = known.constFind(docs[i].stored().get());
+      if (it == known.cend()) {
+        added.push_back(static_cast<std::uint32_t>(i));
+      } else {
+        runOf[i] = prevRuns_[*it];
+        old.push_back(static_cast<std::uint32_t>(i));
+      }
     }
-    std::vector<std::uint32_t> order(docs.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t a, std::uint32_t b) { return all[a] < all[b]; });
-    keys.clear();
-    keys.reserve(docs.size());
-    for (const std::uint32_t i : order) keys.push_back(std::move(all[i]));
+    known = {};
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    std::unordered_map<std::uint32_t, QString> keyed;  // by snapshot index
+    auto keyOf = [&](std::uint32_t i) -> const QString& {
+      auto it = keyed.find(i);
+      if (it == keyed.end()) it = keyed.emplace(i, sortKey_(docs[i])).first;
+      return it->second;
+    };
+    std::size_t logOld = 1;
+    while ((std::size_t(1) << logOld) < old.size()) ++logOld;
+    if (added.size() * (logOld + 2) >= n) {
+      // Mostly new (a first list): every document keyed once, sorted by key.
+      std::vector<QString> all(n);
+      for (std::size_t i = 0; i < n; ++i) all[i] = sortKey_(docs[i]);
+      order.resize(n);
+      for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+      std::stable_sort(order.begin(), order.end(), [&all](std::uint32_t a, std::uint32_t b) { return all[a] < all[b]; });
+      runs.assign(n, 0);
+      for (std::size_t p = 1; p < n; ++p)
+        runs[p] = all[order[p]] == all[order[p - 1]] ? runs[p - 1] : static_cast<std::uint32_t>(p);
+      return order;
+    }
+    // The old documents in their last order; equal keys (one run) by their places now.
+    std::sort(old.begin(), old.end(), [&runOf](std::uint32_t a, std::uint32_t b) {
+      return runOf[a] != runOf[b] ? runOf[a] < runOf[b] : a < b;
+    });
+    // (key, snapshot index) orders both kinds alike.
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+      const int c = QString::compare(keyOf(a), keyOf(b));
+      return c != 0 ? c < 0 : a < b;
+    };
+    std::stable_sort(added.begin(), added.end(), before);
+    auto from = old.begin();
+    for (const std::uint32_t a : added) {
+      const auto at = std::partition_point(from, old.end(), [&](std::uint32_t o) { return before(o, a); });
+      order.insert(order.end(), from, at);
+      order.push_back(a);
+      from = at;
+    }
+    order.insert(order.end(), from, old.end());
+    // Runs: between two old documents their last runs tell; next to a new one the keys do.
+    std::vector<bool> isNew(n, false);
+    for (const std::uint32_t a : added) isNew[a] = true;
+    runs.assign(n, 0);
+    for (std::size_t p = 1; p < n; ++p) {
+      const std::uint32_t a = order[p - 1], b = order[p];
+      const bool same = !isNew[a] && !isNew[b] ? runOf[a] == runOf[b] : keyOf(a) == keyOf(b);
+      runs[p] = same ? runs[p - 1] : static_cast<std::uint32_t>(p);
+    }
     return order;
   }
 
@@ -395,7 +451,9 @@ class SnapshotListMapper {
   SortKey sortKey_;
   docstore::QuerySnapshot prev_;
   std::vector<std::uint32_t> prevOrder_;  // with a key: prev_'s documents in its order
-  std::vector<QString> prevKeys_;         // aligned with prevOrder_
+  // Aligned with prevOrder_: where the run of equal keys each document is in starts (keys
+  // differ between runs, and runs are in the keys' order).
+  std::vector<std::uint32_t> prevRuns_;
   RecordList<T> prevRecords_;
 };
 
