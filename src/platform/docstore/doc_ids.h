@@ -57,6 +57,7 @@ class DocId {
   DocId(const QString& id) : e_(doc_ids::entryOf(id)) {}  // NOLINT: records take ids as QStrings
   DocId(QStringView id) : e_(doc_ids::entryOf(id)) {}     // NOLINT
   DocId(const char16_t* id) : DocId(QStringView(id)) {}   // NOLINT: literals in tests
+  DocId(const char* utf8) : DocId(QString::fromUtf8(utf8)) {}  // NOLINT
 
   QString toString() const { return e_ ? QString::fromRawData(reinterpret_cast<const QChar*>(e_), size()) : QString(); }
   operator QString() const { return toString(); }  // NOLINT: readers take ids as QStrings
@@ -70,16 +71,13 @@ class DocId {
   friend bool operator==(DocId a, QStringView b) noexcept { return a.view() == b; }
   friend bool operator==(DocId a, QLatin1StringView b) noexcept { return a.view() == b; }
   friend bool operator==(DocId a, const char16_t* b) noexcept { return a.view() == QStringView(b); }
+  friend bool operator==(DocId a, const char* b) { return a.view() == QString::fromUtf8(b); }
   // By text, as QString orders.
   friend std::strong_ordering operator<=>(DocId a, DocId b) noexcept {
     if (a.e_ == b.e_) return std::strong_ordering::equal;
     const int c = a.view().compare(b.view());
     return c < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
   }
-  friend QString operator+(DocId a, const QString& b) { return a.toString() + b; }
-  friend QString operator+(const QString& a, DocId b) { return a + b.toString(); }
-  friend QString operator+(DocId a, QChar b) { return a.toString() + b; }
-  friend QString operator+(QChar a, DocId b) { return a + b.toString(); }
 
   // By address: equal ids share one.
   friend std::size_t qHash(DocId id, std::size_t seed = 0) noexcept {

@@ -212,6 +212,35 @@ TEST_F(CustomerRecordsTest, EntryFallbacks) {
   EXPECT_EQ(TransactionTypeX::fromStorage(QString("payment")), TransactionType::payment);
 }
 
+TEST_F(CustomerRecordsTest, AnEntrysIdsAreHandlesOverTheStoresIdsAndMatchIdsMadeByHand) {
+  // Ids of any characters; the store is opened again so the entries come from a load.
+  const QStringList customers{"c1", QString::fromUtf8("m\xC3\xBC\xC5\x9Fteri-\xF0\x9F\x98\x80")};
+  for (const QString& c : customers) {
+    db->doc("businesses/1/customers/" + c + "/transactions/" + c + "-ğ").set({{"amount", 5}});
+  }
+  db.reset();
+  db = Database::openEmbedded(dir.path(), clock);
+  int seen = 0;
+  for (const DocumentSnapshot& doc : db->collectionGroup("transactions").get()) {
+    const LedgerTransaction t = LedgerTransaction::fromDocument(doc, clock->now());
+    const QString customer = LedgerTransaction::parentDocumentId(doc.path()).toString();
+    SCOPED_TRACE(customer.toStdString());
+    ++seen;
+    EXPECT_EQ(t.id, doc.id());
+    EXPECT_EQ(QString(t.id).constData(), doc.id().constData()) << "the record reads the document's own entry";
+    EXPECT_EQ(t.customerId, customer);
+    EXPECT_EQ(t.id, customer + "-ğ");
+    // A record made by hand with the same texts is the same record.
+    LedgerTransaction byHand = t;
+    byHand.id = QString(customer + "-ğ");
+    byHand.customerId = QString(customer);
+    EXPECT_EQ(byHand, t);
+    byHand.customerId = QString(customer + "x");
+    EXPECT_NE(byHand, t);
+  }
+  EXPECT_EQ(seen, customers.size());
+}
+
 TEST_F(CustomerRecordsTest, StoredLinesStayTheRecordsAfterTheStoreLetsGo) {
   // Lines stay in the stored document's form: the record must keep reading its own lines when
   // the document is written over and the store closed, a long name past the texts' table too.

@@ -30,29 +30,23 @@ Period periodOf(const QDateTime& now) {
   return p;
 }
 
-// Numbers the customers of a walk over the entries. LedgerTransactionList of one customer usually share
-// one copy of its id (the ledger stream does that), so the copy's address finds the slot
-// without reading the text; equal ids in different copies still meet in one slot.
+// Numbers the customers of a walk over the entries, by their ids' handles (equal ids share one).
 class CustomerSlots {
  public:
-  int slot(const QString& id) {
-    const void* key = id.constData();
-    if (const auto it = byAddress_.constFind(key); it != byAddress_.cend()) return *it;
+  int slot(docstore::DocId id) {
     auto it = byId_.constFind(id);
     if (it == byId_.cend()) {
       it = byId_.insert(id, static_cast<int>(ids_.size()));
       ids_.push_back(id);
     }
-    byAddress_.insert(key, *it);
     return *it;
   }
   std::size_t size() const { return ids_.size(); }
-  const QString& id(std::size_t slot) const { return ids_[slot]; }
+  docstore::DocId id(std::size_t slot) const { return ids_[slot]; }
 
  private:
-  QHash<const void*, int> byAddress_;
-  QHash<QString, int> byId_;
-  std::vector<QString> ids_;
+  QHash<docstore::DocId, int> byId_;
+  std::vector<docstore::DocId> ids_;
 };
 
 bool isOverdue(const Customer& c, const CustomerDateMap& dueDates, const QDateTime& now) {
@@ -107,7 +101,7 @@ LedgerFigures ledgerFigures(const LedgerTransactionList& all, const QDateTime& n
   f.customerDueDates.reserve(static_cast<qsizetype>(per.size()));
   f.customerTransactionCounts.reserve(static_cast<qsizetype>(per.size()));
   for (std::size_t s = 0; s < per.size(); ++s) {
-    const QString& id = slots.id(s);
+    const QString id = slots.id(s);
     f.customerLastTransactionDates.insert(id, per[s].last);
     f.customerTransactionCounts.insert(id, per[s].count);
     if (per[s].due.isValid()) f.customerDueDates.insert(id, per[s].due);
@@ -205,7 +199,7 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
     f.customerTransactionCounts.reserve(n);
     for (const int s : seen) {
       const PerCustomer& pc = per[static_cast<std::size_t>(s)];
-      const QString& id = ids_[static_cast<std::size_t>(s)];
+      const QString id = ids_[static_cast<std::size_t>(s)];
       f.customerLastTransactionDates.insert(id, pc.last->date);
       f.customerTransactionCounts.insert(id, pc.count);
       if (pc.due) f.customerDueDates.insert(id, *pc.due->dueDate);
@@ -221,7 +215,7 @@ LedgerFigures LedgerFiguresCalculator::compute(const LedgerTransactionList& all,
     for (std::size_t s = 0; s < per.size(); ++s) {
       const PerCustomer& pc = per[s];
       const Slot& was = previous_[s];
-      const QString& id = ids_[s];
+      const QString id = ids_[s];
       if (pc.count != was.count) {
         if (pc.count == 0) {
           f.customerTransactionCounts.remove(id);

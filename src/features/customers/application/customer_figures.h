@@ -130,8 +130,8 @@ class LedgerFiguresCalculator {
   std::vector<Slot> previous_;
   std::optional<LedgerFigures> last_;
 
-  QHash<QString, int> index_;
-  std::vector<QString> ids_;
+  QHash<docstore::DocId, int> index_;  // by handle: equal ids share one
+  std::vector<docstore::DocId> ids_;
   std::unordered_map<const void*, Cached> chunks_;
 };
 

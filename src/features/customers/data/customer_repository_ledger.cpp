@@ -265,9 +265,8 @@ std::optional<LedgerTransaction> CustomerRepository::fetchTransaction(const QStr
 LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& query,
                                                                   const std::optional<QString>& customerId) const {
   const Database* db = db_;
-  // Entries of one customer share one copy of its id, which keeps the records small and lets
-  // the figures group entries without reading the text. The first list of a large business is
-  // mapped on several threads, hence the lock.
+  // Entries of one customer find its id in the table of ids once, not once per entry. The
+  // first list of a large business is mapped on several threads, hence the lock.
   // Entries of one customer sit in one collection, whose path text the store shares: the id
   // is found by that text's address, holding the path so the address is not reused.
   // The index serves one mapping at a time and is emptied after it: kept, it held every
@@ -294,7 +293,8 @@ LiveAsync<LedgerTransactionList> CustomerRepository::watchLedger(const Query& qu
       auto it = shared->byCollection.constFind(parent.constData());
       if (it == shared->byCollection.cend() || it->first != parent) {
         // …/{customerId}/transactions
-        const QString own = LedgerTransaction::parentDocumentId(parent + QStringLiteral("/x")).toString();
+        // Kept as the table's copy of the id, which an entry's record takes without a lookup.
+        const QString own = docstore::doc_ids::intern(LedgerTransaction::parentDocumentId(parent + QStringLiteral("/x")));
         it = shared->byCollection.insert(parent.constData(), {parent, own});
       }
       id = it->second;

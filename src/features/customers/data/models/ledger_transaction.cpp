@@ -260,7 +260,7 @@ LedgerTransaction LedgerTransaction::fromDocument(const docstore::DocumentSnapsh
   t.date = date ? localDateTime(date->micros) : now;
   t.dueDate = rr::optDateTime(m, k.dueDate, doc);
   t.items = ItemLines::fromFields(m, k.items, doc);
-  t.customerId = customerId ? *customerId : parentDocumentId(doc.path()).toString();
+  t.customerId = customerId ? docstore::DocId(*customerId) : docstore::DocId(parentDocumentId(doc.path()));
   t.customerName = rr::optString(m, k.customerName, doc);
   t.deletedAt = rr::optDateTime(m, k.deletedAt, doc);
   t.paymentMethod = rr::optPaymentMethod(m, k.paymentMethod, doc);

@@ -16,6 +16,7 @@
 #include "core/data/compact_optional.h"
 #include "core/data/payment_method.h"
 #include "features/customers/data/record_list.h"
+#include "platform/docstore/doc_ids.h"
 #include "platform/docstore/snapshot.h"
 #include "platform/docstore/value.h"
 
@@ -165,8 +166,8 @@ class ItemLines {
 // document in the customer's `trash` collection (then with `deletedAt`).
 // Held by the hundred thousand: the fields are ordered to leave no padding.
 struct LedgerTransaction {
-  QString id;
-  QString customerId;
+  docstore::DocId id;
+  docstore::DocId customerId;
   ItemLines items;
   double amount = 0.0;  // positive for both types: the type tells a debt from a collection
   QDateTime date;       // local time of posting

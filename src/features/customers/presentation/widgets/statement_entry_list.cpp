@@ -68,7 +68,7 @@ QVariant StatementEntryModel::data(const QModelIndex& index, int role) const {
   if (!e) return {};
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
     return (e->isDebt() ? QStringLiteral("Veresiye (Borç) ") : QStringLiteral("Ödeme ")) + Formatters::dateTime(e->date);
-  if (role == Qt::UserRole) return e->id;
+  if (role == Qt::UserRole) return e->id.toString();
   return {};
 }
 

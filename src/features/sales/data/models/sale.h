@@ -42,7 +42,7 @@ struct Sale {
   static constexpr double kAmountTolerance = 0.01;
   static constexpr double kQuantityTolerance = 0.0001;
 
-  QString id;
+  docstore::DocId id;
   ItemLines items;
   QList<SaleReturn> returns;
   double amount = 0.0;
