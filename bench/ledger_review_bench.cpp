@@ -162,7 +162,8 @@ BENCHMARK(BM_FeedFiguresAndSidePanel)->Unit(benchmark::kMillisecond)->Repetition
 void BM_Export20000Collections(benchmark::State& state) {
   const Data& d = data();
   const LedgerRows all = filterCollections(d.entries, {}, {}, {}, kNow);
-  std::vector<const LedgerTransaction*> first(all.pointers().begin(), all.pointers().begin() + 20'000);
+  const std::vector<const LedgerTransaction*> shown = all.pointerList();
+  std::vector<const LedgerTransaction*> first(shown.begin(), shown.begin() + 20'000);
   const LedgerRows rows(d.entries, std::move(first));
   for (auto _ : state) benchmark::DoNotOptimize(collectionsCsv(rows));
 }

@@ -64,7 +64,7 @@ TEST_P(LedgerReviewScreenshots, SeededBusiness) {
   ASSERT_FALSE(all.isEmpty());
   const QString someone = all[0].customerId;
   int moved = 0;
-  for (const LedgerTransaction* e : all.pointers())
+  for (const LedgerTransaction* e : all.pointerList())
     if (e->customerId == someone && moved < 4) {
       customers.customerRepositoryProvider().deleteTransaction(someone, e->id);
       ++moved;

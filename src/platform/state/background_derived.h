@@ -77,7 +77,7 @@ class BackgroundDerived final : public Live<R> {
     }
     Job work = job();
     if (!isLarge()) {
-      this->set(work());
+      this->setWorkedOut(work());
       delivered_ = true;
       return;
     }
@@ -91,7 +91,7 @@ class BackgroundDerived final : public Live<R> {
                 self->running_ = false;
                 const bool stale = std::exchange(self->again_, false);
                 if (ok && !(stale && self->delivered_)) {
-                  self->set(std::move(**result));
+                  self->setWorkedOut(std::move(**result));
                   self->delivered_ = true;
                 }
                 if (stale) self->scheduleRecompute();

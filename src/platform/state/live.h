@@ -84,6 +84,21 @@ class Live : public std::enable_shared_from_this<Live<T>> {
  protected:
   explicit Live(T initial) : value_(std::move(initial)) {}
 
+  // As set(), but an equal value is still taken, silently. For a value worked out again from
+  // its inputs: the old one, equal, may be what keeps stale inputs' data alive (the quick
+  // figures' due dates once the entries' own walk gives the same). Only the value's own
+  // recomputation sets it, so no reference into the old value is being read meanwhile.
+  void setWorkedOut(T value) {
+    if constexpr (std::equality_comparable<T>) {
+      if (value == value_) {
+        value_ = std::move(value);
+        return;
+      }
+    }
+    value_ = std::move(value);
+    scheduleNotify();
+  }
+
  private:
   struct Slot {
     Callback callback;
@@ -155,7 +170,7 @@ class Derived final : public Live<R> {
     std::weak_ptr<Derived> weak = std::static_pointer_cast<Derived>(this->shared_from_this());
     defer(&fn_, [weak] {
       if (auto self = weak.lock())
-        self->set(std::apply([&](const auto&... in) { return self->fn_(in->get()...); }, self->inputs_));
+        self->setWorkedOut(std::apply([&](const auto&... in) { return self->fn_(in->get()...); }, self->inputs_));
     });
   }
 

@@ -39,7 +39,7 @@ LedgerTransaction debt(const QString& id, const QDateTime& date, double amount =
 
 QStringList ids(const LedgerRows& rows) {
   QStringList out;
-  for (const LedgerTransaction* e : rows.pointers()) out << e->id;
+  for (const LedgerTransaction* e : rows.pointerList()) out << e->id;
   return out;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 QStringList entryIds(const LedgerRows& rows) {
   QStringList ids;
-  for (const LedgerTransaction* e : rows.pointers()) ids << e->id;
+  for (const LedgerTransaction* e : rows.pointerList()) ids << e->id;
   return ids;
 }
 
@@ -207,7 +207,7 @@ TEST_F(ListWalksTest, AnOlderSearchsRowsNeverShowAndRowsFollowWritesFromAnyDevic
   drainEvents();
   ASSERT_EQ(customerIds(feed->debtors()), QStringList{"c0"});
   EXPECT_EQ(*feedResets, std::vector<int>{1}) << "only the latest search's rows were shown";
-  for (const LedgerTransaction* e : collections->shown().pointers()) EXPECT_EQ(e->customerId, "c0");
+  for (const LedgerTransaction* e : collections->shown().pointerList()) EXPECT_EQ(e->customerId, "c0");
   ASSERT_EQ(collectionResets->size(), 1u);
   EXPECT_EQ(collectionResets->front(), collections->shown().size());
 

@@ -31,7 +31,7 @@ const auto kPay = TransactionType::payment;
 
 QStringList ids(const LedgerRows& rows) {
   QStringList out;
-  for (const LedgerTransaction* e : rows.pointers()) out << e->id;
+  for (const LedgerTransaction* e : rows.pointerList()) out << e->id;
   return out;
 }
 
@@ -232,6 +232,57 @@ TEST(TransactionsFeedLogicTest, FilterSortAndDebtorRows) {
   LedgerInstants instants;
   const LedgerRows kept = filterFeed(all, {}, {}, kNow, &instants);
   EXPECT_EQ(ids(sortFeed(kept, TransactionSortOption::mostOverdue, &instants)).mid(0, 3), QStringList({"d3", "d2", "d1"}));
+}
+
+// An unfiltered feed keeps no row list: read through the list's chunks, it gives what the same
+// rows listed one by one give, in every order and walk.
+TEST(TransactionsFeedLogicTest, AnUnfilteredFeedReadsAsTheSameRowsListed) {
+  using Chunk = LedgerTransactionList::Chunk;
+  auto made = [](const char* id, TransactionType type, int day, double amount, const char* customerId, const char* by) {
+    LedgerTransaction e = entry(id, type, at(2026, 3, day), amount, customerId,
+                                type == kDebt ? std::optional<QDateTime>(at(2026, 3, 20 - day)) : std::nullopt);
+    e.createdByName = QString::fromUtf8(by);
+    return e;
+  };
+  const LedgerTransactionList all = LedgerTransactionList::fromChunks(
+      {std::make_shared<const Chunk>(Chunk{made("d1", kDebt, 11, 30, "a", "Zeki"), made("p1", kPay, 10, 50, "b", "Ayşe")}),
+       std::make_shared<const Chunk>(Chunk{made("d2", kDebt, 9, 20, "b", "İpek")}),
+       std::make_shared<const Chunk>(Chunk{made("d3", kDebt, 8, 70, "c", "Işık"), made("p2", kPay, 7, 5, "a", "Ayşe"),
+                                           made("d4", kDebt, 6, 10, "a", "")})});
+  const LedgerRows whole = filterFeed(all, {}, {}, kNow);
+  ASSERT_TRUE(whole.isWhole());
+  std::vector<const LedgerTransaction*> each;
+  for (const LedgerTransaction& e : all) each.push_back(&e);
+  const LedgerRows listed(all, each);
+  EXPECT_FALSE(listed.isWhole());
+  ASSERT_EQ(whole.size(), all.size());
+  for (qsizetype i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(whole.pointerAt(i), listed.pointerAt(i)) << i;
+    EXPECT_EQ(&whole[i], &all.at(i)) << i;
+  }
+  EXPECT_EQ(whole.pointerList(), each);
+  EXPECT_EQ(performerNames(whole), performerNames(listed));
+  EXPECT_EQ(performerNames(whole), QStringList({"Ayşe", "Işık", "İpek", "Zeki"}));
+  const CustomerList customers{customer("a", 300), customer("b", -30), customer("c", 10)};
+  const CustomerDateMap dueDates{{"a", at(2026, 3, 9)}, {"c", at(2026, 3, 12)}};
+  auto debtors = [&](const LedgerRows& rows, TransactionSortOption sort) {
+    QStringList out;
+    for (const DebtorRow& r : debtorRows(rows, customers, dueDates, sort)) out << r->id + "@" + r.lastDate.toString("d");
+    return out;
+  };
+  for (TransactionSortOption sort : {TransactionSortOption::newest, TransactionSortOption::oldest, TransactionSortOption::amountHigh,
+                                     TransactionSortOption::amountLow, TransactionSortOption::mostOverdue}) {
+    EXPECT_EQ(ids(sortFeed(whole, sort)), ids(sortFeed(listed, sort))) << int(sort);
+    EXPECT_EQ(debtors(whole, sort), debtors(listed, sort)) << int(sort);
+  }
+  EXPECT_EQ(ids(sortFeed(whole, TransactionSortOption::oldest)), QStringList({"d4", "p2", "d3", "d2", "p1", "d1"}));
+  // One entry left out: a list of rows again.
+  TransactionsFeedFilterState debts;
+  debts.typeFilter = TransactionTypeFilter::debt;
+  const LedgerRows some = filterFeed(all, {}, debts, kNow);
+  EXPECT_FALSE(some.isWhole());
+  EXPECT_EQ(ids(some), QStringList({"d1", "d2", "d3", "d4"}));
+  EXPECT_TRUE(filterFeed(LedgerTransactionList(), {}, {}, kNow).isEmpty());
 }
 
 // The places the screen keeps across walks give the rows a walk without them gives, whatever

@@ -96,6 +96,34 @@ TEST(Derived, RecomputesOncePerTurnFromItsInputs) {
   EXPECT_EQ(seen, std::vector<int>{22});
 }
 
+// A recomputed value equal to the last one tells nobody, but is the one kept: the last one
+// may hold data of inputs since replaced (a copy that nothing else holds any more).
+TEST(Derived, AnEqualRecomputedValueIsKeptWithoutTellingAndLetsTheOldOneGo) {
+  auto source = Live<QList<int>>::create(QList<int>{1, 2, 3});
+  auto same = derive([](const QList<int>& l) { return l; }, source);
+  const QList<int> first = source->get();
+  EXPECT_TRUE(same->get().isSharedWith(first));
+  int told = 0;
+  auto sub = same->subscribe([&](const QList<int>&) { ++told; });
+  const QList<int> equal{1, 2, 3};  // another copy of the same numbers
+  source->set(QList<int>{1, 2, 4});
+  source->set(equal);  // the set of one turn: the derived value ends up equal to its last
+  drainEvents();
+  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(same->get().isSharedWith(equal));
+  EXPECT_FALSE(same->get().isSharedWith(first));
+
+  // Worked out in the background alike.
+  auto background = deriveInBackground([](const QList<int>& l) { return [l] { return l; }; },
+                                       [](const QList<int>&) { return false; }, source);
+  drainEvents();
+  const QList<int> again{1, 2, 3};
+  source->set(QList<int>{9});
+  source->set(again);
+  drainEvents();
+  EXPECT_TRUE(background->get().isSharedWith(again));
+}
+
 TEST(AsyncValue, ErrorKeepsTheLastData) {
   auto v = AsyncValue<int>::data(7).withError("kopukluk");
   EXPECT_TRUE(v.hasError());

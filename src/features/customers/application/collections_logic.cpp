@@ -140,7 +140,7 @@ std::vector<PaymentMethod> CollectionMethodSums::chartOrder() const {
 
 CollectionMethodSums collectionMethodSums(const LedgerRows& shown) {
   CollectionMethodSums s;
-  for (const LedgerTransaction* e : shown.pointers()) s.sums[static_cast<std::size_t>(shownMethod(*e))] += e->amount;
+  shown.forEach([&](const LedgerTransaction* e) { s.sums[static_cast<std::size_t>(shownMethod(*e))] += e->amount; });
   for (double v : s.sums) s.total += v;
   return s;
 }
@@ -149,7 +149,7 @@ QByteArray collectionsCsv(const LedgerRows& shown) {
   CsvWriter csv;
   csv.row({QStringLiteral("Tarih"), QStringLiteral("Müşteri"), QStringLiteral("Ödeme Tipi"), QStringLiteral("Açıklama"),
            QStringLiteral("Tutar")});
-  for (const LedgerTransaction* e : shown.pointers()) {
+  shown.forEach([&](const LedgerTransaction* e) {
     QString note = e->note.value_or(QString());
     note.replace(u';', u',');
     note.replace(u'\n', u' ');
@@ -159,7 +159,7 @@ QByteArray collectionsCsv(const LedgerRows& shown) {
         .text(note)
         .number(e->amount, 2)
         .endRow();
-  }
+  });
   return csv.bytes();
 }
 

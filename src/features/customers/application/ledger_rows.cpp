@@ -79,7 +79,10 @@ struct Deref {
 
 }  // namespace
 
-QStringList performerNames(const LedgerRows& rows) { return namesOf(rows.pointers()); }
+QStringList performerNames(const LedgerRows& rows) {
+  if (rows.isWhole()) return performerNames(rows.source());
+  return namesOf(rows.pointerList());
+}
 
 QStringList performerNames(const LedgerTransactionList& entries) {
   std::vector<Deref> all;

@@ -21,20 +21,45 @@ class LedgerRows {
   LedgerRows(LedgerTransactionList source, std::vector<const LedgerTransaction*> rows)
       : source_(std::move(source)),
         rows_(std::make_shared<const std::vector<const LedgerTransaction*>>(std::move(rows))) {}
+  // Every entry of `source`, in its order, with no row list: an unfiltered feed of a large
+  // shop would keep a pointer per entry.
+  static LedgerRows whole(LedgerTransactionList source) {
+    LedgerRows r;
+    r.source_ = std::move(source);
+    r.whole_ = true;
+    return r;
+  }
 
-  qsizetype size() const { return rows_ ? static_cast<qsizetype>(rows_->size()) : 0; }
+  qsizetype size() const { return whole_ ? source_.size() : rows_ ? static_cast<qsizetype>(rows_->size()) : 0; }
   bool isEmpty() const { return size() == 0; }
-  const LedgerTransaction& operator[](qsizetype i) const { return *(*rows_)[static_cast<std::size_t>(i)]; }
-  const LedgerTransaction* pointerAt(qsizetype i) const { return (*rows_)[static_cast<std::size_t>(i)]; }
-  const std::vector<const LedgerTransaction*>& pointers() const {
-    static const std::vector<const LedgerTransaction*> none;
-    return rows_ ? *rows_ : none;
+  const LedgerTransaction& operator[](qsizetype i) const { return *pointerAt(i); }
+  const LedgerTransaction* pointerAt(qsizetype i) const {
+    return whole_ ? &source_.at(i) : (*rows_)[static_cast<std::size_t>(i)];
+  }
+  // Whether the rows are the source's entries in its order, all of them.
+  bool isWhole() const { return whole_; }
+  // Calls `f` with each row's entry (a pointer), in order.
+  template <typename F>
+  void forEach(F&& f) const {
+    if (whole_) {
+      for (const LedgerTransaction& e : source_) f(&e);
+    } else if (rows_) {
+      for (const LedgerTransaction* e : *rows_) f(e);
+    }
+  }
+  // The rows as a list of their own.
+  std::vector<const LedgerTransaction*> pointerList() const {
+    std::vector<const LedgerTransaction*> out;
+    out.reserve(static_cast<std::size_t>(size()));
+    forEach([&](const LedgerTransaction* e) { out.push_back(e); });
+    return out;
   }
   const LedgerTransactionList& source() const { return source_; }
 
  private:
   LedgerTransactionList source_;
   std::shared_ptr<const std::vector<const LedgerTransaction*>> rows_;
+  bool whole_ = false;
 };
 
 // The instants (milliseconds since the epoch) of each entry's date and due date. Reading a

@@ -87,6 +87,7 @@ LedgerRows filterFeed(const LedgerTransactionList& all, const QString& query, co
   }
   times.update(all);
   if (debtors) debtors->walked(all);
+  if (rows.size() == static_cast<std::size_t>(all.size())) return LedgerRows::whole(all);
   return LedgerRows(all, std::move(rows));
 }
 
@@ -96,23 +97,24 @@ LedgerRows sortFeed(const LedgerRows& rows, TransactionSortOption option, const 
     double amount;
     const LedgerTransaction* entry;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(rows.pointers().size());
   // Rows keep the live list's order, newest first: the date orders need no date read.
   if (option == TransactionSortOption::newest) return rows;
   if (option == TransactionSortOption::oldest) {
-    std::vector<const LedgerTransaction*> out(rows.pointers().rbegin(), rows.pointers().rend());
+    std::vector<const LedgerTransaction*> out = rows.pointerList();
+    std::reverse(out.begin(), out.end());
     return LedgerRows(rows.source(), std::move(out));
   }
+  std::vector<Keyed> keyed;
+  keyed.reserve(static_cast<std::size_t>(rows.size()));
   const bool byAmount = option == TransactionSortOption::amountHigh || option == TransactionSortOption::amountLow;
-  for (const LedgerTransaction* e : rows.pointers()) {
+  rows.forEach([&](const LedgerTransaction* e) {
     qint64 key = 0;
     if (!byAmount) {
       const LedgerInstants::Times t = instants ? instants->timesOf(*e) : LedgerInstants::read(*e);
       key = option == TransactionSortOption::mostOverdue ? (t.due == LedgerInstants::kNoDue ? kMax : t.due) : t.date;
     }
     keyed.push_back({key, e->amount, e});
-  }
+  });
   switch (option) {
     case TransactionSortOption::newest:
     case TransactionSortOption::oldest:
@@ -243,7 +245,14 @@ DebtorRows DebtorCollector::finish() {
 DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, const CustomerDateMap& dueDates,
                       TransactionSortOption sort) {
   DebtorCollector collector(customers, dueDates, sort);
-  const std::vector<const LedgerTransaction*>& ptrs = shown.pointers();
+  if (shown.isWhole()) {
+    for (const LedgerTransaction& e : shown.source()) {
+      collector.take(e);
+      if (collector.complete()) break;
+    }
+    return collector.finish();
+  }
+  const std::vector<const LedgerTransaction*> ptrs = shown.pointerList();
   // Rows not yet reordered keep the live list's order: walk them, no set of shown entries needed.
   std::size_t j = 0;
   if (!ptrs.empty())
