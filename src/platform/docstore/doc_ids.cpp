@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kChunkBits = 16;
 constexpr std::size_t kChunkBytes = std::size_t(1) << kChunkBits;
 constexpr std::size_t kChunkUnits = kChunkBytes / sizeof(char16_t);
-constexpr std::size_t kHeader = 2;  // the length, in two units
+// An id's length takes one unit before its characters, two for one of 32,768 or more.
+constexpr std::uint32_t kLongBit = 0x8000;
+std::size_t headerUnits(std::size_t length) { return length < kLongBit ? 1 : 2; }
 
 // Which 64 KB blocks of the address space hold entries: lets a QString be recognised as an
 // entry without a lookup or a lock. A bit once set stays set (chunks are never freed).
@@ -93,7 +95,9 @@ class Shard {
 
   // Copies the id in; the offset of its characters.
   std::uint32_t add(QStringView id) {
-    const std::size_t need = kHeader + std::size_t(id.size()) + 1;
+    const auto length = static_cast<std::uint32_t>(id.size());
+    const std::size_t header = headerUnits(length);
+    const std::size_t need = header + length;
     if (chunks_.size() * kChunkUnits - end_ < need) {
       const std::size_t n = (need + kChunkUnits - 1) / kChunkUnits;
       if ((chunks_.size() + n) * kChunkUnits > std::size_t(UINT32_MAX)) qFatal("document ids: the table is full");
@@ -104,12 +108,14 @@ class Shard {
       for (std::size_t k = 0; k < n; ++k) chunks_.push_back(memory + k * kChunkUnits);
     }
     char16_t* e = chunks_[end_ / kChunkUnits] + end_ % kChunkUnits;
-    const auto length = static_cast<std::uint32_t>(id.size());
-    e[0] = char16_t(length & 0xFFFF);
-    e[1] = char16_t(length >> 16);
-    std::memcpy(e + kHeader, id.utf16(), std::size_t(length) * sizeof(char16_t));
-    e[kHeader + length] = u'\0';
-    const auto at = static_cast<std::uint32_t>(end_ + kHeader);
+    if (header == 1) {
+      e[0] = char16_t(length);
+    } else {
+      e[0] = char16_t(length & 0xFFFF);
+      e[1] = char16_t(kLongBit | length >> 16);
+    }
+    std::memcpy(e + header, id.utf16(), std::size_t(length) * sizeof(char16_t));
+    const auto at = static_cast<std::uint32_t>(end_ + header);
     // A long id filled its chunks: the next starts a fresh one.
     end_ = need > kChunkUnits ? chunks_.size() * kChunkUnits : end_ + need;
     return at;
@@ -158,9 +164,9 @@ QString over(const char16_t* entry) {
 }  // namespace
 
 bool isEntry(const char16_t* text, qsizetype size) noexcept {
-  // Every entry's characters sit at least a header past the start of their chunk.
-  if (!text || size <= 0 || (reinterpret_cast<quintptr>(text) & (kChunkBytes - 1)) < kHeader * sizeof(char16_t))
-    return false;
+  // Every entry's characters sit at least its header past the start of their chunk.
+  const std::size_t inChunk = reinterpret_cast<quintptr>(text) & (kChunkBytes - 1);
+  if (!text || size <= 0 || inChunk < headerUnits(std::size_t(size)) * sizeof(char16_t)) return false;
   return blocks.contains(text) && lengthOf(text) == size;
 }
 

@@ -16,9 +16,9 @@ namespace zentrova::docstore {
 // documents deleted during a session stay until it ends; a re-read of the same documents adds
 // nothing. Safe from any thread.
 //
-// An entry is its length (two UTF-16 units) and its characters, then a terminating zero, in
-// chunks that never move. Nothing may write through an id's characters: a QString over an
-// entry detaches before any write, as Qt does for raw data.
+// An entry is its length (one UTF-16 unit, two past 32,767) and its characters, unterminated,
+// in chunks that never move. Nothing may write through an id's characters: a QString over an
+// entry detaches before any write (and before utf16()), as Qt does for raw data.
 namespace doc_ids {
 
 // The id in the table, added when missing.
@@ -36,7 +36,9 @@ bool isEntry(const char16_t* text, qsizetype size) noexcept;
 
 // The entry's length, kept just before its characters.
 inline qsizetype lengthOf(const char16_t* entry) noexcept {
-  return entry ? qsizetype(std::uint32_t(entry[-2]) | std::uint32_t(entry[-1]) << 16) : 0;
+  if (!entry) return 0;
+  const std::uint32_t last = entry[-1];
+  return last < 0x8000 ? qsizetype(last) : qsizetype((last & 0x7FFF) << 16 | std::uint32_t(entry[-2]));
 }
 
 // For tests and traces: the number of ids kept and the bytes the table holds.

@@ -18,18 +18,21 @@ using testing::EmbeddedStoreTest;
 bool isRaw(const QString& s) { return !s.data_ptr().isMutable(); }
 
 // Ids of every kind of character: ASCII, Turkish letters, outside the basic plane, one
-// character, and one longer than a chunk of the table.
+// character, and long ones: the longest with a one-unit length (filling a chunk of the table
+// exactly), the shortest with a two-unit one, one longer than a chunk.
 std::vector<QString> idCases(const QString& tag) {
   return {tag + QStringLiteral("A1b2C3d4E5f6G7h8I9j0"),
           tag + QStringLiteral("ğüşıöçĞÜŞİÖÇ"),
           tag + QString::fromUtf8("\xF0\x9F\x98\x80-\xF0\x90\x8D\x88"),
           tag + QStringLiteral("x"),
+          QString(32767, QChar(char16_t(u'a' + tag.size() % 26))),
+          QString(32768, QChar(char16_t(u'a' + tag.size() % 26))),
           tag + QString(40000, QChar(u'ş'))};
 }
 
 TEST(DocIdsTest, AnIdIsKeptOnceAndReadsBackAsItsTextOverTheTable) {
   for (const QString& id : idCases(QStringLiteral("table-"))) {
-    SCOPED_TRACE(id.left(40).toStdString());
+    SCOPED_TRACE(id.left(40).toStdString() + " (" + std::to_string(id.size()) + ")");
     const QString a = doc_ids::intern(QStringView(id));
     const QString b = doc_ids::internUtf8(id.toStdString());
     const QString c = doc_ids::intern(QString(id));  // a heap copy of the text
@@ -39,17 +42,18 @@ TEST(DocIdsTest, AnIdIsKeptOnceAndReadsBackAsItsTextOverTheTable) {
     EXPECT_EQ(a.constData(), b.constData());
     EXPECT_EQ(a.constData(), c.constData());
     EXPECT_TRUE(doc_ids::isEntry(reinterpret_cast<const char16_t*>(a.constData()), a.size()));
-    // Terminated, for a reader that takes the characters as a C string.
-    EXPECT_EQ(a.constData()[a.size()], QChar(u'\0'));
     // A copy that is changed gets characters of its own; the entry stays as it was.
     QString changed = a;
     changed[0] = QChar(u'#');
     changed.append(u'!');
     EXPECT_EQ(doc_ids::intern(QStringView(id)), id);
     EXPECT_EQ(QStringView(a), QStringView(id));
-    // utf16() of a copy needs nothing of the entry.
+    // The entry is not terminated: utf16() of a copy makes a terminated copy of its own.
     const QString copy = a;
-    EXPECT_EQ(QStringView(copy.utf16(), copy.size()), QStringView(id));
+    const auto* terminated = reinterpret_cast<const char16_t*>(copy.utf16());
+    EXPECT_NE(static_cast<const void*>(terminated), static_cast<const void*>(a.constData()));
+    EXPECT_EQ(QStringView(terminated, copy.size()), QStringView(id));
+    EXPECT_EQ(terminated[copy.size()], u'\0');
   }
 }
 
