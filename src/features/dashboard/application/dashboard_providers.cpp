@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "core/services/latest_walk.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/sales/application/sale_providers.h"
 #include "platform/docstore/group_scan.h"
-#include "platform/state/background_derived.h"
 
 namespace zentrova {
 
@@ -135,15 +133,11 @@ state::LivePtr<CustomerDateMap> DashboardProviders::customerDueDatesProvider() {
 }
 
 state::LivePtr<int> DashboardProviders::overdueCustomerCountProvider() {
-  // A walk over every customer: off the GUI thread for a large business.
   if (!overdueCount_)
-    overdueCount_ = state::deriveInBackground(
+    overdueCount_ = state::derive(
         [clock = clock_](const AsyncValue<CustomerList>& customers, const CustomerDateMap& due,
                          const AsyncValue<LedgerTransactionList>&) {
-          return [list = dataOrEmpty(customers), due, now = clock->now()] { return overdueCustomerCount(list, due, now); };
-        },
-        [](const AsyncValue<CustomerList>& customers, const CustomerDateMap&, const AsyncValue<LedgerTransactionList>&) {
-          return dataOrEmpty(customers).size() >= LatestWalk::offThreadFrom();
+          return overdueCustomerCount(dataOrEmpty(customers), due, clock->now());
         },
         // The entries too: a change of them is a new "now" even when the due dates stay equal.
         sources_.customers().customersStreamProvider(), customerDueDatesProvider(),
@@ -200,15 +194,9 @@ state::LivePtr<int> DashboardProviders::newCustomersThisMonthProvider() {
 state::LivePtr<std::optional<MonthlyTrend>> DashboardProviders::overdueTrendProvider() {
   if (!overdueTrend_) {
     CustomerProviders& customers = sources_.customers();
-    // A walk over every customer: off the GUI thread for a large business.
-    overdueTrend_ = state::deriveInBackground(
-        [clock = clock_](const AsyncValue<CustomerList>& all, const CustomerDateMap& due) {
-          return [list = dataOrEmpty(all), due, now = clock->now()] {
-            return std::optional<MonthlyTrend>(overdueTrend(list, due, now));
-          };
-        },
-        [](const AsyncValue<CustomerList>& all, const CustomerDateMap&) {
-          return dataOrEmpty(all).size() >= LatestWalk::offThreadFrom();
+    overdueTrend_ = state::derive(
+        [clock = clock_](const AsyncValue<CustomerList>& list, const CustomerDateMap& due) {
+          return std::optional<MonthlyTrend>(overdueTrend(dataOrEmpty(list), due, clock->now()));
         },
         customers.customersStreamProvider(), customerDueDatesProvider());
   }
