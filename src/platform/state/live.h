@@ -84,11 +84,17 @@ class Live : public std::enable_shared_from_this<Live<T>> {
  protected:
   explicit Live(T initial) : value_(std::move(initial)) {}
 
-  // As set(), but an equal value is still taken, and told like any other. For a value worked
-  // out again from its inputs: the old one, equal, may be what keeps stale inputs' data alive
-  // (the quick figures' due dates once the entries' own walk gives the same). Readers are
-  // told because one may hold into the old value (rows pointing at its records).
+  // As set(), but an equal value is still taken, silently. For a value worked out again from
+  // its inputs: the old one, equal, may be what keeps stale inputs' data alive (the quick
+  // figures' due dates once the entries' own walk gives the same). Only the value's own
+  // recomputation sets it, so no reference into the old value is being read meanwhile.
   void setWorkedOut(T value) {
+    if constexpr (std::equality_comparable<T>) {
+      if (value == value_) {
+        value_ = std::move(value);
+        return;
+      }
+    }
     value_ = std::move(value);
     scheduleNotify();
   }

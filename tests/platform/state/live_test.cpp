@@ -96,10 +96,9 @@ TEST(Derived, RecomputesOncePerTurnFromItsInputs) {
   EXPECT_EQ(seen, std::vector<int>{22});
 }
 
-// A recomputed value equal to the last one is the one kept, and told: the last one may hold
-// data of inputs since replaced (a copy that nothing else holds any more), and a reader may
-// hold into the last one.
-TEST(Derived, AnEqualRecomputedValueIsKeptAndToldAndLetsTheOldOneGo) {
+// A recomputed value equal to the last one tells nobody, but is the one kept: the last one
+// may hold data of inputs since replaced (a copy that nothing else holds any more).
+TEST(Derived, AnEqualRecomputedValueIsKeptWithoutTellingAndLetsTheOldOneGo) {
   auto source = Live<QList<int>>::create(QList<int>{1, 2, 3});
   auto same = derive([](const QList<int>& l) { return l; }, source);
   const QList<int> first = source->get();
@@ -110,7 +109,7 @@ TEST(Derived, AnEqualRecomputedValueIsKeptAndToldAndLetsTheOldOneGo) {
   source->set(QList<int>{1, 2, 4});
   source->set(equal);  // the set of one turn: the derived value ends up equal to its last
   drainEvents();
-  EXPECT_EQ(told, 1);
+  EXPECT_EQ(told, 0);
   EXPECT_TRUE(same->get().isSharedWith(equal));
   EXPECT_FALSE(same->get().isSharedWith(first));
 
