@@ -13,6 +13,13 @@ namespace zentrova::docstore::doc_ids {
 
 namespace {
 
+// The process's seed, taken once: the same text must always land in the same slot, even if
+// something later resets Qt's global seed.
+std::size_t tableSeed() {
+  static const std::size_t seed = QHashSeed::globalSeed();
+  return seed;
+}
+
 // Entries live in 64 KB chunks; an id longer than a chunk gets several in a row of its own.
 constexpr std::size_t kChunkBits = 16;
 constexpr std::size_t kChunkBytes = std::size_t(1) << kChunkBits;
@@ -128,7 +135,7 @@ class Shard {
     for (const std::uint32_t at : old) {
       if (at == 0) continue;
       const char16_t* t = text(at);
-      std::size_t i = qHash(QStringView(t, lengthOf(t)), QHashSeed::globalSeed()) & mask;
+      std::size_t i = qHash(QStringView(t, lengthOf(t)), tableSeed()) & mask;
       while (slots_[i] != 0) i = (i + 1) & mask;
       slots_[i] = at;
     }
@@ -150,7 +157,7 @@ Shard* shards() {
 
 const char16_t* find(QStringView id) {
   if (id.isEmpty()) return nullptr;
-  const std::size_t h = qHash(id, QHashSeed::globalSeed());
+  const std::size_t h = qHash(id, tableSeed());
   // The set takes the low bits of the hash, the shard the high ones.
   return shards()[(h >> 40) % kShards].find(id, h);
 }
