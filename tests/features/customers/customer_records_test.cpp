@@ -218,11 +218,21 @@ TEST_F(CustomerRecordsTest, AnEntrysIdsAreHandlesOverTheStoresIdsAndMatchIdsMade
   for (const QString& c : customers) {
     db->doc("businesses/1/customers/" + c + "/transactions/" + c + "-ğ").set({{"amount", 5}});
   }
+  // A customer id read from a field is the same handle as one from a path.
+  db->doc("businesses/1/customers/moved/transactions/f1").set({{"amount", 5}, {"customerId", customers[1]}});
   db.reset();
   db = Database::openEmbedded(dir.path(), clock);
   int seen = 0;
+  std::optional<LedgerTransaction> fromField;
+  std::optional<LedgerTransaction> fromPath;
   for (const DocumentSnapshot& doc : db->collectionGroup("transactions").get()) {
     const LedgerTransaction t = LedgerTransaction::fromDocument(doc, clock->now());
+    if (doc.id() == "f1") {
+      // The id handed in as read from a field: a text over the codec's own table.
+      fromField = LedgerTransaction::fromDocument(doc, clock->now(), doc.getString("customerId"));
+      continue;
+    }
+    if (t.customerId == customers[1]) fromPath = t;
     const QString customer = LedgerTransaction::parentDocumentId(doc.path()).toString();
     SCOPED_TRACE(customer.toStdString());
     ++seen;
@@ -239,6 +249,9 @@ TEST_F(CustomerRecordsTest, AnEntrysIdsAreHandlesOverTheStoresIdsAndMatchIdsMade
     EXPECT_NE(byHand, t);
   }
   EXPECT_EQ(seen, customers.size());
+  ASSERT_TRUE(fromField && fromPath);
+  EXPECT_TRUE(fromField->customerId == fromPath->customerId) << "one handle for one id, however it was read";
+  EXPECT_EQ(QString(fromField->customerId).constData(), QString(fromPath->customerId).constData());
 }
 
 TEST_F(CustomerRecordsTest, StoredLinesStayTheRecordsAfterTheStoreLetsGo) {
