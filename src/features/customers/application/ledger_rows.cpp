@@ -81,7 +81,7 @@ struct Deref {
 
 QStringList performerNames(const LedgerRows& rows) {
   if (rows.isWhole()) return performerNames(rows.source());
-  return namesOf(rows.pointerList());
+  return namesOf(rows.listed());
 }
 
 QStringList performerNames(const LedgerTransactionList& entries) {

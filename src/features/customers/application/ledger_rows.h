@@ -47,6 +47,11 @@ class LedgerRows {
       for (const LedgerTransaction* e : *rows_) f(e);
     }
   }
+  // The listed rows, without a copy; empty for a whole list (walk source() instead).
+  const std::vector<const LedgerTransaction*>& listed() const {
+    static const std::vector<const LedgerTransaction*> none;
+    return rows_ ? *rows_ : none;
+  }
   // The rows as a list of their own.
   std::vector<const LedgerTransaction*> pointerList() const {
     std::vector<const LedgerTransaction*> out;

@@ -252,7 +252,7 @@ DebtorRows debtorRows(const LedgerRows& shown, const CustomerList& customers, co
     }
     return collector.finish();
   }
-  const std::vector<const LedgerTransaction*> ptrs = shown.pointerList();
+  const std::vector<const LedgerTransaction*>& ptrs = shown.listed();
   // Rows not yet reordered keep the live list's order: walk them, no set of shown entries needed.
   std::size_t j = 0;
   if (!ptrs.empty())
