@@ -287,7 +287,9 @@ Application::Application(AppContext::Options options)
   ownerLock_->setFeedbackScreen([this] {
     return new FeedbackScreen(makeFeedbackServices(*context_, *session_, *providers_, rootMessengerKey_));
   });
-  auto themeSlot = std::make_shared<theme::ThemeModeNotifier*>(nullptr);
+  // The device's theme mode is the context's from the start: a page built with the window (the
+  // dashboard of a signed-in start) reads the stored mode, not a stand-in.
+  auto themeSlot = std::make_shared<theme::ThemeModeNotifier*>(&context_->themeMode());
   notifications_ = std::make_unique<NotificationSetup>(*context_, *session_, rootMessengerKey_);
   window_ = std::make_unique<TalloraApp>(
       *context_, rootMessengerKey_,

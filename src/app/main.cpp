@@ -76,6 +76,6 @@ int main(int argc, char** argv) {
   }
   if (trace) trace->follow(*zentrovaApp);
   new AfterFirstPaint(&zentrovaApp->window(), [readsHeld] { readsHeld->release(); });
-  zentrovaApp->window().show();
+  zentrovaApp->window().showPlaced();
   return QApplication::exec();
 }

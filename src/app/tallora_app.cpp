@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 
 #include "core/application/app_context.h"
@@ -10,12 +11,13 @@
 #include "core/window/display_pacer.h"
 #include "core/window/toolkit_translations.h"
 #include "core/window/wheel_guard.h"
+#include "core/window/window_placement.h"
 
 namespace zentrova {
 
 TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey, const router::AppScreens& screens,
                        std::shared_ptr<router::RedirectSources> sources, QWidget* parent)
-    : QMainWindow(parent), themeMode_(context.themeMode()) {
+    : QMainWindow(parent), context_(context), themeMode_(context.themeMode()) {
   // The platform's own brightness, read before our palette replaces it.
   const theme::Brightness platform = theme::brightnessOfPalette(QGuiApplication::palette());
   theme_ = std::make_unique<theme::ThemeController>(themeMode_, platform);
@@ -24,7 +26,7 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
   setWindowTitle(QStringLiteral("Zentrova"));
   setWindowIcon(appIcon());
   setMinimumSize(360, 560);
-  resize(1280, 800);
+  resize(window::kPreferredSize);
 
   if (!sources) sources = std::make_shared<router::RedirectSources>(context);
   appRouter_ = std::make_unique<router::AppRouter>(std::move(sources), screens, this);
@@ -56,6 +58,16 @@ bool TalloraApp::eventFilter(QObject* watched, QEvent* event) {
       return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+void TalloraApp::showPlaced() {
+  window::placeWindow(this, context_.preferences());
+  show();
+}
+
+void TalloraApp::closeEvent(QCloseEvent* event) {
+  window::storePlacement(context_.preferences(), window::placementOf(this));
+  QMainWindow::closeEvent(event);
 }
 
 void TalloraApp::keyPressEvent(QKeyEvent* event) {

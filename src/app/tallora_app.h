@@ -23,6 +23,10 @@ class TalloraApp : public QMainWindow {
              std::shared_ptr<router::RedirectSources> sources = nullptr, QWidget* parent = nullptr);
   ~TalloraApp() override;
 
+  // Shows the window where it was left on this device when that fits the screens present now,
+  // else fitted to the free area of its screen.
+  void showPlaced();
+
   router::Router& router() { return *appRouter_->router(); }
   theme::ThemeModeNotifier& themeMode() { return themeMode_; }
   Messenger& messenger() { return *messenger_; }
@@ -31,10 +35,13 @@ class TalloraApp : public QMainWindow {
  protected:
   // Esc and Alt+Left with nothing focused reach the window: they go back too.
   void keyPressEvent(QKeyEvent* event) override;
+  // Remembers where the window stood, for the next start.
+  void closeEvent(QCloseEvent* event) override;
   // Alt+Left before the focused widget: buttons take Left as a focus move even with Alt held.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  AppContext& context_;
   theme::ThemeModeNotifier& themeMode_;
   std::unique_ptr<theme::ThemeController> theme_;
   std::unique_ptr<router::AppRouter> appRouter_;

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QVariant>
 #include <map>
@@ -12,6 +13,7 @@
 #include "app_test_options.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/dashboard/presentation/dashboard_header.h"
 #include "features/products/application/product_providers.h"
 #include "screenshot_walk.h"
 #include "test_support.h"
@@ -211,6 +213,36 @@ TEST_P(ThemeSwitchTest, TickedCustomerRowTakesTheNewThemesTint) {
   ASSERT_FALSE(old == fresh);
   app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   EXPECT_TRUE(waitUntil([&] { return tickedCell() == fresh; }));
+}
+
+// Started again on a device that keeps the dark theme, with the owner still signed in: the
+// dashboard, built with the window, reads the stored mode in its account menu.
+TEST(ThemeAfterRestart, TheAccountMenuNamesTheStoredTheme) {
+  TempDir dir;
+  auto start = [&] {
+    auto app = std::make_unique<Application>(appTestOptions(dir));
+    app->window().resize(1280, 800);
+    app->window().show();
+    return app;
+  };
+  auto app = start();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  app->window().themeMode().setThemeMode(theme::ThemeMode::Dark);
+  app.reset();
+
+  app = start();
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ProfileChip* chip = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    chip = app->router().location() == "/home" ? findIn<ProfileChip>(&app->window()) : nullptr;
+    return chip != nullptr;
+  }));
+  std::unique_ptr<QMenu> menu(chip->buildAccountMenu());
+  auto* mode = menu->findChild<QLabel*>("themeModeText");
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->text(), "Koyu tema");
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, ThemeSwitchTest, ::testing::Values(true, false),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +26,18 @@ inline bool clickTopDialogAction(const QWidget* window, const QString& label) {
       return true;
     }
   return false;
+}
+
+// Whether `w` shows whole inside `dialog`'s card: cut neither by the card's edge nor by a
+// scrolled area around it.
+inline bool wholeInCard(OverlayDialog* dialog, QWidget* w) {
+  const QRect r(w->mapTo(dialog->card(), QPoint(0, 0)), w->size());
+  for (QWidget* p = w->parentWidget(); p && p != dialog->card(); p = p->parentWidget())
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+      const QRect view(area->viewport()->mapTo(dialog->card(), QPoint(0, 0)), area->viewport()->size());
+      if (!view.contains(r)) return false;
+    }
+  return dialog->card()->rect().contains(r);
 }
 
 }  // namespace zentrova::testing

@@ -1,5 +1,6 @@
 #include "core/overlays/overlay_dialog.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,22 @@ constexpr int kRadius = 24;
 constexpr int kWindowMargin = 20;
 constexpr int kRise = 16;
 const QMargins kCardMargins(24, 22, 24, 18);
+constexpr int kBodySpacing = 14;
+
+// A frameless, see-through area that scrolls `content` up and down inside the card.
+QScrollArea* verticalScroll(QWidget* parent, QWidget* content) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setWidgetResizable(true);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turned it on; the card paints the surface
+  return scroll;
+}
 }  // namespace
 
 class OverlayDialog::Card : public QWidget {
@@ -42,19 +59,16 @@ OverlayDialog::OverlayDialog(QWidget* window, QWidget* content, bool dismissible
   setExit(kExitMs, QEasingCurve::InCubic);
   auto* layout = new QVBoxLayout(card_);
   layout->setContentsMargins(kCardMargins);
-  // A dialog taller than the window (a long form showing its messages) scrolls inside its card
-  // instead of squeezing its fields.
-  scroll_ = new QScrollArea(card_);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
-  scroll_->setFocusPolicy(Qt::NoFocus);
-  scroll_->setWidgetResizable(true);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setWidget(content_);
-  content_->setAutoFillBackground(false);  // setWidget turned it on; the card paints the surface
-  layout->addWidget(scroll_);
+  body_ = dynamic_cast<DialogBody*>(content_);
+  if (body_) {
+    // It scrolls its own middle, between a title and actions that stay.
+    body_->setParent(card_);
+    layout->addWidget(body_);
+  } else {
+    // Other content taller than the window scrolls inside the card instead of squeezing.
+    scroll_ = verticalScroll(card_, content_);
+    layout->addWidget(scroll_);
+  }
   // Content that grows (a month of six weeks) grows the card, rather than scroll inside it.
   content_->installEventFilter(this);
 }
@@ -69,7 +83,20 @@ QWidget* OverlayDialog::card() const { return card_; }
 void OverlayDialog::open() {
   present(kEnterMs, QEasingCurve::OutCubic);
   // As a sheet: after the content's own first turn, which may choose a field of its own.
-  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "dialog focus"); });
+  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusDefault(); }, "dialog focus"); });
+}
+
+void OverlayDialog::setDefaultFocus(QWidget* widget) { defaultFocus_ = widget; }
+
+void OverlayDialog::focusDefault() {
+  if (!defaultFocus_) {
+    focusFirstField();
+    return;
+  }
+  if (!isPresent() || topOf(this) != this || !card_->isVisible()) return;  // once the card shows
+  const QWidget* focus = window()->focusWidget();
+  if (focus && focus != this && isAncestorOf(focus)) return;  // the content or the user chose
+  defaultFocus_->setFocus(Qt::PopupFocusReason);
 }
 
 void OverlayDialog::relayout() {
@@ -83,8 +110,10 @@ void OverlayDialog::layoutSurface(qreal progress) {
   const int width = std::max(200, std::min(kMaxWidth, this->width() - 2 * kWindowMargin));
   // The content's own height at the card's inner width; the scroll area around it has none.
   const int inner = width - kCardMargins.left() - kCardMargins.right();
-  const int contentHeight =
-      content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
+  const int contentHeight = body_                           ? body_->naturalHeight(inner)
+                            : content_->hasHeightForWidth() ? content_->heightForWidth(inner)
+                                                            : content_->sizeHint().height();
+  // Never taller than the window less its margin: what is more scrolls.
   const int height = std::min(contentHeight + kCardMargins.top() + kCardMargins.bottom(),
                               this->height() - 2 * kWindowMargin);
   const int x = (this->width() - width) / 2;
@@ -96,7 +125,7 @@ void OverlayDialog::layoutSurface(qreal progress) {
   // A hidden card's fields cannot take the keyboard: the first field is chosen once it shows
   // (unless the content or the user chose one already).
   if (appears && isPresent())
-    QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "dialog focus"); });
+    QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusDefault(); }, "dialog focus"); });
 }
 
 QRect OverlayDialog::surfaceRect() const { return card_->geometry(); }
@@ -112,30 +141,85 @@ void OverlayDialog::paintBelowSurface(QPainter& painter) {
 }
 
 DialogBody::DialogBody(const QString& title, const QString& text, QWidget* parent) : QWidget(parent) {
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(14);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(kBodySpacing);
   title_ = new QLabel(title, this);
   title_->setTextFormat(Qt::PlainText);
   title_->setWordWrap(true);
   title_->setFont(kit::fontPx(font(), 22, QFont::DemiBold));
-  column_->addWidget(title_);
-  text_ = new QLabel(text, this);
+  outer->addWidget(title_);
+  middle_ = new QWidget;
+  column_ = new QVBoxLayout(middle_);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(kBodySpacing);
+  text_ = new QLabel(text, middle_);
   text_->setTextFormat(Qt::PlainText);
   text_->setWordWrap(true);
   text_->setFont(kit::fontPx(font(), 14));
   text_->setVisible(!text.isEmpty());
+  text_->installEventFilter(this);
   column_->addWidget(text_);
+  scroll_ = verticalScroll(this, middle_);
+  // Given what is left between the title and the actions, however little.
+  scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  middle_->installEventFilter(this);
+  outer->addWidget(scroll_, 1);
+  outer->addSpacing(4);
   actions_ = new QHBoxLayout;
   actions_->setSpacing(8);
   actions_->addStretch(1);
-  column_->addSpacing(4);
-  column_->addLayout(actions_);
+  outer->addLayout(actions_);
+  syncMiddle();
+  // A field reached by the keyboard (Tab walks the route's stops itself) scrolls into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && middle_->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, 0, 8);
+  });
+}
+
+int DialogBody::naturalHeight(int width) const {
+  int height = 0;
+  int parts = 0;
+  const auto add = [&](int h) {
+    height += h;
+    ++parts;
+  };
+  if (!title_->isHidden()) add(title_->heightForWidth(width));
+  if (!scroll_->isHidden())
+    add(middle_->hasHeightForWidth() ? middle_->heightForWidth(width) : middle_->sizeHint().height());
+  add(4);
+  if (actions_->count() > 1) add(actions_->sizeHint().height());
+  return height + kBodySpacing * (parts - 1);
+}
+
+void DialogBody::syncMiddle() {
+  bool any = false;
+  for (int i = 0; i < column_->count() && !any; ++i)
+    if (QWidget* w = column_->itemAt(i)->widget()) any = !w->isHidden();
+  scroll_->setVisible(any);
+}
+
+bool DialogBody::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+      if (watched != middle_) syncMiddle();
+      break;
+    case QEvent::LayoutRequest:
+      // What scrolls changed its height: the dialog fits its card to it again.
+      if (watched == middle_) QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DialogBody::addContent(QWidget* widget) {
-  widget->setParent(this);
-  column_->insertWidget(column_->count() - 2, widget);
+  widget->setParent(middle_);
+  widget->installEventFilter(this);
+  column_->addWidget(widget);
+  syncMiddle();
 }
 
 KitButton* DialogBody::addAction(const QString& label, bool primary, bool danger) {
@@ -161,8 +245,8 @@ OverlayDialog* openChoiceDialog(QWidget* from, const QString& title, const QStri
   dialog->setResultHandler([done = std::move(done)](const QVariant& result) {
     if (done) done(result.isValid() && result.toBool());
   });
+  dialog->setDefaultFocus(danger ? cancel : confirm);
   dialog->open();
-  confirm->setFocus(Qt::PopupFocusReason);
   return dialog;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -12,6 +13,7 @@ class QVBoxLayout;
 
 namespace zentrova {
 
+class DialogBody;
 class KitButton;
 
 // A dialog inside the window: a rounded card in the middle over a dimming barrier. A tap on
@@ -26,6 +28,9 @@ class OverlayDialog : public OverlayRoute {
   OverlayDialog(QWidget* window, QWidget* content, bool dismissible = true);
 
   void open();
+  // The widget that takes the keyboard when the card shows (Return presses a focused action);
+  // without one, the first field does.
+  void setDefaultFocus(QWidget* widget);
   // Fits the card to its content again after the content grew or shrank.
   void relayout();
   QWidget* content() const { return content_; }
@@ -40,15 +45,24 @@ class OverlayDialog : public OverlayRoute {
  private:
   class Card;
   Card* card_;
-  QScrollArea* scroll_;
+  QScrollArea* scroll_ = nullptr;
   QWidget* content_;
+  DialogBody* body_ = nullptr;
+  QPointer<QWidget> defaultFocus_;
+  void focusDefault();
 };
 
 // The usual content of a dialog: a title, an optional text, whatever the caller adds, and a
-// row of actions at the end.
+// row of actions at the end. Where the window is too short for it all, the title and the actions
+// stay in place and only the text and what was added scroll between them.
 class DialogBody : public QWidget {
  public:
   explicit DialogBody(const QString& title, const QString& text = {}, QWidget* parent = nullptr);
+
+  // The height that shows everything at `width` without scrolling.
+  int naturalHeight(int width) const;
+  // Where the text and the added content scroll.
+  QScrollArea* middle() const { return scroll_; }
 
   QLabel* titleLabel() const { return title_; }
   QLabel* textLabel() const { return text_; }
@@ -58,14 +72,21 @@ class DialogBody : public QWidget {
   KitButton* addAction(const QString& label, bool primary, bool danger = false);
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void syncMiddle();
+
   QLabel* title_;
   QLabel* text_;
+  QScrollArea* scroll_;
+  QWidget* middle_;
   QVBoxLayout* column_;
   QHBoxLayout* actions_;
 };
 
 // Opens a dialog with a title, a text and two actions. `done(true)` for the confirming
 // action; false for the other, a tap outside and Esc. Nothing opens without a window.
+// Return presses the focused action: the confirming one, unless it is `danger` (it deletes,
+// removes or cancels something), when the safe one has the focus.
 OverlayDialog* openChoiceDialog(QWidget* from, const QString& title, const QString& text, const QString& cancelLabel,
                                 const QString& confirmLabel, bool danger, std::function<void(bool)> done);
 

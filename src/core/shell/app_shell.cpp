@@ -354,7 +354,7 @@ void AppShell::syncPane() {
     contentArea_->setCurrentWidget(branchContent_);
     return;
   }
-  // The pane's pages are made when it first shows; the narrow layout leaves it alone.
+  // The pane's pages are made when it first shows; the narrow layout opens none of its own.
   if (wide_ && value != paneBuilder_) {
     if (pane_) {
       contentArea_->removeWidget(pane_);
@@ -372,7 +372,9 @@ void AppShell::syncPane() {
       detailPaneController().close();
     }
   }
-  contentArea_->setCurrentWidget(wide_ && pane_ ? static_cast<QWidget*>(pane_) : branchContent_);
+  // A screen opened in the pane stays on screen when the window narrows (it is not reopened
+  // as a full page: what was typed in it stays); back leaves it as in the wide layout.
+  contentArea_->setCurrentWidget(pane_ ? static_cast<QWidget*>(pane_) : branchContent_);
 }
 
 void AppShell::placeAddButton() {

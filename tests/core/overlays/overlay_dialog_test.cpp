@@ -2,12 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/form_dialog.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_style.h"
 #include "core/theme/app_theme.h"
+#include "core/window/keyboard_support.h"
+#include "dialog_support.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -32,6 +44,104 @@ TEST(OverlayDialogTest, TheCardIsOneSurfaceUnderItsContent) {
     const QPoint inside = body->mapTo(dialog->card(), QPoint(body->width() - 8, body->titleLabel()->y() + 4));
     EXPECT_EQ(card.pixelColor(inside), margin);
     dialog->dismissNow();
+  }
+}
+
+// A window as the application's: its style, font and light theme, shown and active.
+class DialogWindow : public QWidget {
+ public:
+  DialogWindow(int width, int height) {
+    theme::installAppStyle();
+    theme::applyAppFont();
+    setPalette(theme::AppTheme::light().palette);
+    resize(width, height);
+    show();
+    activateWindow();
+  }
+};
+
+bool anyScrollBarShown(OverlayDialog* dialog) {
+  for (auto* bar : dialog->findChildren<QScrollBar*>())
+    if (bar->isVisible()) return true;
+  return false;
+}
+
+// A question of three lines at the window sizes shops have: the text and both buttons whole, nothing
+// to scroll.
+TEST(OverlayDialogTest, AThreeLineQuestionShowsItsWholeButtons) {
+  for (const QSize size : {QSize(1024, 768), QSize(1280, 800), QSize(1366, 768)}) {
+    SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    DialogWindow window(size.width(), size.height());
+    QPointer<OverlayDialog> dialog = openChoiceDialog(
+        &window, "Banka Hesabını Kaldır",
+        "\"Türkiye Cumhuriyeti Ziraat Bankası\" hesabı silinsin mi? Bu hesap varsayılan — silinince kalan "
+        "hesaplardan biri otomatik varsayılan yapılır.",
+        "İptal", "Kaldır", true, {});
+    ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isAnimating() && dialog->card()->isVisible(); }));
+    auto* body = static_cast<DialogBody*>(dialog->content());
+    ASSERT_GE(body->textLabel()->height(), 3 * body->textLabel()->fontMetrics().lineSpacing());
+    EXPECT_TRUE(wholeInCard(dialog, body->textLabel()));
+    for (KitButton* b : dialog->findChildren<KitButton*>()) EXPECT_TRUE(wholeInCard(dialog, b)) << b->text().toStdString();
+    EXPECT_FALSE(anyScrollBarShown(dialog));
+    dialog->dismissNow();
+  }
+}
+
+// A form taller than the window: the title and the actions stay whole in a card no taller than the
+// window less its margin; only the fields scroll.
+TEST(OverlayDialogTest, ATallFormScrollsOnlyItsFields) {
+  DialogWindow window(1280, 600);
+  auto* body = new FormDialogBody("Hizmet Ekle");
+  QList<QLineEdit*> fields;
+  for (int i = 0; i < 9; ++i) fields << body->addLineField(QString("Alan %1").arg(i + 1), {});
+  body->setFieldHelp(fields[3], "Bir açıklama");
+  body->addAction("Sil", false, true);
+  QPointer<OverlayDialog> dialog = openFormDialog(&window, body, "İptal", "Kaydet", false, {});
+  ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isAnimating() && dialog->card()->isVisible(); }));
+  EXPECT_LE(dialog->card()->height(), window.height() - 2 * 20);
+  EXPECT_TRUE(wholeInCard(dialog, body->titleLabel()));
+  for (KitButton* b : dialog->findChildren<KitButton*>()) EXPECT_TRUE(wholeInCard(dialog, b)) << b->text().toStdString();
+  EXPECT_TRUE(body->middle()->verticalScrollBar()->isVisible());
+  // The last field, reached with the keyboard, is scrolled into view between them.
+  fields.last()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return wholeInCard(dialog, fields.last()); }));
+  EXPECT_TRUE(wholeInCard(dialog, body->titleLabel()));
+  dialog->dismissNow();
+}
+
+// Return presses the action that has the focus when a question opens: the confirming one for a
+// question that destroys nothing, the safe one for one that deletes, removes or cancels.
+TEST(OverlayDialogTest, ReturnNeverConfirmsADestructiveQuestion) {
+  struct Case {
+    const char* title;
+    const char* confirm;
+    bool danger;
+  };
+  const Case cases[] = {
+      {"Gideri Sil", "Sil", true},
+      {"Banka Hesabını Kaldır", "Kaldır", true},
+      {"Satışı İptal Et", "İptal Et", true},
+      {"İçe Aktarımı Onayla", "İçe Aktar", false},
+  };
+  KeyboardSupport keys;
+  DialogWindow window(1280, 800);
+  ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::optional<bool> answer;
+    QPointer<OverlayDialog> dialog =
+        openChoiceDialog(&window, c.title, "Bu işlem geri alınamaz.", "Vazgeç", c.confirm, c.danger,
+                         [&](bool yes) { answer = yes; });
+    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isAncestorOf(QApplication::focusWidget()); }));
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    auto* button = qobject_cast<QAbstractButton*>(focus);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }))
+        << focus->metaObject()->className() << " " << (button ? button->text().toStdString() : std::string())
+        << " focus " << focus->hasFocus() << " visible " << focus->isVisible() << " active " << window.isActiveWindow();
+    EXPECT_EQ(*answer, !c.danger);
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
   }
 }
 

@@ -270,6 +270,26 @@ TEST_F(AppShellTest, DetailScreensShowInThePaneWhenWideAndAsAFullPageWhenNarrow)
   drainEvents();
   EXPECT_TRUE(s->isVisible());
   EXPECT_EQ(router->location(), "/home");
+
+  // Opened wide, then the window narrows and widens again: the same screen stays on screen.
+  resizeTo(1280);
+  openDetailScreen(s, detail);
+  drainEvents();
+  ASSERT_TRUE(back);
+  QPointer<QWidget> page = back->parentWidget();
+  for (const int width : {899, 600, 1280}) {
+    SCOPED_TRACE(width);
+    resizeTo(width);
+    drainEvents();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(detailPaneController().isOpen());
+  }
+  resizeTo(899);
+  click(back);
+  drainEvents();
+  EXPECT_FALSE(detailPaneController().isOpen());
+  EXPECT_EQ(router->location(), "/home");
 }
 
 TEST_F(AppShellTest, SwitchedOffModulesLeaveTheNavigationAndTheBranchOnScreen) {

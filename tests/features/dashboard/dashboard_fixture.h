@@ -59,6 +59,8 @@ class DashboardFixture : public LedgerFixture {
     d.overdueTrend = dashboard.overdueTrendProvider();
     d.collectionsTrend = dashboard.collectionsTrendProvider();
     d.dailySummary = dashboard.dailySummaryProvider();
+    d.dailySummaryReady = dashboard.dailySummaryReadyProvider();
+    d.newestEntries = dashboard.newestEntriesProvider();
     d.weeklyCollections = dashboard.weeklyCollectionsChartProvider();
     d.disabledModules = disabled;
     d.amountsMasked = masked;

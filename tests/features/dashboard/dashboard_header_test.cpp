@@ -54,6 +54,25 @@ TEST_F(DashboardHeaderTest, SearchTrimsAndLowerCasesOnlyNamesAndListsFiveInNameO
   EXPECT_TRUE(search->input()->text().isEmpty());
 }
 
+// The search is 280 px and its matches wide enough that two names that begin alike read whole.
+TEST_F(DashboardHeaderTest, TheSearchIs280WideAndItsMatchesReadWhole) {
+  putCustomer("a", "Ahmet Demir (Kırtasiye Çarşı)", 10);
+  putCustomer("b", "Ahmet Demir (Kuruyemiş Pazarı)", 20);
+  auto screen = screenAt(1280);
+  CustomerSearchField* search = screen->header()->search();
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->width(), 280);
+  search->input()->setText("ahmet");
+  ASSERT_EQ(search->shownNames().size(), 2);
+  QWidget* window = screen->window();
+  for (QLabel* name : window->findChildren<QLabel*>("name")) {
+    if (!name->isVisible()) continue;
+    SCOPED_TRACE(name->text().toStdString());
+    EXPECT_GE(name->width(), name->sizeHint().width());
+    EXPECT_TRUE(window->rect().contains(QRect(name->mapTo(window, QPoint()), name->size())));
+  }
+}
+
 TEST_F(DashboardHeaderTest, TheBadgeAddsOverdueCustomersAndUnreadNotifications) {
   EXPECT_EQ(notificationBadgeText(3 + 8), "9+");
   EXPECT_EQ(notificationBadgeText(4 + 5), "9");

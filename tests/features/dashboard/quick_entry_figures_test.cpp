@@ -46,7 +46,8 @@ class QuickEntryFiguresTest : public zentrova::testing::LedgerFixture {
     return got;
   }
 
-  void expectEqualToEveryEntry(const char* step) {
+  // Returns whether the read held the newest entries.
+  bool expectEqualToEveryEntry(const char* step) {
     SCOPED_TRACE(step);
     const QDateTime now = clock->now();
     QList<LedgerTransaction> all;
@@ -54,7 +55,8 @@ class QuickEntryFiguresTest : public zentrova::testing::LedgerFixture {
       all.append(LedgerTransaction::fromDocument(d, now));
     const LedgerTransactionList list(all);
     const std::optional<QuickEntryFigures> q = quick();
-    ASSERT_TRUE(q.has_value());
+    EXPECT_TRUE(q.has_value());
+    if (!q) return false;
     EXPECT_EQ(q->entries, dashboardEntryFigures(list, now));
     const LedgerFigures full = ledgerFigures(list, now);
     EXPECT_EQ(q->ledger.thisMonthCollections, full.thisMonthCollections);
@@ -62,6 +64,13 @@ class QuickEntryFiguresTest : public zentrova::testing::LedgerFixture {
     EXPECT_EQ(q->ledger.todayTransactionsSummary, full.todayTransactionsSummary);
     EXPECT_EQ(q->ledger.customerDueDates, full.customerDueDates);
     EXPECT_EQ(q->ledger.customersBoughtThisMonth, full.customersBoughtThisMonth);
+    // The newest entries, when held, are the list's first five in its order.
+    if (!q->newest) return false;
+    QStringList held, first;
+    for (const LedgerTransaction& t : *q->newest) held << t.id;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, list.size()); ++i) first << list[i].id;
+    EXPECT_EQ(held, first);
+    return true;
   }
 
   void putEntry(const QString& customer, const QString& id, const char* type, double amount, const Value& date,
@@ -92,12 +101,13 @@ TEST_F(QuickEntryFiguresTest, EqualTheFiguresOverEveryEntryAfterWritesEditsTrash
   putEntry("c3", "pending", "payment", 5, Value());
   putEntry("c1", "other", "payment", 999, at(2026, 3, 15, 9), Value(), QStringLiteral("baska"));
   entries("c2").doc("nodate").set({{"type", "payment"}, {"amount", 1000}, {"uid", kBusiness}});
-  expectEqualToEveryEntry("raw entries");
+  // Four dated entries in the window and one undated: the newest five are not certain yet.
+  EXPECT_FALSE(expectEqualToEveryEntry("raw entries"));
 
   repo.addTransaction({.customerId = "c1", .type = TransactionType::debt, .amount = 80.0,
                        .dueDate = QDateTime(QDate(2026, 3, 1), QTime(0, 0))});
   repo.addTransaction({.customerId = "c2", .type = TransactionType::payment, .amount = 30.45});
-  expectEqualToEveryEntry("postings");
+  EXPECT_TRUE(expectEqualToEveryEntry("postings"));
 
   repo.updateTransaction({.customerId = "c1", .transactionId = "feb", .amount = 44.44});
   expectEqualToEveryEntry("an edit");
@@ -139,7 +149,7 @@ TEST_F(QuickEntryFiguresTest, ManyEntriesReadInLanesGiveTheFiguresOfEveryEntry) 
     }
   }
   batch.commit();
-  expectEqualToEveryEntry("several blocks");
+  EXPECT_TRUE(expectEqualToEveryEntry("several blocks"));
 }
 
 TEST_F(QuickEntryFiguresTest, ADamagedEntryOrAMissingFileGivesNoneAndTheFiguresWait) {
@@ -203,6 +213,34 @@ TEST_F(QuickEntryFiguresTest, TheListsLoadsWaitOnlyUntilTheFirstFiguresAreIn) {
   auto sold = sales.salesStreamProvider();
   EXPECT_TRUE(waitUntil([&] { return all->get().hasValue() && sold->get().hasValue(); }));
   EXPECT_EQ(all->get().value().size(), 1);
+}
+
+// The first figures come before the lists: the daily summary waits for today's sales rather
+// than show the entries' part of it, and the newest entries come with the figures.
+TEST_F(QuickEntryFiguresTest, TheSummaryWaitsForTheSalesAndTheNewestEntriesComeWithTheFigures) {
+  putCustomer("c1", "Ali", 0);
+  for (int i = 0; i < 6; ++i) putEntry("c1", QString("e%1").arg(i), "payment", 10 + i, at(2026, 3, 15, 8 + i));
+  Providers providers(*this);
+  DashboardProviders& p = providers.dashboard;
+  auto figures = p.entryFiguresReadyProvider();
+  auto summary = p.dailySummaryReadyProvider();
+  auto newest = p.newestEntriesProvider();
+  auto sold = providers.sales.salesStreamProvider();
+  auto all = providers.customers.allTransactionsStreamProvider();
+  EXPECT_FALSE(summary->get());
+  // The quick read holds the lists' loads: its figures and the newest entries come first.
+  ASSERT_TRUE(waitUntil([&] { return figures->get(); }));
+  if (all->get().isLoading()) {
+    ASSERT_TRUE(newest->get().hasValue());
+    QStringList ids;
+    for (const LedgerTransaction& t : newest->get().value()) ids << t.id;
+    EXPECT_EQ(ids, (QStringList{"e5", "e4", "e3", "e2", "e1"}));
+  }
+  EXPECT_EQ(summary->get(), !sold->get().isLoading());
+  ASSERT_TRUE(waitUntil([&] { return summary->get(); }));
+  EXPECT_FALSE(sold->get().isLoading());
+  ASSERT_TRUE(waitUntil([&] { return all->get().hasValue(); }));
+  EXPECT_EQ(newest->get().value().size(), 6);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +15,7 @@
 #include "core/kit/compact_range_calendar.h"
 #include "core/kit/kit_buttons.h"
 #include "core/lists/filter_panel_widgets.h"
+#include "core/window/keyboard_support.h"
 #include "core/overlays/messenger.h"
 #include "core/lists/mobile_filter_bar.h"
 #include "core/overlays/overlay_dialog.h"
@@ -260,6 +263,26 @@ TEST_F(ExpenseScreensTest, MaskedFiguresAndTilesTheDialogInFullAndTheDelete) {
   EXPECT_FALSE(expenses().doc("a").get().exists());
   EXPECT_EQ(screen->monthFigureText(), "₺0,00");
   EXPECT_EQ(screen->monthCaptionText(), "0 kayıt");
+}
+
+// Return on the delete question presses its focused action, the safe one: nothing is deleted.
+TEST_F(ExpenseScreensTest, ReturnOnTheDeleteQuestionDeletesNothing) {
+  put("a", 1500, "rent", clock->now().toLocalTime().addSecs(-3600), QString("Ev Sahibi"));
+  KeyboardSupport keys;
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  ExpenseListScreen* screen = openList();
+  ASSERT_EQ(screen->model()->rowCount(), 1);
+  screen->askDeleteRow(0);
+  OverlayRoute* dialog = topRoute();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(QApplication::focusWidget(), &press);
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  drainEvents();
+  EXPECT_TRUE(expenses().doc("a").get().exists());
+  EXPECT_EQ(screen->model()->rowCount(), 1);
 }
 
 // Wide windows show the expenses as flat rows parted by lines, as the other lists' tables;

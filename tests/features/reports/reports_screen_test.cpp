@@ -317,7 +317,12 @@ TEST(ReportsScreen, ExportsDisableTheMenuAndNameTheirFiles) {
   screen.exportPdf();
   EXPECT_TRUE(screen.isExporting());
   EXPECT_FALSE(screen.exportButton()->isEnabled());
+  // A ring turns where the icon was while it runs.
+  auto* ring = screen.exportButton()->findChild<QWidget*>("exportProgress");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_FALSE(ring->isHidden());
   ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }));
+  EXPECT_TRUE(ring->isHidden());
   EXPECT_FALSE(enabledDuring);
   EXPECT_EQ(fx.printer.names, QStringList{"rapor_20260310_1200.pdf"});
   EXPECT_TRUE(screen.exportButton()->isEnabled());

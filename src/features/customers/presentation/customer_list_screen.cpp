@@ -3,8 +3,6 @@
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -766,30 +764,31 @@ void CustomerListScreen::openReminderDialog() {
   const auto& accounts = services_.providers.get<SettingsProviders>().bankAccountsStreamProvider()->get();
   if (accounts.hasValue())
     if (const BankAccount* account = resolveDefaultBankAccount(accounts.value())) bank = account->toBankInfo();
-  auto* dialog = new QDialog(this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setObjectName(QStringLiteral("bulkReminderDialog"));
-  dialog->setWindowTitle(Formatters::count(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
-  dialog->setMinimumWidth(420);
-  auto* v = new QVBoxLayout(dialog);
+  // In the window, not a window of its own: the message sheet opens over the whole window, above
+  // it, and the dialog stays under it for the next customer.
+  auto* body = new DialogBody(Formatters::count(rows.size()) + QStringLiteral(" Müşteriye Borç Hatırlatma"));
+  body->setObjectName(QStringLiteral("bulkReminderDialog"));
+  auto* list = new QWidget;
+  auto* v = new QVBoxLayout(list);
+  v->setContentsMargins(0, 0, 0, 0);
   int withoutPhone = 0;
   for (const DebtorRef& ref : rows) withoutPhone += !(ref->phone && !ref->phone->trimmed().isEmpty());
   if (withoutPhone > 0) {
     auto* note = kit::plainLabel(Formatters::count(withoutPhone) +
-                           QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), dialog, 13);
+                           QStringLiteral(" müşterinin kayıtlı telefonu yok, listede gösterilmiyor."), list, 13);
     note->setStyleSheet(QStringLiteral("color: #E65100;"));
     note->setWordWrap(true);
     v->addWidget(note);
   }
   if (withoutPhone == int(rows.size())) {
-    auto* none = kit::plainLabel(QStringLiteral("Telefonu olan seçili müşteri yok."), dialog, 13);
+    auto* none = kit::plainLabel(QStringLiteral("Telefonu olan seçili müşteri yok."), list, 13);
     none->setForegroundRole(QPalette::PlaceholderText);
     v->addWidget(none);
   }
   for (const DebtorRef& ref : rows) {
     if (!(ref->phone && !ref->phone->trimmed().isEmpty())) continue;
     const Customer customer = *ref;
-    auto* row = new QWidget(dialog);
+    auto* row = new QWidget(list);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
@@ -798,16 +797,16 @@ void CustomerListScreen::openReminderDialog() {
     h->addLayout(texts, 1);
     auto* send = new KitIconButton(Glyph::Chat, QStringLiteral("WhatsApp'tan Gönder"), false, row);
     send->setColor(QColor(0x25, 0xD3, 0x66));
-    send->setOnClick([this, customer, bank, dialog] {
-      if (services_.sendWhatsappReminder) services_.sendWhatsappReminder(dialog, customer, bank);
+    send->setOnClick([this, customer, bank, body] {
+      if (services_.sendWhatsappReminder) services_.sendWhatsappReminder(body, customer, bank);
     });
     h->addWidget(send);
     v->addWidget(row);
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Kapat"));
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  v->addWidget(buttons);
+  body->addContent(list);
+  KitButton* close = body->addAction(QStringLiteral("Kapat"), true);
+  auto* dialog = new OverlayDialog(window(), body);
+  close->setOnClick([dialog] { dialog->pop(); });
   dialog->open();
 }
 

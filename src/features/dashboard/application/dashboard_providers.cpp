@@ -227,6 +227,28 @@ state::LivePtr<DailySummary> DashboardProviders::dailySummaryProvider() {
   return dailySummary_;
 }
 
+state::LivePtr<bool> DashboardProviders::dailySummaryReadyProvider() {
+  if (!dailySummaryReady_)
+    dailySummaryReady_ = state::derive(
+        [](const bool& entries, const AsyncValue<SaleList>& sales, const AsyncValue<CustomerList>& customers) {
+          return entries && !sales.isLoading() && !customers.isLoading();
+        },
+        entryFiguresReadyProvider(), sources_.sales().salesStreamProvider(),
+        sources_.customers().customersStreamProvider());
+  return dailySummaryReady_;
+}
+
+state::LivePtr<AsyncValue<LedgerTransactionList>> DashboardProviders::newestEntriesProvider() {
+  if (!newestEntries_)
+    newestEntries_ = state::derive(
+        [](const AsyncValue<LedgerTransactionList>& all, const std::optional<QuickEntryFigures>& quick) {
+          if (!all.isLoading() || !quick || !quick->newest) return all;
+          return AsyncValue<LedgerTransactionList>::data(*quick->newest);
+        },
+        sources_.customers().allTransactionsStreamProvider(), quickFigures());
+  return newestEntries_;
+}
+
 state::LivePtr<WeeklyCollections> DashboardProviders::weeklyCollectionsChartProvider() {
   if (!weeklyCollections_)
     weeklyCollections_ =

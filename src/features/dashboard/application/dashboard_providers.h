@@ -62,7 +62,12 @@ class DashboardProviders {
   state::LivePtr<std::optional<MonthlyTrend>> collectionsTrendProvider();
   state::LivePtr<std::optional<MonthlyTrend>> receivablesTrendProvider();
   state::LivePtr<DailySummary> dailySummaryProvider();
+  // The summary counts today's sales with the entries: whole once both are in.
+  state::LivePtr<bool> dailySummaryReadyProvider();
   state::LivePtr<WeeklyCollections> weeklyCollectionsChartProvider();
+  // The entries newest first: the whole list once it is in, before that the newest few the
+  // quick read holds for certain (loading while it holds none).
+  state::LivePtr<state::AsyncValue<LedgerTransactionList>> newestEntriesProvider();
 
  private:
   // The one walk over the entries, and the walks over customers and today's sales.
@@ -82,7 +87,9 @@ class DashboardProviders {
   state::LivePtr<int> newCustomersThisMonth_;
   state::LivePtr<std::optional<MonthlyTrend>> overdueTrend_, collectionsTrend_, receivablesTrend_;
   state::LivePtr<DailySummary> dailySummary_;
+  state::LivePtr<bool> dailySummaryReady_;
   state::LivePtr<WeeklyCollections> weeklyCollections_;
+  state::LivePtr<state::AsyncValue<LedgerTransactionList>> newestEntries_;
   state::LivePtr<std::optional<QuickEntryFigures>> quick_;
   state::LivePtr<bool> entryFiguresReady_;
   state::LivePtr<double> thisMonthCollections_;

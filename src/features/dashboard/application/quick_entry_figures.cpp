@@ -55,7 +55,7 @@ void QuickEntrySelection::pick(std::int64_t micros, bool timed, const docstore::
   keys_.push_back({micros, timed});
 }
 
-LedgerTransactionList QuickEntrySelection::take(std::vector<QuickEntrySelection>& lanes) {
+LedgerTransactionList QuickEntrySelection::take(std::vector<QuickEntrySelection>& lanes, std::size_t* leadingInWindow) {
   // The newest older entry of them all: the walk stops at it.
   QuickEntrySelection* older = nullptr;
   for (QuickEntrySelection& l : lanes) {
@@ -89,6 +89,13 @@ LedgerTransactionList QuickEntrySelection::take(std::vector<QuickEntrySelection>
     if (a.dateMicros != b.dateMicros) return a.dateMicros > b.dateMicros;
     return docstore::comparePaths(lanes[a.lane].docs_[a.index].path(), lanes[b.lane].docs_[b.index].path()) > 0;
   });
+  if (leadingInWindow) {
+    *leadingInWindow = 0;
+    for (const Ref& r : order) {
+      if (!r.timed || r.dateMicros < lanes[r.lane].from_) break;
+      ++*leadingInWindow;
+    }
+  }
   QList<LedgerTransaction> out;
   out.reserve(static_cast<qsizetype>(order.size()));
   for (const Ref& r : order) out.append(std::move(lanes[r.lane].entries_[r.index]));
@@ -127,8 +134,18 @@ std::int64_t quickEntryWindowStart(const QDateTime& now) {
   return QDateTime(from, QTime(0, 0)).toMSecsSinceEpoch() * 1000;
 }
 
-QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const QDateTime& now) {
+QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const QDateTime& now,
+                                    std::size_t leadingInWindow) {
   QuickEntryFigures f;
+  // Every entry since the window's start is picked: a head of them is the list's own head.
+  if (leadingInWindow >= kNewestEntryCount) {
+    QList<LedgerTransaction> newest;
+    for (const LedgerTransaction& t : picked) {
+      if (newest.size() == qsizetype(kNewestEntryCount)) break;
+      newest.append(t);
+    }
+    f.newest = LedgerTransactionList(std::move(newest));
+  }
   f.entries = dashboardEntryFigures(picked, now, true);
   f.ledger = ledgerFigures(picked, now);
   // Only the sums and due dates above are whole; what counts every entry is left out.
@@ -152,8 +169,9 @@ void readQuickEntryFigures(const QString& file, const QString& businessId, const
       [lanes, figures, now, picked = std::make_shared<LedgerTransactionList>()] {
         diagnostics::traceMark("quick entries read");
         // Kept until the scan lets go of this, after it has handed the figures on.
-        *picked = QuickEntrySelection::take(*lanes);
-        QuickEntryFigures f = quickEntryFigures(*picked, now);
+        std::size_t leading = 0;
+        *picked = QuickEntrySelection::take(*lanes, &leading);
+        QuickEntryFigures f = quickEntryFigures(*picked, now, leading);
         QuickEntrySelection::foldDueDates(*lanes, f.ledger.customerDueDates);
         *figures = std::move(f);
         diagnostics::traceMark("quick entries walked");

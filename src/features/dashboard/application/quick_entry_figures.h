@@ -28,6 +28,8 @@ class StoredRow;
 struct QuickEntryFigures {
   DashboardEntryFigures entries;
   LedgerFigures ledger;
+  // The list's newest five entries, when the picked ones hold them for certain.
+  std::optional<LedgerTransactionList> newest;
 };
 
 // Picks, from the stored form alone, the entries of one business those figures read: those
@@ -42,8 +44,10 @@ class QuickEntrySelection {
       : businessId_(std::move(businessId)), from_(fromMicros), now_(std::move(now)) {}
   void visit(const docstore::StoredRow& row);
   // What the lanes of one scan picked, as records in the list's order: newest first, equal
-  // dates by path from the last (so each sum adds in the walk's order).
-  static LedgerTransactionList take(std::vector<QuickEntrySelection>& lanes);
+  // dates by path from the last (so each sum adds in the walk's order). `leadingInWindow`, if
+  // given, gets how many of the first are dated since the window's start: those are the
+  // whole list's first ones too.
+  static LedgerTransactionList take(std::vector<QuickEntrySelection>& lanes, std::size_t* leadingInWindow = nullptr);
   // The earliest due dates of the older debts the lanes kept, which are not read as records,
   // into `dueDates` (the figures of what `take` gave).
   static void foldDueDates(const std::vector<QuickEntrySelection>& lanes, CustomerDateMap& dueDates);
@@ -76,7 +80,12 @@ class QuickEntrySelection {
 // for its due date).
 std::int64_t quickEntryWindowStart(const QDateTime& now);
 
-QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const QDateTime& now);
+// `leadingInWindow` as `take` gave it: the newest entries are kept when it covers them.
+QuickEntryFigures quickEntryFigures(const LedgerTransactionList& picked, const QDateTime& now,
+                                    std::size_t leadingInWindow = 0);
+
+// How many of the list's newest entries the dashboard shows.
+inline constexpr std::size_t kNewestEntryCount = 5;
 
 // Reads the figures of `businessId` at `now` from the embedded store's `file` on a worker;
 // `done` runs on `context`'s thread with them, or with none when the file could not be read

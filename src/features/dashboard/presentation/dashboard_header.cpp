@@ -27,6 +27,9 @@ namespace zentrova {
 namespace {
 
 constexpr int kSearchLimit = 5;
+// The matches box: wide enough for two names that begin alike, a margin from the window's edge.
+constexpr int kResultsWidth = 380;
+constexpr int kResultsInset = 8;
 
 QLabel* greyLabel(const QString& text, qreal px, QWidget* parent) {
   QLabel* label = plainLabel(text, parent);
@@ -137,6 +140,7 @@ void CustomerSearchField::refresh() {
     line->addWidget(avatar);
     QLabel* name = plainLabel(c.name, row);
     name->setObjectName(QStringLiteral("name"));
+    name->setToolTip(c.name);
     line->addWidget(name, 1);
     QLabel* balance = plainLabel(maskedCurrency(masked, c.balance), row);
     balance->setObjectName(QStringLiteral("balance"));
@@ -153,9 +157,10 @@ void CustomerSearchField::refresh() {
     for (int i = 0; i < rows->count(); ++i)
       if (QWidget* w = rows->itemAt(i)->widget()) w->show();
     results_->layout()->activate();
-    const int h = results_->layout()->hasHeightForWidth() ? results_->layout()->heightForWidth(width())
+    const int w = results_->width();
+    const int h = results_->layout()->hasHeightForWidth() ? results_->layout()->heightForWidth(w)
                                                          : results_->layout()->sizeHint().height();
-    results_->resize(width(), h);
+    results_->resize(w, h);
     results_->raise();
   }
 }
@@ -182,7 +187,12 @@ void CustomerSearchField::placeResults() {
     results_->setParent(host);
     markWindowOverlay(results_);
   }
-  results_->move(input_->mapTo(host, QPoint(0, input_->height() + 6)));
+  // Wider than the field where the window has room, so that names that begin alike read whole;
+  // its right edge under the field's, never past the window's left.
+  const int w = std::max(input_->width(), std::min(kResultsWidth, host->width() - 2 * kResultsInset));
+  const QPoint below = input_->mapTo(host, QPoint(input_->width(), input_->height() + 6));
+  results_->resize(w, results_->height());
+  results_->move(std::max(kResultsInset, below.x() - w), below.y());
 }
 
 QStringList CustomerSearchField::shownNames() const {
@@ -600,9 +610,7 @@ DashboardHeader::DashboardHeader(const DashboardServices& services, bool wide, Q
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     search_ = new CustomerSearchField(services, true, controls);
-    search_->setMinimumWidth(180);
-    search_->setMaximumWidth(280);
-    search_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    search_->setFixedWidth(280);
     line->addWidget(search_, 1, Qt::AlignTop);
     bell_ = new NotificationsButton(services, controls);
     line->addWidget(bell_, 0, Qt::AlignTop);

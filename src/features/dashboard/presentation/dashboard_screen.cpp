@@ -178,6 +178,8 @@ DashboardScreen::DashboardScreen(DashboardServices services, QWidget* parent)
   subscriptions_.push_back(d.overdueTrend->subscribe(later));
   subscriptions_.push_back(d.collectionsTrend->subscribe(later));
   subscriptions_.push_back(d.dailySummary->subscribe(later));
+  subscriptions_.push_back(d.dailySummaryReady->subscribe(later));
+  subscriptions_.push_back(d.newestEntries->subscribe(later));
   subscriptions_.push_back(d.weeklyCollections->subscribe(later));
   subscriptions_.push_back(d.disabledModules->subscribe(later));
   subscriptions_.push_back(d.amountsMasked->subscribe(later));
@@ -561,8 +563,13 @@ void DashboardScreen::refresh() {
   }
   if (statGrid_) statGrid_->reflow();
   const DailySummary& sum = d.dailySummary->get();
+  // As the cards: a figure not whole yet waits rather than show a part of it.
+  const bool summaryReady = d.dailySummaryReady->get();
   for (auto& [label, value] : summary_) {
-    if (label == QStringLiteral("Toplam Satış"))
+    value->setForegroundRole(summaryReady ? QPalette::WindowText : QPalette::PlaceholderText);
+    if (!summaryReady)
+      value->setText(QStringLiteral("…"));
+    else if (label == QStringLiteral("Toplam Satış"))
       value->setText(maskedCurrency(masked, sum.totalSales));
     else if (label == QStringLiteral("Tahsilat"))
       value->setText(maskedCurrency(masked, sum.totalCollections));
@@ -609,7 +616,7 @@ void DashboardScreen::refreshRecent() {
   }
   recent_.clear();
   recentAmounts_.clear();
-  const auto& entries = services_->data.entries->get();
+  const auto& entries = services_->data.newestEntries->get();
   if (entries.isLoading()) {
     auto* holder = new QWidget(recentBox_);
     auto* l = new QVBoxLayout(holder);

@@ -26,6 +26,8 @@ DashboardData dashboardDataFrom(FeatureProviders& providers,
   d.overdueTrend = dashboard.overdueTrendProvider();
   d.collectionsTrend = dashboard.collectionsTrendProvider();
   d.dailySummary = dashboard.dailySummaryProvider();
+  d.dailySummaryReady = dashboard.dailySummaryReadyProvider();
+  d.newestEntries = dashboard.newestEntriesProvider();
   d.weeklyCollections = dashboard.weeklyCollectionsChartProvider();
   d.disabledModules = std::move(disabledModules);
   d.amountsMasked = std::move(amountsMasked);

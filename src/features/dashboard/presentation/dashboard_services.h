@@ -44,7 +44,11 @@ struct DashboardData {
   state::LivePtr<std::optional<MonthlyTrend>> overdueTrend;
   state::LivePtr<std::optional<MonthlyTrend>> collectionsTrend;
   state::LivePtr<DailySummary> dailySummary;
+  // Until it holds, the summary's figures are not shown (today's sales may not be in yet).
+  state::LivePtr<bool> dailySummaryReady;
   state::LivePtr<WeeklyCollections> weeklyCollections;
+  // The newest entries for "Son İşlemler", before the whole list when the quick read has them.
+  state::LivePtr<state::AsyncValue<LedgerTransactionList>> newestEntries;
   // Not arrived yet: nothing is hidden.
   state::LivePtr<state::AsyncValue<QSet<QString>>> disabledModules;
   state::LivePtr<bool> amountsMasked;

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -360,17 +361,20 @@ QString chipStyle(const QPalette& pal) {
       .arg(pal.color(QPalette::Mid).name(), tint.name(QColor::HexArgb), primary.name());
 }
 
+// The export button's side padding: its icon (or the ring while exporting) starts there.
+constexpr int kExportPadding = 14;
+
 // The theme's own primary and the colour meant to be read on it: in the dark theme the primary
 // is pale, so a white label would vanish.
 QString exportStyle(const QWidget* widget) {
   const theme::ColorScheme& scheme = kit::schemeOf(widget);
   const QColor primary = QColor::fromRgba(scheme.primary);
   const QColor label = QColor::fromRgba(scheme.onPrimary);
-  return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 0px 14px; }"
+  return QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 0px %5px; }"
                         "QToolButton:disabled { background: %3; color: %4; }"
                         "QToolButton::menu-indicator { image: none; width: 0; }")
       .arg(primary.name(), label.name(), kit::withAlpha(primary, 0.5).name(QColor::HexArgb),
-           kit::withAlpha(label, 0.7).name(QColor::HexArgb));
+           kit::withAlpha(label, 0.7).name(QColor::HexArgb), QString::number(kExportPadding));
 }
 
 QColor exportLabel(const QWidget* widget) { return QColor::fromRgba(kit::schemeOf(widget).onPrimary); }
@@ -1179,7 +1183,25 @@ void ReportsScreen::setExporting(bool on) {
   exporting_ = on;
   if (exportButton_) {
     exportButton_->setEnabled(!on);
-    exportButton_->setIcon(on ? QIcon() : glyphIcon(Glyph::Share, exportLabel(this)));
+    const QSize icon = exportButton_->iconSize();
+    if (on) {
+      // A small white ring where the icon was; an empty icon of its size keeps the label still.
+      QPixmap blank(icon * exportButton_->devicePixelRatio());
+      blank.setDevicePixelRatio(exportButton_->devicePixelRatio());
+      blank.fill(Qt::transparent);
+      exportButton_->setIcon(QIcon(blank));
+      if (!exportRing_) {
+        exportRing_ = new CircularProgressIndicator(icon.height(), 2, exportButton_);
+        exportRing_->setObjectName(QStringLiteral("exportProgress"));
+        exportRing_->setAttribute(Qt::WA_TransparentForMouseEvents);
+      }
+      exportRing_->setColor(exportLabel(this));
+      exportRing_->move(kExportPadding, (exportButton_->height() - exportRing_->height()) / 2);
+      exportRing_->show();
+    } else {
+      exportButton_->setIcon(glyphIcon(Glyph::Share, exportLabel(this)));
+      if (exportRing_) exportRing_->hide();
+    }
   }
 }
 

@@ -30,6 +30,7 @@ class QDialog;
 namespace zentrova {
 
 class AppBar;
+class CircularProgressIndicator;
 class FeatureProviders;
 class PrintService;
 class ShareService;
@@ -158,6 +159,7 @@ class ReportsScreen : public QWidget {
   QLabel* message_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QToolButton* exportButton_ = nullptr;
+  CircularProgressIndicator* exportRing_ = nullptr;  // while an export runs
   QPushButton* rangeButton_ = nullptr;
   QToolButton* clearButton_ = nullptr;
   QCheckBox* compare_ = nullptr;

@@ -249,9 +249,7 @@ void AdminFeedbackScreen::render(const state::AsyncValue<FeedbackList>& value) {
 FeedbackDetailDialog* AdminFeedbackScreen::openDetail(int row) {
   if (!model_ || row < 0 || row >= model_->rowCount()) return nullptr;
   const FeedbackItem item = model_->item(row);
-  auto* dialog = new FeedbackDetailDialog(item, services_, this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  FeedbackDetailDialog* dialog = FeedbackDetailDialog::open(item, services_, this);
   if (!item.read) {
     // Not awaited, not reported.
     try {

@@ -79,25 +79,15 @@ QLabel* label(const QString& text, QWidget* parent, qreal px, int weight, const 
 
 }  // namespace
 
-FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices services, QWidget* parent)
-    : QDialog(parent), item_(std::move(item)), services_(std::move(services)) {
+FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices services, QWidget* from)
+    : item_(std::move(item)), services_(std::move(services)) {
   setObjectName(QStringLiteral("feedbackDetail"));
-  setWindowTitle(item_.businessLabel());
-  setModal(true);
-  const kit::KitColors colors = kit::colorsOf(parent ? parent : this);
-  // At most 480 × 640, 24 from the window's edges.
-  const QWidget* window = parent ? parent->window() : nullptr;
-  const QSize room = window ? window->size() - QSize(48, 48) : QSize(480, 640);
-  resize(std::min(480, std::max(280, room.width())), std::min(640, std::max(320, room.height())));
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
+  // The colours of the page it opens from (its theme), read as it opens.
+  const kit::KitColors colors = kit::colorsOf(from ? from : this);
+  // The card scrolls it where the window is short; the card gives the inner space.
+  QWidget* body = this;
   auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 20, 20, 20);
+  col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(8);
 
   auto* head = new QHBoxLayout;
@@ -170,10 +160,17 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
   readRow->addWidget(read);
   col->addSpacing(8);
   col->addLayout(readRow);
-  col->addStretch();
-  scroll->setWidget(body);
-  outer->addWidget(scroll);
 }
+
+FeedbackDetailDialog* FeedbackDetailDialog::open(FeedbackItem item, FeedbackServices services, QWidget* from) {
+  if (!from || !from->window()) return nullptr;
+  auto* content = new FeedbackDetailDialog(std::move(item), std::move(services), from);
+  auto* dialog = new OverlayDialog(from->window(), content);
+  dialog->open();
+  return content;
+}
+
+void FeedbackDetailDialog::reject() { OverlayRoute::popNearest(this); }
 
 void FeedbackDetailDialog::showImage(const QByteArray& bytes) {
   const QImage image = QImage::fromData(bytes);
@@ -220,7 +217,7 @@ void FeedbackDetailDialog::failDelete(const QString& reason) {
 void FeedbackDetailDialog::deleteMedia(bool confirmed) {
   if (deleting_ || !delete_) return;
   if (!confirmed) {
-    // Inside this window, so the lock that closes the window closes the question with it.
+    // Over the window, above this dialog; the lock that closes the window's overlays closes both.
     QPointer<FeedbackDetailDialog> guard(this);
     openChoiceDialog(this, QStringLiteral("Medyayı Sil"),
                      QStringLiteral("Bu ekran görüntüsü sunucudan tamamen silinecek. Emin misin?"),
@@ -247,7 +244,7 @@ void FeedbackDetailDialog::deleteMedia(bool confirmed) {
       } catch (...) {
         return guard->failDelete(errorText(std::current_exception()));
       }
-      guard->accept();
+      guard->reject();  // done: the dialog closes
     });
   } catch (...) {
     failDelete(errorText(std::current_exception()));

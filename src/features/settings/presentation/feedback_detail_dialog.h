@@ -13,10 +13,16 @@ class KitButton;
 
 // One message as it was when opened: sender, date, text, the screenshot with its actions,
 // and the read switch. Removing the screenshot asks first, deletes the file at the service,
-// then the address; the dialog closes when both are done.
-class FeedbackDetailDialog : public QDialog {
+// then the address; the dialog closes when both are done. The content of an in-window dialog
+// (dimmed window, framed card) that `open` shows over `from`'s window.
+class FeedbackDetailDialog : public QWidget {
  public:
-  FeedbackDetailDialog(FeedbackItem item, FeedbackServices services, QWidget* parent);
+  FeedbackDetailDialog(FeedbackItem item, FeedbackServices services, QWidget* from);
+
+  // Opens the dialog over `from`'s window; the dialog owns the content.
+  static FeedbackDetailDialog* open(FeedbackItem item, FeedbackServices services, QWidget* from);
+  // Closes the dialog.
+  void reject();
 
   static QString imageFailedText() { return QStringLiteral("Görsel yüklenemedi"); }
 

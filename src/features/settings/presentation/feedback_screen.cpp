@@ -52,6 +52,28 @@ class CoverImage : public QLabel {
   QImage image_;
 };
 
+// The screenshot's remove button: a dark disc under a white cross, plain on any picture.
+class ImageRemoveButton : public KitIconButton {
+ public:
+  explicit ImageRemoveButton(QWidget* parent)
+      : KitIconButton(Glyph::Close, QStringLiteral("Görseli kaldır"), true, parent) {
+    setColor(Qt::white);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(0, 0, 0, 160));
+      const qreal d = std::min(width(), height()) - 4.0;
+      p.drawEllipse(QRectF((width() - d) / 2, (height() - d) / 2, d, d));
+    }
+    KitIconButton::paintEvent(event);
+  }
+};
+
 }  // namespace
 
 FeedbackScreen::FeedbackScreen(FeedbackServices services, QWidget* parent)
@@ -75,14 +97,13 @@ FeedbackScreen::FeedbackScreen(FeedbackServices services, QWidget* parent)
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(16);
 
-  const kit::KitColors colors = kit::colorsOf(this);
   auto* intro = new QLabel(QStringLiteral("Öneri, hata bildirimi ya da isteğin ne olursa olsun bize yaz — her geri "
                                           "bildirimi okuyoruz. Bir hata bildiriyorsan ekran görüntüsü eklemen sorunu "
                                           "daha hızlı anlamamızı sağlar."),
                            column);
   intro->setWordWrap(true);
+  // The theme's dark grey, read at every paint: a colour fixed here stays dark in the dark theme.
   intro->setForegroundRole(QPalette::PlaceholderText);
-  intro->setStyleSheet(QStringLiteral("color: %1;").arg(colors.neutralText.name()));
   col->addWidget(intro);
 
   message_ = new QPlainTextEdit(column);
@@ -109,11 +130,8 @@ FeedbackScreen::FeedbackScreen(FeedbackServices services, QWidget* parent)
   preview_->setFixedHeight(160);
   auto* image = new CoverImage(preview_);
   previewImage_ = image;
-  auto* remove = new KitIconButton(Glyph::Close, QStringLiteral("Görseli kaldır"), true, preview_);
+  auto* remove = new ImageRemoveButton(preview_);
   remove->setObjectName(QStringLiteral("feedbackRemoveImage"));
-  remove->setColor(Qt::white);
-  remove->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); border-radius: 16px;"));
-  remove->setAutoFillBackground(false);
   remove->setOnClick([this] { removeImage(); });
   auto* previewLayout = new QGridLayout(preview_);
   previewLayout->setContentsMargins(0, 0, 0, 0);

@@ -292,7 +292,8 @@ QWidget* WhatsappSettingsScreen::buildRow(const WhatsappTemplate& t) {
         QTimer::singleShot(0, self, [self, id, entry] { if (self) self->runMenuEntry(id, entry); });
       });
     }
-    menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+    // Its right edge under the button's, which stands at the right of the row: inside the window.
+    menu->popup(more->mapToGlobal(QPoint(more->width() - menu->sizeHint().width(), more->height())));
   });
   h->addWidget(more);
   return row;

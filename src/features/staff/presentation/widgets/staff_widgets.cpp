@@ -146,8 +146,9 @@ void confirmStaffAction(QWidget* parent, const QString& title, const QString& te
   dialog->setResultHandler([guard, onConfirm = std::move(onConfirm)](const QVariant& result) {
     if (guard && result.isValid() && result.toBool() && onConfirm) onConfirm();
   });
+  // A warning colour marks an action that takes something away: Return keeps to the safe one.
+  dialog->setDefaultFocus(confirmColor.isValid() ? cancel : confirm);
   dialog->open();
-  confirm->setFocus(Qt::PopupFocusReason);
 }
 
 // --- avatar and chip ---
