@@ -27,11 +27,14 @@ class WindowFitWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>
 void expectWholeDialog(QWidget* window) {
   OverlayDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = topDialogOf(window)) && routesAtRest(window); }));
-  if (auto* body = dynamic_cast<DialogBody*>(dialog->content()); body && !body->titleLabel()->isHidden())
+  if (auto* body = dynamic_cast<DialogBody*>(dialog->content()); body && !body->titleLabel()->isHidden()) {
     EXPECT_TRUE(wholeInCard(dialog, body->titleLabel())) << body->titleLabel()->text().toStdString();
+  }
   EXPECT_LE(dialog->card()->height(), window->height());
   for (KitButton* b : dialog->findChildren<KitButton*>())
-    if (b->isVisible()) EXPECT_TRUE(wholeInCard(dialog, b)) << b->text().toStdString();
+    if (b->isVisible()) {
+      EXPECT_TRUE(wholeInCard(dialog, b)) << b->text().toStdString();
+    }
 }
 
 TEST_P(WindowFitWalk, SeededBusiness) {
@@ -43,13 +46,12 @@ TEST_P(WindowFitWalk, SeededBusiness) {
   // The dashboard's search: two names that begin alike read whole.
   auto* dashboard = walk.go<DashboardScreen>("/home");
   ASSERT_NE(dashboard, nullptr);
-  if (dashboard->header() && dashboard->header()->search()) {
-    dashboard->header()->search()->input()->setText("a");
-    walk.snap("home-search", 1200);
-    dashboard->header()->search()->input()->clear();
-  } else {
-    walk.snap("home", 1200);
-  }
+  ASSERT_TRUE(waitUntil([&] { return dashboard->header() && dashboard->header()->search(); }));
+  CustomerSearchField* search = dashboard->header()->search();
+  EXPECT_EQ(search->width(), 280);
+  search->input()->setText("a");
+  walk.snap("home-search", 1200);
+  search->input()->clear();
 
   // The reminder list of the selected customers and the message sheet over it.
   auto* customers = walk.go<CustomerListScreen>("/customers");

@@ -36,7 +36,9 @@ TEST(WindowPlacement, FitsTheFreeAreaOfTheScreen) {
     EXPECT_EQ(p.maximized, c.maximized);
     // Never larger than the free area, frame included, even where nothing maximizes it.
     EXPECT_TRUE(c.available.contains(p.geometry.marginsAdded(window::kFrameAllowance)));
-    if (!c.maximized) EXPECT_EQ(p.geometry.size(), window::kPreferredSize);
+    if (!c.maximized) {
+      EXPECT_EQ(p.geometry.size(), window::kPreferredSize);
+    }
   }
 }
 

@@ -23,6 +23,15 @@ constexpr int kRise = 16;
 const QMargins kCardMargins(24, 22, 24, 18);
 constexpr int kBodySpacing = 14;
 
+// What scrolls between a dialog's title and its actions. No least height of its own: a
+// wrapping label's least size is that of a narrow column, far taller than at the card's width,
+// and the scroll area would make the column that tall (gaps under the fields and a scroll bar
+// in a card that has the room); it is as tall as its height for the width, or the view.
+class DialogMiddle : public QWidget {
+ public:
+  QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
 // A frameless, see-through area that scrolls `content` up and down inside the card.
 QScrollArea* verticalScroll(QWidget* parent, QWidget* content) {
   auto* scroll = new QScrollArea(parent);
@@ -149,7 +158,7 @@ DialogBody::DialogBody(const QString& title, const QString& text, QWidget* paren
   title_->setWordWrap(true);
   title_->setFont(kit::fontPx(font(), 22, QFont::DemiBold));
   outer->addWidget(title_);
-  middle_ = new QWidget;
+  middle_ = new DialogMiddle;
   column_ = new QVBoxLayout(middle_);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(kBodySpacing);
@@ -172,8 +181,11 @@ DialogBody::DialogBody(const QString& title, const QString& text, QWidget* paren
   outer->addLayout(actions_);
   syncMiddle();
   // A field reached by the keyboard (Tab walks the route's stops itself) scrolls into view.
+  // The whole field, not only its caret (which is all ensureWidgetVisible keeps in view).
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (now && middle_->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, 0, 8);
+    if (!now || !middle_->isAncestorOf(now)) return;
+    const QRect r(now->mapTo(middle_, QPoint(0, 0)), now->size());
+    scroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2, r.height() / 2 + 8);
   });
 }
 

@@ -91,6 +91,7 @@ TEST(OverlayDialogTest, AThreeLineQuestionShowsItsWholeButtons) {
 // window less its margin; only the fields scroll.
 TEST(OverlayDialogTest, ATallFormScrollsOnlyItsFields) {
   DialogWindow window(1280, 600);
+  ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
   auto* body = new FormDialogBody("Hizmet Ekle");
   QList<QLineEdit*> fields;
   for (int i = 0; i < 9; ++i) fields << body->addLineField(QString("Alan %1").arg(i + 1), {});
@@ -104,7 +105,10 @@ TEST(OverlayDialogTest, ATallFormScrollsOnlyItsFields) {
   EXPECT_TRUE(body->middle()->verticalScrollBar()->isVisible());
   // The last field, reached with the keyboard, is scrolled into view between them.
   fields.last()->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(waitUntil([&] { return wholeInCard(dialog, fields.last()); }));
+  ASSERT_TRUE(waitUntil([&] { return wholeInCard(dialog, fields.last()); }))
+      << "field at " << fields.last()->mapTo(dialog->card(), QPoint()).y() << " scrolled to "
+      << body->middle()->verticalScrollBar()->value() << " of " << body->middle()->verticalScrollBar()->maximum()
+      << " focus " << (QApplication::focusWidget() == fields.last());
   EXPECT_TRUE(wholeInCard(dialog, body->titleLabel()));
   dialog->dismissNow();
 }
@@ -132,7 +136,11 @@ TEST(OverlayDialogTest, ReturnNeverConfirmsADestructiveQuestion) {
     QPointer<OverlayDialog> dialog =
         openChoiceDialog(&window, c.title, "Bu işlem geri alınamaz.", "Vazgeç", c.confirm, c.danger,
                          [&](bool yes) { answer = yes; });
-    ASSERT_TRUE(waitUntil([&] { return dialog && dialog->isAncestorOf(QApplication::focusWidget()); }));
+    // Once the card shows, an action of it has the keyboard.
+    ASSERT_TRUE(waitUntil([&] {
+      auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      return dialog && focused && dialog->isAncestorOf(focused);
+    }));
     QWidget* focus = QApplication::focusWidget();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(focus, &press);

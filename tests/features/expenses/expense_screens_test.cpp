@@ -276,7 +276,10 @@ TEST_F(ExpenseScreensTest, ReturnOnTheDeleteQuestionDeletesNothing) {
   screen->askDeleteRow(0);
   OverlayRoute* dialog = topRoute();
   ASSERT_NE(dialog, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    return focused && dialog->isAncestorOf(focused);
+  }));
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(QApplication::focusWidget(), &press);
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));

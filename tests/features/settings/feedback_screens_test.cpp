@@ -348,6 +348,9 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
   const QString url = server.url("/upload-feedback/newer/a.png").toString();
   db().doc("platform_feedback/newer").update({{"imageUrl", url}});
   AdminFeedbackScreen screen(services(files, loader));
+  // The detail is a dialog in the window: shown, so that it shows.
+  screen.resize(1280, 800);
+  screen.show();
   ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
 
   FeedbackDetailDialog* dialog = screen.openDetail(0);
@@ -373,8 +376,8 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
   EXPECT_TRUE(server.requests.last().headers.value("authorization").startsWith("Bearer "));
 }
 
-// "Medyayı Sil" asks inside the detail window; what the lock runs closes the question with the
-// window and deletes nothing. Answered, the question deletes.
+// "Medyayı Sil" asks in the window, over the detail dialog; what the lock runs closes the
+// question with the dialog and deletes nothing. Answered, the question deletes.
 TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnanswered) {
   LocalHttpServer server;
   server.respond = [&](const LocalHttpServer::Request& r) {
@@ -386,6 +389,9 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
   const QString url = server.url("/upload-feedback/newer/a.png").toString();
   db().doc("platform_feedback/newer").update({{"imageUrl", url}});
   AdminFeedbackScreen screen(services(files, loader));
+  // The detail is a dialog in the window: shown, so that it shows.
+  screen.resize(1280, 800);
+  screen.show();
   ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
 
   QPointer<FeedbackDetailDialog> dialog(screen.openDetail(0));
@@ -393,7 +399,7 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
   const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   dialog->deleteMedia();
   OverlayDialog* question = zentrova::testing::topDialogOf(dialog);
-  ASSERT_NE(question, nullptr) << "the question is a dialog inside the detail window";
+  ASSERT_NE(question, nullptr) << "the question is a dialog of the window";
   EXPECT_EQ(static_cast<DialogBody*>(question->content())->titleLabel()->text(), "Medyayı Sil");
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_TRUE(windowsBefore.contains(w) || !w->isVisible()) << "no window of its own";
