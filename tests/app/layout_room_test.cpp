@@ -14,7 +14,11 @@
 #include "app/application.h"
 #include "app_test_options.h"
 #include "core/kit/figure_card.h"
+#include "core/kit/page_header_bar.h"
 #include "core/lists/floating_add_button.h"
+#include "core/lists/side_panel_host.h"
+#include "core/lists/table_columns.h"
+#include "features/customers/data/customer_repository.h"
 #include "core/kit/kit_style.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_list_screen.h"
@@ -109,8 +113,15 @@ class LayoutRoom : public ::testing::Test {
                            .stock = 1250.75,
                            .barcode = QStringLiteral("86900123456%1").arg(10 + i)});
     const auto& customers = app_->providers().get<CustomerProviders>().customerRepositoryProvider();
-    for (int i = 0; i < 12; ++i)
-      customers.addCustomer({.name = QStringLiteral("Ayşe Yılmazoğlu İnşaat Taahhüt %1").arg(i), .phone = "05321234567"});
+    for (int i = 0; i < 12; ++i) {
+      const QString customer =
+          customers.addCustomer({.name = QStringLiteral("Ayşe Yılmazoğlu İnşaat Taahhüt %1").arg(i), .phone = "05321234567"});
+      customers.addTransaction({.customerId = customer, .type = TransactionType::debt, .amount = 12500.0 + i});
+      customers.addTransaction({.customerId = customer,
+                                .type = TransactionType::payment,
+                                .amount = 1250.5 + i,
+                                .note = QStringLiteral("Mart ayı taksidi, havale ile ödendi")});
+    }
     const auto& sales = app_->providers().get<SaleProviders>().saleRepositoryProvider();
     const QString id = products.addProduct({.name = "Çimento", .price = 1070, .stock = 1000});
     for (int i = 0; i < 12; ++i)
@@ -254,8 +265,8 @@ TEST_F(LayoutRoom, CollectionsSearchRowCutsNoExportButton) {
 }
 
 // The summary of a focused customer stands beside the table while the table keeps its least
-// width beside it, else it opens as a sheet; either way the name, phone, balance and header
-// show whole with no sideways scrolling, and the table keeps its figures whole.
+// width beside it, else over the list's right edge; either way the name, phone, balance and
+// header show whole with no sideways scrolling, and the table keeps its figures whole.
 TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
   for (const int width : {1280, 1024}) {
     SCOPED_TRACE(width);
@@ -270,7 +281,7 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
       summary = app_->window().findChild<QWidget*>("customerSummary");
       return summary && summary->isVisible();
     }));
-    EXPECT_EQ(screen->sidePanel()->isAncestorOf(summary), width == 1280);
+    EXPECT_TRUE(screen->sidePanel()->isAncestorOf(summary));
     drainEvents();
     const auto cut = [&] {
       for (QLabel* l : summary->findChildren<QLabel*>()) {
@@ -294,54 +305,61 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
   }
 }
 
-// The customer summary beside the table gives way on every resize that would squeeze the
-// table, and comes back when there is room: no name cut to a stub, no sideways scrolling, no
-// amount cut at 1100, 1024 or 900 px.
-TEST_F(LayoutRoom, CustomerSummaryGivesWayAsTheWindowNarrows) {
-  QTableView* table = tableAt("/customers", "customerTable", 1280);
+// The customer summary beside the table goes over the list's right edge on every resize that
+// would squeeze the table, and comes back beside it when there is room: no name cut below its
+// least, no sideways scrolling, no amount cut at 1280, 1100, 1024 or 900 px.
+TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
+  QTableView* table = tableAt("/customers", "customerTable", 1800);
   ASSERT_NE(table, nullptr);
   auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
   ASSERT_NE(screen, nullptr);
+  auto* host = findIn<SidePanelHost>(app_->router().currentPage());
+  ASSERT_NE(host, nullptr);
   screen->focusCustomer(screen->filtered()[0]->id);
-  ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
   const int name = columnOf(table, "Müşteri");
-  for (const int width : {1100, 1024, 900}) {
+  for (const int width : {1280, 1100, 1024, 900}) {
     SCOPED_TRACE(width);
     app_->window().resize(width, 800);
-    EXPECT_TRUE(waitUntil([&] { return !screen->sidePanel()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && !host->beside(); }));
     EXPECT_TRUE(waitUntil([&] {
-      return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 140 &&
+      return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 180 &&
              cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
     })) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
   }
-  app_->window().resize(1280, 800);
-  EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible(); }));
-  // Closed while it had given way, it does not come back by itself.
-  app_->window().resize(1024, 800);
-  ASSERT_TRUE(waitUntil([&] { return !screen->sidePanel()->isVisible(); }));
+  app_->window().resize(1800, 800);
+  EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
+  // Closed, it stays closed.
   screen->clearFocus();
-  app_->window().resize(1280, 800);
+  app_->window().resize(1024, 800);
   drainEvents();
   EXPECT_FALSE(screen->sidePanel()->isVisible());
 }
 
-// A side panel stands beside its table while the table keeps its columns whole beside it.
-TEST_F(LayoutRoom, SidePanelsGiveWayToTheirTables) {
-  QTableView* table = tableAt("/sales", "salesTable", 1600);
+// A side panel stands beside its table while the table keeps its columns whole beside it;
+// otherwise its header button opens it over the list.
+TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
+  QTableView* table = tableAt("/sales", "salesTable", 1800);
   ASSERT_NE(table, nullptr);
   QWidget* side = app_->router().currentPage()->findChild<QWidget*>("salesSidePanel");
+  auto* toggle = app_->router().currentPage()->findChild<QAbstractButton*>("salesPanelToggle");
   ASSERT_NE(side, nullptr);
-  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && !toggle->isVisible(); }));
   app_->window().resize(900, 800);
-  EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
-  app_->window().resize(1600, 800);
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible() && toggle->isVisible(); }));
+  toggle->click();
   EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  toggle->click();
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+  app_->window().resize(1800, 800);
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && !toggle->isVisible(); }));
 }
 
-// Every column a list's screen names shows from 1280 px up; narrower, optional columns go
-// only least important first, never while its side panel could give way instead, and the
-// table never scrolls sideways.
+// Every column a list's screen names shows from 1280 px up, with the sidebar open; narrower,
+// optional columns go only least important first, never while the side panel stands beside
+// the table, and the table never scrolls sideways.
 TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) {
   struct Screen {
     QString route, table, side;
@@ -351,7 +369,7 @@ TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) 
   const Screen screens[] = {
       {"/sales", "salesTable", "salesSidePanel",
        {"Satış No", "Tarih", "Kasiyer", "Tutar"}, {"Ürün", "Ödeme Tipi", "Durum"}},
-      {"/products", "productTable", "productSidePanel",
+      {"/products", "productTable", "productSideScroll",
        {"Ürün", "Barkod", "Stok", "Satış Fiyatı"}, {"Durum", "Kategori", "Birim"}},
       {"/customers", "customerTable", "customerSidePanel",
        {"Müşteri", "Telefon", "Toplam Alacak"}, {"Grup", "Son İşlem", "Durum"}},
@@ -362,6 +380,7 @@ TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) 
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
       QWidget* side = app_->router().currentPage()->findChild<QWidget*>(s.side);
+      auto* host = findIn<SidePanelHost>(app_->router().currentPage());
       const auto shown = [&](const QString& title) {
         const int column = columnOf(table, title);
         return column >= 0 && !table->isColumnHidden(column) && table->columnWidth(column) > 0;
@@ -379,9 +398,92 @@ TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) 
         for (int i = 1; i < s.optional.size(); ++i)
           if (shown(s.optional[i - 1]) && !shown(s.optional[i])) return false;
         for (const QString& title : s.optional)
-          if (!shown(title) && (width >= 1280 || (side && side->isVisible()))) return false;
+          if (!shown(title) && (width >= 1280 || (side && side->isVisible() && host && host->beside()))) return false;
         return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
       })) << "hidden: " << state().toStdString();
+    }
+  }
+}
+
+// Every list, at the content width of a 1280 and a 1366 px window with the sidebar open,
+// shows every column its screen names with no sideways scrolling; a name is cut only while
+// every other column has no more than its content, never below 180 px; and its side panel
+// stands beside the table or opens from the page header in one click.
+TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
+  struct Screen {
+    QString route, table, name, side, toggle;
+    QStringList columns;
+  };
+  const Screen screens[] = {
+      {"/sales", "salesTable", "Kasiyer", "salesSidePanel", "salesPanelToggle",
+       {"Satış No", "Tarih", "Kasiyer", "Ürün", "Tutar", "Ödeme Tipi", "Durum"}},
+      {"/products", "productTable", "Ürün", "productSideScroll", "productPanelToggle",
+       {"Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum"}},
+      {"/customers", "customerTable", "Müşteri", "customerSidePanel", "",
+       {"Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"}},
+      {"/collections", "collectionTable", "Müşteri", "collectionsSidePanel", "collectionsPanelToggle",
+       {"Tarih", "Müşteri", "Ödeme Tipi", "Açıklama", "Tutar"}},
+      {"/transactions", "debtorTable", "Müşteri", "feedSidePanel", "creditPanelToggle",
+       {"Müşteri", "Son İşlem", "Toplam İşlem", "Toplam Borç"}},
+  };
+  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  ASSERT_NE(sidebar, nullptr);
+  for (const int width : {1280, 1366}) {
+    for (const Screen& s : screens) {
+      SCOPED_TRACE((s.route + " at " + QString::number(width)).toStdString());
+      QTableView* table = tableAt(s.route, s.table, width);
+      ASSERT_NE(table, nullptr);
+      ASSERT_TRUE(sidebar->isVisible() && sidebar->width() == 240);  // open
+      QWidget* page = app_->router().currentPage();
+      auto* screen = findIn<CustomerListScreen>(page);
+      if (screen) {
+        screen->focusCustomer(screen->filtered()[0]->id);  // the row's eye
+      }
+      TableColumns* columns = nullptr;
+      for (QObject* child : table->children())
+        if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+      ASSERT_NE(columns, nullptr);
+      const int nameColumn = columnOf(table, s.name);
+      const auto fault = [&]() -> QString {
+        for (const QString& title : s.columns) {
+          const int column = columnOf(table, title);
+          if (column < 0 || table->isColumnHidden(column) || table->columnWidth(column) <= 0) return title + " hidden";
+        }
+        if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return QStringLiteral("scrolls sideways");
+        const int nameWidth = table->columnWidth(nameColumn);
+        const bool cut = columns->contentWidth(nameColumn) + 12 > nameWidth;
+        if (cut && nameWidth < 180) return QStringLiteral("name cut to %1").arg(nameWidth);
+        if (cut)
+          for (const QString& title : s.columns) {
+            const int column = columnOf(table, title);
+            if (column == nameColumn || title == "Açıklama") continue;
+            if (table->columnWidth(column) > columns->contentWidth(column) + 12 + 1)
+              return QStringLiteral("name cut while %1 has %2 for %3").arg(title).arg(table->columnWidth(column)).arg(columns->contentWidth(column) + 12);
+          }
+        return {};
+      };
+      EXPECT_TRUE(waitUntil([&] { return fault().isEmpty(); })) << fault().toStdString();
+      QWidget* side = page->findChild<QWidget*>(s.side);
+      ASSERT_NE(side, nullptr);
+      if (s.toggle.isEmpty()) {
+        EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+        screen->clearFocus();
+        continue;
+      }
+      auto* toggle = page->findChild<QAbstractButton*>(s.toggle);
+      ASSERT_NE(toggle, nullptr);
+      // Beside the table, or one click on the header's button away.
+      EXPECT_TRUE(waitUntil([&] { return side->isVisible() != toggle->isVisible(); }));
+      if (toggle->isVisible()) {
+        EXPECT_TRUE(findIn<PageHeaderBar>(page)->isAncestorOf(toggle));
+        toggle->click();
+        EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+        const QRect onPage(side->mapTo(page, QPoint(0, 0)), side->size());
+        EXPECT_TRUE(page->rect().contains(onPage)) << onPage.x() << "," << onPage.width();
+        EXPECT_TRUE(fault().isEmpty()) << fault().toStdString();  // the list keeps its columns under it
+        toggle->click();
+        EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+      }
     }
   }
 }

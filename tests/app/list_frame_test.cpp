@@ -63,9 +63,19 @@ QString searchRowFault(QWidget* page, QLineEdit** found) {
   return QStringLiteral("no search field beside a filter button");
 }
 
-// The paging row: "1-10 / 60 müşteri", "Sayfa boyutu", "İlk" and the arrows around "1 / 6" and "Son".
+// The paging row: "1-10 / 60 ürün", "Sayfa boyutu", "İlk" and the arrows around "1 / 6" and "Son";
+// the customers' row: "Toplam 60 müşteri", the sizes and the arrows around the page number.
 QString pagerFault(QWidget* pager, const QString& noun) {
   const QString range = pager->findChild<QLabel*>(pager->objectName().replace("Pagination", "Range").replace("pagination", "range"))->text();
+  if (noun == QStringLiteral("müşteri")) {
+    if (!QRegularExpression(QStringLiteral("^Toplam \\d+ müşteri$")).match(range).hasMatch()) return "range " + range;
+    QStringList tips;
+    for (QAbstractButton* b : pager->findChildren<QAbstractButton*>())
+      if (!b->isHidden()) tips << (b->text().isEmpty() ? b->toolTip() : b->text());
+    if (tips != QStringList{"Önceki sayfa", "Sonraki sayfa"}) return "buttons " + tips.join(", ");
+    const QLabel* number = pager->findChild<QLabel*>(QStringLiteral("customerPageNumber"));
+    return number && number->text() == QStringLiteral("1") ? QString() : QStringLiteral("page number");
+  }
   if (!QRegularExpression(QStringLiteral("^1-\\d+ / \\d+ ") + noun + "$").match(range).hasMatch()) return "range " + range;
   QString number;
   QStringList labels;

@@ -14,6 +14,7 @@ PageHeaderBar::PageHeaderBar(const QString& title, const QString& subtitle, cons
                              QWidget* parent, bool lockButtons)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
+  row_ = row;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
@@ -48,6 +49,18 @@ PageHeaderBar::PageHeaderBar(const QString& title, const QString& subtitle, cons
     place(locks);
   }
   restyle();
+}
+
+void PageHeaderBar::addLeadingAction(QWidget* action) {
+  // After the title column and before the first action's spacing.
+  row_->insertWidget(1, action, 0, Qt::AlignTop);
+  row_->insertSpacing(1, 16);
+  if (!actions_.isEmpty()) {
+    if (QLayoutItem* gap = row_->itemAt(3); gap && gap->spacerItem()) gap->spacerItem()->changeSize(4, 0);
+    QWidget::setTabOrder(action, actions_.first());
+  }
+  actions_.prepend(action);
+  row_->invalidate();
 }
 
 void PageHeaderBar::setTitle(const QString& title) { title_->setText(title); }

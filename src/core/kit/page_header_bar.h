@@ -20,6 +20,8 @@ class PageHeaderBar : public QWidget {
   QString subtitle() const;
   // The controls on the right, lock buttons included, in order.
   QList<QWidget*> actions() const { return actions_; }
+  // Puts `action` first among the controls on the right (a control made after the header).
+  void addLeadingAction(QWidget* action);
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -29,6 +31,7 @@ class PageHeaderBar : public QWidget {
 
   QLabel* title_;
   QLabel* subtitle_;
+  QHBoxLayout* row_;
   QList<QWidget*> actions_;
 };
 

@@ -27,6 +27,8 @@
 #include "core/kit/window_width.h"
 #include "core/lists/floating_add_button.h"
 #include "core/lists/mobile_filter_bar.h"
+#include "core/lists/side_panel_host.h"
+#include "platform/prefs/preferences.h"
 #include "core/text/formatters.h"
 #include "core/theme/app_style.h"
 
@@ -220,15 +222,23 @@ ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorN
   return parts;
 }
 
-ListColumns addListColumns(QVBoxLayout* column) {
+ListColumns addListColumns(QWidget* parent, QVBoxLayout* column) {
   ListColumns parts;
-  parts.row = new QHBoxLayout;
-  parts.row->setSpacing(16);
-  column->addLayout(parts.row, 1);
-  parts.left = new QVBoxLayout;
-  parts.left->setSpacing(10);
-  parts.row->addLayout(parts.left, 1);
+  parts.host = new SidePanelHost(parent);
+  column->addWidget(parts.host, 1);
+  parts.left = parts.host->left();
   return parts;
+}
+
+void placeListSidePanel(SidePanelHost* host, QWidget* panel, TableColumns* columns, PageHeaderBar* header,
+                        const QString& label, const QString& key, Preferences& preferences) {
+  host->setPanel(panel, columns);
+  header->addLeadingAction(host->makeToggle(label, key + QStringLiteral("PanelToggle")));
+  const QString stored = QStringLiteral("side_panel_open/") + key;
+  host->setOpenStore([&preferences, stored] { return preferences.getBool(stored, false); },
+                     [&preferences, stored](bool open) {
+                       if (!preferences.setBool(stored, open)) qWarning("side panel state could not be stored");
+                     });
 }
 
 bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure) {
@@ -292,7 +302,8 @@ QLabel* pagerText(const QString& objectName, QWidget* parent, qreal px, int weig
 
 ListPager::ListPager(Options options, std::function<void(int)> onSize, std::function<void(int)> onPage,
                      QWidget* parent)
-    : QWidget(parent), noun_(options.noun), column_(new QVBoxLayout(this)), controls_(new QHBoxLayout) {
+    : QWidget(parent), noun_(options.noun), totalOnly_(options.totalOnly), column_(new QVBoxLayout(this)),
+      controls_(new QHBoxLayout) {
   auto name = [&](const QString& part) {
     return options.name.isEmpty() ? part.left(1).toLower() + part.mid(1) : options.name + part;
   };
@@ -306,9 +317,11 @@ ListPager::ListPager(Options options, std::function<void(int)> onSize, std::func
   range_->setForegroundRole(QPalette::PlaceholderText);  // the theme's muted text, followed live
   controls_->addWidget(range_);
   controls_->addStretch(1);
-  QLabel* caption = pagerText(QString(), this, 13);
-  caption->setText(QStringLiteral("Sayfa boyutu"));
-  controls_->addWidget(caption);
+  if (!totalOnly_) {
+    QLabel* caption = pagerText(QString(), this, 13);
+    caption->setText(QStringLiteral("Sayfa boyutu"));
+    controls_->addWidget(caption);
+  }
   sizeBox_ = new QComboBox(this);
   sizeBox_->setObjectName(name(QStringLiteral("PageSize")));
   sizeBox_->setAccessibleName(QStringLiteral("Sayfa boyutu"));
@@ -326,12 +339,18 @@ ListPager::ListPager(Options options, std::function<void(int)> onSize, std::func
   first_->setToolTip(QStringLiteral("İlk sayfa"));
   first_->setOnClick(go([](const ListPage&) { return 0; }));
   controls_->addWidget(first_);
+  first_->setVisible(!totalOnly_);
   previous_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki sayfa"), false, this);
   previous_->setObjectName(name(QStringLiteral("PrevPage")));
   previous_->setOnClick(go([](const ListPage& p) { return p.shownPage - 1; }));
   controls_->addWidget(previous_);
   number_ = pagerText(name(QStringLiteral("PageNumber")), this, 14, QFont::DemiBold);
   number_->setAlignment(Qt::AlignCenter);
+  if (totalOnly_) {
+    number_->setMinimumWidth(32);
+    number_->setStyleSheet(QStringLiteral("QLabel { background: palette(highlight); color: palette(highlighted-text);"
+                                          " border-radius: 14px; padding: 4px 10px; }"));
+  }
   controls_->addWidget(number_);
   next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki sayfa"), false, this);
   next_->setObjectName(name(QStringLiteral("NextPage")));
@@ -342,6 +361,7 @@ ListPager::ListPager(Options options, std::function<void(int)> onSize, std::func
   last_->setToolTip(QStringLiteral("Son sayfa"));
   last_->setOnClick(go([](const ListPage& p) { return p.pageCount - 1; }));
   controls_->addWidget(last_);
+  last_->setVisible(!totalOnly_);
 }
 
 QString listPageRangeText(const ListPage& page, int total, const QString& noun) {
@@ -350,14 +370,18 @@ QString listPageRangeText(const ListPage& page, int total, const QString& noun) 
          QStringLiteral(" / ") + Formatters::count(total) + u' ' + noun;
 }
 
+QString listPageTotalText(int total, const QString& noun) {
+  return QStringLiteral("Toplam ") + Formatters::count(total) + u' ' + noun;
+}
+
 QString listPageNumberText(const ListPage& page) {
   return Formatters::count(page.shownPage + 1) + QStringLiteral(" / ") + Formatters::count(page.pageCount);
 }
 
 void ListPager::showRows(const ListPage& page, int size, int total, bool shown) {
   page_ = page;
-  range_->setText(listPageRangeText(page, total, noun_));
-  number_->setText(listPageNumberText(page));
+  range_->setText(totalOnly_ ? listPageTotalText(total, noun_) : listPageRangeText(page, total, noun_));
+  number_->setText(totalOnly_ ? Formatters::count(page.shownPage + 1) : listPageNumberText(page));
   sizeBox_->setCurrentIndex(sizeBox_->findData(size));
   const bool before = page.shownPage > 0;
   const bool after = page.shownPage < page.pageCount - 1;

@@ -39,6 +39,8 @@ class KitButton;
 class KitIconButton;
 class MobileFilterSearchBar;
 class PageHeaderBar;
+class Preferences;
+class SidePanelHost;
 class TableColumns;
 
 // The parts the list screens build alike.
@@ -163,13 +165,19 @@ struct ListBody {
 ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName);
 
 // The row of a list beside its side panel, added to `column` with its stretch: `left` (10 px
-// between its parts, the row's stretch) for the search, the chips and the list; the side panel
-// goes into `row` after it, 16 px away.
+// between its parts) for the search, the chips and the list; the side panel goes into `host`
+// (SidePanelHost::setPanel), beside the list or over it.
 struct ListColumns {
-  QHBoxLayout* row = nullptr;
+  SidePanelHost* host = nullptr;
   QVBoxLayout* left = nullptr;
 };
-ListColumns addListColumns(QVBoxLayout* column);
+ListColumns addListColumns(QWidget* parent, QVBoxLayout* column);
+
+// The side panel of a wide list beside its table or, where it does not fit, over the list
+// from a button in `header` named after the panel (`label`); its open state kept on the device
+// under `key`.
+void placeListSidePanel(SidePanelHost* host, QWidget* panel, TableColumns* columns, PageHeaderBar* header,
+                        const QString& label, const QString& key, Preferences& preferences);
 
 // Shows the page of `body` for what a list's value is: the progress while it loads, the error
 // ("Bir hata oluştu: " and the reason) when it failed, page 2 once it has a value; true then.
@@ -194,6 +202,9 @@ class ListPager : public QWidget {
     QList<int> sizes;
     // What a row is called after the count: "ürün", "satış".
     QString noun;
+    // The count alone ("Toplam 200 müşteri"), the sizes unlabelled and the page number alone in
+    // a pill between the arrows, with no "İlk" and "Son".
+    bool totalOnly = false;
   };
   ListPager(Options options, std::function<void(int size)> onSize, std::function<void(int page)> onPage,
             QWidget* parent);
@@ -210,6 +221,7 @@ class ListPager : public QWidget {
 
  private:
   QString noun_;
+  bool totalOnly_;
   QVBoxLayout* column_;
   QHBoxLayout* controls_;
   QLabel* range_;
@@ -222,8 +234,9 @@ class ListPager : public QWidget {
   ListPage page_;
 };
 
-// The pager's texts: "21-25 / 25 ürün" and "3 / 3"; no range for an empty list.
+// The pager's texts: "21-25 / 25 ürün" (or "Toplam 25 ürün") and "3 / 3"; no range for an empty list.
 QString listPageRangeText(const ListPage& page, int total, const QString& noun);
+QString listPageTotalText(int total, const QString& noun);
 QString listPageNumberText(const ListPage& page);
 
 // What a list shows in place of its rows when it has none, alike on every list: a large grey

@@ -9,9 +9,12 @@
 #include <QTableView>
 #include <QTimer>
 #include <QHash>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "core/kit/kit_style.h"
 
@@ -19,24 +22,46 @@ namespace zentrova {
 
 namespace {
 
-// A fill column never goes below this, whatever else must give way.
-constexpr int kFillFloor = 64;
 // Room between a content column's widest text and the next column, so figures do not run
 // into each other.
 constexpr int kColumnGap = 12;
 
-int headerWidth(const QTableView* table, int column) {
-  const QHeaderView* header = table->horizontalHeader();
-  const QAbstractItemModel* model = table->model();
-  if (!model || header->isHidden()) return 0;
-  const QString text = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-  if (text.isEmpty()) return 0;
-  QFont font = header->font();
-  if (const QVariant f = model->headerData(column, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+QFont headerFont(const QTableView* table, int column) {
+  QFont font = table->horizontalHeader()->font();
+  if (const QVariant f = table->model()->headerData(column, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
     font = f.value<QFont>();
   font.setBold(true);  // measured as the widest the style may draw it
-  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-  return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + 12;
+  return font;
+}
+
+QString headerText(const QTableView* table, int column) {
+  const QHeaderView* header = table->horizontalHeader();
+  const QAbstractItemModel* model = table->model();
+  if (!model || header->isHidden()) return {};
+  return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+int headerPadding(const QTableView* table) {
+  const QHeaderView* header = table->horizontalHeader();
+  return 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
+}
+
+int headerWidth(const QTableView* table, int column) {
+  const QString text = headerText(table, column);
+  if (text.isEmpty()) return 0;
+  return QFontMetrics(headerFont(table, column)).horizontalAdvance(text) + headerPadding(table);
+}
+
+// The width of the header of `column` on two lines, broken at the space that makes its wider
+// line the narrowest; its one-line width when it has no space.
+int twoLineHeaderWidth(const QTableView* table, int column) {
+  const QString text = headerText(table, column);
+  if (text.isEmpty()) return 0;
+  const QFontMetrics metrics(headerFont(table, column));
+  int best = metrics.horizontalAdvance(text);
+  for (int at = text.indexOf(QLatin1Char(' ')); at > 0; at = text.indexOf(QLatin1Char(' '), at + 1))
+    best = std::min(best, std::max(metrics.horizontalAdvance(text.left(at)), metrics.horizontalAdvance(text.mid(at + 1))));
+  return best + headerPadding(table);
 }
 
 // A text's width as the sum of its glyphs' advances: no shaping or kerning, so close enough to
@@ -75,6 +100,7 @@ TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
       laidOut_(columns_.size(), -1) {
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->horizontalHeader()->setStretchLastSection(false);
+  table->horizontalHeader()->setTextElideMode(Qt::ElideNone);
   table->viewport()->installEventFilter(this);
   table->installEventFilter(this);
   watchModel();
@@ -130,7 +156,7 @@ void TableColumns::weighNext() {
   bool wider = false;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const TableColumn& c = columns_[i];
-    if (c.fit != TableColumn::Fit::Content) continue;  // fill columns follow the rows on the page
+    if (c.fit != TableColumn::Fit::Content) continue;  // names and notes follow the rows on the page
     const QStyleOptionViewItem option = cellOption(c.column);
     GlyphWidths widths(option.font);
     std::array<std::pair<int, int>, kWeighedLaidOut> heaviest;  // (estimate, row), heaviest first
@@ -171,15 +197,14 @@ void TableColumns::schedule() {
 
 bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
   if (!table_) return QObject::eventFilter(watched, event);
-  if (watched == side_ && !yielding_) {
-    // The screen shows or hides the panel itself: shown, it still gives way when there is no
-    // room; hidden, it is not this rule's to bring back.
-    if (event->type() == QEvent::ShowToParent) schedule();
-    else if (event->type() == QEvent::HideToParent) sideYielded_ = false;
+  if (watched == area_) {
+    if (event->type() == QEvent::Resize) schedule();
     return QObject::eventFilter(watched, event);
   }
   if (watched == table_->viewport() && event->type() == QEvent::Resize) {
     kit::invokeSafely([this] { fit(); }, "table columns");
+  } else if (watched == table_->viewport() && event->type() == QEvent::ToolTip) {
+    if (showCutText(event)) return true;
   } else if (watched == table_) {
     switch (event->type()) {
       case QEvent::FontChange:
@@ -193,6 +218,23 @@ bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+// A name or note cut by its column shows whole in a tooltip (a cell's own tooltip comes first).
+bool TableColumns::showCutText(QEvent* event) {
+  auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = table_->indexAt(help->pos());
+  if (!index.isValid() || index.data(Qt::ToolTipRole).isValid()) return false;
+  const int slot = slotOf(index.column());
+  if (slot < 0 || columns_[std::size_t(slot)].fit == TableColumn::Fit::Fixed ||
+      columns_[std::size_t(slot)].fit == TableColumn::Fit::Content)
+    return false;
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty() || laidOutWidth(index.column(), index.row(), cellOption(index.column())) <=
+                            table_->horizontalHeader()->sectionSize(index.column()))
+    return false;
+  QToolTip::showText(help->globalPos(), text, table_->viewport(), table_->visualRect(index));
+  return true;
 }
 
 QStyleOptionViewItem TableColumns::cellOption(int column) const {
@@ -222,7 +264,7 @@ int TableColumns::contentWidth(int column) const {
   const int slot = slotOf(column);
   int widest = slot >= 0 ? laidOut_[std::size_t(slot)] : -1;
   if (widest < 0) {
-    widest = headerWidth(table_, column);
+    widest = twoLineHeaderWidth(table_, column);
     const QStyleOptionViewItem option = cellOption(column);
     const int rows = std::min(table_->model()->rowCount(table_->rootIndex()), kMeasuredRows);
     for (int row = 0; row < rows; ++row) widest = std::max(widest, laidOutWidth(column, row, option));
@@ -234,30 +276,21 @@ int TableColumns::contentWidth(int column) const {
 
 int TableColumns::leastWidth() const { return least_; }
 
-void TableColumns::yieldSidePanel(QWidget* side, int spacing) {
-  if (side_) side_->removeEventFilter(this);
-  side_ = side;
-  sideSpacing_ = spacing;
-  sideYielded_ = false;
-  if (side_) side_->installEventFilter(this);
-  schedule();
+int TableColumns::leastTableWidth() const {
+  if (!table_) return least_;
+  const int frame = 2 * table_->frameWidth();
+  const QScrollBar* bar = table_->verticalScrollBar();
+  const int scrollBar = table_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0
+                        : bar->isVisible() ? bar->width()
+                                           : 0;
+  return least_ + frame + scrollBar;
 }
 
-void TableColumns::yieldSide(int tableWidth) {
-  // Only while the table shows: a narrow layout hides both and decides on its own.
-  if (!side_ || !table_->isVisible()) return;
-  const int frame = table_->width() - table_->viewport()->width();
-  // The table's width with the panel beside it.
-  const int withSide = side_->isHidden() ? tableWidth - side_->width() - sideSpacing_ : tableWidth;
-  const bool room = withSide - frame >= least_;
-  const QScopedValueRollback<bool> ours(yielding_, true);
-  if (!room && !side_->isHidden()) {
-    sideYielded_ = true;
-    side_->hide();
-  } else if (room && side_->isHidden() && sideYielded_) {
-    sideYielded_ = false;
-    side_->show();
-  }
+void TableColumns::setContentArea(QWidget* area) {
+  if (area_) area_->removeEventFilter(this);
+  area_ = area;
+  if (area_) area_->installEventFilter(this);
+  schedule();
 }
 
 void TableColumns::fit() {
@@ -270,28 +303,33 @@ void TableColumns::fit() {
   QHeaderView* header = table_->horizontalHeader();
   const int available = table_->viewport()->width();
 
-  // need: the least a column takes before an optional column is hidden; natural: what shows
-  // its cells whole (a fill column up to twice its least: a name longer than that is cut).
+  // need: the least a column takes; natural: what shows its cells whole (a name or note up to
+  // twice its least: one longer than that is cut). A content column whose title is wider than
+  // its cells takes the title on two lines.
   const std::size_t n = columns_.size();
   std::vector<int> need(n, 0);
   std::vector<int> natural(n, 0);
+  const auto isText = [](TableColumn::Fit fit) { return fit == TableColumn::Fit::Name || fit == TableColumn::Fit::Note; };
   for (std::size_t i = 0; i < n; ++i) {
     const TableColumn& c = columns_[i];
     switch (c.fit) {
       case TableColumn::Fit::Fixed: need[i] = natural[i] = c.width; break;
       case TableColumn::Fit::Content: need[i] = natural[i] = contentWidth(c.column) + kColumnGap; break;
-      case TableColumn::Fit::Fill: {
-        const int least = std::max(c.width, kFillFloor);
-        natural[i] = std::min(contentWidth(c.column) + kColumnGap, 2 * least);
-        need[i] = std::min(natural[i], least);
+      case TableColumn::Fit::Name:
+      case TableColumn::Fit::Note: {
+        // A note needs only its floor: it is given room after the names, so it gives way first.
+        const int offered = c.fit == TableColumn::Fit::Name ? std::max(c.width, kNameLeast) : std::max(c.width, kNoteFloor);
+        natural[i] = std::min(contentWidth(c.column) + kColumnGap, 2 * offered);
+        need[i] = std::min(natural[i], c.fit == TableColumn::Fit::Name ? offered : kNoteFloor);
         break;
       }
     }
   }
-  least_ = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    if (columns_[i].dropOrder == 0 || columns_[i].keptBesidePanel) least_ += need[i];
-  yieldSide(table_->width());
+  const int least = std::accumulate(need.begin(), need.end(), 0);
+  if (least != least_) {
+    least_ = least;
+    if (onLeastChanged_) onLeastChanged_();
+  }
 
   std::vector<bool> shown(n, true);
   auto total = [&](const std::vector<int>& of) {
@@ -300,7 +338,8 @@ void TableColumns::fit() {
       if (shown[i]) sum += of[i];
     return sum;
   };
-  while (total(need) > available) {
+  const bool mayDrop = !area_ || area_->width() < kKeepColumnsFrom;
+  while (mayDrop && total(need) > available) {
     int drop = -1;
     for (std::size_t i = 0; i < n; ++i)
       if (shown[i] && columns_[i].dropOrder > 0 && (drop < 0 || columns_[i].dropOrder >= columns_[drop].dropOrder))
@@ -309,19 +348,22 @@ void TableColumns::fit() {
     shown[drop] = false;
   }
 
-  // Room left goes to the fill columns up to their natural width, then evenly to every
-  // column that is not fixed; too little room cuts the fill columns further, last first.
+  // Room left goes to the names, then the notes, up to their natural width, then evenly to
+  // every column that is not fixed.
   int spare = available - total(need);
   std::vector<int> width = need;
-  std::vector<int> fills;
+  std::vector<int> texts;
   std::vector<int> growers;
   for (std::size_t i = 0; i < n; ++i) {
     if (!shown[i] || columns_[i].fit == TableColumn::Fit::Fixed) continue;
     growers.push_back(static_cast<int>(i));
-    if (columns_[i].fit == TableColumn::Fit::Fill) fills.push_back(static_cast<int>(i));
+    if (isText(columns_[i].fit)) texts.push_back(static_cast<int>(i));
   }
+  std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
+    return columns_[a].fit == TableColumn::Fit::Name && columns_[b].fit != TableColumn::Fit::Name;
+  });
   if (spare > 0) {
-    for (int i : fills) {
+    for (int i : texts) {
       const int give = std::min(spare, std::max(0, natural[i] - width[i]));
       width[i] += give;
       spare -= give;
@@ -332,12 +374,6 @@ void TableColumns::fit() {
       width[growers.front()] += spare - share * static_cast<int>(growers.size());
       spare = 0;
     }
-  } else if (spare < 0) {
-    for (auto it = fills.rbegin(); it != fills.rend() && spare < 0; ++it) {
-      const int give = std::min(-spare, std::max(0, width[*it] - std::min(kFillFloor, natural[*it])));
-      width[*it] -= give;
-      spare += give;
-    }
   }
 
   dropped_.clear();
@@ -347,9 +383,31 @@ void TableColumns::fit() {
     if (header->isSectionHidden(column) != !shown[i]) header->setSectionHidden(column, !shown[i]);
     if (shown[i] && header->sectionSize(column) != width[i]) header->resizeSection(column, width[i]);
   }
-  // Still too wide with only the columns that must show: scroll sideways, never cut them.
+  wrapHeader(width);
+  // Still too wide for the columns that must show: scroll sideways, never cut them.
   table_->setHorizontalScrollBarPolicy(spare < 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   weighLater();
+}
+
+// Two lines for the header when a title is wider than its column.
+void TableColumns::wrapHeader(const std::vector<int>& width) {
+  QHeaderView* header = table_->horizontalHeader();
+  if (header->isHidden()) return;
+  // The style draws the titles with the header's alignment flags: word wrap among them.
+  if (!(int(header->defaultAlignment()) & Qt::TextWordWrap))
+    header->setDefaultAlignment(Qt::Alignment(int(header->defaultAlignment()) | Qt::TextWordWrap));
+  int lines = 1;
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (!header->isSectionHidden(columns_[i].column) && headerWidth(table_, columns_[i].column) > width[i]) lines = 2;
+  if (lines == headerLines_) return;
+  headerLines_ = lines;
+  if (lines == 1) {
+    header->setMinimumHeight(0);
+    return;
+  }
+  const QFontMetrics metrics(header->font());
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  header->setMinimumHeight(std::max(header->sizeHint().height(), 2 * metrics.lineSpacing() + 2 * margin + 8));
 }
 
 }  // namespace zentrova

@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -15,6 +17,8 @@
 #include "core/kit/icons.h"
 #include "core/kit/reflow_grid.h"
 #include "core/lists/floating_add_button.h"
+#include "core/kit/kit_buttons.h"
+#include "core/lists/side_panel_host.h"
 #include "core/lists/table_columns.h"
 #include "core/theme/app_theme.h"
 #include "test_support.h"
@@ -41,7 +45,7 @@ struct Table {
     view.setModel(&model);
     view.verticalHeader()->hide();
     using Fit = TableColumn::Fit;
-    columns = new TableColumns(&view, {{Name, Fit::Fill, 200},
+    columns = new TableColumns(&view, {{Name, Fit::Name, 200},
                                        {Code, Fit::Content},
                                        {Amount, Fit::Content},
                                        {Group, Fit::Content, 0, 1},
@@ -72,15 +76,16 @@ struct WidthCase {
 };
 
 // Wide, every column shows and the name whole; narrower, the name is cut down to its least
-// before the note goes, then the group; too narrow even for the codes and amounts, the table
-// scrolls sideways and still cuts none of them.
+// before the note goes, then the group (no content area: columns may go); too narrow even for
+// the codes and amounts, the table scrolls sideways and still cuts none of them nor the name.
 TEST(TableColumns, CutsTheNameBeforeDroppingOptionalColumnsButNeverACode) {
   Table t;
   t.at(1400);
   const int frame = 2 * t.view.frameWidth();
-  const int least = t.columns->leastWidth() + frame;  // the name at its least, 200
   const int group = t.columns->contentWidth(Group) + 12;
   const int note = t.columns->contentWidth(Note) + 12;
+  // The columns always shown, the name at its least, 200.
+  const int least = t.columns->leastWidth() + frame - group - note;
   const int nameRoom = t.columns->contentWidth(Name) + 12 - 200;
   ASSERT_GT(nameRoom, 20);
   const WidthCase cases[] = {{1400, true, true, true, false},
@@ -102,10 +107,93 @@ TEST(TableColumns, CutsTheNameBeforeDroppingOptionalColumnsButNeverACode) {
       EXPECT_TRUE(t.whole(Group));
     }
     EXPECT_EQ(t.view.columnWidth(Menu), 40);
-    if (!c.sideways) {
-      EXPECT_GE(t.view.columnWidth(Name), c.noteShown || c.groupShown ? 200 : 64);
-    }
+    EXPECT_GE(t.view.columnWidth(Name), 200);
   }
+}
+
+// While the screen's content area is 1000 px or wider no column goes: the table scrolls
+// sideways instead; narrower, the optional columns may go as before. A note gives up its
+// width, down to its floor, before the name gives up any, and the name never goes below its
+// least; a cut name shows whole in its tooltip.
+TEST(TableColumns, KeepsEveryColumnInAWideContentAreaAndCutsNotesBeforeNames) {
+  QWidget area;
+  auto* line = new QHBoxLayout(&area);
+  line->setContentsMargins(0, 0, 0, 0);
+  QTableView view(&area);
+  line->addWidget(&view);
+  line->addStretch(1);
+  QStandardItemModel model(0, 4);
+  model.setHorizontalHeaderLabels({"Müşteri", "Açıklama", "Tutar", "Grup"});
+  for (int i = 0; i < 6; ++i)
+    model.appendRow({new QStandardItem(QStringLiteral("Ege Gıda Ltd. Şti. Toptan Satış Deposu %1").arg(1600 + i)),
+                     new QStandardItem("Haftalık teslimat, depodan alınacak, fatura sonra kesilecek"),
+                     new QStandardItem(QStringLiteral("₺12.34%1,50").arg(i)), new QStandardItem("Toptancılar Birliği")});
+  view.setModel(&model);
+  view.verticalHeader()->hide();
+  using Fit = TableColumn::Fit;
+  auto* columns = new TableColumns(&view, {{0, Fit::Name}, {1, Fit::Note, 160, 2}, {2, Fit::Content}, {3, Fit::Content, 0, 1}});
+  columns->setContentArea(&area);
+  const auto show = [&](int areaWidth, int tableWidth) {
+    area.resize(areaWidth, 400);
+    area.show();
+    view.setFixedWidth(tableWidth);
+    drainEvents();
+    columns->fit();
+  };
+  show(1400, 1300);
+  const int frame = view.width() - view.viewport()->width();
+  const int name = columns->contentWidth(0) + 12;
+  ASSERT_GT(name, TableColumns::kNameLeast + 40);
+  const int fixed = columns->contentWidth(2) + 12 + columns->contentWidth(3) + 12;
+  // The note is cut first: the name keeps its whole width while the note is above its floor.
+  show(1400, frame + fixed + name + 120);
+  EXPECT_EQ(view.columnWidth(0), name);
+  EXPECT_EQ(view.columnWidth(1), 120);
+  // Then the name, to its least, never below.
+  show(1400, frame + fixed + TableColumns::kNameLeast + TableColumns::kNoteFloor + 10);
+  EXPECT_GE(view.columnWidth(0), TableColumns::kNameLeast);
+  EXPECT_FALSE(view.isColumnHidden(1));
+  EXPECT_FALSE(view.isColumnHidden(3));
+  // Too narrow for every column: a wide content area scrolls sideways, a narrower one lets
+  // the optional columns go, the note first... of its order.
+  for (const int areaWidth : {TableColumns::kKeepColumnsFrom, TableColumns::kKeepColumnsFrom - 1}) {
+    SCOPED_TRACE(areaWidth);
+    const bool keep = areaWidth >= TableColumns::kKeepColumnsFrom;
+    show(areaWidth, frame + fixed + TableColumns::kNameLeast);
+    EXPECT_EQ(view.isColumnHidden(1), !keep);
+    EXPECT_FALSE(view.isColumnHidden(3));
+    EXPECT_EQ(view.horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded, keep);
+    EXPECT_GE(view.columnWidth(0), TableColumns::kNameLeast);
+    EXPECT_EQ(columns->droppedColumns().empty(), keep);
+  }
+  // The cut name, whole in its tooltip.
+  show(1400, frame + fixed + TableColumns::kNameLeast + TableColumns::kNoteFloor);
+  const QRect cell = view.visualRect(model.index(0, 0));
+  QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(view.viewport(), &help);
+  EXPECT_TRUE(waitUntil([&] { return QToolTip::text() == model.item(0, 0)->text(); })) << QToolTip::text().toStdString();
+}
+
+// A title wider than its cells takes two lines: its column is no wider than the wider half.
+TEST(TableColumns, WrapsATitleWiderThanItsCells) {
+  QTableView view;
+  QStandardItemModel model(0, 2);
+  model.setHorizontalHeaderLabels({"Ad", "Toplam İşlem Sayısı"});
+  model.appendRow({new QStandardItem("Ayşe"), new QStandardItem("12")});
+  view.setModel(&model);
+  using Fit = TableColumn::Fit;
+  auto* columns = new TableColumns(&view, {{0, Fit::Name}, {1, Fit::Content}});
+  view.resize(600, 300);
+  view.show();
+  drainEvents();
+  columns->fit();
+  QFont bold = view.horizontalHeader()->font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  EXPECT_LT(columns->contentWidth(1), metrics.horizontalAdvance("Toplam İşlem Sayısı"));
+  EXPECT_GE(columns->contentWidth(1), metrics.horizontalAdvance("İşlem Sayısı"));
+  // With room, the title keeps one line.
+  EXPECT_TRUE(waitUntil([&] { return view.horizontalHeader()->minimumHeight() == 0; }));
 }
 
 // The name column is sized from the rows on the page, up to twice its least: a long name far
@@ -124,7 +212,7 @@ TEST(TableColumns, SizesTheNameFromTheRowsInViewUpToACap) {
   EXPECT_TRUE(waitUntil([&] { return t.columns->contentWidth(Name) > inView; }));
   // Narrow enough that every column has only what it needs: the name keeps twice its least.
   const int chrome = t.view.width() - t.view.viewport()->width();  // frame and scroll bar
-  t.at(t.columns->leastWidth() + t.columns->contentWidth(Group) + t.columns->contentWidth(Note) + 2 * 12 + 200 + chrome);
+  t.at(t.columns->leastWidth() + 200 + chrome);
   EXPECT_FALSE(t.view.isColumnHidden(Note));
   EXPECT_EQ(t.view.columnWidth(Name), 400);
 }
@@ -163,25 +251,60 @@ TEST(TableColumns, MeasuresEveryRowOfALongTable) {
   EXPECT_TRUE(t.whole(Code));
 }
 
-// A side panel beside the table hides while the table would get less than its least width.
-TEST(TableColumns, SidePanelGivesWay) {
-  QWidget row;
-  auto* line = new QHBoxLayout(&row);
-  line->setSpacing(16);
+// A side panel stands beside the table while the table keeps its least width beside it;
+// otherwise the table takes the whole width and the panel lies over its right edge, opened and
+// closed from the header button, its open state kept. A panel its screen hides stays hidden.
+TEST(SidePanelHost, StandsBesideTheTableOrOpensOverItFromItsButton) {
+  SidePanelHost host(nullptr);
   Table t;
-  line->addWidget(&t.view, 1);
-  auto* side = new QWidget(&row);
+  host.left()->addWidget(&t.view, 1);
+  auto* side = new QWidget;
   side->setFixedWidth(300);
-  line->addWidget(side);
-  t.columns->yieldSidePanel(side, 16);
-  row.resize(1400, 400);
-  row.show();
-  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
-  row.resize(t.columns->leastWidth() + 200, 400);
-  EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+  host.setPanel(side, t.columns);
+  bool stored = false;
+  int writes = 0;
+  host.setOpenStore([&] { return stored; }, [&](bool open) {
+    stored = open;
+    ++writes;
+  });
+  KitButton* toggle = host.makeToggle("Satış Özeti", "salesPanelToggle");
+  QWidget header;
+  toggle->setParent(&header);
+  header.show();
+  host.resize(1600, 400);
+  host.show();
+  drainEvents();
+  EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && !toggle->isVisible(); }));
+  EXPECT_LE(t.view.geometry().right(), side->mapTo(&host, QPoint(0, 0)).x());
+
+  const int narrow = t.columns->leastTableWidth() + 200;
+  host.resize(narrow, 400);
+  EXPECT_TRUE(waitUntil([&] { return !host.beside() && !side->isVisible() && toggle->isVisible(); }));
+  EXPECT_EQ(t.view.width(), narrow);
   EXPECT_TRUE(t.whole(Code));
-  row.resize(1400, 400);
+  toggle->click();
+  EXPECT_TRUE(side->isVisible());
+  EXPECT_EQ(side->mapTo(&host, QPoint(side->width(), 0)).x(), narrow);  // over the right edge
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(t.view.width(), narrow);  // the list keeps its width under it
+
+  // Opened again with the state it was left in.
+  SidePanelHost again(nullptr);
+  again.setOpenStore([&] { return stored; }, {});
+  EXPECT_TRUE(again.isOpen());
+
+  side->hide();  // its screen hides it (a narrow layout)
+  drainEvents();
+  EXPECT_FALSE(host.holder()->isVisible());
+  EXPECT_FALSE(toggle->isVisible());
+  side->show();
   EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  toggle->click();
+  EXPECT_FALSE(side->isVisible());
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(writes, 2);
+  host.resize(1600, 400);
+  EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && !toggle->isVisible(); }));
 }
 
 // The add button keeps clear the bottom of the list and of the scrolling side panel it floats

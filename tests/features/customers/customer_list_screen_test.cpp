@@ -235,6 +235,21 @@ TEST_F(CustomerListScreenTest, EyeButtonFocusesAndRowTapOpensTheStatement) {
   EXPECT_EQ(pushed[0], "/customers/a");
 }
 
+// "Grup" shows the customer's group in a pill: a tint around the text, the cell's ground past it.
+TEST_F(CustomerListScreenTest, GroupCellIsAPill) {
+  put("a", "Ali", 100);
+  auto* screen = open();
+  QTableView* table = screen->table();
+  const QModelIndex group = table->model()->index(0, 2);
+  ASSERT_EQ(group.data().toString(), "Genel");
+  drainEvents();
+  const QRect cell = table->visualRect(group);
+  const QImage shot = table->viewport()->grab().toImage();
+  const QColor inPill = shot.pixelColor(cell.left() + 8, cell.center().y());
+  const QColor past = shot.pixelColor(cell.right() - 2, cell.center().y());
+  EXPECT_NE(inPill, past) << inPill.name().toStdString();
+}
+
 TEST_F(CustomerListScreenTest, WidthsSwapTheTopBars) {
   put("a", "Ali", 100);
   auto* screen = open(899);
@@ -354,7 +369,9 @@ TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
     QString press;
     QString shows;
   };
-  const Step steps[] = {{{}, "1 / 3"}, {"Son sayfa", "3 / 3"}, {"Önceki sayfa", "2 / 3"}, {"İlk sayfa", "1 / 3"}};
+  // The count of all matching customers at the left, the page number alone between the arrows.
+  EXPECT_EQ(screen->findChild<QLabel*>("customerRange")->text(), "Toplam 25 müşteri");
+  const Step steps[] = {{{}, "1"}, {"Sonraki sayfa", "2"}, {"Sonraki sayfa", "3"}, {"Önceki sayfa", "2"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.press.toStdString());
     if (!s.press.isEmpty()) {
@@ -363,8 +380,12 @@ TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
     }
     EXPECT_EQ(number->text(), s.shows);
   }
-  EXPECT_FALSE(button("İlk sayfa")->isEnabled());
-  EXPECT_TRUE(button("Son sayfa")->isEnabled());
+  button("Sonraki sayfa")->click();
+  EXPECT_FALSE(button("Sonraki sayfa")->isEnabled());
+  EXPECT_TRUE(button("Önceki sayfa")->isEnabled());
+  EXPECT_EQ(screen->findChild<QLabel*>("customerRange")->text(), "Toplam 25 müşteri");
+  for (const char* end : {"İlk sayfa", "Son sayfa"})
+    EXPECT_TRUE(!button(end) || button(end)->isHidden()) << end;
 
   screen->setSearchText(QStringLiteral("yok böyle biri"));
   EXPECT_EQ(title->text(), "Aramanızla eşleşen müşteri yok");

@@ -115,3 +115,33 @@ TEST_F(CustomerSummaryPanelTest, WithoutContactsSaysSoAndAnAddressAloneGivesOneR
   EXPECT_EQ(one.findChildren<QPushButton*>().size(), 1);
   EXPECT_NE(one.findChild<QLabel*>("address"), nullptr);
 }
+
+// A long address stays on one line and is cut at the panel's width with an ellipsis, never
+// mid-word; the label keeps the whole address.
+TEST_F(CustomerSummaryPanelTest, ALongAddressEndsWithAnEllipsisAtThePanelsWidth) {
+  const QString street = "Pazar Sok. No:52, Bahçelievler Mahallesi, Cumhuriyet Bulvarı Karşısı";
+  customerRef("b").set({{"name", "Ayla"}, {"balance", 0.0}, {"address", street}, {"province", "İzmir"}});
+  CustomerSummaryPanel panel(Customer::fromDocument(customerRef("b").get()), nullptr, nullptr, messengerKey);
+  panel.resize(360, 800);
+  panel.show();
+  drainEvents();
+  auto* address = panel.findChild<QLabel*>("address");
+  ASSERT_NE(address, nullptr);
+  EXPECT_TRUE(address->text().startsWith(street)) << address->text().toStdString();
+  EXPECT_LT(address->width(), address->fontMetrics().horizontalAdvance(address->text()));
+  // Drawn cut with the ellipsis at the end: the label's picture is what the elided text paints.
+  QImage drawn(address->size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  address->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  QImage expected(address->size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(Qt::transparent);
+  {
+    QPainter p(&expected);
+    p.setFont(address->font());
+    p.setPen(address->palette().color(address->foregroundRole()));
+    const QRect box = address->contentsRect();
+    p.drawText(box, int(address->alignment()) | Qt::TextSingleLine,
+               address->fontMetrics().elidedText(address->text(), Qt::ElideRight, box.width()));
+  }
+  EXPECT_EQ(drawn, expected);
+}

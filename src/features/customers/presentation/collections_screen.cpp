@@ -229,12 +229,9 @@ void CollectionsScreen::build() {
   nh->addWidget(narrowExportButton);
   v->addWidget(narrowExport_);
 
-  auto* main = new QHBoxLayout;
-  main->setSpacing(16);
-  v->addLayout(main, 1);
-  auto* left = new QVBoxLayout;
+  const ListColumns main = addListColumns(content, v);
+  QVBoxLayout* left = main.left;
   left->setSpacing(8);
-  main->addLayout(left, 1);
 
   const ListSearchRow toolbar = makeSearchRow(content, kSearchHint);
   // The field gives up width before the export button gives up its label.
@@ -265,11 +262,10 @@ void CollectionsScreen::build() {
           },
           table_));
   using Fit = TableColumn::Fit;
-  // Every column stays while the side panel stands beside the table: the panel gives way first.
   columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
-                                       {CollectionTableModel::Customer, Fit::Fill, 140},
-                                       {CollectionTableModel::Method, Fit::Content, 0, 2, true},
-                                       {CollectionTableModel::Note, Fit::Fill, 120, 1, true},
+                                       {CollectionTableModel::Customer, Fit::Name},
+                                       {CollectionTableModel::Method, Fit::Content, 0, 2},
+                                       {CollectionTableModel::Note, Fit::Note, 120, 1},
                                        {CollectionTableModel::Amount, Fit::Content},
                                        {CollectionTableModel::Actions, Fit::Fixed, kCollectionActionsWidth}});
   tileModel_ = new CollectionTileModel;
@@ -289,7 +285,7 @@ void CollectionsScreen::build() {
     if (const LedgerTransaction* e = guard->tableModel_->at(row)) guard->showMenu(LedgerTransaction(*e), at);
   };
   installRowKeys(table_, std::move(tableKeys));
-  addSidePanel(main, buildSidePanel(content));
+  addSidePanel(main.host, buildSidePanel(content), QStringLiteral("Tahsilat Özeti"), QStringLiteral("collections"));
 
   pager_ = new ListPager({.name = QString(), .sizes = paging_.sizes(), .noun = QStringLiteral("tahsilat")}, [this](int size) { setPageSize(size); },
                          [this](int page) { setPage(page); }, content);

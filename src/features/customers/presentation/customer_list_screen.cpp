@@ -37,6 +37,7 @@
 #include "core/kit/app_menu_button.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/popups.h"
+#include "core/lists/side_panel_host.h"
 #include "core/lists/table_columns.h"
 #include "core/kit/figure_card.h"
 #include "core/lists/floating_add_button.h"
@@ -211,29 +212,50 @@ class CustomerNameDelegate : public CustomerCellDelegate {
   }
 };
 
+// A label on a tint of its colour, 24 px high, at the left of the cell.
+void paintCellPill(QPainter* p, const QStyleOptionViewItem& o, const QString& text, const QColor& color,
+                   const kit::KitColors& c) {
+  p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
+  const QFontMetricsF fm(p->font());
+  const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
+  p->setPen(Qt::NoPen);
+  p->setBrush(kit::withAlpha(color, c.dark ? 0.22 : 0.12));
+  p->drawRoundedRect(pill, 12, 12);
+  p->setPen(c.dark ? color.lighter(140) : color);
+  p->drawText(pill, Qt::AlignCenter, text);
+}
+
+int cellPillWidth(const QStyleOptionViewItem& o, const QString& text) {
+  return 4 + QFontMetrics(kit::fontPx(o.font, 12, QFont::DemiBold)).horizontalAdvance(text) + 20;
+}
+
 // "Durum": the debt pill on its tint, then the eye button that focuses the customer.
 class CustomerStatusDelegate : public CustomerCellDelegate {
  public:
   using CustomerCellDelegate::CustomerCellDelegate;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = beginCell(p, o, index);
-    const QString text = index.data().toString();
-    const QColor color = index.data(Qt::ForegroundRole).value<QColor>();
-    p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
-    const QFontMetricsF fm(p->font());
-    const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
-    p->setPen(Qt::NoPen);
-    p->setBrush(kit::withAlpha(color, c.dark ? 0.22 : 0.12));
-    p->drawRoundedRect(pill, 12, 12);
-    p->setPen(c.dark ? color.lighter(140) : color);
-    p->drawText(pill, Qt::AlignCenter, text);
+    paintCellPill(p, o, index.data().toString(), index.data(Qt::ForegroundRole).value<QColor>(), c);
     paintGlyph(*p, Glyph::Visibility, QRectF(statusEyeRect(o.rect)).adjusted(2, 2, -2, -2), c.neutralText);
     p->restore();
   }
   // The pill, a gap, and the eye button at the right edge.
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    const int pill = QFontMetrics(kit::fontPx(o.font, 12, QFont::DemiBold)).horizontalAdvance(index.data().toString()) + 20;
-    return {4 + pill + 8 + 33, 56};
+    return {cellPillWidth(o, index.data().toString()) + 8 + 33, 56};
+  }
+};
+
+// "Grup": the customer's group in a pill of the primary colour.
+class CustomerGroupDelegate : public CustomerCellDelegate {
+ public:
+  using CustomerCellDelegate::CustomerCellDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const kit::KitColors c = beginCell(p, o, index);
+    paintCellPill(p, o, index.data().toString(), QColor::fromRgba(c.scheme->primary), c);
+    p->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    return {cellPillWidth(o, index.data().toString()) + 4, 56};
   }
 };
 
@@ -357,8 +379,7 @@ void CustomerListScreen::build() {
   v->addWidget(searchRow.rule);
 
   // The list area.
-  auto* listRow = new QHBoxLayout;
-  listRow->setSpacing(0);
+  auto* listRow = new SidePanelHost(content);
   lists_ = new QStackedWidget(content);
   emptyState_ = new ListEmptyState(Glyph::Groups, QStringLiteral("customerEmptyTitle"), QStringLiteral("customerEmptyHint"),
                                    lists_);
@@ -370,6 +391,7 @@ void CustomerListScreen::build() {
   tableModel_ = new CustomerTableModel(table_);
   table_->setModel(tableModel_);
   table_->setItemDelegateForColumn(CustomerTableModel::Name, new CustomerNameDelegate(table_));
+  table_->setItemDelegateForColumn(CustomerTableModel::Group, new CustomerGroupDelegate(table_));
   table_->setItemDelegateForColumn(CustomerTableModel::Status, new CustomerStatusDelegate(table_));
   table_->setItemDelegateForColumn(CustomerTableModel::Menu, new CustomerMenuDelegate(table_));
   table_->viewport()->installEventFilter(this);
@@ -383,15 +405,15 @@ void CustomerListScreen::build() {
   table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->horizontalHeader()->setHighlightSections(false);
   using Fit = TableColumn::Fit;
-  // The summary the user opened may push the group and the last entry out, never the status.
   tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
-                            {CustomerTableModel::Name, Fit::Fill, 140},
+                            {CustomerTableModel::Name, Fit::Name},
                             {CustomerTableModel::Group, Fit::Content, 0, 3},
                             {CustomerTableModel::Phone, Fit::Content},
                             {CustomerTableModel::Balance, Fit::Content},
                             {CustomerTableModel::LastEntry, Fit::Content, 0, 2},
-                            {CustomerTableModel::Status, Fit::Content, 0, 1, true},
+                            {CustomerTableModel::Status, Fit::Content, 0, 1},
                             {CustomerTableModel::Menu, Fit::Fixed, 40}});
+  tableColumns_->setContentArea(this);
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section == CustomerTableModel::Check) toggleAllOnPage();
@@ -445,9 +467,9 @@ void CustomerListScreen::build() {
   cardKeys.open = [this](int row) { openCustomer(cardModel_->index(row, 0).data(IdRole).toString()); };
   installRowKeys(cards_, std::move(cardKeys));
   lists_->addWidget(cards_);
-  listRow->addWidget(lists_, 1);
+  listRow->left()->addWidget(lists_, 1);
 
-  // The focused customer's summary beside the table.
+  // The focused customer's summary beside the table, or over its right edge.
   sidePanel_ = new QFrame(content);
   sidePanel_->setObjectName(QStringLiteral("customerSidePanel"));
   sidePanel_->setFixedWidth(360);
@@ -477,12 +499,12 @@ void CustomerListScreen::build() {
   sb->setContentsMargins(12, 0, 4, 0);
   sv->addWidget(sideBody_, 1);
   sidePanel_->hide();
-  listRow->addWidget(sidePanel_);
-  // Checked on every resize: a window narrowed with the summary open gives the table its room.
-  tableColumns_->yieldSidePanel(sidePanel_, listRow->spacing());
-  v->addLayout(listRow, 1);
+  listRow->setPanel(sidePanel_, tableColumns_);
+  panelHost_ = listRow;
+  v->addWidget(listRow, 1);
 
-  pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .noun = QStringLiteral("müşteri")},
+  pager_ = new ListPager({.name = QStringLiteral("customer"), .sizes = paging_.sizes(), .noun = QStringLiteral("müşteri"),
+                          .totalOnly = true},
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);
   v->addWidget(pager_);
 
@@ -576,14 +598,13 @@ void CustomerListScreen::refreshSidePanel() {
     sideShown_.reset();
     dropSummary();
     sidePanel_->hide();
-    tableColumns_->sidePanelClosed();
   } else if (!sideShown_ || !(*sideShown_ == *shown)) {
     // A new record (another customer, or this one changed) gets a fresh panel.
     dropSummary();
     sideShown_ = *shown;
     auto entries = services_.providers.get<CustomerProviders>().transactionsStreamProvider(shown->id);
     sideBody_->layout()->addWidget(new CustomerSummaryPanel(*shown, entries, masked_, services_.messenger, sideBody_));
-    if (!tableColumns_->sidePanelYielded()) sidePanel_->show();
+    sidePanel_->show();
   }
   // Wide, the add button gives way to the panel until the panel is closed; narrow, the
   // shell's add button does its job.
@@ -592,15 +613,6 @@ void CustomerListScreen::refreshSidePanel() {
 }
 
 void CustomerListScreen::focusCustomer(const QString& id) {
-  // Beside a table that would go below its least width, the summary opens as a sheet instead.
-  if (wide_ && tableColumns_ && sidePanel_->isHidden() &&
-      table_->width() - sidePanel_->width() < tableColumns_->leastWidth()) {
-    for (const Customer& c : customers())
-      if (c.id == id) {
-        showCustomerSummarySheet(this, services_, c);
-        return;
-      }
-  }
   focused_ = id;
   refreshRows();
 }

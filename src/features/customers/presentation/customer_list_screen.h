@@ -23,6 +23,7 @@ namespace zentrova {
 
 class CustomerTableModel;
 class CustomerCardModel;
+class SidePanelHost;
 
 // The customer list: four figures over every active customer, a search by name or account
 // code, the filter chips, and either a paged table with checkboxes and bulk actions (from 900
@@ -132,6 +133,7 @@ class CustomerListScreen : public PagedListScreen {
   CustomerCardModel* cardModel_ = nullptr;
   QPoint lastTableClick_;
   QWidget* sidePanel_ = nullptr;
+  SidePanelHost* panelHost_ = nullptr;  // the table and the summary
   QWidget* sideBody_ = nullptr;
   std::optional<Customer> sideShown_;
   ListPager* pager_ = nullptr;

@@ -18,6 +18,7 @@
 #include "core/kit/window_width.h"
 #include "core/lists/floating_add_button.h"
 #include "core/lists/mobile_filter_bar.h"
+#include "core/lists/side_panel_host.h"
 #include "core/lists/table_columns.h"
 #include "core/overlays/messenger.h"
 #include "features/customers/application/customer_providers.h"
@@ -108,10 +109,10 @@ QListView* LedgerListScreen::makeTiles(std::function<QRect(const QRect&)> action
   return tiles;
 }
 
-void LedgerListScreen::addSidePanel(QBoxLayout* row, QWidget* side) {
+void LedgerListScreen::addSidePanel(SidePanelHost* host, QWidget* side, const QString& label, const QString& key) {
   side_ = side;
-  row->addWidget(side_);
-  columns_->yieldSidePanel(side_, row->spacing());
+  columns_->setContentArea(this);
+  placeListSidePanel(host, side_, columns_, header_, label, key, services_.app.preferences());
 }
 
 void LedgerListScreen::addAddButton(const QString& label, Glyph glyph, std::function<void()> onTap, QWidget* list) {

@@ -32,6 +32,7 @@ class CustomerProviders;
 class FigureCard;
 class FloatingAddButton;
 class LedgerTileModel;
+class SidePanelHost;
 class TableColumns;
 
 // The paged list screen the collections screen and the credit feed share (the feed shows
@@ -80,8 +81,9 @@ class LedgerListScreen : public PagedListScreen {
   QListView* makeTiles(std::function<QRect(const QRect&)> actionRect, const QString& objectName, LedgerTileModel* model,
                        QAbstractItemDelegate* delegate, std::function<void(const LedgerTransaction&, const QPoint&)> onAction,
                        QWidget* parent);
-  // `side` at the end of `row`, giving way to the table's columns.
-  void addSidePanel(QBoxLayout* row, QWidget* side);
+  // `side` beside the table in `host` or, where the table's columns do not leave it room, over
+  // the list from a header button named `label` (its open state kept under `key`).
+  void addSidePanel(SidePanelHost* host, QWidget* side, const QString& label, const QString& key);
   // The floating add button of wide windows, kept clear of `list` and the side panel.
   void addAddButton(const QString& label, Glyph glyph, std::function<void()> onTap, QWidget* list);
 

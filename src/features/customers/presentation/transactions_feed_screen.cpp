@@ -42,6 +42,7 @@
 #include "core/lists/mobile_filter_bar.h"
 #include "core/kit/page_header_bar.h"
 #include "core/overlays/popups.h"
+#include "core/lists/side_panel_host.h"
 #include "core/lists/table_columns.h"
 #include "core/kit/window_width.h"
 #include "features/customers/application/customer_providers.h"
@@ -273,20 +274,17 @@ void TransactionsFeedScreen::build() {
   narrowStack_->addWidget(list_);
   lists_->addWidget(narrowStack_);
 
-  wideBody_ = new QWidget(lists_);
-  auto* wh = new QHBoxLayout(wideBody_);
-  wh->setContentsMargins(0, 0, 0, 0);
-  wh->setSpacing(16);
+  auto* wideHost = new SidePanelHost(lists_);
+  wideBody_ = wideHost;
   wideStack_ = makeListStack(wideBody_, Glyph::Receipt, &wideEmpty_);
   tableModel_ = new DebtorTableModel;
   addTable(wideStack_, QStringLiteral("debtorTable"), tableModel_, 60);
   table_->setItemDelegate(new DebtorCellDelegate([guard] { return guard && mayOpenStatements(guard->services_); },
                                                  [guard] { return guard && mayTakePayments(guard->services_); }, table_));
   using Fit = TableColumn::Fit;
-  // Every column stays while the side panel stands beside the table: the panel gives way first.
-  columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Fill, 160},
-                                       {DebtorTableModel::Last, Fit::Content, 0, 1, true},
-                                       {DebtorTableModel::Count, Fit::Content, 0, 2, true},
+  columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Name},
+                                       {DebtorTableModel::Last, Fit::Content, 0, 1},
+                                       {DebtorTableModel::Count, Fit::Content, 0, 2},
                                        {DebtorTableModel::Balance, Fit::Content},
                                        {DebtorTableModel::Actions, Fit::Fixed, kActionWidth}});
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
@@ -325,8 +323,8 @@ void TransactionsFeedScreen::build() {
     if (const Customer* c = guard->tableModel_->at(row)) openStatement(guard->services_, QString(c->id));
   };
   installRowKeys(table_, std::move(tableKeys));
-  wh->addWidget(wideStack_, 1);
-  addSidePanel(wh, buildSidePanel(wideBody_));
+  wideHost->left()->addWidget(wideStack_, 1);
+  addSidePanel(wideHost, buildSidePanel(wideBody_), QStringLiteral("Borç Dağılımı"), QStringLiteral("credit"));
   lists_->addWidget(wideBody_);
   v->addWidget(lists_, 1);
   addAddButton(QStringLiteral("Veresiye Ekle"), Glyph::Wallet, [this] { addDebt(); }, wideStack_);

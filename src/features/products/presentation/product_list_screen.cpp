@@ -644,8 +644,8 @@ void ProductListScreen::buildTop() {
   stats_ = new ProductStatsRow(content);
   cv->addWidget(stats_);
 
-  const ListColumns main = addListColumns(cv);
-  mainRow_ = main.row;
+  const ListColumns main = addListColumns(content, cv);
+  panelHost_ = main.host;
   QVBoxLayout* left = main.left;
   left_ = left;
 
@@ -753,16 +753,16 @@ void ProductListScreen::buildTable() {
     if (const Product* p = tableModel_->at(row)) confirmDelete(p->id);
   };
   using Fit = TableColumn::Fit;
-  // Every column stays while the side panel stands beside the table: the panel gives way first.
   tableColumns_ = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
-                            {ProductTableModel::Name, Fit::Fill, 140},
-                            {ProductTableModel::Category, Fit::Content, 0, 2, true},
+                            {ProductTableModel::Name, Fit::Name},
+                            {ProductTableModel::Category, Fit::Content, 0, 2},
                             {ProductTableModel::Barcode, Fit::Content},
                             {ProductTableModel::Stock, Fit::Content},
-                            {ProductTableModel::Unit, Fit::Content, 0, 1, true},
+                            {ProductTableModel::Unit, Fit::Content, 0, 1},
                             {ProductTableModel::Price, Fit::Content},
-                            {ProductTableModel::Status, Fit::Content, 0, 3, true},
+                            {ProductTableModel::Status, Fit::Content, 0, 3},
                             {ProductTableModel::Actions, Fit::Fixed, 80}});
+  tableColumns_->setContentArea(this);
   lists_->addWidget(table_);
 
 }
@@ -806,8 +806,8 @@ void ProductListScreen::buildRest() {
   scroll->viewport()->setAutoFillBackground(false);
   side_->setAutoFillBackground(false);
   sideScroll_ = scroll;
-  mainRow_->addWidget(scroll);
-  tableColumns_->yieldSidePanel(scroll, mainRow_->spacing());
+  placeListSidePanel(panelHost_, scroll, tableColumns_, header_, QStringLiteral("Stok Durumu"),
+                     QStringLiteral("product"), services_.app->preferences());
 
   pager_ = new ListPager({.name = QStringLiteral("product"), .sizes = paging_.sizes(), .noun = QStringLiteral("ürün")},
                          [this](int size) { setPageSize(size); }, [this](int page) { setPage(page); }, content);

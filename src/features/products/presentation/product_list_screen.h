@@ -21,6 +21,7 @@
 namespace zentrova {
 
 class ProductSidePanel;
+class SidePanelHost;
 class ProductStatsRow;
 class ProductTableModel;
 class ProductTileModel;
@@ -119,7 +120,7 @@ class ProductListScreen : public PagedListScreen {
 
   bool contentBuilt_ = false;
   int contentStep_ = 0;  // the next part buildStep builds
-  QHBoxLayout* mainRow_ = nullptr;
+  SidePanelHost* panelHost_ = nullptr;
   QVBoxLayout* left_ = nullptr;
   TableColumns* tableColumns_ = nullptr;
   QWidget* content_ = nullptr;

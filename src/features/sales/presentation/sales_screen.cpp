@@ -304,8 +304,7 @@ void SalesScreen::build() {
   error_ = list.error;
   QWidget* content = list.content;
   QVBoxLayout* contentColumn = list.column;
-  const ListColumns main = addListColumns(contentColumn);
-  QHBoxLayout* columns = main.row;
+  const ListColumns main = addListColumns(content, contentColumn);
   QVBoxLayout* left = main.left;
 
   const ListSearchRow searchRow = makeListSearchRow(
@@ -360,15 +359,15 @@ void SalesScreen::build() {
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* headerView = table_->horizontalHeader();
   using Fit = TableColumn::Fit;
-  // Every column stays while the side panel stands beside the table: the panel gives way first.
   tableColumns_ = new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
                             {SaleRowsModel::Date, Fit::Content},
-                            {SaleRowsModel::Cashier, Fit::Fill, 100},
-                            {SaleRowsModel::Lines, Fit::Content, 0, 3, true},
+                            {SaleRowsModel::Cashier, Fit::Name},
+                            {SaleRowsModel::Lines, Fit::Content, 0, 3},
                             {SaleRowsModel::Amount, Fit::Content},
-                            {SaleRowsModel::Method, Fit::Content, 0, 2, true},
-                            {SaleRowsModel::Status, Fit::Content, 0, 1, true},
+                            {SaleRowsModel::Method, Fit::Content, 0, 2},
+                            {SaleRowsModel::Status, Fit::Content, 0, 1},
                             {SaleRowsModel::Actions, Fit::Fixed, 80}});
+  tableColumns_->setContentArea(this);
   headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   headerView->setHighlightSections(false);
   lists_->addWidget(table_);
@@ -406,7 +405,7 @@ void SalesScreen::build() {
   noSales_ = noSales;
   lists_->addWidget(noSales_);
 
-  columns_ = columns;
+  panelHost_ = main.host;
   if (parentWidget()) addSidePanel();
 
   pager_ = new ListPager({.name = QString(), .sizes = inputs().paging.sizes(), .noun = QStringLiteral("satış")},
@@ -421,8 +420,8 @@ void SalesScreen::build() {
 
 void SalesScreen::addSidePanel() {
   sidePanel_ = buildSidePanel();
-  columns_->addWidget(sidePanel_);
-  tableColumns_->yieldSidePanel(sidePanel_, columns_->spacing());
+  placeListSidePanel(panelHost_, sidePanel_, tableColumns_, header_, QStringLiteral("Satış Özeti"),
+                     QStringLiteral("sales"), services_.app.preferences());
   if (addButton_) addButton_->keepClear(sidePanel_);
 }
 

@@ -12,6 +12,7 @@
 namespace zentrova {
 
 class SaleRowsModel;
+class SidePanelHost;
 class PaymentSplitCard;
 
 // The receipt of a sale as sold: every line and the gross amount, whatever came back later.
@@ -106,7 +107,7 @@ class SalesScreen : public QWidget {
   SaleRowsModel* tileModel_ = nullptr;
   ListEmptyState* empty_ = nullptr;
   QWidget* noSales_ = nullptr;
-  QHBoxLayout* columns_ = nullptr;  // the list and the side panel
+  SidePanelHost* panelHost_ = nullptr;  // the list and the side panel
   QWidget* sidePanel_ = nullptr;    // built the turn after the page when the router builds it
   std::vector<QLabel*> summary_;
   PaymentSplitCard* split_ = nullptr;

@@ -16,6 +16,7 @@
 #include "core/application/feature_providers.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/text_fold.h"
+#include "core/kit/elided_line.h"
 #include "core/kit/icons.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_header.h"
@@ -212,12 +213,10 @@ void CustomerSummaryPanel::rebuild() {
     auto* icon = new QLabel(body_);
     icon->setPixmap(glyphIcon(item.glyph, kSettledGrey).pixmap(20, 20));
     row->addWidget(icon);
-    auto* text = new QLabel(body_);
-    text->setObjectName(item.key);
-    text->setMinimumWidth(1);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // On one line, cut with an ellipsis at the width the row leaves it.
     const QString shown = maskedText(masked, *item.value);
-    text->setText(text->fontMetrics().elidedText(shown, Qt::ElideRight, 260));
+    auto* text = new ElidedLine(shown, body_);
+    text->setObjectName(item.key);
     text->setToolTip(masked ? QString() : shown);
     row->addWidget(text, 1);
     auto* copy = new QPushButton(QStringLiteral("Kopyala"), body_);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+
+namespace zentrova {
+
+// One line of plain text that ends with an ellipsis when the label is narrower than it, at
+// whatever width its layout gives it; text() keeps it whole.
+class ElidedLine : public QLabel {
+ public:
+  explicit ElidedLine(const QString& text = {}, QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace zentrova

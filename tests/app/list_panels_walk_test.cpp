@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QTableView>
+#include <cstdio>
+
+#include "core/lists/side_panel_host.h"
+#include "features/customers/presentation/customer_list_screen.h"
+#include "seeded_walk.h"
+
+namespace zentrova::testing {
+namespace {
+
+// One list: its route, its table (none for tiles), its side panel and that panel's header button.
+struct ListCase {
+  const char* route;
+  const char* table;
+  const char* side;
+  const char* toggle;
+};
+
+const ListCase kLists[] = {
+    {"/customers", "customerTable", "customerSidePanel", ""},
+    {"/transactions", "debtorTable", "feedSidePanel", "creditPanelToggle"},
+    {"/collections", "collectionTable", "collectionsSidePanel", "collectionsPanelToggle"},
+    {"/products", "productTable", "productSideScroll", "productPanelToggle"},
+    {"/sales", "salesTable", "salesSidePanel", "salesPanelToggle"},
+    {"/expenses", "", "", ""},
+    {"/quotes", "", "", ""},
+};
+
+// Every list on a seeded shop at the windows shops have, sidebar open and collapsed: from a
+// content area of 1000 px every column shows without sideways scrolling, and at every wide
+// width the side panel stands beside the table or its header button is there. Prints, per
+// list, the columns shown and where the panel is; with ZENTROVA_SHOT_DIR (and a large shop
+// in ZENTROVA_SEED_DIR) keeps pictures of each, light and dark, the panel closed and opened:
+//   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots app_tests --gtest_filter=Sizes/ListPanelsWalk.*
+class ListPanelsWalk : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
+  const auto [width, height] = GetParam();
+  for (const bool dark : {false, true}) {
+    if (dark && shotDirectory().isEmpty()) continue;  // the same layout: pictures only
+    SeededWalk walk;
+    ASSERT_EQ(walk.open(width, height, dark), QString());
+    QWidget* sidebar = walk.app().window().findChild<QWidget*>("shellSidebar");
+    ASSERT_NE(sidebar, nullptr);
+    for (const bool collapsed : {false, true}) {
+      if (collapsed) {
+        QAbstractButton* toggle = nullptr;
+        for (auto* b : sidebar->findChildren<QAbstractButton*>())
+          if (b->toolTip() == QStringLiteral("Menüyü daralt")) toggle = b;
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+        ASSERT_TRUE(waitUntil([&] { return sidebar->width() == 76; }));
+      }
+      const QString bar = collapsed ? QStringLiteral("collapsed") : QStringLiteral("open");
+      for (const ListCase& list : kLists) {
+        const QString route = QString::fromLatin1(list.route);
+        SCOPED_TRACE((route + " " + bar).toStdString());
+        walk.app().router().go(route);
+        ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == route; }));
+        QWidget* page = walk.app().router().currentPage();
+        const QString name = QStringLiteral("%1-%2").arg(route.mid(1), bar);
+        if (!*list.table) {
+          walk.snap(name, 1200);
+          continue;
+        }
+        QTableView* table = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+              table = page->findChild<QTableView*>(QString::fromLatin1(list.table));
+              return table && table->isVisible() && table->model()->rowCount() > 0;
+            },
+            20000));
+        if (auto* customers = findIn<CustomerListScreen>(page)) customers->focusCustomer(customers->filtered()[0]->id);
+        drainEvents();
+        auto* host = findIn<SidePanelHost>(page);
+        QWidget* side = page->findChild<QWidget*>(QString::fromLatin1(list.side));
+        auto* toggle = *list.toggle ? page->findChild<QAbstractButton*>(QString::fromLatin1(list.toggle)) : nullptr;
+        ASSERT_NE(side, nullptr);
+        ASSERT_NE(host, nullptr);
+        const bool wideArea = page->width() >= 1000;
+        const auto shownColumns = [&] {
+          QStringList shown;
+          for (int c = 0; c < table->model()->columnCount(); ++c) {
+            const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+            if (!title.isEmpty() && !table->isColumnHidden(c)) shown << title;
+          }
+          return shown;
+        };
+        const auto hidden = [&] {
+          QStringList gone;
+          for (int c = 0; c < table->model()->columnCount(); ++c)
+            if (table->isColumnHidden(c)) gone << table->model()->headerData(c, Qt::Horizontal).toString();
+          return gone;
+        };
+        EXPECT_TRUE(waitUntil([&] {
+          if (wideArea && (!hidden().isEmpty() || table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)) return false;
+          // Beside the table, or one click away.
+          if (toggle) return (side->isVisible() && host->beside()) || toggle->isVisible();
+          return side->isVisible();
+        })) << "hidden: " << hidden().join(", ").toStdString();
+        walk.snap(name, 1200);
+        QString place = host->beside() ? QStringLiteral("beside") : QStringLiteral("over the list");
+        if (toggle && toggle->isVisible()) {
+          place = QStringLiteral("header button \"") + toggle->text() + "\"";
+          toggle->click();
+          EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+          walk.snap(name + "-panel", 900);
+          toggle->click();
+          EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+        }
+        if (!dark)
+          std::printf("LISTS %dx%d sidebar %s %s | %s | panel %s%s\n", width, height, qPrintable(bar), qPrintable(route),
+                      qPrintable(shownColumns().join(", ")), qPrintable(place),
+                      hidden().isEmpty() ? "" : qPrintable(" | hidden: " + hidden().join(", ")));
+        if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ListPanelsWalk,
+                         ::testing::Values(std::make_tuple(1024, 768), std::make_tuple(1280, 800), std::make_tuple(1366, 768),
+                                           std::make_tuple(1440, 900), std::make_tuple(1920, 1080)));
+
+}  // namespace
+}  // namespace zentrova::testing
