@@ -29,16 +29,6 @@ namespace {
 
 constexpr int kQuotesBranch = 7;
 
-QAbstractButton* named(QWidget* root, const QString& name) {
-  for (auto* b : root->findChildren<QAbstractButton*>())
-    if (b->objectName() == name && b->isVisibleTo(root)) return b;
-  return nullptr;
-}
-
-bool settled(QWidget* window) {
-  OverlayRoute* top = OverlayRoute::topOf(window);
-  return top && !top->isAnimating();
-}
 
 class QuoteStackingWalk : public ::testing::Test {
  protected:
@@ -72,11 +62,11 @@ class QuoteStackingWalk : public ::testing::Test {
   // The first service of the catalogue, through its line dialog.
   void addService(QuoteEditorForm* form) {
     form->addItem(true);
-    ASSERT_TRUE(waitUntil([&] { return settled(window()); }));
+    ASSERT_TRUE(waitUntil([&] { return topOverlaySettled(window()); }));
     auto* items = OverlayRoute::topOf(window())->findChild<QListView*>("catalogPickerList");
     ASSERT_TRUE(waitUntil([&] { return items->isVisible() && items->model()->rowCount() > 0; }));
     Q_EMIT items->clicked(items->model()->index(0, 0));
-    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) && settled(window()); }));
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) && topOverlaySettled(window()); }));
     ASSERT_TRUE(clickTopDialogAction(window(), "Kaydet"));
     ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) == nullptr; }));
   }
@@ -93,17 +83,17 @@ TEST_F(QuoteStackingWalk, AnEditorLeftBeneathThePreviewNoLongerSavesOverTheLater
   QuoteEditorForm* form = first->form();
   form->findChild<QLineEdit*>("customerNameField")->setText("Stale Test");
   addService(form);
-  named(form, "saveAndPreview")->click();
+  visibleNamedButton(form, "saveAndPreview")->click();
   QuotePreviewScreen* preview = previewShown();
   ASSERT_NE(preview, nullptr);
   const QString id = router().location().section('/', -1);
   walk.snap("stale-1-preview");
 
-  named(preview, "editQuote")->click();
+  visibleNamedButton(preview, "editQuote")->click();
   CreateQuoteScreen* second = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (second = current<CreateQuoteScreen>()) && second != first && second->form(); }));
   second->form()->findChild<QLineEdit*>("titleField")->setText("V2 baslik");
-  named(second->form(), "saveAndPreview")->click();
+  visibleNamedButton(second->form(), "saveAndPreview")->click();
   ASSERT_EQ(previewShown(), preview) << "back on the one preview";
   ASSERT_EQ(storedTitle(id), "V2 baslik");
   EXPECT_EQ(quotesDepth(), 3) << "list, the first editor, one preview";
@@ -112,7 +102,7 @@ TEST_F(QuoteStackingWalk, AnEditorLeftBeneathThePreviewNoLongerSavesOverTheLater
   router().goBack();
   ASSERT_EQ(current<CreateQuoteScreen>(), first);
   walk.snap("stale-2-first-editor");
-  named(form, "saveQuote")->click();
+  visibleNamedButton(form, "saveQuote")->click();
   ASSERT_TRUE(waitUntil([&] { return snackText().contains(kStaleRecordMessage); }));
   walk.snap("stale-3-refused");
   EXPECT_EQ(storedTitle(id), "V2 baslik") << "the later edit stays";
@@ -133,22 +123,22 @@ TEST_F(QuoteStackingWalk, EditsReturnToTheOnePreviewAndTheTrashLeavesNoLivePage)
   CreateQuoteScreen* first = current<CreateQuoteScreen>();
   first->form()->findChild<QLineEdit*>("customerNameField")->setText("Yığın Test");
   addService(first->form());
-  named(first->form(), "saveAndPreview")->click();
+  visibleNamedButton(first->form(), "saveAndPreview")->click();
   QuotePreviewScreen* preview = previewShown();
   ASSERT_NE(preview, nullptr);
   for (int edit = 1; edit <= 3; ++edit) {
     SCOPED_TRACE(edit);
-    named(preview, "editQuote")->click();
+    visibleNamedButton(preview, "editQuote")->click();
     CreateQuoteScreen* editor = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (editor = current<CreateQuoteScreen>()) && editor != first && editor->form(); }));
     editor->form()->findChild<QLineEdit*>("titleField")->setText(QStringLiteral("Sürüm %1").arg(edit));
-    named(editor->form(), "saveAndPreview")->click();
+    visibleNamedButton(editor->form(), "saveAndPreview")->click();
     ASSERT_EQ(previewShown(), preview);
   }
   EXPECT_EQ(quotesDepth(), 3);
 
   preview->confirmDelete();
-  ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) && settled(window()); }));
+  ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) && topOverlaySettled(window()); }));
   ASSERT_TRUE(clickTopDialogAction(window(), "Taşı"));
   ASSERT_TRUE(waitUntil([&] { return current<CreateQuoteScreen>() == first; }));
   ASSERT_TRUE(waitUntil([&] { return first->bodyState() == "trashed"; }));
@@ -167,7 +157,7 @@ TEST_F(QuoteStackingWalk, TheAddButtonsNewQuotationOpensOverTheCurrentScreen) {
   const int home = router().currentShell()->currentIndex();
   shell->tapAddButton();
   QWidget* sheet = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (sheet = window()->findChild<QWidget*>("quickActionsSheet")) && settled(window()); }));
+  ASSERT_TRUE(waitUntil([&] { return (sheet = window()->findChild<QWidget*>("quickActionsSheet")) && topOverlaySettled(window()); }));
   walk.snap("add-1-quick-actions");
   dynamic_cast<QAbstractButton*>(sheet->findChild<QWidget*>("Teklif Oluştur"))->click();
   CreateQuoteScreen* editor = current<CreateQuoteScreen>();

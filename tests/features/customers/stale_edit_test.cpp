@@ -28,6 +28,15 @@ class StaleEditTest : public StatementScreenFixture {
     auto* sheet = dynamic_cast<ModalSheet*>(topRoute());
     return sheet ? sheet->content() : nullptr;
   }
+  // Customer "c1" with one debt of `amount`, the entry as a sheet would be opened on it.
+  LedgerTransaction customerWithDebt(double amount) {
+    putCustomer("c1", "Ayşe", 0);
+    NewLedgerEntry debt;
+    debt.customerId = "c1";
+    debt.amount = amount;
+    repository().addTransaction(debt);
+    return LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now(), "c1");
+  }
   QAbstractButton* snackAction() {
     for (auto* b : messenger->findChildren<QPushButton*>())
       if (b->isVisible() && b->text() == kLoadNewerLabel) return b;
@@ -78,12 +87,7 @@ TEST_F(StaleEditTest, ACustomerEditWritesOnlyOverTheCustomerItWasOpenedOn) {
 }
 
 TEST_F(StaleEditTest, ALedgerEntryEditWritesOnlyOverTheEntryItWasOpenedOn) {
-  putCustomer("c1", "Ayşe", 0);
-  NewLedgerEntry debt;
-  debt.customerId = "c1";
-  debt.amount = 100.0;
-  repository().addTransaction(debt);
-  const LedgerTransaction opened = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now(), "c1");
+  const LedgerTransaction opened = customerWithDebt(100.0);
 
   LedgerEntryEdit first{"c1", opened.id, 120.0, {}, QStringLiteral("düzeltildi")};
   first.opened = opened;
@@ -162,12 +166,7 @@ TEST_F(StaleEditTest, AnEditSheetRefusedForANewerCustomerKeepsItsTypingAndLoadsT
 }
 
 TEST_F(StaleEditTest, AnEntrySheetRefusedForANewerEntryStaysOpen) {
-  putCustomer("c1", "Ayşe", 0);
-  NewLedgerEntry debt;
-  debt.customerId = "c1";
-  debt.amount = 100.0;
-  repository().addTransaction(debt);
-  const LedgerTransaction entry = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now(), "c1");
+  const LedgerTransaction entry = customerWithDebt(100.0);
   auto* anchor = show(new QWidget);
   showEditTransactionSheet(anchor, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();

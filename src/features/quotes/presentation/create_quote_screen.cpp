@@ -72,10 +72,15 @@ void CreateQuoteScreen::showQuote(const state::AsyncValue<std::optional<Quotatio
   }
   if (!stack_->showStateOf(value)) return;
   if (value.value() && value.value()->isTrashed()) return stack_->showMessage(kTrashedQuoteMessage);
-  if (!value.value())
-    stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
-  else
-    showForm(*value.value());
+  if (!value.value()) return stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
+  // The form opens on the stored quotation, which a save made a moment ago may have changed
+  // before the stream tells of it: the form's base is what its save is checked against.
+  std::optional<Quotation> stored;
+  try {
+    stored = services_.providers->get<QuoteProviders>().quoteRepositoryProvider().fetchQuote(value.value()->id);
+  } catch (...) {
+  }
+  showForm(stored && !stored->isTrashed() ? *stored : *value.value());
 }
 
 void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {
