@@ -49,6 +49,9 @@ DashboardServices makeDashboardServices(const DashboardWiring& w) {
   s.navigator.push = [router](const QString& location) {
     if (*router) (*router)->push(location);
   };
+  s.navigator.pushOver = [router](const QString& location) {
+    if (*router) (*router)->pushOver(location);
+  };
   AppContext* app = &w.app;
   s.currentUser = [app] { return app->authService().currentUser(); };
   s.isAdministrator = [app](const QString& email) { return app->config().isAdministrator(email); };

@@ -26,16 +26,8 @@ namespace {
 // Without them, on a small shop seeded for the run.
 class QuoteScreenshots : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
-QAbstractButton* named(QWidget* root, const QString& name) {
-  for (auto* b : root->findChildren<QAbstractButton*>())
-    if (b->objectName() == name && b->isVisibleTo(root)) return b;
-  return nullptr;
-}
-
-bool settled(QWidget* window) {
-  OverlayRoute* top = OverlayRoute::topOf(window);
-  return top && !top->isAnimating();
-}
+constexpr auto named = visibleNamedButton;
+constexpr auto settled = topOverlaySettled;
 
 TEST_P(QuoteScreenshots, Walk) {
   const auto [width, height, dark] = GetParam();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -24,6 +25,19 @@ inline bool routesAtRest(QWidget* window) {
   for (QWidget* w : window->findChildren<QWidget*>())
     if (auto* route = dynamic_cast<OverlayRoute*>(w); route && route->isAnimating()) return false;
   return true;
+}
+
+// The button of `root` with the object name `name` that would show with it, or nullptr.
+inline QAbstractButton* visibleNamedButton(QWidget* root, const QString& name) {
+  for (auto* b : root->findChildren<QAbstractButton*>())
+    if (b->objectName() == name && b->isVisibleTo(root)) return b;
+  return nullptr;
+}
+
+// Whether an overlay stands on top of `window` and has come to rest.
+inline bool topOverlaySettled(QWidget* window) {
+  OverlayRoute* top = OverlayRoute::topOf(window);
+  return top && !top->isAnimating();
 }
 
 // Copies the files of the seeded data directory `seed` into `to`; returns the name of the

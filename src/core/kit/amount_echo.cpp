@@ -9,6 +9,7 @@
 #include "core/kit/kit_style.h"
 #include "core/text/formatters.h"
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 
 namespace zentrova {
 
@@ -57,6 +58,14 @@ class EchoBox : public QWidget {
 
 QString AmountEcho::echoText(const QString& typed, EchoKind kind, bool* isError) {
   if (isError) *isError = false;
+  if (kind == EchoKind::money) {
+    // Money is read as every amount field reads it: "1e3" or "10,005" is refused, not echoed.
+    const AmountInput money = parsePriceInput(typed);
+    if (!money.value && (money.error == kNumberFormMessage || money.error == kAmountDecimalsMessage)) {
+      if (isError) *isError = true;
+      return money.error;
+    }
+  }
   const DecimalReading reading = readDecimalInput(typed);
   if (reading.ambiguous) {
     if (isError) *isError = true;

@@ -16,8 +16,9 @@ enum class EchoKind {
 
 // The line under a number field: while the user types, the value that will be stored
 // ("1.250" in a money field shows "₺1.250,00"), the expected form in the error colour when
-// the separators do not read one way only, and nothing for an empty text or one with letters
-// (the form's own check names that on save).
+// the separators do not read one way only (and, for money, an exponent or more than two
+// decimals), and nothing for an empty text or one with letters (the form's own check names
+// that on save).
 class AmountEcho : public QLabel {
   Q_OBJECT
 

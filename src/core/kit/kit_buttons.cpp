@@ -2,6 +2,9 @@
 #include "core/kit/keyboard_focus.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -74,6 +77,28 @@ void KitButton::focusInEvent(QFocusEvent* event) {
 void KitButton::focusOutEvent(QFocusEvent* event) {
   keyboardFocus_ = false;
   QAbstractButton::focusOutEvent(event);
+}
+
+bool KitButton::ownsDoubleClick(const QMouseEvent* event) const {
+  const auto interval = static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  return pressedAt_ && event->timestamp() >= *pressedAt_ && event->timestamp() - *pressedAt_ <= interval;
+}
+
+void KitButton::mousePressEvent(QMouseEvent* event) {
+  if (event->flags().testFlag(Qt::MouseEventCreatedDoubleClick) && !ownsDoubleClick(event)) {
+    event->accept();
+    return;
+  }
+  pressedAt_ = event->timestamp();
+  QAbstractButton::mousePressEvent(event);
+}
+
+void KitButton::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!ownsDoubleClick(event)) {
+    event->accept();
+    return;
+  }
+  QAbstractButton::mouseDoubleClickEvent(event);
 }
 
 void KitButton::paintEvent(QPaintEvent*) {

@@ -35,8 +35,16 @@ class KitButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double click counts only when the first was this button's: a double
+  // click whose first press opened this button's page (a save that opens a preview) must not
+  // press what now lies under the pointer.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  bool ownsDoubleClick(const QMouseEvent* event) const;
+
+  std::optional<quint64> pressedAt_;  // event time of the last press
   Variant variant_;
   std::optional<QColor> fill_;
   std::optional<Glyph> glyph_;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/router/error_page.h"
 #include "core/router/page_stack.h"
@@ -19,6 +20,7 @@ struct Page {
   QVariant extra;
   QPointer<QWidget> widget;
   bool error = false;
+  bool over = false;  // stacked over a branch its route is not in
 };
 
 struct Branch {
@@ -76,6 +78,24 @@ class ShellApiHolder : public QObject {
 
 QString notFoundMessage(const QString& location) {
   return QStringLiteral("“%1” adresinde bir sayfa yok.").arg(location);
+}
+
+// Whether `page` is a routed page built for `location` with `extra`.
+bool standsFor(const Page& page, const QString& location, const QVariant& extra) {
+  return !page.error && !page.pattern.isEmpty() && page.location == location && page.extra == extra && page.widget;
+}
+
+// Closes the pages above the one of `stack` that stands for `location` with `extra`; false
+// when none does.
+bool returnTo(std::vector<Page>& stack, const QString& location, const QVariant& extra) {
+  const auto it =
+      std::find_if(stack.begin(), stack.end(), [&](const Page& p) { return standsFor(p, location, extra); });
+  if (it == stack.end()) return false;
+  while (&stack.back() != &*it) {
+    retire(stack.back().widget);
+    stack.pop_back();
+  }
+  return true;
 }
 
 bool samePage(const Page& page, const MatchedPage& matched, const QVariant& extra, bool leaf) {
@@ -165,6 +185,15 @@ void Router::push(const QString& location, const QVariant& extra) {
     // Being sent elsewhere means this location is not for now: replace, don't stack.
     if (r.location != target) return goResolved(r.location, QVariant());
     pushResolved(target, extra);
+  });
+}
+
+void Router::pushOver(const QString& location, const QVariant& extra) {
+  navigate([this, target = normalizeLocation(location), extra] {
+    const Resolved r = resolve(target);
+    if (r.tooManyRedirects) return showError(target, kCannotOpenTitle, redirectLimitMessage(target));
+    if (r.location != target) return goResolved(r.location, QVariant());
+    pushResolved(target, extra, true);
   });
 }
 
@@ -338,10 +367,15 @@ void Router::goResolved(const QString& location, const QVariant& extra) {
   setBranchPages(*root_.front().shell, match->branch, *match, extra);
 }
 
-void Router::pushResolved(const QString& location, const QVariant& extra) {
+void Router::pushResolved(const QString& location, const QVariant& extra, bool overCurrent) {
   const std::optional<LocationMatch> match = matchLocation(table_, location);
   if (!match) return showError(location, kNotFoundTitle, notFoundMessage(location));
   if (match->shell < 0) {
+    for (std::size_t i = root_.size(); i-- > 0;) {
+      if (root_[i].shell || !standsFor(root_[i].page, location, extra)) continue;
+      truncateRoot(i + 1);
+      return;
+    }
     Page page = buildPage(match->pages.back(), extra);
     rootView_->addWidget(page.widget);
     root_.push_back(RootEntry{std::move(page), nullptr});
@@ -351,14 +385,26 @@ void Router::pushResolved(const QString& location, const QVariant& extra) {
     if (!root_[i].shell || root_[i].shell->routeIndex != match->shell) continue;
     truncateRoot(i + 1);
     ShellState& shell = *root_[i].shell;
-    Branch& branch = shell.branches[match->branch];
+    // Over the current branch when asked, and from a page that went there so: back leads to
+    // where it was opened from.
+    const Branch& shown = shell.branches[shell.current];
+    const bool over = shell.current != match->branch &&
+                      (overCurrent || (!shown.stack.empty() && shown.stack.back().over));
+    const int target = over ? shell.current : match->branch;
+    Branch& branch = shell.branches[target];
+    // A page a stack already holds is gone back to, never stacked a second time.
+    if (returnTo(branch.stack, location, extra)) {
+      shell.current = target;
+      return;
+    }
     if (branch.stack.empty()) {
       setBranchPages(shell, match->branch, *match, extra);
     } else {
       Page page = buildPage(match->pages.back(), extra);
+      page.over = over;
       branch.view->addWidget(page.widget);
       branch.stack.push_back(std::move(page));
-      shell.current = match->branch;
+      shell.current = target;
     }
     return;
   }

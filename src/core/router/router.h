@@ -75,7 +75,13 @@ class Router : public QWidget {
   void go(const QString& location, const QVariant& extra = {});
   // Stacks `location` on the current page: on its branch's stack when it belongs to a shell.
   // A push that the redirect turns elsewhere goes there instead.
+  // A location that a page of that stack already stands for goes back to that page instead,
+  // closing those above it: one record never shows twice in a stack.
   void push(const QString& location, const QVariant& extra = {});
+  // As push(), but inside a shell always on the current branch, even for a location of
+  // another: back then returns to the page it was opened from. Pushes from the page opened
+  // so stay on that branch too.
+  void pushOver(const QString& location, const QVariant& extra = {});
   bool canPop() const;
   void pop();
   // What Esc and Alt+Left do: closes the detail screen showing in a shell's pane, else pops
@@ -111,7 +117,7 @@ class Router : public QWidget {
   Resolved resolve(const QString& location) const;
   QString redirectLimitMessage(const QString& location) const;
   void goResolved(const QString& location, const QVariant& extra);
-  void pushResolved(const QString& location, const QVariant& extra);
+  void pushResolved(const QString& location, const QVariant& extra, bool overCurrent = false);
   void goBranch(detail::ShellState& shell, int index, bool initialLocation);
   void showError(const QString& location, const QString& title, const QString& message);
   detail::Page buildPage(const MatchedPage& matched, const QVariant& extra);

@@ -87,26 +87,41 @@ std::int64_t Formatters::lineKurus(double price, double quantity, double discoun
   return kurus(gross - discountPercent * gross / 100.0);
 }
 
-QString Formatters::unitPrice(double price, double quantity, double discountPercent) {
-  if (!std::isfinite(price)) return QStringLiteral("—");
-  const std::int64_t amount = lineKurus(price, quantity, discountPercent);
+namespace {
+
+// The magnitude of `price` as unitPrice prints it, and the decimals it takes (2 to 6).
+std::pair<double, int> printedUnitPrice(double price, double quantity, double discountPercent) {
+  const std::int64_t amount = Formatters::lineKurus(price, quantity, discountPercent);
   const double magnitude = std::fabs(price);
   constexpr int kMostDecimals = 6;
-  for (int decimals = 2; decimals <= kMostDecimals; ++decimals) {
+  for (int decimals = 2;; ++decimals) {
     // The price exactly as it would be printed, read back for the check.
     const std::string printed = fixedPointText(magnitude, decimals).toStdString();
     double shown = 0.0;
     std::from_chars(printed.data(), printed.data() + printed.size(), shown);
-    if (decimals < kMostDecimals && lineKurus(price < 0 ? -shown : shown, quantity, discountPercent) != amount) continue;
-    QString text = number(shown, decimals);
-    while (decimals > 2 && text.endsWith(QLatin1Char('0'))) {
-      text.chop(1);
-      --decimals;
-    }
-    const bool zero = shown == 0.0;
-    return (price < 0 && !zero ? QStringLiteral("-₺") : QStringLiteral("₺")) + text;
+    if (decimals == kMostDecimals || Formatters::lineKurus(price < 0 ? -shown : shown, quantity, discountPercent) == amount)
+      return {shown, decimals};
   }
-  return currency(price);
+}
+
+}  // namespace
+
+QString Formatters::unitPrice(double price, double quantity, double discountPercent) {
+  if (!std::isfinite(price)) return QStringLiteral("—");
+  auto [shown, decimals] = printedUnitPrice(price, quantity, discountPercent);
+  QString text = number(shown, decimals);
+  while (decimals > 2 && text.endsWith(QLatin1Char('0'))) {
+    text.chop(1);
+    --decimals;
+  }
+  const bool zero = shown == 0.0;
+  return (price < 0 && !zero ? QStringLiteral("-₺") : QStringLiteral("₺")) + text;
+}
+
+double Formatters::shownUnitPrice(double price, double quantity, double discountPercent) {
+  if (!std::isfinite(price)) return price;
+  const double shown = printedUnitPrice(price, quantity, discountPercent).first;
+  return price < 0 ? -shown : shown;
 }
 
 QString Formatters::number(double value, int decimals) {

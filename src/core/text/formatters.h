@@ -39,6 +39,8 @@ class Formatters final {
   // printed amount. ₺12,35 stays "₺12,35"; 327,272727 × 3 = 981,82 prints "₺327,273" where
   // "₺327,27" would give 981,81.
   static QString unitPrice(double price, double quantity, double discountPercent = 0.0);
+  // The price `unitPrice` prints, as a number: what a row's other figures multiply.
+  static double shownUnitPrice(double price, double quantity, double discountPercent = 0.0);
   // A row's amount: quantity × price less the discount, to the kuruş, as `unitPrice` checks it.
   static std::int64_t lineKurus(double price, double quantity, double discountPercent = 0.0);
 

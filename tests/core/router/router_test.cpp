@@ -247,3 +247,63 @@ TEST_F(RouterTest, AFailingPageBuilderShowsTheErrorPage) {
 }
 
 }  // namespace
+
+// Saving an edit opens the record's page again: the one already in the stack is gone back to,
+// so one record never shows twice and one back press leaves it.
+TEST_F(RouterTest, APushOfALocationTheStackHoldsGoesBackToItsPage) {
+  auto router = make("/quotes");
+  router->push("/quotes/new");
+  QWidget* editor = router->currentPage();
+  router->push("/quotes/q1");
+  QWidget* preview = router->currentPage();
+  for (int edit = 0; edit < 3; ++edit) {
+    router->push("/quotes/q1/edit");
+    router->pop();
+    router->push("/quotes/q1");
+    drainEvents();
+    EXPECT_EQ(router->currentPage(), preview) << edit;
+  }
+  NavigationShell* shell = router->currentShell();
+  EXPECT_EQ(shell->branchDepth(shell->currentIndex()), 3) << "list, new editor, one preview";
+  router->pop();
+  EXPECT_EQ(router->currentPage(), editor);
+  router->pop();
+  EXPECT_EQ(router->location(), "/quotes");
+
+  // Outside the shells too.
+  router->go("/login");
+  router->push("/otp", QStringLiteral("05551234567"));
+  router->push("/otp", QStringLiteral("05559876543"));
+  EXPECT_TRUE(router->canPop()) << "the same page for another number is a page of its own";
+  router->push("/login");
+  EXPECT_EQ(router->location(), "/login");
+  EXPECT_FALSE(router->canPop());
+}
+
+// The add button's "Teklif Oluştur" opens the editor over the screen it was pressed on, and
+// back returns there; the preview opened from that editor stacks there as well.
+TEST_F(RouterTest, APushOverStaysOnTheCurrentBranch) {
+  auto router = make("/home");
+  QWidget* home = router->currentPage();
+  NavigationShell* shell = router->currentShell();
+  const int branch = shell->currentIndex();
+  router->pushOver("/quotes/new");
+  EXPECT_EQ(router->location(), "/quotes/new");
+  EXPECT_EQ(shownText(*router), "/quotes/new");
+  EXPECT_EQ(shell->currentIndex(), branch) << "still the section it was opened from";
+  router->push("/quotes/q1");
+  EXPECT_EQ(shell->currentIndex(), branch);
+  EXPECT_EQ(shell->branchDepth(branch), 3);
+  router->pop();
+  router->pop();
+  EXPECT_EQ(router->currentPage(), home);
+  EXPECT_EQ(router->location(), "/home");
+
+  // From a page of its own section it is a plain push.
+  router->go("/quotes");
+  router->pushOver("/quotes/new");
+  EXPECT_EQ(shell->branchDepth(shell->currentIndex()), 2);
+  router->push("/customers/c1");
+  EXPECT_EQ(router->location(), "/customers/c1") << "a section's own page goes to its section";
+  EXPECT_NE(shell->currentIndex(), branch);
+}

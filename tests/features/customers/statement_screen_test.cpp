@@ -67,7 +67,8 @@ TEST_F(StatementScreenTest, ATwoProductDebtMovesBalanceStockAndTheNotification) 
   ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺340,00"; }));
   sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("  iki ürün  ");
   button(sheet, "saveButton")->click();
-  EXPECT_FALSE(sheet->isPresent()) << "the sheet closes at once";
+  // It closes once the entry is stored (a failure would keep it open with what was typed).
+  EXPECT_TRUE(waitUntil([&] { return !sheet->isPresent(); }));
 
   ASSERT_TRUE(waitUntil([&] { return balance("c1") == 440; }));
   EXPECT_EQ(stock("p1"), 5);
@@ -145,8 +146,7 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves)
     }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(amount, &enter);
-    EXPECT_FALSE(sheet->isPresent()) << "Enter in the amount saves";
-    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); }));
+    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); })) << "Enter in the amount saves";
   }
   ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }));
   EXPECT_EQ(balance("c1"), 0.0);

@@ -37,7 +37,7 @@ class DashboardFixture : public LedgerFixture {
   state::LivePtr<theme::ThemeMode> themeMode = state::Live<theme::ThemeMode>::create(theme::ThemeMode::System);
   state::LivePtr<int> unread = state::Live<int>::create(0);
   std::shared_ptr<HookLog> log = std::make_shared<HookLog>();
-  std::vector<QString> pushed, went;
+  std::vector<QString> pushed, went, pushedOver;
   std::optional<theme::ThemeMode> themeSet;
   int signOuts = 0;
   QString signOutError;
@@ -70,6 +70,7 @@ class DashboardFixture : public LedgerFixture {
     DashboardServices s{std::move(d), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     s.navigator.push = [this](const QString& l) { pushed.push_back(l); };
     s.navigator.go = [this](const QString& l) { went.push_back(l); };
+    s.navigator.pushOver = [this](const QString& l) { pushedOver.push_back(l); };
     s.currentUser = [this] { return user; };
     s.isAdministrator = [this](const QString& email) {
       return !adminEmail.trimmed().isEmpty() && email.trimmed().compare(adminEmail.trimmed(), Qt::CaseInsensitive) == 0;

@@ -75,7 +75,8 @@ TEST_F(QuickActionsTest, TheSheetOffersAllSixRowsClosesAndRunsOverItsOrigin) {
   EXPECT_EQ(rows, (QStringList{"Müşteri Ekle", "Veresiye Ekle", "Tahsilat Yap", "Barkod Oku", "Ürün Ekle", "Teklif Oluştur"}));
   host->window()->findChild<ClickableRow*>("Teklif Oluştur")->click();
   drainEvents();
-  EXPECT_EQ(pushed, std::vector<QString>{"/quotes/new"});
+  EXPECT_EQ(pushedOver, std::vector<QString>{"/quotes/new"}) << "over the screen it was opened on";
+  EXPECT_TRUE(pushed.empty());
   EXPECT_TRUE(routes(host.get()).isEmpty()) << "the sheet closed first";
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/data/record_error.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/application/expense_providers.h"
 #include "features/expenses/data/expense_repository.h"
@@ -154,3 +155,18 @@ TEST_F(ExpenseTest, ValuesOutsideTheBoundsAreRefusedWithTheSheetsWordsAndNothing
 }
 
 }  // namespace
+
+// An edit writes only over the expense its sheet was opened on; a change made meanwhile (on
+// another page or device) is kept and the edit refused.
+TEST_F(ExpenseTest, AnEditWritesOnlyOverTheExpenseItWasOpenedOn) {
+  const QDateTime march1(QDate(2026, 3, 1), QTime(0, 0));
+  const QString id = repo.addExpense({.amount = 100, .category = ExpenseCategory::rent, .date = march1});
+  const Expense opened = *repo.fetchExpense(id);
+  repo.updateExpense(id, {.amount = 120, .category = ExpenseCategory::rent, .date = march1}, opened);
+  EXPECT_EQ(repo.fetchExpense(id)->amount, 120);
+
+  EXPECT_THROW(repo.updateExpense(id, {.amount = 90, .category = ExpenseCategory::rent, .date = march1}, opened),
+               zentrova::StaleRecordError);
+  EXPECT_EQ(repo.fetchExpense(id)->amount, 120) << "the newer edit stays";
+  EXPECT_EQ(repo.fetchExpense("yok"), std::nullopt);
+}

@@ -5,6 +5,7 @@
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "features/customers/ledger_fixture.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/application/scan_lookup.h"
@@ -334,3 +335,28 @@ TEST_F(ProductRepositoryTest, NothingIsWrittenWithoutABusiness) {
 }
 
 }  // namespace
+
+// An edit writes only over the product its sheet was opened on. Sales move the stock: an edit
+// that leaves the stock alone still goes through after one, an edit that writes the stock does
+// not (it would undo the sale).
+TEST_F(ProductRepositoryTest, AnEditWritesOnlyOverTheProductItWasOpenedOn) {
+  putProduct("p1", "Boya", 10);
+  const Product opened = read("p1");
+  ProductUpdate rename{.name = "Boya 2,5 lt", .price = 120.0};
+  rename.opened = opened;
+  productRef("p1").update({{"stock", 8.0}});  // a sale meanwhile
+  products.updateProduct("p1", rename);
+  EXPECT_EQ(read("p1").name, "Boya 2,5 lt");
+  EXPECT_EQ(read("p1").stock, 8) << "the sale's stock stays";
+
+  ProductUpdate restock{.name = "Boya", .price = 120.0, .stock = 20.0};
+  restock.opened = opened;
+  EXPECT_THROW(products.updateProduct("p1", restock), StaleRecordError);
+  EXPECT_EQ(read("p1").stock, 8);
+  EXPECT_EQ(read("p1").name, "Boya 2,5 lt");
+
+  ProductUpdate fresh = restock;
+  fresh.opened = read("p1");
+  products.updateProduct("p1", fresh);
+  EXPECT_EQ(read("p1").stock, 20);
+}

@@ -1,6 +1,7 @@
 #include "features/quotes/presentation/create_quote_screen.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -60,6 +61,9 @@ TEST_F(CreateQuoteScreenTest, LineChecks) {
       {checkQuoteLineQuantity, "0", "Geçerli miktar gir"}, {checkQuoteLineQuantity, "abc", "Geçerli miktar gir"},
       {checkQuoteLineQuantity, "1,5", ""},            {checkQuoteLinePrice, "-1", "Geçerli fiyat gir"},
       {checkQuoteLinePrice, "0", ""},                 {checkQuoteLinePrice, "", "Geçerli fiyat gir"},
+      {checkQuoteLinePrice, "1e3", "1.250 ya da 1.234,56 biçiminde yazın"},
+      {checkQuoteLinePrice, "290,909", "Fiyata en fazla 2 ondalık yazın"},
+      {checkQuoteLinePrice, "290,91", ""},
       {checkQuoteLineRate, "", ""},                   {checkQuoteLineRate, "100", ""},
       {checkQuoteLineRate, "100.5", rate},            {checkQuoteLineRate, "120", rate},
       {checkQuoteLineRate, "-1", rate},               {checkQuoteLineRate, "%5", rate},
@@ -71,7 +75,7 @@ TEST_F(CreateQuoteScreenTest, LineChecks) {
 // customer is offered what the catalogue asks (360 at 10 % stays 360, not 396); the editor
 // says which basis its prices have.
 TEST_F(CreateQuoteScreenTest, CatalogueItemsArePricedBeforeVatAndTheEditorSaysSo) {
-  EXPECT_EQ(priceBeforeVat(360, 10), 327.2727);
+  EXPECT_EQ(priceBeforeVat(360, 10), 327.27) << "to the kuruş: the line multiplies the price it shows";
   EXPECT_EQ(priceBeforeVat(120, 20), 100);
   EXPECT_EQ(priceBeforeVat(99.9, 0), 99.9);
   auto* screen = open();
@@ -94,7 +98,7 @@ TEST_F(CreateQuoteScreenTest, CatalogueItemsArePricedBeforeVatAndTheEditorSaysSo
     FormDialogBody* body = dialogBody("quoteLineDialog");
     ASSERT_NE(body, nullptr);
     auto* price = qobject_cast<QLineEdit*>(body->fields()[3]);
-    EXPECT_EQ(price->text(), vatAdded ? "327,2727" : "360");
+    EXPECT_EQ(price->text(), vatAdded ? "327,27" : "360");
     ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
     ASSERT_TRUE(waitUntil([&] { return answer.has_value() && topDialogOf(&host) == nullptr; }));
     ASSERT_TRUE(answer->line);
@@ -202,6 +206,53 @@ TEST_F(CreateQuoteScreenTest, ALineDialogShowingItsMessagesKeepsItsFieldsWhole) 
   while (card && card->parentWidget() != topDialogOf(&host)) card = card->parentWidget();
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(QRect(QPoint(0, 0), host.size()).contains(card->geometry())) << "the card leaves the window";
+}
+
+// Every figure of a line is its quantity times the price written on it: a discounted line's
+// struck-through gross too (7 × ₺290,91 is ₺2.036,37, not the ₺2.036,36 of the unrounded price).
+TEST_F(CreateQuoteScreenTest, ALinesFiguresMultiplyThePriceItShows) {
+  struct Case {
+    double quantity, price, discount;
+    const char *subtitle, *gross, *net;
+  };
+  const Case cases[] = {
+      {7, 290.9091, 10, "7 adet x ₺290,91", "₺2.036,37", "₺1.832,73"},
+      {7, 290.91, 10, "7 adet x ₺290,91", "₺2.036,37", "₺1.832,73"},
+      {3, 360.0 / 1.1, 0, "3 adet x ₺327,273", "", "₺981,82"},
+      {2.5, 12.35, 12.5, "2,50 adet x ₺12,35", "₺30,88", "₺27,02"},
+  };
+  for (const Case& c : cases) {
+    QuoteItemTile tile(QuoteItem{std::nullopt, "Boya", c.quantity, "adet", c.price, QuoteItemType::product, c.discount, 20});
+    const auto f = tile.figures();
+    EXPECT_EQ(f.subtitle, QString::fromUtf8(c.subtitle)) << c.price;
+    EXPECT_EQ(f.gross, QString::fromUtf8(c.gross)) << c.price;
+    EXPECT_EQ(f.net, QString::fromUtf8(c.net)) << c.price;
+  }
+}
+
+TEST_F(CreateQuoteScreenTest, TheDefaultRateShowsItsPercentAndTheHexCodeTypesInCapitals) {
+  auto* screen = open();
+  QuoteEditorForm* form = screen->form();
+  auto* suffix = form->findChild<QLabel*>("vatRateSuffix");
+  ASSERT_NE(suffix, nullptr);
+  EXPECT_EQ(suffix->text(), "%");
+  EXPECT_TRUE(suffix->isVisibleTo(form));
+  EXPECT_EQ(suffix->parentWidget(), field(form, "vatRateField")) << "inside the field";
+
+  form->pickCustomColor();
+  FormDialogBody* body = dialogBody("customColorDialog");
+  ASSERT_NE(body, nullptr);
+  auto* hex = qobject_cast<QLineEdit*>(body->fields()[0]);
+  hex->setFocus();
+  hex->selectAll();
+  for (const QChar ch : QStringLiteral("#d32f2f")) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(hex, &key);
+  }
+  EXPECT_EQ(hex->text(), "#D32F2F");
+  ASSERT_TRUE(clickTopDialogAction(&host, "Uygula"));
+  ASSERT_TRUE(waitUntil([&] { return topDialogOf(&host) == nullptr; }));
+  EXPECT_EQ(form->state().accentColor, 0xFFD32F2F);
 }
 
 TEST_F(CreateQuoteScreenTest, CustomColours) {
@@ -337,6 +388,16 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
   drainEvents();
   EXPECT_TRUE(form->state().title.isEmpty());
   EXPECT_EQ(screen->form(), form);
+  // Saved over them, it is refused; the newer version loads on request.
+  button(form, "saveAndPreview")->click();
+  ASSERT_TRUE(waitUntil([&] { return snackBar().contains("Bu kayıt sen düzenlerken değişti"); }));
+  EXPECT_TRUE(pushed.isEmpty());
+  EXPECT_EQ(repository().fetchQuote(id)->title, "Başkası değiştirdi");
+  form->loadNewer();
+  ASSERT_TRUE(waitUntil([&] { return screen->form() != form && screen->form() != nullptr; }));
+  form = screen->form();
+  EXPECT_EQ(form->state().title, "Başkası değiştirdi");
+  messenger->clearSnackBars();
 
   field(form, "titleField")->setText("Boya işi");
   button(form, "saveAndPreview")->click();

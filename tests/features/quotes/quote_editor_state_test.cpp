@@ -103,6 +103,38 @@ TEST(QuoteEditorText, NumbersColoursAndPaths) {
   EXPECT_EQ(quoteLastPickableDay(QDate(2026, 7, 9)), QDate(2031, 1, 1));
 }
 
+// An amount discount is read as every amount field reads money: what the amount reader refuses
+// counts for nothing in the totals and stops the save with the reader's message; a percentage
+// keeps reading a number as it is.
+TEST(QuoteEditorStateTest, AnAmountDiscountTakesOnlyWhatEveryAmountFieldTakes) {
+  struct Case {
+    const char* typed;
+    QuoteDiscountType type;
+    double discount;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"1e3", QuoteDiscountType::amount, 0, "İndirim (₺): 1.250 ya da 1.234,56 biçiminde yazın"},
+      {"10,005", QuoteDiscountType::amount, 0, "İndirim (₺): Tutara en fazla 2 ondalık yazın"},
+      {"1.25", QuoteDiscountType::amount, 0, "İndirim (₺): 1.250 ya da 1.234,56 biçiminde yazın"},
+      {"on beş", QuoteDiscountType::amount, 0, "İndirim (₺): Geçerli bir tutar girin"},
+      {"10,05", QuoteDiscountType::amount, 10.05, ""},
+      {"1.000", QuoteDiscountType::amount, 1000, ""},
+      {"0", QuoteDiscountType::amount, 0, ""},
+      {"", QuoteDiscountType::amount, 0, ""},
+      {"12,5", QuoteDiscountType::percent, 12.5, ""},
+      {"on beş", QuoteDiscountType::percent, 0, ""},
+  };
+  for (const Case& c : cases) {
+    QuoteEditorState s = stateWith({qline(1, 2000, 20)}, QString::fromUtf8(c.typed), c.type);
+    s.customerNameText = "Ayşe";
+    EXPECT_EQ(s.discount(), c.discount) << c.typed;
+    EXPECT_EQ(s.totals().discountAmount, c.type == QuoteDiscountType::percent ? 2000 * c.discount / 100 : c.discount)
+        << c.typed;
+    EXPECT_EQ(s.validate(), QString::fromUtf8(c.refusal)) << c.typed;
+  }
+}
+
 TEST(QuoteEditorStateTest, CustomersLinesAndChecks) {
   QuoteEditorState s = stateWith({});
   EXPECT_EQ(s.validate(), "Müşteri adı gerekli");

@@ -579,8 +579,9 @@ TEST_F(QuoteRepositoryTest, DiscountsAreStoredAsTheyArePrintedAndTheTotalsAgree)
     QString printed;                  // the quotation's discount as the PDF writes a rate
   };
   const std::vector<Case> cases = {
-      {"12,345", QuoteDiscountType::amount, 0, 12.35, 0, ""},
-      {"0,005", QuoteDiscountType::amount, 0, 0.01, 0, ""},
+      // An amount of more than two decimals is refused before it gets here (the editor's check).
+      {"12,35", QuoteDiscountType::amount, 0, 12.35, 0, ""},
+      {"0,01", QuoteDiscountType::amount, 0, 0.01, 0, ""},
       {"12,5", QuoteDiscountType::percent, 0, 12.5, 0, "12,5"},
       {"12,555", QuoteDiscountType::percent, 7.125, 12.56, 7.13, "12,56"},
       {"33,333", QuoteDiscountType::percent, 2.5, 33.33, 2.5, "33,33"},

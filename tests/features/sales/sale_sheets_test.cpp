@@ -64,8 +64,9 @@ TEST_F(SaleSheetsTest, PickedAndScannedLinesAreStoredAsSat0001AndLowerStock) {
   sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("   ");
   button(sheet, "method_check")->click();
   button(sheet, "saveButton")->click();
-  button(sheet, "saveButton")->click();  // during the close: nothing more
-  EXPECT_FALSE(sheet->isPresent());
+  button(sheet, "saveButton")->click();  // while it saves: nothing more
+  // It closes once the sale is stored (a failure would keep it open with the cart).
+  EXPECT_TRUE(waitUntil([&] { return !sheet->isPresent(); }));
 
   ASSERT_TRUE(waitUntil([&] { return stock("p1") == 7; }));
   EXPECT_EQ(stock("p2"), 19);
@@ -130,7 +131,7 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
   sheet->findChild<QPlainTextEdit*>("reasonField")->setPlainText("  ");
   button(sheet, "saveButton")->click();
   button(sheet, "saveButton")->click();
-  EXPECT_FALSE(sheet->isPresent());
+  EXPECT_TRUE(waitUntil([&] { return !sheet->isPresent(); }));
 
   ASSERT_TRUE(waitUntil([&] { return sale(id)->returns.size() == 2; }));
   drainEvents();
@@ -153,6 +154,8 @@ TEST_F(SaleSheetsTest, AReturnTakenMeanwhileIsRefusedAndNothingIsWritten) {
   button(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "İade kaydedilemedi: Bad state: İade miktarı satılan miktarı aşamaz");
+  EXPECT_TRUE(sheet->isPresent()) << "the refused sheet stays with its selection";
+  EXPECT_TRUE(button(sheet, "saveButton")->isEnabled());
   EXPECT_EQ(sale(id)->returns.size(), 1);
   EXPECT_EQ(stock("a"), 10);
 

@@ -215,6 +215,7 @@ TEST_F(NoBusinessSalesTest, ASaleIsRefusedAndSaysSo) {
   button(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Satış kaydedilemedi: "); }));
   EXPECT_GT(snackBar().size(), QStringLiteral("Satış kaydedilemedi: ").size()) << "the refusal is named";
+  EXPECT_TRUE(sheet->isPresent()) << "the cart stays, to be saved again";
   EXPECT_TRUE(db().collectionGroup(QStringLiteral("sales")).get().empty());
 }
 

@@ -8,6 +8,7 @@
 #include "core/data/record_limits.h"
 #include "core/text/formatters.h"
 #include "core/data/record_error.h"
+#include "core/data/stale_record.h"
 #include "core/notifications/notification_writer.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
@@ -234,7 +235,8 @@ void CustomerRepository::notifyImported(int count) const {
                              QStringLiteral("%1 müşteri içe aktarıldı").arg(Formatters::count(count)), std::nullopt});
 }
 
-void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& given) const {
+void CustomerRepository::updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& given,
+                                        const std::optional<Customer>& opened) const {
   requireBusinessForWrite(businessId_);
   CustomerChanges c = given;
   if (c.name) c.name = limits::requireName(*c.name, limits::kCustomerNameRequiredMessage, QStringLiteral("İsim"));
@@ -280,7 +282,19 @@ void CustomerRepository::updateCustomer(const QString& id, const QStringList& ta
   else if (c.clearPreferredContactMethod)
     fields.set(QStringLiteral("preferredContactMethod"), Value());
   text("referralSource", c.referralSource);
-  ref.update(fields);
+  if (!opened) {
+    ref.update(fields);
+    return;
+  }
+  db_->runTransaction([&](Transaction& tx) {
+    const DocumentSnapshot snap = tx.get(ref);
+    if (snap.exists()) {
+      Customer stored = Customer::fromDocument(snap);
+      stored.balance = opened->balance;
+      requireAsOpened(stored == *opened);
+    }
+    tx.update(ref, fields);
+  });
 }
 
 void CustomerRepository::setRiskLevel(const QString& id, CustomerRiskLevel level) const {

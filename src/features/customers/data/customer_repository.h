@@ -83,6 +83,9 @@ struct LedgerEntryEdit {
   std::optional<QString> note{};
   std::optional<QDateTime> dueDate{};            // none removes the due date
   std::optional<PaymentMethod> paymentMethod{};  // changed on collections only
+  // The entry as the editor showed it: the edit is refused (StaleRecordError) when the stored
+  // one differs, or is gone.
+  std::optional<LedgerTransaction> opened{};
 };
 
 template <typename T>
@@ -121,8 +124,11 @@ class CustomerRepository {
   BulkAddResult addCustomers(const QList<NewCustomer>& customers) const;
   // One "newCustomer" notification telling of `count` customers imported; none for 0.
   void notifyImported(int count) const;
-  // Writes `tags` and every change given; fails (not-found) for a missing customer.
-  void updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& changes = {}) const;
+  // Writes `tags` and every change given; fails (not-found) for a missing customer. With
+  // `opened` (the customer as the editor showed it) it writes only while the stored customer
+  // still is that one, its balance aside (the ledger moves it): else StaleRecordError.
+  void updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& changes = {},
+                      const std::optional<Customer>& opened = std::nullopt) const;
   void setRiskLevel(const QString& id, CustomerRiskLevel level) const;
   // Moves the customer to the trash; its ledger stays where it is.
   void deleteCustomer(const QString& id) const;

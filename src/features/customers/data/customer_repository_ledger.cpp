@@ -11,6 +11,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "core/notifications/notification_writer.h"
 #include "core/text/formatters.h"
 #include "core/text/plain_text.h"
@@ -146,6 +147,7 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
     TransactionType oldType = TransactionType::debt;
     double oldAmount = 0.0;
     QList<TransactionItem> oldItems;
+    if (e.opened) requireAsOpened(es.exists() && LedgerTransaction::fromDocument(es, db_->clock().now(), e.customerId) == *e.opened);
     if (es.exists()) {
       const LedgerTransaction old = LedgerTransaction::fromDocument(es, db_->clock().now(), e.customerId);
       if (!old.isDebt()) requirePayments();

@@ -84,6 +84,8 @@ struct DashboardHooks {
 struct DashboardNavigator {
   std::function<void(const QString& location)> go;
   std::function<void(const QString& location)> push;
+  // Stacks the location over the current screen, whatever section it belongs to: back returns here.
+  std::function<void(const QString& location)> pushOver;
 };
 
 // What the home screen needs from the application, in the manner of the sign-in screens'

@@ -145,7 +145,11 @@ void runQuickAction(QuickAction action, QWidget* origin, SharedDashboardServices
       callHook(h.addProduct, origin, std::optional<QString>());
       return;
     case QuickAction::NewQuote:
-      if (services->navigator.push) services->navigator.push(QStringLiteral("/quotes/new"));
+      // On top of the screen the action was started from, which back returns to.
+      if (services->navigator.pushOver)
+        services->navigator.pushOver(QStringLiteral("/quotes/new"));
+      else if (services->navigator.push)
+        services->navigator.push(QStringLiteral("/quotes/new"));
       return;
   }
 }

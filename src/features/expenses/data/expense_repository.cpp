@@ -5,6 +5,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "platform/state/live_docstore.h"
 
@@ -56,9 +57,23 @@ QString ExpenseRepository::addExpense(const ExpenseInput& e) const {
   return expenses().add(data).id();
 }
 
-void ExpenseRepository::updateExpense(const QString& id, const ExpenseInput& e) const {
+void ExpenseRepository::updateExpense(const QString& id, const ExpenseInput& e,
+                                      const std::optional<Expense>& opened) const {
   requireBusinessForWrite(businessId_);
-  expenses().doc(id).update(expenseFields(e));
+  const docstore::DocumentReference ref = expenses().doc(id);
+  const docstore::MapValue fields = expenseFields(e);
+  if (!opened) return ref.update(fields);
+  db_->runTransaction([&](docstore::Transaction& tx) {
+    const docstore::DocumentSnapshot snap = tx.get(ref);
+    if (snap.exists()) requireAsOpened(Expense::fromDocument(snap, db_->clock().now()) == *opened);
+    tx.update(ref, fields);
+  });
+}
+
+std::optional<Expense> ExpenseRepository::fetchExpense(const QString& id) const {
+  const docstore::DocumentSnapshot snap = expenses().doc(id).get();
+  if (!snap.exists()) return std::nullopt;
+  return Expense::fromDocument(snap, db_->clock().now());
 }
 
 void ExpenseRepository::deleteExpense(const QString& id) const {

@@ -37,8 +37,13 @@ class ExpenseRepository {
   // Returns the new document id.
   QString addExpense(const ExpenseInput& expense) const;
   // Replaces the five values; fails (not-found) for a missing expense.
-  void updateExpense(const QString& id, const ExpenseInput& expense) const;
+  // With `opened` (the expense as the editor showed it) it writes only while the stored one
+  // still is that one: else StaleRecordError.
+  void updateExpense(const QString& id, const ExpenseInput& expense,
+                     const std::optional<Expense>& opened = std::nullopt) const;
   void deleteExpense(const QString& id) const;
+  // One read; none when the expense does not exist.
+  std::optional<Expense> fetchExpense(const QString& id) const;
 
  private:
   docstore::CollectionReference expenses() const;

@@ -116,6 +116,7 @@ ProductUpdate productUpdateFrom(const ProductForm& f, const ProductForm& opened,
   else u.clearExpiryDate = true;
   if (v.vatRate) u.vatRate = v.vatRate;
   else u.clearVatRate = true;
+  u.opened = existing;
   return u;
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/business_scope.h"
 #include "core/data/record_error.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "core/notifications/notification_writer.h"
 #include "core/text/barcode_code.h"
 #include "features/customers/data/customer_repository.h"
@@ -232,7 +233,20 @@ void ProductRepository::updateProduct(const QString& id, const ProductUpdate& gi
     fields.set(QStringLiteral("vatRate"), Value());
   else if (u.vatRate)
     fields.set(QStringLiteral("vatRate"), *u.vatRate);
-  productsCollection().doc(id).update(fields);
+  const DocumentReference ref = productsCollection().doc(id);
+  if (!u.opened) {
+    ref.update(fields);
+  } else {
+    db_->runTransaction([&](Transaction& tx) {
+      const DocumentSnapshot snap = tx.get(ref);
+      if (snap.exists()) {
+        Product stored = Product::fromDocument(snap);
+        if (!u.stock) stored.stock = u.opened->stock;
+        requireAsOpened(stored == *u.opened);
+      }
+      tx.update(ref, fields);
+    });
+  }
   writeBusinessNotification(
       *db_, businessId_,
       {QStringLiteral("product"), QStringLiteral("Ürün Güncellendi"), u.name + QStringLiteral(" güncellendi"), id});

@@ -45,6 +45,9 @@ struct ProductUpdate {
   std::optional<double> vatRate{};
   bool clearExpiryDate = false;
   bool clearVatRate = false;
+  // The product as the editor showed it: the update is refused (StaleRecordError) when the
+  // stored one differs, its stock aside unless this update writes the stock (sales move it).
+  std::optional<Product> opened{};
 };
 
 // The products of a business: businesses/{businessId}/products. A value object: the database

@@ -4,7 +4,9 @@
 
 #include "core/data/error_text.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 
 namespace zentrova {
 
@@ -65,6 +67,7 @@ QuoteEditorState QuoteEditorState::forNew(const QDateTime& now) {
 QuoteEditorState QuoteEditorState::forExisting(const Quotation& q) {
   QuoteEditorState s;
   s.editingId_ = q.id;
+  s.opened_ = q;
   if (q.customerId) {
     Customer c;
     c.id = *q.customerId;
@@ -127,8 +130,16 @@ std::optional<QString> QuoteEditorState::customerPhone() const {
 }
 
 double QuoteEditorState::discount() const {
-  const double typed = quoteNumberOrZero(discountText);
-  return discountType == QuoteDiscountType::percent ? limits::roundRate(typed) : limits::roundToKurus(typed);
+  if (discountType == QuoteDiscountType::percent) return limits::roundRate(quoteNumberOrZero(discountText));
+  // An amount is read as every amount field reads one: what it refuses counts as none here,
+  // and validate() names the refusal.
+  return parsePriceInput(discountText).value.value_or(0.0);
+}
+
+QString QuoteEditorState::discountError() const {
+  if (discountType == QuoteDiscountType::percent || discountText.trimmed().isEmpty()) return {};
+  const AmountInput amount = parsePriceInput(discountText);
+  return amount.value ? QString() : QStringLiteral("İndirim (₺): ") + amount.error;
 }
 
 QString QuoteEditorState::validate() const {
@@ -136,7 +147,7 @@ QString QuoteEditorState::validate() const {
   if (!name) return limits::tooLongMessage(QStringLiteral("Müşteri adı"), limits::kMaxNameLength);
   if (name->isEmpty()) return limits::kQuoteCustomerRequiredMessage;
   if (items_.isEmpty()) return limits::kNoQuoteLinesMessage;
-  return {};
+  return discountError();
 }
 
 QuoteInput QuoteEditorState::input() const {
@@ -172,15 +183,25 @@ QuoteEditorState::SaveOutcome QuoteEditorState::save(const QuoteRepository& repo
   saving_ = true;
   SaveOutcome outcome;
   try {
-    if (const std::optional<QString> id = editingId_ ? editingId_ : addedId_) {
-      repository.updateQuotation(*id, input());
+    if (const std::optional<QString> id = quoteId()) {
+      repository.updateQuotation(*id, input(), opened_);
       outcome.id = id;
     } else {
       outcome.id = repository.addQuotation(input());
       addedId_ = outcome.id;
     }
   } catch (...) {
+    outcome.stale = isStaleRecord(std::current_exception());
     outcome.message = QStringLiteral("Teklif kaydedilemedi: ") + errorText(std::current_exception());
+  }
+  // What was just written is what this editor knows from now on; read straight after the
+  // commit, with nothing run in between.
+  if (outcome.id) {
+    try {
+      if (std::optional<Quotation> written = repository.fetchQuote(*outcome.id)) opened_ = std::move(written);
+    } catch (...) {
+      // The next save then finds the stored quotation changed and is refused: nothing is lost.
+    }
   }
   saving_ = false;
   return outcome;

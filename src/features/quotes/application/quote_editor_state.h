@@ -96,8 +96,12 @@ class QuoteEditorState {
   void replaceLine(int index, const QuoteItem& item);
   void removeLine(int index);
 
-  // As the repository stores it: an amount to the kuruş, a rate to two decimals.
+  // As the repository stores it: a rate to two decimals, an amount as the amount reader takes it
+  // (0 for what it refuses: "1e3", "10,005").
   double discount() const;
+  // The refusal of a typed amount discount, "İndirim (₺): " and the reader's message; empty
+  // for a percentage, a blank field or an amount that reads.
+  QString discountError() const;
   double vatRate() const { return quoteNumberOrZero(vatRateText); }
   QuoteTotals totals() const { return quoteTotals(items_, discount(), discountType, vatEnabled); }
   // The saved customer's name, else the trimmed typed one.
@@ -105,27 +109,35 @@ class QuoteEditorState {
   // The saved customer's phone when it has one, else the trimmed typed one; none when empty.
   std::optional<QString> customerPhone() const;
 
-  // "Müşteri adı gerekli", "En az bir ürün/hizmet ekle", or empty when it may be saved.
+  // "Müşteri adı gerekli", "En az bir ürün/hizmet ekle", the discount's refusal, or empty when
+  // it may be saved.
   QString validate() const;
   QuoteInput input() const;
 
   bool saving() const { return saving_; }
+  // The quotation this editor writes to: the edited one, or the new one once it was added.
+  std::optional<QString> quoteId() const { return editingId_ ? editingId_ : addedId_; }
 
   // The outcome of save(): the id written, or the message to show (none when nothing is shown:
-  // a save was already running).
+  // a save was already running). `stale`: refused because the stored quotation is no longer
+  // the one this editor was opened on (or last saved).
   struct SaveOutcome {
     std::optional<QString> id;
     QString message;
+    bool stale = false;
   };
   // Checks, then adds the quotation (it gets its number) or updates the edited one. Runs once at
   // a time: a call while one runs does nothing, and once a new quotation is added, saving again
-  // updates it instead of adding a second. A failure leaves every field as it was, with
-  // "Teklif kaydedilemedi: " and the error as the message.
+  // updates it instead of adding a second. An update carries the quotation as this editor last
+  // knew it, so a change made since (another editor, the preview, the trash, another device) is
+  // never written over. A failure leaves every field as it was, with "Teklif kaydedilemedi: "
+  // and the error as the message.
   SaveOutcome save(const QuoteRepository& repository);
 
  private:
   std::optional<QString> editingId_;
   std::optional<QString> addedId_;
+  std::optional<Quotation> opened_;  // the stored quotation as this editor knows it
   std::optional<Customer> customer_;
   QList<QuoteItem> items_;
   bool defaultsApplied_ = false;

@@ -6,6 +6,7 @@
 
 #include "core/data/business_scope.h"
 #include "core/data/record_limits.h"
+#include "core/data/stale_record.h"
 #include "core/data/default_vat_repository.h"
 #include "core/data/record_error.h"
 #include "core/data/state_error.h"
@@ -164,9 +165,17 @@ QString QuoteRepository::addQuotation(const QuoteInput& given) const {
   return ref.id();
 }
 
-void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q) const {
+void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q,
+                                      const std::optional<Quotation>& opened) const {
   requireBusinessForWrite(businessId_);
-  quotesCollection().doc(id).update(editableFields(checkedQuote(q)));
+  const DocumentReference ref = quotesCollection().doc(id);
+  const MapValue fields = editableFields(checkedQuote(q));
+  if (!opened) return ref.update(fields);
+  db_->runTransaction([&](Transaction& tx) {
+    const DocumentSnapshot snap = tx.get(ref);
+    if (snap.exists()) requireAsOpened(Quotation::fromDocument(snap, db_->clock().now()) == *opened);
+    tx.update(ref, fields);
+  });
 }
 
 void QuoteRepository::setStatus(const QString& id, QuoteStatus status) const {

@@ -55,8 +55,11 @@ class QuoteRepository {
   // Creates the quotation, "pending", with the next number of its date's year (or of the own
   // series), in one transaction. Returns its id.
   QString addQuotation(const QuoteInput& quote) const;
-  // A plain update of the editable keys; the number, status, conversion and trash stay.
-  void updateQuotation(const QString& id, const QuoteInput& quote) const;
+  // A plain update of the editable keys; the number, status, conversion and trash stay. With
+  // `opened` (the quotation as the editor was opened on it) it writes only while the stored
+  // one still is that one, neither changed nor trashed: else StaleRecordError.
+  void updateQuotation(const QString& id, const QuoteInput& quote,
+                       const std::optional<Quotation>& opened = std::nullopt) const;
   void setStatus(const QString& id, QuoteStatus status) const;
   void deleteQuotation(const QString& id) const;
   void restoreQuotation(const QString& id) const;

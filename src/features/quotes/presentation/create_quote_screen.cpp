@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/application/feature_providers.h"
@@ -36,7 +37,11 @@ CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional
     stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
     return;
   }
-  quote_ = services_.providers->get<QuoteProviders>().quoteStreamProvider(*id_);
+  watch(*id_);
+}
+
+void CreateQuoteScreen::watch(const QString& id) {
+  quote_ = services_.providers->get<QuoteProviders>().quoteStreamProvider(id);
   subscription_ = quote_->subscribe([this](const auto& value) { showQuote(value); });
   showQuote(quote_->get());
 }
@@ -45,28 +50,62 @@ CreateQuoteScreen::~CreateQuoteScreen() = default;
 
 QString CreateQuoteScreen::bodyState() const {
   if (form_) return QStringLiteral("form");
-  if (stack_->shown() == QLatin1String("message"))
-    return stack_->message()->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing")
-                                                                            : QStringLiteral("error");
+  if (stack_->shown() == QLatin1String("message")) {
+    const QString text = stack_->message()->text();
+    if (text == kTrashedQuoteMessage) return QStringLiteral("trashed");
+    return text == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing") : QStringLiteral("error");
+  }
   return QStringLiteral("loading");
 }
 
 void CreateQuoteScreen::showQuote(const state::AsyncValue<std::optional<Quotation>>& value) {
-  if (form_) return;  // an open form is never reset by later changes
+  if (form_) {
+    // An open form is never reset by later changes, only taken away with its quotation: its
+    // save would be refused anyway.
+    if (!value.hasValue() || (value.value() && !value.value()->isTrashed())) return;
+    stack_->showMessage(value.value() ? kTrashedQuoteMessage : QStringLiteral("Teklif bulunamadı"));
+    form_->hide();
+    form_->deleteLater();
+    form_ = nullptr;
+    subscription_ = {};
+    return;
+  }
   if (!stack_->showStateOf(value)) return;
-  if (!value.value())
-    stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
-  else
-    showForm(*value.value());
+  if (value.value() && value.value()->isTrashed()) return stack_->showMessage(kTrashedQuoteMessage);
+  if (!value.value()) return stack_->showMessage(QStringLiteral("Teklif bulunamadı"));
+  // The form opens on the stored quotation, which a save made a moment ago may have changed
+  // before the stream tells of it: the form's base is what its save is checked against.
+  std::optional<Quotation> stored;
+  try {
+    stored = services_.providers->get<QuoteProviders>().quoteRepositoryProvider().fetchQuote(value.value()->id);
+  } catch (...) {
+  }
+  showForm(stored && !stored->isTrashed() ? *stored : *value.value());
 }
 
 void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {
   const bool editing = quote.has_value();
   bar_->setTitle(editing ? QStringLiteral("Teklifi Düzenle") : QStringLiteral("Teklif Oluştur"));
+  const std::optional<QString> id = quote ? std::optional<QString>(quote->id) : std::nullopt;
+  if (form_) {
+    form_->hide();
+    form_->deleteLater();
+  }
   form_ = new QuoteEditorForm(services_, std::move(quote), stack_);
   stack_->addWidget(form_);
   stack_->setCurrentWidget(form_);
-  subscription_ = {};
+  form_->setOnLoadNewer([this](const Quotation& stored) {
+    // Later, not from inside the form's own snack-bar action.
+    QTimer::singleShot(0, this, [this, stored] {
+      if (!form_ || stored.isTrashed()) return;
+      showForm(stored);
+      services_.showSnackBar(QStringLiteral("Teklifin son hâli yüklendi"));
+    });
+  });
+  form_->setOnSaved([this](const QString& saved) {
+    if (!quote_) watch(saved);
+  });
+  if (id && !quote_) watch(*id);
 }
 
 }  // namespace zentrova

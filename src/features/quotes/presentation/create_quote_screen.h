@@ -19,19 +19,22 @@ class QuoteStatePages;
 
 // The full-page quotation editor: a new quotation without an id, else the stored one, which
 // it follows until it has been read (later changes do not reset an open form). A route id
-// that names no quotation shows "Teklif bulunamadı".
+// that names no quotation shows "Teklif bulunamadı". Once the form has a quotation (opened on
+// it, or saved), the screen keeps watching it: moved to the trash it shows
+// kTrashedQuoteMessage in place of the form, deleted for good "Teklif bulunamadı".
 class CreateQuoteScreen : public QWidget {
  public:
   CreateQuoteScreen(QuoteScreenServices services, std::optional<QString> id, QWidget* parent = nullptr);
   ~CreateQuoteScreen() override;
 
-  // "loading", "error", "missing" or "form".
+  // "loading", "error", "missing", "trashed" or "form".
   QString bodyState() const;
   QuoteEditorForm* form() const { return form_; }
 
  private:
   void showQuote(const state::AsyncValue<std::optional<Quotation>>& value);
   void showForm(std::optional<Quotation> quote);
+  void watch(const QString& id);
 
   QuoteScreenServices services_;
   std::optional<QString> id_;

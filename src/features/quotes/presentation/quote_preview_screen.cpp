@@ -75,12 +75,12 @@ QuotePreviewScreen::QuotePreviewScreen(QuoteScreenServices services, QString id,
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* back = makeBackButton(services_.nav.pop, this);
-  auto* edit = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), false, this);
+  auto* edit = editButton_ = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), false, this);
   edit->setObjectName(QStringLiteral("editQuote"));
   edit->setOnClick([this] {
     if (services_.nav.push) services_.nav.push(services_.paths().edit(id_));
   });
-  auto* remove = new KitIconButton(Glyph::Delete, QStringLiteral("Sil"), false, this);
+  auto* remove = deleteButton_ = new KitIconButton(Glyph::Delete, QStringLiteral("Sil"), false, this);
   remove->setObjectName(QStringLiteral("deleteQuote"));
   remove->setOnClick([this] { confirmDelete(); });
   column->addWidget(new AppBar(QStringLiteral("Teklif Önizleme"), back, {edit, remove}, this, false));
@@ -151,14 +151,19 @@ QuotePreviewScreen::~QuotePreviewScreen() = default;
 
 QString QuotePreviewScreen::bodyState() const {
   if (stack_->shown() == QLatin1String("page")) return QStringLiteral("body");
-  if (stack_->shown() == QLatin1String("message"))
-    return stack_->message()->text() == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing")
-                                                                            : QStringLiteral("error");
+  if (stack_->shown() == QLatin1String("message")) {
+    const QString text = stack_->message()->text();
+    if (text == kTrashedQuoteMessage) return QStringLiteral("trashed");
+    return text == QStringLiteral("Teklif bulunamadı") ? QStringLiteral("missing") : QStringLiteral("error");
+  }
   return QStringLiteral("loading");
 }
 
 void QuotePreviewScreen::showMessage(const QString& value) {
   stack_->showMessage(value);
+  // Nothing to edit or move to the trash without the quotation shown.
+  editButton_->setEnabled(false);
+  deleteButton_->setEnabled(false);
 }
 
 std::optional<Quotation> QuotePreviewScreen::current() const {
@@ -177,6 +182,8 @@ void QuotePreviewScreen::refresh() {
   const auto& q = quote_->get();
   if (!stack_->showStateOf(q)) return;
   if (!q.value()) return showMessage(QStringLiteral("Teklif bulunamadı"));
+  // Moved to the trash here or elsewhere: its actions are gone with it.
+  if (q.value()->isTrashed()) return showMessage(kTrashedQuoteMessage);
   const auto& p = profile_->get();
   if (!stack_->showStateOf(p)) return;
   const Quotation& quote = *q.value();
@@ -198,6 +205,8 @@ void QuotePreviewScreen::refresh() {
   }
   buildBody(quote, business);
   stack_->setCurrentIndex(2);
+  editButton_->setEnabled(true);
+  deleteButton_->setEnabled(true);
 }
 
 void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile& business) {

@@ -21,6 +21,7 @@ namespace http {
 class Client;
 }
 class KitButton;
+class KitIconButton;
 class QuoteStatePages;
 
 // The WhatsApp text of a quotation: the greeting, the title (when there is one), the number and
@@ -35,7 +36,7 @@ class QuotePreviewScreen : public QWidget {
   QuotePreviewScreen(QuoteScreenServices services, QString id, QWidget* parent = nullptr);
   ~QuotePreviewScreen() override;
 
-  // "loading", "error", "missing" or "body".
+  // "loading", "error", "missing", "trashed" or "body".
   QString bodyState() const;
   bool busy() const { return busy_; }
 
@@ -66,6 +67,8 @@ class QuotePreviewScreen : public QWidget {
   KitButton* shareButton_ = nullptr;
   KitButton* whatsappButton_ = nullptr;
   QWidget* actions_ = nullptr;
+  KitIconButton* editButton_ = nullptr;
+  KitIconButton* deleteButton_ = nullptr;
   std::unique_ptr<http::Client> client_;
   QString logoUrl_;
   std::optional<QImage> logo_;

@@ -30,6 +30,7 @@
 #include "core/overlays/messenger.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_save.h"
 #include "features/customers/application/customer_form.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/customer_colors.h"
@@ -352,7 +353,7 @@ class CustomerSheetContent : public QWidget {
     auto* cancel = new KitButton(QStringLiteral("İptal"), KitButton::Variant::Outlined, buttons);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setOnClick([this] { closeSheet(this); });
-    auto* save = new KitButton(QStringLiteral("Kaydet"), KitButton::Variant::Filled, buttons);
+    auto* save = saveButton_ = new KitButton(QStringLiteral("Kaydet"), KitButton::Variant::Filled, buttons);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setOnClick([this] { this->save(); });
     bh->addWidget(cancel, 1);
@@ -405,20 +406,36 @@ class CustomerSheetContent : public QWidget {
     nameError_->hide();
     const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
     const MessengerKey messenger = services_.messenger;
+    QPointer<KitButton> button = saveButton_;
+    SheetSave how;
+    how.result = true;
+    how.busy = [button](bool busy) {
+      if (button) button->setEnabled(!busy);
+    };
     if (existing_) {
       const QString id = existing_->id;
       CustomerChanges changes = customerChangesFrom(f);
       // A method the user took away is removed, not left as it was.
       changes.clearPreferredContactMethod = existing_->preferredContactMethod && !f.preferredContactMethod;
       const QStringList tags = f.tags;
-      runInBackground(messenger, [repo, id, tags, changes] { repo.updateCustomer(id, tags, changes); },
-                      QStringLiteral("Müşteri güncellenemedi"));
+      const Customer opened = *existing_;
+      how.failureLabel = QStringLiteral("Müşteri güncellenemedi");
+      QPointer<QWidget> self(this);
+      const CustomerScreenServices services = services_;
+      how.loadNewer = [self, services, repo, id] {
+        const docstore::DocumentSnapshot stored = repo.customersCollection().doc(id).get();
+        if (!self || !stored.exists()) return;
+        QWidget* context = self->window();
+        closeSheet(self);
+        showAddCustomerSheet(context, services, Customer::fromDocument(stored));
+      };
+      saveFromSheet(this, messenger, [repo, id, tags, changes, opened] { repo.updateCustomer(id, tags, changes, opened); },
+                    std::move(how));
     } else {
       const NewCustomer created = newCustomerFrom(f);
-      runInBackground(messenger, [repo, created] { repo.addCustomer(created); },
-                      QStringLiteral("Müşteri kaydedilemedi"));
+      how.failureLabel = QStringLiteral("Müşteri kaydedilemedi");
+      saveFromSheet(this, messenger, [repo, created] { repo.addCustomer(created); }, std::move(how));
     }
-    closeSheet(this, true);
   }
 
  private:
@@ -761,6 +778,7 @@ class CustomerSheetContent : public QWidget {
   QCheckBox *sameWhatsapp_ = nullptr, *sameDelivery_ = nullptr;
   QWidget *whatsappGroup_ = nullptr, *deliveryGroup_ = nullptr, *companyGroup_ = nullptr;
   KitButton* birth_ = nullptr;
+  KitButton* saveButton_ = nullptr;
 };
 
 }  // namespace

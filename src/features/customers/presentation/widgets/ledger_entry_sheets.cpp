@@ -29,6 +29,7 @@
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_fields.h"
 #include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_save.h"
 #include "core/overlays/sheet_permission.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/application/ledger_cart.h"
@@ -181,6 +182,7 @@ class EntrySheetContent : public QWidget {
   }
 
   void save() {
+    if (saving_) return;
     const bool edit = setup_.editing.has_value();
     std::optional<double> amount;
     if (mode_ == EntryMode::amount) {
@@ -207,6 +209,14 @@ class EntrySheetContent : public QWidget {
     }
 
     const CustomerRepository repository = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
+    saving_ = true;
+    QPointer<EntrySheetContent> self(this);
+    SheetSave how;
+    how.busy = [self](bool busy) {
+      if (!self) return;
+      self->save_->setEnabled(!busy);
+      self->saving_ = busy;
+    };
     if (edit) {
       LedgerEntryEdit change;
       change.customerId = setup_.customerId;
@@ -216,8 +226,18 @@ class EntrySheetContent : public QWidget {
       change.note = note;
       change.dueDate = due;
       change.paymentMethod = method;
-      runInBackground(services_.messenger, [repository, change] { repository.updateTransaction(change); },
-                      QStringLiteral("Güncellenemedi"));
+      change.opened = *setup_.editing;
+      how.failureLabel = QStringLiteral("Güncellenemedi");
+      const CustomerScreenServices services = services_;
+      how.loadNewer = [self, services, repository, customerId = setup_.customerId, id = setup_.editing->id] {
+        const std::optional<LedgerTransaction> stored = repository.fetchTransaction(customerId, id);
+        if (!self || !stored) return;
+        QWidget* context = self->window();
+        closeSheet(self);
+        showEditTransactionSheet(context, services, customerId, *stored);
+      };
+      saveFromSheet(this, services_.messenger, [repository, change] { repository.updateTransaction(change); },
+                    std::move(how));
     } else {
       NewLedgerEntry entry;
       entry.customerId = setup_.customerId;
@@ -228,15 +248,15 @@ class EntrySheetContent : public QWidget {
       entry.dueDate = due;
       entry.paymentMethod = method;
       const ActorSession actor = services_.providers.actorSession();
-      runInBackground(
-          services_.messenger,
+      how.failureLabel = QStringLiteral("Kaydedilemedi");
+      saveFromSheet(
+          this, services_.messenger,
           [repository, entry, actor]() mutable {
             entry.createdByName = resolveActorName(repository.database(), actor);
             repository.addTransaction(entry);
           },
-          QStringLiteral("Kaydedilemedi"));
+          std::move(how));
     }
-    closeSheet(this);
   }
 
   QLineEdit* amountField() const { return amount_.field; }
@@ -301,6 +321,7 @@ class EntrySheetContent : public QWidget {
   QLabel* dueText_ = nullptr;
   KitIconButton* dueClear_ = nullptr;
   KitButton* save_ = nullptr;
+  bool saving_ = false;
 };
 
 ModalSheet* openEntrySheet(QWidget* context, const CustomerScreenServices& services, EntrySheetContent::Setup setup,

@@ -20,6 +20,7 @@
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_fields.h"
 #include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_save.h"
 #include "core/text/formatters.h"
 #include "core/text/quantity_format.h"
 #include "features/expenses/application/expense_list_logic.h"
@@ -119,19 +120,38 @@ class ExpenseSheetContent : public QWidget {
     input.category = category_;
     input.date = date_;
     const ExpenseRepository repository = services_.providers.get<ExpenseProviders>().expenseRepositoryProvider();
+    QPointer<ExpenseSheetContent> self(this);
+    SheetSave how;
+    how.busy = [self](bool busy) {
+      if (!self) return;
+      self->save_->setEnabled(!busy);
+      // A failed save may be tried again.
+      if (!busy) self->saved_ = false;
+    };
     if (existing_) {
       // An edit writes "" so that a cleared value is cleared in the store too.
       input.payee = payee;
       input.note = note;
-      runInBackground(services_.messenger, [repository, id = existing_->id, input] { repository.updateExpense(id, input); },
-                      QStringLiteral("Gider güncellenemedi"));
+      how.failureLabel = QStringLiteral("Gider güncellenemedi");
+      const ExpenseScreenServices services = services_;
+      how.loadNewer = [self, services, repository, id = existing_->id] {
+        const std::optional<Expense> stored = repository.fetchExpense(id);
+        if (!self || !stored) return;
+        QWidget* context = self->window();
+        closeSheet(self);
+        showAddEditExpenseSheet(context, services, *stored);
+      };
+      saveFromSheet(this, services_.messenger,
+                    [repository, id = existing_->id, input, opened = *existing_] {
+                      repository.updateExpense(id, input, opened);
+                    },
+                    std::move(how));
     } else {
       if (!payee.isEmpty()) input.payee = payee;
       if (!note.isEmpty()) input.note = note;
-      runInBackground(services_.messenger, [repository, input] { repository.addExpense(input); },
-                      QStringLiteral("Gider kaydedilemedi"));
+      how.failureLabel = QStringLiteral("Gider kaydedilemedi");
+      saveFromSheet(this, services_.messenger, [repository, input] { repository.addExpense(input); }, std::move(how));
     }
-    closeSheet(this);
   }
 
  private:

@@ -30,6 +30,7 @@
 #include "core/kit/outline_box.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_save.h"
 #include "features/products/application/product_form.h"
 #include "features/products/application/product_list_logic.h"
 #include "features/products/application/product_providers.h"
@@ -406,14 +407,31 @@ class ProductSheetContent : public QWidget {
     saved_ = true;
     ProductProviders& providers = services_.providers->get<ProductProviders>();
     const ProductRepository repository = providers.productRepositoryProvider();
+    QPointer<QWidget> self(this);
+    QPointer<KitButton> button = save_;
+    SheetSave how;
+    how.busy = [this, self, button](bool busy) {
+      if (button) button->setEnabled(!busy);
+      // A failed save may be tried again.
+      if (self && !busy) saved_ = false;
+    };
     if (existing_) {
       const ProductUpdate update = productUpdateFrom(form, opened_, *existing_);
-      runInBackground(services_.messenger, [repository, id = existing_->id, update] { repository.updateProduct(id, update); },
-                      QStringLiteral("Ürün güncellenemedi"));
+      how.failureLabel = QStringLiteral("Ürün güncellenemedi");
+      const ProductScreenServices services = services_;
+      how.loadNewer = [self, services, repository, id = existing_->id] {
+        const std::optional<Product> stored = repository.fetchProduct(id);
+        if (!self || !stored) return;
+        QWidget* context = self->window();
+        closeSheet(self);
+        showAddEditProductSheet(context, services, *stored);
+      };
+      saveFromSheet(this, services_.messenger, [repository, id = existing_->id, update] { repository.updateProduct(id, update); },
+                    std::move(how));
     } else {
       const NewProduct product = newProductFrom(form);
-      runInBackground(services_.messenger, [repository, product] { repository.addProduct(product); },
-                      QStringLiteral("Ürün kaydedilemedi"));
+      how.failureLabel = QStringLiteral("Ürün kaydedilemedi");
+      saveFromSheet(this, services_.messenger, [repository, product] { repository.addProduct(product); }, std::move(how));
       // What the user named a barcode is offered to other shops, whatever the write does.
       if (!product.isService && product.barcode) {
         const BarcodeCatalogRepository catalog = providers.barcodeCatalogRepositoryProvider();
@@ -423,7 +441,6 @@ class ProductSheetContent : public QWidget {
         });
       }
     }
-    closeSheet(this);
   }
 
   ProductForm currentForm() const {

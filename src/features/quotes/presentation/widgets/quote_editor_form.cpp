@@ -16,6 +16,8 @@
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
+#include "core/data/error_text.h"
+#include "core/data/stale_record.h"
 #include "core/text/formatters.h"
 #include "core/kit/circular_progress_indicator.h"
 #include "core/overlays/date_picker.h"
@@ -320,6 +322,18 @@ void QuoteEditorForm::build() {
     vatRateField_ =
         labelledField(rc, vatRateBox_, QStringLiteral("Varsayılan KDV Oranı (%)"), QStringLiteral("vatRateField"));
     vatRateField_->setText(state_.vatRateText);
+    {
+      // The "%" inside the field's right end, as the line dialog's rate fields have it.
+      auto* percent = new QLabel(QStringLiteral("%"), vatRateField_);
+      percent->setObjectName(QStringLiteral("vatRateSuffix"));
+      percent->setForegroundRole(QPalette::PlaceholderText);
+      percent->setAttribute(Qt::WA_TransparentForMouseEvents);
+      vatRateField_->setTextMargins(0, 0, 28, 0);
+      auto* suffixRow = new QHBoxLayout(vatRateField_);
+      suffixRow->setContentsMargins(0, 0, 10, 0);
+      suffixRow->addStretch(1);
+      suffixRow->addWidget(percent);
+    }
     addAmountEcho(vatRateField_, EchoKind::percent);
     vatRateField_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), vatRateField_));
@@ -690,6 +704,28 @@ void QuoteEditorForm::pickCustomColor() {
                  });
 }
 
+void QuoteEditorForm::offerNewerVersion(const QString& message) {
+  Messenger* messenger = services_.messenger.currentState();
+  if (!messenger || !state_.quoteId()) return services_.showSnackBar(message);
+  QPointer<QuoteEditorForm> self(this);
+  messenger->showSnackBar(SnackBar(message, SnackBar::kDefaultDurationMs * 2, kLoadNewerLabel, [self] {
+    if (self) self->loadNewer();
+  }));
+}
+
+void QuoteEditorForm::loadNewer() {
+  const std::optional<QString> id = state_.quoteId();
+  if (!id || !onLoadNewer_) return;
+  std::optional<Quotation> stored;
+  try {
+    stored = services_.providers->get<QuoteProviders>().quoteRepositoryProvider().fetchQuote(*id);
+  } catch (...) {
+    return services_.showSnackBar(QStringLiteral("Teklif okunamadı: ") + errorText(std::current_exception()));
+  }
+  if (!stored) return services_.showSnackBar(QStringLiteral("Teklif bulunamadı"));
+  onLoadNewer_(*stored);
+}
+
 void QuoteEditorForm::save(bool preview) {
   if (saving_) return;
   if (const QString problem = state_.validate(); !problem.isEmpty()) {
@@ -706,12 +742,18 @@ void QuoteEditorForm::save(bool preview) {
     if (!outcome.id) {
       self->saving_ = false;
       self->refreshSaving();
+      if (outcome.stale) {
+        self->offerNewerVersion(outcome.message);
+        return;
+      }
       if (!outcome.message.isEmpty()) self->services_.showSnackBar(outcome.message);
       return;
     }
-    // A new quotation's editor stays beneath its preview: saving again updates the same one.
+    // A new quotation's editor stays beneath its preview: saving again updates the same one,
+    // and only while nothing changed it since (see QuoteEditorState::save).
     self->saving_ = false;
     self->refreshSaving();
+    if (self->onSaved_) self->onSaved_(*outcome.id);
     const QuoteScreenServices services = self->services_;
     const bool editing = self->state_.isEditing();
     if (!preview) {

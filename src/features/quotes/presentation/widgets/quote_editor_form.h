@@ -44,6 +44,12 @@ class QuoteEditorForm : public QWidget {
   void pickDate(bool validUntil);
   void pickCustomColor();
   void save(bool preview);
+  // Replaces this form by one on the stored quotation (the screen builds it): offered when a
+  // save was refused because the quotation changed since this form was opened.
+  void setOnLoadNewer(std::function<void(const Quotation&)> load) { onLoadNewer_ = std::move(load); }
+  void loadNewer();
+  // Told the quotation's id after each save that wrote it.
+  void setOnSaved(std::function<void(const QString& id)> saved) { onSaved_ = std::move(saved); }
 
  private:
   void build();
@@ -58,6 +64,7 @@ class QuoteEditorForm : public QWidget {
   void refreshTotals();
   void refreshSaving();
   void tryApplyDefaults();
+  void offerNewerVersion(const QString& message);
   void openLineDialog(std::optional<int> index, std::optional<QuoteItem> existing, std::optional<Product> product);
 
   QuoteScreenServices services_;
@@ -98,6 +105,8 @@ class QuoteEditorForm : public QWidget {
   state::LivePtr<state::AsyncValue<double>> defaultVat_;
   state::LivePtr<state::AsyncValue<BusinessProfile>> profile_;
   state::Subscription vatSub_, profileSub_;
+  std::function<void(const Quotation&)> onLoadNewer_;
+  std::function<void(const QString&)> onSaved_;
 };
 
 }  // namespace zentrova

@@ -39,6 +39,18 @@ QuoteItemTile::QuoteItemTile(const QuoteItem& item, QWidget* parent) : QAbstract
   setAccessibleName(item.name);
 }
 
+QuoteItemTile::Figures QuoteItemTile::figures() const {
+  Figures f;
+  f.subtitle = formatQuantity(item_.quantity, 2) + QLatin1Char(' ') + item_.unit + QStringLiteral(" x ") +
+               Formatters::unitPrice(item_.unitPrice, item_.quantity, item_.discountPercent);
+  // The gross multiplies the price written beside it, as the net does.
+  if (item_.discountPercent > 0.0)
+    f.gross = Formatters::currency(item_.quantity *
+                                   Formatters::shownUnitPrice(item_.unitPrice, item_.quantity, item_.discountPercent));
+  f.net = Formatters::currency(item_.net());
+  return f;
+}
+
 void QuoteItemTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -56,10 +68,10 @@ void QuoteItemTile::paintEvent(QPaintEvent*) {
   const QFont title = kit::fontPx(font(), 15, QFont::Medium);
   const QFont small = kit::fontPx(font(), 12);
   const QFont badgeFont = kit::fontPx(font(), 11, QFont::DemiBold);
-  const double gross = item_.quantity * item_.unitPrice;
+  const Figures figures = this->figures();
   const bool discounted = item_.discountPercent > 0.0;
-  const QString net = Formatters::currency(item_.net());
-  const QString grossText = Formatters::currency(gross);
+  const QString& net = figures.net;
+  const QString& grossText = figures.gross;
   const int trailing = std::max(QFontMetrics(bold).horizontalAdvance(net),
                                 discounted ? QFontMetrics(small).horizontalAdvance(grossText) : 0);
 
@@ -99,8 +111,7 @@ void QuoteItemTile::paintEvent(QPaintEvent*) {
   }
   p.setFont(kit::fontPx(font(), 13));
   p.setPen(c.neutralText);
-  const QString subtitle = formatQuantity(item_.quantity, 2) + QLatin1Char(' ') + item_.unit + QStringLiteral(" x ") +
-                           Formatters::unitPrice(item_.unitPrice, item_.quantity, item_.discountPercent);
+  const QString& subtitle = figures.subtitle;
   p.drawText(QRect(left, 34, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(p.font()).elidedText(subtitle, Qt::ElideRight, right - left));
 

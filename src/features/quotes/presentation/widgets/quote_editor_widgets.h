@@ -18,6 +18,13 @@ class QuoteItemTile : public QAbstractButton {
   const QuoteItem& item() const { return item_; }
   QSize sizeHint() const override { return {360, 64}; }
 
+  // What the tile writes: "7 adet x ₺290,91", the struck-through gross (only for a discounted
+  // line) and the net. Both amounts are the quantity times the price as written.
+  struct Figures {
+    QString subtitle, gross, net;
+  };
+  Figures figures() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

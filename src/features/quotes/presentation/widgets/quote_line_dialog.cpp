@@ -7,6 +7,7 @@
 #include "core/kit/amount_echo.h"
 #include "core/data/record_limits.h"
 #include "core/text/number_input.h"
+#include "core/text/price_input.h"
 #include "core/overlays/form_dialog.h"
 #include "core/kit/kit_buttons.h"
 #include "features/quotes/application/quote_editor_state.h"
@@ -23,8 +24,12 @@ QString checkQuoteLineQuantity(const QString& text) {
 }
 
 QString checkQuoteLinePrice(const QString& text) {
-  const auto v = parseDecimalInput(text);
-  return v && limits::isPrice(*v) ? QString() : QStringLiteral("Geçerli fiyat gir");
+  const AmountInput price = parsePriceInput(text);
+  if (price.value) return limits::isPrice(*price.value) ? QString() : QStringLiteral("Geçerli fiyat gir");
+  // The amount reader's own refusals say what to fix; anything else is simply not a price.
+  if (price.error == kNumberFormMessage) return price.error;
+  if (price.error == kAmountDecimalsMessage) return kPriceDecimalsMessage;
+  return QStringLiteral("Geçerli fiyat gir");
 }
 
 QString checkQuoteLineRate(const QString& text) {
@@ -35,7 +40,9 @@ QString checkQuoteLineRate(const QString& text) {
 
 double priceBeforeVat(double priceWithVat, double vatRate) {
   if (!(vatRate > 0.0)) return priceWithVat;
-  return std::round(priceWithVat / (1.0 + vatRate / 100.0) * 10000.0) / 10000.0;
+  // To the kuruş: the line shows this price, and every figure of the line is its quantity
+  // times the price shown.
+  return limits::roundToKurus(priceWithVat / (1.0 + vatRate / 100.0));
 }
 
 OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>& existing,
@@ -49,7 +56,7 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
   const double rate = existing                                  ? existing->vatRate
                       : productForNew && productForNew->vatRate ? *productForNew->vatRate
                                                                 : defaultVatRate;
-  const double price = existing        ? existing->unitPrice
+  const double price = existing        ? limits::roundToKurus(existing->unitPrice)
                        : productForNew ? (vatAdded ? priceBeforeVat(productForNew->price, rate) : productForNew->price)
                                        : 0.0;
   QString title;
@@ -100,7 +107,7 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
           item.quantity = parseDecimalInput(texts->value(1)).value_or(0.0);
           const QString unitText = texts->value(2).trimmed();
           item.unit = unitText.isEmpty() ? QStringLiteral("adet") : unitText;
-          item.unitPrice = parseDecimalInput(texts->value(3)).value_or(0.0);
+          item.unitPrice = parsePriceInput(texts->value(3)).value.value_or(0.0);
           item.type = service ? QuoteItemType::service : QuoteItemType::product;
           item.discountPercent = limits::roundRate(quoteNumberOrZero(texts->value(4)));
           item.vatRate = quoteNumberOrZero(texts->value(5));

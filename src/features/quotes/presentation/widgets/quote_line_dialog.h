@@ -16,7 +16,7 @@ class OverlayDialog;
 // The checks of the line dialog's fields: the message under a field, empty when it is fine.
 QString checkQuoteLineName(const QString& text);      // "Ad gerekli"
 QString checkQuoteLineQuantity(const QString& text);  // above 0, "Geçerli miktar gir"
-QString checkQuoteLinePrice(const QString& text);     // 0 or more, "Geçerli fiyat gir"
+QString checkQuoteLinePrice(const QString& text);     // 0 or more, whole kuruş, "Geçerli fiyat gir"
 QString checkQuoteLineRate(const QString& text);      // empty, or 0..100, "0-100 arası bir oran gir"
 
 // What the dialog answers: a line, a request to delete the edited one, or nothing.
@@ -35,8 +35,8 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
                                    const std::optional<Product>& productForNew, double defaultVatRate, bool vatAdded,
                                    std::function<void(const QuoteLineAnswer&)> done);
 
-// A catalogue price (VAT included) as the unit price before VAT, to four decimals: 360 at
-// 10 % → 327.2727, which with its VAT is 360.00 again.
+// A catalogue price (VAT included) as the unit price before VAT, to the kuruş: 360 at 10 % →
+// 327.27. The line prints that price, and multiplies the price it prints.
 double priceBeforeVat(double priceWithVat, double vatRate);
 
 }  // namespace zentrova

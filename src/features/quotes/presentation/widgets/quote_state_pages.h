@@ -11,6 +11,9 @@ namespace zentrova {
 
 class TileListView;
 
+// What a quotation's page shows in place of its body once the quotation is in the trash.
+inline const QString kTrashedQuoteMessage = QStringLiteral("Bu teklif çöp kutusuna taşındı");
+
 // The body of a quotation screen: a turning ring while its data loads, a centred message, an
 // optional empty state and the screen's own pages.
 class QuoteStatePages : public QStackedWidget {

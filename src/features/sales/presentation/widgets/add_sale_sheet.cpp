@@ -13,6 +13,9 @@
 #include "core/kit/kit_style.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_save.h"
+
+#include <QPointer>
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/widgets/product_cart_editor.h"
@@ -122,7 +125,7 @@ class AddSaleSheet : public QWidget {
   }
 
   void save() {
-    if (saved_) return;  // the sheet is closing: a second click or Enter writes nothing
+    if (saved_) return;  // a save runs or the sheet is closing: a second click or Enter writes nothing
     const SaleCart cart(cartEditor_->cart());
     if (cart.isEmpty()) {
       if (Messenger* m = services_.messenger.currentState()) m->showSnackBar(QStringLiteral("Sepete en az bir ürün ekle"));
@@ -133,9 +136,15 @@ class AddSaleSheet : public QWidget {
         cart.toSale(saleCashierName(services_.session.activeStaffProfile()->get()), note_->toPlainText(), method_,
                      saleFallbackVatRate(services_.session.defaultVatRate()->get()));
     const SaleRepository repository = services_.providers.get<SaleProviders>().saleRepositoryProvider();
-    runInBackground(services_.messenger, [repository, sale] { repository.addSale(sale); },
-                    QStringLiteral("Satış kaydedilemedi"));
-    closeSheet(this);
+    SheetSave how;
+    how.failureLabel = QStringLiteral("Satış kaydedilemedi");
+    how.busy = [self = QPointer<QWidget>(this), this](bool busy) {
+      if (!self) return;
+      save_->setEnabled(!busy);
+      // A failed save may be tried again.
+      saved_ = busy;
+    };
+    saveFromSheet(this, services_.messenger, [repository, sale] { repository.addSale(sale); }, std::move(how));
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "core/kit/outline_box.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/sheet_header.h"
+#include "core/overlays/sheet_save.h"
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/sales_screen_services.h"
@@ -111,10 +112,17 @@ class RefundSaleSheet : public QWidget {
     saved_ = true;
     const std::optional<QString> reason = optionalText(reason_->toPlainText());
     const SaleRepository repository = services_.providers.get<SaleProviders>().saleRepositoryProvider();
-    runInBackground(services_.messenger,
-                    [repository, id = saleId_, items, reason] { repository.refundSaleItems(id, items, reason); },
-                    QStringLiteral("İade kaydedilemedi"));
-    closeSheet(this);
+    SheetSave how;
+    how.failureLabel = QStringLiteral("İade kaydedilemedi");
+    how.busy = [self = QPointer<QWidget>(this), this](bool busy) {
+      if (!self) return;
+      save_->setEnabled(!busy);
+      // A failed save may be tried again.
+      saved_ = busy;
+    };
+    saveFromSheet(this, services_.messenger,
+                  [repository, id = saleId_, items, reason] { repository.refundSaleItems(id, items, reason); },
+                  std::move(how));
   }
 
  private:
