@@ -12,14 +12,15 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-5";
+constexpr const char* kAccessVersion = "zentrova-access-6";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);
 }
 
 struct Connection {
-  explicit Connection(const docstore::ServerOptions& options) : conn(docstore::connectToServer(options)) {
+  explicit Connection(const docstore::ServerOptions& options)
+      : conn(docstore::connectToServer(options, {}, docstore::ConnectionUse::Administration)) {
     if (PQstatus(conn) != CONNECTION_OK) {
       const QString error = docstore::connectionFailureText(conn);
       PQfinish(conn);

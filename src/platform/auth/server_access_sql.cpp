@@ -11,6 +11,8 @@ namespace zentrova::auth {
 // only the SECURITY DEFINER functions below write; every function pins its search path with
 // pg_temp last and names our objects with their schema. The row policies of `docs` compare
 // columns the server fills with lists read once per statement (init plans), never per row.
+// No literal below holds a backslash: a member's own session may read them with
+// standard_conforming_strings off, and a function is parsed in the caller's session.
 const char* serverAccessSql() {
   return R"SQL(
 SET LOCAL client_min_messages = warning;
@@ -272,7 +274,7 @@ END $$;
 -- values before it skipped, nothing copied.
 CREATE FUNCTION @S.zentrova_ledger_kind(d bytea) RETURNS text LANGUAGE plpgsql IMMUTABLE
 SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE v record; p int; n bigint; len int; named bytea := '\x74797065'::bytea;
+DECLARE v record; p int; n bigint; len int; named bytea := 'type'::bytea;
 BEGIN
   IF d IS NULL OR length(d) < 2 OR get_byte(d, 0) <> 1 THEN RETURN 'debt'; END IF;
   v := @S.zentrova_varint(d, 1); p := v.next; n := v.val;
@@ -282,7 +284,7 @@ BEGIN
       p := v.next + 4;
       IF get_byte(d, p) <> 6 THEN RETURN 'debt'; END IF;
       v := @S.zentrova_varint(d, p + 1);
-      RETURN CASE WHEN v.val = 7 AND substring(d FROM v.next + 1 FOR 7) = '\x7061796d656e74'::bytea
+      RETURN CASE WHEN v.val = 7 AND substring(d FROM v.next + 1 FOR 7) = 'payment'::bytea
                   THEN 'payment' ELSE 'debt' END;
     END IF;
     p := @S.zentrova_skip_value(d, v.next + len);
@@ -300,8 +302,8 @@ $$ SELECT string_to_array(convert_from(parent, 'UTF8'), '/') $$;
 CREATE FUNCTION @S.zentrova_doc_business(parent bytea, id bytea) RETURNS text LANGUAGE sql IMMUTABLE
 SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT CASE
-    WHEN parent = '\x627573696e6573736573'::bytea THEN convert_from(id, 'UTF8')
-    WHEN substring(parent FROM 1 FOR 11) = '\x627573696e65737365732f'::bytea THEN (@S.zentrova_path_parts(parent))[2]
+    WHEN parent = 'businesses'::bytea THEN convert_from(id, 'UTF8')
+    WHEN substring(parent FROM 1 FOR 11) = 'businesses/'::bytea THEN (@S.zentrova_path_parts(parent))[2]
     WHEN parent = convert_to('businessDirectory', 'UTF8') THEN convert_from(id, 'UTF8')
     WHEN (@S.zentrova_path_parts(parent))[1] = 'userBusinesses' AND (@S.zentrova_path_parts(parent))[3] = 'memberships'
          AND cardinality(@S.zentrova_path_parts(parent)) = 3 THEN convert_from(id, 'UTF8')
@@ -357,7 +359,7 @@ BEGIN
     ELSIF n = 5 AND p[3] = 'customers' AND p[5] IN ('transactions', 'trash') THEN
       -- A deletion is of the kind of what it deletes.
       NEW.bkey := p[2] || '|' || p[3] || '/' || p[5] || '/' || @S.zentrova_ledger_kind(coalesce(NEW.data,
-        (SELECT d.data FROM @S.docs d WHERE d.h = sha256(NEW.parent || '\x2f'::bytea || NEW.id))));
+        (SELECT d.data FROM @S.docs d WHERE d.h = sha256(NEW.parent || '/'::bytea || NEW.id))));
     ELSIF n = 5 THEN NEW.bkey := p[2] || '|' || p[3] || '/' || p[5];
     END IF;
   ELSIF n = 1 AND p[1] = 'businessDirectory' THEN
@@ -369,6 +371,12 @@ BEGIN
         OR EXISTS (SELECT FROM @S.zentrova_account a WHERE a.uid = p[2] AND a.staff_business = doc)) THEN
       NEW.business := doc;
     END IF;
+  END IF;
+  -- A row no business holds (the shared barcode catalogue) is counted against whoever wrote it
+  -- last: the business (or, without one, the login) whose commit turn this transaction holds.
+  NEW.payer := NULL;
+  IF NEW.business IS NULL THEN
+    NEW.payer := (SELECT t.key FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current());
   END IF;
   RETURN NEW;
 END $$;
@@ -470,7 +478,7 @@ BEGIN
          make_interval(secs => coalesce(max(m.value) FILTER (WHERE m.key = 'limit_transaction_seconds'), '600')::float8),
          coalesce(max(m.value) FILTER (WHERE m.key = 'limit_locks'), '100')::bigint
     INTO idle, busy, open_for, hoard
-    FROM @S.docstore_meta m WHERE m.key LIKE 'limit\_%';
+    FROM @S.docstore_meta m WHERE pg_catalog.left(m.key, 6) = 'limit_';
   -- What sessions do is read afresh: a transaction otherwise keeps its first look.
   PERFORM pg_catalog.pg_stat_clear_snapshot();
   FOR p IN SELECT a.pid FROM pg_catalog.pg_stat_activity a
@@ -509,6 +517,18 @@ BEGIN
   EXECUTE pg_catalog.format('ALTER ROLE %I SET lock_timeout = %L', account, '10s');
 END $$;
 
+-- Whether a login's own defaults are exactly what zentrova_pin_limits gives it (here and for
+-- every database): anything else it gave itself (read-only transactions, another search path,
+-- a timeout of a millisecond, a library to load) goes again.
+CREATE FUNCTION @S.zentrova_settings_pinned(account text) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT coalesce((SELECT array_agg(c ORDER BY c COLLATE "C")
+                     FROM pg_catalog.pg_db_role_setting s, pg_catalog.unnest(s.setconfig) c
+                    WHERE s.setrole = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = account)
+                      AND s.setdatabase IN (0, (SELECT d.oid FROM pg_catalog.pg_database d
+                                                 WHERE d.datname = pg_catalog.current_database()))), '{}')
+         = ARRAY['idle_in_transaction_session_timeout=60s', 'lock_timeout=10s', 'statement_timeout=120s'] $$;
+
 CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 BEGIN
@@ -518,7 +538,7 @@ END $$;
 -- The store's rows carry what the rules compare, in indexed columns the server fills; the
 -- rules are plain comparisons with per-statement lists (init plans), never per-row calls.
 ALTER TABLE @S.docs ADD COLUMN IF NOT EXISTS business text, ADD COLUMN IF NOT EXISTS bkey text,
-  ADD COLUMN IF NOT EXISTS buser text;
+  ADD COLUMN IF NOT EXISTS buser text, ADD COLUMN IF NOT EXISTS payer text;
 CREATE INDEX IF NOT EXISTS docs_business ON @S.docs(business);
 CREATE INDEX IF NOT EXISTS docs_bkey ON @S.docs(bkey);
 CREATE INDEX IF NOT EXISTS docs_buser ON @S.docs(buser);
@@ -536,8 +556,101 @@ WITH planted AS (
 head AS (
   UPDATE @S.docstore_head SET seq = seq + 1 WHERE EXISTS (SELECT FROM planted) RETURNING seq)
 UPDATE @S.docs d SET data = NULL, version = head.seq FROM head WHERE d.h IN (SELECT h FROM planted);
+-- So are rows whose contents no device can read (the server refuses them now): their owner
+-- could neither see nor remove them.
+WITH unreadable AS (
+  SELECT h FROM @S.docs WHERE data IS NOT NULL AND NOT @S.docstore_decodes(data)),
+head AS (
+  UPDATE @S.docstore_head SET seq = seq + 1 WHERE EXISTS (SELECT FROM unreadable) RETURNING seq)
+UPDATE @S.docs d SET data = NULL, version = head.seq FROM head WHERE d.h IN (SELECT h FROM unreadable);
 ALTER TABLE @S.docs ENABLE TRIGGER docs_fill;
 CREATE TRIGGER docs_access BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_fill_access();
+
+-- What each business (or each login without one) keeps on the server and has written lately:
+-- bounded so that no member fills the server's disk (the numbers are `quota_…` keys of
+-- docstore_meta when the operator raised them). A row counts its path and contents; a
+-- business's rows count against it, a shared one against its last writer.
+CREATE TABLE IF NOT EXISTS @S.zentrova_usage(
+  key text PRIMARY KEY, bytes bigint NOT NULL DEFAULT 0,
+  hour_start timestamptz NOT NULL DEFAULT now(), hour_bytes bigint NOT NULL DEFAULT 0,
+  day date NOT NULL DEFAULT current_date, day_entries int NOT NULL DEFAULT 0);
+REVOKE ALL ON @S.zentrova_usage FROM PUBLIC;
+DELETE FROM @S.zentrova_usage;
+INSERT INTO @S.zentrova_usage(key, bytes)
+SELECT coalesce(d.business, d.payer), sum(length(d.parent) + length(d.id) + coalesce(length(d.data), 0))
+  FROM @S.docs d WHERE coalesce(d.business, d.payer) IS NOT NULL GROUP BY 1;
+
+-- Every row written is counted where it lands, and a member's write refused past a bound.
+CREATE FUNCTION @S.zentrova_count_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0;
+        u @S.zentrova_usage; stored_max bigint; hour_max bigint; entries_max int;
+BEGIN
+  k := coalesce(NEW.business, NEW.payer);
+  size := length(NEW.parent) + length(NEW.id) + coalesce(length(NEW.data), 0);
+  IF TG_OP = 'UPDATE' THEN
+    was_key := coalesce(OLD.business, OLD.payer);
+    was := length(OLD.parent) + length(OLD.id) + coalesce(length(OLD.data), 0);
+    IF was_key IS DISTINCT FROM k THEN
+      UPDATE @S.zentrova_usage x SET bytes = x.bytes - was WHERE x.key = was_key;
+      was := 0;
+    END IF;
+  ELSIF NEW.parent = 'barcodeCatalog'::bytea THEN
+    fresh := 1;
+  END IF;
+  IF k IS NULL THEN RETURN NULL; END IF;
+  UPDATE @S.zentrova_usage x SET bytes = x.bytes + size - was,
+         hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
+         hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END,
+         day_entries = CASE WHEN x.day = current_date THEN x.day_entries ELSE 0 END + fresh,
+         day = current_date
+   WHERE x.key = k RETURNING x.* INTO u;
+  IF NOT FOUND THEN
+    INSERT INTO @S.zentrova_usage AS x (key, bytes, hour_bytes, day_entries) VALUES (k, size - was, size, fresh)
+    ON CONFLICT (key) DO UPDATE SET bytes = x.bytes + EXCLUDED.bytes, hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes,
+                                    day_entries = x.day_entries + EXCLUDED.day_entries
+    RETURNING x.* INTO u;
+  END IF;
+  SELECT coalesce(max(m.value) FILTER (WHERE m.key = 'quota_stored_bytes'), '2147483648')::bigint,
+         coalesce(max(m.value) FILTER (WHERE m.key = 'quota_hour_bytes'), '536870912')::bigint,
+         coalesce(max(m.value) FILTER (WHERE m.key = 'quota_catalog_entries_per_day'), '25000')::int
+    INTO stored_max, hour_max, entries_max
+    FROM @S.docstore_meta m WHERE m.key LIKE 'quota%';
+  IF ((size > was AND u.bytes > stored_max) OR u.hour_bytes > hour_max OR (fresh = 1 AND u.day_entries > entries_max))
+     -- The administrator (restoring, seeding) is not bounded.
+     AND pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER') THEN
+    IF size > was AND u.bytes > stored_max THEN
+      RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded',
+        DETAIL = pg_catalog.format('İşletmenin sunucuda kaplayabileceği alan (%s) doldu; kayıt yapılmadı. Sunucuyu yöneten '
+                                   'kişi bu sınırı yükseltebilir.', pg_catalog.pg_size_pretty(stored_max));
+    ELSIF u.hour_bytes > hour_max THEN
+      RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded',
+        DETAIL = pg_catalog.format('Bu işletme son bir saatte sunucuya izin verilenden fazla veri (%s) yazdı; kayıt yapılmadı. '
+                                   'Bir saat içinde yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.',
+                                   pg_catalog.pg_size_pretty(hour_max));
+    ELSE
+      RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded',
+        DETAIL = pg_catalog.format('Ortak barkod kataloğuna bir günde eklenebilecek %s kayıt bugün doldu; kayıt yapılmadı. '
+                                   'Yarın yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.', entries_max);
+    END IF;
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER docs_usage AFTER INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECUTE FUNCTION @S.zentrova_count_write();
+
+-- Rows that go (old deletions the store prunes, the administrator's removals) give their room back.
+CREATE FUNCTION @S.zentrova_count_removal() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  UPDATE @S.zentrova_usage x SET bytes = x.bytes - g.size
+    FROM (SELECT coalesce(o.business, o.payer) AS k,
+                 sum(length(o.parent) + length(o.id) + coalesce(length(o.data), 0)) AS size
+            FROM gone o GROUP BY 1) g
+   WHERE x.key = g.k;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER docs_removed AFTER DELETE ON @S.docs REFERENCING OLD TABLE AS gone
+  FOR EACH STATEMENT EXECUTE FUNCTION @S.zentrova_count_removal();
 
 ALTER TABLE @S.docs ENABLE ROW LEVEL SECURITY;
 ALTER TABLE @S.docstore_meta ENABLE ROW LEVEL SECURITY;
@@ -611,7 +724,7 @@ DECLARE parts text[]; b text; who text := session_user; target text; owner_uid t
 BEGIN
   IF NOT EXISTS (SELECT FROM @S.zentrova_account x WHERE x.uid = who) THEN RETURN NEW; END IF;
   IF TG_WHEN = 'BEFORE' THEN
-    IF NEW.parent IN ('\x627573696e6573736573'::bytea, convert_to('businessDirectory', 'UTF8')) THEN
+    IF NEW.parent IN ('businesses'::bytea, 'businessDirectory'::bytea) THEN
       b := convert_from(NEW.id, 'UTF8');
       SELECT x.owner INTO owner_uid FROM @S.zentrova_business x WHERE x.id = b;
       -- A business is claimed once, by an owner's account that has none, under a real
@@ -709,6 +822,8 @@ BEGIN
   PERFORM @S.zentrova_sign_in_check(email);
   SELECT * INTO a FROM @S.zentrova_account x WHERE x.email = zentrova_login_name.email;
   IF FOUND AND (a.lookup IS NULL OR a.lookup = @S.zentrova_proof_digest(proof)) THEN
+    -- The account's own defaults go before it connects, not only once it has.
+    IF NOT @S.zentrova_settings_pinned(a.uid) THEN PERFORM @S.zentrova_pin_limits(a.uid, 12); END IF;
     RETURN a.uid;
   END IF;
   PERFORM @S.zentrova_sign_in_failed(email);
@@ -838,6 +953,11 @@ SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address(); until_at timestamptz;
 BEGIN
   PERFORM @S.zentrova_end_runaways();
+  -- Defaults the devices' login gave itself go (devices set what they rely on at connection
+  -- start anyway; this clears the rest for every computer).
+  IF NOT @S.zentrova_settings_pinned('zentrova_device') THEN
+    PERFORM @S.zentrova_pin_limits('zentrova_device', 20);
+  END IF;
   -- Housekeeping passes over rows another transaction holds: whoever keeps one open must not
   -- make every sign-in wait for them.
   DELETE FROM @S.zentrova_sign_in_lock l WHERE l.ctid = ANY (ARRAY(
@@ -917,7 +1037,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text, text), @S.zentrova_create
 GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_account(text),
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-5') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-6') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -46,7 +46,7 @@ struct ServerAccountAdmin::Link {
 
 ServerAccountAdmin::ServerAccountAdmin(const docstore::ServerOptions& admin) : link_(std::make_unique<Link>()) {
   try {
-    link_->conn = docstore::connectToServer(admin);
+    link_->conn = docstore::connectToServer(admin, {}, docstore::ConnectionUse::Administration);
   } catch (const docstore::DatabaseException& e) {
     throw unavailable(e.message());
   }

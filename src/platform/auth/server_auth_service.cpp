@@ -30,6 +30,10 @@ QString resultText(const PGresult* r, int row, int col) {
   return QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
 }
 
+const QString kServerOutOfOrder = QStringLiteral(
+    "Hesap sunucusu isteği yerine getiremedi. Sunucuyu yöneten kişi sunucuda \"scripts/server-init\" komutunu "
+    "yeniden çalıştırmalı; ardından yeniden dene.");
+
 // The server's refusal as the code and text the screens know.
 AuthException refusal(const PGresult* r) {
   const QString code = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
@@ -45,8 +49,10 @@ AuthException refusal(const PGresult* r) {
   if (code == QLatin1String("permission-denied") || code == QLatin1String("invalid-argument") ||
       code == QLatin1String("failed-precondition"))
     return AuthException(code, detail.isEmpty() ? QStringLiteral("Sunucu bu işlemi reddetti.") : detail);
-  return AuthException(AuthErrorCode::Unavailable,
-                       QStringLiteral("Hesap sunucusu hatası: %1").arg(QString::fromUtf8(PQresultErrorMessage(r)).trimmed()));
+  // Anything else is the server's own (English) complaint: not for the sign-in page. A login's
+  // settings or the accounts' functions out of order are what server-init puts right.
+  qWarning("auth: the account server refused: %s", PQresultErrorMessage(r));
+  return AuthException(AuthErrorCode::Unavailable, kServerOutOfOrder);
 }
 
 void checkPasswordLength(const QString& password) {
@@ -77,7 +83,9 @@ struct ServerAuthService::Link {
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
 
-  bool alive() const { return PQstatus(conn) == CONNECTION_OK; }
+  // A link that met a server error it could not name is not used again: the next call connects
+  // afresh, so a repair on the server (server-init) reaches a window that stayed open.
+  bool alive() const { return !spoiled && PQstatus(conn) == CONNECTION_OK; }
 
   // Parameters are sent apart from the statement. Throws the server's refusal, or the
   // network failure when the connection broke.
@@ -89,10 +97,13 @@ struct ServerAuthService::Link {
     const auto status = PQresultStatus(r.get());
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
     if (!alive()) throw networkFailure();
-    throw refusal(r.get());
+    AuthException refused = refusal(r.get());
+    if (refused.code() == AuthErrorCode::Unavailable) spoiled = true;
+    throw refused;
   }
 
   PGconn* conn;
+  bool spoiled = false;
 };
 
 void ServerAuthService::answerSoon(QObject* context, CredentialDone done, std::optional<UserCredential> credential,

@@ -200,7 +200,22 @@ bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<
   return true;
 }
 
-ConnectParams connectParams(const ServerOptions& options, const ServerLogin& login = {}) {
+// What an application connection sets for itself at connection start, in the startup packet: a
+// login's own defaults (ALTER ROLE … [IN DATABASE …] SET, which any login may give itself) come
+// before it and change nothing of this. Read-write transactions at read committed, the
+// application's time limits, row rules on (off they refuse instead of filtering), literals and
+// bytes as the server's functions are written for, no libraries of the login's choosing (a
+// missing one would end every connection at start), no session ended for idling or for an
+// error, and commits flushed before they are reported (others build on them).
+constexpr const char* kPinnedSettings =
+    "-c default_transaction_read_only=off -c default_transaction_isolation=read\\ committed "
+    "-c default_transaction_deferrable=off -c statement_timeout=120s -c lock_timeout=10s "
+    "-c idle_in_transaction_session_timeout=60s -c idle_session_timeout=0 -c row_security=on "
+    "-c standard_conforming_strings=on -c bytea_output=hex -c transform_null_equals=off -c exit_on_error=off "
+    "-c local_preload_libraries= -c synchronous_commit=on -c search_path=pg_catalog,public,pg_temp";
+
+ConnectParams connectParams(const ServerOptions& options, const ServerLogin& login = {},
+                            ConnectionUse use = ConnectionUse::Application) {
   if (const QString problem = PostgresBackend::conninfoProblem(options.conninfo); !problem.isEmpty())
     unavailable(problem);
   char* error = nullptr;
@@ -222,6 +237,24 @@ ConnectParams connectParams(const ServerOptions& options, const ServerLogin& log
     p.values.emplace_back(value);
   };
   setDefault("application_name", "zentrova");
+  if (use == ConnectionUse::Application) {
+    // After whatever the connection string asks for: the later of two settings holds.
+    const auto given = std::find(p.keywords.begin(), p.keywords.end(), std::string("options"));
+    if (given != p.keywords.end()) {
+      std::string& value = p.values[static_cast<std::size_t>(given - p.keywords.begin())];
+      value += std::string(" ") + kPinnedSettings;
+    } else {
+      p.keywords.emplace_back("options");
+      p.values.emplace_back(kPinnedSettings);
+    }
+    const auto encoding = std::find(p.keywords.begin(), p.keywords.end(), std::string("client_encoding"));
+    if (encoding != p.keywords.end()) {
+      p.values[static_cast<std::size_t>(encoding - p.keywords.begin())] = "UTF8";
+    } else {
+      p.keywords.emplace_back("client_encoding");
+      p.values.emplace_back("UTF8");
+    }
+  }
   // Passwords and records cross the shop's network only encrypted, and only to the server its
   // certificate names: any other sslmode for a server elsewhere is the configuration's
   // explicit choice. The environment (PGSSLMODE, PGREQUIRESSL) is never asked: sslmode is
@@ -287,10 +320,41 @@ PGconn* connectBlocking(const ConnectParams& p) {
   return PQconnectdbParams(keys.data(), values.data(), 0);
 }
 
+// The search path of an application connection: the schema the store's tables are in (the
+// one the administrator set it up in), looked up by name in the catalog, never by the login's
+// own search path. Empty when it was set; else the server's complaint.
+QString pinSearchPath(PGconn* conn) {
+  PGresult* r = PQexec(conn,
+                       "SELECT pg_catalog.set_config('search_path', 'pg_catalog, ' || coalesce(("
+                       "SELECT pg_catalog.quote_ident(n.nspname) FROM pg_catalog.pg_class c "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE c.relname = 'docstore_meta' AND c.relkind = 'r' "
+                       "ORDER BY n.nspname <> 'public', n.nspname LIMIT 1), 'public') || ', pg_temp', false)");
+  const auto status = PQresultStatus(r);
+  PQclear(r);
+  if (status == PGRES_TUPLES_OK) return {};
+  return errorText(conn);
+}
+
+// What a device shows when a connection could not be set up past connecting.
+QString sessionSetUpFailure(const QString& why) {
+  qWarning("docstore: setting up a server session failed: %s", qPrintable(why));
+  return QStringLiteral(
+      "Sunucuyla oturum hazırlanamadı. Sunucuyu yöneten kişi sunucuda \"scripts/server-init\" komutunu yeniden "
+      "çalıştırmalı; bu, girişlerin kendilerine verdiği ayarları da temizler.");
+}
+
 }  // namespace
 
-PGconn* connectToServer(const ServerOptions& options, const ServerLogin& login) {
-  return connectBlocking(connectParams(options, login));
+PGconn* connectToServer(const ServerOptions& options, const ServerLogin& login, ConnectionUse use) {
+  PGconn* conn = connectBlocking(connectParams(options, login, use));
+  if (use == ConnectionUse::Application && PQstatus(conn) == CONNECTION_OK) {
+    if (const QString why = pinSearchPath(conn); !why.isEmpty()) {
+      PQfinish(conn);
+      unavailable(sessionSetUpFailure(why));
+    }
+  }
+  return conn;
 }
 
 QString connectionFailureText(const PGconn* conn) {
@@ -344,7 +408,8 @@ bool ok(const PGresult* r) {
 
 // A blocking connection for one-off administration (schema creation).
 struct AdminConnection {
-  explicit AdminConnection(const ServerOptions& options) : conn(connectBlocking(connectParams(options))) {
+  explicit AdminConnection(const ServerOptions& options)
+      : conn(connectBlocking(connectParams(options, {}, ConnectionUse::Administration))) {
     if (PQstatus(conn) != CONNECTION_OK) {
       const QString error = connectionFailureText(conn);
       PQfinish(conn);
@@ -588,8 +653,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
     disconnect(w);
     w.conn = connectBlocking(params_);
     if (PQstatus(w.conn) != CONNECTION_OK) unavailable(connectionFailureText(w.conn));
-    Result r(PQexec(w.conn, "SET statement_timeout = '120s'"));
-    if (!ok(r.get())) unavailable(errorText(w.conn));
+    if (const QString why = pinSearchPath(w.conn); !why.isEmpty()) unavailable(sessionSetUpFailure(why));
     std::shared_ptr<PGcancel> cancel(PQgetCancel(w.conn), [](PGcancel* c) {
       if (c) PQfreeCancel(c);
     });
@@ -761,12 +825,8 @@ PostgresBackend::SessionStart PostgresBackend::setUpSession(PGconn* conn) {
   auto fail = [&](const QString& message) {
     unavailable(message);
   };
-  {
-    Result r(PQexec(conn,
-                    "SET lock_timeout = '10s'; SET idle_in_transaction_session_timeout = '60s'; "
-                    "SET statement_timeout = '120s'"));
-    if (!ok(r.get())) fail(QStringLiteral("Sunucu hatası: %1").arg(errorText(conn)));
-  }
+  // The time limits and the rest were set at connection start (kPinnedSettings).
+  if (const QString why = pinSearchPath(conn); !why.isEmpty()) fail(sessionSetUpFailure(why));
   {
     Result r(PQexec(conn, "SELECT value FROM docstore_meta WHERE key = 'format'"));
     if (!ok(r.get()))
@@ -1124,6 +1184,12 @@ void PostgresBackend::failed(const PGresult* result, const QString& what) {
     const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
     throw DatabaseException(ErrorCode::InvalidArgument,
                             detail ? QString::fromUtf8(detail) : QStringLiteral("Kayıt sunucunun sınırlarını aşıyor."));
+  }
+  // Contents the server refused as unreadable (its detail says so).
+  if (sqlstate == "22P03") {
+    const char* detail = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    throw DatabaseException(ErrorCode::InvalidArgument,
+                            detail ? QString::fromUtf8(detail) : QStringLiteral("Kayıt sunucunun okuyabileceği biçimde değil."));
   }
   // A commit's check found a row changed by another's commit: nothing of it was written.
   if (sqlstate == "40001")
@@ -2059,6 +2125,70 @@ CREATE OR REPLACE FUNCTION @S.docstore_commit_landed(commit_id uuid) RETURNS boo
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT EXISTS (SELECT FROM @S.docstore_commit c WHERE c.id = commit_id AND c.login = session_user) $$;
 
+-- Whether `d` is a document the devices can read: the stored form the codec writes (a format
+-- byte, then a map of names in strictly increasing byte order and tagged values; strings and
+-- bytes carry a varint length, arrays and maps a varint count; nested at most 100 deep), and
+-- nothing after it. One pass, no recursion and no copies: it runs for every row written.
+-- Varints longer than any length or count that fits in a document are refused.
+CREATE OR REPLACE FUNCTION @S.docstore_decodes(d bytea) RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE len int := length(d); p int := 1; n bigint; b int; shift int; t int := 9; depth int := 0;
+        -- Per open map or array: the values still to read, whether they are named, the last name.
+        todo bigint[] := '{}'; named boolean[] := '{}'; last bytea[] := '{}'; name bytea;
+        -- What comes next: 1 the count of the map or array tag `t` opened, 2 a name's length,
+        -- 3 a string's or bytes' length (each a varint), 0 a value's tag.
+        want int := 1; next_value boolean;
+BEGIN
+  IF len < 2 OR get_byte(d, 0) <> 1 THEN RETURN false; END IF;
+  LOOP
+    next_value := false;
+    IF want > 0 THEN
+      n := 0; shift := 0;
+      LOOP
+        IF p >= len OR shift > 28 THEN RETURN false; END IF;
+        b := get_byte(d, p); p := p + 1;
+        n := n | ((b & 127)::bigint << shift);
+        EXIT WHEN b < 128;
+        shift := shift + 7;
+      END LOOP;
+      IF n > len - p THEN RETURN false; END IF;
+      IF want = 1 THEN
+        depth := depth + 1;
+        IF depth > 100 THEN RETURN false; END IF;
+        todo[depth] := n; named[depth] := (t = 9); last[depth] := NULL;
+        next_value := true;
+      ELSIF want = 3 THEN
+        p := p + n::int;
+        next_value := true;
+      ELSE
+        name := substring(d FROM p + 1 FOR n::int);
+        IF last[depth] IS NOT NULL AND name <= last[depth] THEN RETURN false; END IF;
+        last[depth] := name;
+        p := p + n::int;
+      END IF;
+    END IF;
+    IF NOT next_value THEN
+      IF p >= len THEN RETURN false; END IF;
+      t := get_byte(d, p); p := p + 1;
+      IF t <= 2 THEN next_value := true;
+      ELSIF t <= 5 THEN
+        IF len - p < 8 THEN RETURN false; END IF;
+        p := p + 8; next_value := true;
+      ELSIF t <= 7 THEN want := 3;
+      ELSIF t <= 9 THEN want := 1;
+      ELSE RETURN false;
+      END IF;
+    END IF;
+    IF next_value THEN
+      WHILE depth > 0 AND todo[depth] = 0 LOOP depth := depth - 1; END LOOP;
+      EXIT WHEN depth = 0;
+      todo[depth] := todo[depth] - 1;
+      want := CASE WHEN named[depth] THEN 2 ELSE 0 END;
+    END IF;
+  END LOOP;
+  RETURN p = len;
+END $$;
+
 -- What a row's place and version are is the server's to say: from its path and the commit
 -- this transaction began.
 CREATE OR REPLACE FUNCTION @S.docstore_fill() RETURNS trigger
@@ -2080,9 +2210,11 @@ BEGIN
     END IF;
   END IF;
   -- Bounded here, whoever writes: every device reads what the feed brings, and a row of a
-  -- collection every business shares reaches every device of the server.
+  -- collection every business shares reaches every device of the server. (No literal here
+  -- holds a backslash: the function is parsed in the writer's session, whose
+  -- standard_conforming_strings is the writer's to choose.)
   bound := 1048576;
-  IF NEW.parent IN ('\x626172636f6465436174616c6f67'::bytea, '\x6163636f756e745f64656c6574696f6e5f7265717565737473'::bytea) THEN
+  IF NEW.parent IN ('barcodeCatalog'::bytea, 'account_deletion_requests'::bytea) THEN
     bound := 16384;
   END IF;
   IF pg_catalog.length(NEW.parent) + pg_catalog.length(NEW.id) > 6000 OR pg_catalog.length(NEW.data) > bound THEN
@@ -2100,8 +2232,16 @@ BEGIN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Belgeler yalnızca bir kayıt işlemi içinde yazılabilir.';
   END IF;
+  -- Contents no device could read are not kept: the owner could neither see nor remove them.
+  -- (The administrator's own writes, past every rule, are left as they come.)
+  IF NEW.data IS NOT NULL AND NOT @S.docstore_decodes(NEW.data)
+     AND NOT pg_catalog.pg_has_role(session_user, (SELECT t.relowner FROM pg_catalog.pg_class t WHERE t.oid = TG_RELID),
+                                    'USAGE') THEN
+    RAISE EXCEPTION 'unreadable' USING ERRCODE = 'invalid_binary_representation',
+      DETAIL = 'Kayıt okunabilir bir belge değil; sunucu kaydetmedi.';
+  END IF;
   NEW.version := v;
-  NEW.h := pg_catalog.sha256(NEW.parent || '\x2f'::bytea || NEW.id);
+  NEW.h := pg_catalog.sha256(NEW.parent || '/'::bytea || NEW.id);
   NEW.coll := pg_catalog.sha256(NEW.parent);
   NEW.coll_id := pg_catalog.convert_to(
       pg_catalog.regexp_replace(pg_catalog.convert_from(NEW.parent, 'UTF8'), '^.*/', ''), 'UTF8');
@@ -2109,7 +2249,8 @@ BEGIN
 END $$;
 
 REVOKE ALL ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid),
-  @S.docstore_commit_check(bytea, bigint), @S.docstore_commit_landed(uuid), @S.docstore_fill() FROM PUBLIC;
+  @S.docstore_commit_check(bytea, bigint), @S.docstore_commit_landed(uuid), @S.docstore_fill(),
+  @S.docstore_decodes(bytea) FROM PUBLIC;
 )SQL";
 
 // The store's tables, created once, and what a format-1 store lacks of them.
@@ -2184,7 +2325,14 @@ bool PostgresBackend::initializeSchema(const ServerOptions& options) {
     if (ours != QLatin1String("0")) {
       Result f = admin.run("SELECT value FROM docstore_meta WHERE key = 'format'");
       const QString format = PQntuples(f.get()) == 1 ? readText(f.get(), 0, 0) : QString();
-      if (format == QLatin1String(kFormat)) return false;
+      if (format == QLatin1String(kFormat)) {
+        // The store's functions of this version (what they check may have changed) replace
+        // those of the last run; the tables stay as they are.
+        admin.run("BEGIN; SET LOCAL client_min_messages = warning; SET LOCAL lock_timeout = '5s'");
+        admin.run(inSchema(kStoreFunctions, schema).constData());
+        admin.run("COMMIT");
+        return false;
+      }
       if (format != QLatin1String("zentrova-docstore-server-1") && format != QLatin1String("zentrova-docstore-server-2") &&
           format != QLatin1String("zentrova-docstore-server-3"))
         unavailable(QStringLiteral("Veritabanında tanınmayan bir Zentrova deposu var."));

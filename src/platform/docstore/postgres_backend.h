@@ -71,9 +71,16 @@ ServerTls serverTlsOf(const QString& conninfo);
 // Turkish sentence otherwise.
 QString connectionFailureText(const pg_conn* conn);
 
+// Who a connection is for. The application's (a device's, a signed-in account's) pins every
+// session setting the application depends on, whatever defaults the login gave itself on the
+// server (ALTER ROLE … SET): the administration's keeps the administrator's own.
+enum class ConnectionUse { Application, Administration };
+
 // A blocking connection with these options, for one-off work (accounts, administration); the
-// caller checks PQstatus and finishes it. Throws unavailable when the options cannot be used.
-pg_conn* connectToServer(const ServerOptions& options, const ServerLogin& login = {});
+// caller checks PQstatus and finishes it. Throws unavailable when the options cannot be used,
+// or when an application connection could not be set up (in Turkish, naming the repair).
+pg_conn* connectToServer(const ServerOptions& options, const ServerLogin& login = {},
+                         ConnectionUse use = ConnectionUse::Application);
 
 // The shared backend: documents on a PostgreSQL server, several devices at once.
 //

@@ -14,7 +14,9 @@
 
 using namespace zentrova;
 using namespace zentrova::testing;
+using docstore::ArrayValue;
 using docstore::MapValue;
+using docstore::Value;
 
 namespace {
 
@@ -345,13 +347,17 @@ TEST_F(ServerHostileTest, ALedgerEntryNeedsThePermissionOfItsKind) {
                                                                   only({"customers"}), "5552222");
   const QString cashier = staffRepository(*owner_).addStaffAccount(kShop, "Ece", QString::fromLatin1(kPassword),
                                                                     only({"payments"}), "5553333");
+  // The server's functions are parsed in the writer's session: one that reads backslashes in
+  // literals as escapes must not turn a payment into a debt.
+  bool literalEscapes = false;
   const auto write = [&](const QString& uid, const QString& id, const char* type) {
     const QByteArray data = docstore::encodeDocument(MapValue{{"type", type}, {"amount", 5}});
     Conn conn = connectAs(uid, kPassword);
+    if (literalEscapes) run(conn.get(), "SET standard_conforming_strings = off");
     return run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES "
                                                    "('businesses/111111/customers/c1/transactions', '%1', %2) "
                                                    "ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; COMMIT")
-                                        .arg(id, type ? "'\\x" + QString::fromLatin1(data.toHex()) + "'" : "NULL"));
+                                        .arg(id, type ? "decode('" + QString::fromLatin1(data.toHex()) + "', 'hex')" : "NULL"));
   };
   struct Case {
     const char* what;
@@ -369,9 +375,12 @@ TEST_F(ServerHostileTest, ALedgerEntryNeedsThePermissionOfItsKind) {
       {"cashier removes a debt", cashier, "d1", nullptr, false},
       {"cashier removes a payment", cashier, "p2", nullptr, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(write(c.uid, c.id, c.type).empty(), c.allowed);
+  for (const bool escapes : {false, true}) {
+    literalEscapes = escapes;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (escapes ? " (literals with escapes)" : ""));
+      EXPECT_EQ(write(c.uid, escapes ? c.id + "e" : c.id, c.type).empty(), c.allowed);
+    }
   }
 }
 
@@ -661,6 +670,14 @@ TEST_F(ServerHostileTest, AnUpdateGivesUpRatherThanQueueTheShopBehindAMembersTra
   EXPECT_TRUE(auth::installServerAccess(admin));
 }
 
+// A readable document (one field of bytes) of exactly `size` bytes in its stored form.
+QByteArray documentOfSize(int size) {
+  for (int filler = size;; --filler) {
+    const QByteArray d = docstore::encodeDocument(MapValue{{"a", QByteArray(filler, '7')}});
+    if (d.size() == size) return d;
+  }
+}
+
 // A document is bounded whoever writes it, more tightly where every business's devices read it.
 TEST_F(ServerHostileTest, DocumentsAreBoundedInSize) {
   struct Case {
@@ -682,13 +699,227 @@ TEST_F(ServerHostileTest, DocumentsAreBoundedInSize) {
     SCOPED_TRACE(c.what);
     const std::string error =
         run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('%1', convert_to(repeat('7', %2), 'UTF8'), "
-                                                "'\\x01'::bytea || decode(repeat('00', %3), 'hex'))")
+                                                "decode('%3', 'hex'))")
                                      .arg(QLatin1String(c.parent))
                                      .arg(c.idLength)
-                                     .arg(c.bytes - 1));
+                                     .arg(QString::fromLatin1(documentOfSize(c.bytes).toHex())));
     EXPECT_EQ(error.empty(), c.allowed) << error;
     run(conn.get(), "ROLLBACK");
   }
+}
+
+// The devices' login gives itself defaults that would stop every sign-in (read-only
+// transactions, a search path without our functions, a timeout of a millisecond, a library
+// that is not there, sessions ended at the first error), and a staff member does the same to
+// their own login: every device still signs in and saves, a window opened before as well as a
+// fresh one, and the next sign-in check clears what the devices' login gave itself.
+TEST_F(ServerHostileTest, DefaultsALoginGivesItselfChangeNothingTheApplicationDoes) {
+  ServerDevice openWindow = device();
+  // The window's sign-in connection is open already: an address nobody has.
+  EXPECT_THROW(openWindow.auth->signInWithEmailAndPassword("kimse@dukkan.test", QString::fromLatin1(kPassword)),
+               auth::AuthException);
+  const QStringList settings = {"default_transaction_read_only = on", "search_path = pg_catalog",
+                                "statement_timeout = 1", "local_preload_libraries = 'yok'", "exit_on_error = on",
+                                "row_security = off", "standard_conforming_strings = off",
+                                "default_transaction_isolation = serializable", "idle_session_timeout = 1"};
+  for (const char* actor : {"device", "staff"}) {
+    Conn conn = hostile(actor);
+    for (const QString& setting : settings) {
+      ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER SET " + setting), "") << setting.toStdString();
+      ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER IN DATABASE " + database_ + " SET " + setting), "");
+    }
+  }
+  // Signing in, up, and saving, on a fresh device and on the window that was open.
+  ServerDevice fresh = device();
+  EXPECT_NO_THROW(fresh.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword)));
+  EXPECT_NO_THROW(fresh.db->doc("businesses/" + kShop + "/customers/r1").set(MapValue{{"name", "Can"}}));
+  EXPECT_NO_THROW(openWindow.auth->signInWithEmailAndPassword("komsu@dukkan.test", QString::fromLatin1(kPassword)));
+  EXPECT_EQ(openWindow.db->doc("businesses/" + kOtherShop + "/customers/k1").get().getString("name"), "Veli");
+  EXPECT_NO_THROW(device().auth->createUserWithEmailAndPassword("yeni@dukkan.test", QString::fromLatin1(kPassword)));
+  ServerDevice staff = device();
+  EXPECT_NO_THROW(staff.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword)));
+  EXPECT_NO_THROW(staff.db->doc("businesses/" + kShop + "/sales/s1").set(MapValue{{"total", 5}}));
+  // What the logins gave themselves is gone: the devices' at the sign-in check, the member's at
+  // their sign-in.
+  for (const QString& uid : {QStringLiteral("zentrova_device"), staffUid_}) {
+    SCOPED_TRACE(uid.toStdString());
+    EXPECT_EQ(value(superuser().get(),
+                    "SELECT string_agg(c, ',' ORDER BY c) FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                    "WHERE s.setrole = '" + uid + "'::regrole"),
+              "idle_in_transaction_session_timeout=60s,lock_timeout=10s,statement_timeout=120s");
+  }
+}
+
+// What still fails on the server at a sign-in is said in Turkish, naming the repair, never in
+// the server's own English; once the server is put right the same window signs in.
+TEST_F(ServerHostileTest, AServerOutOfOrderIsToldInTurkishAndAnOpenWindowSignsInOnceRepaired) {
+  ServerDevice window = device();
+  PostgresServer::shared().execute(database_,
+                                   "REVOKE EXECUTE ON FUNCTION zentrova_login_name(text, text) FROM zentrova_device");
+  try {
+    window.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+    ADD_FAILURE() << "signed in without the server's function";
+  } catch (const auth::AuthException& e) {
+    EXPECT_TRUE(e.message().contains("scripts/server-init")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains("ERROR")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains("permission denied")) << e.message().toStdString();
+  }
+  PostgresServer::shared().execute(database_,
+                                   "GRANT EXECUTE ON FUNCTION zentrova_login_name(text, text) TO zentrova_device");
+  EXPECT_NO_THROW(window.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword)));
+}
+
+// What one business (or one login without a business) may write is bounded by the server: what
+// it keeps, what it writes in an hour and how many entries it adds to the shared barcode
+// catalogue in a day. Each refusal says which in Turkish; other businesses go on, and a write
+// that frees room is never refused. (The bounds are lowered here; see the README for theirs.)
+TEST_F(ServerHostileTest, WhatABusinessWritesIsBounded) {
+  const auto usage = [&](const QString& key) {
+    return value(superuser().get(), "SELECT bytes FROM zentrova_usage WHERE key = '" + key + "'");
+  };
+  const auto quota = [&](const char* key, const QString& v) {
+    PostgresServer::shared().administer(database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('%1', '%2') "
+                                                                  "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value")
+                                                       .arg(QLatin1String(key), v));
+  };
+  const auto refusal = [](const std::function<void()>& write) -> QString {
+    try {
+      write();
+    } catch (const docstore::DatabaseException& e) {
+      return e.message();
+    }
+    return {};
+  };
+  ServerDevice staff = device();
+  staff.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  const MapValue big{{"note", QString(4000, u'x')}};
+
+  // What the business keeps.
+  const qint64 kept = std::stoll(usage(kShop));
+  ASSERT_GT(kept, 0);
+  quota("quota_stored_bytes", QString::number(kept + 6000));
+  EXPECT_EQ(refusal([&] { staff.db->doc("businesses/" + kShop + "/sales/b1").set(big); }), "");
+  const QString full = refusal([&] { staff.db->doc("businesses/" + kShop + "/sales/b2").set(big); });
+  EXPECT_TRUE(full.contains("kaplayabileceği alan")) << full.toStdString();
+  EXPECT_FALSE(staff.db->doc("businesses/" + kShop + "/sales/b2").get().exists());
+  EXPECT_EQ(refusal([&] { staff.db->doc("businesses/" + kShop + "/sales/b1").set(MapValue{{"note", "kısa"}}); }), "");
+  EXPECT_EQ(refusal([&] { other_->db->doc("businesses/" + kOtherShop + "/customers/k7").set(big); }), "");
+  // The count follows what the rows hold, through changes and a member's own SQL.
+  Conn own = hostile("staff");
+  EXPECT_NE(run(own.get(), kBegin + "; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', 'b3', decode('" +
+                               QString::fromLatin1(documentOfSize(9000).toHex()) + "', 'hex')); COMMIT"),
+            "");
+  run(own.get(), "ROLLBACK");
+  EXPECT_EQ(value(superuser().get(), "SELECT sum(length(parent) + length(id) + coalesce(length(data), 0)) FROM docs "
+                                     "WHERE business = '" + kShop + "'"),
+            usage(kShop));
+  PostgresServer::shared().administer(database_, "DELETE FROM docstore_meta WHERE key = 'quota_stored_bytes'");
+
+  // What it writes in an hour, rewriting the same record: room for two more such writes.
+  quota("quota_hour_bytes", QString::fromStdString(value(superuser().get(), "SELECT max(hour_bytes) + 9000 FROM zentrova_usage")));
+  QString busy;
+  int rewrites = 0;
+  for (; rewrites < 8 && busy.isEmpty(); ++rewrites)
+    busy = refusal([&] { staff.db->doc("businesses/" + kShop + "/sales/b1").set(big); });
+  EXPECT_TRUE(busy.contains("son bir saatte")) << busy.toStdString();
+  EXPECT_GE(rewrites, 2);
+  EXPECT_EQ(refusal([&] { other_->db->doc("businesses/" + kOtherShop + "/customers/k8").set(big); }), "");
+  PostgresServer::shared().administer(database_, "DELETE FROM docstore_meta WHERE key = 'quota_hour_bytes'");
+
+  // New entries in the shared catalogue in a day; changing one already there is no new entry.
+  quota("quota_catalog_entries_per_day", "3");
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(refusal([&] { staff.db->doc("barcodeCatalog/869000000000" + QString::number(i)).set(MapValue{{"name", "Çay"}}); }),
+              "");
+  const QString entries = refusal([&] { staff.db->doc("barcodeCatalog/8690000000004").set(MapValue{{"name", "Çay"}}); });
+  EXPECT_TRUE(entries.contains("barkod kataloğuna")) << entries.toStdString();
+  EXPECT_EQ(refusal([&] { staff.db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", "Demlik"}}); }), "");
+  EXPECT_EQ(refusal([&] { other_->db->doc("barcodeCatalog/8690000000005").set(MapValue{{"name", "Çay"}}); }), "");
+  // A login without a business is bounded on its own.
+  Conn stranger = hostile("stranger");
+  int added = 0;
+  for (int i = 0; i < 6; ++i)
+    if (run(stranger.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('barcodeCatalog', '77%1', "
+                                                    "'\\x0100'::bytea); COMMIT").arg(i)).empty())
+      ++added;
+    else
+      run(stranger.get(), "ROLLBACK");
+  EXPECT_EQ(added, 3);
+}
+
+// A row whose contents do not decode is refused, whoever writes it through a commit, and the
+// server's check agrees with the devices' decoder on documents of every shape and on every
+// way of breaking them tried here.
+TEST_F(ServerHostileTest, ContentsThatDoNotDecodeAreNotStored) {
+  Conn conn = hostile("otherOwner");
+  for (const char* data : {"'\\x01ffffff'", "'\\x00'", "'\\x01'", "''", "'\\x010100'", "'\\x010101610a'"}) {
+    SCOPED_TRACE(data);
+    const std::string error = run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES "
+                                                                      "('businesses/222222/customers', 'bozuk', %1::bytea); COMMIT")
+                                                           .arg(QLatin1String(data)));
+    EXPECT_NE(error, "");
+    run(conn.get(), "ROLLBACK");
+  }
+  EXPECT_FALSE(other_->db->doc("businesses/" + kOtherShop + "/customers/bozuk").get().exists());
+  // One planted before the server checked goes with the update that brings the check.
+  PostgresServer::shared().administer(database_,
+                                      "INSERT INTO docs(h, coll, coll_id, parent, id, data, version) VALUES "
+                                      "(sha256('businesses/222222/customers/eski'), sha256('businesses/222222/customers'), "
+                                      "'customers', 'businesses/222222/customers', 'eski', '\\x01ffffff', 1)");
+  PostgresServer::shared().administer(database_, "UPDATE docstore_meta SET value = 'zentrova-access-5' WHERE key = 'access'");
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  ASSERT_TRUE(auth::installServerAccess(admin));
+  EXPECT_EQ(value(superuser().get(), "SELECT data IS NULL FROM docs WHERE id = 'eski'"), "t");
+
+  MapValue nested{{"z", 1}};
+  for (int i = 0; i < 98; ++i) nested = MapValue{{"z", nested}};
+  // The document and 99 maps inside it is as deep as a document may be; one more is too deep.
+  const MapValue tooDeep{{"z", MapValue{{"z", nested}}}};
+  const std::vector<MapValue> documents = {
+      MapValue{},
+      MapValue{{"a", 1}, {"b", 2.5}, {"c", true}, {"d", false}, {"e", Value()}, {"f", "metin ğüşıöç"},
+               {"g", QByteArray("\x00\xff\x80", 3)}, {"h", docstore::Timestamp{1700000000000000}}},
+      MapValue{{"items", ArrayValue{MapValue{{"q", 1}, {"p", 2.25}}, MapValue{}, ArrayValue{}, "x", QString(300, u'y')}},
+               {"m", MapValue{{"", 1}, {"aa", MapValue{{"b", ArrayValue{1, 2, 3}}}}}}},
+      MapValue{{"z", nested}},
+  };
+  int compared = 0;
+  for (const MapValue& doc : documents) {
+    const QByteArray stored = docstore::encodeDocument(doc);
+    std::vector<QByteArray> variants = {stored};
+    for (int cut = 0; cut < stored.size(); ++cut) variants.push_back(stored.left(cut));
+    for (int at = 0; at < stored.size(); ++at)
+      for (const char byte : {'\x00', '\x0a', '\x7f', '\xff'}) {
+        QByteArray changed = stored;
+        changed[at] = byte;
+        variants.push_back(changed);
+      }
+    variants.push_back(stored + '\x00');
+    QStringList values;
+    for (const QByteArray& v : variants) values << "decode('" + QString::fromLatin1(v.toHex()) + "', 'hex')";
+    const std::string verdicts = value(superuser().get(), "SELECT string_agg(CASE WHEN docstore_decodes(v) THEN 'y' ELSE 'n' END, "
+                                                          "'' ORDER BY n) FROM unnest(ARRAY[" + values.join(", ") +
+                                                              "]) WITH ORDINALITY t(v, n)");
+    ASSERT_EQ(verdicts.size(), variants.size());
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      bool reads = true;
+      try {
+        (void)docstore::StoredDocument::fromStored("c", "d", variants[i].constData(),
+                                                   static_cast<std::size_t>(variants[i].size()), 1);
+      } catch (const docstore::DatabaseException&) {
+        reads = false;
+      }
+      EXPECT_EQ(verdicts[i] == 'y', reads) << variants[i].toHex().toStdString();
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 500);
+  const QByteArray deep = docstore::encodeDocument(tooDeep);
+  EXPECT_THROW(docstore::StoredDocument::fromStored("c", "d", deep.constData(), static_cast<std::size_t>(deep.size()), 1),
+               docstore::DatabaseException);
+  EXPECT_EQ(value(superuser().get(), "SELECT docstore_decodes(decode('" + QString::fromLatin1(deep.toHex()) + "', 'hex'))"),
+            "f");
 }
 
 }  // namespace
