@@ -97,7 +97,10 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   auto* dialog = screen->pickDateRange();
   snap("8-range-dialog");
   dialog->reject();
-  // The keyboard's ring on a period chip, the selected one, and on the comparison switch.
+  // The keyboard's ring on a period chip, the selected one, and on the comparison switch (focus
+  // is given to an active window only).
+  app->window().activateWindow();
+  waitUntil([&] { return app->window().isActiveWindow(); }, 5000);
   QWidget* chip = nullptr;
   for (auto* b : screen->findChildren<QAbstractButton*>())
     if (b->property("chip").toBool() && b->isVisible() && (b->text() == "Bu Ay" || !chip)) chip = b;
