@@ -12,6 +12,7 @@
 #include <QPropertyAnimation>
 #include <QListView>
 #include <QTabBar>
+#include <QComboBox>
 
 #include "app/application.h"
 #include "app/sales_setup.h"
@@ -33,6 +34,7 @@
 #include "core/overlays/overlay_route.h"
 #include "core/kit/page_header_bar.h"
 #include "features/dashboard/presentation/dashboard_header.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "screenshot_walk.h"
 #include "app_test_options.h"
 #include "test_support.h"
@@ -356,6 +358,95 @@ TEST_F(KeyboardTest, AfterEverySectionTabFollowsWhatStandsAndEnterPicksFromASear
     EXPECT_NE(ringed, pick->grab().toImage()) << "the keyboard's place shows again";
     sheet->dismissNow();
     drainEvents();
+  }
+}
+
+// The reports screen is read top to bottom, left to right, and Tab goes the same way: the
+// sidebar, the header's lock buttons, the period chips, the comparison switch, the range, the
+// export, the tab bar and the page in front, wide and narrow. Every control of the screen shows
+// the whole ring (none cut by the row it stands in), the switch included.
+TEST_F(KeyboardTest, TheReportsScreenTabsInReadingOrderWithWholeRings) {
+  start(1280);
+  signUpOwner();
+  app->router().go("/reports");
+  ReportsScreen* screen = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    screen = nullptr;
+    for (QWidget* w : app->window().findChildren<QWidget*>())
+      if (auto* r = dynamic_cast<ReportsScreen*>(w); r && r->isVisible()) screen = r;
+    return screen && screen->figures().has_value() && screen->tabs();
+  }, 60000));
+  drainEvents();
+  const auto name = [](QWidget* w) -> QString {
+    if (!w) return "none";
+    if (dynamic_cast<shell::SidebarEntry*>(w)) return "sidebar";
+    if (qobject_cast<QTabBar*>(w)) return "tabs";
+    if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
+    if (!w->accessibleName().isEmpty()) return w->accessibleName();
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) return b->text();
+    return w->toolTip();
+  };
+  // The ring drawn now, around `target`.
+  const auto ringAround = [&](QWidget* target) -> QWidget* {
+    if (app->window().keyboard().ringTarget() != target) return nullptr;
+    for (QWidget* w : target->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != target && w->isVisible() && w->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+          w->geometry().contains(target->geometry()))
+        return w;
+    return nullptr;
+  };
+  // Tabs from `from` round to it, or on to the stop named `last`; sidebar entries in a row count
+  // as one stop. Every control of the screen shows the ring, and those of the filter bar all of it.
+  const auto walk = [&](QWidget* from, const QString& last) {
+    from->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 60; ++i) {
+      key(Qt::Key_Tab);
+      const QString n = focus() == from ? QString("(round)") : name(focus());
+      if (n == "sidebar" && !stops.isEmpty() && stops.back() == "sidebar") continue;
+      stops << n;
+      if (n == "(round)" || n == last) break;
+      // A field shows its focus in its border, the header's lock buttons draw their own ring.
+      const bool header = stops.indexOf("Bu Hafta") < 0;
+      if (!focus() || !screen->isAncestorOf(focus()) || qobject_cast<QComboBox*>(focus()) ||
+          (header && focus()->property("ownFocusRing").toBool()))
+        continue;
+      SCOPED_TRACE(n.toStdString());
+      QWidget* ring = ringAround(focus());
+      EXPECT_NE(ring, nullptr) << "no ring";
+      const bool filterBar = !header && stops.indexOf("tabs") < 0;
+      if (ring && filterBar) {
+        // The ring's line runs up to 3.5 px outside the control: all of that is drawn.
+        EXPECT_TRUE(ring->geometry().contains(focus()->geometry().adjusted(-4, -4, 4, 4))) << "a cut ring";
+      }
+    }
+    return stops;
+  };
+  const QStringList screenStops = {"Ekranı Kilitle", "Tutarları Gizle", "Bu Hafta", "Bu Ay", "Bu Yıl", "Tümü",
+                                   "Önceki dönemle karşılaştır", "Tarih Aralığı", "Raporu Dışa Aktar", "tabs",
+                                   "Adet", "Satış Raporu", "Tahsilat Raporu", "Veresiye Raporu", "Ürün Raporu"};
+  {
+    SCOPED_TRACE("wide, from the sidebar's Raporlar round to it");
+    shell::SidebarEntry* entry = nullptr;
+    for (auto* e : app->window().findChildren<shell::SidebarEntry*>())
+      if (e->text() == "Raporlar" && e->isVisible()) entry = e;
+    ASSERT_NE(entry, nullptr);
+    const QStringList expected =
+        QStringList{"sidebar"} + screenStops + QStringList{"Menüyü daralt", "sidebar", "(round)"};
+    const QStringList stops = walk(entry, QString());
+    EXPECT_EQ(stops.join(" | ").toStdString(), expected.join(" | ").toStdString());
+  }
+  {
+    SCOPED_TRACE("narrow, from the menu button to the page's last control");
+    app->window().resize(800, 800);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isWide() && screen->figures().has_value() && screen->tabs(); }));
+    drainEvents();
+    QWidget* menu = nullptr;
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+      if (b->isVisible() && name(b) == "Menü") menu = b;
+    ASSERT_NE(menu, nullptr);
+    const QStringList stops = walk(menu, screenStops.back());
+    EXPECT_EQ(stops.join(" | ").toStdString(), screenStops.join(" | ").toStdString());
   }
 }
 

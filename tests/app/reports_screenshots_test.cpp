@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QChartView>
 #include <QLineSeries>
+#include <QAbstractButton>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -96,6 +97,20 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   auto* dialog = screen->pickDateRange();
   snap("8-range-dialog");
   dialog->reject();
+  // The keyboard's ring on a period chip, the selected one, and on the comparison switch (focus
+  // is given to an active window only).
+  app->window().activateWindow();
+  waitUntil([&] { return app->window().isActiveWindow(); }, 5000);
+  QWidget* chip = nullptr;
+  for (auto* b : screen->findChildren<QAbstractButton*>())
+    if (b->property("chip").toBool() && b->isVisible() && (b->text() == "Bu Ay" || !chip)) chip = b;
+  ASSERT_NE(chip, nullptr);
+  chip->setFocus(Qt::TabFocusReason);
+  snap("9-focus-chip");
+  auto* compare = screen->findChild<QWidget*>("compareSwitch");
+  ASSERT_NE(compare, nullptr);
+  compare->setFocus(Qt::TabFocusReason);
+  snap("10-focus-switch");
   if (width == 1280 && !dark) {
     screen->exportPdf();
     ASSERT_TRUE(waitUntil([&] { return !screen->isExporting(); }, 30000));

@@ -6,9 +6,14 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QTransform>
+#include <QtMath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#include "core/kit/kit_style.h"
 
 namespace zentrova {
 
@@ -229,11 +234,106 @@ const char* glyphData(Glyph glyph) {
       return "M20 5H4c-1.1 0-1.99.9-1.99 2L2 17c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V7c0-1.1-.9-2-2-2zm-9 3h2v2h-2V8zm0 "
              "3h2v2h-2v-2zM8 8h2v2H8V8zm0 3h2v2H8v-2zm-1 2H5v-2h2v2zm0-3H5V8h2v2zm9 7H8v-2h8v2zm0-4h-2v-2h2v2zm0-3h-2V8h2v2zm3 "
              "3h-2v-2h2v2zm0-3h-2V8h2v2z";
+    case Glyph::Backup:
+      return "M19.35 10.04A7.49 7.49 0 0 0 12 4C9.11 4 6.6 5.64 5.35 8.04A5.994 5.994 0 0 0 0 14c0 3.31 2.69 6 6 6"
+             "h13c2.76 0 5-2.24 5-5 0-2.64-2.05-4.78-4.65-4.96zM14 13v4h-4v-4H7l5-5 5 5h-3z";
+    case Glyph::BrightnessAuto:
+      return "M10.85 12.65h2.3L12 9l-1.15 3.65zM20 8.69V4h-4.69L12 .69 8.69 4H4v4.69L.69 12 4 15.31V20h4.69L12 23."
+             "31 15.31 20H20v-4.69L23.31 12 20 8.69zM14.3 16l-.7-2h-3.2l-.7 2H7.8L11 7h2l3.2 9h-1.9z";
+    case Glyph::DarkMode:
+      return "M12 3a9 9 0 1 0 9 9c0-.46-.04-.92-.1-1.36a5.389 5.389 0 0 1-4.4 2.26 5.403 5.403 0 0 1-3.14-9.8c-.44"
+             "-.06-.9-.1-1.36-.1z";
+    case Glyph::DashboardCustomize: return "M3 3h8v8H3zm10 0h8v8h-8zM3 13h8v8H3zm15 0h-2v3h-3v2h3v3h2v-3h3v-2h-3z";
+    case Glyph::Description:
+      return "M14 2H6c-1.1 0-1.99.9-1.99 2L4 20c0 1.1.89 2 1.99 2H18c1.1 0 2-.9 2-2V8l-6-6zm2 16H8v-2h8v2zm0-4H8v-"
+             "2h8v2zm-3-5V3.5L18.5 9H13z";
+    case Glyph::Download: return "M5 20h14v-2H5v2zM19 9h-4V3H9v6H5l7 7 7-7z";
+    case Glyph::GridOn:
+      return "M20 2H4c-1.1 0-2 .9-2 2v16c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zM8 20H4v-4h4v4zm0-6H4v-4"
+             "h4v4zm0-6H4V4h4v4zm6 12h-4v-4h4v4zm0-6h-4v-4h4v4zm0-6h-4V4h4v4zm6 12h-4v-4h4v4zm0-6h-4v-4h4v4zm0-6h-"
+             "4V4h4v4z";
+    case Glyph::Home: return "M10 20v-6h4v6h5v-8h3L12 3 2 12h3v8z";
+    case Glyph::Image:
+      return "M21 19V5c0-1.1-.9-2-2-2H5c-1.1 0-2 .9-2 2v14c0 1.1.9 2 2 2h14c1.1 0 2-.9 2-2zM8.5 13.5l2.5 3.01L14.5"
+             " 12l4.5 6H5l3.5-4.5z";
+    case Glyph::LightMode:
+      return "M12 7c-2.76 0-5 2.24-5 5s2.24 5 5 5 5-2.24 5-5-2.24-5-5-5zM2 13h2c.55 0 1-.45 1-1s-.45-1-1-1H2c-.55 "
+             "0-1 .45-1 1s.45 1 1 1zm18 0h2c.55 0 1-.45 1-1s-.45-1-1-1h-2c-.55 0-1 .45-1 1s.45 1 1 1zM11 2v2c0 .55"
+             ".45 1 1 1s1-.45 1-1V2c0-.55-.45-1-1-1s-1 .45-1 1zm0 18v2c0 .55.45 1 1 1s1-.45 1-1v-2c0-.55-.45-1-1-1"
+             "s-1 .45-1 1zM5.99 4.58a.996.996 0 0 0-1.41 0 .996.996 0 0 0 0 1.41l1.06 1.06c.39.39 1.03.39 1.41 0s."
+             "39-1.03 0-1.41L5.99 4.58zm12.37 12.37a.996.996 0 0 0-1.41 0 .996.996 0 0 0 0 1.41l1.06 1.06c.39.39 1"
+             ".03.39 1.41 0a.996.996 0 0 0 0-1.41l-1.06-1.06zm1.06-10.96a.996.996 0 0 0 0-1.41.996.996 0 0 0-1.41 "
+             "0l-1.06 1.06c-.39.39-.39 1.03 0 1.41s1.03.39 1.41 0l1.06-1.06zM7.05 18.36a.996.996 0 0 0 0-1.41.996."
+             "996 0 0 0-1.41 0l-1.06 1.06c-.39.39-.39 1.03 0 1.41s1.03.39 1.41 0l1.06-1.06z";
+    case Glyph::LocationCity:
+      return "M15 11V5l-3-3-3 3v2H3v14h18V11h-6zm-8 8H5v-2h2v2zm0-4H5v-2h2v2zm0-4H5V9h2v2zm6 8h-2v-2h2v2zm0-4h-2v-"
+             "2h2v2zm0-4h-2V9h2v2zm0-4h-2V5h2v2zm6 12h-2v-2h2v2zm0-4h-2v-2h2v2z";
+    case Glyph::LockOutline:
+      return "M18 8h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V10c0-"
+             "1.1-.9-2-2-2zM9 6c0-1.66 1.34-3 3-3s3 1.34 3 3v2H9V6zm9 14H6V10h12v10zm-6-3c1.1 0 2-.9 2-2s-.9-2-2-2"
+             "-2 .9-2 2 .9 2 2 2z";
+    case Glyph::Message:
+      return "M20 2H4c-1.1 0-1.99.9-1.99 2L2 22l4-4h14c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zm-2 12H6v-2h12v2zm0-3H6V9h1"
+             "2v2zm0-3H6V6h12v2z";
+    case Glyph::NotificationsActive:
+      return "M7.58 4.08 6.15 2.65C3.75 4.48 2.17 7.3 2.03 10.5h2a8.445 8.445 0 0 1 3.55-6.42zm12.39 6.42h2c-.15-3"
+             ".2-1.73-6.02-4.12-7.85l-1.42 1.43a8.495 8.495 0 0 1 3.54 6.42zM18 11c0-3.07-1.64-5.64-4.5-6.32V4c0-."
+             "83-.67-1.5-1.5-1.5s-1.5.67-1.5 1.5v.68C7.63 5.36 6 7.92 6 11v5l-2 2v1h16v-1l-2-2v-5zm-6 11c.14 0 .27"
+             "-.01.4-.04.65-.14 1.18-.58 1.44-1.18.1-.24.15-.5.15-.78h-4c.01 1.1.9 2 2.01 2z";
+    case Glyph::Palette:
+      return "M12 22C6.49 22 2 17.51 2 12S6.49 2 12 2s10 4.04 10 9c0 3.31-2.69 6-6 6h-1.77c-.28 0-.5.22-.5.5 0 .12"
+             ".05.23.13.33.41.47.64 1.06.64 1.67A2.5 2.5 0 0 1 12 22zm0-18c-4.41 0-8 3.59-8 8s3.59 8 8 8c.28 0 .5-"
+             ".22.5-.5a.54.54 0 0 0-.14-.35c-.41-.46-.63-1.05-.63-1.65a2.5 2.5 0 0 1 2.5-2.5H16c2.21 0 4-1.79 4-4 "
+             "0-3.86-3.59-7-8-7zM5 11.5a1.5 1.5 0 1 0 3 0a1.5 1.5 0 1 0 -3 0zM8 7.5a1.5 1.5 0 1 0 3 0a1.5 1.5 0 1 "
+             "0 -3 0zM13 7.5a1.5 1.5 0 1 0 3 0a1.5 1.5 0 1 0 -3 0zM16 11.5a1.5 1.5 0 1 0 3 0a1.5 1.5 0 1 0 -3 0z";
+    case Glyph::PeopleAlt:
+      return "M16.67 13.13C18.04 14.06 19 15.32 19 17v3h4v-3c0-2.18-3.57-3.47-6.33-3.87zM5 8a4 4 0 1 0 8 0a4 4 0 1"
+             " 0 -8 0zM15 12c2.21 0 4-1.79 4-4s-1.79-4-4-4c-.47 0-.91.1-1.33.24a5.98 5.98 0 0 1 0 7.52c.42.14.86.2"
+             "4 1.33.24zm-6 1c-2.67 0-8 1.34-8 4v3h16v-3c0-2.66-5.33-4-8-4z";
+    case Glyph::Percent:
+      return "M7.5 11C9.43 11 11 9.43 11 7.5S9.43 4 7.5 4 4 5.57 4 7.5 5.57 11 7.5 11zm0-5C8.33 6 9 6.67 9 7.5S8.3"
+             "3 9 7.5 9 6 8.33 6 7.5 6.67 6 7.5 6zM4.002 18.583 18.59 3.996l1.414 1.414L5.417 19.997zM16.5 13c-1.9"
+             "3 0-3.5 1.57-3.5 3.5s1.57 3.5 3.5 3.5 3.5-1.57 3.5-3.5-1.57-3.5-3.5-3.5zm0 5c-.83 0-1.5-.67-1.5-1.5s"
+             ".67-1.5 1.5-1.5 1.5.67 1.5 1.5-.67 1.5-1.5 1.5z";
+    case Glyph::PictureAsPdf:
+      return "M20 2H8c-1.1 0-2 .9-2 2v12c0 1.1.9 2 2 2h12c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zm-8.5 7.5c0 .83-.67 1.5-"
+             "1.5 1.5H9v2H7.5V7H10c.83 0 1.5.67 1.5 1.5v1zm5 2c0 .83-.67 1.5-1.5 1.5h-2.5V7H15c.83 0 1.5.67 1.5 1."
+             "5v3zm4-3H19v1h1.5V11H19v2h-1.5V7h3v1.5zM9 9.5h1v-1H9v1zM4 6H2v14c0 1.1.9 2 2 2h14v-2H4V6zm10 5.5h1v-"
+             "3h-1v3z";
+    case Glyph::Pin:
+      return "M20 4H4c-1.1 0-2 .9-2 2v12c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V6c0-1.1-.9-2-2-2zM7.64 15H6.49v-4.5l-.9.6"
+             "6-.58-.89L6.77 9h.87v6zm5.86 0H9.61v-1.02c1.07-1.07 1.77-1.77 2.13-2.15.4-.42.54-.69.54-1.06 0-.4-.3"
+             "1-.72-.81-.72-.52 0-.8.39-.9.72l-1.01-.42c.01-.02.18-.76 1-1.15.69-.33 1.48-.2 1.95.03.86.44.91 1.24"
+             ".91 1.48 0 .64-.31 1.26-.92 1.86-.25.25-.72.71-1.4 1.39l.03.05h2.37V15zm5.25-.85c-.08.13-.56.85-1.76"
+             ".85-.04 0-1.6.08-2.05-1.51l1.03-.41c.03.1.19.86 1.02.86.41 0 .89-.28.89-.77 0-.55-.48-.79-1.04-.79h-"
+             ".5v-1h.46c.33 0 .88-.14.88-.72 0-.39-.31-.65-.75-.65-.5 0-.74.32-.85.64l-.99-.41C15.2 9.9 15.68 9 16"
+             ".94 9c1.09 0 1.54.64 1.62.75.33.5.28 1.16.02 1.57-.15.22-.32.38-.52.48v.07c.28.11.51.28.68.52.37.52."
+             "33 1.27.01 1.76z";
+    case Glyph::Signpost: return "M13 10h5l3-3-3-3h-5V2h-2v2H4v6h7v2H6l-3 3 3 3h5v4h2v-4h7v-6h-7z";
+    case Glyph::Storefront:
+      return "m21.9 8.89-1.05-4.37c-.22-.9-1-1.52-1.91-1.52H5.05c-.9 0-1.69.63-1.9 1.52L2.1 8.89c-.24 1.02-.02 2.0"
+             "6.62 2.88.08.11.19.19.28.29V19c0 1.1.9 2 2 2h14c1.1 0 2-.9 2-2v-6.94c.09-.09.2-.18.28-.28.64-.82.87-"
+             "1.87.62-2.89zm-2.99-3.9 1.05 4.37c.1.42.01.84-.25 1.17-.14.18-.44.47-.94.47-.61 0-1.14-.49-1.21-1.14"
+             "L16.98 5l1.93-.01zM13 5h1.96l.54 4.52c.05.39-.07.78-.33 1.07-.22.26-.54.41-.95.41-.67 0-1.22-.59-1.2"
+             "2-1.31V5zM8.49 9.52 9.04 5H11v4.69c0 .72-.55 1.31-1.29 1.31-.34 0-.65-.15-.89-.41a1.42 1.42 0 0 1-.3"
+             "3-1.07zm-4.45-.16L5.05 5h1.97l-.58 4.86c-.08.65-.6 1.14-1.21 1.14-.49 0-.8-.29-.93-.47-.27-.32-.36-."
+             "75-.26-1.17zM5 19v-6.03c.08.01.15.03.23.03.87 0 1.66-.36 2.24-.95.6.6 1.4.95 2.31.95.87 0 1.65-.36 2"
+             ".23-.93.59.57 1.39.93 2.29.93.84 0 1.64-.35 2.24-.95.58.59 1.37.95 2.24.95.08 0 .15-.02.23-.03V19H5z";
+    case Glyph::Upload: return "M5 20h14v-2H5v2zm0-10h4v6h6v-6h4l-7-7-7 7z";
+    case Glyph::UploadFile:
+      return "M14 2H6c-1.1 0-1.99.9-1.99 2L4 20c0 1.1.89 2 1.99 2H18c1.1 0 2-.9 2-2V8l-6-6zm4 18H6V4h7v5h5v11zM8 1"
+             "5.01l1.41 1.41L11 14.84V19h2v-4.16l1.59 1.59L16 15.01 12.01 11z";
+    case Glyph::VerifiedUser:
+      return "M12 1 3 5v6c0 5.55 3.84 10.74 9 12 5.16-1.26 9-6.45 9-12V5l-9-4zm-2 16-4-4 1.41-1.41L10 14.17l6.59-6"
+             ".59L18 9l-8 8z";
+    case Glyph::Work:
+      return "M20 6h-4V4c0-1.11-.89-2-2-2h-4c-1.11 0-2 .89-2 2v2H4c-1.11 0-1.99.89-1.99 2L2 19c0 1.11.89 2 2 2h16c"
+             "1.11 0 2-.89 2-2V8c0-1.11-.89-2-2-2zm-6 0h-4V4h4v2z";
   }
   return "";
 }
 
-// A reader of the SVG path subset the outlines use: M L H V C S Z, absolute and relative.
+// A reader of the SVG path subset the outlines use: M L H V C S A Z, absolute and relative.
 class PathReader {
  public:
   explicit PathReader(std::string_view text) : s_(text) {}
@@ -275,6 +375,14 @@ class PathReader {
           cur = end;
           break;
         }
+        case 'A': {
+          const double rx = number(), ry = number(), rotation = number();
+          const bool large = flag(), sweep = flag();
+          const QPointF end = base + point();
+          arcTo(path, cur, end, rx, ry, rotation, large, sweep);
+          cur = end;
+          break;
+        }
         case 'Z':
           path.closeSubpath();
           cur = start;
@@ -288,6 +396,62 @@ class PathReader {
   }
 
  private:
+  // An elliptical arc from `from` to `to`, worked out into its centre and angles as SVG
+  // prescribes (radii too small for the chord grow until they reach it).
+  static void arcTo(QPainterPath& path, QPointF from, QPointF to, double rx, double ry, double rotationDeg,
+                    bool large, bool sweep) {
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    if (from == to) return;
+    if (rx == 0 || ry == 0) {
+      path.lineTo(to);
+      return;
+    }
+    const double phi = qDegreesToRadians(rotationDeg);
+    const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
+    const double dx = (from.x() - to.x()) / 2, dy = (from.y() - to.y()) / 2;
+    const double x1 = cosPhi * dx + sinPhi * dy, y1 = -sinPhi * dx + cosPhi * dy;
+    const double grow = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+    if (grow > 1) {
+      rx *= std::sqrt(grow);
+      ry *= std::sqrt(grow);
+    }
+    const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+    if (large == sweep) k = -k;
+    const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+    const double cx = cosPhi * cx1 - sinPhi * cy1 + (from.x() + to.x()) / 2;
+    const double cy = sinPhi * cx1 + cosPhi * cy1 + (from.y() + to.y()) / 2;
+    const double start = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
+    double span = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - start;
+    if (sweep && span < 0) span += 2 * M_PI;
+    if (!sweep && span > 0) span -= 2 * M_PI;
+    // Drawn on an upright ellipse around the origin, then turned and moved into place. Qt counts
+    // angles counter-clockwise on screen, SVG clockwise.
+    QPainterPath arc;
+    arc.moveTo(rx * std::cos(start), ry * std::sin(start));
+    arc.arcTo(QRectF(-rx, -ry, 2 * rx, 2 * ry), -qRadiansToDegrees(start), -qRadiansToDegrees(span));
+    QTransform place;
+    place.translate(cx, cy);
+    place.rotate(rotationDeg);
+    const QPainterPath placed = place.map(arc);
+    for (int i = 1; i < placed.elementCount(); ++i) {
+      const QPainterPath::Element e = placed.elementAt(i);
+      if (e.type == QPainterPath::CurveToElement) {
+        const QPainterPath::Element c2 = placed.elementAt(i + 1), end = placed.elementAt(i + 2);
+        path.cubicTo(QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y));
+        i += 2;
+      } else {
+        path.lineTo(QPointF(e.x, e.y));
+      }
+    }
+  }
+  // One flag of an arc: a single 0 or 1, which may stand against the next number.
+  bool flag() {
+    skip();
+    return i_ < s_.size() && s_[i_++] == '1';
+  }
   void skip() {
     while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == ',')) ++i_;
   }
@@ -316,10 +480,20 @@ class PathReader {
 
 class GlyphEngine : public QIconEngine {
  public:
-  GlyphEngine(Glyph glyph, QColor color, QPalette::ColorRole role = QPalette::WindowText)
-      : glyph_(glyph), color_(color), role_(role) {}
+  GlyphEngine(Glyph glyph, QColor color, QPalette::ColorRole role = QPalette::WindowText,
+              QRgb theme::ColorScheme::* schemeRole = nullptr)
+      : glyph_(glyph), color_(color), role_(role), schemeRole_(schemeRole) {}
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-    QColor c = color_.isValid() ? color_ : QGuiApplication::palette().color(role_);
+    QColor c;
+    if (color_.isValid()) {
+      c = color_;
+    } else if (schemeRole_) {
+      c = QColor::fromRgba(kit::schemeOf(nullptr).*schemeRole_);
+    } else {
+      // A disabled control's label takes the palette's disabled colour: the icon beside it too.
+      c = QGuiApplication::palette().color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, role_);
+      mode = QIcon::Normal;
+    }
     if (mode == QIcon::Disabled) c.setAlphaF(0.38f);
     paintGlyph(*painter, glyph_, rect, c);
   }
@@ -330,12 +504,13 @@ class GlyphEngine : public QIconEngine {
     paint(&p, QRect(QPoint(0, 0), size), mode, state);
     return pm;
   }
-  QIconEngine* clone() const override { return new GlyphEngine(glyph_, color_, role_); }
+  QIconEngine* clone() const override { return new GlyphEngine(glyph_, color_, role_, schemeRole_); }
 
  private:
   Glyph glyph_;
   QColor color_;
   QPalette::ColorRole role_;
+  QRgb theme::ColorScheme::* schemeRole_;
 };
 
 }  // namespace
@@ -384,6 +559,10 @@ void paintGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor&
 QIcon glyphIcon(Glyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
 
 QIcon glyphIcon(Glyph glyph, QPalette::ColorRole role) { return QIcon(new GlyphEngine(glyph, QColor(), role)); }
+
+QIcon glyphIcon(Glyph glyph, QRgb theme::ColorScheme::* schemeRole) {
+  return QIcon(new GlyphEngine(glyph, QColor(), QPalette::WindowText, schemeRole));
+}
 
 void paintTintedIcon(QPainter& painter, const QIcon& icon, const QRect& box, const QColor& color) {
   if (icon.isNull() || box.isEmpty()) return;

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include "core/theme/color_scheme.h"
+
 class QPainter;
 
 namespace zentrova {
@@ -94,6 +96,32 @@ enum class Glyph {
   Store,
   // Typed barcode entry.
   Keyboard,
+  // Settings screens.
+  Backup,
+  BrightnessAuto,
+  DarkMode,
+  DashboardCustomize,
+  Description,
+  Download,
+  GridOn,
+  Home,
+  Image,
+  LightMode,
+  LocationCity,
+  LockOutline,
+  Message,
+  NotificationsActive,
+  Palette,
+  PeopleAlt,
+  Percent,
+  PictureAsPdf,
+  Pin,
+  Signpost,
+  Storefront,
+  Upload,
+  UploadFile,
+  VerifiedUser,
+  Work,
 };
 
 // The glyph's outline in a 24 × 24 box.
@@ -105,6 +133,9 @@ QIcon glyphIcon(Glyph glyph, const QColor& color = QColor());
 // The glyph as an icon in the colour the application palette gives `role` each time it is
 // drawn, so it follows a theme switch (a search field's muted magnifier).
 QIcon glyphIcon(Glyph glyph, QPalette::ColorRole role);
+// The glyph in the current theme's `schemeRole` colour each time it is drawn, for a label
+// colour no palette role holds (a tonal button's).
+QIcon glyphIcon(Glyph glyph, QRgb theme::ColorScheme::* schemeRole);
 // Draws `path`, given in a 24 × 24 box, filling `box`: stroked in `color` with round caps and
 // joins `strokeWidth` units wide (none when 0), and filled in `color` when `fill`.
 void paintPath24(QPainter& painter, const QPainterPath& path, const QRectF& box, const QColor& color,

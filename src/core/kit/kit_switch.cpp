@@ -9,7 +9,6 @@ namespace zentrova {
 KitSwitch::KitSwitch(QWidget* parent) : QCheckBox(parent) {
   setCursor(Qt::PointingHandCursor);
   setFixedSize(52, 32);
-  setProperty("ownFocusRing", true);
 }
 
 void KitSwitch::paintEvent(QPaintEvent*) {
@@ -31,11 +30,8 @@ void KitSwitch::paintEvent(QPaintEvent*) {
   const qreal r = on ? 12 : 8;
   const qreal cx = on ? width() - 16 : 16;
   p.drawEllipse(QPointF(cx, height() / 2.0), r, r);
-  if (hasFocus()) {
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor::fromRgb(c.scheme->primary), 2));
-    p.drawRoundedRect(QRectF(0, 0, width(), height()).adjusted(-0.5, -0.5, 0.5, 0.5), 16, 16);
-  }
+  // Focus reached by the keyboard shows as the window's ring around the track, as on every
+  // other control: a line of the primary colour alone vanishes on the track when it is on.
 }
 
 }  // namespace zentrova

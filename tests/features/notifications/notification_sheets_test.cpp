@@ -389,6 +389,36 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   EXPECT_EQ(screen->endField()->text(), "08:00");
 }
 
+// The time dialog opens with the hours selected: four digits typed and Enter set the time.
+TEST_F(SettingsScreenTest, DigitsTypedIntoTheTimeDialogSetTheTime) {
+  settings->quietHoursProvider().setEnabled(true);
+  open();
+  struct Case {
+    bool start;
+    QString typed;
+    int minutes;
+  };
+  const Case cases[] = {{true, "2330", 1410}, {false, "0615", 375}, {true, "0000", 0}, {false, "1959", 1199}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    screen->pickTime(c.start);
+    drainEvents();
+    auto* edit = window.findChild<QTimeEdit*>("quietTimeEdit");
+    ASSERT_NE(edit, nullptr);
+    for (const QChar ch : c.typed) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(edit, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }));
+    const QuietHours q = settings->quietHoursProvider().state()->get();
+    EXPECT_EQ(c.start ? q.startMinutes : q.endMinutes, c.minutes);
+  }
+  EXPECT_EQ(screen->startField()->text(), "00:00");
+  EXPECT_EQ(screen->endField()->text(), "19:59");
+}
+
 TEST_F(SettingsScreenTest, ChannelCardsStackOnNarrowWindowsAndAFailedWriteSaysSo) {
   open(520);
   EXPECT_FALSE(screen->channelsSideBySide());

@@ -429,6 +429,10 @@ void NotificationSettingsScreen::pickTime(bool start) {
   });
   dialog->open();
   edit->setFocus(Qt::PopupFocusReason);
+  // The hours stand selected, so typing "2330" gives 23:30 (the edit moves on to the minutes
+  // once the hours are whole).
+  edit->setCurrentSection(QDateTimeEdit::HourSection);
+  edit->setSelectedSection(QDateTimeEdit::HourSection);
 }
 
 void NotificationSettingsScreen::resetToDefaults() {

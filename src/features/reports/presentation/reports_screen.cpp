@@ -148,6 +148,8 @@ QFrame* card(QWidget* parent, const QString& title, QVBoxLayout** column, QWidge
 
 // The header's switch row, buttons and their clearing stand this tall.
 constexpr int kHeaderControlHeight = 40;
+// What the keyboard's focus ring needs beside a control to show whole.
+constexpr int kRingRoom = 4;
 
 // A switch's caption that flips it when clicked.
 class ClickableLabel : public QLabel {
@@ -601,15 +603,17 @@ void ReportsScreen::rebuild() {
     layout_->addWidget(body_, 1);
     return;
   }
-  column->setContentsMargins(16, 16, 16, 0);
+  column->setContentsMargins(16, wide_ ? 16 : 16 - kRingRoom, 16, 0);
   column->setSpacing(0);
   if (wide_) {
     column->addWidget(new PageHeaderBar(QStringLiteral("Raporlar"),
                                         QStringLiteral("İşletmenizin performansını ve gelişimini takip edin."), {}, body_));
-    column->addSpacing(16);
+    column->addSpacing(16 - kRingRoom);
   }
+  // The bar keeps room for the keyboard's ring around its controls; the gaps around it give
+  // that room back, so the controls stand where they would without it.
   column->addWidget(buildFilterBar(body_));
-  column->addSpacing(8);
+  column->addSpacing(8 - kRingRoom);
   tabs_ = new QTabWidget(body_);
   tabs_->setDocumentMode(true);
   tabs_->setUsesScrollButtons(true);
@@ -628,7 +632,9 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   auto* bar = new QWidget(parent);
   auto* chipsBox = new QWidget(bar);
   auto* chipsRow = new QHBoxLayout(chipsBox);
-  chipsRow->setContentsMargins(0, 0, 0, 0);
+  // Room for the keyboard's ring around a chip: it is drawn in the chips' row and cut where
+  // the row ends. The controls are made in reading order, which the window's Tab order follows.
+  chipsRow->setContentsMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
   chipsRow->setSpacing(8);
   QPointer<ReportsScreen> self(this);
   for (ReportPeriod p : kReportPeriods) {
@@ -646,13 +652,13 @@ QWidget* ReportsScreen::buildFilterBar(QWidget* parent) {
   // The switch and the buttons wrap among themselves when the width does not hold them.
   auto* controls = new QWidget(bar);
   auto* controlsRow = new FlowLayout(controls, 8, 8);
-  controlsRow->setContentsMargins(0, 0, 0, 0);
+  controlsRow->setContentsMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
   // The header's controls stand one height: the switch's row, the range, its clearing and the
   // export.
   auto* compareRow = new QWidget(controls);
   compareRow->setFixedHeight(kHeaderControlHeight);
   auto* compareLayout = new QHBoxLayout(compareRow);
-  compareLayout->setContentsMargins(0, 0, 4, 0);
+  compareLayout->setContentsMargins(kRingRoom, 0, 4, 0);
   compareLayout->setSpacing(8);
   compare_ = new KitSwitch(compareRow);
   compare_->setObjectName(QStringLiteral("compareSwitch"));

@@ -46,7 +46,8 @@ QString profilePreviewTaxLine(const BusinessProfile& profile) {
 }
 
 QString profilePreviewName(const BusinessProfile& profile) {
-  // QString::toUpper follows the plain Unicode mapping: i and ı both become I.
+  // Turkish capitals, as the name is written on a shop's papers: i becomes İ and ı becomes I
+  // (QString::toUpper would turn both into I).
   return profile.businessName.isEmpty() ? QStringLiteral("İşletme Adı") : turkishUpper(profile.businessName);
 }
 
@@ -111,7 +112,7 @@ QWidget* BusinessProfileScreen::infoRow(Glyph glyph, const QString& label, std::
     h->addWidget(trailing);
     h->addSpacing(6);
   }
-  auto* pencil = new KitIconButton(Glyph::Tune, QStringLiteral("Düzenle"), true, row);
+  auto* pencil = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), true, row);
   pencil->setOnClick(edit);
   h->addWidget(pencil);
   rows_.push_back({label, caption, value, std::move(edit)});
@@ -130,7 +131,7 @@ void BusinessProfileScreen::build() {
     auto* head = new QHBoxLayout;
     head->addWidget(sectionTitle(glyph, title, card), 1);
     if (edit) {
-      auto* pencil = new KitIconButton(Glyph::Tune, QStringLiteral("Düzenle"), true, card);
+      auto* pencil = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), true, card);
       pencil->setOnClick(edit);
       head->addWidget(pencil);
     }
@@ -165,7 +166,7 @@ void BusinessProfileScreen::build() {
   logoCircle_ = new LogoCircle(88, 36, logoColumn);
   lc->addWidget(logoCircle_, 0, Qt::AlignHCenter);
   logoButton_ = new KitButton(QStringLiteral("Logoyu Değiştir"), KitButton::Variant::Outlined, logoColumn);
-  logoButton_->setGlyph(Glyph::AddCard);
+  logoButton_->setGlyph(Glyph::Upload);
   logoButton_->setOnClick([self] {
     if (self) self->pickAndUploadLogo();
   });
@@ -178,14 +179,14 @@ void BusinessProfileScreen::build() {
     };
   };
   addRow(ir, infoRow(Glyph::Groups, QStringLiteral("İşletme Adı"), textEdit(QStringLiteral("businessName"), QStringLiteral("İşletme Adı")), identityRows));
-  addRow(ir, infoRow(Glyph::PersonAdd, QStringLiteral("Yetkili Ad Soyad"), textEdit(QStringLiteral("ownerName"), QStringLiteral("Yetkili Ad Soyad")), identityRows));
-  addRow(ir, infoRow(Glyph::Smartphone, QStringLiteral("Telefon"), textEdit(QStringLiteral("businessPhone"), QStringLiteral("Telefon")), identityRows));
+  addRow(ir, infoRow(Glyph::Person, QStringLiteral("Yetkili Ad Soyad"), textEdit(QStringLiteral("ownerName"), QStringLiteral("Yetkili Ad Soyad")), identityRows));
+  addRow(ir, infoRow(Glyph::Phone, QStringLiteral("Telefon"), textEdit(QStringLiteral("businessPhone"), QStringLiteral("Telefon")), identityRows));
   addRow(ir, infoRow(Glyph::Mail, QStringLiteral("E-posta"), textEdit(QStringLiteral("businessEmail"), QStringLiteral("E-posta")), identityRows));
   identityLayout_->addWidget(identityRows, 1);
   c->addWidget(identity);
 
   // Vergi & Resmi Bilgiler
-  section(Glyph::Savings, QStringLiteral("Vergi & Resmi Bilgiler"), &c);
+  section(Glyph::AccountBalance, QStringLiteral("Vergi & Resmi Bilgiler"), &c);
   auto* taxCard = c->parentWidget();
   auto [taxRows, tr] = rowsColumn(taxCard);
   auto* trailing = new QWidget;
@@ -199,13 +200,13 @@ void BusinessProfileScreen::build() {
     if (self) self->verifyTaxId();
   });
   tl->addWidget(verify_);
-  addRow(tr, infoRow(Glyph::Badge, QStringLiteral("Vergi Kimlik No"), [self] { if (self) self->editTaxId(); }, taxRows, trailing));
-  addRow(tr, infoRow(Glyph::Savings, QStringLiteral("Vergi Dairesi"), textEdit(QStringLiteral("taxOffice"), QStringLiteral("Vergi Dairesi")), taxRows));
-  addRow(tr, infoRow(Glyph::Inventory, QStringLiteral("İşletme Türü"),
+  addRow(tr, infoRow(Glyph::Pin, QStringLiteral("Vergi Kimlik No"), [self] { if (self) self->editTaxId(); }, taxRows, trailing));
+  addRow(tr, infoRow(Glyph::LocationCity, QStringLiteral("Vergi Dairesi"), textEdit(QStringLiteral("taxOffice"), QStringLiteral("Vergi Dairesi")), taxRows));
+  addRow(tr, infoRow(Glyph::Business, QStringLiteral("İşletme Türü"),
                      textEdit(QStringLiteral("businessType"), QStringLiteral("İşletme Türü"),
                               QStringLiteral("Örn: Şahıs İşletmesi, Limited Şirket, Anonim Şirket.")),
                      taxRows));
-  addRow(tr, infoRow(Glyph::Wallet, QStringLiteral("Faaliyet Alanı"), textEdit(QStringLiteral("businessActivity"), QStringLiteral("Faaliyet Alanı")), taxRows));
+  addRow(tr, infoRow(Glyph::Work, QStringLiteral("Faaliyet Alanı"), textEdit(QStringLiteral("businessActivity"), QStringLiteral("Faaliyet Alanı")), taxRows));
   c->addWidget(taxRows);
   verifiedBox_ = new QFrame(taxCard);
   verifiedBox_->setObjectName(QStringLiteral("verifiedBox"));
@@ -213,7 +214,7 @@ void BusinessProfileScreen::build() {
   auto* vb = new QHBoxLayout(verifiedBox_);
   vb->setContentsMargins(12, 10, 12, 10);
   auto* vIcon = new QLabel(verifiedBox_);
-  vIcon->setPixmap(glyphIcon(Glyph::Shield, kVerifiedGreen).pixmap(20, 20));
+  vIcon->setPixmap(glyphIcon(Glyph::VerifiedUser, kVerifiedGreen).pixmap(20, 20));
   vb->addWidget(vIcon);
   auto* vText = settingsText(QStringLiteral("Vergi bilgileri doğrulandı"), 14, QFont::DemiBold, false, verifiedBox_);
   vb->addWidget(vText, 1);
@@ -228,24 +229,24 @@ void BusinessProfileScreen::build() {
   auto address = [self] {
     if (self) self->editAddress();
   };
-  section(Glyph::Search, QStringLiteral("Adres Bilgileri"), &c, address);
+  section(Glyph::LocationOn, QStringLiteral("Adres Bilgileri"), &c, address);
   auto [addressRows, ar] = rowsColumn(c->parentWidget());
-  addRow(ar, infoRow(Glyph::Search, QStringLiteral("İl"), address, addressRows));
-  addRow(ar, infoRow(Glyph::ChevronRight, QStringLiteral("İlçe"), address, addressRows));
-  addRow(ar, infoRow(Glyph::Inventory, QStringLiteral("Açık Adres"), address, addressRows));
+  addRow(ar, infoRow(Glyph::Map, QStringLiteral("İl"), address, addressRows));
+  addRow(ar, infoRow(Glyph::Signpost, QStringLiteral("İlçe"), address, addressRows));
+  addRow(ar, infoRow(Glyph::Home, QStringLiteral("Açık Adres"), address, addressRows));
   c->addWidget(addressRows);
 
   // Logo & Belge Görünümü
-  documentSection_ = section(Glyph::AddCard, QStringLiteral("Logo & Belge Görünümü"), &c);
+  documentSection_ = section(Glyph::Image, QStringLiteral("Logo & Belge Görünümü"), &c);
   auto* docs = new QWidget(documentSection_);
   documentLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, docs);
   documentLayout_->setContentsMargins(0, 0, 0, 0);
   documentLayout_->setSpacing(16);
   auto [switchBox, sv] = rowsColumn(docs);
   const std::vector<std::tuple<QString, QString, Glyph>> docSwitches = {
-      {kShowLogoOnQuotes, QStringLiteral("Tekliflerde logoyu göster"), Glyph::Badge},
+      {kShowLogoOnQuotes, QStringLiteral("Tekliflerde logoyu göster"), Glyph::Description},
       {kShowLogoOnReceipts, QStringLiteral("Fişlerde logoyu göster"), Glyph::Receipt},
-      {kShowBusinessInfoOnPdf, QStringLiteral("PDF'lerde işletme bilgilerini göster"), Glyph::Inventory}};
+      {kShowBusinessInfoOnPdf, QStringLiteral("PDF'lerde işletme bilgilerini göster"), Glyph::PictureAsPdf}};
   for (const auto& [key, title, glyph] : docSwitches) {
     auto* row = new QWidget(switchBox);
     auto* h = new QHBoxLayout(row);
@@ -312,7 +313,7 @@ void BusinessProfileScreen::build() {
   auto* dr = new QHBoxLayout;
   dr->setSpacing(12);
   auto* dIcon = new QLabel(danger);
-  dIcon->setPixmap(glyphIcon(Glyph::Cancel, kDangerRed).pixmap(22, 22));
+  dIcon->setPixmap(glyphIcon(Glyph::Delete, kDangerRed).pixmap(22, 22));
   dr->addWidget(dIcon);
   auto* dt = new QVBoxLayout;
   dt->addWidget(settingsText(QStringLiteral("İşletme hesabını sil"), 14, QFont::DemiBold, false, danger));
@@ -334,7 +335,7 @@ void BusinessProfileScreen::build() {
   nr->setContentsMargins(14, 12, 14, 12);
   nr->setSpacing(10);
   auto* nIcon = new QLabel(note);
-  nIcon->setPixmap(glyphIcon(Glyph::Shield, kc.neutralText).pixmap(18, 18));
+  nIcon->setPixmap(glyphIcon(Glyph::InfoOutline, kc.neutralText).pixmap(18, 18));
   nr->addWidget(nIcon, 0, Qt::AlignTop);
   nr->addWidget(settingsText(QStringLiteral("İşletme bilgilerinizi doğru ve güncel tutmanız yasal yükümlülüklerinizi "
                                             "yerine getirmeniz açısından önemlidir."),

@@ -108,6 +108,8 @@ DataBackupScreen::DataBackupScreen(const DataTransferServices& services, QWidget
   pickButton_ = new QPushButton(scopes);
   pickButton_->setProperty("variant", QStringLiteral("tonal"));
   pickButton_->setMinimumHeight(40);
+  pickButton_->setIcon(glyphIcon(Glyph::Groups, &theme::ColorScheme::onSecondaryContainer));
+  pickButton_->setIconSize(QSize(18, 18));
   scopes->layout()->addWidget(scopeAll_);
   scopes->layout()->addWidget(scopeSelected_);
   scopes->layout()->addWidget(selectedSubtitle_);
@@ -120,6 +122,8 @@ DataBackupScreen::DataBackupScreen(const DataTransferServices& services, QWidget
   auto* buttons = new QHBoxLayout;
   excel_ = transferFilledButton(QStringLiteral("Excel"), body);
   pdf_ = transferFilledButton(QStringLiteral("PDF"), body);
+  setTransferButtonGlyph(excel_, Glyph::GridOn);
+  setTransferButtonGlyph(pdf_, Glyph::PictureAsPdf);
   buttons->addWidget(excel_, 1);
   buttons->addWidget(pdf_, 1);
   layout->addLayout(buttons);

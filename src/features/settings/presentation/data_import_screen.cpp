@@ -190,6 +190,8 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   auto* buttons = new QHBoxLayout;
   QPushButton* templ = transferOutlinedButton(QStringLiteral("Şablon İndir"), body);
   QPushButton* pick = transferFilledButton(QStringLiteral("Dosya Seç"), body);
+  setTransferButtonGlyph(templ, Glyph::Download);
+  setTransferButtonGlyph(pick, Glyph::Upload);
   buttons->addWidget(templ, 1);
   buttons->addWidget(pick, 1);
   layout->addLayout(buttons);
@@ -268,6 +270,8 @@ void DataImportScreen::refresh() {
   productTab_->setChecked(kind_ == ImportKind::product);
   customerTab_->setProperty("variant", kind_ == ImportKind::customer ? QStringLiteral("filled") : QStringLiteral("outlined"));
   productTab_->setProperty("variant", kind_ == ImportKind::product ? QStringLiteral("filled") : QStringLiteral("outlined"));
+  setTransferButtonGlyph(customerTab_, Glyph::Groups);
+  setTransferButtonGlyph(productTab_, Glyph::Inventory);
   for (QPushButton* t : {customerTab_, productTab_}) {
     t->style()->unpolish(t);
     t->style()->polish(t);

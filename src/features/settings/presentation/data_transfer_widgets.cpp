@@ -135,6 +135,12 @@ QPushButton* transferOutlinedButton(const QString& text, QWidget* parent) {
   return b;
 }
 
+void setTransferButtonGlyph(QPushButton* button, Glyph glyph) {
+  const bool filled = button->property("variant").toString() == QStringLiteral("filled");
+  button->setIcon(glyphIcon(glyph, filled ? QPalette::HighlightedText : QPalette::ButtonText));
+  button->setIconSize(QSize(18, 18));
+}
+
 void transferSnackBar(const MessengerKey& messenger, const QString& text) {
   if (Messenger* m = messenger.currentState()) m->showSnackBar(text);
 }

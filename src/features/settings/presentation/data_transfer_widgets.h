@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/kit/icons.h"
 #include "core/overlays/messenger.h"
 
 class QLabel;
@@ -59,6 +60,9 @@ QLabel* transferHeading(const QString& text, QWidget* parent);
 // A full-width filled teal button.
 QPushButton* transferFilledButton(const QString& text, QWidget* parent);
 QPushButton* transferOutlinedButton(const QString& text, QWidget* parent);
+// Puts `glyph` before the button's label, in its label's colour for the variant it has now
+// (filled or outlined), following the theme.
+void setTransferButtonGlyph(QPushButton* button, Glyph glyph);
 
 // Shows `text` on the root messenger, when there is one.
 void transferSnackBar(const MessengerKey& messenger, const QString& text);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
+#include "core/kit/icons.h"
 #include "core/kit/kit_style.h"
 
 namespace zentrova {
@@ -17,16 +18,23 @@ GeneralSettingsScreen::GeneralSettingsScreen(SettingsScreenServices services, QW
                                    14, QFont::Normal, true, columnWidget()));
   QVBoxLayout* cardColumn = nullptr;
   auto* card = settingsCard(columnWidget(), &cardColumn, 4);
-  const std::vector<std::pair<theme::ThemeMode, QString>> modes = {{theme::ThemeMode::Light, QStringLiteral("Açık")},
-                                                                    {theme::ThemeMode::Dark, QStringLiteral("Koyu")},
-                                                                    {theme::ThemeMode::System, QStringLiteral("Sistemi Kullan")}};
+  struct Mode {
+    theme::ThemeMode mode;
+    QString label;
+    Glyph glyph;
+  };
+  const std::vector<Mode> modes = {{theme::ThemeMode::Light, QStringLiteral("Açık"), Glyph::LightMode},
+                                   {theme::ThemeMode::Dark, QStringLiteral("Koyu"), Glyph::DarkMode},
+                                   {theme::ThemeMode::System, QStringLiteral("Sistemi Kullan"), Glyph::BrightnessAuto}};
   for (std::size_t i = 0; i < modes.size(); ++i) {
     if (i > 0) cardColumn->addWidget(kit::makeDivider(card));
-    auto* radio = new QRadioButton(modes[i].second, card);
+    auto* radio = new QRadioButton(modes[i].label, card);
+    radio->setIcon(glyphIcon(modes[i].glyph, QPalette::PlaceholderText));
+    radio->setIconSize(QSize(22, 22));
     radio->setMinimumHeight(52);
     radio->setFont(kit::fontPx(font(), 15));
     radio->setStyleSheet(QStringLiteral("QRadioButton { padding-left: 12px; }"));
-    const theme::ThemeMode mode = modes[i].first;
+    const theme::ThemeMode mode = modes[i].mode;
     AppContext* app = services_.app;
     connect(radio, &QRadioButton::clicked, this, [app, mode] {
       if (app) app->themeMode().setThemeMode(mode);

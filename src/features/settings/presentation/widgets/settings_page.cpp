@@ -207,7 +207,7 @@ void paintLogoCircle(QPainter& p, const QRectF& box, const QImage& image, const 
     p.setClipPath(circle);
     kit::drawImageCovering(p, image, box);
   } else {
-    paintGlyph(p, Glyph::Inventory,
+    paintGlyph(p, Glyph::Storefront,
                QRectF(box.center().x() - markPx / 2, box.center().y() - markPx / 2, markPx, markPx), mark);
   }
   p.restore();
