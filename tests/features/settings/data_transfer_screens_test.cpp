@@ -1,7 +1,9 @@
 #include <QFile>
 #include <QMap>
+#include <QListView>
 #include <QPushButton>
 
+#include "core/overlays/overlay_dialog.h"
 #include "features/customers/statement_screen_fixture.h"
 #include "features/settings/data/backup_workbooks.h"
 #include "features/settings/presentation/data_backup_screen.h"
@@ -150,8 +152,9 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 9 satır bulundu (5 geçerli)");
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
-  EXPECT_EQ(screen->resultMessage(), "4 kayıt eklendi, 4 kayıt eklenemedi. 1 ürün zaten kayıtlı, atlandı. "
-                                     "1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.");
+  // The four rows out of bounds were shown refused and are not tried; none failed.
+  EXPECT_EQ(screen->resultMessage(), "4 kayıt başarıyla eklendi. 1 ürün zaten kayıtlı, atlandı. 4 geçersiz satır "
+                                     "alınmadı. 1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.");
   QStringList names;
   QMap<QString, double> prices;
   for (const auto& d : db().collection(business() + "/products").get()) {
@@ -164,6 +167,75 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   EXPECT_EQ(names, (QStringList{"Poğaça", "Sabun", "Simit", "Çay"}));
   EXPECT_EQ(prices.value("Simit"), 12.5);
   EXPECT_EQ(prices.value("Poğaça"), 0.0);
+}
+
+// Five products, two of them with prices no form takes: the preview marks those two with the
+// forms' reason, the button and the confirmation count the three others, and the import adds
+// the three and names none as failed.
+TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidOnesAreCountedAndAdded) {
+  xlsx::XlsxWriter w;
+  w.addSheet("Ürünler");
+  w.writeHeaderRow({"Ad", "Fiyat", "Stok", "Birim", "Kategori", "Barkod"});
+  const std::vector<std::pair<QString, double>> rows{
+      {"Zeytin", 120}, {"Eksi Fiyat", -5}, {"Peynir", 250.5}, {"Dev Fiyat", 1e300}, {"Simit", 15}};
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    w.writeText(i + 1, 0, rows[static_cast<size_t>(i)].first);
+    w.writeNumber(i + 1, 1, rows[static_cast<size_t>(i)].second);
+    w.writeNumber(i + 1, 2, 1);
+  }
+  const QString path = dir.file("urunler.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(w.save());
+  f.close();
+  auto* screen = show(new DataImportScreen(transfer(path)));
+  screen->setKind(ImportKind::product);
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 5 && !screen->isBusy(); }));
+  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 5 satır bulundu (3 geçerli)");
+  EXPECT_EQ(screen->importButton()->text(), "3 Kaydı İçe Aktar");
+  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  ASSERT_EQ(preview->rowCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const QString shown = preview->index(i, 0).data().toString();
+    SCOPED_TRACE(shown.toStdString());
+    const bool refused = i == 1 || i == 3;
+    EXPECT_EQ(shown.contains("Eklenmeyecek — satır " + QString::number(i + 2) + ": Geçersiz fiyat"), refused);
+  }
+  screen->confirmImport();
+  DialogBody* ask = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (ask = screen->window()->findChild<DialogBody*>()) != nullptr; }));
+  EXPECT_TRUE(ask->textLabel()->text().startsWith("3 kayıt ürün olarak eklenecek.")) << ask->textLabel()->text().toStdString();
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  EXPECT_EQ(screen->resultMessage(), "3 kayıt başarıyla eklendi. 2 geçersiz satır alınmadı.");
+  QStringList names;
+  for (const auto& d : db().collection(business() + "/products").get()) names << Product::fromDocument(d).name;
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Peynir", "Simit", "Zeytin"}));
+}
+
+// Rows the store takes at reading but fails to write are named after the import, with why.
+TEST_F(DataTransferScreensTest, RowsThatFailToBeWrittenAreNamedWithTheReason) {
+  xlsx::XlsxWriter w;
+  w.addSheet("Müşteriler");
+  w.writeHeaderRow({"Ad", "Telefon", "Not"});
+  w.writeText(1, 0, "Ali");
+  w.writeText(3, 0, "Ayşe");
+  const QString path = dir.file("liste.xlsx");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(w.save());
+  f.close();
+  auto* screen = show(new DataImportScreen(transfer(path)));
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 2 && !screen->isBusy(); }));
+  db().setBeforeTransactionCommitHook([](int) { throw std::runtime_error("disk dolu"); });
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  db().setBeforeTransactionCommitHook({});
+  EXPECT_EQ(screen->resultMessage(),
+            "0 kayıt eklendi, 2 kayıt eklenemedi. Eklenemeyenler: Satır 2 (Ali): disk dolu; Satır 4 (Ayşe): disk dolu.");
 }
 
 TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRead) {
