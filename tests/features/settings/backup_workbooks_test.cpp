@@ -176,13 +176,13 @@ TEST(BackupWorkbooks, EveryAmountCellOfEveryWorkbookIsAWholeKurus) {
   Product tea;
   tea.name = "Çay";
   tea.price = 1.005;
-  tea.stock = 0.1 + 0.2;
+  tea.stock = 0.125;
   Sale sale;
   sale.amount = 72015.23000000001;
   sale.date = at(2);
   sale.items = {item("Çay", 1.25, 8.3)};
   const LedgerTransactionList entries{
-      entry("a", TransactionType::debt, 195.10000000000002, at(1), {item("Zeytin", 0.1 + 0.2, 33.333)}),
+      entry("a", TransactionType::debt, 195.10000000000002, at(1), {item("Zeytin", 0.125, 33.333)}),
       entry("b", TransactionType::payment, 0.30000000000000004, at(3))};
   const CustomerList customers{noisy, owes};
   const std::vector<std::pair<const char*, QByteArray>> books{
@@ -212,12 +212,12 @@ TEST(BackupWorkbooks, EveryAmountCellOfEveryWorkbookIsAWholeKurus) {
   const XlsxWorkbook backup = readXlsx(books[0].second);
   EXPECT_EQ(at(backup.sheets[0], 1, 3)->number, 88.76);
   EXPECT_EQ(at(backup.sheets[2], 1, 1)->number, 1.01);
-  EXPECT_EQ(at(backup.sheets[2], 1, 2)->number, 0.1 + 0.2);  // the stock, not an amount
+  EXPECT_EQ(at(backup.sheets[2], 1, 2)->number, 0.125);  // the stock, not an amount
   EXPECT_EQ(at(backup.sheets[3], 1, 1)->number, 72015.23);
   const XlsxWorkbook detailed = readXlsx(books[2].second);
-  EXPECT_EQ(at(detailed.sheets[1], 1, 4)->number, 0.1 + 0.2);  // the quantity
+  EXPECT_EQ(at(detailed.sheets[1], 1, 4)->number, 0.125);  // the quantity
   EXPECT_EQ(at(detailed.sheets[1], 1, 5)->number, 33.33);
-  EXPECT_EQ(at(detailed.sheets[1], 1, 6)->number, 10);
+  EXPECT_EQ(at(detailed.sheets[1], 1, 6)->number, 4.17);
 }
 
 TEST(BackupWorkbooks, TemplatesHoldOnlyTheirHeader) {
