@@ -27,6 +27,19 @@ class DataTransferScreensTest : public StatementScreenFixture {
     return DataTransferServices{*app, *providers, messengerKey, [picked](QWidget*) { return picked; }};
   }
   RecordingShareService& shared() { return dynamic_cast<RecordingShareService&>(app->shareService()); }
+  // Saves the workbook as `name` in the test's folder and reads it into a new import screen.
+  DataImportScreen* readWorkbook(xlsx::XlsxWriter& w, const QString& name, ImportKind kind, int rows) {
+    const QString path = dir.file(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(w.save());
+    f.close();
+    auto* screen = show(new DataImportScreen(transfer(path)));
+    screen->setKind(kind);
+    screen->pickAndParse();
+    EXPECT_TRUE(waitUntil([&] { return screen->rowCount() == rows && !screen->isBusy(); }));
+    return screen;
+  }
   void putEntry(const QString& customerId, double amount) {
     entries(customerId).add({{"type", "debt"}, {"amount", amount}, {"date", docstore::Timestamp{clock->nowMicros()}},
                              {"customerName", customerId}, {"uid", kBusiness}});
@@ -139,15 +152,8 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   w.writeText(8, 1, QStringLiteral("₺12,50"));
   w.writeText(9, 0, QStringLiteral("Poğaça"));
   w.writeText(9, 1, QStringLiteral("on iki lira"));
-  const QString path = dir.file("urunler.xlsx");
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(w.save());
-  f.close();
-  auto* screen = show(new DataImportScreen(transfer(path)));
-  screen->setKind(ImportKind::product);
-  screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 9 && !screen->isBusy(); }));
+  auto* screen = readWorkbook(w, "urunler.xlsx", ImportKind::product, 9);
+  ASSERT_EQ(screen->rowCount(), 9);
   // The preview counts as valid only what the store will take (a known barcode is valid: skipped).
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 9 satır bulundu (5 geçerli)");
   screen->startImport();
@@ -183,15 +189,8 @@ TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidO
     w.writeNumber(i + 1, 1, rows[static_cast<size_t>(i)].second);
     w.writeNumber(i + 1, 2, 1);
   }
-  const QString path = dir.file("urunler.xlsx");
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(w.save());
-  f.close();
-  auto* screen = show(new DataImportScreen(transfer(path)));
-  screen->setKind(ImportKind::product);
-  screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 5 && !screen->isBusy(); }));
+  auto* screen = readWorkbook(w, "urunler.xlsx", ImportKind::product, 5);
+  ASSERT_EQ(screen->rowCount(), 5);
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 5 satır bulundu (3 geçerli)");
   EXPECT_EQ(screen->importButton()->text(), "3 Kaydı İçe Aktar");
   const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
@@ -222,14 +221,8 @@ TEST_F(DataTransferScreensTest, RowsThatFailToBeWrittenAreNamedWithTheReason) {
   w.writeHeaderRow({"Ad", "Telefon", "Not"});
   w.writeText(1, 0, "Ali");
   w.writeText(3, 0, "Ayşe");
-  const QString path = dir.file("liste.xlsx");
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(w.save());
-  f.close();
-  auto* screen = show(new DataImportScreen(transfer(path)));
-  screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 2 && !screen->isBusy(); }));
+  auto* screen = readWorkbook(w, "liste.xlsx", ImportKind::customer, 2);
+  ASSERT_EQ(screen->rowCount(), 2);
   db().setBeforeTransactionCommitHook([](int) { throw std::runtime_error("disk dolu"); });
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
