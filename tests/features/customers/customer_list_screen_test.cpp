@@ -433,9 +433,8 @@ TEST_F(CustomerListScreenTest, TheHeadersSelectAllBoxShowsThePagesTicks) {
 TEST_F(CustomerListScreenTest, TheReceivablesCaptionCountsEveryActiveCustomer) {
   for (int i = 0; i < 6; ++i) put(QStringLiteral("c%1").arg(i), QStringLiteral("Müşteri %1").arg(i), i - 2.0);
   auto* screen = open();
-  FigureCard* receivable = nullptr;
-  for (FigureCard* card : screen->findChildren<FigureCard*>())
-    if (card->caption().endsWith(QStringLiteral(" müşteriden"))) receivable = card;
+  // FigureCard has no meta object of its own: found by its name and C++ type.
+  auto* receivable = dynamic_cast<FigureCard*>(screen->findChild<QWidget*>(QStringLiteral("statCard0")));
   ASSERT_TRUE(receivable);
   EXPECT_EQ(receivable->caption(), "6 müşteriden");
 }

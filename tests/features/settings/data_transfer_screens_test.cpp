@@ -1,9 +1,9 @@
 #include <QFile>
 #include <QMap>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 
-#include "core/overlays/overlay_dialog.h"
 #include "features/customers/statement_screen_fixture.h"
 #include "features/settings/data/backup_workbooks.h"
 #include "features/settings/presentation/data_backup_screen.h"
@@ -202,9 +202,14 @@ TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidO
     EXPECT_EQ(shown.contains("Eklenmeyecek — satır " + QString::number(i + 2) + ": Geçersiz fiyat"), refused);
   }
   screen->confirmImport();
-  DialogBody* ask = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (ask = screen->window()->findChild<DialogBody*>()) != nullptr; }));
-  EXPECT_TRUE(ask->textLabel()->text().startsWith("3 kayıt ürün olarak eklenecek.")) << ask->textLabel()->text().toStdString();
+  // The dialog's text, among the window's labels.
+  const auto asked = [&] {
+    for (const QLabel* label : screen->window()->findChildren<QLabel*>())
+      if (label->text().contains(" olarak eklenecek.")) return label->text();
+    return QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
+  EXPECT_TRUE(asked().startsWith("3 kayıt ürün olarak eklenecek.")) << asked().toStdString();
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
   EXPECT_EQ(screen->resultMessage(), "3 kayıt başarıyla eklendi. 2 geçersiz satır alınmadı.");
