@@ -153,11 +153,12 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
   const QByteArray salesBytes = salesCsv(filterSales(SaleList{saleList}, {}, {}, {}, kNow));
 
   const QDateTime paidAt(QDate(2026, 3, 10), QTime(9, 5));
-  QList<LedgerTransaction> paidList{collection("p1", paidAt, 1250.5, "@SUM(A1)"),
-                                    collection("p2", paidAt.addDays(-1), 0.1 + 0.2, "Şükrü Öztürk")};
+  QList<LedgerTransaction> paidList{collection("p1", paidAt, 1250.5, "@SUM(A1)")};
   for (qsizetype i = 0; i < kLookalikes.size(); ++i)
     paidList.append(collection(QStringLiteral("q%1").arg(i), paidAt.addSecs(-60 * (i + 1)), 3, kLookalikes[i],
                            kLookalikes[i]));
+  // Last, the oldest: a sum kept in binary, written to the kuruş.
+  paidList.append(collection("p2", paidAt.addDays(-1), 0.1 + 0.2, "Şükrü Öztürk"));
   const LedgerTransactionList paid{paidList};
   const QByteArray collectionsBytes = collectionsCsv(filterCollections(paid, {}, {}, {}, kNow));
 
