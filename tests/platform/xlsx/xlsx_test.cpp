@@ -373,8 +373,9 @@ TEST(XlsxWriter, NumbersAreStoredInTheirShortestForm) {
       {1e-7, "1e-07"}, {195.1, "195.1"}, {1.0 / 3, "0.3333333333333333"}};
   XlsxWriter w;
   w.addSheet(QStringLiteral("Sayfa"));
-  for (int i = 0; i < static_cast<int>(cases.size()); ++i) w.writeNumber(i, 0, cases[static_cast<size_t>(i)].first);
+  w.writeNumber(0, 0, cases[0].first);
   w.writeText(0, 1, QString());  // an empty text in the same sheet stays an empty text
+  for (int i = 1; i < static_cast<int>(cases.size()); ++i) w.writeNumber(i, 0, cases[static_cast<size_t>(i)].first);
   const XlsxWorkbook book = readXlsx(w.save());
   ASSERT_EQ(book.sheets.size(), 1u);
   for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
