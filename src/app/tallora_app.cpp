@@ -7,6 +7,7 @@
 
 #include "core/application/app_context.h"
 #include "core/kit/app_logo.h"
+#include "core/kit/invisible_characters.h"
 #include "core/overlays/overlay_route.h"
 #include "core/window/display_pacer.h"
 #include "core/window/toolkit_translations.h"
@@ -39,6 +40,7 @@ TalloraApp::TalloraApp(AppContext& context, const MessengerKey& rootMessengerKey
   qApp->installEventFilter(wheelGuard_.get());
   installToolkitTranslations();
   new DisplayPacer(this);
+  new InvisibleCharacterGuard(this);
 }
 
 TalloraApp::~TalloraApp() {

@@ -119,6 +119,40 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
   import->pickAndParse();
   ASSERT_TRUE(waitUntil([&] { return !import->isBusy(); }));
   snap("11-import-renamed-text", 300);
+
+  // Products, two of them with prices no form takes: marked with the reason, not counted.
+  {
+    xlsx::XlsxWriter w;
+    w.addSheet("Ürünler");
+    w.writeHeaderRow({"Ad", "Fiyat", "Stok", "Birim", "Kategori", "Barkod"});
+    const std::vector<std::pair<QString, double>> rows{
+        {"Zeytin Büyük Boy", 120}, {"Eksi Fiyatlı Peynir", -5}, {"Tulum Peyniri", 250.5}, {"Dev Fiyat", 1e300},
+        {"Susamlı Simit", 15}};
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      w.writeText(i + 1, 0, rows[static_cast<size_t>(i)].first);
+      w.writeNumber(i + 1, 1, rows[static_cast<size_t>(i)].second);
+      w.writeNumber(i + 1, 2, 3);
+      w.writeText(i + 1, 4, QStringLiteral("Şarküteri"));
+    }
+    QFile f(workbook);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(w.save());
+  }
+  import->setKind(ImportKind::product);
+  import->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return import->rowCount() == 5 && !import->isBusy(); }));
+  snap("12-import-refused-rows");
+  import->confirmImport();
+  snap("13-import-confirm-valid-count");
+  QAbstractButton* go = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* b : app->window().findChildren<QAbstractButton*>())
+      if (b->text() == "İçe Aktar" && b->isVisible()) go = b;
+    return go != nullptr;
+  }));
+  go->click();
+  ASSERT_TRUE(waitUntil([&] { return !import->resultMessage().isEmpty(); }, 60000));
+  snap("14-import-refused-done");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DataTransferScreenshots,

@@ -1,7 +1,8 @@
 // The CSV exports opened the way a Turkish spreadsheet opens them: LibreOffice Calc, headless, in
-// tr-TR and UTF-8, with two sets of import options: ";" alone with Calc's own detection (dates,
-// numbers, formulas), and the import dialog's defaults (split at "," ";" and tab, no formulas,
-// no date detection). Each file becomes a workbook that is read back: amounts arrive as numbers
+// tr-TR and UTF-8, with these sets of import options: ";" alone with Calc's own detection (dates,
+// numbers, formulas); the import dialog's defaults (split at "," ";" and tab, no formulas, no
+// date detection); and exactly what the export's hint names on top of those defaults, with ","
+// and tab left ticked or not. Each file becomes a workbook that is read back: amounts arrive as numbers
 // equal to ours, dates as dates where they are detected, and every text as its text, however
 // much it looks like a number, a date or a formula.
 #include <gtest/gtest.h>
@@ -134,6 +135,8 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
       customer("c1", "Şükrü Öztürk", 3973.77, "05321234567", "00123"),
       customer("c2", "=1+1", -1250.5, "+905551112233"),
       customer("c3", "Ayşe Çelik", 0.1, "0212 123 45 67", "MST-00007"),
+      // A balance summed in binary is written to the kuruş.
+      customer("c4", "Ğ Iİıi", 88.76000000000001, "05551234567", "0001"),
   };
   for (qsizetype i = 0; i < kLookalikes.size(); ++i)
     customerList.append(customer(QStringLiteral("l%1").arg(i), kLookalikes[i], 0.01 * double(i + 1), kLookalikes[i],
@@ -144,7 +147,7 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
   const QByteArray customersBytes = customersCsv(selectedCustomers(customers, ids));
 
   const QDateTime saleAt(QDate(2026, 3, 5), QTime(14, 7));
-  QList<Sale> saleList{sale("SAT-0012", saleAt, 2133.55, 909.49)};
+  QList<Sale> saleList{sale("SAT-0012", saleAt, 2133.55, 909.49), sale("SAT-0013", saleAt.addDays(-1), 72015.23000000001, 0)};
   for (qsizetype i = 0; i < kLookalikes.size(); ++i)
     saleList.append(sale(kLookalikes[i], saleAt.addSecs(-60 * (i + 1)), 100, 0, kLookalikes[i]));
   const QByteArray salesBytes = salesCsv(filterSales(SaleList{saleList}, {}, {}, {}, kNow));
@@ -154,6 +157,8 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
   for (qsizetype i = 0; i < kLookalikes.size(); ++i)
     paidList.append(collection(QStringLiteral("q%1").arg(i), paidAt.addSecs(-60 * (i + 1)), 3, kLookalikes[i],
                            kLookalikes[i]));
+  // Last, the oldest: a sum kept in binary, written to the kuruş.
+  paidList.append(collection("p2", paidAt.addDays(-1), 0.1 + 0.2, "Şükrü Öztürk"));
   const LedgerTransactionList paid{paidList};
   const QByteArray collectionsBytes = collectionsCsv(filterCollections(paid, {}, {}, {}, kNow));
 
@@ -169,10 +174,17 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
   // tr-TR (language 1055), '"' (34), UTF-8 (76), from the first line. Ours: ";" (59) alone,
   // Calc detecting dates and evaluating formulas. The dialog's defaults: "," ";" and tab
   // (44/59/9), quoted fields not forced to text, no special numbers, no formulas.
+  // The hint's: UTF-8, Türkçe, ";", '"' and "Özel sayıları algıla" (detect special numbers), the
+  // rest as the dialog has it.
+  ASSERT_TRUE(kCsvOpenHint.contains(QStringLiteral("UTF-8, dil Türkçe, ayırıcı noktalı virgül (;), metin ayırıcı \"")));
+  ASSERT_TRUE(kCsvOpenHint.contains(QStringLiteral("«Özel sayıları algıla»")));
   const std::vector<ImportOptions> optionSets{
       {"our options", QStringLiteral("59,34,76,1,,1055"), true},
       {"the import dialog's defaults", QStringLiteral("44/59/9,34,76,1,,1055,false,false,false,false,false,-1,false"),
        false},
+      {"the hint's options", QStringLiteral("59,34,76,1,,1055,false,true,false,false,false,-1,false"), true},
+      {"the hint's options with \",\" and tab still ticked",
+       QStringLiteral("44/59/9,34,76,1,,1055,false,true,false,false,false,-1,false"), true},
   };
   QStringList jobs, outputs;
   for (std::size_t o = 0; o < optionSets.size(); ++o)
@@ -212,9 +224,13 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
     EXPECT_TRUE(isText(c, 3, 1, "MST-00007"));
     EXPECT_TRUE(isText(c, 3, 2, "0212 123 45 67"));
     EXPECT_TRUE(isNumber(c, 3, 5, 0.1));
+    EXPECT_TRUE(isText(c, 4, 0, "Ğ Iİıi"));
+    EXPECT_TRUE(isText(c, 4, 1, "0001"));
+    EXPECT_TRUE(isText(c, 4, 2, "05551234567"));
+    EXPECT_TRUE(isNumber(c, 4, 5, 88.76));
     for (int i = 0; i < kLookalikes.size(); ++i) {
       SCOPED_TRACE(kLookalikes[i].toStdString());
-      const int row = 4 + i;
+      const int row = 5 + i;
       for (const int column : {0, 1, 2, 7}) EXPECT_TRUE(isText(c, row, column, kLookalikes[i])) << "column " << column;
       EXPECT_TRUE(isNumber(c, row, 5, 0.01 * double(i + 1)));
     }
@@ -231,9 +247,15 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
     for (int i = 0; i < kLookalikes.size(); ++i) {
       SCOPED_TRACE(kLookalikes[i].toStdString());
       EXPECT_TRUE(isText(s, 2 + i, 0, kLookalikes[i]));
+      EXPECT_TRUE(dated(s, 2 + i, 1, saleAt.addSecs(-60 * (i + 1))));
       EXPECT_TRUE(isNumber(s, 2 + i, 4, 100));
       EXPECT_TRUE(isText(s, 2 + i, 9, kLookalikes[i]));
     }
+    const int lastSale = 2 + int(kLookalikes.size());  // the oldest
+    EXPECT_TRUE(isText(s, lastSale, 0, "SAT-0013"));
+    EXPECT_TRUE(dated(s, lastSale, 1, saleAt.addDays(-1)));
+    EXPECT_TRUE(isNumber(s, lastSale, 4, 72015.23));
+    EXPECT_TRUE(isNumber(s, lastSale, 6, 72015.23));
 
     const xlsx::XlsxSheet p = opened("tahsilatlar");
     // Tarih;Müşteri;Ödeme Tipi;Açıklama;Tutar
@@ -242,9 +264,14 @@ TEST(SpreadsheetCsv, ExportsOpenRightWithOurOptionsAndWithTheImportDialogsDefaul
     EXPECT_TRUE(isNumber(p, 1, 4, 1250.5));
     for (int i = 0; i < kLookalikes.size(); ++i) {
       SCOPED_TRACE(kLookalikes[i].toStdString());
+      EXPECT_TRUE(dated(p, 2 + i, 0, paidAt.addSecs(-60 * (i + 1))));
       EXPECT_TRUE(isText(p, 2 + i, 1, kLookalikes[i]));
       EXPECT_TRUE(isText(p, 2 + i, 3, kLookalikes[i]));
       EXPECT_TRUE(isNumber(p, 2 + i, 4, 3));
     }
+    const int lastPaid = 2 + int(kLookalikes.size());
+    EXPECT_TRUE(dated(p, lastPaid, 0, paidAt.addDays(-1)));
+    EXPECT_TRUE(isText(p, lastPaid, 1, "Şükrü Öztürk"));
+    EXPECT_TRUE(isNumber(p, lastPaid, 4, 0.3));
   }
 }

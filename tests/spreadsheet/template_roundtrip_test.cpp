@@ -1,5 +1,5 @@
 // The import templates filled in by LibreOffice Calc as a user types, saved as .xlsx and read by
-// the import: every digit of every phone and barcode arrives.
+// the import: every digit of every phone and barcode arrives, and every text as it was typed.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -62,6 +62,9 @@ TEST(SpreadsheetRoundTrip, TemplatesFilledInLibreOfficeKeepEveryDigitOfPhonesAnd
       {"Ğ Iİıi", "+905551112233", "not"},
       {"Boşluklu", "0532 123 45 67", ""},
       {"Kısa", "0012", ""},
+      // Every text column is text: a note or a name that looks like a number or a date stays as typed.
+      {"0012", "05321234567", "1.250"},
+      {"Mart 2026", "05321234567", "12.03"},
   };
   struct ProductCase {
     QString name, price, stock, unit, category, barcode;
@@ -72,6 +75,7 @@ TEST(SpreadsheetRoundTrip, TemplatesFilledInLibreOfficeKeepEveryDigitOfPhonesAnd
       {"Şeker", "40", "2,5", "kg", "", "8690000000001", 40, 2.5},
       {"Kibrit", "1", "100", "", "", "00000123", 1, 100},
       {"Sakız", "", "", "", "", "012345678905", 0, 0},
+      {"1.250", "5", "1", "12.03", "3/4", "8690000000002", 5, 1},
   };
 
   QList<Typed> typedCustomers, typedProducts, typedElsewhere;

@@ -4,21 +4,39 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 #include "core/data/record_error.h"
 #include "core/notifications/notification_writer.h"
 #include "platform/docstore/docstore.h"
+#include "platform/docstore/user_text.h"
 
 namespace zentrova {
 
 // What a bulk add did: every row is either added or failed.
+struct BulkAddFailure {
+  qsizetype row = 0;  // index in the rows given
+  QString reason;     // Turkish, as a form says it
+};
 struct BulkAddResult {
   int added = 0;
   int failed = 0;
   int skipped = 0;           // rows already stored (a product whose barcode exists)
   std::vector<QString> ids;  // of the rows added, in row order
+  std::vector<BulkAddFailure> failures;  // one per failed row, in row order
 };
+
+// The Turkish reason a row was not written for.
+inline QString bulkAddReason(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return docstore::userText(e);
+  } catch (...) {
+    return QStringLiteral("Kaydedilemedi");
+  }
+}
 
 // Rows a bulk add writes in one transaction.
 inline constexpr int kBulkAddBatchSize = 250;
@@ -65,6 +83,7 @@ BulkAddResult addNumberedInBatches(docstore::Database& db, const docstore::Colle
           ++result.added;
         } catch (...) {
           ++result.failed;
+          result.failures.push_back({start + i, bulkAddReason(std::current_exception())});
         }
       }
       continue;

@@ -46,7 +46,7 @@ std::optional<QString> plainNote(const QString& text, qsizetype maxLength) {
   QString out;
   out.reserve(text.size());
   for (const QChar c : text) {
-    if (isDirectionMark(c.unicode())) continue;
+    if (isInvisibleFormat(c.unicode())) continue;
     if (c == u'\n' || c == u'\t') {
       out += c;
     } else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {

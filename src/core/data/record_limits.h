@@ -64,11 +64,11 @@ bool isDueDays(std::int64_t v);
 bool isBirthDate(const QDateTime& v, const QDateTime& now);
 
 // A one-line text as it is stored: control characters (NUL, BEL, line breaks, tabs) become
-// spaces, direction marks and overrides are dropped, runs of spaces become one, the ends are
+// spaces, invisible format characters (isInvisibleFormat) are dropped, runs of spaces become one, the ends are
 // trimmed. None when it is longer than `maxLength` after that.
 std::optional<QString> plainLine(const QString& text, qsizetype maxLength);
 // A note or an address as it is stored: line breaks kept, other control characters and
-// direction marks dropped, the ends trimmed. None when longer than `maxLength`.
+// invisible format characters dropped, the ends trimmed. None when longer than `maxLength`.
 std::optional<QString> plainNote(const QString& text, qsizetype maxLength = kMaxNoteLength);
 
 // The same rules for the data layer: each fails with invalid-argument and the form's message.

@@ -56,6 +56,9 @@ QFont Fonts::font(const TextStyle& style, double dpi) const {
   f.setWeight(style.bold ? QFont::Bold : QFont::Normal);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setKerning(true);
+  // No ligatures: an "fi" drawn as one glyph reads back from the PDF as U+FB01, so a search
+  // for "Teklifi" in a reader would miss it. Latin text needs no other shaping.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 

@@ -23,6 +23,8 @@ QString numberText(double value, int decimals) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
   }
+  // An amount is written as it is shown, rounded on its decimal form (1.005 → "1,01").
+  if (decimals == 2 && std::fabs(value) < 1e15) value = Formatters::roundedToKurus(value);
   return fixedPointText(value, decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 

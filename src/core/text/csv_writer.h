@@ -17,10 +17,13 @@ namespace zentrova {
 // - a text that a spreadsheet would turn into something else (a number, a date, a formula:
 //   "0012", "1.250", "12-03", "1E5", "3/4", "Mart 2026", "=1+1") starts with kTextMark, an
 //   invisible word joiner: the cell stays the text, every digit kept, and runs nothing. An
-//   ordinary text ("-5 TL indirim yapıldı", "SAT-0012") is written as it is;
+//   ordinary text ("-5 TL indirim yapıldı", "SAT-0012") is written as it is. No form without
+//   a mark stays text both with Calc's defaults and with "Özel sayıları algıla"; every text
+//   Zentrova reads from a file or a field drops the mark again (withoutInvisibleFormat);
 // - a number has a decimal comma and no grouping, in quotes when it has decimals (a comma
 //   splits an unquoted field), so it is read as the number in both;
-// - a date and time is "dd.MM.yyyy HH:mm", a date where dates are detected, its text where not.
+// - a date and time is "dd.MM.yyyy HH:mm", a date where dates are detected ("Özel sayıları
+//   algıla", which the hint names), its text where not.
 class CsvWriter {
  public:
   static constexpr char16_t kSeparator = u';';
@@ -35,7 +38,8 @@ class CsvWriter {
   // A local date and time, "05.03.2024 14:07".
   CsvWriter& dateTime(const QDateTime& localTime);
   // A number with exactly `decimals` decimals after a comma, no grouping, "-" when negative
-  // (1250.5 → "1250,50", in quotes), as a Turkish spreadsheet reads a number. A magnitude of
+  // (1250.5 → "1250,50", in quotes), as a Turkish spreadsheet reads a number. With 2 decimals
+  // it is an amount, rounded to the kuruş as Formatters::currency shows it (1.005 → "1,01"). A magnitude of
   // 10^21 or more takes the shortest exponent form; "NaN", "Infinity" and "-Infinity" for
   // values that are not finite.
   CsvWriter& number(double value, int decimals = 2);
@@ -69,7 +73,9 @@ class CsvWriter {
 QString csvTimestamp(const QDateTime& localTime);
 
 // What the export says after a CSV file is saved: what to choose when a spreadsheet asks.
+// Every option a user must choose for dates to open as dates; phones and codes stay text either way.
 inline const QString kCsvOpenHint = QStringLiteral(
-    "Tablo programı sorarsa: karakter kümesi UTF-8, dil Türkçe, ayırıcı noktalı virgül (;), metin ayırıcı \" seçin.");
+    "Tablo programı sorarsa: karakter kümesi UTF-8, dil Türkçe, ayırıcı noktalı virgül (;), metin ayırıcı \" "
+    "ve «Özel sayıları algıla» seçin; tarihler tarih olarak açılır. Telefonlar ve kodlar metin olarak kalır.");
 
 }  // namespace zentrova

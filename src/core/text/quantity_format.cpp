@@ -34,7 +34,13 @@ QString formatQuantity(double quantity, int decimals) {
 
 QString formatForEditing(double value) {
   if (!std::isfinite(value)) return kNotANumber;
-  if (value == 0.0) return QStringLiteral("0,0");
+  // Read back by the Turkish reader, where a point groups thousands.
+  return shortestDecimalText(value).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString shortestDecimalText(double value) {
+  if (!std::isfinite(value)) return kNotANumber;
+  if (value == 0.0) return QStringLiteral("0.0");
   const double magnitude = std::fabs(value);
   const auto format =
       (magnitude >= 1e21 || magnitude < 1e-6) ? std::chars_format::scientific : std::chars_format::fixed;
@@ -42,8 +48,6 @@ QString formatForEditing(double value) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format);
   QString text = QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
   if (format == std::chars_format::fixed && !text.contains(QLatin1Char('.'))) text += QStringLiteral(".0");
-  // Read back by the Turkish reader, where a point groups thousands.
-  text.replace(QLatin1Char('.'), QLatin1Char(','));
   return text;
 }
 

@@ -16,6 +16,9 @@ QString formatQuantity(double quantity, int decimals = 2);
 // Very large or very small magnitudes take an exponent ("1e+21"); parseDecimalInput reads
 // every form it writes.
 QString formatForEditing(double value);
+// The same shortest form with a decimal point, as files written for any reader take it
+// (2 → "2.0", 1.5 → "1.5", 1e21 → "1e+21").
+QString shortestDecimalText(double value);
 
 // A bound or other optional number put back into its field: a whole number without decimals
 // or grouping ("1250"), any other as formatForEditing ("12,5"), so the field reads back the

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -34,8 +35,37 @@ QString cutText(const QString& text, int limit) {
 const QString kEmptyTextMark = QStringLiteral("\uFDD0\uFDEF");
 const QByteArray kEmptyTextXml = QByteArrayLiteral("<t>\xEF\xB7\x90\xEF\xB7\xAF</t>");
 
-// The workbook with every stand-in in its sheets replaced by an empty text.
-QByteArray emptyTheMarkedTexts(const QByteArray& bytes) {
+// libxlsxwriter prints a number with 16 significant digits ("%.16G"), which puts 88.76 in the
+// file as 88.76000000000001. Every value of `xml` is written again in the shortest form that
+// reads back as the same number; a shared text's index or a whole number stays as it is.
+QByteArray shortestNumbers(const QByteArray& xml) {
+  QByteArray out;
+  out.reserve(xml.size());
+  qsizetype from = 0;
+  for (qsizetype open = xml.indexOf("<v>"); open >= 0; open = xml.indexOf("<v>", from)) {
+    const qsizetype start = open + 3;
+    const qsizetype end = xml.indexOf("</v>", start);
+    if (end < 0) break;
+    out.append(xml.constData() + from, start - from);
+    double value = 0;
+    const char* first = xml.constData() + start;
+    const char* last = xml.constData() + end;
+    const auto read = std::from_chars(first, last, value);
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (read.ec == std::errc() && read.ptr == last && std::isfinite(value) && written.ec == std::errc())
+      out.append(buffer, written.ptr - buffer);
+    else
+      out.append(first, end - start);
+    from = end;
+  }
+  out.append(xml.constData() + from, xml.size() - from);
+  return out;
+}
+
+// The workbook with every stand-in in its sheets replaced by an empty text and every number in
+// its shortest form.
+QByteArray tidySheets(const QByteArray& bytes) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
@@ -67,8 +97,11 @@ QByteArray emptyTheMarkedTexts(const QByteArray& bytes) {
     zip_int64_t n = 0;
     while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) xml.append(buffer, static_cast<qsizetype>(n));
     zip_fclose(file);
-    if (n < 0 || !xml.contains(kEmptyTextXml)) continue;
-    parts.push_back(xml.replace(kEmptyTextXml, QByteArrayLiteral("<t></t>")));
+    if (n < 0) continue;
+    const QByteArray tidy =
+        shortestNumbers(QByteArray(xml).replace(kEmptyTextXml, QByteArrayLiteral("<t></t>")));
+    if (tidy == xml) continue;
+    parts.push_back(tidy);
     zip_source_t* part = zip_source_buffer(zip, parts.back().constData(), static_cast<zip_uint64_t>(parts.back().size()), 0);
     if (!part || zip_file_replace(zip, index, part, 0) != 0) {
       if (part) zip_source_free(part);
@@ -104,6 +137,7 @@ struct XlsxWriter::State {
   lxw_format* text = nullptr;
   bool saved = false;
   bool emptyTexts = false;
+  bool fractions = false;  // a number with a fraction was written: its text wants the shortest form
 
   lxw_format* format(CellFormat f) const {
     switch (f) {
@@ -198,6 +232,7 @@ void XlsxWriter::writeNumber(int row, int column, double value, CellFormat forma
     return;
   }
   d_->requireSheet(row, column);
+  if (value != std::trunc(value)) d_->fractions = true;
   check(worksheet_write_number(d_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
                                d_->format(format)));
 }
@@ -215,7 +250,7 @@ QByteArray XlsxWriter::save() {
   QFile file(QFile::decodeName(d_->path));
   if (!file.open(QIODevice::ReadOnly)) throw XlsxError(QStringLiteral("Excel dosyası okunamadı"));
   const QByteArray bytes = file.readAll();
-  return d_->emptyTexts ? emptyTheMarkedTexts(bytes) : bytes;
+  return d_->emptyTexts || d_->fractions ? tidySheets(bytes) : bytes;
 }
 
 }  // namespace zentrova::xlsx

@@ -40,6 +40,15 @@ TEST_F(PdfLayoutTest, TurkishTextAndTheLiraSignRenderWithEmbeddedNoto) {
   EXPECT_TRUE(pdf.info().contains("Deneme"));
 }
 
+// "fi", "fl" and "ff" are written as their letters, so a reader's search finds "Teklifi".
+TEST_F(PdfLayoutTest, LetterPairsAreNotJoinedIntoLigatures) {
+  Document doc;
+  doc.add(text(QStringLiteral("Teklifi Şefin fiyatı aflatoksin effektif"), TextStyle{12, true}));
+  doc.add(text(QStringLiteral("Teklifi Şefin fiyatı aflatoksin effektif"), TextStyle{10}));
+  const PdfText pdf(doc.toPdf(fonts));
+  EXPECT_EQ(words(pdf.text()), QStringLiteral("Teklifi Şefin fiyatı aflatoksin effektif Teklifi Şefin fiyatı aflatoksin effektif"));
+}
+
 TEST_F(PdfLayoutTest, LongTextWrapsWithinTheLineAndKeepsEveryWord) {
   QStringList many;
   for (int i = 0; i < 300; ++i) many << QStringLiteral("kelime%1").arg(i);

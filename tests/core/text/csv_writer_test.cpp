@@ -85,6 +85,13 @@ TEST(CsvWriterTest, RowsNumbersDatesAndLineEnds) {
                                         "1e+21;NaN;-Infinity\n"));
 }
 
+// An amount is written as the screens show it: to the kuruş, rounded on its decimal form.
+TEST(CsvWriterTest, AmountsAreWrittenToTheKurusAsShown) {
+  CsvWriter csv;
+  csv.number(1.005).number(72015.23000000001).number(0.1 + 0.2).number(-2.675).number(88.76000000000001).endRow();
+  EXPECT_EQ(textOf(csv), QStringLiteral("\"1,01\";\"72015,23\";\"0,30\";\"-2,68\";\"88,76\"\n"));
+}
+
 TEST(CsvWriterTest, EmptyWriterIsTheMarkAlone) { EXPECT_EQ(CsvWriter().bytes(), QByteArray("\xEF\xBB\xBF")); }
 
 TEST(CsvWriterTest, TimestampOfFileNames) {

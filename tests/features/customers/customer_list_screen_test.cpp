@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include "core/kit/app_bar.h"
+#include "core/kit/figure_card.h"
 #include "core/lists/mobile_filter_bar.h"
 #include "core/widget_test_helpers.h"
 #include "features/customers/presentation/customer_list_screen.h"
@@ -446,4 +447,15 @@ TEST_F(CustomerListScreenTest, TheHeadersSelectAllBoxShowsThePagesTicks) {
   Q_EMIT table->horizontalHeader()->sectionClicked(TickedPageModel::kCheckColumn);
   EXPECT_EQ(state(), Qt::Checked);
   EXPECT_EQ(screen->selection().size(), 15);
+}
+
+// The receivable is the sum over every active customer, so its caption counts all of them, not
+// only those who owe.
+TEST_F(CustomerListScreenTest, TheReceivablesCaptionCountsEveryActiveCustomer) {
+  for (int i = 0; i < 6; ++i) put(QStringLiteral("c%1").arg(i), QStringLiteral("Müşteri %1").arg(i), i - 2.0);
+  auto* screen = open();
+  // FigureCard has no meta object of its own: found by its name and C++ type.
+  auto* receivable = dynamic_cast<FigureCard*>(screen->findChild<QWidget*>(QStringLiteral("statCard0")));
+  ASSERT_TRUE(receivable);
+  EXPECT_EQ(receivable->caption(), "6 müşteriden");
 }

@@ -226,6 +226,12 @@ TEST(ExpenseAmountCheck, TypedAmounts) {
   EXPECT_EQ(checkExpenseAmount("1.500,50").value, 1500.5);
   EXPECT_EQ(checkExpenseAmount("12,5").value, 12.5);
   EXPECT_EQ(checkExpenseAmount(" 150 ").value, 150.0);
+  // More than two decimals is told as every amount field tells it.
+  for (const char* fine : {"12,345", "0,001", "1.250,125"}) {
+    const ExpenseAmountCheck c = checkExpenseAmount(QString::fromUtf8(fine));
+    EXPECT_FALSE(c.value) << fine;
+    EXPECT_EQ(c.error, "Tutara en fazla 2 ondalık yazın") << fine;
+  }
 
   EXPECT_EQ(parseFilterAmount("1500,50"), 1500.5);
   EXPECT_EQ(parseFilterAmount("1.500,50"), 1500.5);

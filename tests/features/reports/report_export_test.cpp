@@ -211,6 +211,33 @@ TEST(ReportWorkbook, FiveSheetsInOrderWithStyledHeadersAndNumbers) {
   EXPECT_EQ(headerStyles[0], headerStyles[1]);
 }
 
+// A sum kept in binary ("72015.23000000001") is written as shown, to the kuruş; a quantity is
+// not an amount and keeps its value.
+TEST(ReportWorkbook, EveryAmountCellIsAWholeKurus) {
+  ReportExportData d = sample();
+  d.topProductsByRevenue = {{"Çay", 0.125, "kg", 0.1 + 0.2}, {"Peynir", 3, "kg", 1.005}};
+  d.topProfitProducts = {{"Zeytin", 1, "kg", 88.76000000000001}};
+  d.paymentBreakdown = {{"Nakit", 72015.23000000001}, {"Kart", -0.004}};
+  const Workbook wb = readBack(buildReportExcel(d));
+  const QRegularExpression kurus("^-?\\d+(\\.\\d{1,2})?$");
+  const QList<QPair<QString, int>> amountColumns{
+      {"En Çok Satan Ürünler", 3}, {"En Kârlı Ürünler", 3}, {"Ödeme Yöntemi Dağılımı", 1}};
+  for (const auto& [sheet, column] : amountColumns) {
+    const auto& rows = wb.cells[sheet];
+    for (int r = 1; r < rows.size(); ++r) {
+      ASSERT_EQ(rows[r][column].first, "n") << sheet.toStdString() << " row " << r;
+      EXPECT_TRUE(kurus.match(rows[r][column].second).hasMatch())
+          << sheet.toStdString() << " row " << r << ": " << rows[r][column].second.toStdString();
+    }
+  }
+  EXPECT_EQ(wb.cells["Ödeme Yöntemi Dağılımı"][1][1].second, "72015.23");
+  EXPECT_EQ(wb.cells["Ödeme Yöntemi Dağılımı"][2][1].second.toDouble(), 0.0);
+  EXPECT_EQ(wb.cells["En Çok Satan Ürünler"][1][3].second, "0.3");
+  EXPECT_EQ(wb.cells["En Çok Satan Ürünler"][2][3].second, "1.01");
+  EXPECT_EQ(wb.cells["En Kârlı Ürünler"][1][3].second, "88.76");
+  EXPECT_EQ(wb.cells["En Çok Satan Ürünler"][1][1].second.toDouble(), 0.125);
+}
+
 TEST(ReportWorkbook, EmptyListsLeaveHeaderOnlySheets) {
   ReportExportData d = sample();
   d.topProductsByRevenue.clear();

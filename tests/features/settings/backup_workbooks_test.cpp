@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "platform/xlsx/xlsx_reader.h"
 
 using namespace zentrova;
@@ -113,7 +115,8 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(textAt(t, 1, 2), "Ödeme");
   EXPECT_EQ(textAt(t, 1, 5), "=1+1");
   EXPECT_EQ(at(t, 1, 5)->type, XlsxCell::Type::text);
-  EXPECT_EQ(textAt(t, 1, 6), "Çay x2, Şeker x1,50");
+  // Quantities with a point: the comma only ever parts the items.
+  EXPECT_EQ(textAt(t, 1, 6), "Çay x2.0, Şeker x1.5");
   EXPECT_EQ(textAt(t, 2, 2), "Borç");
   EXPECT_TRUE(isEmptyText(at(t, 2, 6)));
   EXPECT_TRUE(isEmptyText(at(t, 2, 5)));
@@ -130,7 +133,7 @@ TEST(BackupWorkbooks, BackupSheetsHoldTheirCellsInTheirKindsAndOrder) {
   EXPECT_EQ(textAt(s, 1, 0), "02.03.2026 10:05");
   EXPECT_EQ(at(s, 1, 2)->number, 1);
   EXPECT_EQ(book.style(at(s, 1, 2)->style)->numFmtId, 1);
-  EXPECT_EQ(textAt(s, 1, 4), "Çay x3");
+  EXPECT_EQ(textAt(s, 1, 4), "Çay x3.0");
   EXPECT_EQ(at(s, 2, 2)->number, 0);
   EXPECT_TRUE(isEmptyText(at(s, 2, 3)));
   EXPECT_TRUE(isEmptyText(at(s, 2, 4)));
@@ -163,6 +166,58 @@ TEST(BackupWorkbooks, DetailedFormGroupsByTheCustomersGivenAndSplitsItems) {
   }
   EXPECT_EQ(at(d, 4, 6)->number, 50);
   EXPECT_EQ(textAt(d, 4, 7), "not");
+}
+
+// Sums kept in binary carry noise past the kuruş (0.1 + 0.2, 88.76000000000001): every amount
+// cell of every workbook holds the amount as shown, and a quantity keeps its own value.
+TEST(BackupWorkbooks, EveryAmountCellOfEveryWorkbookIsAWholeKurus) {
+  Customer noisy = customer("a", "Ali", 88.76000000000001);
+  Customer owes = customer("b", "Berk", 0.1 + 0.2);
+  Product tea;
+  tea.name = "Çay";
+  tea.price = 1.005;
+  tea.stock = 0.125;
+  Sale sale;
+  sale.amount = 72015.23000000001;
+  sale.date = at(2);
+  sale.items = {item("Çay", 1.25, 8.3)};
+  const LedgerTransactionList entries{
+      entry("a", TransactionType::debt, 195.10000000000002, at(1), {item("Zeytin", 0.125, 33.333)}),
+      entry("b", TransactionType::payment, 0.30000000000000004, at(3))};
+  const CustomerList customers{noisy, owes};
+  const std::vector<std::pair<const char*, QByteArray>> books{
+      {"backup", buildBackupExcel(customers, ProductList{tea}, SaleList{sale}, entries)},
+      {"customers", buildCustomerListExcel(customers)},
+      {"detailed", buildDetailedCustomerExcel(customers, entries)}};
+  const QStringList amountTitles{"Bakiye", "Tutar", "Fiyat", "Birim Fiyat"};
+  const QRegularExpression kurus("^-?\\d+(\\.\\d{1,2})?$");
+  int amounts = 0;
+  for (const auto& [name, bytes] : books) {
+    const XlsxWorkbook book = readXlsx(bytes);
+    for (const XlsxSheet& sheet : book.sheets) {
+      const QStringList titles = headerOf(sheet);
+      for (const XlsxRow& row : sheet.rows) {
+        if (row.index == 0) continue;
+        for (const auto& [column, cell] : row.cells) {
+          if (cell.type != XlsxCell::Type::number || !amountTitles.contains(titles.value(column))) continue;
+          ++amounts;
+          EXPECT_TRUE(kurus.match(cell.text).hasMatch())
+              << name << " " << sheet.name.toStdString() << " row " << row.index << " column " << column << ": "
+              << cell.text.toStdString();
+        }
+      }
+    }
+  }
+  EXPECT_EQ(amounts, 2 + 2 + 1 + 1 + 2 + 2 + 3);
+  const XlsxWorkbook backup = readXlsx(books[0].second);
+  EXPECT_EQ(at(backup.sheets[0], 1, 3)->number, 88.76);
+  EXPECT_EQ(at(backup.sheets[2], 1, 1)->number, 1.01);
+  EXPECT_EQ(at(backup.sheets[2], 1, 2)->number, 0.125);  // the stock, not an amount
+  EXPECT_EQ(at(backup.sheets[3], 1, 1)->number, 72015.23);
+  const XlsxWorkbook detailed = readXlsx(books[2].second);
+  EXPECT_EQ(at(detailed.sheets[1], 1, 4)->number, 0.125);  // the quantity
+  EXPECT_EQ(at(detailed.sheets[1], 1, 5)->number, 33.33);
+  EXPECT_EQ(at(detailed.sheets[1], 1, 6)->number, 4.17);
 }
 
 TEST(BackupWorkbooks, TemplatesHoldOnlyTheirHeader) {

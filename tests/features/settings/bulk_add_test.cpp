@@ -88,3 +88,27 @@ TEST_F(BulkAddTest, ProductsWithOneBadRowAddTheRestAndCountIt) {
   EXPECT_EQ(doc.getString("unit"), "adet");
   EXPECT_FALSE(doc.getBool("isService"));
 }
+
+// A failed row is told by its place in the rows given and the form's reason, also when a row
+// before it was skipped as already stored.
+TEST_F(BulkAddTest, FailedRowsAreNamedByTheirPlaceInTheRowsGivenWithTheFormsReason) {
+  QList<NewProduct> rows;
+  for (const auto& [name, price, barcode] :
+       {std::tuple{"Çay", 10.0, "8690000000012"}, std::tuple{"Çay Yine", 10.0, "8690000000012"},
+        std::tuple{"Eksi", -1.0, ""}, std::tuple{"Simit", 15.0, ""}, std::tuple{"Dev", 1e300, ""}}) {
+    NewProduct p;
+    p.name = QString::fromUtf8(name);
+    p.price = price;
+    if (*barcode) p.barcode = QString::fromUtf8(barcode);
+    rows.push_back(p);
+  }
+  const BulkAddResult r = products.addProducts(rows);
+  EXPECT_EQ(r.added, 2);
+  EXPECT_EQ(r.skipped, 1);
+  EXPECT_EQ(r.failed, 2);
+  ASSERT_EQ(r.failures.size(), 2u);
+  EXPECT_EQ(r.failures[0].row, 2);
+  EXPECT_EQ(r.failures[0].reason, "Geçersiz fiyat");
+  EXPECT_EQ(r.failures[1].row, 4);
+  EXPECT_EQ(r.failures[1].reason, "Geçersiz fiyat");
+}

@@ -1,5 +1,7 @@
 #include <QFile>
 #include <QMap>
+#include <QLabel>
+#include <QListView>
 #include <QPushButton>
 
 #include "features/customers/statement_screen_fixture.h"
@@ -25,6 +27,19 @@ class DataTransferScreensTest : public StatementScreenFixture {
     return DataTransferServices{*app, *providers, messengerKey, [picked](QWidget*) { return picked; }};
   }
   RecordingShareService& shared() { return dynamic_cast<RecordingShareService&>(app->shareService()); }
+  // Saves the workbook as `name` in the test's folder and reads it into a new import screen.
+  DataImportScreen* readWorkbook(xlsx::XlsxWriter& w, const QString& name, ImportKind kind, int rows) {
+    const QString path = dir.file(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(w.save());
+    f.close();
+    auto* screen = show(new DataImportScreen(transfer(path)));
+    screen->setKind(kind);
+    screen->pickAndParse();
+    EXPECT_TRUE(waitUntil([&] { return screen->rowCount() == rows && !screen->isBusy(); }));
+    return screen;
+  }
   void putEntry(const QString& customerId, double amount) {
     entries(customerId).add({{"type", "debt"}, {"amount", amount}, {"date", docstore::Timestamp{clock->nowMicros()}},
                              {"customerName", customerId}, {"uid", kBusiness}});
@@ -137,21 +152,15 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   w.writeText(8, 1, QStringLiteral("₺12,50"));
   w.writeText(9, 0, QStringLiteral("Poğaça"));
   w.writeText(9, 1, QStringLiteral("on iki lira"));
-  const QString path = dir.file("urunler.xlsx");
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(w.save());
-  f.close();
-  auto* screen = show(new DataImportScreen(transfer(path)));
-  screen->setKind(ImportKind::product);
-  screen->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 9 && !screen->isBusy(); }));
+  auto* screen = readWorkbook(w, "urunler.xlsx", ImportKind::product, 9);
+  ASSERT_EQ(screen->rowCount(), 9);
   // The preview counts as valid only what the store will take (a known barcode is valid: skipped).
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 9 satır bulundu (5 geçerli)");
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
-  EXPECT_EQ(screen->resultMessage(), "4 kayıt eklendi, 4 kayıt eklenemedi. 1 ürün zaten kayıtlı, atlandı. "
-                                     "1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.");
+  // The four rows out of bounds were shown refused and are not tried; none failed.
+  EXPECT_EQ(screen->resultMessage(), "4 kayıt başarıyla eklendi. 1 ürün zaten kayıtlı, atlandı. 4 geçersiz satır "
+                                     "alınmadı. 1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.");
   QStringList names;
   QMap<QString, double> prices;
   for (const auto& d : db().collection(business() + "/products").get()) {
@@ -164,6 +173,67 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   EXPECT_EQ(names, (QStringList{"Poğaça", "Sabun", "Simit", "Çay"}));
   EXPECT_EQ(prices.value("Simit"), 12.5);
   EXPECT_EQ(prices.value("Poğaça"), 0.0);
+}
+
+// Five products, two of them with prices no form takes: the preview marks those two with the
+// forms' reason, the button and the confirmation count the three others, and the import adds
+// the three and names none as failed.
+TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidOnesAreCountedAndAdded) {
+  xlsx::XlsxWriter w;
+  w.addSheet("Ürünler");
+  w.writeHeaderRow({"Ad", "Fiyat", "Stok", "Birim", "Kategori", "Barkod"});
+  const std::vector<std::pair<QString, double>> rows{
+      {"Zeytin", 120}, {"Eksi Fiyat", -5}, {"Peynir", 250.5}, {"Dev Fiyat", 1e300}, {"Simit", 15}};
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    w.writeText(i + 1, 0, rows[static_cast<size_t>(i)].first);
+    w.writeNumber(i + 1, 1, rows[static_cast<size_t>(i)].second);
+    w.writeNumber(i + 1, 2, 1);
+  }
+  auto* screen = readWorkbook(w, "urunler.xlsx", ImportKind::product, 5);
+  ASSERT_EQ(screen->rowCount(), 5);
+  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 5 satır bulundu (3 geçerli)");
+  EXPECT_EQ(screen->importButton()->text(), "3 Kaydı İçe Aktar");
+  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  ASSERT_EQ(preview->rowCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const QString shown = preview->index(i, 0).data().toString();
+    SCOPED_TRACE(shown.toStdString());
+    const bool refused = i == 1 || i == 3;
+    EXPECT_EQ(shown.contains("Eklenmeyecek — satır " + QString::number(i + 2) + ": Geçersiz fiyat"), refused);
+  }
+  screen->confirmImport();
+  // The dialog's text, among the window's labels.
+  const auto asked = [&] {
+    for (const QLabel* label : screen->window()->findChildren<QLabel*>())
+      if (label->text().contains(" olarak eklenecek.")) return label->text();
+    return QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
+  EXPECT_TRUE(asked().startsWith("3 kayıt ürün olarak eklenecek.")) << asked().toStdString();
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  EXPECT_EQ(screen->resultMessage(), "3 kayıt başarıyla eklendi. 2 geçersiz satır alınmadı.");
+  QStringList names;
+  for (const auto& d : db().collection(business() + "/products").get()) names << Product::fromDocument(d).name;
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Peynir", "Simit", "Zeytin"}));
+}
+
+// Rows the store takes at reading but fails to write are named after the import, with why.
+TEST_F(DataTransferScreensTest, RowsThatFailToBeWrittenAreNamedWithTheReason) {
+  xlsx::XlsxWriter w;
+  w.addSheet("Müşteriler");
+  w.writeHeaderRow({"Ad", "Telefon", "Not"});
+  w.writeText(1, 0, "Ali");
+  w.writeText(3, 0, "Ayşe");
+  auto* screen = readWorkbook(w, "liste.xlsx", ImportKind::customer, 2);
+  ASSERT_EQ(screen->rowCount(), 2);
+  db().setBeforeTransactionCommitHook([](int) { throw std::runtime_error("disk dolu"); });
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  db().setBeforeTransactionCommitHook({});
+  EXPECT_EQ(screen->resultMessage(),
+            "0 kayıt eklendi, 2 kayıt eklenemedi. Eklenemeyenler: Satır 2 (Ali): disk dolu; Satır 4 (Ayşe): disk dolu.");
 }
 
 TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRead) {

@@ -48,6 +48,10 @@ TEST(ImportRows, CellTextAndNumberRules) {
   const std::vector<Case> cases{
       {std::nullopt, "", 0},
       {textCell("  Ali  "), "Ali", 0},
+      // Invisible format characters a CSV export or a web page left in go.
+      {textCell(QStringLiteral("\u20600012")), "0012", 12},
+      {textCell(QStringLiteral("\u2060 12,5\u200B\uFEFF")), "12,5", 12.5},
+      {textCell(QStringLiteral("\u200EAyşe\u2060")), "Ayşe", 0},
       {textCell("12,5"), "12,5", 12.5},
       {textCell("1.250,00"), "1.250,00", 1250},
       {textCell("1.25"), "1.25", 1.25},

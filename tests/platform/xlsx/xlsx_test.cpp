@@ -364,3 +364,26 @@ TEST(XlsxWriter, EmptyTextsAreEmptyTextCellsAndTextColumnsCarryTheirNote) {
   EXPECT_EQ(cellAt(s, 1, 0).text, "Ali");
   EXPECT_EQ(cellAt(s, 1, 3).text, QStringLiteral("\uFDD0"));
 }
+
+// A number is stored in the shortest form that reads back as it: 88.76, not the
+// 88.76000000000001 that sixteen significant digits give.
+TEST(XlsxWriter, NumbersAreStoredInTheirShortestForm) {
+  const std::vector<std::pair<double, QString>> cases{
+      {88.76, "88.76"}, {72015.23, "72015.23"}, {0.1, "0.1"}, {-1250.5, "-1250.5"}, {3, "3"},
+      {1e-7, "1e-07"}, {195.1, "195.1"}, {1.0 / 3, "0.3333333333333333"}};
+  XlsxWriter w;
+  w.addSheet(QStringLiteral("Sayfa"));
+  w.writeNumber(0, 0, cases[0].first);
+  w.writeText(0, 1, QString());  // an empty text in the same sheet stays an empty text
+  for (int i = 1; i < static_cast<int>(cases.size()); ++i) w.writeNumber(i, 0, cases[static_cast<size_t>(i)].first);
+  const XlsxWorkbook book = readXlsx(w.save());
+  ASSERT_EQ(book.sheets.size(), 1u);
+  for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+    const XlsxCell& c = cellAt(book.sheets[0], i, 0);
+    EXPECT_EQ(c.type, XlsxCell::Type::number);
+    EXPECT_EQ(c.text, cases[static_cast<size_t>(i)].second);
+    EXPECT_EQ(c.number, cases[static_cast<size_t>(i)].first);
+  }
+  EXPECT_EQ(cellAt(book.sheets[0], 0, 1).type, XlsxCell::Type::text);
+  EXPECT_EQ(cellAt(book.sheets[0], 0, 1).text, QString());
+}

@@ -546,7 +546,7 @@ void CustomerListScreen::deriveRows() {
         if (!std::exchange(rowsArrived_, true) && body_->currentIndex() == 0) body_->setCurrentIndex(2);
         const bool masked = masked_->get();
         statCards_[0]->set(maskedCurrency(masked, figures_.totalReceivable),
-                           Formatters::count(figures_.owingCount) + QStringLiteral(" müşteriden"));
+                           Formatters::count(figures_.customerCount) + QStringLiteral(" müşteriden"));
         statCards_[1]->set(Formatters::count(figures_.customerCount), QStringLiteral("Aktif müşteri"));
         statCards_[2]->set(maskedCurrency(masked, figures_.todayCollections), QStringLiteral("Bugün alınan ödemeler"));
         statCards_[3]->set(Formatters::count(figures_.newThisMonth), QStringLiteral("Bu ay"));

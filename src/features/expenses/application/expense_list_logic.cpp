@@ -121,7 +121,10 @@ ExpenseAmountCheck checkExpenseAmount(const QString& text) {
   if (text.trimmed().isEmpty()) return {std::nullopt, QStringLiteral("Tutar gerekli")};
   const AmountInput amount = parseAmountInput(text);
   if (!amount.isValid())
-    return {std::nullopt, amount.error == kNumberFormMessage ? kNumberFormMessage : limits::kInvalidExpenseAmountMessage};
+    // The parser's own words where it has them for the form ("12,345": too many decimals).
+    return {std::nullopt, amount.error == kNumberFormMessage || amount.error == kAmountDecimalsMessage
+                              ? amount.error
+                              : limits::kInvalidExpenseAmountMessage};
   return {amount.value, {}};
 }
 

@@ -28,8 +28,9 @@ struct ExpenseFigures {
 };
 ExpenseFigures expenseFigures(const ExpenseList& list, const QDateTime& now);
 
-// The amount typed into the expense sheet: "Tutar gerekli" when blank, "Geçersiz tutar" when it
-// does not read as a number above 0 (and at most kMaxAmountInput); a decimal comma is read.
+// The amount typed into the expense sheet: "Tutar gerekli" when blank, the amount parser's
+// kNumberFormMessage or kAmountDecimalsMessage ("12,345") where they apply, "Geçersiz tutar" when
+// it does not read as a number above 0 (and at most kMaxAmountInput); a decimal comma is read.
 struct ExpenseAmountCheck {
   std::optional<double> value;
   QString error;

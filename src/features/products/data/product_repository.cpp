@@ -178,8 +178,10 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) 
   }
   QList<NewProduct> fresh;
   fresh.reserve(products.size());
+  std::vector<qsizetype> given;  // of each fresh row, its index in `products`
   int skipped = 0;
-  for (const NewProduct& p : products) {
+  for (qsizetype i = 0; i < products.size(); ++i) {
+    const NewProduct& p = products[i];
     const QStringList forms = p.barcode ? barcodeLookupForms(*p.barcode) : QStringList();
     if (std::any_of(forms.begin(), forms.end(), [&](const QString& f) { return known.contains(f); })) {
       ++skipped;
@@ -187,12 +189,14 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) 
     }
     for (const QString& f : forms) known.insert(f);
     fresh.push_back(p);
+    given.push_back(i);
   }
   BulkAddResult result = addNumberedInBatches(
       *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
       [](const NewProduct& p) { checkedProduct(p); },
       [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
   result.skipped = skipped;
+  for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];
   return result;
 }
 

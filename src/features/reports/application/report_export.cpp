@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/data/record_limits.h"
 #include "core/text/csv_writer.h"
 #include "core/text/formatters.h"
 #include "platform/xlsx/xlsx_writer.h"
@@ -146,7 +147,7 @@ QByteArray buildReportExcel(const ReportExportData& d) {
       book.writeText(r, 0, row.name);
       book.writeNumber(r, 1, row.quantity);
       book.writeText(r, 2, row.unit);
-      book.writeNumber(r, 3, row.value);
+      book.writeNumber(r, 3, limits::roundToKurus(row.value));
       ++r;
     }
   };
@@ -175,7 +176,8 @@ QByteArray buildReportExcel(const ReportExportData& d) {
   r = 1;
   for (const auto& [m, amount] : d.paymentBreakdown) {
     book.writeText(r, 0, m);
-    book.writeNumber(r, 1, amount);
+    // A sum of amounts, written as shown: to the kuruş.
+    book.writeNumber(r, 1, limits::roundToKurus(amount));
     ++r;
   }
   sheet(QStringLiteral("Stok Durumu"), {QStringLiteral("Durum"), QStringLiteral("Ürün Sayısı")}, {22, 14});

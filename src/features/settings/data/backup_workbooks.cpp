@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/data/record_limits.h"
 #include "core/text/formatters.h"
 #include "core/text/quantity_format.h"
 #include "platform/xlsx/xlsx_writer.h"
@@ -30,6 +31,11 @@ const QStringList kSaleTitles{QStringLiteral("Tarih"), QStringLiteral("Tutar"), 
 
 QString dateText(const std::optional<QDateTime>& t) { return t && t->isValid() ? Formatters::dateTime(*t) : QString(); }
 QString orEmpty(const std::optional<QString>& s) { return s.value_or(QString()); }
+// An amount cell holds the amount as shown, to the kuruş: a sum kept in binary ("88.76000000000001")
+// is written 88.76.
+void writeAmount(XlsxWriter& w, int row, int column, double amount) {
+  w.writeNumber(row, column, limits::roundToKurus(amount));
+}
 
 // Counts rows written against the whole and reports every so often.
 class Progress {
@@ -56,7 +62,7 @@ void writeCustomersSheet(XlsxWriter& w, const CustomerList& customers, Progress&
     w.writeText(row, 0, c.name);
     w.writeText(row, 1, orEmpty(c.phone));
     w.writeText(row, 2, orEmpty(c.note));
-    w.writeNumber(row, 3, c.balance);
+    writeAmount(w, row, 3, c.balance);
     w.writeText(row, 4, dateText(c.createdAt));
     ++row;
     p.step();
@@ -71,7 +77,7 @@ void writeTransactionsSheet(XlsxWriter& w, const LedgerTransactionList& entries,
     w.writeText(row, 0, dateText(t->date));
     w.writeText(row, 1, orEmpty(t->customerName));
     w.writeText(row, 2, entryTypeText(t->type));
-    w.writeNumber(row, 3, t->amount);
+    writeAmount(w, row, 3, t->amount);
     w.writeText(row, 4, dateText(t->dueDate));
     w.writeText(row, 5, orEmpty(t->note));
     w.writeText(row, 6, itemListText(t->items));
@@ -102,7 +108,7 @@ void writeDetailedTransactionsSheet(XlsxWriter& w, const CustomerList& customers
         w.writeText(row, 3, QString());
         w.writeText(row, 4, QString());
         w.writeText(row, 5, QString());
-        w.writeNumber(row, 6, t->amount);
+        writeAmount(w, row, 6, t->amount);
         w.writeText(row, 7, note);
         ++row;
       }
@@ -112,8 +118,8 @@ void writeDetailedTransactionsSheet(XlsxWriter& w, const CustomerList& customers
         w.writeText(row, 2, type);
         w.writeText(row, 3, item.productName);
         w.writeNumber(row, 4, item.quantity);
-        w.writeNumber(row, 5, item.unitPrice);
-        w.writeNumber(row, 6, item.total());
+        writeAmount(w, row, 5, item.unitPrice);
+        writeAmount(w, row, 6, item.total());
         w.writeText(row, 7, note);
         ++row;
       }
@@ -128,7 +134,7 @@ void writeProductsSheet(XlsxWriter& w, const ProductList& products, Progress& p)
   int row = 1;
   for (const Product& pr : products) {
     w.writeText(row, 0, pr.name);
-    w.writeNumber(row, 1, pr.price);
+    writeAmount(w, row, 1, pr.price);
     w.writeNumber(row, 2, pr.stock);
     w.writeText(row, 3, pr.unit);
     w.writeText(row, 4, orEmpty(pr.category));
@@ -145,7 +151,7 @@ void writeSalesSheet(XlsxWriter& w, const SaleList& sales, Progress& p) {
   int row = 1;
   for (const Sale* s : salesNewestFirst(sales)) {
     w.writeText(row, 0, dateText(s->date));
-    w.writeNumber(row, 1, s->amount);
+    writeAmount(w, row, 1, s->amount);
     w.writeInteger(row, 2, s->items.size());
     w.writeText(row, 3, orEmpty(s->note));
     w.writeText(row, 4, itemListText(s->items));
@@ -154,18 +160,20 @@ void writeSalesSheet(XlsxWriter& w, const SaleList& sales, Progress& p) {
   }
 }
 
-// A template's sheet: the header, and its digit-string columns formatted as text so that a
-// spreadsheet keeps what is typed there ("0532…", "0012…") instead of turning it into a number.
-struct TextColumn {
+// A template's sheet: the header, and every text column formatted as text, so that a
+// spreadsheet keeps what is typed there ("0532…", "0012…", a note "1.250") instead of turning it
+// into a number or a date. The digit-string columns say so in a note on their title.
+struct ColumnNote {
   int column;
   QString note;
 };
-QByteArray headerOnly(const QString& sheet, const QStringList& titles, const std::vector<TextColumn>& textColumns) {
+QByteArray headerOnly(const QString& sheet, const QStringList& titles, const std::vector<int>& textColumns,
+                      const ColumnNote& note) {
   XlsxWriter w;
   w.addSheet(sheet);
-  for (const TextColumn& c : textColumns) w.setColumnFormat(c.column, CellFormat::text);
+  for (const int c : textColumns) w.setColumnFormat(c, CellFormat::text);
   w.writeHeaderRow(titles);
-  for (const TextColumn& c : textColumns) w.writeComment(0, c.column, c.note);
+  w.writeComment(0, note.column, note.note);
   return w.save();
 }
 
@@ -186,7 +194,8 @@ std::vector<const Sale*> salesNewestFirst(const SaleList& list) { return newestF
 QString itemListText(const QList<TransactionItem>& items) {
   QStringList parts;
   parts.reserve(items.size());
-  for (const TransactionItem& i : items) parts << i.productName + QStringLiteral(" x") + Formatters::quantity(i.quantity);
+  // The quantity with a point, so the comma only ever parts items: "Zeytin x1.25, Mercimek x4.0".
+  for (const TransactionItem& i : items) parts << i.productName + QStringLiteral(" x") + shortestDecimalText(i.quantity);
   return parts.join(QStringLiteral(", "));
 }
 
@@ -229,16 +238,18 @@ QByteArray buildDetailedCustomerExcel(const CustomerList& customers, const Ledge
 
 QByteArray buildCustomerImportTemplate() {
   return headerOnly(QStringLiteral("Müşteriler"), {QStringLiteral("Ad"), QStringLiteral("Telefon"), QStringLiteral("Not")},
-                    {{1, QStringLiteral("Bu sütun metin olarak biçimlendirildi: telefonu başındaki 0 ile yazın "
-                                        "(örneğin 05321234567).")}});
+                    {0, 1, 2},
+                    {1, QStringLiteral("Bu sütun metin olarak biçimlendirildi: telefonu başındaki 0 ile yazın "
+                                       "(örneğin 05321234567).")});
 }
 
 QByteArray buildProductImportTemplate() {
   return headerOnly(QStringLiteral("Ürünler"), {QStringLiteral("Ad"), QStringLiteral("Fiyat"), QStringLiteral("Stok"),
                                                 QStringLiteral("Birim"), QStringLiteral("Kategori"),
                                                 QStringLiteral("Barkod")},
-                    {{5, QStringLiteral("Bu sütun metin olarak biçimlendirildi: barkodu başındaki sıfırlarla birlikte "
-                                        "yazın (örneğin 0012345678905).")}});
+                    {0, 3, 4, 5},
+                    {5, QStringLiteral("Bu sütun metin olarak biçimlendirildi: barkodu başındaki sıfırlarla birlikte "
+                                       "yazın (örneğin 0012345678905).")});
 }
 
 }  // namespace zentrova

@@ -5,6 +5,7 @@
 
 #include "core/data/record_limits.h"
 #include "core/text/number_input.h"
+#include "core/text/plain_text.h"
 #include "core/text/quantity_format.h"
 
 namespace zentrova {
@@ -30,14 +31,14 @@ QString importCellText(const XlsxCell* cell) {
   if (!cell || !cell->hasValue()) return {};
   switch (cell->type) {
     case XlsxCell::Type::text:
-      return cell->text.trimmed();
+      return withoutInvisibleFormat(cell->text).trimmed();
     case XlsxCell::Type::number:
       if (cell->isInteger) return QString::number(static_cast<qint64>(cell->number));
       return formatForEditing(cell->number);
     case XlsxCell::Type::date:
       return cell->date.toString(Qt::ISODate).trimmed();
     default:
-      return cell->text.trimmed();
+      return withoutInvisibleFormat(cell->text).trimmed();
   }
 }
 
@@ -59,12 +60,21 @@ int ImportRows::unreadPrices() const {
   return static_cast<int>(std::count_if(products.begin(), products.end(), [](const auto& r) { return r.priceUnread; }));
 }
 
-int ImportRows::writable(ImportKind kind, const QDateTime& now) const {
+void ImportRows::checkRows(ImportKind kind, const QDateTime& now) {
   if (kind == ImportKind::customer)
-    return static_cast<int>(std::count_if(customers.begin(), customers.end(),
-                                          [&](const auto& r) { return !customerRefusal(newCustomerFrom(r), now); }));
-  return static_cast<int>(
-      std::count_if(products.begin(), products.end(), [](const auto& r) { return !productRefusal(newProductFrom(r)); }));
+    for (CustomerImportRow& r : customers) r.refusal = customerRefusal(newCustomerFrom(r), now);
+  else
+    for (ProductImportRow& r : products) r.refusal = productRefusal(newProductFrom(r));
+}
+
+int ImportRows::validCount(ImportKind kind) const {
+  const auto valid = [](const auto& r) { return !r.refusal; };
+  return static_cast<int>(kind == ImportKind::customer ? std::count_if(customers.begin(), customers.end(), valid)
+                                                       : std::count_if(products.begin(), products.end(), valid));
+}
+
+int ImportRows::rowCount(ImportKind kind) const {
+  return static_cast<int>(kind == ImportKind::customer ? customers.size() : products.size());
 }
 
 NewCustomer newCustomerFrom(const CustomerImportRow& r) {
@@ -113,10 +123,11 @@ void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
   if (name.isEmpty()) return;
   if (kind == ImportKind::customer) {
     const ImportedCode phone = importPhone(row.cell(1));
-    out.customers.push_back({name, nonEmpty(phone.text), nonEmpty(importCellText(row.cell(2))),
-                             phone.unchecked && !phone.text.isEmpty()});
+    out.customers.push_back({row.index + 1, std::nullopt, name, nonEmpty(phone.text),
+                             nonEmpty(importCellText(row.cell(2))), phone.unchecked && !phone.text.isEmpty()});
   } else {
     ProductImportRow p;
+    p.sheetRow = row.index + 1;
     p.name = name;
     // To the kuruş as the store keeps it, so the preview shows what is written.
     p.price = limits::roundToKurus(importCellDouble(row.cell(1)));

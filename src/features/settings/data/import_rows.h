@@ -14,6 +14,8 @@ namespace zentrova {
 enum class ImportKind { customer, product };
 
 struct CustomerImportRow {
+  int sheetRow = 0;  // 1-based, as the spreadsheet numbers it
+  std::optional<QString> refusal;  // why the store would not take it (checkRows)
   QString name;
   std::optional<QString> phone;
   std::optional<QString> note;
@@ -21,6 +23,8 @@ struct CustomerImportRow {
 };
 
 struct ProductImportRow {
+  int sheetRow = 0;
+  std::optional<QString> refusal;
   QString name;
   double price = 0;
   double stock = 0;
@@ -41,8 +45,12 @@ struct ImportRows {
   int uncheckedPhones() const;
   int uncheckedBarcodes() const;
   int unreadPrices() const;
-  // The rows the store would take, by the same checks as every write (at `now`).
-  int writable(ImportKind kind, const QDateTime& now) const;
+  // Gives each row of the kind the reason the store would refuse it for, by the same checks as
+  // every write (at `now`), in the forms' words; none for a row it takes.
+  void checkRows(ImportKind kind, const QDateTime& now);
+  // The rows of the kind without a refusal.
+  int validCount(ImportKind kind) const;
+  int rowCount(ImportKind kind) const;
 };
 
 // What a row is written as.
@@ -64,7 +72,7 @@ ImportedCode importBarcode(const xlsx::XlsxCell* cell);
 // Reads the workbook's bytes (throws xlsx::XlsxError with a Turkish reason) and its rows.
 ImportRows parseImportWorkbook(const QByteArray& bytes, ImportKind kind);
 
-// A cell's text: trimmed text, whole numbers in digits, other numbers in the shortest form with
+// A cell's text: trimmed text without invisible format characters, whole numbers in digits, other numbers in the shortest form with
 // ".0" kept for whole ones (12 → "12.0"), anything else as the reader gives it; empty for none.
 QString importCellText(const xlsx::XlsxCell* cell);
 // A cell's number: numbers as they are; text through parseImportedNumber ("12,50", "12.50",

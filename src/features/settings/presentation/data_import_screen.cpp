@@ -18,6 +18,7 @@
 #include "core/services/off_thread.h"
 #include "core/text/quantity_format.h"
 #include "core/kit/icons.h"
+#include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/popups.h"
 #include "features/customers/application/customer_providers.h"
@@ -75,8 +76,25 @@ QString uncheckedText(const ImportRows& rows, ImportKind kind) {
 struct ParseResult {
   std::shared_ptr<const ImportRows> rows;
   QString error;
-  int writable = 0;  // rows within the store's limits
 };
+
+// The rows named in a result, at most this many: the rest are counted.
+constexpr int kNamedFailures = 10;
+
+// "Satır 4 (Zeytin): Geçersiz fiyat".
+QString rowReason(int sheetRow, const QString& name, const QString& reason) {
+  return QStringLiteral("Satır %1 (%2): %3").arg(sheetRow).arg(previewLine(name), reason);
+}
+
+// The sentence after an import that names the rows the store did not take and why.
+QString failedRowsText(const std::vector<QString>& named, int failed) {
+  if (named.empty()) return {};
+  QString out = QStringLiteral(" Eklenemeyenler: ");
+  const int shown = std::min<int>(kNamedFailures, static_cast<int>(named.size()));
+  for (int i = 0; i < shown; ++i) out += (i ? QStringLiteral("; ") : QString()) + named[static_cast<size_t>(i)];
+  if (failed > shown) out += QStringLiteral(" ve %1 satır daha").arg(Formatters::count(failed - shown));
+  return out + QStringLiteral(".");
+}
 
 // Writes the rows in batches of kBulkAddBatchSize, one per event-loop turn, so the window
 // stays responsive; lives on its own until the last batch, whatever happens to the screen.
@@ -104,8 +122,11 @@ class ImportJob : public QObject {
         total_.added += r.added;
         total_.failed += r.failed;
         total_.skipped += r.skipped;
+        for (const BulkAddFailure& f : r.failures) total_.failures.push_back({next_ + f.row, f.reason});
       } catch (...) {
         total_.failed += static_cast<int>(n);
+        const QString reason = bulkAddReason(std::current_exception());
+        for (qsizetype i = 0; i < n; ++i) total_.failures.push_back({next_ + i, reason});
       }
       next_ += n;
       if (progress_) progress_(static_cast<double>(next_) / static_cast<double>(std::max<qsizetype>(rows_, 1)));
@@ -128,9 +149,11 @@ class ImportJob : public QObject {
 
 }  // namespace
 
-// One preview row per parsed row: the name and a grey subtitle.
+// One preview row per parsed row: the name and a grey subtitle; a row the store would refuse
+// says why instead, under a red mark.
 class ImportPreviewModel final : public QAbstractListModel {
  public:
+  explicit ImportPreviewModel(const QWidget* view) : view_(view) {}
   void set(std::shared_ptr<const ImportRows> rows, ImportKind kind) {
     beginResetModel();
     rows_ = std::move(rows);
@@ -143,10 +166,21 @@ class ImportPreviewModel final : public QAbstractListModel {
   }
   // Every row is two lines (the subtitle may be empty), so the view can size them all alike.
   QVariant data(const QModelIndex& index, int role) const override {
-    // Each row read is ticked: a green that holds 3:1 on the light and the dark ground.
-    if (index.isValid() && rows_ && role == Qt::DecorationRole) return glyphIcon(Glyph::CheckCircle, QColor(0x43, 0xA0, 0x47));
-    if (!index.isValid() || !rows_ || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || !rows_) return {};
     const auto i = static_cast<size_t>(index.row());
+    const std::optional<QString>& refusal =
+        kind_ == ImportKind::customer ? rows_->customers[i].refusal : rows_->products[i].refusal;
+    if (role == Qt::DecorationRole) {
+      // A row to be added is ticked, a green that holds 3:1 on the light and the dark ground.
+      if (refusal) return glyphIcon(Glyph::Cancel, QColor::fromRgb(kit::schemeOf(view_).error));
+      return glyphIcon(Glyph::CheckCircle, QColor(0x43, 0xA0, 0x47));
+    }
+    if (role != Qt::DisplayRole) return {};
+    if (refusal) {
+      const int sheetRow = kind_ == ImportKind::customer ? rows_->customers[i].sheetRow : rows_->products[i].sheetRow;
+      const QString& name = kind_ == ImportKind::customer ? rows_->customers[i].name : rows_->products[i].name;
+      return twoLines(name, QStringLiteral("Eklenmeyecek — satır %1: %2").arg(sheetRow).arg(*refusal));
+    }
     if (kind_ == ImportKind::customer) {
       const CustomerImportRow& r = rows_->customers[i];
       QStringList sub;
@@ -161,6 +195,7 @@ class ImportPreviewModel final : public QAbstractListModel {
   }
 
  private:
+  const QWidget* view_;
   std::shared_ptr<const ImportRows> rows_;
   ImportKind kind_ = ImportKind::customer;
 };
@@ -218,8 +253,8 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   fileLine_->setFont(f);
   fileLine_->setWordWrap(true);
   layout->addWidget(fileLine_);
-  model_ = new ImportPreviewModel;
   preview_ = new QListView(body);
+  model_ = new ImportPreviewModel(preview_);
   preview_->setModel(model_);
   preview_->setUniformItemSizes(true);
   preview_->setMinimumHeight(260);
@@ -240,10 +275,9 @@ DataImportScreen::~DataImportScreen() {
   returnFreedMemory();
 }
 
-int DataImportScreen::rowCount() const {
-  if (!rows_) return 0;
-  return static_cast<int>(kind_ == ImportKind::customer ? rows_->customers.size() : rows_->products.size());
-}
+int DataImportScreen::rowCount() const { return rows_ ? rows_->rowCount(kind_) : 0; }
+
+int DataImportScreen::validCount() const { return rows_ ? rows_->validCount(kind_) : 0; }
 
 QString DataImportScreen::fileLine() const { return fileLine_->isVisible() || rows_ ? fileLine_->text() : QString(); }
 QString DataImportScreen::resultMessage() const { return result_; }
@@ -279,16 +313,16 @@ void DataImportScreen::refresh() {
   resultBox_->setVisible(!result_.isEmpty());
   resultLabel_->setText(result_);
   const bool parsed = static_cast<bool>(rows_);
-  const int n = rowCount();
+  const int valid = validCount();
   fileLine_->setVisible(parsed);
   preview_->setVisible(parsed);
   import_->setVisible(parsed);
   if (parsed) {
-    fileLine_->setText(fileName_ + QStringLiteral(" — ") + Formatters::count(n) + QStringLiteral(" satır bulundu (") +
-                       Formatters::count(writable_) + QStringLiteral(" geçerli)"));
-    import_->setText(Formatters::count(n) + QStringLiteral(" Kaydı İçe Aktar"));
+    fileLine_->setText(fileName_ + QStringLiteral(" — ") + Formatters::count(rowCount()) +
+                       QStringLiteral(" satır bulundu (") + Formatters::count(valid) + QStringLiteral(" geçerli)"));
+    import_->setText(Formatters::count(valid) + QStringLiteral(" Kaydı İçe Aktar"));
   }
-  import_->setEnabled(parsed && n > 0 && !isBusy());
+  import_->setEnabled(parsed && valid > 0 && !isBusy());
 }
 
 void DataImportScreen::downloadTemplate() {
@@ -349,8 +383,9 @@ void DataImportScreen::parseFile(const QString& path) {
         const qint64 limit = xlsx::XlsxReadLimits{}.maxFileBytes;
         if (file.size() > limit) return {nullptr, QStringLiteral("dosya çok büyük (en çok %1 MB)").arg(limit / (1024 * 1024))};
         const QByteArray bytes = file.read(limit + 1);
-        auto rows = std::make_shared<const ImportRows>(parseImportWorkbook(bytes, kind));
-        return {rows, {}, rows->writable(kind, now)};
+        auto rows = std::make_shared<ImportRows>(parseImportWorkbook(bytes, kind));
+        rows->checkRows(kind, now);
+        return {std::move(rows), {}};
       } catch (const xlsx::XlsxError& e) {
         return {nullptr, e.message()};
       } catch (const std::exception& e) {
@@ -373,7 +408,6 @@ void DataImportScreen::parseFile(const QString& path) {
       return;
     }
     self->fileName_ = name;
-    self->writable_ = r->writable;
     self->rows_ = r->rows;
     self->model_->set(r->rows, kind);
     self->refresh();
@@ -381,7 +415,7 @@ void DataImportScreen::parseFile(const QString& path) {
 }
 
 void DataImportScreen::confirmImport() {
-  const int n = rowCount();
+  const int n = validCount();
   if (n == 0 || isBusy()) return;
   const QString text = Formatters::count(n) + QStringLiteral(" kayıt ") +
                        (kind_ == ImportKind::customer ? QStringLiteral("müşteri") : QStringLiteral("ürün")) +
@@ -394,28 +428,42 @@ void DataImportScreen::confirmImport() {
 }
 
 void DataImportScreen::startImport() {
-  const int n = rowCount();
+  const int n = validCount();
   if (n == 0 || isBusy()) return;
   setBusy(QStringLiteral("İçe aktarılıyor…"), 0);
   refresh();
   const std::shared_ptr<const ImportRows> rows = rows_;
+  // Only the rows the store takes are written; the others were shown with their reasons.
+  auto valid = std::make_shared<std::vector<size_t>>();
+  valid->reserve(static_cast<size_t>(n));
+  const auto keepValid = [&](const auto& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (!list[i].refusal) valid->push_back(i);
+  };
+  if (kind_ == ImportKind::customer)
+    keepValid(rows->customers);
+  else
+    keepValid(rows->products);
+  const int refused = rowCount() - n;
   QPointer<DataImportScreen> self(this);
   std::function<BulkAddResult(qsizetype, qsizetype)> write;
   std::function<void(int)> notify;  // one notification for the whole import
   if (kind_ == ImportKind::customer) {
     const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
     notify = [repo](int added) { repo.notifyImported(added); };
-    write = [repo, rows](qsizetype from, qsizetype count) {
+    write = [repo, rows, valid](qsizetype from, qsizetype count) {
       QList<NewCustomer> batch;
-      for (qsizetype i = from; i < from + count; ++i) batch << newCustomerFrom(rows->customers[static_cast<size_t>(i)]);
+      for (qsizetype i = from; i < from + count; ++i)
+        batch << newCustomerFrom(rows->customers[(*valid)[static_cast<size_t>(i)]]);
       return repo.addCustomers(batch);
     };
   } else {
     const ProductRepository repo = services_.providers.get<ProductProviders>().productRepositoryProvider();
     notify = [repo](int added) { repo.notifyImported(added); };
-    write = [repo, rows](qsizetype from, qsizetype count) {
+    write = [repo, rows, valid](qsizetype from, qsizetype count) {
       QList<NewProduct> batch;
-      for (qsizetype i = from; i < from + count; ++i) batch << newProductFrom(rows->products[static_cast<size_t>(i)]);
+      for (qsizetype i = from; i < from + count; ++i)
+        batch << newProductFrom(rows->products[(*valid)[static_cast<size_t>(i)]]);
       return repo.addProducts(batch);
     };
   }
@@ -424,14 +472,24 @@ void DataImportScreen::startImport() {
       [self](double f) {
         if (self) self->setProgress(f);
       },
-      [self, rows, notify, kind = kind_](const BulkAddResult& r) {
+      [self, rows, valid, refused, notify, kind = kind_](const BulkAddResult& r) {
         notify(r.added);
         if (!self) return;
         self->clearBusy();
+        std::vector<QString> named;
+        for (const BulkAddFailure& f : r.failures) {
+          if (named.size() >= static_cast<size_t>(kNamedFailures)) break;
+          const size_t i = (*valid)[static_cast<size_t>(f.row)];
+          named.push_back(kind == ImportKind::customer
+                              ? rowReason(rows->customers[i].sheetRow, rows->customers[i].name, f.reason)
+                              : rowReason(rows->products[i].sheetRow, rows->products[i].name, f.reason));
+        }
         self->result_ = (r.failed == 0 ? Formatters::count(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
                                        : Formatters::count(r.added) + QStringLiteral(" kayıt eklendi, ") +
                                              Formatters::count(r.failed) + QStringLiteral(" kayıt eklenemedi.")) +
+                        failedRowsText(named, r.failed) +
                         (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(Formatters::count(r.skipped)) : QString()) +
+                        (refused > 0 ? QStringLiteral(" %1 geçersiz satır alınmadı.").arg(Formatters::count(refused)) : QString()) +
                         uncheckedText(*rows, kind);
         self->resetParsed();
         self->refresh();

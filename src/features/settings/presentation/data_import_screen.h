@@ -34,6 +34,8 @@ class DataImportScreen : public TransferPage {
   void startImport();
 
   int rowCount() const;
+  // The rows the store takes: what the button and the confirmation count.
+  int validCount() const;
   QString fileLine() const;
   QString resultMessage() const;
   QPushButton* importButton() const { return import_; }
@@ -46,7 +48,6 @@ class DataImportScreen : public TransferPage {
   ImportKind kind_ = ImportKind::customer;
   QString fileName_;
   std::shared_ptr<const ImportRows> rows_;
-  int writable_ = 0;  // of rows_, those within the store's limits
   QString result_;
 
   QPushButton* customerTab_;
