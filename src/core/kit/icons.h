@@ -59,7 +59,9 @@ enum class Glyph {
   CreditCard,
   DateRange,
   Delete,
+  DeleteForever,
   DeleteOutline,
+  Download,
   Edit,
   ExpandLess,
   Flag,
@@ -84,6 +86,7 @@ enum class Glyph {
   // Notification settings.
   Bedtime,
   Refresh,
+  Restore,
   Schedule,
   Warning,
   // Customer sheet.
