@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -292,9 +294,9 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
   }
 }
 
-// The router shows the splash while a staff sign-in runs and then the sign-in page: the refusal
-// still reaches the user there.
-TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnThePageShownNext) {
+// A staff sign-in runs on its own page: a refusal is told there, and the business number and
+// phone stay typed for the next try.
+TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnTheLoginPageWithItsFieldsKept) {
   TempDir dir;
   auto app = start(dir);
   app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
@@ -314,14 +316,20 @@ TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnThePageShownNext) {
   login->passwordField()->setText("yanlis-sifre");
   QStringList visited;
   auto listener = app->router().addListener([&] { visited << app->router().location(); });
+  QPointer<StaffLoginScreen> page(login);
   login->signIn();
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        return !app->session().staffSignInPending()->get() && app->router().location() == "/login" &&
-               visited.contains("/splash");
-      }))
-      << visited.join(", ").toStdString();
+  ASSERT_TRUE(waitUntil([&] {
+    return !app->session().staffSignInPending()->get() && !app->window().messenger().currentText().isEmpty();
+  }));
   EXPECT_EQ(app->window().messenger().currentText(), "Bu telefon numarası ve şifreyle kayıtlı bir personel bulunamadı");
+  drainEvents();
+  EXPECT_EQ(app->router().location(), "/staff-login");
+  EXPECT_FALSE(visited.contains("/splash") || visited.contains("/login")) << visited.join(", ").toStdString();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->onCredentialsStep());
+  EXPECT_FALSE(page->isBusy());
+  EXPECT_EQ(page->confirmedBusinessId(), businessId);
+  EXPECT_EQ(page->phoneField()->text(), "05551112233");
 }
 
 }  // namespace

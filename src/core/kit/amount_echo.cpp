@@ -69,7 +69,8 @@ QString AmountEcho::echoText(const QString& typed, EchoKind kind, bool* isError)
   const DecimalReading reading = readDecimalInput(typed);
   if (reading.ambiguous) {
     if (isError) *isError = true;
-    return kNumberFormMessage;
+    // A rate is never in thousands: its example is one with decimals, written the Turkish way.
+    return kind == EchoKind::percent ? kPercentFormMessage : kNumberFormMessage;
   }
   if (!reading.value) return {};
   const double v = *reading.value;

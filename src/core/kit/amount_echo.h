@@ -2,10 +2,14 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QString>
 
 class QLineEdit;
 
 namespace zentrova {
+
+// The line under a rate field whose separators do not read one way only ("100.5").
+inline const QString kPercentFormMessage = QStringLiteral("18 ya da 12,5 biçiminde yazın");
 
 // What a typed number will be stored as, written the way the rest of the screens write it.
 enum class EchoKind {

@@ -61,7 +61,9 @@ enum class Glyph {
   CreditCard,
   DateRange,
   Delete,
+  DeleteForever,
   DeleteOutline,
+  Download,
   Edit,
   ExpandLess,
   Flag,
@@ -86,6 +88,7 @@ enum class Glyph {
   // Notification settings.
   Bedtime,
   Refresh,
+  Restore,
   Schedule,
   Warning,
   // Customer sheet.

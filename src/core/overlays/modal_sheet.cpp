@@ -123,7 +123,8 @@ void ModalSheet::open() {
   present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
   raiseAboveSheets(parentWidget());
   // After the content's own first turn, which may choose a field of its own.
-  QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "sheet focus"); });
+  if (options_.focusFirstField)
+    QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { focusFirstField(); }, "sheet focus"); });
 }
 
 bool ModalSheet::focusSkips(const QWidget* w) const {

@@ -26,6 +26,9 @@ struct SheetOptions {
   qreal heightFraction = 0;
   qreal minHeightFraction = 0;
   qreal maxHeightFraction = 0;
+  // Whether opening puts the keyboard in the first field. Off: the sheet holds the keyboard
+  // itself (Esc closes it, Tab enters the first field), as a record opened to be looked over.
+  bool focusFirstField = true;
 };
 
 // A modal bottom sheet: it rises from the bottom edge of its window over a dimming barrier,
@@ -39,8 +42,8 @@ class ModalSheet : public OverlayRoute {
   // Takes ownership of `content`.
   ModalSheet(QWidget* window, QWidget* content, const SheetOptions& options = {});
 
-  // Opens the sheet; unless its content focused a field of its own, its first text field (or,
-  // without one, its first control below the header) takes the keyboard.
+  // Opens the sheet; unless its content focused a field of its own or its options say not to,
+  // its first text field (or, without one, its first control below the header) takes the keyboard.
   void open();
   QWidget* content() const { return content_; }
   QWidget* surface() const;

@@ -83,8 +83,14 @@ OverlayDialog::OverlayDialog(QWidget* window, QWidget* content, bool dismissible
 }
 
 bool OverlayDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == content_ && event->type() == QEvent::LayoutRequest) layoutSurface(progress());
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) relayoutKeepingTop();
   return OverlayRoute::eventFilter(watched, event);
+}
+
+void OverlayDialog::relayoutKeepingTop() {
+  keepTop_ = true;
+  layoutSurface(progress());
+  keepTop_ = false;
 }
 
 QWidget* OverlayDialog::card() const { return card_; }
@@ -111,7 +117,7 @@ void OverlayDialog::focusDefault() {
 void OverlayDialog::relayout() {
   if (QLayout* l = content_->layout()) l->activate();
   if (QLayout* l = card_->layout()) l->activate();
-  layoutSurface(progress());
+  relayoutKeepingTop();
   update();
 }
 
@@ -126,8 +132,15 @@ void OverlayDialog::layoutSurface(qreal progress) {
   const int height = std::min(contentHeight + kCardMargins.top() + kCardMargins.bottom(),
                               this->height() - 2 * kWindowMargin);
   const int x = (this->width() - width) / 2;
-  const int y = (this->height() - height) / 2 + static_cast<int>((1 - progress) * kRise);
+  int y = (this->height() - height) / 2 + static_cast<int>((1 - progress) * kRise);
+  // Content that grows or shrinks in place (a chip added, a message shown) moves the bottom
+  // edge only, so the field being typed into stays under the pointer; a window resize centres.
+  if (keepTop_ && card_->isVisible() && progress >= 1.0)
+    y = std::max(kWindowMargin, std::min(card_->y(), this->height() - kWindowMargin - height));
+  const QRect before = card_->geometry();
   card_->setGeometry(x, y, width, height);
+  // The shadow reaches past the card: its old edge is painted over with the card's move.
+  if (card_->geometry() != before) update();
   const bool shown = progress > 0.01;
   const bool appears = shown && !card_->isVisible();
   card_->setVisible(shown);

@@ -44,12 +44,15 @@ class OverlayDialog : public OverlayRoute {
 
  private:
   class Card;
+  // Fits the card to its content with its top edge where it is.
+  void relayoutKeepingTop();
   Card* card_;
   QScrollArea* scroll_ = nullptr;
   QWidget* content_;
   DialogBody* body_ = nullptr;
   QPointer<QWidget> defaultFocus_;
   void focusDefault();
+  bool keepTop_ = false;
 };
 
 // The usual content of a dialog: a title, an optional text, whatever the caller adds, and a

@@ -23,7 +23,10 @@ std::optional<QString> appRedirect(const RedirectState& s, const QString& locati
     if (stay) return std::nullopt;
     return target;
   };
-  if (s.loading()) return stayOr(location == paths::splash, paths::splash);
+  // A staff sign-in runs on its own page, which shows it busy: a refusal then leaves the member
+  // there with the business number and phone still typed.
+  if (s.loading()) return stayOr(location == paths::splash || (s.staffSignInPending && location == paths::staffLogin),
+                                 paths::splash);
   if (s.auth == AuthStatus::SignedOut)
     return stayOr(location == paths::login || location == paths::otp || location == paths::staffLogin, paths::login);
   if (s.staffStartPath) return stayOr(isStaffLocation(location), *s.staffStartPath);

@@ -38,6 +38,10 @@ TEST(AmountEchoTest, ShowsWhatWillBeStored) {
       {"0,125", EchoKind::quantity, "0,125", false},
       {"18", EchoKind::percent, "%18", false},
       {"1,5", EchoKind::percent, "%1,5", false},
+      // A rate typed with a point is told the rate's form, not an amount's.
+      {"100.5", EchoKind::percent, "18 ya da 12,5 biçiminde yazın", true},
+      {"12.5", EchoKind::percent, "18 ya da 12,5 biçiminde yazın", true},
+      {"12.5", EchoKind::quantity, "1.250 ya da 1.234,56 biçiminde yazın", true},
   };
   for (const Case& c : cases) {
     bool error = !c.error;

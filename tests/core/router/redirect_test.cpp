@@ -56,8 +56,10 @@ std::vector<Case> cases() {
       {"owner lock bootstrap loading", owner(OwnerLock::Loading), "/owner-login", "/splash"},
       {"business bootstrap loading", with(owner(), [](auto& s) { s.businessBootstrapLoading = true; }),
        "/customers/abc", "/splash"},
-      {"staff sign-in pending beats the staff login", with(signedOut(), [](auto& s) { s.staffSignInPending = true; }),
-       "/staff-login", "/splash"},
+      {"staff sign-in pending keeps the staff login", with(signedOut(), [](auto& s) { s.staffSignInPending = true; }),
+       "/staff-login", stay},
+      {"staff sign-in pending elsewhere", with(signedOut(), [](auto& s) { s.staffSignInPending = true; }), "/login",
+       "/splash"},
       {"staff sign-out pending beats the staff shell",
        with(staff("/staff-sales"), [](auto& s) { s.staffSignOutPending = true; }), "/staff-sales", "/splash"},
       // 3–4: nobody signed in.

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QAbstractButton>
@@ -331,6 +332,36 @@ TEST(BulkTagDialogTest, EnterAddsAChipAndOnlyUygulaApplies) {
   EXPECT_EQ(added, (QStringList{"VIP", "Toptan"}));
   EXPECT_EQ(removed, QStringList{"Riskli"});
   EXPECT_FALSE(overlay->isPresent());
+}
+
+// A chip added grows the dialog downwards: its top, with the field being typed into, stays put
+// until the window itself changes size, which centres it again.
+TEST(BulkTagDialogTest, AChipAddedGrowsTheDialogDownwards) {
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  OverlayDialog* overlay = openBulkTagDialog(&window, 3, {});
+  ASSERT_NE(overlay, nullptr);
+  auto* dialog = dynamic_cast<BulkTagDialog*>(overlay->content());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return dialog->isVisible() && !overlay->isAnimating(); }));
+  const QRect opened = overlay->card()->geometry();
+  EXPECT_LE(std::abs(opened.center().y() - window.height() / 2), 1) << "it opens centred";
+  int height = opened.height();
+  for (const char* tag : {"VIP", "Toptan", "Düzenli", "İnşaat", "Riskli"}) {
+    SCOPED_TRACE(tag);
+    dialog->addInput()->field()->setText(QString::fromUtf8(tag));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->addInput()->field(), &press);
+    drainEvents();
+    EXPECT_EQ(overlay->card()->y(), opened.y());
+    EXPECT_GE(overlay->card()->height(), height);
+    height = overlay->card()->height();
+  }
+  EXPECT_GT(height, opened.height()) << "the chips took room";
+  window.resize(900, 760);
+  ASSERT_TRUE(waitUntil([&] { return std::abs(overlay->card()->geometry().center().y() - window.height() / 2) <= 1; }))
+      << "a resized window centres it";
 }
 
 TEST(BulkTagDialogTest, AppliesOnlyWithATagAndReportsBothLists) {

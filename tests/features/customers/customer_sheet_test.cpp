@@ -127,7 +127,7 @@ TEST_F(CustomerSheetTest, ANewSheetShowsTheTabsAsLaidOutAndTheLabelsFollowTheTyp
   EXPECT_TRUE(chosen(sheet, "risk:none"));
   for (const char* m : {"contact:phone", "contact:whatsapp", "contact:email", "contact:sms"})
     EXPECT_FALSE(chosen(sheet, m)) << m;
-  EXPECT_EQ(button(sheet, "birthDate")->text(), "—");
+  EXPECT_EQ(sheet->findChild<QLabel*>("birthDateText")->text(), "—");
   EXPECT_EQ(sheet->findChild<QLabel*>("accountCode")->text(), "Kaydedince otomatik oluşturulacak");
 
   struct Tab {

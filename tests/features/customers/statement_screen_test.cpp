@@ -10,6 +10,7 @@
 
 #include "core/notifications/app_notification.h"
 #include "core/kit/compact_range_calendar.h"
+#include "core/lists/filter_panel_widgets.h"
 #include "core/overlays/overlay_dialog.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/customers/presentation/widgets/ledger_entry_sheets.h"
@@ -165,6 +166,70 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves)
   QApplication::sendEvent(amount, &enter);
   EXPECT_TRUE(sheet->isPresent());
   EXPECT_EQ(sheet->findChild<QLabel*>("amountError")->text(), "Geçerli bir tutar girin");
+}
+
+// The payment methods are one Tab stop: the arrows choose inside it, and typing there goes on
+// into the note instead of being lost.
+TEST_F(StatementScreenTest, ThePaymentMethodsAreOneStopWithArrowsInside) {
+  putCustomer("c1", "Ayşe", 0);
+  CustomerDetailScreen* screen = openStatement("c1");
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  screen->openAddSheet(TransactionType::payment);
+  OverlayRoute* sheet = topRoute();
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* note = sheet->findChild<QPlainTextEdit*>("noteField");
+  ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
+  amount->setText("30");
+  const QStringList methods{"Nakit", "Kart", "Havale/EFT", "Çek"};
+  auto chosen = [&] {
+    QStringList on;
+    for (const QString& m : methods)
+      if (auto* chip = dynamic_cast<FilterChipBase*>(button(sheet, m)); chip && chip->isSelected()) on << m;
+    return on.join(',');
+  };
+  auto stops = [&] {
+    QStringList names;
+    for (QWidget* w : sheet->tabStops())
+      if (auto* b = qobject_cast<QAbstractButton*>(w); b && methods.contains(b->text())) names << b->text();
+    return names.join(',');
+  };
+  EXPECT_EQ(stops(), "Nakit") << "one stop, on the method chosen";
+
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(amount, &tab);
+  ASSERT_EQ(QApplication::focusWidget(), button(sheet, "Nakit"));
+  struct Step {
+    int key;
+    const char* focused;  // and chosen
+  };
+  const Step steps[] = {{Qt::Key_Right, "Kart"}, {Qt::Key_Down, "Havale/EFT"}, {Qt::Key_End, "Çek"},
+                        {Qt::Key_Right, "Çek"},  {Qt::Key_Home, "Nakit"},      {Qt::Key_Left, "Nakit"},
+                        {Qt::Key_Right, "Kart"}};
+  for (const Step& step : steps) {
+    QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    EXPECT_EQ(QApplication::focusWidget(), button(sheet, step.focused)) << step.focused;
+    EXPECT_EQ(chosen(), step.focused);
+  }
+  EXPECT_EQ(stops(), "Kart") << "the stop follows the choice";
+
+  // Letters typed on the chips land in the note; Tab from there leaves the row behind.
+  for (const QChar c : QString("Elden")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  EXPECT_EQ(note->toPlainText(), "Elden");
+  EXPECT_EQ(QApplication::focusWidget(), note);
+  QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+  QApplication::sendEvent(note, &backtab);
+  EXPECT_EQ(QApplication::focusWidget(), button(sheet, "Kart")) << "Shift+Tab comes back to the chosen one";
+
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 1; }));
+  const auto stored = entries("c1").get();
+  EXPECT_EQ(stored[0].getString("paymentMethod"), "card");
+  EXPECT_EQ(stored[0].getString("note"), "Elden");
 }
 
 TEST_F(StatementScreenTest, ACustomerDeletedBeforeSavingWritesNothing) {

@@ -1,3 +1,6 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "core/application/settings_providers.h"
@@ -61,4 +64,35 @@ TEST_F(WhatsappSendSheetTest, WithoutACollectionTemplateTheFirstActiveOneAndABla
   ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }));
   EXPECT_EQ(preview(sheet), "(boş mesaj)");
   EXPECT_EQ(initialWhatsappTemplate({}), std::nullopt);
+}
+
+// A row is chosen by a click or by Space; the rows are made anew, and the keyboard stays on the
+// row it chose, which alone reads as chosen.
+TEST_F(WhatsappSendSheetTest, ChoosingARowMovesTheMarkAndKeepsTheKeyboardOnIt) {
+  const QString first = add("A Tahsilat", WhatsappTemplateCategory::tahsilat, "Birinci {musteri_adi}");
+  const QString second = add("B Vade", WhatsappTemplateCategory::vadeHatirlatma, "İkinci {musteri_adi}");
+  QWidget* sheet = open(QStringLiteral("05321234567"));
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return preview(sheet) == "Birinci Ayşe"; }));
+  auto row = [&](const QString& id) {
+    QAbstractButton* found = nullptr;
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->objectName() == "template:" + id && !b->isHidden()) found = b;
+    return found;
+  };
+  ASSERT_NE(row(first), nullptr);
+  EXPECT_TRUE(row(first)->isChecked());
+  EXPECT_FALSE(row(second)->isChecked());
+  EXPECT_EQ(row(second)->accessibleDescription(), "Vade Hatırlatma");
+
+  host.activateWindow();
+  row(second)->setFocus(Qt::TabFocusReason);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(row(second), &space);
+  QApplication::sendEvent(row(second), &spaceUp);
+  ASSERT_TRUE(waitUntil([&] { return preview(sheet) == "İkinci Ayşe"; }));
+  EXPECT_TRUE(row(second)->isChecked());
+  EXPECT_FALSE(row(first)->isChecked());
+  EXPECT_EQ(host.focusWidget(), row(second));
 }

@@ -181,6 +181,34 @@ TEST_F(ExpenseScreensTest, EditingPrefillsClearsThePayeeAndTheTileFallsBackToThe
   ASSERT_TRUE(waitUntil([&] { return screen->model()->index(0).data().toString() == "Kira"; }));
 }
 
+TEST_F(ExpenseScreensTest, ANewExpenseStartsInTheAmountAndAnEditOpensAtRest) {
+  put("e1", 150, "rent", QDateTime(QDate(2026, 2, 20), QTime(14, 30)));
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "new");
+    host.activateWindow();
+    OverlayRoute* sheet = openSheet(edit ? std::optional<Expense>(stored("e1")) : std::nullopt);
+    ASSERT_NE(sheet, nullptr);
+    auto* amount = sheet->findChild<QLineEdit*>("amountField");
+    if (!edit) {
+      EXPECT_TRUE(waitUntil([&] { return host.focusWidget() == amount; }));
+    } else {
+      drainEvents();  // the turn after opening, in which a sheet picks its field
+      QWidget* focus = host.focusWidget();
+      EXPECT_EQ(focus, sheet) << "the sheet holds the keyboard, no field has it";
+      EXPECT_EQ(amount->text(), "150,0");
+      // Tab still goes into the form, and on to the amount.
+      for (int i = 0; i < 4 && host.focusWidget() != amount; ++i) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(host.focusWidget(), &tab);
+        EXPECT_TRUE(sheet->isAncestorOf(host.focusWidget()));
+      }
+      EXPECT_EQ(host.focusWidget(), amount);
+    }
+    closeWindowOverlays(&host);
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  }
+}
+
 TEST_F(ExpenseScreensTest, ThePickerStaysInBoundsAndAPickedDayIsMidnight) {
   put("old", 75, "tax", QDateTime(QDate(2010, 5, 5), QTime(10, 0)));
   OverlayRoute* sheet = openSheet(stored("old"));

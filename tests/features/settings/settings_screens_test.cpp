@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
@@ -390,6 +392,77 @@ TEST_F(SettingsScreenTest, BankAccountsDefaultsAndValidation) {
   drainEvents();
   EXPECT_EQ(BankAccountRepository(db(), "123456").fetchAccounts().size(), 1u);
   EXPECT_TRUE(BankAccountRepository(db(), "123456").fetchAccounts()[0].isDefault);
+}
+
+// Return walks the account form and saves from its last field; the branch fields share a row.
+TEST_F(SettingsScreenTest, TheAccountFormSavesOnReturnFromItsLastField) {
+  signInOwner();
+  auto* screen = show(new BankInfoScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "0"; }));
+  screen->openAccountDialog();
+  drainEvents();
+  FormDialogBody* form = topForm();
+  ASSERT_NE(form, nullptr);
+  const auto& fields = form->fields();
+  ASSERT_EQ(fields.size(), 6u);
+  EXPECT_EQ(fields[4]->mapToGlobal(QPoint()).y(), fields[5]->mapToGlobal(QPoint()).y()) << "Şube Adı beside Şube Kodu";
+  const QStringList typed{"Akbank", "Ayşe", "TR12", "", "Merkez", "0042"};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    auto* line = qobject_cast<QLineEdit*>(fields[i]);
+    ASSERT_NE(line, nullptr);
+    line->setFocus(Qt::TabFocusReason);
+    line->setText(typed[int(i)]);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line, &enter);
+    if (i + 1 < fields.size()) {
+      EXPECT_EQ(topForm(), form) << "Return in field " << i << " moves on";
+      EXPECT_EQ(host.focusWidget(), fields[i + 1]) << i;
+    }
+  }
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }));
+  const auto accounts = BankAccountRepository(db(), "123456").fetchAccounts();
+  ASSERT_EQ(accounts.size(), 1u);
+  EXPECT_EQ(accounts[0].branchName, "Merkez");
+  EXPECT_EQ(accounts[0].branchCode, "0042");
+}
+
+// The cards are laid out for the page's width, whether the accounts were at hand when the page
+// opened or came after: at one width, one layout on every visit.
+TEST_F(SettingsScreenTest, BankCardsKeepOneLayoutAtOneWidth) {
+  signInOwner();
+  BankAccountFields f;
+  f.bankName = "Akbank";
+  BankAccountRepository(db(), "123456").addAccount(f);
+  for (const int width : {1280, 560}) {
+    host.resize(width, 800);
+    std::optional<int> buttonsRow;
+    for (int visit = 0; visit < 3; ++visit) {
+      SCOPED_TRACE(::testing::Message() << width << " visit " << visit);
+      auto* screen = show(new BankInfoScreen(services()));
+      ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }));
+      const QString id = BankAccountRepository(db(), "123456").fetchAccounts()[0].id;
+      KitButton* edit = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        QWidget* card = screen->card(id);
+        if (!card) return false;
+        for (auto* b : card->findChildren<KitButton*>())
+          if (b->text() == "Düzenle") edit = b;
+        return edit && edit->isVisible();
+      }));
+      drainEvents();
+      edit = nullptr;
+      for (auto* b : screen->card(id)->findChildren<KitButton*>())
+        if (b->text() == "Düzenle") edit = b;
+      ASSERT_NE(edit, nullptr);
+      const int row = edit->mapTo(screen->card(id), QPoint()).y();
+      if (buttonsRow) EXPECT_EQ(row, *buttonsRow);
+      else buttonsRow = row;
+      if (width >= 900) EXPECT_LT(row, 40) << "beside the name on a wide page";
+      else EXPECT_GT(row, 40) << "under the name on a narrow page";
+      delete screen;
+      drainEvents();
+    }
+  }
 }
 
 TEST_F(SettingsScreenTest, TaxNumberingAndRates) {

@@ -234,4 +234,29 @@ TEST_F(StaffManagementScreenTest, NarrowWindowsHaveNoSidePanelAndATapOpensTheRol
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Ayşe artık Özel Yetkiler"; }));
 }
 
+// The narrow grid's figure cards stay 1.7 times as wide as high at any width; the wide row's
+// are as high as what they hold.
+TEST_F(StaffManagementScreenTest, NarrowFigureCardsKeepTheirProportion) {
+  addStaff("Ayşe", {{"sales", true}}, "05550000001");
+  for (const int width : {420, 640, 880, 1280}) {
+    SCOPED_TRACE(width);
+    host.resize(width, 900);
+    auto* screen = open();
+    waitForRows(screen, 1);
+    QList<QWidget*> cards;
+    ASSERT_TRUE(waitUntil([&] {
+      cards = host.findChildren<QWidget*>("staffFigure");
+      return cards.size() == 4 && cards.front()->isVisible() && cards.front()->width() > 0;
+    }));
+    drainEvents();
+    for (QWidget* card : cards) {
+      const double ratio = double(card->width()) / card->height();
+      if (screen->isWide()) EXPECT_GT(ratio, 2.5);
+      else EXPECT_NEAR(ratio, 1.7, 0.05) << card->width() << "x" << card->height();
+    }
+    delete screen;
+    drainEvents();
+  }
+}
+
 }  // namespace

@@ -366,8 +366,8 @@ void CustomerListScreen::build() {
     b->setOnClick(std::move(action));
     bh->addWidget(b);
   };
-  addBulk(QStringLiteral("Dışa Aktar"), Glyph::Share, [this] { exportSelectedCsv(); });
-  addBulk(QStringLiteral("Etiketle"), Glyph::Flag, [this] { openTagDialog(); });
+  addBulk(QStringLiteral("Dışa Aktar"), Glyph::Download, [this] { exportSelectedCsv(); });
+  addBulk(QStringLiteral("Etiketle"), Glyph::Label, [this] { openTagDialog(); });
   addBulk(QStringLiteral("Hatırlat"), Glyph::Notifications, [this] { openReminderDialog(); });
   addBulk(QStringLiteral("Sil"), Glyph::DeleteOutline, [this] {
     askTrashSelected();

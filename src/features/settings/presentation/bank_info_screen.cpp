@@ -21,6 +21,7 @@ namespace zentrova {
 namespace {
 using settings_look::kBrand;
 constexpr int kSummaryRowMinWidth = 800;
+constexpr int kCardButtonsInlineFrom = 600;
 
 QString orDash(const QString& s) { return s.isEmpty() ? QStringLiteral("—") : s; }
 
@@ -164,6 +165,7 @@ void BankInfoScreen::render() {
   empty_->setVisible(list.empty());
   for (auto& [id, w] : cardWidgets_) delete w;
   cardWidgets_.clear();
+  cardsNarrow_ = contentWidth() < kCardButtonsInlineFrom;
   for (const BankAccount& account : list) {
     QWidget* w = buildCard(account);
     cards_->addWidget(w);
@@ -204,7 +206,7 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   names->addWidget(holder);
   head->addLayout(names, 1);
   // On a narrow page the buttons take a row of their own under the name.
-  const bool narrow = contentWidth() < 600;
+  const bool narrow = cardsNarrow_;
   QHBoxLayout* buttons = narrow ? new QHBoxLayout : head;
   const QString id = account.id;
   if (!account.isDefault) {
@@ -307,10 +309,16 @@ void BankInfoScreen::relayout() {
 }
 
 void BankInfoScreen::resizeEvent(QResizeEvent* event) {
-  const bool wasNarrow = event->oldSize().width() >= 0 && event->oldSize().width() - 44 < 600;
   SettingsPage::resizeEvent(event);
   relayout();
-  if (wasNarrow != (contentWidth() < 600)) QTimer::singleShot(0, this, [this] { render(); });
+  // The cards may have been built before the page had its width (the accounts were at hand
+  // when it opened): they follow the width the page has, whatever it had then.
+  if (!cardWidgets_.empty() && cardsNarrow_ != (contentWidth() < kCardButtonsInlineFrom)) {
+    QPointer<BankInfoScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self && self->cardsNarrow_ != (self->contentWidth() < kCardButtonsInlineFrom)) self->render();
+    });
+  }
 }
 
 void BankInfoScreen::openAccountDialog(const std::optional<BankAccount>& existing) {
@@ -324,8 +332,10 @@ void BankInfoScreen::openAccountDialog(const std::optional<BankAccount>& existin
   QLineEdit* iban = body->addLineField(QStringLiteral("IBAN"), a.iban);
   iban->setInputMethodHints(Qt::ImhUppercaseOnly);
   body->addLineField(QStringLiteral("Hesap Numarası (isteğe bağlı)"), a.accountNumber);
+  body->beginRow();
   body->addLineField(QStringLiteral("Şube Adı"), a.branchName);
   body->addLineField(QStringLiteral("Şube Kodu"), a.branchCode);
+  body->endRow();
   QPointer<BankInfoScreen> self(this);
   const std::optional<QString> id = existing ? std::optional<QString>(existing->id) : std::nullopt;
   openFormDialog(this, body, QStringLiteral("İptal"), QStringLiteral("Kaydet"), false,

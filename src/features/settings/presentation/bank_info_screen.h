@@ -59,6 +59,8 @@ class BankInfoScreen : public SettingsPage {
   QVBoxLayout* cards_ = nullptr;
   QWidget* cardsHost_ = nullptr;
   std::vector<std::pair<QString, QWidget*>> cardWidgets_;
+  // Whether the cards shown were built for a narrow page (their buttons on a row of their own).
+  bool cardsNarrow_ = false;
 };
 
 }  // namespace zentrova

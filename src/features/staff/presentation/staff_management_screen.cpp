@@ -11,9 +11,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/application/app_context.h"
 #include "core/text/formatters.h"
@@ -49,6 +51,40 @@ QFrame* card(QWidget* parent) {
   frame->setProperty("card", true);
   return frame;
 }
+
+// A figure's card in the narrow grid: 1.7 times as wide as high, whatever the column's width.
+// Its content sits in a child it sizes itself: a layout of its own would make the layouts
+// around ask that layout, not the card, for the height.
+class FigureCell : public QFrame {
+ public:
+  static constexpr double kAspect = 1.7;
+  explicit FigureCell(QWidget* parent) : QFrame(parent), content_(new QWidget(this)) {
+    setProperty("card", true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  QWidget* content() const { return content_; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    // Never shorter than what it holds, in a column too narrow for the ratio.
+    return std::max(content_->minimumSizeHint().height(), static_cast<int>(width / kAspect + 0.5));
+  }
+  QSize sizeHint() const override {
+    const int w = content_->sizeHint().width();
+    return {w, heightForWidth(w)};
+  }
+  QSize minimumSizeHint() const override { return content_->minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QFrame::resizeEvent(event);
+    content_->setGeometry(rect());
+  }
+
+ private:
+  QWidget* content_;
+};
 
 // The outlined button of the detail panel in its own colour.
 QPushButton* colouredOutline(const QString& text, StaffIcon icon, const QColor& color, QWidget* parent) {
@@ -370,8 +406,10 @@ QWidget* StaffManagementScreen::buildFigures(const std::vector<StaffAccessEntry>
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const Figure& f = figures[i];
     figureTexts_ << f.value;
-    auto* frame = card(box);
-    auto* row = new QHBoxLayout(frame);
+    QFrame* frame = wide_ ? card(box) : new FigureCell(box);
+    frame->setObjectName(QStringLiteral("staffFigure"));
+    auto* cell = dynamic_cast<FigureCell*>(frame);
+    auto* row = new QHBoxLayout(cell ? cell->content() : frame);
     row->setContentsMargins(14, 12, 14, 12);
     auto* iconBox = new QLabel(frame);
     iconBox->setFixedSize(40, 40);
@@ -390,6 +428,7 @@ QWidget* StaffManagementScreen::buildFigures(const std::vector<StaffAccessEntry>
     label->setMinimumWidth(20);
     texts->addWidget(label);
     row->addLayout(texts, 1);
+    row->setAlignment(texts, Qt::AlignVCenter);  // the figure in the middle of a taller card
     grid->addWidget(frame, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
   }
   for (int c = 0; c < columns; ++c) grid->setColumnStretch(c, 1);

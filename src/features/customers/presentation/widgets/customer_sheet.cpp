@@ -27,8 +27,10 @@
 #include "core/kit/icons.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/kit/outline_box.h"
 #include "core/overlays/messenger.h"
 #include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_fields.h"
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/sheet_save.h"
 #include "features/customers/application/customer_form.h"
@@ -615,11 +617,12 @@ class CustomerSheetContent : public QWidget {
   void buildOther() {
     QVBoxLayout* col = page(QStringLiteral("Diğer Bilgiler"), Glyph::InfoOutline, QStringLiteral("Diğer Bilgiler"));
     QWidget* p = pageOf(col);
-    birth_ = new KitButton(QString(), KitButton::Variant::Outlined);
-    birth_->setObjectName(QStringLiteral("birthDate"));
-    birth_->setGlyph(Glyph::CalendarMonth);
-    birth_->setOnClick([this] { pickBirthDate(); });
-    col->addWidget(labelled(QStringLiteral("Doğum Günü (opsiyonel)"), birth_));
+    // A read-only field: the day (or "—") where the other fields hold their text.
+    kit::OutlineBox* birthBox = makeSheetDateRow(p, "birth date box", &birth_, 14);
+    birthBox->setObjectName(QStringLiteral("birthDate"));
+    birth_->setObjectName(QStringLiteral("birthDateText"));
+    birthBox->onTap = [this] { pickBirthDate(); };
+    col->addWidget(labelled(QStringLiteral("Doğum Günü (opsiyonel)"), birthBox));
     refreshBirth();
     referral_ = lineEdit(form_.referralSource, QStringLiteral("referralSource"));
     col->addWidget(labelled(QStringLiteral("Nereden Duydu / Referans (opsiyonel)"), referral_));
@@ -777,7 +780,7 @@ class CustomerSheetContent : public QWidget {
   QLabel *nameError_ = nullptr, *nameLabel_ = nullptr, *taxIdLabel_ = nullptr;
   QCheckBox *sameWhatsapp_ = nullptr, *sameDelivery_ = nullptr;
   QWidget *whatsappGroup_ = nullptr, *deliveryGroup_ = nullptr, *companyGroup_ = nullptr;
-  KitButton* birth_ = nullptr;
+  QLabel* birth_ = nullptr;
   KitButton* saveButton_ = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "core/text/quantity_format.h"
 #include "core/overlays/date_picker.h"
 #include "core/lists/filter_panel_widgets.h"
+#include "core/kit/choice_keys.h"
 #include "core/kit/flow_layout.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -144,6 +145,15 @@ class EntrySheetContent : public QWidget {
     // Note.
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("noteField"));
+    if (!methodChips_.empty()) {
+      std::vector<QAbstractButton*> choices;
+      int current = 0;
+      for (auto& [m, chip] : methodChips_) {
+        if (m == method_) current = int(choices.size());
+        choices.push_back(chip);
+      }
+      installChoiceKeys(choices, current, note_);
+    }
     note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
     note_->setTabChangesFocus(true);
     const int line = QFontMetrics(note_->font()).lineSpacing();

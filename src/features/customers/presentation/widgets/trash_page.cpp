@@ -125,9 +125,9 @@ class TrashCardDelegate : public QStyledItemDelegate {
                  avatar.adjusted(8, 8, -8, -8), accent);
     }
     const bool canDelete = canDelete_();
-    paintGlyph(*p, Glyph::Check, QRectF(buttonRect(o.rect, 0)).adjusted(8, 8, -8, -8), QColor::fromRgba(c.scheme->primary));
+    paintGlyph(*p, Glyph::Restore, QRectF(buttonRect(o.rect, 0)).adjusted(8, 8, -8, -8), QColor::fromRgba(c.scheme->primary));
     if (canDelete)
-      paintGlyph(*p, Glyph::Delete, QRectF(buttonRect(o.rect, 1)).adjusted(8, 8, -8, -8), kDeleteRed);
+      paintGlyph(*p, Glyph::DeleteForever, QRectF(buttonRect(o.rect, 1)).adjusted(8, 8, -8, -8), kDeleteRed);
     const int buttonsLeft = buttonRect(o.rect, canDelete ? 0 : 1).left() - (canDelete ? 0 : 40);
     const QString amount = index.data(AmountRole).toString();
     const QFont amountFont = kit::fontPx(o.font, 15, QFont::Bold);

@@ -1,15 +1,22 @@
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 
+#include <QAbstractButton>
+#include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
 #include "core/services/whatsapp_share.h"
+#include "core/kit/icons.h"
 #include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
 #include "core/overlays/messenger.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/data/settings/whatsapp_template_repository.h"
@@ -27,6 +34,94 @@ namespace {
 using settings_look::kBrand;
 
 const QColor kWhatsappGreen(0x25, 0xD3, 0x66);
+
+// One offered template: a radio mark, the name over its description, and the category in a
+// small chip at the end that is never cut; the chosen row is tinted in the brand colour.
+class TemplateOption : public QAbstractButton {
+ public:
+  TemplateOption(const WhatsappTemplate& t, bool chosen, QWidget* parent)
+      : QAbstractButton(parent), description_(t.description), category_(label(t.category)), chosen_(chosen) {
+    setText(t.name);
+    setAccessibleName(t.name);
+    setAccessibleDescription(category_);
+    setCheckable(true);
+    setChecked(chosen);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+  QSize sizeHint() const override {
+    const QFontMetrics name(nameFont()), small(smallFont());
+    const int lines = name.height() + (description_.isEmpty() ? 0 : 2 + small.height());
+    return {320, std::max(48, lines + 2 * kPadV)};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const kit::KitColors c = kit::colorsOf(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 10, 10);
+    if (chosen_) p.fillPath(shape, kit::withAlpha(kBrand, 0.08));
+    if (underMouse() || isDown()) p.fillPath(shape, kit::withAlpha(c.neutralText, isDown() ? 0.10 : 0.05));
+    // The brand teal, in the shade that stays legible on the theme's surface.
+    const QColor brand = c.dark ? c.brandText : kBrand;
+    p.setPen(QPen(chosen_ ? brand : c.neutralBorder, 1));
+    p.drawPath(shape);
+
+    const QRectF radio(kPadH, (height() - 22) / 2.0, 22, 22);
+    const QColor mark = chosen_ ? brand : c.neutralText;
+    paintGlyph(p, Glyph::RadioUnchecked, radio, mark);
+    if (chosen_) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(mark);
+      p.drawEllipse(radio.center(), 5, 5);
+    }
+
+    // The chip first: it keeps its whole label and the texts take what is left.
+    const QFont chipFont = smallFont();
+    const QFontMetrics cm(chipFont);
+    const int chipW = cm.horizontalAdvance(category_) + 16;
+    const int chipH = cm.height() + 6;
+    const QRectF chip(width() - kPadH - chipW, (height() - chipH) / 2.0, chipW, chipH);
+    QPainterPath chipShape;
+    chipShape.addRoundedRect(chip, chipH / 2.0, chipH / 2.0);
+    p.fillPath(chipShape, chosen_ ? kit::withAlpha(kBrand, 0.14) : c.neutralFill);
+    p.setPen(chosen_ ? c.brandText : c.neutralText);
+    p.setFont(chipFont);
+    p.drawText(chip, Qt::AlignCenter, category_);
+
+    const int left = int(radio.right()) + 12;
+    const int textW = std::max(0, int(chip.left()) - 12 - left);
+    const QFontMetrics nm(nameFont()), sm(smallFont());
+    const int block = nm.height() + (description_.isEmpty() ? 0 : 2 + sm.height());
+    int y = (height() - block) / 2;
+    p.setFont(nameFont());
+    p.setPen(c.strongText);
+    p.drawText(QRect(left, y, textW, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               nm.elidedText(text(), Qt::ElideRight, textW));
+    if (!description_.isEmpty()) {
+      y += nm.height() + 2;
+      p.setFont(smallFont());
+      p.setPen(c.neutralText);
+      p.drawText(QRect(left, y, textW, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                 sm.elidedText(description_, Qt::ElideRight, textW));
+    }
+  }
+
+ private:
+  static constexpr int kPadH = 12;
+  static constexpr int kPadV = 10;
+  QFont nameFont() const { return kit::fontPx(font(), 14, QFont::DemiBold); }
+  QFont smallFont() const { return kit::fontPx(font(), 12); }
+
+  QString description_;
+  QString category_;
+  bool chosen_;
+};
 
 class WhatsappSheetContent : public QWidget {
  public:
@@ -48,7 +143,12 @@ class WhatsappSheetContent : public QWidget {
   std::optional<QString> selectedId() const { return selected_; }
   void choose(const QString& id) {
     selected_ = id;
+    const QWidget* focus = window()->focusWidget();
+    const bool keyboardInRows = focus && isAncestorOf(focus) && focus->objectName().startsWith(QStringLiteral("template:"));
     rebuild();
+    // The rows are made anew: the keyboard stays on the one it chose.
+    if (keyboardInRows)
+      if (QAbstractButton* row = rows_.value(id)) row->setFocus(Qt::OtherFocusReason);
   }
 
   void send() {
@@ -90,6 +190,7 @@ class WhatsappSheetContent : public QWidget {
 
   void rebuild() {
     clear();
+    rows_.clear();
     const auto& v = templates_->get();
     if (v.isLoading()) {
       text(QStringLiteral("Yükleniyor…"), 14, false, true);
@@ -131,16 +232,13 @@ class WhatsappSheetContent : public QWidget {
     auto* rows = new QWidget(scroll);
     auto* rv = new QVBoxLayout(rows);
     rv->setContentsMargins(0, 0, 0, 0);
+    rv->setSpacing(8);
     for (const WhatsappTemplate& t : active) {
-      const bool on = t.id == chosen_->id;
-      auto* row = new KitButton((on ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + t.name +
-                                    (t.description.isEmpty() ? QString() : QStringLiteral(" — ") + t.description) +
-                                    QStringLiteral("   [") + label(t.category) + u']',
-                                on ? KitButton::Variant::Filled : KitButton::Variant::Outlined, rows);
+      auto* row = new TemplateOption(t, t.id == chosen_->id, rows);
+      rows_.insert(t.id, row);
       row->setObjectName(QStringLiteral("template:") + t.id);
-      if (on) row->setFillColor(kBrand);
       const QString id = t.id;
-      row->setOnClick([this, id] { choose(id); });
+      QObject::connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
       rv->addWidget(row);
     }
     scroll->setWidget(rows);
@@ -169,6 +267,7 @@ class WhatsappSheetContent : public QWidget {
   state::LivePtr<state::AsyncValue<WhatsappTemplateList>> templates_;
   state::Subscription subscription_;
   QVBoxLayout* column_ = nullptr;
+  QHash<QString, QPointer<QAbstractButton>> rows_;
   std::optional<QString> selected_;
   std::optional<WhatsappTemplate> chosen_;
   QString preview_;
