@@ -255,7 +255,6 @@ const char* glyphData(Glyph glyph) {
     case Glyph::Description:
       return "M14 2H6c-1.1 0-1.99.9-1.99 2L4 20c0 1.1.89 2 1.99 2H18c1.1 0 2-.9 2-2V8l-6-6zm2 16H8v-2h8v2zm0-4H8v-"
              "2h8v2zm-3-5V3.5L18.5 9H13z";
-    case Glyph::Download: return "M5 20h14v-2H5v2zM19 9h-4V3H9v6H5l7 7 7-7z";
     case Glyph::GridOn:
       return "M20 2H4c-1.1 0-2 .9-2 2v16c0 1.1.9 2 2 2h16c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zM8 20H4v-4h4v4zm0-6H4v-4"
              "h4v4zm0-6H4V4h4v4zm6 12h-4v-4h4v4zm0-6h-4v-4h4v4zm0-6h-4V4h4v4zm6 12h-4v-4h4v4zm0-6h-4v-4h4v4zm0-6h-"

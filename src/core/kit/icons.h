@@ -105,7 +105,6 @@ enum class Glyph {
   DarkMode,
   DashboardCustomize,
   Description,
-  Download,
   GridOn,
   Home,
   Image,
