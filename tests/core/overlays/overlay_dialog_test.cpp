@@ -47,10 +47,11 @@ TEST(OverlayDialogTest, TheCardIsOneSurfaceUnderItsContent) {
   }
 }
 
-// A window as the application's: its style, font and light theme, shown and active.
+// A window as the application's: its style, font and light theme, shown and active. The
+// application's font is put back after it, for the tests that follow in the same process.
 class DialogWindow : public QWidget {
  public:
-  DialogWindow(int width, int height) {
+  DialogWindow(int width, int height) : previousFont_(QApplication::font()) {
     theme::installAppStyle();
     theme::applyAppFont();
     setPalette(theme::AppTheme::light().palette);
@@ -58,6 +59,10 @@ class DialogWindow : public QWidget {
     show();
     activateWindow();
   }
+  ~DialogWindow() override { QApplication::setFont(previousFont_); }
+
+ private:
+  QFont previousFont_;
 };
 
 bool anyScrollBarShown(OverlayDialog* dialog) {
