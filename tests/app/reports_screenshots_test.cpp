@@ -4,6 +4,9 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -97,19 +100,22 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   auto* dialog = screen->pickDateRange();
   snap("8-range-dialog");
   dialog->reject();
-  // The keyboard's ring on a period chip, the selected one, and on the comparison switch (focus
-  // is given to an active window only).
+  // The keyboard's ring on the selected period chip and on the comparison switch, each reached
+  // by Tab from the control before it (focus is given to an active window only).
   app->window().activateWindow();
   waitUntil([&] { return app->window().isActiveWindow(); }, 5000);
-  QWidget* chip = nullptr;
+  const auto tabFrom = [&](QWidget* before) {
+    before->setFocus(Qt::OtherFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(before, &tab);
+  };
+  QHash<QString, QWidget*> chips;
   for (auto* b : screen->findChildren<QAbstractButton*>())
-    if (b->property("chip").toBool() && b->isVisible() && (b->text() == "Bu Ay" || !chip)) chip = b;
-  ASSERT_NE(chip, nullptr);
-  chip->setFocus(Qt::TabFocusReason);
+    if (b->property("chip").toBool() && b->isVisible()) chips.insert(b->text(), b);
+  ASSERT_TRUE(chips.contains("Bu Hafta") && chips.contains("Tümü"));
+  tabFrom(chips.value("Bu Hafta"));
   snap("9-focus-chip");
-  auto* compare = screen->findChild<QWidget*>("compareSwitch");
-  ASSERT_NE(compare, nullptr);
-  compare->setFocus(Qt::TabFocusReason);
+  tabFrom(chips.value("Tümü"));
   snap("10-focus-switch");
   if (width == 1280 && !dark) {
     screen->exportPdf();
