@@ -62,7 +62,8 @@ void SidePanelHost::setPanel(QWidget* panel, TableColumns* columns) {
 }
 
 KitButton* SidePanelHost::makeToggle(const QString& label, const QString& objectName) {
-  toggle_ = new KitButton(label, KitButton::Variant::Outlined);
+  // Made inside the host (never a window of its own) until the header takes it.
+  toggle_ = new KitButton(label, KitButton::Variant::Outlined, this);
   toggle_->setObjectName(objectName);
   toggle_->setGlyph(Glyph::BarChart);
   toggle_->setOnClick([this] { setOpen(!open_); });
