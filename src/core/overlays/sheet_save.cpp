@@ -11,6 +11,13 @@
 
 namespace zentrova {
 
+std::function<void(bool busy)> holdWhileSaving(QWidget* owner, QWidget* button, bool* submitted) {
+  return [owner = QPointer<QWidget>(owner), button = QPointer<QWidget>(button), submitted](bool busy) {
+    if (button) button->setEnabled(!busy);
+    if (owner && submitted) *submitted = busy;
+  };
+}
+
 void saveFromSheet(QWidget* sheet, const MessengerKey& key, std::function<void()> write, SheetSave how) {
   if (how.busy) how.busy(true);
   QPointer<QWidget> guard(sheet);

@@ -21,6 +21,11 @@ struct SheetSave {
   std::function<void()> loadNewer;
 };
 
+// The usual busy state: `button` held off while the write runs, and `submitted` (the sheet's guard
+// against a second submit, a member of `owner`) set while it runs and cleared when it failed,
+// so the save may be tried again. Safe after `owner` or `button` is gone.
+std::function<void(bool busy)> holdWhileSaving(QWidget* owner, QWidget* button, bool* submitted);
+
 // Saves from `sheet`: `write` runs on the next turn (the busy state shows first). Success
 // closes the sheet, still busy. A failure keeps it open with everything typed, shows the failure label
 // and the error on the root messenger, and, for a record that changed since the sheet opened

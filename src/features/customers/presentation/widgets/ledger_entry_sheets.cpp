@@ -222,11 +222,7 @@ class EntrySheetContent : public QWidget {
     saving_ = true;
     QPointer<EntrySheetContent> self(this);
     SheetSave how;
-    how.busy = [self](bool busy) {
-      if (!self) return;
-      self->save_->setEnabled(!busy);
-      self->saving_ = busy;
-    };
+    how.busy = holdWhileSaving(this, save_, &saving_);
     if (edit) {
       LedgerEntryEdit change;
       change.customerId = setup_.customerId;

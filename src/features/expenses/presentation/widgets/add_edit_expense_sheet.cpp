@@ -122,12 +122,7 @@ class ExpenseSheetContent : public QWidget {
     const ExpenseRepository repository = services_.providers.get<ExpenseProviders>().expenseRepositoryProvider();
     QPointer<ExpenseSheetContent> self(this);
     SheetSave how;
-    how.busy = [self](bool busy) {
-      if (!self) return;
-      self->save_->setEnabled(!busy);
-      // A failed save may be tried again.
-      if (!busy) self->saved_ = false;
-    };
+    how.busy = holdWhileSaving(this, save_, &saved_);
     if (existing_) {
       // An edit writes "" so that a cleared value is cleared in the store too.
       input.payee = payee;

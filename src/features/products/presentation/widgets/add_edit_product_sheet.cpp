@@ -408,13 +408,8 @@ class ProductSheetContent : public QWidget {
     ProductProviders& providers = services_.providers->get<ProductProviders>();
     const ProductRepository repository = providers.productRepositoryProvider();
     QPointer<QWidget> self(this);
-    QPointer<KitButton> button = save_;
     SheetSave how;
-    how.busy = [this, self, button](bool busy) {
-      if (button) button->setEnabled(!busy);
-      // A failed save may be tried again.
-      if (self && !busy) saved_ = false;
-    };
+    how.busy = holdWhileSaving(this, save_, &saved_);
     if (existing_) {
       const ProductUpdate update = productUpdateFrom(form, opened_, *existing_);
       how.failureLabel = QStringLiteral("Ürün güncellenemedi");

@@ -138,12 +138,7 @@ class AddSaleSheet : public QWidget {
     const SaleRepository repository = services_.providers.get<SaleProviders>().saleRepositoryProvider();
     SheetSave how;
     how.failureLabel = QStringLiteral("Satış kaydedilemedi");
-    how.busy = [self = QPointer<QWidget>(this), this](bool busy) {
-      if (!self) return;
-      save_->setEnabled(!busy);
-      // A failed save may be tried again.
-      saved_ = busy;
-    };
+    how.busy = holdWhileSaving(this, save_, &saved_);
     saveFromSheet(this, services_.messenger, [repository, sale] { repository.addSale(sale); }, std::move(how));
   }
 

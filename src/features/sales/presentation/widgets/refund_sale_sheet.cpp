@@ -114,12 +114,7 @@ class RefundSaleSheet : public QWidget {
     const SaleRepository repository = services_.providers.get<SaleProviders>().saleRepositoryProvider();
     SheetSave how;
     how.failureLabel = QStringLiteral("İade kaydedilemedi");
-    how.busy = [self = QPointer<QWidget>(this), this](bool busy) {
-      if (!self) return;
-      save_->setEnabled(!busy);
-      // A failed save may be tried again.
-      saved_ = busy;
-    };
+    how.busy = holdWhileSaving(this, save_, &saved_);
     saveFromSheet(this, services_.messenger,
                   [repository, id = saleId_, items, reason] { repository.refundSaleItems(id, items, reason); },
                   std::move(how));
