@@ -147,7 +147,7 @@ void CustomerRepository::updateTransaction(const LedgerEntryEdit& e) const {
     TransactionType oldType = TransactionType::debt;
     double oldAmount = 0.0;
     QList<TransactionItem> oldItems;
-    if (e.opened) requireAsOpened(es.exists() && LedgerTransaction::fromDocument(es, db_->clock().now(), e.customerId) == *e.opened);
+    if (e.opened) requireAsOpened(es.exists() && LedgerTransaction::fromDocument(es, e.opened->date, e.customerId) == *e.opened);
     if (es.exists()) {
       const LedgerTransaction old = LedgerTransaction::fromDocument(es, db_->clock().now(), e.customerId);
       if (!old.isDebt()) requirePayments();

@@ -1,5 +1,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
+#include "features/dashboard/application/quick_entry_figures.h"
+
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -643,7 +645,7 @@ void DashboardScreen::refreshRecent() {
   // The list comes newest first: the first five are the newest five.
   const bool masked = services_->data.amountsMasked->get();
   for (const LedgerTransaction& t : list) {
-    if (recent_.size() == 5) break;
+    if (recent_.size() == qsizetype(kNewestEntryCount)) break;
     const int index = static_cast<int>(recent_.size());
     if (index > 0) inner->addWidget(kit::makeDivider(recentBox_));
     recent_.append(t);

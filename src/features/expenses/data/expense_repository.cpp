@@ -65,7 +65,7 @@ void ExpenseRepository::updateExpense(const QString& id, const ExpenseInput& e,
   if (!opened) return ref.update(fields);
   db_->runTransaction([&](docstore::Transaction& tx) {
     const docstore::DocumentSnapshot snap = tx.get(ref);
-    if (snap.exists()) requireAsOpened(Expense::fromDocument(snap, db_->clock().now()) == *opened);
+    if (snap.exists()) requireAsOpened(Expense::fromDocument(snap, opened->date) == *opened);
     tx.update(ref, fields);
   });
 }

@@ -173,7 +173,7 @@ void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q,
   if (!opened) return ref.update(fields);
   db_->runTransaction([&](Transaction& tx) {
     const DocumentSnapshot snap = tx.get(ref);
-    if (snap.exists()) requireAsOpened(Quotation::fromDocument(snap, db_->clock().now()) == *opened);
+    if (snap.exists()) requireAsOpened(Quotation::fromDocument(snap, opened->date) == *opened);
     tx.update(ref, fields);
   });
 }

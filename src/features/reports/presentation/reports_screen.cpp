@@ -480,6 +480,7 @@ void ReportsScreen::changeEvent(QEvent* event) {
     exportButton_->setStyleSheet(exportStyle(this));
     if (!exporting_) exportButton_->setIcon(glyphIcon(Glyph::Share, exportLabel(this)));
   }
+  if (exportRing_) exportRing_->setColor(exportLabel(this));
   if (rangeButton_) rangeButton_->setIcon(glyphIcon(Glyph::DateRange, kit::colorsOf(this).neutralText));
   if (clearButton_) clearButton_->setIcon(glyphIcon(Glyph::Close, kit::colorsOf(this).neutralText));
   for (auto& [period, chip] : chips_) chip->setStyleSheet(chipStyle(palette()));
