@@ -1,12 +1,16 @@
 #include "core/kit/invisible_characters.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <algorithm>
+#include <memory>
 
 #include "core/text/plain_text.h"
 
@@ -23,41 +27,92 @@ bool takeIn(QObject* field) {
   return true;
 }
 
+// The stretch where `after` differs from `before`: where it starts, and its length in each.
+struct Change {
+  int at;
+  int removed;
+  int added;
+};
+
+Change changeBetween(QStringView before, QStringView after) {
+  const auto shorter = std::min(before.size(), after.size());
+  qsizetype head = 0;
+  while (head < shorter && before[head] == after[head]) ++head;
+  qsizetype tail = 0;
+  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  return {static_cast<int>(head), static_cast<int>(before.size() - head - tail),
+          static_cast<int>(after.size() - head - tail)};
+}
+
+int invisibleCount(QStringView text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(), [](QChar c) { return isInvisibleFormat(c.unicode()); }));
+}
+
+bool hasInvisible(QStringView text) { return invisibleCount(text) > 0; }
+
+// What a change brings into the document loses them in the same step of its history, so one
+// undo takes back the change whole. An undo or a redo brings back what the history holds
+// (there is a step to redo after an undo) and is left alone, as is what cannot be typed into.
+template <class Edit>
+void dropFromDocument(Edit* field) {
+  QTextDocument* doc = field->document();
+  QObject::connect(doc, &QTextDocument::contentsChange, field, [field, doc](int position, int, int added) {
+    if (added <= 0 || doc->isRedoAvailable() || field->isReadOnly()) return;
+    QTextCursor cursor(doc);
+    bool joined = false;
+    // Back to front, so the positions before each removal stay right.
+    for (int at = position + added - 1; at >= position; --at) {
+      if (!isInvisibleFormat(doc->characterAt(at).unicode())) continue;
+      if (!joined) cursor.joinPreviousEditBlock();
+      joined = true;
+      cursor.setPosition(at);
+      cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    }
+    if (joined) cursor.endEditBlock();
+  });
+}
+
 }  // namespace
 
 void dropInvisibleCharactersAsTyped(QLineEdit* field) {
   if (!field || !takeIn(field)) return;
+  // The text before the edit, to tell what the edit brought in.
+  auto before = std::make_shared<QString>(field->text());
+  QObject::connect(field, &QLineEdit::textChanged, field, [field, before] { *before = field->text(); });
   // The field's text, not the signal's: a listener before this one may have changed it.
-  QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString&) {
+  QObject::connect(field, &QLineEdit::textEdited, field, [field, before](const QString&) {
     const QString typed = field->text();
-    const QString clean = withoutInvisibleFormat(typed);
-    if (clean.size() == typed.size()) return;
+    const Change change = changeBetween(*before, typed);
+    if (!hasInvisible(QStringView(typed).mid(change.at, change.added))) return;
+    // After an undo there is a step to redo: the history's own text comes back as it was.
+    if (field->isRedoAvailable() || !field->inputMask().isEmpty()) return;
     const int cursor = field->cursorPosition();
-    const QString before = typed.left(cursor);
-    const auto dropped = std::count_if(before.begin(), before.end(), [](QChar c) { return isInvisibleFormat(c.unicode()); });
-    field->setText(clean);
-    field->setCursorPosition(cursor - static_cast<int>(dropped));
-    // setText does not count as an edit: the field's own listeners hear of the clean text too.
-    Q_EMIT field->textEdited(clean);
+    // The edit is taken back and made again without them, so that it stays one step of the
+    // field's history. A password field's undo empties it: there the characters go in place.
+    if (field->echoMode() == QLineEdit::Normal && field->isUndoAvailable()) {
+      const QSignalBlocker quiet(field);
+      field->undo();
+    }
+    const QString now = field->text();
+    const Change redo = now == typed ? Change{change.at, change.added, change.added} : changeBetween(now, typed);
+    const QStringView brought = QStringView(typed).mid(redo.at, redo.added);
+    const int dropped = invisibleCount(brought.left(std::clamp(cursor - redo.at, 0, redo.added)));
+    field->setSelection(redo.at, redo.removed);
+    // An edit of the field: its listeners hear the clean text.
+    field->insert(withoutInvisibleFormat(brought.toString()));
+    field->setCursorPosition(cursor - dropped);
   });
 }
 
 void dropInvisibleCharactersAsTyped(QPlainTextEdit* field) {
   if (!field || !takeIn(field)) return;
-  QTextDocument* doc = field->document();
-  QObject::connect(doc, &QTextDocument::contentsChange, field, [doc](int position, int, int added) {
-    if (added <= 0) return;
-    // Back to front, so the positions before each removal stay right; removing changes the
-    // contents again, with nothing added that this would look at.
-    for (int at = position + added - 1; at >= position; --at) {
-      const QChar c = doc->characterAt(at);
-      if (!isInvisibleFormat(c.unicode())) continue;
-      QTextCursor cursor(doc);
-      cursor.setPosition(at);
-      cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
-      cursor.removeSelectedText();
-    }
-  });
+  dropFromDocument(field);
+}
+
+void dropInvisibleCharactersAsTyped(QTextEdit* field) {
+  if (!field || !takeIn(field)) return;
+  dropFromDocument(field);
 }
 
 InvisibleCharacterGuard::InvisibleCharacterGuard(QObject* parent) : QObject(parent) {
@@ -74,6 +129,11 @@ bool InvisibleCharacterGuard::eventFilter(QObject* watched, QEvent* event) {
       dropInvisibleCharactersAsTyped(line);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
       dropInvisibleCharactersAsTyped(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(watched))
+      dropInvisibleCharactersAsTyped(rich);
+    // An editable drop-down's own field has the focus through it and never hears of it.
+    else if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->lineEdit())
+      dropInvisibleCharactersAsTyped(combo->lineEdit());
   }
   return QObject::eventFilter(watched, event);
 }
