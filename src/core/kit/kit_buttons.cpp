@@ -30,13 +30,13 @@ QColor readableOn(const QColor& fill) {
   return luminance > 0.4 ? QColor(0x1B, 0x1B, 0x1F) : QColor(Qt::white);
 }
 
+}  // namespace
+
 void paintFocusRing(QPainter& p, const QRectF& r, qreal radius, const QColor& color) {
   p.setBrush(Qt::NoBrush);
   p.setPen(QPen(color, 2));
   p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
 }
-
-}  // namespace
 
 KitButton::KitButton(const QString& text, Variant variant, QWidget* parent) : QAbstractButton(parent), variant_(variant) {
   setText(text);

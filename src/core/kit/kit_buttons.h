@@ -85,5 +85,8 @@ class KitIconButton : public QAbstractButton {
 // The ground of a round bar button that paints its own picture: a faint disc while it is
 // hovered or focused. Gives the centred box of a 22-pixel icon.
 QRectF paintRoundHover(QPainter& p, const QWidget* button);
+// The ring a control that draws its own focus shows while the keyboard brought the focus to it:
+// a two-pixel line just inside `r`.
+void paintFocusRing(QPainter& p, const QRectF& r, qreal radius, const QColor& color);
 
 }  // namespace zentrova

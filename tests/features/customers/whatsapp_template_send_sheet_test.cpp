@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "core/application/settings_providers.h"
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_buttons.h"
 #include "core/overlays/modal_sheet.h"
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
@@ -95,4 +96,45 @@ TEST_F(WhatsappSendSheetTest, ChoosingARowMovesTheMarkAndKeepsTheKeyboardOnIt) {
   EXPECT_TRUE(row(second)->isChecked());
   EXPECT_FALSE(row(first)->isChecked());
   EXPECT_EQ(host.focusWidget(), row(second));
+}
+
+// A row the keyboard reaches shows a ring along its edge in the theme's highlight, and the row
+// a key chose keeps it when the rows are made anew; the focus a click gives shows none.
+TEST_F(WhatsappSendSheetTest, TheRowTheKeyboardIsOnShowsARing) {
+  const QString first = add("A Tahsilat", WhatsappTemplateCategory::tahsilat, "Birinci {musteri_adi}");
+  const QString second = add("B Vade", WhatsappTemplateCategory::vadeHatirlatma, "İkinci {musteri_adi}");
+  QWidget* sheet = open(QStringLiteral("05321234567"));
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return preview(sheet) == "Birinci Ayşe"; }));
+  auto row = [&](const QString& id) {
+    QAbstractButton* found = nullptr;
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->objectName() == "template:" + id && !b->isHidden()) found = b;
+    return found;
+  };
+  // The middle of the left edge, where the ring's line runs straight.
+  auto edge = [](QWidget* w) { return w->grab().toImage().pixelColor(1, w->height() / 2); };
+  ASSERT_NE(row(second), nullptr);
+  EXPECT_TRUE(row(second)->property("ownFocusRing").toBool()) << "the window's own ring stays off it";
+  const QColor highlight = row(second)->palette().color(QPalette::Highlight);
+  const QColor atRest = edge(row(second));
+  EXPECT_NE(atRest, highlight);
+
+  host.activateWindow();
+  setKeyboardInUse(true);
+  row(second)->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(row(second)->hasFocus());
+  EXPECT_EQ(edge(row(second)), highlight);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  QApplication::sendEvent(row(second), &space);
+  QApplication::sendEvent(row(second), &spaceUp);
+  ASSERT_TRUE(waitUntil([&] { return preview(sheet) == "İkinci Ayşe" && row(second) && row(second)->hasFocus(); }));
+  EXPECT_EQ(edge(row(second)), highlight) << "the row made anew keeps the ring";
+
+  row(first)->setFocus(Qt::MouseFocusReason);
+  setKeyboardInUse(false);
+  ASSERT_TRUE(row(first)->hasFocus());
+  EXPECT_NE(edge(row(first)), highlight);
+  EXPECT_NE(edge(row(second)), highlight) << "the ring leaves with the focus";
 }

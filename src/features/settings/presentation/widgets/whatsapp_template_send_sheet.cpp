@@ -1,6 +1,7 @@
 #include "features/settings/presentation/widgets/whatsapp_template_send_sheet.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "core/services/whatsapp_share.h"
 #include "core/kit/icons.h"
 #include "core/kit/kit_buttons.h"
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_style.h"
 #include "core/overlays/messenger.h"
 #include "core/overlays/modal_sheet.h"
@@ -36,7 +38,8 @@ using settings_look::kBrand;
 const QColor kWhatsappGreen(0x25, 0xD3, 0x66);
 
 // One offered template: a radio mark, the name over its description, and the category in a
-// small chip at the end that is never cut; the chosen row is tinted in the brand colour.
+// small chip at the end that is never cut; the chosen row is tinted in the brand colour. The
+// keyboard's focus shows as a ring along its edge.
 class TemplateOption : public QAbstractButton {
  public:
   TemplateOption(const WhatsappTemplate& t, bool chosen, QWidget* parent)
@@ -48,7 +51,15 @@ class TemplateOption : public QAbstractButton {
     setChecked(chosen);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setProperty("ownFocusRing", true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+  bool showsFocusRing() const { return keyboardFocus_ && hasFocus(); }
+  // A row made anew takes over the ring of the one it replaces.
+  void keepFocusRing(bool shown) {
+    keyboardFocus_ = shown;
+    update();
   }
 
   QSize sizeHint() const override {
@@ -58,6 +69,15 @@ class TemplateOption : public QAbstractButton {
   }
 
  protected:
+  void focusInEvent(QFocusEvent* event) override {
+    keyboardFocus_ = isKeyboardFocus(event->reason());
+    QAbstractButton::focusInEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -71,6 +91,7 @@ class TemplateOption : public QAbstractButton {
     const QColor brand = c.dark ? c.brandText : kBrand;
     p.setPen(QPen(chosen_ ? brand : c.neutralBorder, 1));
     p.drawPath(shape);
+    if (showsFocusRing()) paintFocusRing(p, box, 10, palette().color(QPalette::Highlight));
 
     const QRectF radio(kPadH, (height() - 22) / 2.0, 22, 22);
     const QColor mark = chosen_ ? brand : c.neutralText;
@@ -121,6 +142,7 @@ class TemplateOption : public QAbstractButton {
   QString description_;
   QString category_;
   bool chosen_;
+  bool keyboardFocus_ = false;
 };
 
 class WhatsappSheetContent : public QWidget {
@@ -145,10 +167,15 @@ class WhatsappSheetContent : public QWidget {
     selected_ = id;
     const QWidget* focus = window()->focusWidget();
     const bool keyboardInRows = focus && isAncestorOf(focus) && focus->objectName().startsWith(QStringLiteral("template:"));
+    const auto* focusedRow = keyboardInRows ? dynamic_cast<const TemplateOption*>(focus) : nullptr;
+    const bool ring = focusedRow && focusedRow->showsFocusRing();
     rebuild();
-    // The rows are made anew: the keyboard stays on the one it chose.
+    // The rows are made anew: the keyboard stays on the one it chose, its ring too.
     if (keyboardInRows)
-      if (QAbstractButton* row = rows_.value(id)) row->setFocus(Qt::OtherFocusReason);
+      if (TemplateOption* row = rows_.value(id)) {
+        row->setFocus(Qt::OtherFocusReason);
+        row->keepFocusRing(ring);
+      }
   }
 
   void send() {
@@ -267,7 +294,7 @@ class WhatsappSheetContent : public QWidget {
   state::LivePtr<state::AsyncValue<WhatsappTemplateList>> templates_;
   state::Subscription subscription_;
   QVBoxLayout* column_ = nullptr;
-  QHash<QString, QPointer<QAbstractButton>> rows_;
+  QHash<QString, QPointer<TemplateOption>> rows_;
   std::optional<QString> selected_;
   std::optional<WhatsappTemplate> chosen_;
   QString preview_;
