@@ -11,8 +11,11 @@
 #include "core/business_fixture.h"
 #include "core/data/settings/local_file_service.h"
 #include "core/kit/kit_buttons.h"
+#include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/services/logo_image_loader.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_controller.h"
 #include "core/window/shell_overlays.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
 #include "features/settings/presentation/feedback_detail_dialog.h"
@@ -422,3 +425,53 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
 }
 
 }  // namespace
+
+// The detail's muted texts and the box that stands in for the picture take the colours of the
+// theme switched to while the detail is open, and back.
+TEST_F(InboxScreenTest, AnOpenDetailFollowsALiveThemeSwitch) {
+  const QPalette paletteBefore = QApplication::palette();
+  const QString sheetBefore = qApp->styleSheet();
+  auto apply = [](theme::Brightness b) {
+    const theme::ThemeData t = theme::AppTheme::forBrightness(b);
+    QApplication::setPalette(t.palette);
+    qApp->setStyleSheet(t.styleSheet);
+    theme::rereadThemeColours();
+    drainEvents();
+  };
+  apply(theme::Brightness::Light);
+  LocalFileService files(auth(), db(), dir.path(), app->config());
+  LogoImageLoader loader(dir.path());
+  // An address the dialog never loads: the stand-in box stays.
+  db().doc("platform_feedback/newer").update({{"imageUrl", QString("https://evil.com/a.png")}});
+  AdminFeedbackScreen screen(services(files, loader));
+  screen.resize(1280, 800);
+  screen.show();
+  ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return !screen.model()->item(0).imageUrl.isEmpty(); }));
+  QPointer<FeedbackDetailDialog> dialog(screen.openDetail(0));
+  ASSERT_TRUE(dialog);
+  drainEvents();
+  auto* email = dialog->findChild<QLabel*>("detailEmail");
+  auto* date = dialog->findChild<QLabel*>("detailDate");
+  auto* image = dialog->findChild<QLabel*>("detailImage");
+  ASSERT_TRUE(email && date && image);
+  // Inside the box, clear of its rounded corners and of its text.
+  auto ground = [](QWidget* w) { return w->grab().toImage().pixelColor(20, w->height() / 2); };
+  QColor lightDate;
+  for (const theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark, theme::Brightness::Light}) {
+    SCOPED_TRACE(b == theme::Brightness::Dark ? "dark" : "light");
+    apply(b);
+    const kit::KitColors c = kit::colorsOf(&screen);
+    EXPECT_EQ(c.dark, b == theme::Brightness::Dark);
+    EXPECT_TRUE(email->styleSheet().contains(c.neutralText.name())) << email->styleSheet().toStdString();
+    EXPECT_TRUE(date->styleSheet().contains(c.hintText.name())) << date->styleSheet().toStdString();
+    EXPECT_EQ(ground(image), c.neutralFill);
+    if (b == theme::Brightness::Dark) {
+      EXPECT_NE(c.hintText, lightDate);
+    }
+    lightDate = c.hintText;
+  }
+  dialog->reject();
+  QApplication::setPalette(paletteBefore);
+  qApp->setStyleSheet(sheetBefore);
+}

@@ -23,8 +23,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr QRgb kRed = 0xFFC62828;
-
 // A picture scaled to fit its box, centred, with rounded corners; a click opens it.
 class FitImage : public QLabel {
  public:
@@ -69,12 +67,15 @@ class ZoomView : public QGraphicsView {
   }
 };
 
-QLabel* label(const QString& text, QWidget* parent, qreal px, int weight, const QColor& color) {
+QLabel* label(const QString& text, QWidget* parent, qreal px, int weight) {
   auto* l = new QLabel(text, parent);
   l->setWordWrap(true);
   l->setFont(kit::fontPx(parent->font(), px, weight));
-  if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
   return l;
+}
+
+void colourText(QLabel* label, const QColor& color) {
+  if (label) label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
 }
 
 }  // namespace
@@ -82,8 +83,6 @@ QLabel* label(const QString& text, QWidget* parent, qreal px, int weight, const 
 FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices services, QWidget* from)
     : item_(std::move(item)), services_(std::move(services)) {
   setObjectName(QStringLiteral("feedbackDetail"));
-  // The colours of the page it opens from (its theme), read as it opens.
-  const kit::KitColors colors = kit::colorsOf(from ? from : this);
   // The card scrolls it where the window is short; the card gives the inner space.
   QWidget* body = this;
   auto* col = new QVBoxLayout(body);
@@ -91,7 +90,7 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
   col->setSpacing(8);
 
   auto* head = new QHBoxLayout;
-  auto* title = label(item_.businessLabel(), body, 22, QFont::ExtraBold, QColor());
+  auto* title = label(item_.businessLabel(), body, 22, QFont::ExtraBold);
   title->setObjectName(QStringLiteral("detailTitle"));
   head->addWidget(title, 1);
   auto* close = new KitIconButton(Glyph::Close, QStringLiteral("Kapat"), true, body);
@@ -99,9 +98,15 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
   close->setOnClick([this] { reject(); });
   head->addWidget(close, 0, Qt::AlignTop);
   col->addLayout(head);
-  if (!item_.senderEmail.isEmpty()) col->addWidget(label(item_.senderEmail, body, 14, QFont::Normal, colors.neutralText));
-  col->addWidget(label(item_.dateText(), body, 12, QFont::Normal, colors.hintText));
-  auto* message = label(item_.message, body, 15, QFont::Normal, QColor());
+  if (!item_.senderEmail.isEmpty()) {
+    email_ = label(item_.senderEmail, body, 14, QFont::Normal);
+    email_->setObjectName(QStringLiteral("detailEmail"));
+    col->addWidget(email_);
+  }
+  date_ = label(item_.dateText(), body, 12, QFont::Normal);
+  date_->setObjectName(QStringLiteral("detailDate"));
+  col->addWidget(date_);
+  auto* message = label(item_.message, body, 15, QFont::Normal);
   message->setObjectName(QStringLiteral("detailMessage"));
   message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   col->addSpacing(6);
@@ -113,8 +118,6 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
     image_->setObjectName(QStringLiteral("detailImage"));
     image_->setAlignment(Qt::AlignCenter);
     image_->setFixedHeight(100);
-    image_->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                              .arg(colors.neutralFill.name(), colors.neutralText.name()));
     col->addWidget(image_);
 
     auto* buttons = new QWidget(body);
@@ -133,7 +136,7 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
     delete_->setOnClick([this] { deleteMedia(); });
     flow->addWidget(delete_);
     col->addWidget(buttons);
-    deleteError_ = label(QString(), body, 13, QFont::Normal, QColor(kRed));
+    deleteError_ = label(QString(), body, 13, QFont::Normal);
     deleteError_->setObjectName(QStringLiteral("detailDeleteError"));
     deleteError_->hide();
     col->addWidget(deleteError_);
@@ -160,6 +163,24 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
   readRow->addWidget(read);
   col->addSpacing(8);
   col->addLayout(readRow);
+  // The colours of the page it opens from (its theme) until it is in its window.
+  restyle(kit::colorsOf(from ? from : this));
+}
+
+void FeedbackDetailDialog::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A theme switch while it is open.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyle(kit::colorsOf(this));
+}
+
+void FeedbackDetailDialog::restyle(const kit::KitColors& colors) {
+  colourText(email_, colors.neutralText);
+  colourText(date_, colors.hintText);
+  colourText(deleteError_, QColor::fromRgba(colors.scheme->error));
+  // The box that stands in for the picture until it comes.
+  if (image_ && imageBytes_.isEmpty())
+    image_->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
+                              .arg(colors.neutralFill.name(), colors.neutralText.name()));
 }
 
 FeedbackDetailDialog* FeedbackDetailDialog::open(FeedbackItem item, FeedbackServices services, QWidget* from) {

@@ -10,6 +10,9 @@ class QLabel;
 namespace zentrova {
 
 class KitButton;
+namespace kit {
+struct KitColors;
+}
 
 // One message as it was when opened: sender, date, text, the screenshot with its actions,
 // and the read switch. Removing the screenshot asks first, deletes the file at the service,
@@ -34,7 +37,11 @@ class FeedbackDetailDialog : public QWidget {
 
   bool isDeleting() const { return deleting_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void restyle(const kit::KitColors& colors);
   void showImage(const QByteArray& bytes);
   void failDelete(const QString& reason);
 
@@ -43,6 +50,8 @@ class FeedbackDetailDialog : public QWidget {
   bool imageAllowed_ = false;
   bool deleting_ = false;
   QByteArray imageBytes_;
+  QLabel* email_ = nullptr;
+  QLabel* date_ = nullptr;
   QLabel* image_ = nullptr;
   KitButton* fullscreen_ = nullptr;
   KitButton* open_ = nullptr;
