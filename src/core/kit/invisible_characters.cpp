@@ -29,9 +29,9 @@ bool takeIn(QObject* field) {
 
 // The stretch where `after` differs from `before`: where it starts, and its length in each.
 struct Change {
-  int at;
-  int removed;
-  int added;
+  int at = 0;
+  int removed = 0;
+  int added = 0;
 };
 
 Change changeBetween(QStringView before, QStringView after) {
@@ -83,19 +83,28 @@ void dropInvisibleCharactersAsTyped(QLineEdit* field) {
   // The field's text, not the signal's: a listener before this one may have changed it.
   QObject::connect(field, &QLineEdit::textEdited, field, [field, before](const QString&) {
     const QString typed = field->text();
-    const Change change = changeBetween(*before, typed);
-    if (!hasInvisible(QStringView(typed).mid(change.at, change.added))) return;
     // After an undo there is a step to redo: the history's own text comes back as it was.
-    if (field->isRedoAvailable() || !field->inputMask().isEmpty()) return;
+    if (!hasInvisible(typed) || field->isRedoAvailable() || !field->inputMask().isEmpty()) return;
     const int cursor = field->cursorPosition();
     // The edit is taken back and made again without them, so that it stays one step of the
-    // field's history. A password field's undo empties it: there the characters go in place.
+    // field's history. A password field's undo empties it, and a field whose text was set
+    // (by a listener before this one, say) has no history: there they go in place, all of them.
+    Change redo;
     if (field->echoMode() == QLineEdit::Normal && field->isUndoAvailable()) {
-      const QSignalBlocker quiet(field);
-      field->undo();
+      const Change change = changeBetween(*before, typed);
+      if (!hasInvisible(QStringView(typed).mid(change.at, change.added))) return;
+      {
+        const QSignalBlocker quiet(field);
+        field->undo();
+      }
+      redo = changeBetween(field->text(), typed);
+    } else {
+      const auto first = std::find_if(typed.begin(), typed.end(), [](QChar c) { return isInvisibleFormat(c.unicode()); });
+      const auto last = std::find_if(typed.rbegin(), typed.rend(), [](QChar c) { return isInvisibleFormat(c.unicode()); });
+      const auto at = static_cast<int>(first - typed.begin());
+      const auto length = static_cast<int>(typed.rend() - last) - at;
+      redo = {at, length, length};
     }
-    const QString now = field->text();
-    const Change redo = now == typed ? Change{change.at, change.added, change.added} : changeBetween(now, typed);
     const QStringView brought = QStringView(typed).mid(redo.at, redo.added);
     const int dropped = invisibleCount(brought.left(std::clamp(cursor - redo.at, 0, redo.added)));
     field->setSelection(redo.at, redo.removed);

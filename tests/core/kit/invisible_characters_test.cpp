@@ -209,5 +209,37 @@ TEST(InvisibleCharactersTest, APasteInTheMiddleKeepsTheCursorAfterWhatLanded) {
   }
 }
 
+// A field with no history to take the edit back through (a password's undo empties it; a
+// listener before the guard set the text) still loses every invisible character it holds.
+TEST(InvisibleCharactersTest, FieldsWithoutAHistoryLoseThemInPlace) {
+  const InvisibleCharacterGuard guard;
+  struct Case {
+    const char* what;
+    std::function<void(QLineEdit*)> setUp;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"password", [](QLineEdit* f) { f->setEchoMode(QLineEdit::Password); }, "abcd"},
+      {"set by a listener",
+       [](QLineEdit* f) {
+         QObject::connect(f, &QLineEdit::textEdited, f, [f](const QString& t) { f->setText(t.toUpper()); });
+       },
+       "ABCD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = makeWindow(400, 200);
+    auto* field = new QLineEdit(window.get());
+    field->show();
+    c.setUp(field);
+    giveFocus(field);
+    type(field, QStringLiteral("ab"));
+    QApplication::clipboard()->setText(QStringLiteral("c\u200Bd"));
+    press(field, QKeySequence::Paste);
+    EXPECT_EQ(field->text(), c.expected);
+    EXPECT_EQ(field->cursorPosition(), 4);
+  }
+}
+
 }  // namespace
 }  // namespace zentrova
