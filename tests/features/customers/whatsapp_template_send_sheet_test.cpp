@@ -112,8 +112,8 @@ TEST_F(WhatsappSendSheetTest, TheRowTheKeyboardIsOnShowsARing) {
       if (b->objectName() == "template:" + id && !b->isHidden()) found = b;
     return found;
   };
-  // The middle of the left edge, where the ring's line runs straight.
-  auto edge = [](QWidget* w) { return w->grab().toImage().pixelColor(1, w->height() / 2); };
+  // Just inside the middle of the left edge, where the ring's line runs straight.
+  auto edge = [](QWidget* w) { return w->grab().toImage().pixelColor(3, w->height() / 2); };
   ASSERT_NE(row(second), nullptr);
   EXPECT_TRUE(row(second)->property("ownFocusRing").toBool()) << "the window's own ring stays off it";
   const QColor highlight = row(second)->palette().color(QPalette::Highlight);

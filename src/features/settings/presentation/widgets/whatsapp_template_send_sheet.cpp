@@ -91,7 +91,8 @@ class TemplateOption : public QAbstractButton {
     const QColor brand = c.dark ? c.brandText : kBrand;
     p.setPen(QPen(chosen_ ? brand : c.neutralBorder, 1));
     p.drawPath(shape);
-    if (showsFocusRing()) paintFocusRing(p, box, 10, palette().color(QPalette::Highlight));
+    // Inside the edge, apart from it: on the chosen row the edge is in the brand colour already.
+    if (showsFocusRing()) paintFocusRing(p, box.adjusted(2, 2, -2, -2), 8, palette().color(QPalette::Highlight));
 
     const QRectF radio(kPadH, (height() - 22) / 2.0, 22, 22);
     const QColor mark = chosen_ ? brand : c.neutralText;
