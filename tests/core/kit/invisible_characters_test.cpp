@@ -78,6 +78,22 @@ QLineEdit* lineOf(QWidget* w) {
   return combo ? combo->lineEdit() : static_cast<QLineEdit*>(w);
 }
 
+// A window holding one input of the kind, taken in by its first focus.
+struct Shown {
+  std::unique_ptr<QWidget> window;
+  QWidget* field;
+};
+
+Shown showFocused(const Input& input) {
+  Shown shown{makeWindow(400, 200), nullptr};
+  auto* layout = new QVBoxLayout(shown.window.get());
+  shown.field = input.make(shown.window.get());
+  layout->addWidget(shown.field);
+  shown.field->show();
+  giveFocus(shown.field);
+  return shown;
+}
+
 std::vector<Input> inputs() {
   auto lineText = [](QWidget* w) { return lineOf(w)->text(); };
   auto lineStart = [](QWidget* w, const QString& text, int from, int length) {
@@ -142,12 +158,8 @@ TEST(InvisibleCharactersTest, UndoTakesBackAPasteWholeAndRedoMakesItAgain) {
   const InvisibleCharacterGuard guard;
   for (const Input& input : inputs()) {
     SCOPED_TRACE(input.name);
-    auto window = makeWindow(400, 200);
-    auto* layout = new QVBoxLayout(window.get());
-    QWidget* field = input.make(window.get());
-    layout->addWidget(field);
-    field->show();
-    giveFocus(field);
+    const Shown shown = showFocused(input);
+    QWidget* field = shown.field;
     type(field, QStringLiteral("ab"));
     QApplication::clipboard()->setText(QStringLiteral("c\u200Bd"));
     press(field, QKeySequence::Paste);
@@ -189,12 +201,8 @@ TEST(InvisibleCharactersTest, APasteInTheMiddleKeepsTheCursorAfterWhatLanded) {
   for (const Input& input : inputs()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(input.name) + ", " + c.what);
-      auto window = makeWindow(400, 200);
-      auto* layout = new QVBoxLayout(window.get());
-      QWidget* field = input.make(window.get());
-      layout->addWidget(field);
-      field->show();
-      giveFocus(field);
+      const Shown shown = showFocused(input);
+      QWidget* field = shown.field;
       input.start(field, c.text, c.from, c.length);
       QApplication::clipboard()->setText(c.pasted);
       press(field, QKeySequence::Paste);

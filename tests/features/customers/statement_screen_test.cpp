@@ -19,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "core/widget_test_helpers.h"
+#include "live_theme.h"
 #include "pdf_text.h"
 #include "statement_screen_fixture.h"
 
@@ -665,15 +666,8 @@ TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
 // The due-date row of the debt sheet stands among text fields and is drawn as they are: their
 // ground, and their placeholder colour for its hint, in either theme and after a live switch.
 TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
-  const QPalette paletteBefore = QApplication::palette();
-  const QString sheetBefore = qApp->styleSheet();
-  auto apply = [](theme::Brightness b) {
-    const theme::ThemeData t = theme::AppTheme::forBrightness(b);
-    QApplication::setPalette(t.palette);
-    qApp->setStyleSheet(t.styleSheet);
-    theme::rereadThemeColours();
-    drainEvents();
-  };
+  const LiveTheme live;
+  auto apply = [&live](theme::Brightness b) { live.apply(b); };
   // A point of the ground, clear of the text, the edge and the corners.
   auto ground = [](QWidget* w) {
     const QImage image = w->grab().toImage();
@@ -701,8 +695,6 @@ TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
       EXPECT_NE(ground(row), lightGround) << "the switch reached the row";
     }
   }
-  QApplication::setPalette(paletteBefore);
-  qApp->setStyleSheet(sheetBefore);
 }
 
 }  // namespace

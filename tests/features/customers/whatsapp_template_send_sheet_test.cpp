@@ -29,6 +29,20 @@ class WhatsappSendSheetTest : public StatementScreenFixture {
     auto* sheet = dynamic_cast<ModalSheet*>(topRoute());
     return sheet ? sheet->content() : nullptr;
   }
+  // A collection template (chosen) and a reminder; the sheet once its preview shows.
+  QWidget* openTwoRows(QString* first, QString* second) {
+    *first = add("A Tahsilat", WhatsappTemplateCategory::tahsilat, "Birinci {musteri_adi}");
+    *second = add("B Vade", WhatsappTemplateCategory::vadeHatirlatma, "İkinci {musteri_adi}");
+    QWidget* sheet = open(QStringLiteral("05321234567"));
+    return sheet && waitUntil([&] { return preview(sheet) == "Birinci Ayşe"; }) ? sheet : nullptr;
+  }
+  // The shown row of the template `id`.
+  static QAbstractButton* row(QWidget* sheet, const QString& id) {
+    QAbstractButton* found = nullptr;
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->objectName() == "template:" + id && !b->isHidden()) found = b;
+    return found;
+  }
   static QString preview(QWidget* sheet) {
     auto* l = sheet->findChild<QLabel*>("whatsappPreview");
     return l ? l->text() : QString();
@@ -70,17 +84,10 @@ TEST_F(WhatsappSendSheetTest, WithoutACollectionTemplateTheFirstActiveOneAndABla
 // A row is chosen by a click or by Space; the rows are made anew, and the keyboard stays on the
 // row it chose, which alone reads as chosen.
 TEST_F(WhatsappSendSheetTest, ChoosingARowMovesTheMarkAndKeepsTheKeyboardOnIt) {
-  const QString first = add("A Tahsilat", WhatsappTemplateCategory::tahsilat, "Birinci {musteri_adi}");
-  const QString second = add("B Vade", WhatsappTemplateCategory::vadeHatirlatma, "İkinci {musteri_adi}");
-  QWidget* sheet = open(QStringLiteral("05321234567"));
+  QString first, second;
+  QWidget* sheet = openTwoRows(&first, &second);
   ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return preview(sheet) == "Birinci Ayşe"; }));
-  auto row = [&](const QString& id) {
-    QAbstractButton* found = nullptr;
-    for (auto* b : sheet->findChildren<QAbstractButton*>())
-      if (b->objectName() == "template:" + id && !b->isHidden()) found = b;
-    return found;
-  };
+  auto row = [&](const QString& id) { return WhatsappSendSheetTest::row(sheet, id); };
   ASSERT_NE(row(first), nullptr);
   EXPECT_TRUE(row(first)->isChecked());
   EXPECT_FALSE(row(second)->isChecked());
@@ -101,17 +108,10 @@ TEST_F(WhatsappSendSheetTest, ChoosingARowMovesTheMarkAndKeepsTheKeyboardOnIt) {
 // A row the keyboard reaches shows a ring along its edge in the theme's highlight, and the row
 // a key chose keeps it when the rows are made anew; the focus a click gives shows none.
 TEST_F(WhatsappSendSheetTest, TheRowTheKeyboardIsOnShowsARing) {
-  const QString first = add("A Tahsilat", WhatsappTemplateCategory::tahsilat, "Birinci {musteri_adi}");
-  const QString second = add("B Vade", WhatsappTemplateCategory::vadeHatirlatma, "İkinci {musteri_adi}");
-  QWidget* sheet = open(QStringLiteral("05321234567"));
+  QString first, second;
+  QWidget* sheet = openTwoRows(&first, &second);
   ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return preview(sheet) == "Birinci Ayşe"; }));
-  auto row = [&](const QString& id) {
-    QAbstractButton* found = nullptr;
-    for (auto* b : sheet->findChildren<QAbstractButton*>())
-      if (b->objectName() == "template:" + id && !b->isHidden()) found = b;
-    return found;
-  };
+  auto row = [&](const QString& id) { return WhatsappSendSheetTest::row(sheet, id); };
   // Just inside the middle of the left edge, where the ring's line runs straight.
   auto edge = [](QWidget* w) { return w->grab().toImage().pixelColor(3, w->height() / 2); };
   ASSERT_NE(row(second), nullptr);

@@ -14,8 +14,6 @@
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/services/logo_image_loader.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/theme_controller.h"
 #include "core/window/shell_overlays.h"
 #include "features/settings/presentation/admin_feedback_screen.h"
 #include "features/settings/presentation/feedback_detail_dialog.h"
@@ -23,6 +21,7 @@
 #include "features/settings/presentation/feedback_screen.h"
 #include "platform/http/http_file_service.h"
 #include "support/dialog_support.h"
+#include "support/live_theme.h"
 #include "support/local_http_server.h"
 #include "support/recording_launcher.h"
 
@@ -429,16 +428,8 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
 // The detail's muted texts and the box that stands in for the picture take the colours of the
 // theme switched to while the detail is open, and back.
 TEST_F(InboxScreenTest, AnOpenDetailFollowsALiveThemeSwitch) {
-  const QPalette paletteBefore = QApplication::palette();
-  const QString sheetBefore = qApp->styleSheet();
-  auto apply = [](theme::Brightness b) {
-    const theme::ThemeData t = theme::AppTheme::forBrightness(b);
-    QApplication::setPalette(t.palette);
-    qApp->setStyleSheet(t.styleSheet);
-    theme::rereadThemeColours();
-    drainEvents();
-  };
-  apply(theme::Brightness::Light);
+  const zentrova::testing::LiveTheme live;
+  live.apply(theme::Brightness::Light);
   LocalFileService files(auth(), db(), dir.path(), app->config());
   LogoImageLoader loader(dir.path());
   // An address the dialog never loads: the stand-in box stays.
@@ -460,7 +451,7 @@ TEST_F(InboxScreenTest, AnOpenDetailFollowsALiveThemeSwitch) {
   QColor lightDate;
   for (const theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark, theme::Brightness::Light}) {
     SCOPED_TRACE(b == theme::Brightness::Dark ? "dark" : "light");
-    apply(b);
+    live.apply(b);
     const kit::KitColors c = kit::colorsOf(&screen);
     EXPECT_EQ(c.dark, b == theme::Brightness::Dark);
     EXPECT_TRUE(email->styleSheet().contains(c.neutralText.name())) << email->styleSheet().toStdString();
@@ -472,6 +463,4 @@ TEST_F(InboxScreenTest, AnOpenDetailFollowsALiveThemeSwitch) {
     lightDate = c.hintText;
   }
   dialog->reject();
-  QApplication::setPalette(paletteBefore);
-  qApp->setStyleSheet(sheetBefore);
 }
