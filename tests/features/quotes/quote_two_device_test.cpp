@@ -14,10 +14,7 @@ class QuoteTwoDeviceTest : public ServerAccountsFixture {};
 
 TEST_F(QuoteTwoDeviceTest, AWriteFromAnotherDeviceRightAfterASaveRefusesTheEditorsNextSave) {
   const QString shop = QStringLiteral("575757");
-  ServerDevice a = device();
-  ownerWithBusiness(a, "sahip@dukkan.test", shop);
-  ServerDevice b = device();
-  b.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+  auto [a, b] = ownerOnTwoDevices(shop);
   const QuoteRepository onA(*a.db, shop), onB(*b.db, shop);
 
   QuoteEditorState editor = QuoteEditorState::forNew(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
