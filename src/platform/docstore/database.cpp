@@ -255,6 +255,7 @@ bool Database::commitTransaction(Transaction& tx, int attempt) {
     return false;
   }
   hub_->onChanges(*changes);
+  if (afterCommitHook_) afterCommitHook_();
   return true;
 }
 

@@ -226,6 +226,8 @@ class Database {
 
   // Test hook: called after a transaction body and before its commit, with the attempt number.
   void setBeforeTransactionCommitHook(std::function<void(int attempt)> hook) { beforeCommitHook_ = std::move(hook); }
+  // Test hook: called once a transaction has committed, before runTransaction returns.
+  void setAfterTransactionCommitHook(std::function<void()> hook) { afterCommitHook_ = std::move(hook); }
 
  private:
   friend class DocumentReference;
@@ -249,6 +251,7 @@ class Database {
   std::shared_ptr<const Clock> clock_;
   std::shared_ptr<ListenerHub> hub_;
   std::function<void(int)> beforeCommitHook_;
+  std::function<void()> afterCommitHook_;
   std::function<void(bool)> connectionListener_;
 };
 

@@ -72,6 +72,19 @@ class ServerAccountsFixture : public ::testing::Test {
     return uid;
   }
 
+  // Two devices of one owner, signed in on both, with the business `businessId`.
+  struct OwnerDevices {
+    ServerDevice a, b;
+  };
+  OwnerDevices ownerOnTwoDevices(const QString& businessId) {
+    OwnerDevices d;
+    d.a = device();
+    ownerWithBusiness(d.a, QStringLiteral("sahip@dukkan.test"), businessId);
+    d.b = device();
+    d.b.auth->signInWithEmailAndPassword(QStringLiteral("sahip@dukkan.test"), QString::fromLatin1(kPassword));
+    return d;
+  }
+
   StaffRepository staffRepository(ServerDevice& owner) {
     return StaffRepository(*owner.db, *owner.auth, QString::fromLatin1(kStaffDomain), clock_);
   }

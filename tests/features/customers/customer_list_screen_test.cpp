@@ -91,6 +91,31 @@ TEST_F(CustomerListScreenTest, NarrowListHasEveryMatchAndNoPaging) {
   EXPECT_EQ(screen->cards()->model()->rowCount(), 100);
 }
 
+// A bulk tag change is merged into the tags as stored when it is written, not as the list last
+// showed them: what another device did to them meanwhile stays.
+TEST_F(CustomerListScreenTest, BulkTaggingKeepsTagsWrittenElsewhereMeanwhile) {
+  struct Case {
+    const char* what;
+    QStringList add, remove, expected;
+  };
+  const Case cases[] = {
+      {"an addition", {"toptan"}, {}, {"eski", "VIP", "toptan"}},
+      {"a removal", {}, {"eski"}, {"VIP"}},
+  };
+  put("a", "Ali", 0);
+  auto* screen = open();
+  auto stored = [&] { return Customer::fromDocument(customerRef("a").get()).tags; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    customerRef("a").update({{"tags", QStringList{"eski"}}});
+    ASSERT_TRUE(waitUntil([&] { return screen->filtered().size() == 1 && screen->filtered()[0]->tags == QStringList{"eski"}; }));
+    customerRef("a").update({{"tags", QStringList{"eski", "VIP"}}});  // the list has not heard of it yet
+    screen->toggleSelected("a");
+    screen->tagSelected(c.add, c.remove);
+    EXPECT_TRUE(waitUntil([&] { return stored() == c.expected; })) << stored().join(", ").toStdString();
+  }
+}
+
 TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOnes) {
   put("a", "Ali; Veli", 100);
   put("b", "Berk", -20);

@@ -187,10 +187,7 @@ class TwoDeviceStaleEditTest : public ServerAccountsFixture {};
 
 TEST_F(TwoDeviceStaleEditTest, TheSecondSaveOfTheSameCustomerIsRefused) {
   const QString shop = QStringLiteral("565656");
-  ServerDevice a = device();
-  ownerWithBusiness(a, "sahip@dukkan.test", shop);
-  ServerDevice b = device();
-  b.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+  auto [a, b] = ownerOnTwoDevices(shop);
   CustomerRepository onA(*a.db, shop), onB(*b.db, shop);
   const QString id = onA.addCustomer(NewCustomer{QStringLiteral("Ali Veli")});
 

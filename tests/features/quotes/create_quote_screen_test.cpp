@@ -178,6 +178,40 @@ TEST_F(CreateQuoteScreenTest, AProductLineKeepsItsNameAndUnitAServiceLineTakesTh
   EXPECT_FALSE(answer->line.has_value());
 }
 
+// A price stored with a fraction of a kuruş (by an older version) shows to the kuruş; saved
+// untouched it stays as stored, and only a price typed over it is read (to the kuruş).
+TEST_F(CreateQuoteScreenTest, AnUntouchedStoredPriceIsKeptAndOnlyATypedOneIsRead) {
+  open();
+  struct Case {
+    const char* what;
+    double stored;
+    const char* typed;  // nullptr: the field is left as shown
+    const char* shown;
+    double saved;
+  };
+  const Case cases[] = {
+      {"left as shown", 290.9091, nullptr, "290,91", 290.9091},
+      {"half a kuruş left as shown", 12.005, nullptr, "12,01", 12.005},
+      {"typed over", 290.9091, "300,5", "290,91", 300.5},
+      {"a price in kuruş", 12.5, nullptr, "12,5", 12.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<QuoteLineAnswer> answer;
+    showQuoteLineDialog(&host, std::optional<QuoteItem>(line("Seramik", 7, c.stored)), std::nullopt, 20, true,
+                        [&](const QuoteLineAnswer& a) { answer = a; });
+    FormDialogBody* body = dialogBody("quoteLineDialog");
+    ASSERT_NE(body, nullptr);
+    auto* price = qobject_cast<QLineEdit*>(body->fields()[3]);
+    EXPECT_EQ(price->text(), c.shown);
+    if (c.typed) price->setText(c.typed);
+    ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value() && topDialogOf(&host) == nullptr; }));
+    ASSERT_TRUE(answer->line);
+    EXPECT_EQ(answer->line->unitPrice, c.saved);
+  }
+}
+
 // With every message showing in a short window the line's fields keep their height: the card
 // stays inside the window and its content scrolls instead of squeezing.
 TEST_F(CreateQuoteScreenTest, ALineDialogShowingItsMessagesKeepsItsFieldsWhole) {

@@ -122,6 +122,61 @@ TEST_F(QuoteStaleEditTest, TheFirstEditorLeftBeneathThePreviewNoLongerSavesOverT
   EXPECT_EQ(repository().fetchQuote(id)->note, "üçüncü kayıt");
 }
 
+// Another device may write the moment a save commits, before anything else runs here: the
+// editor's next save still finds that write and is refused, whether the save it follows added
+// the quotation or updated it. Without such a write its saves follow one another, values the
+// repository tidies (a trimmed name, a rounded rate, a fraction of a kuruş) included.
+TEST_F(QuoteStaleEditTest, AWriteRightAfterTheSaveCommitsRefusesTheEditorsNextSave) {
+  struct Case {
+    const char* what;
+    bool afterTheAdd;  // else after an update
+    std::function<void(const QString& id)> meanwhile;
+  };
+  const Case cases[] = {
+      {"an edit after the add", true, [&](const QString& id) { quotes().doc(id).update({{"title", "Başka cihaz"}}); }},
+      {"a status after the add", true, [&](const QString& id) { repository().setStatus(id, QuoteStatus::rejected); }},
+      {"an edit after an update", false, [&](const QString& id) { quotes().doc(id).update({{"title", "Başka cihaz"}}); }},
+      {"the trash after an update", false, [&](const QString& id) { repository().deleteQuotation(id); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuoteEditorState editor = newEditor();
+    editor.customerNameText = "  Stale Test  ";
+    editor.discountType = QuoteDiscountType::percent;
+    editor.discountText = "12,345";
+    editor.note = "ilk";
+    editor.validUntil = QDateTime(QDate(2026, 4, 1), QTime(0, 0));
+    editor.replaceLine(0, QuoteItem{std::nullopt, " Montaj ", 3, "iş", 99.999, QuoteItemType::service, 7.555, 10});
+    // Writes once, straight after the next commit, to the quotation just written.
+    bool armed = false;
+    db().setAfterTransactionCommitHook([&] {
+      if (!armed) return;
+      armed = false;
+      for (const auto& doc : quotes().get()) c.meanwhile(doc.id());
+    });
+    armed = c.afterTheAdd;
+    const auto first = editor.save(repository());
+    ASSERT_TRUE(first.id) << first.message.toStdString();
+    if (!c.afterTheAdd) {
+      editor.note = "ikinci";
+      ASSERT_TRUE(editor.save(repository()).id) << "nothing came in between";
+      editor.note = "üçüncü";
+      armed = true;
+      ASSERT_TRUE(editor.save(repository()).id);
+    }
+    ASSERT_FALSE(armed) << "the other device wrote";
+    const Quotation meanwhile = *repository().fetchQuote(*first.id);
+
+    editor.note = "üstüne";
+    const auto next = editor.save(repository());
+    EXPECT_FALSE(next.id);
+    EXPECT_TRUE(next.stale);
+    EXPECT_EQ(*repository().fetchQuote(*first.id), meanwhile) << "the other device's write stays";
+    db().setAfterTransactionCommitHook({});
+    repository().permanentlyDeleteQuotation(*first.id);
+  }
+}
+
 TEST_F(QuoteStaleEditTest, ARefusedEditorKeepsItsTypingAndLoadsTheNewerVersionWhenAsked) {
   QuoteEditorState seed = newEditor();
   const QString id = *seed.save(repository()).id;

@@ -297,6 +297,17 @@ void CustomerRepository::updateCustomer(const QString& id, const QStringList& ta
   });
 }
 
+void CustomerRepository::changeTags(const QString& id,
+                                    const std::function<QStringList(const QStringList&)>& change) const {
+  requireBusinessForWrite(businessId_);
+  const DocumentReference ref = customerDoc(id);
+  db_->runTransaction([&](Transaction& tx) {
+    const DocumentSnapshot snap = tx.get(ref);
+    const QStringList stored = snap.exists() ? Customer::fromDocument(snap).tags : QStringList();
+    tx.update(ref, MapValue{{"tags", Value(checkedTags(change(stored)))}});
+  });
+}
+
 void CustomerRepository::setRiskLevel(const QString& id, CustomerRiskLevel level) const {
   requireBusinessForWrite(businessId_);
   customerDoc(id).update(MapValue{{"riskLevel", storageName(level)}});

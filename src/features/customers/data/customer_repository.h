@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -129,6 +130,10 @@ class CustomerRepository {
   // still is that one, its balance aside (the ledger moves it): else StaleRecordError.
   void updateCustomer(const QString& id, const QStringList& tags, const CustomerChanges& changes = {},
                       const std::optional<Customer>& opened = std::nullopt) const;
+  // Writes `change` of the customer's stored tags, read inside the write's transaction, so a
+  // bulk change keeps what another writer did to them meanwhile. Fails (not-found) for a
+  // missing customer.
+  void changeTags(const QString& id, const std::function<QStringList(const QStringList& stored)>& change) const;
   void setRiskLevel(const QString& id, CustomerRiskLevel level) const;
   // Moves the customer to the trash; its ledger stays where it is.
   void deleteCustomer(const QString& id) const;

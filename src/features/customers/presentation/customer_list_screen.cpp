@@ -751,9 +751,13 @@ void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& 
   const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
   for (const DebtorRef& ref : rows) {
     const QString id = ref->id;
-    const QStringList tags = mergeTags(ref->tags, add, remove);
-    runInBackground(services_.messenger, [repo, id, tags] { repo.updateCustomer(id, tags); },
-                    ref->name + QStringLiteral(" güncellenemedi"));
+    // Merged into the stored tags, not the row's: the row may not show another device's change yet.
+    runInBackground(
+        services_.messenger,
+        [repo, id, add, remove] {
+          repo.changeTags(id, [&](const QStringList& stored) { return mergeTags(stored, add, remove); });
+        },
+        ref->name + QStringLiteral(" güncellenemedi"));
   }
   paging_.clearSelection();
   refreshRows();

@@ -183,25 +183,21 @@ QuoteEditorState::SaveOutcome QuoteEditorState::save(const QuoteRepository& repo
   saving_ = true;
   SaveOutcome outcome;
   try {
+    // What this save stores is what the editor knows from now on, as its own transaction left
+    // it: a read after the commit could already hold another device's write, and the next
+    // save would then go over that write unrefused.
+    Quotation written;
     if (const std::optional<QString> id = quoteId()) {
-      repository.updateQuotation(*id, input(), opened_);
+      repository.updateQuotation(*id, input(), opened_, &written);
       outcome.id = id;
     } else {
-      outcome.id = repository.addQuotation(input());
+      outcome.id = repository.addQuotation(input(), &written);
       addedId_ = outcome.id;
     }
+    opened_ = std::move(written);
   } catch (...) {
     outcome.stale = isStaleRecord(std::current_exception());
     outcome.message = QStringLiteral("Teklif kaydedilemedi: ") + errorText(std::current_exception());
-  }
-  // What was just written is what this editor knows from now on; read straight after the
-  // commit, with nothing run in between.
-  if (outcome.id) {
-    try {
-      if (std::optional<Quotation> written = repository.fetchQuote(*outcome.id)) opened_ = std::move(written);
-    } catch (...) {
-      // The next save then finds the stored quotation changed and is refused: nothing is lost.
-    }
   }
   saving_ = false;
   return outcome;

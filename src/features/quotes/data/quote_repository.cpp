@@ -90,6 +90,12 @@ QuoteInput checkedQuote(QuoteInput q) {
   return q;
 }
 
+// The quotation as a write leaves it: the stored fields with `written` laid over them.
+Quotation asWritten(const DocumentReference& ref, MapValue stored, const MapValue& written, const QDateTime& now) {
+  for (const auto& [key, value] : written) stored.set(key, value);
+  return Quotation::fromFields(ref.id(), ref.path(), stored, now);
+}
+
 // "x2", "x1.5": whole quantities without decimals, others with one.
 QString quantityText(double quantity) {
   return quantity == std::floor(quantity) ? QString::number(quantity, 'f', 0) : QString::number(quantity, 'f', 1);
@@ -142,7 +148,7 @@ std::optional<Quotation> QuoteRepository::fetchQuote(const QString& id) const {
   return Quotation::fromDocument(snap, db_->clock().now());
 }
 
-QString QuoteRepository::addQuotation(const QuoteInput& given) const {
+QString QuoteRepository::addQuotation(const QuoteInput& given, Quotation* written) const {
   const DocumentReference business = businessDocumentForWrite(*db_, businessId_);
   const QuoteInput q = checkedQuote(given);
   const DocumentReference ref = quotesCollection().doc();
@@ -161,20 +167,22 @@ QString QuoteRepository::addQuotation(const QuoteInput& given) const {
     MapValue doc = data;
     doc.set(QStringLiteral("quoteNumber"), number.text);
     tx.set(ref, doc);
+    if (written) *written = asWritten(ref, {}, doc, db_->clock().now());
   });
   return ref.id();
 }
 
-void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q,
-                                      const std::optional<Quotation>& opened) const {
+void QuoteRepository::updateQuotation(const QString& id, const QuoteInput& q, const std::optional<Quotation>& opened,
+                                      Quotation* written) const {
   requireBusinessForWrite(businessId_);
   const DocumentReference ref = quotesCollection().doc(id);
   const MapValue fields = editableFields(checkedQuote(q));
-  if (!opened) return ref.update(fields);
+  if (!opened && !written) return ref.update(fields);
   db_->runTransaction([&](Transaction& tx) {
     const DocumentSnapshot snap = tx.get(ref);
-    if (snap.exists()) requireAsOpened(Quotation::fromDocument(snap, opened->date) == *opened);
+    if (snap.exists() && opened) requireAsOpened(Quotation::fromDocument(snap, opened->date) == *opened);
     tx.update(ref, fields);
+    if (written) *written = asWritten(ref, snap.copyData(), fields, db_->clock().now());
   });
 }
 

@@ -53,13 +53,16 @@ class QuoteRepository {
   std::optional<Quotation> fetchQuote(const QString& id) const;
 
   // Creates the quotation, "pending", with the next number of its date's year (or of the own
-  // series), in one transaction. Returns its id.
-  QString addQuotation(const QuoteInput& quote) const;
+  // series), in one transaction. Returns its id. `written`, when given, receives the quotation
+  // as the transaction stored it (what an editor saves over next: a read after the commit may
+  // already hold another device's write).
+  QString addQuotation(const QuoteInput& quote, Quotation* written = nullptr) const;
   // A plain update of the editable keys; the number, status, conversion and trash stay. With
   // `opened` (the quotation as the editor was opened on it) it writes only while the stored
-  // one still is that one, neither changed nor trashed: else StaleRecordError.
+  // one still is that one, neither changed nor trashed: else StaleRecordError. `written` as
+  // for addQuotation.
   void updateQuotation(const QString& id, const QuoteInput& quote,
-                       const std::optional<Quotation>& opened = std::nullopt) const;
+                       const std::optional<Quotation>& opened = std::nullopt, Quotation* written = nullptr) const;
   void setStatus(const QString& id, QuoteStatus status) const;
   void deleteQuotation(const QString& id) const;
   void restoreQuotation(const QString& id) const;

@@ -67,10 +67,14 @@ std::int64_t accentColorOf(const docstore::MapValue& m, const QString& where) {
 }  // namespace
 
 Quotation Quotation::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now) {
-  const docstore::MapValue m = doc.copyData();  // a record keeps its own copy: the store keeps none
-  const QString& at = doc.path();
+  // A record keeps its own copy: the store keeps none.
+  return fromFields(doc.id(), doc.path(), doc.copyData(), now);
+}
+
+Quotation Quotation::fromFields(const QString& id, const QString& at, const docstore::MapValue& m,
+                                const QDateTime& now) {
   Quotation q;
-  q.id = doc.id();
+  q.id = id;
   // The lines need the quotation's rate.
   q.vatRate = rr::number(m, QStringLiteral("vatRate"), at, 20.0);
   q.quoteNumber = rr::string(m, QStringLiteral("quoteNumber"), at);

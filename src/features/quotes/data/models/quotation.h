@@ -97,6 +97,9 @@ struct Quotation {
 
   // A missing date reads as `now`; a key of another type throws RecordFormatError.
   static Quotation fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
+  // The same from the fields of the document `id` at `path`.
+  static Quotation fromFields(const QString& id, const QString& path, const docstore::MapValue& fields,
+                              const QDateTime& now);
 
   bool isTrashed() const { return deletedAt.has_value(); }
 

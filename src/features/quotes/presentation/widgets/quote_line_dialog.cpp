@@ -56,9 +56,13 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
   const double rate = existing                                  ? existing->vatRate
                       : productForNew && productForNew->vatRate ? *productForNew->vatRate
                                                                 : defaultVatRate;
+  // A price stored with a fraction of a kuruş (by an older version) shows to the kuruş, as the
+  // field takes it; left untouched, the stored price is kept, not the rounded one.
   const double price = existing        ? limits::roundToKurus(existing->unitPrice)
                        : productForNew ? (vatAdded ? priceBeforeVat(productForNew->price, rate) : productForNew->price)
                                        : 0.0;
+  const QString priceText = formatQuoteNumber(price);
+  const std::optional<double> storedPrice = existing ? std::optional<double>(existing->unitPrice) : std::nullopt;
   QString title;
   if (existing)
     title = service ? QStringLiteral("Hizmeti Düzenle") : QStringLiteral("Ürünü Düzenle");
@@ -76,7 +80,7 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
   QLineEdit* unitField = body->addLineField(QStringLiteral("Birim"), unit);
   unitField->setReadOnly(!service);
   body->endRow();
-  QLineEdit* priceField = body->addLineField(QStringLiteral("Birim Fiyat (₺)"), formatQuoteNumber(price), checkQuoteLinePrice);
+  QLineEdit* priceField = body->addLineField(QStringLiteral("Birim Fiyat (₺)"), priceText, checkQuoteLinePrice);
   addAmountEcho(priceField);
   body->setFieldHelp(priceField, vatAdded ? QStringLiteral("KDV hariç — KDV teklif toplamına eklenir")
                                           : QStringLiteral("KDV eklenmez — müşterinin ödeyeceği fiyat"));
@@ -97,7 +101,8 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
                                                            : std::nullopt;
   OverlayDialog* dialog = openFormDialog(
       from, body, QStringLiteral("İptal"), QStringLiteral("Kaydet"), false,
-      [done = std::move(done), removeAsked, service, productId](const std::optional<QStringList>& texts) {
+      [done = std::move(done), removeAsked, service, productId, priceText,
+       storedPrice](const std::optional<QStringList>& texts) {
         if (!done) return;
         QuoteLineAnswer answer;
         if (texts) {
@@ -107,7 +112,9 @@ OverlayDialog* showQuoteLineDialog(QWidget* from, const std::optional<QuoteItem>
           item.quantity = parseDecimalInput(texts->value(1)).value_or(0.0);
           const QString unitText = texts->value(2).trimmed();
           item.unit = unitText.isEmpty() ? QStringLiteral("adet") : unitText;
-          item.unitPrice = parsePriceInput(texts->value(3)).value.value_or(0.0);
+          item.unitPrice = storedPrice && texts->value(3) == priceText
+                               ? *storedPrice
+                               : parsePriceInput(texts->value(3)).value.value_or(0.0);
           item.type = service ? QuoteItemType::service : QuoteItemType::product;
           item.discountPercent = limits::roundRate(quoteNumberOrZero(texts->value(4)));
           item.vatRate = quoteNumberOrZero(texts->value(5));
