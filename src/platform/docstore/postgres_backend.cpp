@@ -322,12 +322,13 @@ PGconn* connectBlocking(const ConnectParams& p) {
 
 // The search path of an application connection: the schema the store's tables are in (the
 // one the administrator set it up in), looked up by name in the catalog, never by the login's
-// own search path. Only a store no member could have made counts: its tables belong to the
-// database's owner (the administrator) or a superuser, and neither the members nor the devices'
-// login may create in its schema. A member who may create in another schema (public in a
-// database made before PostgreSQL 15) so cannot point the devices at tables and functions of
-// their own. Without such a store the path holds no schema, and the session says the store is
-// missing. Empty when it was set; else the server's complaint.
+// own search path. Only a store no member could have made counts: its tables belong to a role
+// that acts neither as an account nor as the devices' login (the administrator, or a
+// superuser, who PostgreSQL counts as acting as every role), and neither may create in its
+// schema. A member who may create in another schema (public in a database made before
+// PostgreSQL 15) so cannot point the devices at tables and functions of their own. Without
+// such a store the path holds no schema, and the session says the store is missing. Empty when
+// it was set; else the server's complaint.
 QString pinSearchPath(PGconn* conn) {
   PGresult* r = PQexec(conn,
                        "SELECT pg_catalog.set_config('search_path', 'pg_catalog, ' || coalesce(("
@@ -335,11 +336,10 @@ QString pinSearchPath(PGconn* conn) {
                        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                        "JOIN pg_catalog.pg_roles o ON o.oid = c.relowner "
                        "WHERE c.relname = 'docstore_meta' AND c.relkind = 'r' "
-                       "AND (o.rolsuper OR o.oid = (SELECT d.datdba FROM pg_catalog.pg_database d "
-                       "WHERE d.datname = pg_catalog.current_database())) "
                        "AND NOT EXISTS (SELECT FROM pg_catalog.pg_roles g "
                        "WHERE g.rolname IN ('zentrova_member', 'zentrova_device') "
-                       "AND pg_catalog.has_schema_privilege(g.oid, n.oid, 'CREATE')) "
+                       "AND (pg_catalog.has_schema_privilege(g.oid, n.oid, 'CREATE') "
+                       "OR (NOT o.rolsuper AND pg_catalog.pg_has_role(o.oid, g.oid, 'USAGE')))) "
                        "ORDER BY n.nspname LIMIT 1), '') || 'pg_temp', false)");
   const auto status = PQresultStatus(r);
   PQclear(r);
