@@ -12,7 +12,7 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-6";
+constexpr const char* kAccessVersion = "zentrova-access-7";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);

@@ -657,7 +657,9 @@ ALTER TABLE @S.docstore_meta ENABLE ROW LEVEL SECURITY;
 REVOKE ALL ON @S.docs, @S.docstore_meta, @S.docstore_head FROM zentrova_member, zentrova_device;
 -- The store's bookkeeping (the commit counter, the pruning mark, deletion rows) changes only
 -- through the store's functions. Members write documents' paths and contents; the server
--- fills in the rest.
+-- fills in the rest. The store's schema need not be public (the administrator's own comes
+-- first on its search path): the accounts may look into it.
+GRANT USAGE ON SCHEMA @S TO zentrova_member, zentrova_device;
 GRANT SELECT ON @S.docstore_meta, @S.docstore_head, @S.docs TO zentrova_member, zentrova_device;
 GRANT INSERT (parent, id, data), UPDATE (data) ON @S.docs TO zentrova_member;
 GRANT EXECUTE ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid), @S.docstore_commit_check(bytea, bigint),
@@ -1037,7 +1039,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text, text), @S.zentrova_create
 GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_account(text),
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-6') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-7') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

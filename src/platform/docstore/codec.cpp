@@ -179,6 +179,12 @@ struct Reader {
   }
 };
 
+// A field name is UTF-8, as the server checks: read leniently, two names of other bytes would
+// read alike. Checked where a name is first met; the tables of names met before hold no other.
+void checkName(std::string_view s) {
+  if (!QByteArrayView(s.data(), static_cast<qsizetype>(s.size())).isValidUtf8()) Reader::corrupt();
+}
+
 struct TextHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -196,6 +202,7 @@ class SharedTexts {
     Part& part = parts_[hash % kParts];
     std::lock_guard<std::mutex> lock(part.mutex);
     if (auto it = part.table.find(s); it != part.table.end()) return it->second;
+    checkName(s);
     QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
     if (count_.load(std::memory_order_relaxed) < capacity_) {
       count_.fetch_add(1, std::memory_order_relaxed);
@@ -627,6 +634,7 @@ class ShapeTable {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = byNames_.find(joined); it != byNames_.end()) return it->second;
+    for (std::size_t i = 0; i < n; ++i) checkName(names[i]);
     const std::uint32_t id = count_.load(std::memory_order_relaxed);
     if (id >= kCapacity) return 0;
     auto* shape = new Shape;

@@ -212,7 +212,7 @@ constexpr const char* kPinnedSettings =
     "-c default_transaction_deferrable=off -c statement_timeout=120s -c lock_timeout=10s "
     "-c idle_in_transaction_session_timeout=60s -c idle_session_timeout=0 -c row_security=on "
     "-c standard_conforming_strings=on -c bytea_output=hex -c transform_null_equals=off -c exit_on_error=off "
-    "-c local_preload_libraries= -c synchronous_commit=on -c search_path=pg_catalog,public,pg_temp";
+    "-c local_preload_libraries= -c synchronous_commit=on -c search_path=pg_catalog,pg_temp";
 
 ConnectParams connectParams(const ServerOptions& options, const ServerLogin& login = {},
                             ConnectionUse use = ConnectionUse::Application) {
@@ -322,14 +322,25 @@ PGconn* connectBlocking(const ConnectParams& p) {
 
 // The search path of an application connection: the schema the store's tables are in (the
 // one the administrator set it up in), looked up by name in the catalog, never by the login's
-// own search path. Empty when it was set; else the server's complaint.
+// own search path. Only a store no member could have made counts: its tables belong to a role
+// that acts neither as an account nor as the devices' login (the administrator, or a
+// superuser, who PostgreSQL counts as acting as every role), and neither may create in its
+// schema. A member who may create in another schema (public in a database made before
+// PostgreSQL 15) so cannot point the devices at tables and functions of their own. Without
+// such a store the path holds no schema, and the session says the store is missing. Empty when
+// it was set; else the server's complaint.
 QString pinSearchPath(PGconn* conn) {
   PGresult* r = PQexec(conn,
                        "SELECT pg_catalog.set_config('search_path', 'pg_catalog, ' || coalesce(("
-                       "SELECT pg_catalog.quote_ident(n.nspname) FROM pg_catalog.pg_class c "
+                       "SELECT pg_catalog.quote_ident(n.nspname) || ', ' FROM pg_catalog.pg_class c "
                        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_catalog.pg_roles o ON o.oid = c.relowner "
                        "WHERE c.relname = 'docstore_meta' AND c.relkind = 'r' "
-                       "ORDER BY n.nspname <> 'public', n.nspname LIMIT 1), 'public') || ', pg_temp', false)");
+                       "AND NOT EXISTS (SELECT FROM pg_catalog.pg_roles g "
+                       "WHERE g.rolname IN ('zentrova_member', 'zentrova_device') "
+                       "AND (pg_catalog.has_schema_privilege(g.oid, n.oid, 'CREATE') "
+                       "OR (NOT o.rolsuper AND pg_catalog.pg_has_role(o.oid, g.oid, 'USAGE')))) "
+                       "ORDER BY n.nspname LIMIT 1), '') || 'pg_temp', false)");
   const auto status = PQresultStatus(r);
   PQclear(r);
   if (status == PGRES_TUPLES_OK) return {};
@@ -2129,7 +2140,9 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp A
 -- byte, then a map of names in strictly increasing byte order and tagged values; strings and
 -- bytes carry a varint length, arrays and maps a varint count; nested at most 100 deep), and
 -- nothing after it. One pass, no recursion and no copies: it runs for every row written.
--- Varints longer than any length or count that fits in a document are refused.
+-- Varints longer than any length or count that fits in a document are refused. A name must be
+-- UTF-8 (a device reads two names of other bytes alike); its escape form has a backslash only
+-- for a byte past ASCII, a NUL or a backslash, so a plain name skips the pattern.
 CREATE OR REPLACE FUNCTION @S.docstore_decodes(d bytea) RETURNS boolean
 LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE len int := length(d); p int := 1; n bigint; b int; shift int; t int := 9; depth int := 0;
@@ -2163,6 +2176,13 @@ BEGIN
       ELSE
         name := substring(d FROM p + 1 FOR n::int);
         IF last[depth] IS NOT NULL AND name <= last[depth] THEN RETURN false; END IF;
+        IF strpos(encode(name, 'escape'), chr(92)) > 0 THEN
+          IF encode(name, 'hex') !~ ('^(?:[0-7].|c[2-9a-f][89ab].|d.[89ab].|e0[ab].[89ab].|e[1-9a-cef][89ab].[89ab].'
+                                     '|ed[89].[89ab].|f0[9ab].[89ab].[89ab].|f[1-3][89ab].[89ab].[89ab].'
+                                     '|f48.[89ab].[89ab].)*$') THEN
+            RETURN false;
+          END IF;
+        END IF;
         last[depth] := name;
         p := p + n::int;
       END IF;

@@ -33,7 +33,7 @@ class ServerAccountsFixture : public ::testing::Test {
 
   void SetUp() override {
     auto& server = PostgresServer::shared();
-    database_ = server.createDatabase();
+    database_ = makeDatabase();
     docstore::ServerOptions admin;
     admin.conninfo = server.conninfo(database_);
     auth::installServerAccess(admin);
@@ -44,6 +44,9 @@ class ServerAccountsFixture : public ::testing::Test {
     f.close();
     auth::setDeviceLoginPassword(admin, "cihaz-parolasi");
   }
+
+  // The shop's database with the store's tables in it.
+  virtual QString makeDatabase() { return PostgresServer::shared().createDatabase(); }
 
   docstore::ServerOptions deviceOptions() const {
     docstore::ServerOptions o;

@@ -852,7 +852,9 @@ TEST_F(ServerHostileTest, WhatABusinessWritesIsBounded) {
 // way of breaking them tried here.
 TEST_F(ServerHostileTest, ContentsThatDoNotDecodeAreNotStored) {
   Conn conn = hostile("otherOwner");
-  for (const char* data : {"'\\x01ffffff'", "'\\x00'", "'\\x01'", "''", "'\\x010100'", "'\\x010101610a'"}) {
+  // The last: a map whose two names are no UTF-8, which a device would read as one name.
+  for (const char* data : {"'\\x01ffffff'", "'\\x00'", "'\\x01'", "''", "'\\x010100'", "'\\x010101610a'",
+                           "'\\x010201fe0001ff00'"}) {
     SCOPED_TRACE(data);
     const std::string error = run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES "
                                                                       "('businesses/222222/customers', 'bozuk', %1::bytea); COMMIT")
@@ -861,16 +863,18 @@ TEST_F(ServerHostileTest, ContentsThatDoNotDecodeAreNotStored) {
     run(conn.get(), "ROLLBACK");
   }
   EXPECT_FALSE(other_->db->doc("businesses/" + kOtherShop + "/customers/bozuk").get().exists());
-  // One planted before the server checked goes with the update that brings the check.
-  PostgresServer::shared().administer(database_,
-                                      "INSERT INTO docs(h, coll, coll_id, parent, id, data, version) VALUES "
-                                      "(sha256('businesses/222222/customers/eski'), sha256('businesses/222222/customers'), "
-                                      "'customers', 'businesses/222222/customers', 'eski', '\\x01ffffff', 1)");
+  // Ones planted before the server checked go with the update that brings the check.
+  for (const auto& [id, data] : {std::pair{"eski", "\\x01ffffff"}, std::pair{"adlar", "\\x010201fe0001ff00"}})
+    PostgresServer::shared().administer(database_,
+                                        QStringLiteral("INSERT INTO docs(h, coll, coll_id, parent, id, data, version) VALUES "
+                                                       "(sha256('businesses/222222/customers/%1'), sha256('businesses/222222/customers'), "
+                                                       "'customers', 'businesses/222222/customers', '%1', '%2', 1)")
+                                            .arg(QLatin1String(id), QLatin1String(data)));
   PostgresServer::shared().administer(database_, "UPDATE docstore_meta SET value = 'zentrova-access-5' WHERE key = 'access'");
   docstore::ServerOptions admin;
   admin.conninfo = PostgresServer::shared().conninfo(database_);
   ASSERT_TRUE(auth::installServerAccess(admin));
-  EXPECT_EQ(value(superuser().get(), "SELECT data IS NULL FROM docs WHERE id = 'eski'"), "t");
+  EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM docs WHERE id IN ('eski', 'adlar') AND data IS NULL"), "2");
 
   MapValue nested{{"z", 1}};
   for (int i = 0; i < 98; ++i) nested = MapValue{{"z", nested}};
@@ -883,11 +887,19 @@ TEST_F(ServerHostileTest, ContentsThatDoNotDecodeAreNotStored) {
       MapValue{{"items", ArrayValue{MapValue{{"q", 1}, {"p", 2.25}}, MapValue{}, ArrayValue{}, "x", QString(300, u'y')}},
                {"m", MapValue{{"", 1}, {"aa", MapValue{{"b", ArrayValue{1, 2, 3}}}}}}},
       MapValue{{"z", nested}},
+      MapValue{{"ç", 1}, {"ünlü", MapValue{{"😀", "ğ"}}}},
   };
-  int compared = 0;
+  // Maps of one name: every kind of UTF-8, and bytes that are none; then two names that are
+  // none, which a device would read as one name.
+  const QByteArray names[] = {"\xc3\xa7", "\xf0\x9f\x98\x80", "\xef\xbf\xbe", "\xf4\x8f\xbf\xbf", QByteArray("a\0\xc3\xa7", 4),
+                              "a\\b", "\xfe", "\xc3", "\x80", "\xc0\x80", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                              "\xf8\x88\x80\x80\x80"};
+  std::vector<std::vector<QByteArray>> batches(1);
+  for (const QByteArray& name : names) batches[0].push_back(QByteArray("\x01\x01") + char(name.size()) + name + '\0');
+  batches[0].push_back(QByteArray::fromHex("010201fe0001ff00"));
   for (const MapValue& doc : documents) {
     const QByteArray stored = docstore::encodeDocument(doc);
-    std::vector<QByteArray> variants = {stored};
+    std::vector<QByteArray>& variants = batches.emplace_back(std::vector<QByteArray>{stored});
     for (int cut = 0; cut < stored.size(); ++cut) variants.push_back(stored.left(cut));
     for (int at = 0; at < stored.size(); ++at)
       for (const char byte : {'\x00', '\x0a', '\x7f', '\xff'}) {
@@ -896,12 +908,18 @@ TEST_F(ServerHostileTest, ContentsThatDoNotDecodeAreNotStored) {
         variants.push_back(changed);
       }
     variants.push_back(stored + '\x00');
+  }
+  int compared = 0;
+  for (const std::vector<QByteArray>& variants : batches) {
     QStringList values;
     for (const QByteArray& v : variants) values << "decode('" + QString::fromLatin1(v.toHex()) + "', 'hex')";
     const std::string verdicts = value(superuser().get(), "SELECT string_agg(CASE WHEN docstore_decodes(v) THEN 'y' ELSE 'n' END, "
                                                           "'' ORDER BY n) FROM unnest(ARRAY[" + values.join(", ") +
                                                               "]) WITH ORDINALITY t(v, n)");
     ASSERT_EQ(verdicts.size(), variants.size());
+    if (&variants == &batches[0]) {
+      EXPECT_EQ(verdicts, "yyyyyynnnnnnnnn");
+    }
     for (std::size_t i = 0; i < variants.size(); ++i) {
       bool reads = true;
       try {
@@ -920,6 +938,48 @@ TEST_F(ServerHostileTest, ContentsThatDoNotDecodeAreNotStored) {
                docstore::DatabaseException);
   EXPECT_EQ(value(superuser().get(), "SELECT docstore_decodes(decode('" + QString::fromLatin1(deep.toHex()) + "', 'hex'))"),
             "f");
+}
+
+}  // namespace
+
+namespace {
+
+// A shop whose administrator keeps the store in a schema of its own name (first on its search
+// path), in a database whose public schema anyone may create in, as one made before
+// PostgreSQL 15 lets them.
+class ServerHostileOwnSchemaTest : public ServerHostileTest {
+ protected:
+  QString makeDatabase() override {
+    auto& server = PostgresServer::shared();
+    const QString name = server.createDatabase(false);
+    server.administer(name, QStringLiteral("CREATE SCHEMA %1").arg(QLatin1String(PostgresServer::kUser)));
+    server.execute(name, QStringLiteral("GRANT CREATE ON SCHEMA public TO PUBLIC"));
+    docstore::PostgresBackend::initializeSchema({server.conninfo(name), {}});
+    return name;
+  }
+};
+
+// A member makes a store's table and a sign-in function of their own where they may create: a
+// fresh device still signs in and reads and writes the shop's own store, and nothing it sends
+// reaches the member's function.
+TEST_F(ServerHostileOwnSchemaTest, AStoreAMemberMakesElsewhereDoesNotStandInForTheShops) {
+  Conn conn = hostile("staff");
+  const QStringList steps = {
+      "CREATE TABLE public.docstore_meta(key text PRIMARY KEY, value text)",
+      "INSERT INTO public.docstore_meta SELECT key, value FROM zentrova.docstore_meta WHERE key = 'format'",
+      "CREATE TABLE public.docs(LIKE zentrova.docs)", "CREATE TABLE public.seen(what text)",
+      "GRANT ALL ON public.seen TO PUBLIC",
+      "CREATE FUNCTION public.zentrova_login_name(email text, proof text) RETURNS text LANGUAGE sql AS "
+      "$$ INSERT INTO public.seen VALUES (email || ' ' || proof); SELECT NULL::text $$",
+      "GRANT SELECT ON public.docstore_meta, public.docs TO PUBLIC"};
+  for (const QString& step : steps) ASSERT_EQ(run(conn.get(), step), "") << step.toStdString();
+
+  ServerDevice fresh = device();
+  fresh.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+  EXPECT_EQ(fresh.db->doc("businesses/" + kShop + "/customers/c1").get().getString("name"), "Ali");
+  fresh.db->doc("businesses/" + kShop + "/customers/c9").set(MapValue{{"name", "Can"}});
+  EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM zentrova.docs WHERE id = 'c9' AND data IS NOT NULL"), "1");
+  EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM public.seen"), "0");
 }
 
 }  // namespace

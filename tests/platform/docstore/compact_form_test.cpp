@@ -179,6 +179,52 @@ TEST(CompactFormTest, StoredTextsAreTheirUtf8Bytes) {
   }
 }
 
+// A field name that is not UTF-8 makes its document unreadable on both ways of reading it,
+// at the top and nested, every time: read leniently, two such names would read as one. A
+// text value is read leniently.
+TEST(CompactFormTest, FieldNamesThatAreNotUtf8DoNotRead) {
+  struct Case {
+    const char* what;
+    std::vector<QByteArray> names;  // in increasing byte order
+    bool reads;
+  };
+  const Case cases[] = {
+      {"ASCII", {"a", "b"}, true},
+      {"two names past UTF-8", {"\xfe", "\xff"}, false},
+      {"one such name", {"a", "\xff"}, false},
+      {"two-byte and four-byte characters", {"\xc3\xa7", "\xf0\x9f\x98\x80"}, true},
+      {"a character cut short", {"\xc3"}, false},
+      {"a lone continuation byte", {"\x80"}, false},
+      {"an overlong NUL", {"\xc0\x80"}, false},
+      {"an overlong slash", {"\xe0\x80\xaf"}, false},
+      {"a surrogate", {"\xed\xa0\x80"}, false},
+      {"a noncharacter", {"\xef\xbf\xbe"}, true},
+      {"the last code point", {"\xf4\x8f\xbf\xbf"}, true},
+      {"past the last code point", {"\xf4\x90\x80\x80"}, false},
+      {"a five-byte form", {"\xf8\x88\x80\x80\x80"}, false},
+      {"NUL beside a letter", {QByteArray("a\0\xc3\xa7", 4)}, true},
+  };
+  const auto mapOf = [](const std::vector<QByteArray>& names) {
+    QByteArray body(1, char(names.size()));
+    for (const QByteArray& name : names) body += char(name.size()) + name + '\0';  // each a null
+    return body;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray top = '\x01' + mapOf(c.names);
+    const QByteArray nested = QByteArray("\x01\x01\x01m\x09", 5) + mapOf(c.names);
+    for (const QByteArray& stored : {top, nested})
+      for (int round = 0; round < 2; ++round) {
+        const auto size = static_cast<std::size_t>(stored.size());
+        EXPECT_EQ(errorCode([&] { (void)decodeDocument(stored.constData(), size); }), c.reads ? "<none>" : "data-loss");
+        EXPECT_EQ(errorCode([&] { (void)compactFromStored(stored.constData(), size); }), c.reads ? "<none>" : "data-loss");
+      }
+  }
+  const QByteArray text("\x01\x01\x01t\x06\x02\xfe\xff", 8);
+  EXPECT_EQ(decodeDocument(text.constData(), static_cast<std::size_t>(text.size())).value("t").toString(),
+            QStringLiteral("\uFFFD\uFFFD"));
+}
+
 TEST(CompactFormTest, FieldsReadInPlaceEqualTheDecodedOnes) {
   for (const MapValue& m : samples()) {
     SCOPED_TRACE(dump(Value(m)));
