@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
 
 #include "core/kit/kit_buttons.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/window/detail_pane.h"
 #include "dialog_support.h"
+#include "features/auth/presentation/auth_landing_screen.h"
+#include "features/auth/presentation/widgets/password_reset_dialog.h"
+#include "features/dashboard/presentation/dashboard_sheets.h"
+#include "features/dashboard/presentation/quick_actions.h"
+#include "features/settings/presentation/bank_info_screen.h"
+#include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/feedback_screen.h"
+#include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_header.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
@@ -118,6 +130,156 @@ TEST_P(WindowFitWalk, SeededBusiness) {
   walk.app().context().authRepository().signOut();
   ASSERT_TRUE(waitUntil([&] { return walk.app().router().location() == "/login"; }));
   walk.snap("login", 800);
+}
+
+// The visible pop-up menu of the application, if one is open.
+QMenu* openMenu() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) return m;
+  return nullptr;
+}
+
+// The surface of the route on top of `window` lies inside it, whole.
+void expectWholeRoute(QWidget* window) {
+  OverlayRoute* route = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (route = OverlayRoute::topOf(window)) && routesAtRest(window); }));
+  const QRect surface = route->childrenRect().translated(route->mapTo(window, QPoint(0, 0)));
+  EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(surface)) << route->metaObject()->className();
+}
+
+// A menu opened over the window shows whole on its screen and beside the window, never past
+// the window's side.
+void expectMenuInside(QWidget* window, QMenu* menu) {
+  ASSERT_NE(menu, nullptr);
+  const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect shown = menu->geometry();
+  EXPECT_GE(shown.left(), frame.left());
+  EXPECT_LE(shown.right(), frame.right());
+  if (QScreen* screen = window->screen()) {
+    EXPECT_TRUE(screen->geometry().contains(shown));
+  }
+}
+
+// Every dialog, sheet and menu the dashboard, the settings and the sign-in page open, looked at
+// whole; pictures as for the walk above.
+TEST_P(WindowFitWalk, DialogsSheetsAndMenus) {
+  const auto [screenWidth, screenHeight, dark] = GetParam();
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(screenWidth, screenHeight - 40, dark), QString());
+  QWidget* window = &walk.app().window();
+  auto snapScreen = [&](const QString& name) {
+    const QString path = walk.shotPath(name);
+    if (path.isEmpty()) return drainEvents();
+    walk.snap(name, 500);  // settles the animations
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QPixmap all = screen ? screen->grabWindow(0) : QPixmap();
+    if (!all.isNull()) all.save(path);
+  };
+
+  auto* dashboard = walk.go<DashboardScreen>("/home");
+  ASSERT_NE(dashboard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return dashboard->header() && dashboard->header()->chip(); }));
+  ProfileChip* chip = dashboard->header()->chip();
+
+  chip->openAccountMenu();
+  ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
+  expectMenuInside(window, openMenu());
+  snapScreen("account-menu");
+  openMenu()->close();
+  drainEvents();
+
+  chip->confirmSignOut();
+  expectWholeDialog(window);
+  walk.snap("sign-out-question", 500);
+  closeWindowOverlays(window);
+
+  showTotalReceivablesSheet(dashboard, dashboard->services());
+  expectWholeRoute(window);
+  walk.snap("receivables-sheet", 700);
+  closeWindowOverlays(window);
+  showQuickActionsSheet(dashboard, dashboard->services());
+  expectWholeRoute(window);
+  walk.snap("quick-actions-sheet", 700);
+  closeWindowOverlays(window);
+  dashboard->header()->bell()->click();
+  expectWholeRoute(window);
+  walk.snap("notifications", 700);
+  closeWindowOverlays(window);
+
+  chip->choose("feedback");
+  ASSERT_TRUE(waitUntil([&] { return findIn<FeedbackScreen>(window) != nullptr; }));
+  walk.snap("feedback", 700);
+  detailPaneController().close();
+
+  // Settings: the WhatsApp templates' menu and its delete question, the account deletion and a
+  // bank account's removal.
+  auto* settings = walk.go<SettingsScreen>("/settings");
+  ASSERT_NE(settings, nullptr);
+  settings->openTile("WhatsApp Ayarları");
+  WhatsappSettingsScreen* whatsapp = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (whatsapp = findIn<WhatsappSettingsScreen>(window)) != nullptr; }));
+  KitIconButton* more = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (KitIconButton* b : whatsapp->findChildren<KitIconButton*>())
+      if (b->toolTip() == "Diğer" && b->isVisible()) more = more ? more : b;
+    return more != nullptr;
+  }));
+  more->click();
+  ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
+  expectMenuInside(window, openMenu());
+  snapScreen("whatsapp-menu");
+  QAction* remove = nullptr;
+  for (QAction* a : openMenu()->actions())
+    if (a->text() == "Sil") remove = a;
+  ASSERT_NE(remove, nullptr);
+  remove->trigger();
+  expectWholeDialog(window);
+  walk.snap("whatsapp-delete", 500);
+  closeWindowOverlays(window);
+  detailPaneController().close();
+
+  settings->openTile("İşletme Profili");
+  BusinessProfileScreen* profile = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (profile = findIn<BusinessProfileScreen>(window)) != nullptr; }));
+  KitButton* removeAccount = nullptr;
+  for (KitButton* b : profile->findChildren<KitButton*>())
+    if (b->text() == "Hesabı Sil") removeAccount = b;
+  ASSERT_NE(removeAccount, nullptr);
+  removeAccount->click();
+  expectWholeDialog(window);
+  walk.snap("account-deletion", 500);
+  closeWindowOverlays(window);
+  detailPaneController().close();
+
+  settings->openTile("Banka Bilgileri");
+  BankInfoScreen* bank = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (bank = findIn<BankInfoScreen>(window)) != nullptr; }));
+  BankAccount account;
+  account.id = "b1";
+  account.bankName = "Türkiye Cumhuriyeti Ziraat Bankası";
+  account.isDefault = true;
+  bank->deleteAccount(account);
+  expectWholeDialog(window);
+  walk.snap("bank-removal", 500);
+  closeWindowOverlays(window);
+  bank->openAccountDialog();
+  expectWholeDialog(window);
+  walk.snap("bank-account-form", 500);
+  closeWindowOverlays(window);
+  detailPaneController().close();
+
+  // The sign-in page's forgotten password.
+  walk.app().context().authRepository().signOut();
+  AuthLandingScreen* landing = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (landing = findIn<AuthLandingScreen>(window)) != nullptr; }));
+  PasswordResetDialog* reset = landing->openForgotPassword();
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return reset->isVisible(); }));
+  const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+  EXPECT_TRUE(frame.contains(reset->frameGeometry())) << "a dialog inside the window";
+  EXPECT_TRUE(reset->sendButton()->visibleRegion().boundingRect().size() == reset->sendButton()->size());
+  snapScreen("forgot-password");
+  reset->reject();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowFitWalk,
