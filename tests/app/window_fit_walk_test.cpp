@@ -12,17 +12,17 @@
 #include "dialog_support.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/widgets/password_reset_dialog.h"
-#include "features/dashboard/presentation/dashboard_sheets.h"
-#include "features/dashboard/presentation/quick_actions.h"
-#include "features/settings/presentation/bank_info_screen.h"
-#include "features/settings/presentation/business_profile_screen.h"
-#include "features/settings/presentation/feedback_screen.h"
-#include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "features/dashboard/presentation/dashboard_header.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/dashboard_sheets.h"
+#include "features/dashboard/presentation/quick_actions.h"
 #include "features/quotes/presentation/widgets/quote_line_dialog.h"
+#include "features/settings/presentation/bank_info_screen.h"
+#include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/feedback_screen.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "seeded_walk.h"
 
 namespace zentrova::testing {
@@ -160,6 +160,15 @@ void expectMenuInside(QWidget* window, QMenu* menu) {
   }
 }
 
+// The settings page of type P opened from its tile on `hub`; null when it does not come.
+template <typename P>
+P* openSettingsPage(SettingsScreen* hub, const QString& tile) {
+  hub->openTile(tile);
+  P* page = nullptr;
+  waitUntil([&] { return (page = findIn<P>(hub->window())) != nullptr; });
+  return page;
+}
+
 // Every dialog, sheet and menu the dashboard, the settings and the sign-in page open, looked at
 // whole; pictures as for the walk above.
 TEST_P(WindowFitWalk, DialogsSheetsAndMenus) {
@@ -193,14 +202,26 @@ TEST_P(WindowFitWalk, DialogsSheetsAndMenus) {
   walk.snap("sign-out-question", 500);
   closeWindowOverlays(window);
 
-  showTotalReceivablesSheet(dashboard, dashboard->services());
-  expectWholeRoute(window);
-  walk.snap("receivables-sheet", 700);
-  closeWindowOverlays(window);
-  showQuickActionsSheet(dashboard, dashboard->services());
-  expectWholeRoute(window);
-  walk.snap("quick-actions-sheet", 700);
-  closeWindowOverlays(window);
+  // The figures' sheets, the add button's sheet and the quick actions' forms.
+  const std::vector<std::pair<QString, std::function<void()>>> sheets = {
+      {"receivables-sheet", [&] { showTotalReceivablesSheet(dashboard, dashboard->services()); }},
+      {"customers-sheet", [&] { showTotalCustomersSheet(dashboard, dashboard->services()); }},
+      {"overdue-sheet", [&] { showOverdueCustomersSheet(dashboard, dashboard->services()); }},
+      {"collections-sheet", [&] { showThisMonthCollectionsSheet(dashboard, dashboard->services()); }},
+      {"quick-actions-sheet", [&] { showQuickActionsSheet(dashboard, dashboard->services()); }},
+      {"add-debt", [&] { dashboard->quickActions()->trigger(QuickAction::AddDebt); }},
+      {"take-payment", [&] { dashboard->quickActions()->trigger(QuickAction::TakePayment); }},
+      {"add-customer", [&] { dashboard->quickActions()->trigger(QuickAction::AddCustomer); }},
+  };
+  for (const auto& [name, open] : sheets) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_NE(dashboard->quickActions(), nullptr);
+    open();
+    expectWholeRoute(window);
+    walk.snap(name, 700);
+    closeWindowOverlays(window);
+    drainEvents();
+  }
   dashboard->header()->bell()->click();
   expectWholeRoute(window);
   walk.snap("notifications", 700);
@@ -215,9 +236,15 @@ TEST_P(WindowFitWalk, DialogsSheetsAndMenus) {
   // bank account's removal.
   auto* settings = walk.go<SettingsScreen>("/settings");
   ASSERT_NE(settings, nullptr);
-  settings->openTile("WhatsApp Ayarları");
-  WhatsappSettingsScreen* whatsapp = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (whatsapp = findIn<WhatsappSettingsScreen>(window)) != nullptr; }));
+  // The dialog on top, looked at whole, then closed.
+  const auto lookAtDialog = [&](const QString& name) {
+    expectWholeDialog(window);
+    walk.snap(name, 500);
+    closeWindowOverlays(window);
+  };
+
+  auto* whatsapp = openSettingsPage<WhatsappSettingsScreen>(settings, "WhatsApp Ayarları");
+  ASSERT_NE(whatsapp, nullptr);
   KitIconButton* more = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     for (KitIconButton* b : whatsapp->findChildren<KitIconButton*>())
@@ -233,39 +260,29 @@ TEST_P(WindowFitWalk, DialogsSheetsAndMenus) {
     if (a->text() == "Sil") remove = a;
   ASSERT_NE(remove, nullptr);
   remove->trigger();
-  expectWholeDialog(window);
-  walk.snap("whatsapp-delete", 500);
-  closeWindowOverlays(window);
+  lookAtDialog("whatsapp-delete");
   detailPaneController().close();
 
-  settings->openTile("İşletme Profili");
-  BusinessProfileScreen* profile = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (profile = findIn<BusinessProfileScreen>(window)) != nullptr; }));
+  auto* profile = openSettingsPage<BusinessProfileScreen>(settings, "İşletme Profili");
+  ASSERT_NE(profile, nullptr);
   KitButton* removeAccount = nullptr;
   for (KitButton* b : profile->findChildren<KitButton*>())
     if (b->text() == "Hesabı Sil") removeAccount = b;
   ASSERT_NE(removeAccount, nullptr);
   removeAccount->click();
-  expectWholeDialog(window);
-  walk.snap("account-deletion", 500);
-  closeWindowOverlays(window);
+  lookAtDialog("account-deletion");
   detailPaneController().close();
 
-  settings->openTile("Banka Bilgileri");
-  BankInfoScreen* bank = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (bank = findIn<BankInfoScreen>(window)) != nullptr; }));
+  auto* bank = openSettingsPage<BankInfoScreen>(settings, "Banka Bilgileri");
+  ASSERT_NE(bank, nullptr);
   BankAccount account;
   account.id = "b1";
   account.bankName = "Türkiye Cumhuriyeti Ziraat Bankası";
   account.isDefault = true;
   bank->deleteAccount(account);
-  expectWholeDialog(window);
-  walk.snap("bank-removal", 500);
-  closeWindowOverlays(window);
+  lookAtDialog("bank-removal");
   bank->openAccountDialog();
-  expectWholeDialog(window);
-  walk.snap("bank-account-form", 500);
-  closeWindowOverlays(window);
+  lookAtDialog("bank-account-form");
   detailPaneController().close();
 
   // The sign-in page's forgotten password.

@@ -306,7 +306,7 @@ void AuthLandingScreen::applyLayout(bool wide) {
 
 void AuthLandingScreen::placeFeatureStrip() {
   const bool beside = wide_ && width() >= kStripBesideMinWidth;
-  if (featureStrip_->parentWidget() && beside == stripBeside_ && cardRow_->count() > 0) return;
+  if (beside == stripBeside_ && cardRow_->count() > 0) return;
   stripBeside_ = beside;
   auto* pageLayout = static_cast<QVBoxLayout*>(page_->layout());
   pageLayout->removeWidget(featureStrip_);

@@ -104,7 +104,6 @@ CustomerSearchField::CustomerSearchField(const DashboardServices& services, bool
     dismissed_ = false;
     refresh();
   });
-  input_->installEventFilter(this);
   // Esc and a press anywhere else close the matches; the field keeps its text.
   qApp->installEventFilter(this);
   for (const auto& live : {services_.data.amountsMasked}) subscriptions_.push_back(live->subscribe([this](const bool&) { refresh(); }));
