@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -210,8 +211,12 @@ int DialogBody::naturalHeight(int width) const {
     ++parts;
   };
   if (!title_->isHidden()) add(title_->heightForWidth(width));
-  if (!scroll_->isHidden())
-    add(middle_->hasHeightForWidth() ? middle_->heightForWidth(width) : middle_->sizeHint().height());
+  if (!scroll_->isHidden()) {
+    // Measured beside a scroll bar: a bar shown once (while the card grew into place) narrows
+    // the text, which then wraps to a line more than at the full width and keeps the bar for good.
+    const int column = std::max(1, width - scroll_->verticalScrollBar()->sizeHint().width());
+    add(middle_->hasHeightForWidth() ? middle_->heightForWidth(column) : middle_->sizeHint().height());
+  }
   add(4);
   if (actions_->count() > 1) add(actions_->sizeHint().height());
   return height + kBodySpacing * (parts - 1);

@@ -118,6 +118,31 @@ TEST(OverlayDialogTest, ATallFormScrollsOnlyItsFields) {
   dialog->dismissNow();
 }
 
+// A question of five lines over one field fits a laptop's window: the field shows whole, with
+// nothing to scroll, in light and dark.
+TEST(OverlayDialogTest, ALongTextAboveAFieldShowsTheFieldWhole) {
+  for (const QSize size : {QSize(1024, 728), QSize(1280, 760), QSize(1366, 728)}) {
+    SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    DialogWindow window(size.width(), size.height());
+    auto* body = new FormDialogBody(
+        "İşletme Hesabını Sil",
+        "Bu işlem, tüm cari, veresiye, satış ve ürün verilerinizin kalıcı olarak silinmesi için bir TALEP "
+        "oluşturur. Talep ekibimiz tarafından incelenip en kısa sürede sonuçlandırılır — veri kaybını önlemek "
+        "için anında silinmez.");
+    QLineEdit* field = body->addLineField("Onaylamak için aşağıya \"SİL\" yaz.", QString(),
+                                          [](const QString& t) { return t == "SİL" ? QString() : QString(" "); }, {},
+                                          "SİL");
+    QPointer<OverlayDialog> dialog = openFormDialog(&window, body, "Vazgeç", "Talebi Gönder", true, {});
+    ASSERT_TRUE(waitUntil([&] { return dialog && !dialog->isAnimating() && dialog->card()->isVisible(); }));
+    drainEvents();
+    EXPECT_TRUE(wholeInCard(dialog, body->textLabel()));
+    EXPECT_TRUE(wholeInCard(dialog, field));
+    EXPECT_FALSE(anyScrollBarShown(dialog));
+    for (KitButton* b : dialog->findChildren<KitButton*>()) EXPECT_TRUE(wholeInCard(dialog, b)) << b->text().toStdString();
+    dialog->dismissNow();
+  }
+}
+
 // Return presses the action that has the focus when a question opens: the confirming one for a
 // question that destroys nothing, the safe one for one that deletes, removes or cancels.
 TEST(OverlayDialogTest, ReturnNeverConfirmsADestructiveQuestion) {

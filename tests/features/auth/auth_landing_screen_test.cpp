@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "auth_screen_fixture.h"
 #include "features/auth/presentation/auth_landing_screen.h"
@@ -193,19 +195,64 @@ TEST_F(AuthLandingScreenTest, WideLayoutFromSevenHundredPixels) {
   }
 }
 
-// The feature strip stands under the card whatever the window's height: a short window scrolls
-// both, the strip never covers the card's foot.
+// The feature strip stands under or beside the card whatever the window's size: a short window
+// scrolls both, the strip never covers the card's foot.
 TEST_F(AuthLandingScreenTest, TheFeatureStripNeverCoversTheCard) {
   // The sign-in card: the one beside the strip's place in the layout.
   auto* card = screen_->signInButton()->parentWidget();
   while (card && !dynamic_cast<AuthCard*>(card)) card = card->parentWidget();
   ASSERT_NE(card, nullptr);
-  for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(900, 700), QSize(1280, 560)}) {
+  for (const QSize size : {QSize(1280, 800), QSize(1024, 768), QSize(900, 700), QSize(1280, 560), QSize(760, 600)}) {
     screen_->resize(size);
     settle();
-    const int cardFoot = card->mapTo(screen_.get(), QPoint(0, card->height())).y();
-    const int stripTop = screen_->featureStrip()->mapTo(screen_.get(), QPoint(0, 0)).y();
-    EXPECT_GE(stripTop, cardFoot) << size.width() << "x" << size.height();
+    const QRect cardRect(card->mapTo(screen_.get(), QPoint(0, 0)), card->size());
+    const QRect stripRect(screen_->featureStrip()->mapTo(screen_.get(), QPoint(0, 0)), screen_->featureStrip()->size());
+    EXPECT_FALSE(cardRect.intersects(stripRect)) << size.width() << "x" << size.height();
+  }
+}
+
+// On a laptop's screen (the window fitted to the free area under a task bar, or the whole
+// screen) the card and the strip show whole without scrolling; on a shorter window the strip is
+// reached by scrolling, never cut off for good.
+TEST_F(AuthLandingScreenTest, TheWholePageFitsALaptopScreenAndScrollsOnlyWhenShort) {
+  auto* card = screen_->signInButton()->parentWidget();
+  while (card && !dynamic_cast<AuthCard*>(card)) card = card->parentWidget();
+  ASSERT_NE(card, nullptr);
+  auto* scroll = screen_->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  QWidget* strip = screen_->featureStrip();
+  const auto inView = [&](QWidget* w) {
+    return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+  };
+  struct Case {
+    QSize size;
+    bool fits;
+  };
+  for (const Case c : {Case{{1280, 800}, true}, Case{{1280, 760}, true}, Case{{1366, 768}, true},
+                       Case{{1366, 728}, true}, Case{{1024, 768}, true}, Case{{1024, 728}, true},
+                       Case{{900, 700}, false}, Case{{760, 600}, false}}) {
+    SCOPED_TRACE(std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
+    screen_->resize(c.size);
+    settle();
+    ASSERT_TRUE(strip->isVisible());
+    if (c.fits) {
+      EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+      EXPECT_EQ(card->width(), 420 + 2 * AuthCard::kShadowMargin) << "the card at its full width";
+      EXPECT_TRUE(inView(card));
+      EXPECT_TRUE(inView(strip));
+      for (QLabel* label : strip->findChildren<QLabel*>()) EXPECT_TRUE(inView(label)) << label->text().toStdString();
+    } else {
+      scroll->ensureWidgetVisible(strip, 0, 0);
+      settle();
+      EXPECT_TRUE(inView(strip));
+      scroll->ensureWidgetVisible(screen_->signInButton(), 0, 0);
+      settle();
+      EXPECT_TRUE(inView(screen_->signInButton()));
+    }
+    // Every tile's text wraps inside the strip, none cut at its side.
+    for (QLabel* label : strip->findChildren<QLabel*>())
+      EXPECT_GE(label->width(), std::min(label->sizeHint().width(), label->minimumSizeHint().width()))
+          << label->text().toStdString();
   }
 }
 

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -71,6 +74,93 @@ TEST_F(DashboardHeaderTest, TheSearchIs280WideAndItsMatchesReadWhole) {
     EXPECT_GE(name->width(), name->sizeHint().width());
     EXPECT_TRUE(window->rect().contains(QRect(name->mapTo(window, QPoint()), name->size())));
   }
+}
+
+// The matches hang under the field and line up with its left edge, at least as wide as it,
+// wide enough for their names and never past the window's right edge, at the content widths of
+// a laptop's window beside the sidebar.
+TEST_F(DashboardHeaderTest, TheMatchesLineUpUnderTheFieldInsideTheWindow) {
+  putCustomer("a", "Ahmet Demir (Kırtasiye Çarşı)", 10);
+  putCustomer("b", "Ahmet Demir (Kuruyemiş Pazarı)", 20);
+  putCustomer("c", "Ahmet Uzun " + QString("Toptan Gıda Pazarlama Sanayi ve Ticaret").repeated(3), 0);
+  for (const int width : {1040, 1126, 900}) {
+    SCOPED_TRACE(width);
+    auto screen = screenAt(width, 720);
+    QWidget* window = screen->window();
+    CustomerSearchField* search = screen->header()->search();
+    ASSERT_NE(search, nullptr);
+    const auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    search->input()->setText("ahmet demir");
+    QWidget* box = search->resultsBox();
+    ASSERT_TRUE(box->isVisible());
+    const QRect field = rectIn(search->input());
+    const QRect under = rectIn(box);
+    EXPECT_EQ(under.left(), field.left());
+    EXPECT_GE(under.width(), field.width());
+    EXPECT_GT(under.top(), field.bottom());
+    EXPECT_LE(under.right(), window->width() - 8);
+    ASSERT_EQ(search->shownNames().size(), 2);
+    for (QLabel* name : box->findChildren<QLabel*>("name")) {
+      if (!name->isVisible()) continue;
+      SCOPED_TRACE(name->text().toStdString());
+      EXPECT_GE(name->width(), name->sizeHint().width()) << "the whole name";
+      EXPECT_TRUE(under.contains(rectIn(name)));
+    }
+    // A name longer than the room: the box stops at the window's margin, moved left as needed.
+    search->input()->setText("ahmet uzun");
+    const QRect wide = rectIn(box);
+    EXPECT_GE(wide.left(), 8);
+    EXPECT_LE(wide.right(), window->width() - 8);
+    EXPECT_GE(wide.width(), field.width());
+  }
+}
+
+// Esc or a press anywhere else closes the matches and keeps the text; a press in the field or
+// more typing brings them back; the box follows the field when the window changes size.
+TEST_F(DashboardHeaderTest, EscOrAPressElsewhereClosesTheMatches) {
+  putCustomer("a", "Ahmet Demir", 10);
+  putCustomer("b", "Ahmet Demir", 20);
+  auto screen = screenAt(1040, 720);
+  CustomerSearchField* search = screen->header()->search();
+  ASSERT_NE(search, nullptr);
+  QWidget* box = search->resultsBox();
+  const auto press = [](QWidget* target, QPoint at) {
+    QMouseEvent down(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
+  };
+
+  search->input()->setFocus();
+  search->input()->setText("ahmet");
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_EQ(search->shownNames(), (QStringList{"Ahmet Demir", "Ahmet Demir"}));
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(search->input(), &esc);
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(search->input()->text(), "ahmet");
+  // A list that changes meanwhile does not bring the closed box back.
+  putCustomer("c", "Ahmet Kaya", 0);
+  drainEvents();
+  EXPECT_FALSE(box->isVisible());
+
+  press(search->input(), QPoint(20, 10));
+  EXPECT_TRUE(box->isVisible());
+  // A press inside the box leaves it open; one on the page closes it.
+  press(box, QPoint(2, 2));
+  EXPECT_TRUE(box->isVisible());
+  press(screen.get(), QPoint(20, 700));
+  EXPECT_FALSE(box->isVisible());
+  search->input()->setText("ahmet d");
+  EXPECT_TRUE(box->isVisible());
+
+  screen->resize(900, 720);
+  drainEvents();
+  EXPECT_EQ(box->mapTo(screen->window(), QPoint(0, 0)).x(), search->input()->mapTo(screen->window(), QPoint(0, 0)).x());
+  EXPECT_GT(box->mapTo(screen->window(), QPoint(0, 0)).y(),
+            search->input()->mapTo(screen->window(), QPoint(0, search->input()->height())).y());
 }
 
 TEST_F(DashboardHeaderTest, TheBadgeAddsOverdueCustomersAndUnreadNotifications) {

@@ -30,6 +30,11 @@ namespace {
 
 constexpr int kCardMaxWidth = 420;
 constexpr int kNarrowSideMargin = 24;
+// The feature strip as a column beside the card: its width and its gap from the card's shadow.
+constexpr int kStripColumnWidth = 290;
+constexpr int kStripGap = 28;
+// The side margins, the card with its shadow, the gap and the column.
+constexpr int kStripBesideMinWidth = 2 * 16 + kCardMaxWidth + 2 * AuthCard::kShadowMargin + kStripGap + kStripColumnWidth + 24;
 
 const QString kStaffLoginLocation = QStringLiteral("/staff-login");
 
@@ -55,30 +60,51 @@ class IconBadge : public QWidget {
   AuthIcon icon_;
 };
 
-QWidget* featureTile(AuthIcon icon, const QString& title, const QString& description, QWidget* parent) {
-  auto* tile = new QWidget(parent);
-  auto* layout = new QVBoxLayout(tile);
-  layout->setContentsMargins(4, 0, 4, 0);
-  layout->setSpacing(6);
-  layout->addWidget(new IconBadge(icon, tile), 0, Qt::AlignHCenter);
-  layout->addSpacing(2);
-  auto* heading = new QLabel(title, tile);
-  QFont headingFont = heading->font();
-  headingFont.setPixelSize(13);
-  headingFont.setBold(true);
-  heading->setFont(headingFont);
-  heading->setAlignment(Qt::AlignHCenter);
-  layout->addWidget(heading);
-  auto* text = new ToneLabel(description, QPalette::PlaceholderText, tile);
-  QFont textFont = text->font();
-  textFont.setPixelSize(12);
-  text->setFont(textFont);
-  text->setWordWrap(true);
-  text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  layout->addWidget(text);
-  layout->addStretch(1);
-  return tile;
-}
+// One feature: under the card, the icon above its centred texts; beside it, the icon before
+// its texts, so that the three stack as a short column.
+class FeatureTile : public QWidget {
+ public:
+  FeatureTile(AuthIcon icon, const QString& title, const QString& description, QWidget* parent)
+      : QWidget(parent) {
+    layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    badge_ = new IconBadge(icon, this);
+    layout_->addWidget(badge_);
+    texts_ = new QVBoxLayout;
+    texts_->setSpacing(6);
+    heading_ = new QLabel(title, this);
+    QFont headingFont = heading_->font();
+    headingFont.setPixelSize(13);
+    headingFont.setBold(true);
+    heading_->setFont(headingFont);
+    texts_->addWidget(heading_);
+    text_ = new ToneLabel(description, QPalette::PlaceholderText, this);
+    QFont textFont = text_->font();
+    textFont.setPixelSize(12);
+    text_->setFont(textFont);
+    text_->setWordWrap(true);
+    texts_->addWidget(text_);
+    texts_->addStretch(1);
+    layout_->addLayout(texts_, 1);
+    setBeside(false);
+  }
+
+  void setBeside(bool beside) {
+    layout_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    layout_->setContentsMargins(beside ? 0 : 4, 0, beside ? 0 : 4, 0);
+    layout_->setSpacing(beside ? 14 : 8);
+    layout_->setAlignment(badge_, beside ? Qt::AlignTop : Qt::AlignHCenter);
+    texts_->setSpacing(beside ? 2 : 6);
+    heading_->setAlignment(beside ? Qt::AlignLeft : Qt::AlignHCenter);
+    text_->setAlignment((beside ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop);
+  }
+
+ private:
+  QBoxLayout* layout_;
+  IconBadge* badge_;
+  QVBoxLayout* texts_;
+  QLabel* heading_;
+  QLabel* text_;
+};
 
 QPushButton* textButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -165,11 +191,9 @@ void AuthLandingScreen::build() {
   auto* content = new QVBoxLayout(card_);
   content->setSpacing(0);
   pageLayout->addStretch(1);
-  auto* cardRow = new QHBoxLayout;
-  cardRow->addStretch(0);
-  cardRow->addWidget(card_, 1);
-  cardRow->addStretch(0);
-  pageLayout->addLayout(cardRow);
+  cardRow_ = new QHBoxLayout;
+  cardRow_->setSpacing(0);
+  pageLayout->addLayout(cardRow_);
   pageLayout->addStretch(1);
 
   // Header.
@@ -244,22 +268,19 @@ void AuthLandingScreen::build() {
   // Feature strip (wide layout only).
   featureStrip_ = new QWidget(page_);
   auto* stripRow = new QHBoxLayout(featureStrip_);
-  stripRow->setContentsMargins(0, 4, 0, 24);
+  stripRow->setContentsMargins(0, 0, 0, 0);
   stripRow->addStretch(1);
-  auto* tiles = new QWidget(featureStrip_);
-  tiles->setMaximumWidth(kCardMaxWidth);
-  tiles->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  auto* tilesRow = new QHBoxLayout(tiles);
-  tilesRow->setContentsMargins(0, 0, 0, 0);
-  tilesRow->setSpacing(12);
+  stripTiles_ = new QWidget(featureStrip_);
+  stripTiles_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  new QBoxLayout(QBoxLayout::LeftToRight, stripTiles_);
+  stripTiles_->layout()->setContentsMargins(0, 0, 0, 0);
   for (const LandingFeature& feature : landingFeatures(services_.app.config().server.postgres,
                                                               !services_.app.config().fileServiceBaseUrl.isEmpty()))
-    tilesRow->addWidget(featureTile(feature.icon, feature.title, feature.description, tiles), 1);
-  stripRow->addWidget(tiles, 100);
+    static_cast<QBoxLayout*>(stripTiles_->layout())
+        ->addWidget(new FeatureTile(feature.icon, feature.title, feature.description, stripTiles_), 1);
+  stripRow->addWidget(stripTiles_, 100);
   stripRow->addStretch(1);
-  // Under the card on the page that scrolls: a short window scrolls both, rather than the
-  // strip standing over the card's foot.
-  static_cast<QVBoxLayout*>(page_->layout())->addWidget(featureStrip_);
+  placeFeatureStrip();
 
   QObject::connect(email_->input(), &QLineEdit::returnPressed, this, [this] { password_->input()->setFocus(); });
   QObject::connect(password_->input(), &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -279,13 +300,48 @@ void AuthLandingScreen::applyLayout(bool wide) {
   page_->layout()->setContentsMargins(side, wide ? 12 : 32, side, wide ? 0 : 32);
   orDivider_->setVisible(wide);
   featureStrip_->setVisible(wide);
+  placeFeatureStrip();
   update();
+}
+
+void AuthLandingScreen::placeFeatureStrip() {
+  const bool beside = wide_ && width() >= kStripBesideMinWidth;
+  if (beside == stripBeside_ && cardRow_->count() > 0) return;
+  stripBeside_ = beside;
+  auto* pageLayout = static_cast<QVBoxLayout*>(page_->layout());
+  pageLayout->removeWidget(featureStrip_);
+  while (QLayoutItem* item = cardRow_->takeAt(0)) delete item;
+  // The card and, where the window is wide enough, the strip as a column at its side: a
+  // laptop's screen holds both whole. Narrower, the strip stands under the card on the page
+  // that scrolls, never over the card's foot.
+  cardRow_->addStretch(beside ? 1 : 0);
+  cardRow_->addWidget(card_, beside ? 0 : 1);
+  // Beside the strip the card keeps its full width; the stretches take what is left.
+  card_->setMinimumWidth(beside ? kCardMaxWidth + 2 * AuthCard::kShadowMargin : 0);
+  if (beside) {
+    cardRow_->addSpacing(kStripGap);
+    cardRow_->addWidget(featureStrip_, 0, Qt::AlignVCenter);
+    cardRow_->addStretch(1);
+  } else {
+    cardRow_->addStretch(0);
+    pageLayout->addWidget(featureStrip_);
+  }
+  featureStrip_->layout()->setContentsMargins(0, beside ? 0 : 4, 0, beside ? 0 : 24);
+  featureStrip_->setMinimumWidth(beside ? kStripColumnWidth : 0);
+  featureStrip_->setMaximumWidth(beside ? kStripColumnWidth : QWIDGETSIZE_MAX);
+  stripTiles_->setMaximumWidth(beside ? kStripColumnWidth : kCardMaxWidth);
+  auto* tiles = static_cast<QBoxLayout*>(stripTiles_->layout());
+  tiles->setDirection(beside ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  tiles->setSpacing(beside ? 22 : 12);
+  for (QObject* child : stripTiles_->children())
+    if (auto* tile = dynamic_cast<FeatureTile*>(child)) tile->setBeside(beside);
 }
 
 void AuthLandingScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const bool wide = width() >= kWideLayoutMinWidth;
   if (wide != wide_) applyLayout(wide);
+  else placeFeatureStrip();
 }
 
 void AuthLandingScreen::paintEvent(QPaintEvent*) {

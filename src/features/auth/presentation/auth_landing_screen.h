@@ -7,6 +7,7 @@
 #include "features/auth/presentation/widgets/auth_icons.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
 
@@ -68,6 +69,7 @@ class AuthLandingScreen : public QWidget {
  private:
   void build();
   void applyLayout(bool wide);
+  void placeFeatureStrip();
   void setBusy(bool busy);
   void setObscured(bool obscured);
   void openSignUp();
@@ -89,6 +91,9 @@ class AuthLandingScreen : public QWidget {
   QPushButton* staffLogin_ = nullptr;
   QWidget* orDivider_ = nullptr;
   QWidget* featureStrip_ = nullptr;
+  QWidget* stripTiles_ = nullptr;
+  QHBoxLayout* cardRow_ = nullptr;
+  bool stripBeside_ = false;
 };
 
 }  // namespace zentrova

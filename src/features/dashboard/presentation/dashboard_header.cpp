@@ -1,8 +1,10 @@
 #include "features/dashboard/presentation/dashboard_header.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QTimer>
@@ -27,8 +29,8 @@ namespace zentrova {
 namespace {
 
 constexpr int kSearchLimit = 5;
-// The matches box: wide enough for two names that begin alike, a margin from the window's edge.
-constexpr int kResultsWidth = 380;
+// The matches box: at least the field's width, as wide as its names where the window has room,
+// a margin from the window's edge.
 constexpr int kResultsInset = 8;
 
 QLabel* greyLabel(const QString& text, qreal px, QWidget* parent) {
@@ -98,7 +100,12 @@ CustomerSearchField::CustomerSearchField(const DashboardServices& services, bool
     results_->setAttribute(Qt::WA_StyledBackground);
   else
     column->addWidget(results_);
-  connect(input_, &QLineEdit::textChanged, this, [this] { refresh(); });
+  connect(input_, &QLineEdit::textChanged, this, [this] {
+    dismissed_ = false;
+    refresh();
+  });
+  // Esc and a press anywhere else close the matches; the field keeps its text.
+  qApp->installEventFilter(this);
   for (const auto& live : {services_.data.amountsMasked}) subscriptions_.push_back(live->subscribe([this](const bool&) { refresh(); }));
   subscriptions_.push_back(services_.data.customers->subscribe([this](const auto&) { refresh(); }));
 }
@@ -117,11 +124,14 @@ void CustomerSearchField::refresh() {
     }
     delete item;
   }
-  if (customerSearchText(input_->text()).isEmpty()) {
+  if (customerSearchText(input_->text()).isEmpty() || dismissed_) {
     results_->hide();
     return;
   }
-  if (floating_) placeResults();
+  if (floating_ && results_->parentWidget() != window()) {
+    results_->setParent(window());
+    markWindowOverlay(results_);
+  }
   if (matches_.empty()) {
     QLabel* none = greyLabel(QStringLiteral("Eşleşen müşteri yok"), 13, results_);
     none->setObjectName(QStringLiteral("name"));
@@ -157,12 +167,59 @@ void CustomerSearchField::refresh() {
     for (int i = 0; i < rows->count(); ++i)
       if (QWidget* w = rows->itemAt(i)->widget()) w->show();
     results_->layout()->activate();
-    const int w = results_->width();
-    const int h = results_->layout()->hasHeightForWidth() ? results_->layout()->heightForWidth(w)
-                                                         : results_->layout()->sizeHint().height();
-    results_->resize(w, h);
+    placeResults();
     results_->raise();
   }
+}
+
+bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      if (watched == input_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && results_ &&
+          results_->isVisible()) {
+        dismiss();
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      // Where it lands on screen: a press that a widget passes on to its parents is one press.
+      if (watched->isWidgetType()) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const auto under = [&at](const QWidget* w) {
+          return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(at));
+        };
+        if (under(input_)) {
+          if (dismissed_) {
+            // Back into the field: its matches again.
+            dismissed_ = false;
+            refresh();
+          }
+        } else if (results_ && results_->isVisible() && !under(results_)) {
+          dismiss();
+        }
+      }
+      break;
+    case QEvent::FocusIn:
+      if (watched == input_ && dismissed_) {
+        dismissed_ = false;
+        refresh();
+      }
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (auto* w = qobject_cast<QWidget*>(watched);
+          floating_ && results_ && results_->isVisible() && w && w->isAncestorOf(this))
+        placeResults();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CustomerSearchField::dismiss() {
+  dismissed_ = true;
+  if (results_) results_->hide();
 }
 
 CustomerSearchField::~CustomerSearchField() {
@@ -178,21 +235,27 @@ void CustomerSearchField::hideEvent(QHideEvent* event) {
 
 void CustomerSearchField::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (floating_) refresh();
+  if (!floating_) return;
+  // The box follows the field when the page scrolls or the window resizes: it hears every
+  // container between them (known once the field is shown).
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    w->installEventFilter(this);
+    if (w->isWindow()) break;
+  }
+  refresh();
 }
 
 void CustomerSearchField::placeResults() {
   QWidget* host = window();
-  if (results_->parentWidget() != host) {
-    results_->setParent(host);
-    markWindowOverlay(results_);
-  }
-  // Wider than the field where the window has room, so that names that begin alike read whole;
-  // its right edge under the field's, never past the window's left.
-  const int w = std::max(input_->width(), std::min(kResultsWidth, host->width() - 2 * kResultsInset));
-  const QPoint below = input_->mapTo(host, QPoint(input_->width(), input_->height() + 6));
-  results_->resize(w, results_->height());
-  results_->move(std::max(kResultsInset, below.x() - w), below.y());
+  // Under the field and lined up with it, as wide as the names need (never narrower than the
+  // field); moved left only as far as the window's right edge asks.
+  const QPoint below = input_->mapTo(host, QPoint(0, input_->height() + 6));
+  const int room = std::max(input_->width(), host->width() - 2 * kResultsInset);
+  const int w = std::clamp(results_->layout()->sizeHint().width(), input_->width(), room);
+  const int x = std::max(kResultsInset, std::min(below.x(), host->width() - kResultsInset - w));
+  const int h = results_->layout()->hasHeightForWidth() ? results_->layout()->heightForWidth(w)
+                                                       : results_->layout()->sizeHint().height();
+  results_->setGeometry(x, below.y(), w, h);
 }
 
 QStringList CustomerSearchField::shownNames() const {

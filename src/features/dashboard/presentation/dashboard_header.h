@@ -39,16 +39,22 @@ class CustomerSearchField : public QWidget {
   QStringList shownNames() const;
   QStringList shownBalances() const;
   void choose(int row);
+  // The matches box (on the window when floating); hidden while nothing is listed.
+  QWidget* resultsBox() const { return results_; }
 
  protected:
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();
   void placeResults();
+  // Closes the matches until the text changes or the field is pressed again.
+  void dismiss();
   const DashboardServices& services_;
   bool floating_;
+  bool dismissed_ = false;
   QLineEdit* input_;
   QPointer<QWidget> results_;
   std::vector<const Customer*> matches_;
