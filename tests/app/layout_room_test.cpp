@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <cstdio>
 
 #include "app/application.h"
 #include "app_test_options.h"
@@ -29,6 +30,7 @@
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
 #include "screenshot_walk.h"
+#include "table_reach.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -93,6 +95,27 @@ QString coveredCell(const QTableView* table, const FloatingAddButton* add) {
   return {};
 }
 
+// Whether `table` scrolls sideways while its page's side panel stands beside it (the panel
+// should give way first).
+bool scrollsBesideItsPanel(const QTableView* table) {
+  QWidget* host = table->parentWidget();
+  while (host && !dynamic_cast<SidePanelHost*>(host)) host = host->parentWidget();
+  const auto* panels = dynamic_cast<SidePanelHost*>(host);
+  return table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && panels && panels->beside() &&
+         panels->holder()->isVisible();
+}
+
+// Whether the name column titled `title` is cut below its least (a name shorter than that
+// takes its own width).
+bool nameBelowItsLeast(const QTableView* table, const QString& title) {
+  const TableColumns* columns = nullptr;
+  for (QObject* child : table->children())
+    if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+  const int column = columnOf(table, title);
+  if (!columns || column < 0) return true;
+  return table->columnWidth(column) < std::min(TableColumns::kNameLeast, columns->contentWidth(column) + TableColumns::kColumnGap);
+}
+
 class LayoutRoom : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,8 +154,8 @@ class LayoutRoom : public ::testing::Test {
   }
 
   // Goes to `route` at a window `width` pixels wide and returns its table once it has `rows`.
-  QTableView* tableAt(const QString& route, const QString& name, int width) {
-    app_->window().resize(width, 800);
+  QTableView* tableAt(const QString& route, const QString& name, int width, int height = 800) {
+    app_->window().resize(width, height);
     app_->router().go(route);
     QTableView* table = nullptr;
     waitUntil([&] {
@@ -155,7 +178,8 @@ class LayoutRoom : public ::testing::Test {
 };
 
 // At every wide window the product, customer and sales tables show their numbers and codes
-// whole without scrolling sideways, and the add button lies over none of their cells.
+// whole, every column in the table's width or reached by scrolling sideways (only while the
+// side panel does not stand beside the table), and the add button lies over none of their cells.
 TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
   const auto px = [](qreal size, int weight) {
@@ -176,8 +200,9 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
       EXPECT_TRUE(waitUntil([&] { return cutKeyColumn(table, s.keys).isEmpty(); })) << cutKeyColumn(table, s.keys).toStdString();
+      EXPECT_TRUE(waitUntil([&] { return unreachableColumn(table).isEmpty(); })) << unreachableColumn(table).toStdString();
       // The side panel gives way before the table would have to scroll sideways.
-      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
+      EXPECT_TRUE(waitUntil([&] { return !scrollsBesideItsPanel(table); }));
       FloatingAddButton* add = addButton();
       ASSERT_NE(add, nullptr);
       EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); })) << coveredCell(table, add).toStdString();
@@ -307,7 +332,8 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
 
 // The customer summary beside the table goes over the list's right edge on every resize that
 // would squeeze the table, and comes back beside it when there is room: no name cut below its
-// least, no sideways scrolling, no amount cut at 1280, 1100, 1024 or 900 px.
+// least, no column out of reach (scrolling sideways only where the columns cannot fit), no
+// amount cut at 1280, 1100, 1024 or 900 px.
 TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
   QTableView* table = tableAt("/customers", "customerTable", 1800);
   ASSERT_NE(table, nullptr);
@@ -324,9 +350,11 @@ TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
     app_->window().resize(width, 800);
     EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && !host->beside(); }));
     EXPECT_TRUE(waitUntil([&] {
-      return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 180 &&
+      return (width < 1024 || table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) &&
+             unreachableColumn(table).isEmpty() && table->columnWidth(name) >= 180 &&
              cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
-    })) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    })) << table->columnWidth(name) << " " << unreachableColumn(table).toStdString()
+        << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
   }
   app_->window().resize(1800, 800);
   EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
@@ -357,50 +385,33 @@ TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
   EXPECT_TRUE(waitUntil([&] { return side->isVisible() && !toggle->isVisible(); }));
 }
 
-// Every column a list's screen names shows from 1280 px up, with the sidebar open; narrower,
-// optional columns go only least important first, never while the side panel stands beside
-// the table, and the table never scrolls sideways.
-TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) {
+// Every column a list's screen names shows at every wide width, with the sidebar open: in the
+// table's width, or reached by scrolling sideways while the side panel does not stand beside
+// the table; a name never below 180 px.
+TEST_F(LayoutRoom, EveryListedColumnShowsAtEveryWideWidth) {
   struct Screen {
-    QString route, table, side;
-    QStringList always;    // shown at every wide width
-    QStringList optional;  // the first goes first
+    QString route, table, name;
+    QStringList columns;
   };
   const Screen screens[] = {
-      {"/sales", "salesTable", "salesSidePanel",
-       {"Satış No", "Tarih", "Kasiyer", "Tutar"}, {"Ürün", "Ödeme Tipi", "Durum"}},
-      {"/products", "productTable", "productSideScroll",
-       {"Ürün", "Barkod", "Stok", "Satış Fiyatı"}, {"Durum", "Kategori", "Birim"}},
-      {"/customers", "customerTable", "customerSidePanel",
-       {"Müşteri", "Telefon", "Toplam Alacak"}, {"Grup", "Son İşlem", "Durum"}},
+      {"/sales", "salesTable", "Kasiyer", {"Satış No", "Tarih", "Kasiyer", "Ürün", "Tutar", "Ödeme Tipi", "Durum"}},
+      {"/products", "productTable", "Ürün", {"Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum"}},
+      {"/customers", "customerTable", "Müşteri", {"Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"}},
   };
   for (const int width : {1400, 1280, 1140, 1024, 900}) {
     for (const Screen& s : screens) {
       SCOPED_TRACE((s.route + " at " + QString::number(width)).toStdString());
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
-      QWidget* side = app_->router().currentPage()->findChild<QWidget*>(s.side);
-      auto* host = findIn<SidePanelHost>(app_->router().currentPage());
-      const auto shown = [&](const QString& title) {
-        const int column = columnOf(table, title);
-        return column >= 0 && !table->isColumnHidden(column) && table->columnWidth(column) > 0;
+      const auto fault = [&]() -> QString {
+        for (const QString& title : s.columns)
+          if (columnOf(table, title) < 0) return "no column " + title;
+        if (const QString why = unreachableColumn(table); !why.isEmpty()) return why;
+        if (scrollsBesideItsPanel(table)) return QStringLiteral("scrolls beside its panel");
+        if (nameBelowItsLeast(table, s.name)) return QStringLiteral("name below its least");
+        return {};
       };
-      const auto state = [&] {
-        QString hidden;
-        for (const QString& title : s.always + s.optional)
-          if (!shown(title)) hidden += title + " ";
-        return hidden + (side && side->isVisible() ? "+panel" : "");
-      };
-      EXPECT_TRUE(waitUntil([&] {
-        for (const QString& title : s.always)
-          if (!shown(title)) return false;
-        // Gone least important first.
-        for (int i = 1; i < s.optional.size(); ++i)
-          if (shown(s.optional[i - 1]) && !shown(s.optional[i])) return false;
-        for (const QString& title : s.optional)
-          if (!shown(title) && (width >= 1280 || (side && side->isVisible() && host && host->beside()))) return false;
-        return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
-      })) << "hidden: " << state().toStdString();
+      EXPECT_TRUE(waitUntil([&] { return fault().isEmpty(); })) << fault().toStdString();
     }
   }
 }
@@ -485,6 +496,43 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
         EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
       }
     }
+  }
+}
+
+// At a 1024 x 768 window with the sidebar open every list shows every column: whole in the
+// table's width where the columns fit, else reached by scrolling sideways; no column hidden,
+// no name below 180 px. Prints which lists fit and which scroll.
+TEST_F(LayoutRoom, EveryListShowsEveryColumnAt1024WithTheSidebarOpen) {
+  struct List {
+    QString route, table, name;
+  };
+  const List lists[] = {{"/customers", "customerTable", "Müşteri"},
+                        {"/transactions", "debtorTable", "Müşteri"},
+                        {"/collections", "collectionTable", "Müşteri"},
+                        {"/products", "productTable", "Ürün"},
+                        {"/sales", "salesTable", "Kasiyer"}};
+  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  ASSERT_NE(sidebar, nullptr);
+  for (const auto& [route, name, nameColumn] : lists) {
+    SCOPED_TRACE(route.toStdString());
+    QTableView* table = tableAt(route, name, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(sidebar->isVisible() && sidebar->width() == 240);  // open
+    TableColumns* columns = nullptr;
+    for (QObject* child : table->children())
+      if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+    ASSERT_NE(columns, nullptr);
+    const auto fault = [&]() -> QString {
+      if (const QString why = unreachableColumn(table); !why.isEmpty()) return why;
+      if (scrollsBesideItsPanel(table)) return QStringLiteral("scrolls beside its panel");
+      if (nameBelowItsLeast(table, nameColumn)) return QStringLiteral("name below its least");
+      return {};
+    };
+    QString lastFault;
+    EXPECT_TRUE(waitUntil([&] { lastFault = fault(); return lastFault.isEmpty(); })) << lastFault.toStdString();
+    std::printf("AT 1024x768 sidebar open %s | %s | room between columns %d\n", qPrintable(route),
+                table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? "fits" : "scrolls sideways",
+                columns->columnGap());
   }
 }
 
