@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -533,6 +534,45 @@ TEST_F(LayoutRoom, EveryListShowsEveryColumnAt1024WithTheSidebarOpen) {
     std::printf("AT 1024x768 sidebar open %s | %s | room between columns %d\n", qPrintable(route),
                 table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? "fits" : "scrolls sideways",
                 columns->columnGap());
+  }
+}
+
+// Where a list's side panel stands follows the window's width alone: at the last width that
+// holds it beside the table, and one pixel narrower, a search that leaves one short name (and
+// too few rows to scroll) and clearing it again do not move it.
+TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
+  QTableView* table = tableAt("/products", "productTable", 1600);
+  ASSERT_NE(table, nullptr);
+  QWidget* page = app_->router().currentPage();
+  auto* host = findIn<SidePanelHost>(page);
+  QWidget* side = page->findChild<QWidget*>("productSideScroll");
+  auto* toggle = page->findChild<QAbstractButton*>("productPanelToggle");
+  ASSERT_TRUE(host && side && toggle);
+  TableColumns* columns = nullptr;
+  for (QObject* child : table->children())
+    if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+  ASSERT_NE(columns, nullptr);
+  QLineEdit* field = nullptr;
+  for (auto* f : page->findChildren<QLineEdit*>())
+    if (f->isVisible()) field = f;
+  ASSERT_NE(field, nullptr);
+  const int rows = table->model()->rowCount();
+  ASSERT_TRUE(waitUntil([&] { return host->beside() && table->verticalScrollBar()->isVisible(); }));
+  drainEvents();
+  const int threshold = app_->window().width() + columns->leastTableWidth() + side->minimumWidth() +
+                        SidePanelHost::kSpacing - host->width();
+  for (const int width : {threshold, threshold - 1}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 800);
+    const bool beside = width == threshold;
+    ASSERT_TRUE(waitUntil([&] { return app_->window().width() == width && host->beside() == beside; }));
+    for (const QString text : {"Çimento", "", "Çimento", ""}) {
+      field->setText(text);
+      ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == (text.isEmpty() ? rows : 1); }));
+      drainEvents();
+      EXPECT_EQ(host->beside(), beside) << text.toStdString();
+      EXPECT_NE(toggle->isVisible(), beside) << text.toStdString();
+    }
   }
 }
 
