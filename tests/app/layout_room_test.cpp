@@ -576,6 +576,108 @@ TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
   }
 }
 
+// Why `add` covers what `side` shows (empty when it does not): the part of the panel's scroll
+// view that shows content, and its last widget scrolled into view, keep kGap clear of the pill.
+QString panelUnderTheButton(QWidget* side, FloatingAddButton* add) {
+  if (!add->isVisible() || !side->isVisible()) return {};
+  QWidget* page = add->parentWidget();
+  auto* scroll = qobject_cast<QScrollArea*>(side);
+  if (!scroll)
+    for (auto* s : side->findChildren<QScrollArea*>())
+      if (s->isVisible()) scroll = s;
+  const QRect pill = add->pillGeometry().adjusted(0, -FloatingAddButton::kGap, 0, 0);
+  const auto onPage = [&](const QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+  if (!scroll) return onPage(side).intersects(pill) ? QStringLiteral("the panel lies under the button") : QString();
+  const QRect view = onPage(scroll->viewport());
+  if (view.intersects(pill))
+    return QStringLiteral("the panel's view ends at %1, the button starts at %2").arg(view.bottom()).arg(add->pillGeometry().top());
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QWidget* last = nullptr;
+  for (auto* w : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && (!last || w->geometry().bottom() > last->geometry().bottom())) last = w;
+  const QRect seen = last ? onPage(last).intersected(view) : QRect();
+  scroll->verticalScrollBar()->setValue(0);
+  if (seen.intersects(pill)) return last->objectName() + QStringLiteral(" under the button");
+  return {};
+}
+
+// A list's side panel open over the list keeps its content clear of the floating add button,
+// opened from the header, kept open on coming back to the list, and as the window changes.
+TEST_F(LayoutRoom, TheAddButtonCoversNoSidePanel) {
+  struct List {
+    QString route, table, side, toggle;
+  };
+  const List lists[] = {{"/sales", "salesTable", "salesSidePanel", "salesPanelToggle"},
+                        {"/products", "productTable", "productSideScroll", "productPanelToggle"},
+                        {"/collections", "collectionTable", "collectionsSidePanel", "collectionsPanelToggle"},
+                        {"/transactions", "debtorTable", "feedSidePanel", "creditPanelToggle"},
+                        {"/customers", "customerTable", "customerSidePanel", ""}};
+  for (const List& l : lists) {
+    SCOPED_TRACE(l.route.toStdString());
+    QTableView* table = tableAt(l.route, l.table, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    QWidget* page = app_->router().currentPage();
+    QWidget* side = page->findChild<QWidget*>(l.side);
+    ASSERT_NE(side, nullptr);
+    auto* host = findIn<SidePanelHost>(page);
+    ASSERT_NE(host, nullptr);
+    const auto open = [&] {
+      if (auto* customers = findIn<CustomerListScreen>(page)) {
+        customers->focusCustomer(customers->filtered()[0]->id);
+      } else if (!side->isVisible()) {
+        auto* toggle = page->findChild<QAbstractButton*>(l.toggle);
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return toggle->isVisible(); }));
+        toggle->click();
+      }
+      ASSERT_TRUE(waitUntil([&] { return side->isVisible() && !host->beside(); }));
+    };
+    FloatingAddButton* add = addButton();  // hidden while a customer's summary shows
+    ASSERT_NE(add, nullptr);
+    open();
+    EXPECT_TRUE(waitUntil([&] { return panelUnderTheButton(side, add).isEmpty(); })) << panelUnderTheButton(side, add).toStdString();
+    for (const QSize size : {QSize(1100, 700), QSize(1024, 900), QSize(1024, 768)}) {
+      app_->window().resize(size);
+      EXPECT_TRUE(waitUntil([&] { return app_->window().size() == size && panelUnderTheButton(side, add).isEmpty(); }))
+          << size.width() << "x" << size.height() << ": " << panelUnderTheButton(side, add).toStdString();
+    }
+    // Back on the list later, the panel is open again and still clear of the button.
+    if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
+    app_->router().go("/home");
+    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }));
+    table = tableAt(l.route, l.table, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    page = app_->router().currentPage();
+    side = page->findChild<QWidget*>(l.side);
+    host = findIn<SidePanelHost>(page);
+    add = addButton();
+    ASSERT_NE(add, nullptr);
+    open();
+    EXPECT_TRUE(waitUntil([&] { return panelUnderTheButton(side, add).isEmpty(); })) << panelUnderTheButton(side, add).toStdString();
+    if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
+  }
+  // After a restart the lists open with their panels open over them, clear of the button too.
+  app_.reset();
+  AppContext::Options options = appTestOptions(dir_);
+  options.clock = std::make_shared<SystemClock>();
+  app_ = std::make_unique<Application>(options);
+  app_->window().resize(1024, 768);
+  app_->window().show();
+  ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }));
+  for (const List& l : lists) {
+    if (l.toggle.isEmpty()) continue;
+    SCOPED_TRACE(("restarted " + l.route).toStdString());
+    QTableView* table = tableAt(l.route, l.table, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    QWidget* side = app_->router().currentPage()->findChild<QWidget*>(l.side);
+    ASSERT_NE(side, nullptr);
+    FloatingAddButton* add = addButton();
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return side->isVisible() && panelUnderTheButton(side, add).isEmpty(); }))
+        << panelUnderTheButton(side, add).toStdString();
+  }
+}
+
 // The dashboard never runs wider than its window: its header, cards and lower boxes reflow,
 // and every stat card shows its title and value whole.
 TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
