@@ -79,7 +79,7 @@ struct DebtorTable {
     table.resize(900, 600);
     table.show();
     using Fit = TableColumn::Fit;
-    columns = new TableColumns(&table, {{0, Fit::Name, 180}, {1, Fit::Content, 0, 1}, {2, Fit::Content, 0, 2},
+    columns = new TableColumns(&table, {{0, Fit::Name, 180}, {1, Fit::Content}, {2, Fit::Content},
                                         {3, Fit::Content}, {4, Fit::Fixed, 132}});
   }
   void switchRows() { model.setRows(sets[next++ % 2]); }

@@ -6,10 +6,12 @@
 #include <QHeaderView>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <cstdio>
 
 #include "app/application.h"
 #include "app_test_options.h"
@@ -29,6 +31,7 @@
 #include "features/reports/presentation/reports_screen.h"
 #include "features/sales/application/sale_providers.h"
 #include "screenshot_walk.h"
+#include "table_reach.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
@@ -93,6 +96,27 @@ QString coveredCell(const QTableView* table, const FloatingAddButton* add) {
   return {};
 }
 
+// Whether `table` scrolls sideways while its page's side panel stands beside it (the panel
+// should give way first).
+bool scrollsBesideItsPanel(const QTableView* table) {
+  QWidget* host = table->parentWidget();
+  while (host && !dynamic_cast<SidePanelHost*>(host)) host = host->parentWidget();
+  const auto* panels = dynamic_cast<SidePanelHost*>(host);
+  return table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && panels && panels->beside() &&
+         panels->holder()->isVisible();
+}
+
+// Whether the name column titled `title` is cut below its least (a name shorter than that
+// takes its own width).
+bool nameBelowItsLeast(const QTableView* table, const QString& title) {
+  const TableColumns* columns = nullptr;
+  for (QObject* child : table->children())
+    if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+  const int column = columnOf(table, title);
+  if (!columns || column < 0) return true;
+  return table->columnWidth(column) < std::min(TableColumns::kNameLeast, columns->contentWidth(column) + TableColumns::kColumnGap);
+}
+
 class LayoutRoom : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,8 +155,8 @@ class LayoutRoom : public ::testing::Test {
   }
 
   // Goes to `route` at a window `width` pixels wide and returns its table once it has `rows`.
-  QTableView* tableAt(const QString& route, const QString& name, int width) {
-    app_->window().resize(width, 800);
+  QTableView* tableAt(const QString& route, const QString& name, int width, int height = 800) {
+    app_->window().resize(width, height);
     app_->router().go(route);
     QTableView* table = nullptr;
     waitUntil([&] {
@@ -155,7 +179,8 @@ class LayoutRoom : public ::testing::Test {
 };
 
 // At every wide window the product, customer and sales tables show their numbers and codes
-// whole without scrolling sideways, and the add button lies over none of their cells.
+// whole, every column in the table's width or reached by scrolling sideways (only while the
+// side panel does not stand beside the table), and the add button lies over none of their cells.
 TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
   const auto px = [](qreal size, int weight) {
@@ -176,8 +201,9 @@ TEST_F(LayoutRoom, TablesKeepNumbersWholeAndClearOfTheAddButton) {
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
       EXPECT_TRUE(waitUntil([&] { return cutKeyColumn(table, s.keys).isEmpty(); })) << cutKeyColumn(table, s.keys).toStdString();
+      EXPECT_TRUE(waitUntil([&] { return unreachableColumn(table).isEmpty(); })) << unreachableColumn(table).toStdString();
       // The side panel gives way before the table would have to scroll sideways.
-      EXPECT_TRUE(waitUntil([&] { return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff; }));
+      EXPECT_TRUE(waitUntil([&] { return !scrollsBesideItsPanel(table); }));
       FloatingAddButton* add = addButton();
       ASSERT_NE(add, nullptr);
       EXPECT_TRUE(waitUntil([&] { return coveredCell(table, add).isEmpty(); })) << coveredCell(table, add).toStdString();
@@ -307,7 +333,8 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
 
 // The customer summary beside the table goes over the list's right edge on every resize that
 // would squeeze the table, and comes back beside it when there is room: no name cut below its
-// least, no sideways scrolling, no amount cut at 1280, 1100, 1024 or 900 px.
+// least, no column out of reach (scrolling sideways only where the columns cannot fit), no
+// amount cut at 1280, 1100, 1024 or 900 px.
 TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
   QTableView* table = tableAt("/customers", "customerTable", 1800);
   ASSERT_NE(table, nullptr);
@@ -324,9 +351,11 @@ TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
     app_->window().resize(width, 800);
     EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && !host->beside(); }));
     EXPECT_TRUE(waitUntil([&] {
-      return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && table->columnWidth(name) >= 180 &&
+      return (width < 1024 || table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) &&
+             unreachableColumn(table).isEmpty() && table->columnWidth(name) >= 180 &&
              cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
-    })) << table->columnWidth(name) << " " << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    })) << table->columnWidth(name) << " " << unreachableColumn(table).toStdString()
+        << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
   }
   app_->window().resize(1800, 800);
   EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
@@ -357,50 +386,33 @@ TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
   EXPECT_TRUE(waitUntil([&] { return side->isVisible() && !toggle->isVisible(); }));
 }
 
-// Every column a list's screen names shows from 1280 px up, with the sidebar open; narrower,
-// optional columns go only least important first, never while the side panel stands beside
-// the table, and the table never scrolls sideways.
-TEST_F(LayoutRoom, EveryListedColumnShowsAt1280AndColumnsGoLeastImportantFirst) {
+// Every column a list's screen names shows at every wide width, with the sidebar open: in the
+// table's width, or reached by scrolling sideways while the side panel does not stand beside
+// the table; a name never below 180 px.
+TEST_F(LayoutRoom, EveryListedColumnShowsAtEveryWideWidth) {
   struct Screen {
-    QString route, table, side;
-    QStringList always;    // shown at every wide width
-    QStringList optional;  // the first goes first
+    QString route, table, name;
+    QStringList columns;
   };
   const Screen screens[] = {
-      {"/sales", "salesTable", "salesSidePanel",
-       {"Satış No", "Tarih", "Kasiyer", "Tutar"}, {"Ürün", "Ödeme Tipi", "Durum"}},
-      {"/products", "productTable", "productSideScroll",
-       {"Ürün", "Barkod", "Stok", "Satış Fiyatı"}, {"Durum", "Kategori", "Birim"}},
-      {"/customers", "customerTable", "customerSidePanel",
-       {"Müşteri", "Telefon", "Toplam Alacak"}, {"Grup", "Son İşlem", "Durum"}},
+      {"/sales", "salesTable", "Kasiyer", {"Satış No", "Tarih", "Kasiyer", "Ürün", "Tutar", "Ödeme Tipi", "Durum"}},
+      {"/products", "productTable", "Ürün", {"Ürün", "Kategori", "Barkod", "Stok", "Birim", "Satış Fiyatı", "Durum"}},
+      {"/customers", "customerTable", "Müşteri", {"Müşteri", "Grup", "Telefon", "Toplam Alacak", "Son İşlem", "Durum"}},
   };
   for (const int width : {1400, 1280, 1140, 1024, 900}) {
     for (const Screen& s : screens) {
       SCOPED_TRACE((s.route + " at " + QString::number(width)).toStdString());
       QTableView* table = tableAt(s.route, s.table, width);
       ASSERT_NE(table, nullptr);
-      QWidget* side = app_->router().currentPage()->findChild<QWidget*>(s.side);
-      auto* host = findIn<SidePanelHost>(app_->router().currentPage());
-      const auto shown = [&](const QString& title) {
-        const int column = columnOf(table, title);
-        return column >= 0 && !table->isColumnHidden(column) && table->columnWidth(column) > 0;
+      const auto fault = [&]() -> QString {
+        for (const QString& title : s.columns)
+          if (columnOf(table, title) < 0) return "no column " + title;
+        if (const QString why = unreachableColumn(table); !why.isEmpty()) return why;
+        if (scrollsBesideItsPanel(table)) return QStringLiteral("scrolls beside its panel");
+        if (nameBelowItsLeast(table, s.name)) return QStringLiteral("name below its least");
+        return {};
       };
-      const auto state = [&] {
-        QString hidden;
-        for (const QString& title : s.always + s.optional)
-          if (!shown(title)) hidden += title + " ";
-        return hidden + (side && side->isVisible() ? "+panel" : "");
-      };
-      EXPECT_TRUE(waitUntil([&] {
-        for (const QString& title : s.always)
-          if (!shown(title)) return false;
-        // Gone least important first.
-        for (int i = 1; i < s.optional.size(); ++i)
-          if (shown(s.optional[i - 1]) && !shown(s.optional[i])) return false;
-        for (const QString& title : s.optional)
-          if (!shown(title) && (width >= 1280 || (side && side->isVisible() && host && host->beside()))) return false;
-        return table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
-      })) << "hidden: " << state().toStdString();
+      EXPECT_TRUE(waitUntil([&] { return fault().isEmpty(); })) << fault().toStdString();
     }
   }
 }
@@ -485,6 +497,184 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
         EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
       }
     }
+  }
+}
+
+// At a 1024 x 768 window with the sidebar open every list shows every column: whole in the
+// table's width where the columns fit, else reached by scrolling sideways; no column hidden,
+// no name below 180 px. Prints which lists fit and which scroll.
+TEST_F(LayoutRoom, EveryListShowsEveryColumnAt1024WithTheSidebarOpen) {
+  struct List {
+    QString route, table, name;
+  };
+  const List lists[] = {{"/customers", "customerTable", "Müşteri"},
+                        {"/transactions", "debtorTable", "Müşteri"},
+                        {"/collections", "collectionTable", "Müşteri"},
+                        {"/products", "productTable", "Ürün"},
+                        {"/sales", "salesTable", "Kasiyer"}};
+  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  ASSERT_NE(sidebar, nullptr);
+  for (const auto& [route, name, nameColumn] : lists) {
+    SCOPED_TRACE(route.toStdString());
+    QTableView* table = tableAt(route, name, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(sidebar->isVisible() && sidebar->width() == 240);  // open
+    TableColumns* columns = nullptr;
+    for (QObject* child : table->children())
+      if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+    ASSERT_NE(columns, nullptr);
+    const auto fault = [&]() -> QString {
+      if (const QString why = unreachableColumn(table); !why.isEmpty()) return why;
+      if (scrollsBesideItsPanel(table)) return QStringLiteral("scrolls beside its panel");
+      if (nameBelowItsLeast(table, nameColumn)) return QStringLiteral("name below its least");
+      return {};
+    };
+    QString lastFault;
+    EXPECT_TRUE(waitUntil([&] { lastFault = fault(); return lastFault.isEmpty(); })) << lastFault.toStdString();
+    std::printf("AT 1024x768 sidebar open %s | %s | room between columns %d\n", qPrintable(route),
+                table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? "fits" : "scrolls sideways",
+                columns->columnGap());
+  }
+}
+
+// Where a list's side panel stands follows the window's width alone: at the last width that
+// holds it beside the table, and one pixel narrower, a search that leaves one short name (and
+// too few rows to scroll) and clearing it again do not move it.
+TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
+  QTableView* table = tableAt("/products", "productTable", 1600);
+  ASSERT_NE(table, nullptr);
+  QWidget* page = app_->router().currentPage();
+  auto* host = findIn<SidePanelHost>(page);
+  QWidget* side = page->findChild<QWidget*>("productSideScroll");
+  auto* toggle = page->findChild<QAbstractButton*>("productPanelToggle");
+  ASSERT_TRUE(host && side && toggle);
+  TableColumns* columns = nullptr;
+  for (QObject* child : table->children())
+    if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
+  ASSERT_NE(columns, nullptr);
+  QLineEdit* field = nullptr;
+  for (auto* f : page->findChildren<QLineEdit*>())
+    if (f->isVisible()) field = f;
+  ASSERT_NE(field, nullptr);
+  const int rows = table->model()->rowCount();
+  ASSERT_TRUE(waitUntil([&] { return host->beside() && table->verticalScrollBar()->isVisible(); }));
+  drainEvents();
+  const int threshold = app_->window().width() + columns->leastTableWidth() + side->minimumWidth() +
+                        SidePanelHost::kSpacing - host->width();
+  for (const int width : {threshold, threshold - 1}) {
+    SCOPED_TRACE(width);
+    app_->window().resize(width, 800);
+    const bool beside = width == threshold;
+    ASSERT_TRUE(waitUntil([&] { return app_->window().width() == width && host->beside() == beside; }));
+    for (const QString text : {"Çimento", "", "Çimento", ""}) {
+      field->setText(text);
+      ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == (text.isEmpty() ? rows : 1); }));
+      drainEvents();
+      EXPECT_EQ(host->beside(), beside) << text.toStdString();
+      EXPECT_NE(toggle->isVisible(), beside) << text.toStdString();
+    }
+  }
+}
+
+// Why `add` covers what `side` shows (empty when it does not): the part of the panel's scroll
+// view that shows content, and its last widget scrolled into view, keep kGap clear of the pill.
+QString panelUnderTheButton(QWidget* side, FloatingAddButton* add) {
+  if (!add->isVisible() || !side->isVisible()) return {};
+  QWidget* page = add->parentWidget();
+  auto* scroll = qobject_cast<QScrollArea*>(side);
+  if (!scroll)
+    for (auto* s : side->findChildren<QScrollArea*>())
+      if (s->isVisible()) scroll = s;
+  const QRect pill = add->pillGeometry().adjusted(0, -FloatingAddButton::kGap, 0, 0);
+  const auto onPage = [&](const QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
+  if (!scroll) return onPage(side).intersects(pill) ? QStringLiteral("the panel lies under the button") : QString();
+  const QRect view = onPage(scroll->viewport());
+  if (view.intersects(pill))
+    return QStringLiteral("the panel's view ends at %1, the button starts at %2").arg(view.bottom()).arg(add->pillGeometry().top());
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  QWidget* last = nullptr;
+  for (auto* w : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && (!last || w->geometry().bottom() > last->geometry().bottom())) last = w;
+  const QRect seen = last ? onPage(last).intersected(view) : QRect();
+  scroll->verticalScrollBar()->setValue(0);
+  if (seen.intersects(pill)) return last->objectName() + QStringLiteral(" under the button");
+  return {};
+}
+
+// A list's side panel open over the list keeps its content clear of the floating add button,
+// opened from the header, kept open on coming back to the list, and as the window changes.
+TEST_F(LayoutRoom, TheAddButtonCoversNoSidePanel) {
+  struct List {
+    QString route, table, side, toggle;
+  };
+  const List lists[] = {{"/sales", "salesTable", "salesSidePanel", "salesPanelToggle"},
+                        {"/products", "productTable", "productSideScroll", "productPanelToggle"},
+                        {"/collections", "collectionTable", "collectionsSidePanel", "collectionsPanelToggle"},
+                        {"/transactions", "debtorTable", "feedSidePanel", "creditPanelToggle"},
+                        {"/customers", "customerTable", "customerSidePanel", ""}};
+  for (const List& l : lists) {
+    SCOPED_TRACE(l.route.toStdString());
+    QTableView* table = tableAt(l.route, l.table, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    QWidget* page = app_->router().currentPage();
+    QWidget* side = page->findChild<QWidget*>(l.side);
+    ASSERT_NE(side, nullptr);
+    auto* host = findIn<SidePanelHost>(page);
+    ASSERT_NE(host, nullptr);
+    const auto open = [&] {
+      if (auto* customers = findIn<CustomerListScreen>(page)) {
+        customers->focusCustomer(customers->filtered()[0]->id);
+      } else if (!side->isVisible()) {
+        auto* toggle = page->findChild<QAbstractButton*>(l.toggle);
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return toggle->isVisible(); }));
+        toggle->click();
+      }
+      ASSERT_TRUE(waitUntil([&] { return side->isVisible() && !host->beside(); }));
+    };
+    FloatingAddButton* add = addButton();  // hidden while a customer's summary shows
+    ASSERT_NE(add, nullptr);
+    open();
+    EXPECT_TRUE(waitUntil([&] { return panelUnderTheButton(side, add).isEmpty(); })) << panelUnderTheButton(side, add).toStdString();
+    for (const QSize size : {QSize(1100, 700), QSize(1024, 900), QSize(1024, 768)}) {
+      app_->window().resize(size);
+      EXPECT_TRUE(waitUntil([&] { return app_->window().size() == size && panelUnderTheButton(side, add).isEmpty(); }))
+          << size.width() << "x" << size.height() << ": " << panelUnderTheButton(side, add).toStdString();
+    }
+    // Back on the list later, the panel is open again and still clear of the button.
+    if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
+    app_->router().go("/home");
+    ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }));
+    table = tableAt(l.route, l.table, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    page = app_->router().currentPage();
+    side = page->findChild<QWidget*>(l.side);
+    host = findIn<SidePanelHost>(page);
+    add = addButton();
+    ASSERT_NE(add, nullptr);
+    open();
+    EXPECT_TRUE(waitUntil([&] { return panelUnderTheButton(side, add).isEmpty(); })) << panelUnderTheButton(side, add).toStdString();
+    if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
+  }
+  // After a restart the lists open with their panels open over them, clear of the button too.
+  app_.reset();
+  AppContext::Options options = appTestOptions(dir_);
+  options.clock = std::make_shared<SystemClock>();
+  app_ = std::make_unique<Application>(options);
+  app_->window().resize(1024, 768);
+  app_->window().show();
+  ASSERT_TRUE(waitUntil([&] { return app_->router().location() == "/home"; }));
+  for (const List& l : lists) {
+    if (l.toggle.isEmpty()) continue;
+    SCOPED_TRACE(("restarted " + l.route).toStdString());
+    QTableView* table = tableAt(l.route, l.table, 1024, 768);
+    ASSERT_NE(table, nullptr);
+    QWidget* side = app_->router().currentPage()->findChild<QWidget*>(l.side);
+    ASSERT_NE(side, nullptr);
+    FloatingAddButton* add = addButton();
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return side->isVisible() && panelUnderTheButton(side, add).isEmpty(); }))
+        << panelUnderTheButton(side, add).toStdString();
   }
 }
 

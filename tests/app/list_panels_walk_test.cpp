@@ -8,6 +8,7 @@
 #include "core/lists/side_panel_host.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "seeded_walk.h"
+#include "table_reach.h"
 
 namespace zentrova::testing {
 namespace {
@@ -30,11 +31,12 @@ const ListCase kLists[] = {
     {"/quotes", "", "", ""},
 };
 
-// Every list on a seeded shop at the windows shops have, sidebar open and collapsed: from a
-// content area of 1000 px every column shows without sideways scrolling, and at every wide
-// width the side panel stands beside the table or its header button is there. Prints, per
-// list, the columns shown and where the panel is; with ZENTROVA_SHOT_DIR (and a large shop
-// in ZENTROVA_SEED_DIR) keeps pictures of each, light and dark, the panel closed and opened:
+// Every list on a seeded shop at the windows shops have, sidebar open and collapsed: at every
+// wide width every column shows, whole in the table's width or reached by scrolling sideways,
+// and the side panel stands beside the table or its header button is there. Prints, per list,
+// the columns shown, whether the table scrolls sideways and where the panel is; with
+// ZENTROVA_SHOT_DIR (and a large shop in ZENTROVA_SEED_DIR) keeps pictures of each, light and
+// dark, the panel closed and opened:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots app_tests --gtest_filter=Sizes/ListPanelsWalk.*
 class ListPanelsWalk : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -81,7 +83,6 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
         auto* toggle = *list.toggle ? page->findChild<QAbstractButton*>(QString::fromLatin1(list.toggle)) : nullptr;
         ASSERT_NE(side, nullptr);
         ASSERT_NE(host, nullptr);
-        const bool wideArea = page->width() >= 1000;
         const auto shownColumns = [&] {
           QStringList shown;
           for (int c = 0; c < table->model()->columnCount(); ++c) {
@@ -96,12 +97,16 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
             if (table->isColumnHidden(c)) gone << table->model()->headerData(c, Qt::Horizontal).toString();
           return gone;
         };
+        // Scrolled sideways, the last column comes whole into view.
+        const auto sideways = [&] { return table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff; };
         EXPECT_TRUE(waitUntil([&] {
-          if (wideArea && (!hidden().isEmpty() || table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)) return false;
+          if (!unreachableColumn(table).isEmpty()) return false;
+          // The table scrolls only while its panel does not stand beside it.
+          if (sideways() && side->isVisible() && host->beside()) return false;
           // Beside the table, or one click away.
           if (toggle) return (side->isVisible() && host->beside()) || toggle->isVisible();
           return side->isVisible();
-        })) << "hidden: " << hidden().join(", ").toStdString();
+        })) << unreachableColumn(table).toStdString();
         walk.snap(name, 1200);
         QString place = host->beside() ? QStringLiteral("beside") : QStringLiteral("over the list");
         if (toggle && toggle->isVisible()) {
@@ -113,8 +118,9 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
           EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
         }
         if (!dark)
-          std::printf("LISTS %dx%d sidebar %s %s | %s | panel %s%s\n", width, height, qPrintable(bar), qPrintable(route),
-                      qPrintable(shownColumns().join(", ")), qPrintable(place),
+          std::printf("LISTS %dx%d sidebar %s %s | %s | %s | panel %s%s\n", width, height, qPrintable(bar), qPrintable(route),
+                      hidden().isEmpty() ? "all" : qPrintable(shownColumns().join(", ")),
+                      sideways() ? "scrolls sideways" : "fits", qPrintable(place),
                       hidden().isEmpty() ? "" : qPrintable(" | hidden: " + hidden().join(", ")));
         if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
       }

@@ -22,10 +22,6 @@ namespace zentrova {
 
 namespace {
 
-// Room between a content column's widest text and the next column, so figures do not run
-// into each other.
-constexpr int kColumnGap = 12;
-
 QFont headerFont(const QTableView* table, int column) {
   QFont font = table->horizontalHeader()->font();
   if (const QVariant f = table->model()->headerData(column, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
@@ -97,7 +93,7 @@ class GlyphWidths {
 
 TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
     : QObject(table), table_(table), columns_(std::move(columns)), weighed_(columns_.size(), 0),
-      laidOut_(columns_.size(), -1) {
+      laidOut_(columns_.size(), -1), widestSeen_(columns_.size(), 0) {
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table->horizontalHeader()->setStretchLastSection(false);
   table->horizontalHeader()->setTextElideMode(Qt::ElideNone);
@@ -125,6 +121,7 @@ void TableColumns::watchModel() {
 
 void TableColumns::remeasure() {
   laidOut_.assign(columns_.size(), -1);
+  widestSeen_.assign(columns_.size(), 0);
   schedule();
 }
 
@@ -173,7 +170,7 @@ void TableColumns::weighNext() {
       if (row >= 0) weighed_[i] = std::max(weighed_[i], laidOutWidth(c.column, row, option));
     // Only a cell wider than the column's width asks for a new sizing.
     const int shown = table_->horizontalHeader()->sectionSize(c.column);
-    if (weighed_[i] > before && weighed_[i] + kColumnGap > shown) wider = true;
+    if (weighed_[i] > before && weighed_[i] + gap_ > shown) wider = true;
   }
   weighedTo_ = end;
   if (wider) fit();
@@ -197,10 +194,6 @@ void TableColumns::schedule() {
 
 bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
   if (!table_) return QObject::eventFilter(watched, event);
-  if (watched == area_) {
-    if (event->type() == QEvent::Resize) schedule();
-    return QObject::eventFilter(watched, event);
-  }
   if (watched == table_->viewport() && event->type() == QEvent::Resize) {
     kit::invokeSafely([this] { fit(); }, "table columns");
   } else if (watched == table_->viewport() && event->type() == QEvent::ToolTip) {
@@ -279,18 +272,12 @@ int TableColumns::leastWidth() const { return least_; }
 int TableColumns::leastTableWidth() const {
   if (!table_) return least_;
   const int frame = 2 * table_->frameWidth();
+  // Counted whether it shows or not: a search that leaves fewer rows does not give its room.
   const QScrollBar* bar = table_->verticalScrollBar();
-  const int scrollBar = table_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0
-                        : bar->isVisible() ? bar->width()
-                                           : 0;
+  const int scrollBar = table_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                            ? 0
+                            : bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
   return least_ + frame + scrollBar;
-}
-
-void TableColumns::setContentArea(QWidget* area) {
-  if (area_) area_->removeEventFilter(this);
-  area_ = area;
-  if (area_) area_->installEventFilter(this);
-  schedule();
 }
 
 void TableColumns::fit() {
@@ -305,48 +292,54 @@ void TableColumns::fit() {
 
   // need: the least a column takes; natural: what shows its cells whole (a name or note up to
   // twice its least: one longer than that is cut). A content column whose title is wider than
-  // its cells takes the title on two lines.
+  // its cells takes the title on two lines. Content columns take `gap` more than their cells.
   const std::size_t n = columns_.size();
   std::vector<int> need(n, 0);
   std::vector<int> natural(n, 0);
+  std::vector<int> content(n, 0);
   const auto isText = [](TableColumn::Fit fit) { return fit == TableColumn::Fit::Name || fit == TableColumn::Fit::Note; };
+  int contentColumns = 0;
+  int least = 0;  // names and notes at their least whatever the rows, the content columns tight
   for (std::size_t i = 0; i < n; ++i) {
     const TableColumn& c = columns_[i];
     switch (c.fit) {
-      case TableColumn::Fit::Fixed: need[i] = natural[i] = c.width; break;
-      case TableColumn::Fit::Content: need[i] = natural[i] = contentWidth(c.column) + kColumnGap; break;
+      case TableColumn::Fit::Fixed:
+        need[i] = natural[i] = c.width;
+        least += c.width;
+        break;
+      case TableColumn::Fit::Content:
+        content[i] = contentWidth(c.column);
+        widestSeen_[i] = std::max(widestSeen_[i], content[i]);
+        least += widestSeen_[i] + kTightGap;
+        ++contentColumns;
+        break;
       case TableColumn::Fit::Name:
       case TableColumn::Fit::Note: {
         // A note needs only its floor: it is given room after the names, so it gives way first.
         const int offered = c.fit == TableColumn::Fit::Name ? std::max(c.width, kNameLeast) : std::max(c.width, kNoteFloor);
+        const int floor = c.fit == TableColumn::Fit::Name ? offered : kNoteFloor;
         natural[i] = std::min(contentWidth(c.column) + kColumnGap, 2 * offered);
-        need[i] = std::min(natural[i], c.fit == TableColumn::Fit::Name ? offered : kNoteFloor);
+        need[i] = std::min(natural[i], floor);
+        least += floor;
         break;
       }
     }
   }
-  const int least = std::accumulate(need.begin(), need.end(), 0);
   if (least != least_) {
     least_ = least;
     if (onLeastChanged_) onLeastChanged_();
   }
-
-  std::vector<bool> shown(n, true);
-  auto total = [&](const std::vector<int>& of) {
-    int sum = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      if (shown[i]) sum += of[i];
-    return sum;
-  };
-  const bool mayDrop = !area_ || area_->width() < kKeepColumnsFrom;
-  while (mayDrop && total(need) > available) {
-    int drop = -1;
-    for (std::size_t i = 0; i < n; ++i)
-      if (shown[i] && columns_[i].dropOrder > 0 && (drop < 0 || columns_[i].dropOrder >= columns_[drop].dropOrder))
-        drop = static_cast<int>(i);
-    if (drop < 0) break;
-    shown[drop] = false;
+  const auto total = [](const std::vector<int>& of) { return std::accumulate(of.begin(), of.end(), 0); };
+  // Short of room, the content columns give up some of the room between them first.
+  const int fixedNeed = total(need);
+  const int contentNeed = total(content);
+  gap_ = kColumnGap;
+  if (contentColumns > 0 && fixedNeed + contentNeed + contentColumns * kColumnGap > available) {
+    const int room = available - fixedNeed - contentNeed;
+    gap_ = std::clamp(room >= 0 ? room / contentColumns : 0, kTightGap, kColumnGap);
   }
+  for (std::size_t i = 0; i < n; ++i)
+    if (columns_[i].fit == TableColumn::Fit::Content) need[i] = natural[i] = content[i] + gap_;
 
   // Room left goes to the names, then the notes, up to their natural width, then evenly to
   // every column that is not fixed.
@@ -355,7 +348,7 @@ void TableColumns::fit() {
   std::vector<int> texts;
   std::vector<int> growers;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!shown[i] || columns_[i].fit == TableColumn::Fit::Fixed) continue;
+    if (columns_[i].fit == TableColumn::Fit::Fixed) continue;
     growers.push_back(static_cast<int>(i));
     if (isText(columns_[i].fit)) texts.push_back(static_cast<int>(i));
   }
@@ -376,12 +369,10 @@ void TableColumns::fit() {
     }
   }
 
-  dropped_.clear();
   for (std::size_t i = 0; i < n; ++i) {
     const int column = columns_[i].column;
-    if (!shown[i]) dropped_.push_back(column);
-    if (header->isSectionHidden(column) != !shown[i]) header->setSectionHidden(column, !shown[i]);
-    if (shown[i] && header->sectionSize(column) != width[i]) header->resizeSection(column, width[i]);
+    if (header->isSectionHidden(column)) header->setSectionHidden(column, false);
+    if (header->sectionSize(column) != width[i]) header->resizeSection(column, width[i]);
   }
   wrapHeader(width);
   // Still too wide for the columns that must show: scroll sideways, never cut them.

@@ -25,25 +25,24 @@ struct TableColumn {
   // Fixed: the width. Name: more than kNameLeast to keep (rarely needed). Names and notes are
   // offered up to twice this (at least kNameLeast and kNoteFloor) to show the rows in view whole.
   int width = 0;
-  // 0: always shown. Otherwise the column may be hidden, higher orders first, but only while
-  // the screen's content area is narrower than kKeepColumnsFrom and the table cannot hold it.
-  int dropOrder = 0;
 };
 
 // The one rule for table widths: every column takes the width of its content, and only when
 // the table is too narrow for all of them do the notes, then the names, give up width, down to
-// their least (a name never below kNameLeast; its whole text in a tooltip). Numbers and codes
-// live in content columns, so they are never elided. While the screen's content area is at
-// least kKeepColumnsFrom wide no column is hidden: a table that cannot hold them scrolls
-// sideways; narrower, optional columns go, least important first. Headers may take two lines
-// rather than widen a column past its cells. Names and notes are sized from the rows on the
-// page (a long name far down an unpaged list does not take the width of the others); content
-// columns from every row. The widths follow the viewport, the rows and the style.
+// their least (a name never below kNameLeast; its whole text in a tooltip), then the room
+// between the content columns narrows down to kTightGap. Numbers and codes live in content
+// columns, so they are never elided. No column is ever hidden: a table that still cannot hold
+// them all scrolls sideways. Headers may take two lines rather than widen a column past its
+// cells. Names and notes are sized from the rows on the page (a long name far down an unpaged
+// list does not take the width of the others); content columns from every row. The widths
+// follow the viewport, the rows and the style.
 class TableColumns : public QObject {
  public:
   static constexpr int kNameLeast = 180;
   static constexpr int kNoteFloor = 80;
-  static constexpr int kKeepColumnsFrom = 1000;
+  // Room after a content column's widest cell, and the least it narrows to when room is short.
+  static constexpr int kColumnGap = 12;
+  static constexpr int kTightGap = 4;
   // The cells of this many first rows are laid out at every sizing (a page holds fewer).
   static constexpr int kMeasuredRows = 100;
   // Past them, the texts of this many rows a turn are weighed glyph by glyph and the few widest
@@ -61,17 +60,17 @@ class TableColumns : public QObject {
   int contentWidth(int column) const;
   // Whether every row has been measured since the rows last changed.
   bool measuredAll() const;
-  // The least width of the viewport that shows every column, names and notes at their least.
+  // The least width of the viewport that shows every column: names at kNameLeast and notes at
+  // kNoteFloor whatever the rows, content columns at the widest they have measured since the
+  // style last changed with kTightGap after them. A search or another page never lowers it, so
+  // what is placed by it (a side panel beside the table) follows the width alone.
   int leastWidth() const;
-  // That of the whole table (its frame and vertical scroll bar too).
+  // That of the whole table (its frame and vertical scroll bar too, shown or not).
   int leastTableWidth() const;
-  // The screen's content area (the page beside the sidebar): its width decides whether an
-  // optional column may go. Without one, columns may go whenever the table cannot hold them.
-  void setContentArea(QWidget* area);
   // Runs when the least width changes (a side panel beside the table may no longer fit).
   void setOnLeastChanged(std::function<void()> onChanged) { onLeastChanged_ = std::move(onChanged); }
-  // The columns hidden at the last sizing.
-  const std::vector<int>& droppedColumns() const { return dropped_; }
+  // The room between content columns at the last sizing (kColumnGap unless room was short).
+  int columnGap() const { return gap_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,15 +88,14 @@ class TableColumns : public QObject {
 
   QPointer<QTableView> table_;
   std::vector<TableColumn> columns_;
-  std::vector<int> dropped_;
 
   bool showCutText(QEvent* event);
   void wrapHeader(const std::vector<int>& width);
 
   QPointer<QObject> model_;
-  QPointer<QWidget> area_;
   std::function<void()> onLeastChanged_;
   int least_ = 0;
+  int gap_ = kColumnGap;
   int headerLines_ = 1;
   bool pending_ = false;
   // The rows before weighedTo_ are measured; weighed_ holds, per entry of columns_, the widest
@@ -107,6 +105,8 @@ class TableColumns : public QObject {
   // Per entry of columns_, the width of the header and the rows laid out at every sizing, as
   // last measured (-1: to measure): a resize or a second sizing in one turn measures nothing.
   mutable std::vector<int> laidOut_;
+  // Per entry of columns_, the widest a content column has measured since the style changed.
+  std::vector<int> widestSeen_;
   bool weighing_ = false;
 };
 

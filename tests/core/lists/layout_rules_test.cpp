@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -28,7 +29,7 @@ namespace {
 
 enum Column { Name, Code, Amount, Group, Note, Menu };
 
-// A table of shop rows: long names, 13-digit codes, amounts, and two optional columns.
+// A table of shop rows: long names, 13-digit codes, amounts, groups and notes.
 struct Table {
   QTableView view;
   QStandardItemModel model{0, 6};
@@ -48,8 +49,8 @@ struct Table {
     columns = new TableColumns(&view, {{Name, Fit::Name, 200},
                                        {Code, Fit::Content},
                                        {Amount, Fit::Content},
-                                       {Group, Fit::Content, 0, 1},
-                                       {Note, Fit::Content, 0, 2},
+                                       {Group, Fit::Content},
+                                       {Note, Fit::Content},
                                        {Menu, Fit::Fixed, 40}});
   }
 
@@ -72,50 +73,58 @@ struct Table {
 
 struct WidthCase {
   int width;
-  bool groupShown, noteShown, nameWhole, sideways;
+  bool nameWhole;
+  int gap;  // -1: less than the full room, more than the tightest
+  bool sideways;
 };
 
-// Wide, every column shows and the name whole; narrower, the name is cut down to its least
-// before the note goes, then the group (no content area: columns may go); too narrow even for
-// the codes and amounts, the table scrolls sideways and still cuts none of them nor the name.
-TEST(TableColumns, CutsTheNameBeforeDroppingOptionalColumnsButNeverACode) {
+// Wide, every column shows with its full room and the name whole; narrower, the name is cut
+// down to its least, then the room between the content columns narrows, then the table scrolls
+// sideways. No column is ever hidden, and no code, amount or group is ever cut.
+TEST(TableColumns, CutsTheNameThenNarrowsTheGapsThenScrollsButHidesNothing) {
   Table t;
   t.at(1400);
   const int frame = 2 * t.view.frameWidth();
-  const int group = t.columns->contentWidth(Group) + 12;
-  const int note = t.columns->contentWidth(Note) + 12;
-  // The columns always shown, the name at its least, 200.
-  const int least = t.columns->leastWidth() + frame - group - note;
+  // Every column, the name at its least (200), the content columns with the least room after
+  // them; then with their full room.
+  constexpr int kContentColumns = 4;
+  const int tightest = t.columns->leastWidth() + frame;
+  const int least = tightest + kContentColumns * (TableColumns::kColumnGap - TableColumns::kTightGap);
   const int nameRoom = t.columns->contentWidth(Name) + 12 - 200;
   ASSERT_GT(nameRoom, 20);
-  const WidthCase cases[] = {{1400, true, true, true, false},
-                             {least + group + note + nameRoom + 2, true, true, true, false},
-                             {least + group + note + 2, true, true, false, false},
-                             {least + group + 2, true, false, false, false},
-                             {least + 2, false, false, false, false},
-                             {300, false, false, false, true}};
+  const WidthCase cases[] = {{1400, true, TableColumns::kColumnGap, false},
+                             {least + nameRoom + 2, true, TableColumns::kColumnGap, false},
+                             {least + 2, false, TableColumns::kColumnGap, false},
+                             {least - 2 * kContentColumns, false, -1, false},
+                             {tightest, false, TableColumns::kTightGap, false},
+                             {tightest - 2, false, TableColumns::kTightGap, true},
+                             {300, false, TableColumns::kTightGap, true}};
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.width);
     t.at(c.width);
-    EXPECT_EQ(!t.view.isColumnHidden(Group), c.groupShown);
-    EXPECT_EQ(!t.view.isColumnHidden(Note), c.noteShown);
+    for (const int column : {Name, Code, Amount, Group, Note, Menu}) EXPECT_FALSE(t.view.isColumnHidden(column)) << column;
     EXPECT_EQ(t.whole(Name), c.nameWhole);
+    if (c.gap < 0) {
+      EXPECT_GT(t.columns->columnGap(), TableColumns::kTightGap);
+      EXPECT_LT(t.columns->columnGap(), TableColumns::kColumnGap);
+    } else {
+      EXPECT_EQ(t.columns->columnGap(), c.gap);
+    }
     EXPECT_EQ(t.view.horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded, c.sideways);
     EXPECT_TRUE(t.whole(Code));
     EXPECT_TRUE(t.whole(Amount));
-    if (c.groupShown) {
-      EXPECT_TRUE(t.whole(Group));
-    }
+    EXPECT_TRUE(t.whole(Group));
     EXPECT_EQ(t.view.columnWidth(Menu), 40);
     EXPECT_GE(t.view.columnWidth(Name), 200);
+    // The least width follows the style, not the room nor the rows.
+    EXPECT_EQ(t.columns->leastWidth() + frame, tightest);
   }
 }
 
-// While the screen's content area is 1000 px or wider no column goes: the table scrolls
-// sideways instead; narrower, the optional columns may go as before. A note gives up its
-// width, down to its floor, before the name gives up any, and the name never goes below its
-// least; a cut name shows whole in its tooltip.
-TEST(TableColumns, KeepsEveryColumnInAWideContentAreaAndCutsNotesBeforeNames) {
+// A note gives up its width, down to its floor, before the name gives up any, and the name
+// never goes below its least; too narrow for every column the table scrolls sideways and hides
+// none; a cut name shows whole in its tooltip.
+TEST(TableColumns, KeepsEveryColumnAndCutsNotesBeforeNames) {
   QWidget area;
   auto* line = new QHBoxLayout(&area);
   line->setContentsMargins(0, 0, 0, 0);
@@ -131,8 +140,7 @@ TEST(TableColumns, KeepsEveryColumnInAWideContentAreaAndCutsNotesBeforeNames) {
   view.setModel(&model);
   view.verticalHeader()->hide();
   using Fit = TableColumn::Fit;
-  auto* columns = new TableColumns(&view, {{0, Fit::Name}, {1, Fit::Note, 160, 2}, {2, Fit::Content}, {3, Fit::Content, 0, 1}});
-  columns->setContentArea(&area);
+  auto* columns = new TableColumns(&view, {{0, Fit::Name}, {1, Fit::Note, 160}, {2, Fit::Content}, {3, Fit::Content}});
   const auto show = [&](int areaWidth, int tableWidth) {
     area.resize(areaWidth, 400);
     area.show();
@@ -154,17 +162,14 @@ TEST(TableColumns, KeepsEveryColumnInAWideContentAreaAndCutsNotesBeforeNames) {
   EXPECT_GE(view.columnWidth(0), TableColumns::kNameLeast);
   EXPECT_FALSE(view.isColumnHidden(1));
   EXPECT_FALSE(view.isColumnHidden(3));
-  // Too narrow for every column: a wide content area scrolls sideways, a narrower one lets
-  // the optional columns go, the note first... of its order.
-  for (const int areaWidth : {TableColumns::kKeepColumnsFrom, TableColumns::kKeepColumnsFrom - 1}) {
+  // Too narrow for every column, in a narrow area or a wide one: it scrolls sideways.
+  for (const int areaWidth : {1400, 700}) {
     SCOPED_TRACE(areaWidth);
-    const bool keep = areaWidth >= TableColumns::kKeepColumnsFrom;
     show(areaWidth, frame + fixed + TableColumns::kNameLeast);
-    EXPECT_EQ(view.isColumnHidden(1), !keep);
-    EXPECT_FALSE(view.isColumnHidden(3));
-    EXPECT_EQ(view.horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded, keep);
+    for (int column = 0; column < 4; ++column) EXPECT_FALSE(view.isColumnHidden(column)) << column;
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_GE(view.columnWidth(0), TableColumns::kNameLeast);
-    EXPECT_EQ(columns->droppedColumns().empty(), keep);
+    EXPECT_GE(view.columnWidth(1), TableColumns::kNoteFloor);
   }
   // The cut name, whole in its tooltip.
   show(1400, frame + fixed + TableColumns::kNameLeast + TableColumns::kNoteFloor);
@@ -212,7 +217,8 @@ TEST(TableColumns, SizesTheNameFromTheRowsInViewUpToACap) {
   EXPECT_TRUE(waitUntil([&] { return t.columns->contentWidth(Name) > inView; }));
   // Narrow enough that every column has only what it needs: the name keeps twice its least.
   const int chrome = t.view.width() - t.view.viewport()->width();  // frame and scroll bar
-  t.at(t.columns->leastWidth() + 200 + chrome);
+  const int fullRoom = 4 * (TableColumns::kColumnGap - TableColumns::kTightGap);  // after the 4 content columns
+  t.at(t.columns->leastWidth() + fullRoom + 200 + chrome);
   EXPECT_FALSE(t.view.isColumnHidden(Note));
   EXPECT_EQ(t.view.columnWidth(Name), 400);
 }
@@ -305,6 +311,63 @@ TEST(SidePanelHost, StandsBesideTheTableOrOpensOverItFromItsButton) {
   EXPECT_EQ(writes, 2);
   host.resize(1600, 400);
   EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && !toggle->isVisible(); }));
+}
+
+// Where the panel stands follows the width alone: rows that a search leaves (short names,
+// small amounts, too few to scroll) or brings back do not move it, at the last width that
+// holds it beside the table and one pixel narrower.
+TEST(SidePanelHost, PlacesThePanelByTheWidthAloneWhateverTheRows) {
+  SidePanelHost host(nullptr);
+  Table t;
+  t.view.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  for (int i = 0; i < 40; ++i)
+    t.model.appendRow({new QStandardItem(QStringLiteral("Galvanizli Çelik Halat %1 mm Uzun Makara").arg(i)),
+                       new QStandardItem("8690012345678"), new QStandardItem("₺1.234.567,50"),
+                       new QStandardItem("Hırdavat ve Nalburiye"), new QStandardItem("Depodan"), new QStandardItem()});
+  host.left()->addWidget(&t.view, 1);
+  auto* side = new QWidget;
+  side->setFixedWidth(300);
+  host.setPanel(side, t.columns);
+  host.resize(1600, 300);
+  host.show();
+  EXPECT_TRUE(waitUntil([&] { return t.view.verticalScrollBar()->isVisible() && host.beside(); }));
+  const int threshold = t.columns->leastTableWidth() + 300 + SidePanelHost::kSpacing;
+  const auto all = [&] {
+    QList<QList<QStandardItem*>> rows;
+    for (int row = 0; row < t.model.rowCount(); ++row) {
+      QList<QStandardItem*> cells;
+      for (int column = 0; column < t.model.columnCount(); ++column) cells << t.model.item(row, column)->clone();
+      rows << cells;
+    }
+    return rows;
+  }();
+  const auto search = [&](bool narrowed) {
+    t.model.removeRows(0, t.model.rowCount());
+    if (narrowed) {
+      t.model.appendRow({new QStandardItem("Ip"), new QStandardItem("86"), new QStandardItem("₺1,00"),
+                         new QStandardItem("Ev"), new QStandardItem(""), new QStandardItem()});
+    } else {
+      for (const auto& row : all) {
+        QList<QStandardItem*> cells;
+        for (QStandardItem* cell : row) cells << cell->clone();
+        t.model.appendRow(cells);
+      }
+    }
+    drainEvents();
+  };
+  for (const int width : {threshold, threshold - 1}) {
+    SCOPED_TRACE(width);
+    host.resize(width, 300);
+    const bool beside = width == threshold;
+    EXPECT_TRUE(waitUntil([&] { return host.beside() == beside; }));
+    for (const bool narrowed : {true, false, true}) {
+      search(narrowed);
+      EXPECT_EQ(t.view.verticalScrollBar()->isVisible(), !narrowed);
+      EXPECT_EQ(host.beside(), beside) << (narrowed ? "one short row" : "every row");
+      EXPECT_EQ(t.columns->leastTableWidth() + 300 + SidePanelHost::kSpacing, threshold);
+    }
+    for (int column = 0; column < t.model.columnCount(); ++column) EXPECT_FALSE(t.view.isColumnHidden(column));
+  }
 }
 
 // The add button keeps clear the bottom of the list and of the scrolling side panel it floats

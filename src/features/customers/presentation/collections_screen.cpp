@@ -264,8 +264,8 @@ void CollectionsScreen::build() {
   using Fit = TableColumn::Fit;
   columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
                                        {CollectionTableModel::Customer, Fit::Name},
-                                       {CollectionTableModel::Method, Fit::Content, 0, 2},
-                                       {CollectionTableModel::Note, Fit::Note, 120, 1},
+                                       {CollectionTableModel::Method, Fit::Content},
+                                       {CollectionTableModel::Note, Fit::Note, 120},
                                        {CollectionTableModel::Amount, Fit::Content},
                                        {CollectionTableModel::Actions, Fit::Fixed, kCollectionActionsWidth}});
   tileModel_ = new CollectionTileModel;

@@ -407,13 +407,12 @@ void CustomerListScreen::build() {
   using Fit = TableColumn::Fit;
   tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
                             {CustomerTableModel::Name, Fit::Name},
-                            {CustomerTableModel::Group, Fit::Content, 0, 3},
+                            {CustomerTableModel::Group, Fit::Content},
                             {CustomerTableModel::Phone, Fit::Content},
                             {CustomerTableModel::Balance, Fit::Content},
-                            {CustomerTableModel::LastEntry, Fit::Content, 0, 2},
-                            {CustomerTableModel::Status, Fit::Content, 0, 1},
+                            {CustomerTableModel::LastEntry, Fit::Content},
+                            {CustomerTableModel::Status, Fit::Content},
                             {CustomerTableModel::Menu, Fit::Fixed, 40}});
-  tableColumns_->setContentArea(this);
   table_->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
     if (section == CustomerTableModel::Check) toggleAllOnPage();

@@ -111,7 +111,6 @@ QListView* LedgerListScreen::makeTiles(std::function<QRect(const QRect&)> action
 
 void LedgerListScreen::addSidePanel(SidePanelHost* host, QWidget* side, const QString& label, const QString& key) {
   side_ = side;
-  columns_->setContentArea(this);
   placeListSidePanel(host, side_, columns_, header_, label, key, services_.app.preferences());
 }
 

@@ -283,8 +283,8 @@ void TransactionsFeedScreen::build() {
                                                  [guard] { return guard && mayTakePayments(guard->services_); }, table_));
   using Fit = TableColumn::Fit;
   columns_ = new TableColumns(table_, {{DebtorTableModel::Customer, Fit::Name},
-                                       {DebtorTableModel::Last, Fit::Content, 0, 1},
-                                       {DebtorTableModel::Count, Fit::Content, 0, 2},
+                                       {DebtorTableModel::Last, Fit::Content},
+                                       {DebtorTableModel::Count, Fit::Content},
                                        {DebtorTableModel::Balance, Fit::Content},
                                        {DebtorTableModel::Actions, Fit::Fixed, kActionWidth}});
   QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {

@@ -755,14 +755,13 @@ void ProductListScreen::buildTable() {
   using Fit = TableColumn::Fit;
   tableColumns_ = new TableColumns(table_, {{ProductTableModel::Check, Fit::Fixed, 40},
                             {ProductTableModel::Name, Fit::Name},
-                            {ProductTableModel::Category, Fit::Content, 0, 2},
+                            {ProductTableModel::Category, Fit::Content},
                             {ProductTableModel::Barcode, Fit::Content},
                             {ProductTableModel::Stock, Fit::Content},
-                            {ProductTableModel::Unit, Fit::Content, 0, 1},
+                            {ProductTableModel::Unit, Fit::Content},
                             {ProductTableModel::Price, Fit::Content},
-                            {ProductTableModel::Status, Fit::Content, 0, 3},
+                            {ProductTableModel::Status, Fit::Content},
                             {ProductTableModel::Actions, Fit::Fixed, 80}});
-  tableColumns_->setContentArea(this);
   lists_->addWidget(table_);
 
 }

@@ -362,12 +362,11 @@ void SalesScreen::build() {
   tableColumns_ = new TableColumns(table_, {{SaleRowsModel::Number, Fit::Content},
                             {SaleRowsModel::Date, Fit::Content},
                             {SaleRowsModel::Cashier, Fit::Name},
-                            {SaleRowsModel::Lines, Fit::Content, 0, 3},
+                            {SaleRowsModel::Lines, Fit::Content},
                             {SaleRowsModel::Amount, Fit::Content},
-                            {SaleRowsModel::Method, Fit::Content, 0, 2},
-                            {SaleRowsModel::Status, Fit::Content, 0, 1},
+                            {SaleRowsModel::Method, Fit::Content},
+                            {SaleRowsModel::Status, Fit::Content},
                             {SaleRowsModel::Actions, Fit::Fixed, 80}});
-  tableColumns_->setContentArea(this);
   headerView->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   headerView->setHighlightSections(false);
   lists_->addWidget(table_);
