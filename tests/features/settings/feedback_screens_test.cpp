@@ -27,10 +27,10 @@
 
 using namespace zentrova;
 using zentrova::testing::BusinessFixture;
+using zentrova::testing::drainEvents;
 using zentrova::testing::LocalHttpServer;
 using zentrova::testing::RecordingLauncher;
 using zentrova::testing::waitUntil;
-using zentrova::testing::drainEvents;
 
 namespace {
 
@@ -124,7 +124,8 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
   LocalHttpServer::Reply reply;
   server.respond = [&](const LocalHttpServer::Request& r) {
     LocalHttpServer::Reply out = reply;
-    if (out.body == "URL") out.body = "{\"url\":\"" + server.url(QString::fromLatin1(r.path) + "/a.png").toEncoded() + "\"}";
+    if (out.body == "URL")
+      out.body = "{\"url\":\"" + server.url(QString::fromLatin1(r.path) + "/a.png").toEncoded() + "\"}";
     return out;
   };
   LogoImageLoader loader(dir.path(), server.baseUrl());
@@ -357,7 +358,9 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
 
   FeedbackDetailDialog* dialog = screen.openDetail(0);
   QPointer<FeedbackDetailDialog> guard(dialog);
-  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+  // Shown (its card comes in on the next frames) and its picture in.
+  ASSERT_TRUE(
+      waitUntil([&] { return dialog->isVisible() && dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
   dialog->openInBrowser();
   EXPECT_EQ(launcher.opened, QList<QUrl>{QUrl(url)});
 
@@ -397,7 +400,9 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
   ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
 
   QPointer<FeedbackDetailDialog> dialog(screen.openDetail(0));
-  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+  // Shown (its card comes in on the next frames) and its picture in.
+  ASSERT_TRUE(
+      waitUntil([&] { return dialog->isVisible() && dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
   const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   dialog->deleteMedia();
   OverlayDialog* question = zentrova::testing::topDialogOf(dialog);
@@ -415,7 +420,9 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
   for (const auto& r : server.requests) EXPECT_NE(r.method, "DELETE");
 
   dialog = screen.openDetail(0);
-  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+  // Shown (its card comes in on the next frames) and its picture in.
+  ASSERT_TRUE(
+      waitUntil([&] { return dialog->isVisible() && dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
   dialog->deleteMedia();
   ASSERT_TRUE(zentrova::testing::clickTopDialogAction(dialog, "Sil"));
   ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
