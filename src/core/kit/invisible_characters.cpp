@@ -108,7 +108,8 @@ void dropInvisibleCharactersAsTyped(QLineEdit* field) {
     const QStringView brought = QStringView(typed).mid(redo.at, redo.added);
     const int dropped = invisibleCount(brought.left(std::clamp(cursor - redo.at, 0, redo.added)));
     field->setSelection(redo.at, redo.removed);
-    // An edit of the field: its listeners hear the clean text.
+    // An edit of the field, heard as one. Listeners after this one still hear the typed text
+    // once more from the edit under way; what is stored is cleaned where it is written.
     field->insert(withoutInvisibleFormat(brought.toString()));
     field->setCursorPosition(cursor - dropped);
   });

@@ -161,6 +161,16 @@ TEST_F(DashboardHeaderTest, EscOrAPressElsewhereClosesTheMatches) {
   EXPECT_EQ(box->mapTo(screen->window(), QPoint(0, 0)).x(), search->input()->mapTo(screen->window(), QPoint(0, 0)).x());
   EXPECT_GT(box->mapTo(screen->window(), QPoint(0, 0)).y(),
             search->input()->mapTo(screen->window(), QPoint(0, search->input()->height())).y());
+
+  // A press on what lies over the field (a dialog's card, say) is not a press in the field.
+  QApplication::sendEvent(search->input(), &esc);
+  ASSERT_FALSE(box->isVisible());
+  QWidget cover(screen->window());
+  cover.setGeometry(QRect(search->input()->mapTo(screen->window(), QPoint(0, 0)), search->input()->size()));
+  cover.show();
+  cover.raise();
+  press(&cover, QPoint(20, 10));
+  EXPECT_FALSE(box->isVisible());
 }
 
 TEST_F(DashboardHeaderTest, TheBadgeAddsOverdueCustomersAndUnreadNotifications) {

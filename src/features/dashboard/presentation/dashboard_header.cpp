@@ -111,6 +111,7 @@ CustomerSearchField::CustomerSearchField(const DashboardServices& services, bool
 }
 
 void CustomerSearchField::refresh() {
+  if (!results_) return;  // a sweep of the window's overlays took the box
   const auto& async = services_.data.customers->get();
   matchedFrom_ = dataOrEmpty(async);
   matches_ = searchCustomers(matchedFrom_, input_->text(), kSearchLimit);
@@ -184,10 +185,9 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
       // Where it lands on screen: a press that a widget passes on to its parents is one press.
       if (watched->isWidgetType()) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        const auto under = [&at](const QWidget* w) {
-          return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(at));
-        };
+        // What the press lands on, so a dialog or menu lying over the field is not the field.
+        const QWidget* hit = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        const auto under = [hit](const QWidget* w) { return hit && w && (hit == w || w->isAncestorOf(hit)); };
         if (under(input_)) {
           if (dismissed_) {
             // Back into the field: its matches again.
@@ -235,14 +235,9 @@ void CustomerSearchField::hideEvent(QHideEvent* event) {
 
 void CustomerSearchField::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!floating_) return;
-  // The box follows the field when the page scrolls or the window resizes: it hears every
-  // container between them (known once the field is shown).
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    w->installEventFilter(this);
-    if (w->isWindow()) break;
-  }
-  refresh();
+  // The box follows the field when the page scrolls or the window resizes: the application's
+  // filter hears every container between them.
+  if (floating_) refresh();
 }
 
 void CustomerSearchField::placeResults() {
