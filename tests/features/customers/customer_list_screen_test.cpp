@@ -116,6 +116,19 @@ TEST_F(CustomerListScreenTest, BulkTaggingKeepsTagsWrittenElsewhereMeanwhile) {
   }
 }
 
+// A bulk write counts only what it wrote: a customer removed before its write ran is told apart.
+TEST_F(CustomerListScreenTest, ABulkTagCountsOnlyTheCustomersItWrote) {
+  put("a", "Ali", 0);
+  put("b", "Berk", 0);
+  auto* screen = open();
+  screen->toggleSelected("a");
+  screen->toggleSelected("b");
+  screen->tagSelected({"vip"}, {});
+  customerRef("b").remove();  // gone on another device before the writes run
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "1 müşteri güncellendi"; })) << snackBar().toStdString();
+  EXPECT_EQ(Customer::fromDocument(customerRef("a").get()).tags, QStringList{"vip"});
+}
+
 TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOnes) {
   put("a", "Ali; Veli", 100);
   put("b", "Berk", -20);
@@ -144,6 +157,9 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
 
   screen->tagSelected({"vip"}, {});
   EXPECT_TRUE(screen->selection().isEmpty());
+  // Told once the writes are done, not when they are asked for.
+  EXPECT_NE(snackBar(), "2 müşteri güncellendi");
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "2 müşteri güncellendi"; }));
   EXPECT_EQ(snackBar(), "2 müşteri güncellendi");
   messenger->clearSnackBars();
   ASSERT_TRUE(waitUntil([&] { return Customer::fromDocument(customerRef("b").get()).tags == QStringList{"vip"}; }));
@@ -160,6 +176,7 @@ TEST_F(CustomerListScreenTest, BulkActionsSkipCustomersThatLeftAndCoverHiddenOne
   });
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(days, 7);
+  ASSERT_TRUE(waitUntil([&] { return snackBar() == "2 müşteri çöp kutusuna taşındı"; }));
   EXPECT_EQ(snackBar(), "2 müşteri çöp kutusuna taşındı");
   EXPECT_TRUE(screen->selection().isEmpty());
   ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == 0; }));

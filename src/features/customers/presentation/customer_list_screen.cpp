@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <memory>
 
 #include "core/application/active_staff_profile.h"
 #include "core/application/app_context.h"
@@ -65,6 +67,24 @@ namespace {
 
 // The eye button at the end of a "Durum" cell.
 QRect statusEyeRect(const QRect& cell) { return QRect(cell.right() - 32, cell.center().y() - 12, 24, 24); }
+
+// One write per customer, each on its own. `ended` hears, once every write is over, how many
+// went through: a count is told only of what was written (a failure has its own snack bar).
+void writeEachCustomer(const MessengerKey& messenger, const CustomerRows& rows,
+                       const std::function<void(const QString& id)>& write, const QString& failedSuffix,
+                       const std::function<void(int written)>& ended) {
+  auto left = std::make_shared<int>(static_cast<int>(rows.size()));
+  auto written = std::make_shared<int>(0);
+  const auto over = [left, written, ended](bool ok) {
+    if (ok) ++*written;
+    if (--*left == 0) ended(*written);
+  };
+  for (const DebtorRef& ref : rows) {
+    const QString id = ref->id;
+    runInBackground(messenger, [write, id] { write(id); }, ref->name + failedSuffix,
+                    BackgroundCallbacks{[over] { over(true); }, [over](const QString&) { over(false); }});
+  }
+}
 
 }  // namespace
 
@@ -734,33 +754,32 @@ void CustomerListScreen::trashSelected(const std::function<bool(int, std::int64_
   QPointer<CustomerListScreen> guard(this);
   if (!confirm(int(rows.size()), batch->days) || !guard) return;
   const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
-  for (const DebtorRef& ref : rows) {
-    const QString id = ref->id;
-    runInBackground(services_.messenger, [repo, id] { repo.deleteCustomer(id); },
-                    ref->name + QStringLiteral(" taşınamadı"));
-  }
+  writeEachCustomer(
+      services_.messenger, rows, [repo](const QString& id) { repo.deleteCustomer(id); }, QStringLiteral(" taşınamadı"),
+      [guard](int written) {
+        if (guard && written > 0) guard->showSnack(Formatters::count(written) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
+      });
   paging_.clearSelection();
   refreshRows();
-  showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri çöp kutusuna taşındı"));
 }
 
 void CustomerListScreen::tagSelected(const QStringList& add, const QStringList& remove) {
   const CustomerRows rows = selectedCustomers();
   if (rows.isEmpty() || (add.isEmpty() && remove.isEmpty())) return;
   const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
-  for (const DebtorRef& ref : rows) {
-    const QString id = ref->id;
-    // Merged into the stored tags, not the row's: the row may not show another device's change yet.
-    runInBackground(
-        services_.messenger,
-        [repo, id, add, remove] {
-          repo.changeTags(id, [&](const QStringList& stored) { return mergeTags(stored, add, remove); });
-        },
-        ref->name + QStringLiteral(" güncellenemedi"));
-  }
+  QPointer<CustomerListScreen> guard(this);
+  // Merged into the stored tags, not the row's: the row may not show another device's change yet.
+  writeEachCustomer(
+      services_.messenger, rows,
+      [repo, add, remove](const QString& id) {
+        repo.changeTags(id, [&](const QStringList& stored) { return mergeTags(stored, add, remove); });
+      },
+      QStringLiteral(" güncellenemedi"),
+      [guard](int written) {
+        if (guard && written > 0) guard->showSnack(Formatters::count(written) + QStringLiteral(" müşteri güncellendi"));
+      });
   paging_.clearSelection();
   refreshRows();
-  showSnack(Formatters::count(rows.size()) + QStringLiteral(" müşteri güncellendi"));
 }
 
 void CustomerListScreen::openTagDialog() {
