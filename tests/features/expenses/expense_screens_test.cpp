@@ -209,6 +209,63 @@ TEST_F(ExpenseScreensTest, ANewExpenseStartsInTheAmountAndAnEditOpensAtRest) {
   }
 }
 
+// The categories are one Tab stop on the one chosen: the arrows choose inside the row, and a
+// letter typed there goes on to the payee rather than being lost.
+TEST_F(ExpenseScreensTest, TheCategoriesAreOneStopWithArrowsInside) {
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  OverlayRoute* sheet = openSheet();
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* payee = sheet->findChild<QLineEdit*>("payeeField");
+  ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
+  amount->setText("40");
+  auto chip = [&](const char* name) { return button(sheet, QStringLiteral("category_") + name); };
+  auto chosen = [&] {
+    QStringList on;
+    for (auto* c : sheet->findChildren<FilterChipBase*>())
+      if (c->objectName().startsWith("category_") && c->isSelected()) on << c->objectName().mid(9);
+    return on.join(',');
+  };
+  auto stops = [&] {
+    QStringList names;
+    for (QWidget* w : sheet->tabStops())
+      if (w->objectName().startsWith("category_")) names << w->objectName().mid(9);
+    return names.join(',');
+  };
+  EXPECT_EQ(stops(), "other") << "one stop, on the category chosen";
+
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(amount, &tab);
+  ASSERT_EQ(QApplication::focusWidget(), chip("other"));
+  struct Step {
+    int key;
+    const char* focused;  // and chosen
+  };
+  const Step steps[] = {{Qt::Key_Right, "other"}, {Qt::Key_Home, "rent"},    {Qt::Key_Left, "rent"},
+                        {Qt::Key_Down, "utilities"}, {Qt::Key_Right, "salary"}, {Qt::Key_Up, "utilities"},
+                        {Qt::Key_End, "other"},   {Qt::Key_Left, "maintenance"}};
+  for (const Step& step : steps) {
+    QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    EXPECT_EQ(QApplication::focusWidget(), chip(step.focused)) << step.focused;
+    EXPECT_EQ(chosen(), step.focused);
+  }
+  EXPECT_EQ(stops(), "maintenance") << "the stop follows the choice";
+
+  for (const QChar c : QString("Usta")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  }
+  EXPECT_EQ(payee->text(), "Usta");
+  EXPECT_EQ(QApplication::focusWidget(), payee);
+
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return expenses().get().size() == 1; }));
+  const Expense e = Expense::fromDocument(expenses().get()[0], clock->now());
+  EXPECT_EQ(e.category, ExpenseCategory::maintenance);
+  EXPECT_EQ(e.payee, QString("Usta"));
+}
+
 TEST_F(ExpenseScreensTest, ThePickerStaysInBoundsAndAPickedDayIsMidnight) {
   put("old", 75, "tax", QDateTime(QDate(2010, 5, 5), QTime(10, 0)));
   OverlayRoute* sheet = openSheet(stored("old"));

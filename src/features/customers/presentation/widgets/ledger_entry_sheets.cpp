@@ -145,15 +145,7 @@ class EntrySheetContent : public QWidget {
     // Note.
     note_ = new QPlainTextEdit(this);
     note_->setObjectName(QStringLiteral("noteField"));
-    if (!methodChips_.empty()) {
-      std::vector<QAbstractButton*> choices;
-      int current = 0;
-      for (auto& [m, chip] : methodChips_) {
-        if (m == method_) current = int(choices.size());
-        choices.push_back(chip);
-      }
-      installChoiceKeys(choices, current, note_);
-    }
+    if (!methodChips_.empty()) installChoiceKeys(methodChips_, method_, note_);
     note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
     note_->setTabChangesFocus(true);
     const int line = QFontMetrics(note_->font()).lineSpacing();

@@ -11,6 +11,7 @@
 
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
+#include "core/kit/choice_keys.h"
 #include "core/kit/flow_layout.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -86,6 +87,8 @@ class ExpenseSheetContent : public QWidget {
     QObject::connect(payee_, &QLineEdit::returnPressed, this, [this] { save(); });
     payeeColumn->addWidget(payee_);
     column->addLayout(payeeColumn);
+    // The categories are one Tab stop; a letter typed there goes on to the payee.
+    installChoiceKeys(chips_, category_, payee_);
 
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(4);
