@@ -144,7 +144,7 @@ bool KeyboardSupport::eventFilter(QObject* watched, QEvent* event) {
       const auto mods = key->modifiers() & ~Qt::KeypadModifier;
       auto* button = qobject_cast<QAbstractButton*>(watched);
       if (enter && mods == Qt::NoModifier && !key->isAutoRepeat() && button && button->hasFocus() &&
-          button->isEnabled() && button->isVisible()) {
+          button->isEnabled() && button->isVisible() && !button->property("ownReturn").toBool()) {
         button->click();
         return true;
       }

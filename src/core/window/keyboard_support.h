@@ -9,7 +9,8 @@ namespace zentrova {
 
 // Keyboard use the toolkit leaves out, for every widget of the application (installed on the
 // QApplication while it exists):
-// - Enter and Return activate the focused button, tile, link or row, as Space does;
+// - Enter and Return activate the focused button, tile, link or row, as Space does (a button
+//   with the property "ownReturn" takes them itself);
 // - a control reached from the keyboard (Tab, Shift+Tab, a shortcut) gets a clearly visible
 //   ring: the theme's primary colour on a halo of the window colour, legible on light and
 //   dark surfaces alike (the dark sidebar included). Text inputs show their own focus border,

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "auth_screen_fixture.h"
+#include "core/window/keyboard_support.h"
 #include "features/auth/presentation/auth_landing_screen.h"
 #include "features/auth/presentation/email_auth_screen.h"
 #include "features/auth/presentation/widgets/auth_card.h"
@@ -101,6 +102,31 @@ TEST_F(AuthLandingScreenTest, ServiceRefusalsShowAsSnackBarsAndReenableTheForm) 
     for (QWidget* w : requestControls()) EXPECT_TRUE(w->isEnabled());
     EXPECT_FALSE(signedInEmail());
   }
+}
+
+// Return on "Beni Hatırla" signs in as it does in the password field; Space toggles the box.
+TEST_F(AuthLandingScreenTest, ReturnOnRememberMeSignsInWithoutTogglingIt) {
+  KeyboardSupport keys;
+  createAccount("sahip@example.com", "gizli-123");
+  fill("sahip@example.com", "gizli-123");
+  screen_->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return screen_->isActiveWindow(); }));
+  QCheckBox* box = screen_->rememberMeBox();
+  box->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(box->hasFocus());
+  auto press = [&](int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(box, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(box, &up);
+  };
+  press(Qt::Key_Space);
+  EXPECT_FALSE(screen_->rememberMe());
+  EXPECT_FALSE(screen_->isBusy());
+  press(Qt::Key_Return);
+  EXPECT_FALSE(screen_->rememberMe()) << "Return does not toggle";
+  EXPECT_TRUE(screen_->isBusy());
+  ASSERT_TRUE(waitUntil([&] { return signedInEmail() == QString("sahip@example.com"); }));
 }
 
 TEST_F(AuthLandingScreenTest, EnterInTheEmailFieldMovesOnWithoutValidating) {

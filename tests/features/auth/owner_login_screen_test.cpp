@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "core/lock/lock_transition_overlay.h"
+#include "core/window/keyboard_support.h"
 #include "features/auth/presentation/widgets/auth_check_box.h"
 #include "features/auth/presentation/widgets/auth_text_field.h"
 #include "features/auth/presentation/widgets/busy_button.h"
@@ -73,6 +74,23 @@ TEST_F(OwnerLoginScreenTest, TheKeyboardAloneUnlocks) {
   ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }));
   EXPECT_TRUE(prefs.getBool("owner_remember_me"));
   EXPECT_EQ(auth.failedStreak(), 0);
+  ASSERT_TRUE(waitUntil([&] { return noOverlay(); }));
+}
+
+// Return on "Beni Hatırla" unlocks, as it does in the field, and leaves the tick as it was;
+// only Space (or a click) toggles it.
+TEST_F(OwnerLoginScreenTest, ReturnOnRememberMeUnlocksWithoutTogglingIt) {
+  KeyboardSupport keys;
+  OwnerLoginScreen* screen = open();
+  screen->pinField()->input()->setText("2468");
+  pressKey(screen->pinField()->input(), Qt::Key_Tab);
+  ASSERT_TRUE(screen->rememberBox()->hasFocus());
+  ASSERT_FALSE(screen->rememberBox()->isChecked());
+  pressKey(screen->rememberBox(), Qt::Key_Return);
+  EXPECT_FALSE(screen->rememberBox()->isChecked());
+  EXPECT_TRUE(screen->isBusy()) << "the PIN is being checked";
+  ASSERT_TRUE(waitUntil([&] { return auth.isOpen(); }));
+  EXPECT_FALSE(prefs.getBool("owner_remember_me"));
   ASSERT_TRUE(waitUntil([&] { return noOverlay(); }));
 }
 

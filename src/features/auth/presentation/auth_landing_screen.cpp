@@ -228,7 +228,7 @@ void AuthLandingScreen::build() {
 
   auto* optionsRow = new QHBoxLayout;
   optionsRow->setSpacing(8);
-  rememberMe_ = new AuthCheckBox(QStringLiteral("Beni Hatırla"), card_);
+  rememberMe_ = new AuthCheckBox(QStringLiteral("Beni Hatırla"), [this] { submit(); }, card_);
   rememberMe_->setChecked(true);
   QFont smallFont = rememberMe_->font();
   smallFont.setPixelSize(13);

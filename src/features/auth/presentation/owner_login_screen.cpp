@@ -257,7 +257,7 @@ void OwnerLoginScreen::build() {
   holderRow->addWidget(pin_);
   form->addWidget(pinHolder_);
 
-  remember_ = new AuthCheckBox(QStringLiteral("Beni Hatırla"), card_);
+  remember_ = new AuthCheckBox(QStringLiteral("Beni Hatırla"), [this] { signIn(); }, card_);
   form->addWidget(remember_, 0, Qt::AlignLeft);
   signIn_ = new BusyButton(QStringLiteral("Giriş Yap"), card_);
   signIn_->setLeadingGlyph(Glyph::Login);

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/widgets/auth_check_box.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,8 +11,19 @@ constexpr int kBox = 18;
 constexpr int kGap = 8;
 }  // namespace
 
-AuthCheckBox::AuthCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+AuthCheckBox::AuthCheckBox(const QString& text, std::function<void()> onReturn, QWidget* parent)
+    : QCheckBox(text, parent), onReturn_(std::move(onReturn)) {
   setCursor(Qt::PointingHandCursor);
+  setProperty("ownReturn", true);
+}
+
+void AuthCheckBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (!event->isAutoRepeat() && onReturn_) onReturn_();
+    return;
+  }
+  QCheckBox::keyPressEvent(event);
 }
 
 QSize AuthCheckBox::sizeHint() const {
