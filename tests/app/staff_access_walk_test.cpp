@@ -20,6 +20,7 @@
 #include "core/window/detail_pane.h"
 #include "core/overlays/sheet_visibility.h"
 #include "features/auth/presentation/auth_landing_screen.h"
+#include "features/auth/presentation/widgets/auth_text_field.h"
 #include "core/kit/kit_buttons.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/staff/presentation/staff_account_sheets.h"
@@ -330,6 +331,49 @@ TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnTheLoginPageWithItsFieldsKe
   EXPECT_FALSE(page->isBusy());
   EXPECT_EQ(page->confirmedBusinessId(), businessId);
   EXPECT_EQ(page->phoneField()->text(), "05551112233");
+}
+
+// When a member signs out, the owner's sign-in that follows takes typing at once: its e-mail
+// field has the focus, as it has when the application starts.
+TEST(StaffAccessWalkTest, AfterAStaffSignOutTheOwnersEmailFieldHasTheFocus) {
+  TempDir dir;
+  auto app = start(dir);
+  app->window().activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return app->window().isActiveWindow(); }));
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
+  auto* landing = waitForWidget<AuthLandingScreen>(*app);
+  ASSERT_TRUE(landing);
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == landing->emailField()->input(); }))
+      << "on the first start";
+
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  const QString businessId = app->session().businessUid()->get().value();
+  app->session().staffRepository().addStaffAccount(businessId, "Berk Kaya", "parola2",
+                                                   {{"dashboard", true}, {"sales", true}, {"products", true}},
+                                                   "05552223344");
+  app->context().authRepository().signOut();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
+  app->router().push("/staff-login");
+  auto* login = waitForWidget<StaffLoginScreen>(*app);
+  ASSERT_TRUE(login);
+  login->businessField()->setText(businessId);
+  login->confirmBusinessId();
+  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
+  login->phoneField()->setText("05552223344");
+  login->passwordField()->setText("parola2");
+  login->signIn();
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-home"; }));
+  auto* home = waitForWidget<StaffHomeScreen>(*app);
+  ASSERT_TRUE(home);
+
+  home->signOut();
+  answerDialog(&app->window(), "Çıkış Yap");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
+  landing = waitForWidget<AuthLandingScreen>(*app);
+  ASSERT_TRUE(landing);
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == landing->emailField()->input(); }))
+      << "after the member's sign-out";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -335,6 +336,17 @@ void AuthLandingScreen::placeFeatureStrip() {
   tiles->setSpacing(beside ? 22 : 12);
   for (QObject* child : stripTiles_->children())
     if (auto* tile = dynamic_cast<FeatureTile*>(child)) tile->setBeside(beside);
+}
+
+void AuthLandingScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The page that was left (a member's shell, the staff sign-in) took the focus with it: typing
+  // goes to the e-mail field. Focus kept somewhere in the window stays where it is.
+  QPointer<AuthLandingScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->isVisible() && !self->window()->focusWidget() && self->email_->input()->isEnabled())
+      self->email_->input()->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void AuthLandingScreen::resizeEvent(QResizeEvent* event) {

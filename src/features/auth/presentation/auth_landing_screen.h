@@ -63,6 +63,7 @@ class AuthLandingScreen : public QWidget {
   PasswordResetDialog* openForgotPassword();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
