@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/kit/icons.h"
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_style.h"
 
 namespace zentrova {
@@ -55,7 +56,8 @@ FaqRow::FaqRow(const QString& question, const QString& answer, QWidget* parent) 
   answer_->setTextFormat(Qt::PlainText);
   answer_->setWordWrap(true);
   answer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  answer_->setContentsMargins(16, 0, 16, 16);
+  // Clear of the question's focus ring, which reaches below the question.
+  answer_->setContentsMargins(16, kFocusRingOutset + 2, 16, 16);
   answer_->setForegroundRole(QPalette::PlaceholderText);
   answer_->hide();
   column->addWidget(answer_);

@@ -13,4 +13,8 @@ void setKeyboardInUse(bool inUse);
 // mouse, are in use.
 bool isKeyboardFocus(Qt::FocusReason reason);
 
+// How far the window's focus ring reaches out of the control it marks: what sits right below
+// a control keeps this much clear so the ring does not cover it.
+inline constexpr int kFocusRingOutset = 5;
+
 }  // namespace zentrova

@@ -19,9 +19,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr int kRingOutset = 5;
-
-
 bool isTextInput(const QWidget* w) {
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
          qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
@@ -92,7 +89,7 @@ class KeyboardSupport::Ring : public QWidget {
     if (!target_ || !parentWidget()) return;
     // Around the control; where its parent would clip that, just inside its edge.
     setGeometry(target_->geometry()
-                    .adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset)
+                    .adjusted(-kFocusRingOutset, -kFocusRingOutset, kFocusRingOutset, kFocusRingOutset)
                     .intersected(parentWidget()->rect()));
     setVisible(target_->isVisible());
     raise();

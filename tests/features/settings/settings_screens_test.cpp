@@ -25,6 +25,7 @@
 #include "features/settings/presentation/trash_retention_screen.h"
 #include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "core/kit/faq_row.h"
+#include "core/window/keyboard_support.h"
 #include "settings_screen_fixture.h"
 
 namespace zentrova::testing {
@@ -92,6 +93,36 @@ TEST_F(SettingsScreenTest, ThemeAndHelpCentre) {
   EXPECT_TRUE(help->entries()[1]->isExpanded());
   EXPECT_FALSE(help->entries()[0]->isExpanded());
   EXPECT_TRUE(help->entries()[1]->answerLabel()->text().contains("\"KDV Oranı\""));
+}
+
+// A question opened from the keyboard keeps its focus ring, and the ring stays clear of the
+// answer's first line.
+TEST_F(SettingsScreenTest, TheFocusRingOfAnOpenedQuestionLeavesItsAnswerClear) {
+  KeyboardSupport keys;
+  auto* help = show(new HelpCenterScreen);
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  FaqRow* row = help->entries()[0];
+  row->header()->setFocus(Qt::TabFocusReason);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(row->header(), &enter);
+  ASSERT_TRUE(row->isExpanded());
+  // Tab on to the next question and Shift+Tab back: the ring is drawn anew around the open row.
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(row->header(), &tab);
+  ASSERT_EQ(QApplication::focusWidget(), help->entries()[1]->header());
+  QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+  QApplication::sendEvent(help->entries()[1]->header(), &backtab);
+  ASSERT_EQ(keys.ringTarget(), row->header());
+  QWidget* ring = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* w : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w != row->header() && w != row->answerLabel() && w->isVisible()) ring = w;
+    return ring && row->answerLabel()->isVisible() && ring->geometry().bottom() > row->header()->geometry().bottom();
+  }));
+  QLabel* answer = row->answerLabel();
+  const int firstLine = answer->geometry().top() + answer->contentsMargins().top();
+  EXPECT_LT(ring->geometry().bottom(), firstLine) << "the ring covers the answer";
 }
 
 TEST_F(SettingsScreenTest, ModulesSwitchOffAndOnKeepingOtherKeys) {
