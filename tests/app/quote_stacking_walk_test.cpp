@@ -1,12 +1,13 @@
 // The quotation pages as a new user walks them on a seeded shop: an editor left beneath a
 // preview does not save over a later edit, each save-and-preview returns to the one preview of
-// the quotation, moving it to the trash leaves no live page of it, and "Teklif Oluştur" from
+// the quotation, moving it to the trash goes back to the list, and "Teklif Oluştur" from
 // the add button opens over the screen it was pressed on. With ZENTROVA_SHOT_DIR set, the
 // walk keeps its pictures there.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/data/stale_record.h"
@@ -139,12 +140,13 @@ TEST_F(QuoteStackingWalk, EditsReturnToTheOnePreviewAndTheTrashLeavesNoLivePage)
 
   preview->confirmDelete();
   ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) && topOverlaySettled(window()); }));
+  QPointer<CreateQuoteScreen> firstEditor(first);
   ASSERT_TRUE(clickTopDialogAction(window(), "Taşı"));
-  ASSERT_TRUE(waitUntil([&] { return current<CreateQuoteScreen>() == first; }));
-  ASSERT_TRUE(waitUntil([&] { return first->bodyState() == "trashed"; }));
-  walk.snap("stack-1-trashed-editor");
-  router().goBack();
-  EXPECT_EQ(router().location(), "/quotes") << "two back presses in all";
+  // The editor that made the quotation has nothing left to show: the move ends on the list.
+  ASSERT_TRUE(waitUntil([&] { return router().location() == "/quotes" && current<QuotesListScreen>(); }));
+  EXPECT_EQ(quotesDepth(), 1);
+  EXPECT_TRUE(waitUntil([&] { return firstEditor.isNull(); }));
+  walk.snap("stack-1-back-on-the-list");
 }
 
 // At 880 pixels the add button of the home screen opens "Hızlı İşlemler"; its "Teklif

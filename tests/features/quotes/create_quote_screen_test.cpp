@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 
+#include "core/kit/app_bar.h"
 #include "core/overlays/form_dialog.h"
 #include "core/text/formatters.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
@@ -37,6 +38,21 @@ class CreateQuoteScreenTest : public QuoteScreenFixture {
   QuoteItem line(const QString& name, double quantity, double price, QuoteItemType type = QuoteItemType::product,
                  double vat = 20) {
     return QuoteItem{QString("p1"), name, quantity, "adet", price, type, 0, vat};
+  }
+  // Two of the catalogue's one product, "Boya", through the line dialog.
+  void addCatalogueLine(QuoteEditorForm* form) {
+    db().doc("businesses/" + kBusiness + "/products/p1").set({{"name", "Boya"}, {"price", 50.0}, {"unit", "lt"}});
+    const qsizetype before = form->state().items().size();
+    button(form, "addProduct")->click();
+    OverlayRoute* sheet = topRoute();
+    ASSERT_NE(sheet, nullptr);
+    auto* list = sheet->findChild<QListView*>("catalogPickerList");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+    Q_EMIT list->clicked(list->model()->index(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return dialogBody("quoteLineDialog") != nullptr; }));
+    qobject_cast<QLineEdit*>(dialogBody("quoteLineDialog")->fields()[1])->setText("2");
+    ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
+    ASSERT_TRUE(waitUntil([&] { return form->state().items().size() == before + 1; }));
   }
   QString storedQuote(QList<QuoteItem> items, std::optional<QString> customerId = std::nullopt) {
     QuoteInput in;
@@ -355,6 +371,7 @@ TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
   auto* screen = open();
   QuoteEditorForm* form = screen->form();
   ASSERT_TRUE(waitUntil([&] { return form->state().defaultsApplied(); }));
+  EXPECT_EQ(screen->findChild<AppBar*>()->title(), "Teklif Oluştur");
   EXPECT_EQ(field(form, "vatRateField")->text(), "10");
   EXPECT_FALSE(form->state().showLogo) << "no logo in the profile";
 
@@ -366,17 +383,8 @@ TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
   EXPECT_EQ(snackBar(), "En az bir ürün/hizmet ekle");
 
   // A product from the catalogue, through its line dialog.
-  db().doc("businesses/" + kBusiness + "/products/p1").set({{"name", "Boya"}, {"price", 50.0}, {"unit", "lt"}});
-  button(form, "addProduct")->click();
-  OverlayRoute* sheet = topRoute();
-  ASSERT_NE(sheet, nullptr);
-  auto* list = sheet->findChild<QListView*>("catalogPickerList");
-  ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
-  Q_EMIT list->clicked(list->model()->index(0, 0));
-  ASSERT_TRUE(waitUntil([&] { return dialogBody("quoteLineDialog") != nullptr; }));
-  qobject_cast<QLineEdit*>(dialogBody("quoteLineDialog")->fields()[1])->setText("2");
-  ASSERT_TRUE(clickTopDialogAction(&host, "Kaydet"));
-  ASSERT_TRUE(waitUntil([&] { return form->state().items().size() == 1; }));
+  addCatalogueLine(form);
+  ASSERT_EQ(form->state().items().size(), 1);
   EXPECT_EQ(form->state().items()[0].vatRate, 10) << "the default rate";
   EXPECT_EQ(form->state().items()[0].unit, "lt");
 
@@ -390,6 +398,43 @@ TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
   EXPECT_EQ(pushed, QStringList{"/quotes/" + id});
   EXPECT_EQ(pops, 0) << "a new quotation's editor stays beneath its preview";
   EXPECT_EQ(repository().fetchQuote(id)->quoteNumber, "TKF-2026-00001");
+  EXPECT_EQ(screen->findChild<AppBar*>()->title(), "Teklifi Düzenle") << "it now edits the stored quotation";
+}
+
+// A new quotation's editor left beneath the preview has nothing to show once its quotation went
+// to the trash from there: shown again as the preview closes, it goes back too, before the
+// stream has told it of the move. One in view when the move comes stays, and says why its form
+// went.
+TEST_F(CreateQuoteScreenTest, ANewQuotationsEditorGoesBackWhenItsQuotationWentToTheTrashBeneathThePreview) {
+  for (const bool beneath : {true, false}) {
+    SCOPED_TRACE(beneath ? "beneath the preview" : "in view");
+    pops = 0;
+    pushed.clear();
+    auto* screen = open();
+    QuoteEditorForm* form = screen->form();
+    field(form, "customerNameField")->setText("Ayşe");
+    addCatalogueLine(form);
+    button(form, "saveAndPreview")->click();
+    ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
+    const QString id = pushed.last().section('/', -1);
+    if (beneath) {
+      // Back from a preview that was closed normally: the editor stays.
+      screen->hide();
+      screen->show();
+      drainEvents();
+      EXPECT_EQ(pops, 0);
+      screen->hide();
+      repository().deleteQuotation(id);
+      screen->show();
+      EXPECT_TRUE(waitUntil([&] { return pops == 1; }));
+    } else {
+      repository().deleteQuotation(id);
+      ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "trashed"; }));
+      drainEvents();
+      EXPECT_EQ(pops, 0);
+    }
+    delete screen;
+  }
 }
 
 TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {

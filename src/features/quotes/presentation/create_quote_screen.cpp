@@ -1,6 +1,8 @@
 #include "features/quotes/presentation/create_quote_screen.h"
 
 #include <QLabel>
+#include <QShowEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +49,25 @@ void CreateQuoteScreen::watch(const QString& id) {
 }
 
 CreateQuoteScreen::~CreateQuoteScreen() = default;
+
+void CreateQuoteScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A new quotation's editor comes back into view when its preview closes. Moved to the trash
+  // from there, the quotation leaves the editor nothing to offer: it goes back too. The store
+  // is asked, as the stream may tell of the move only later.
+  if (event->spontaneous() || id_ || !savedId_) return;
+  QPointer<CreateQuoteScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !self->isVisible() || !self->savedId_ || !self->services_.nav.pop) return;
+    std::optional<Quotation> stored;
+    try {
+      stored = self->services_.providers->get<QuoteProviders>().quoteRepositoryProvider().fetchQuote(*self->savedId_);
+    } catch (...) {
+      return;  // unread, the page stays as it is
+    }
+    if (!stored || stored->isTrashed()) self->services_.nav.pop();
+  });
+}
 
 QString CreateQuoteScreen::bodyState() const {
   if (form_) return QStringLiteral("form");
@@ -103,7 +124,11 @@ void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {
     });
   });
   form_->setOnSaved([this](const QString& saved) {
-    if (!quote_) watch(saved);
+    if (quote_) return;
+    // From its first save on, the form edits the stored quotation.
+    bar_->setTitle(QStringLiteral("Teklifi Düzenle"));
+    savedId_ = saved;
+    watch(saved);
   });
   if (id && !quote_) watch(*id);
 }

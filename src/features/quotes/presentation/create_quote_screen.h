@@ -21,7 +21,8 @@ class QuoteStatePages;
 // it follows until it has been read (later changes do not reset an open form). A route id
 // that names no quotation shows "Teklif bulunamadı". Once the form has a quotation (opened on
 // it, or saved), the screen keeps watching it: moved to the trash it shows
-// kTrashedQuoteMessage in place of the form, deleted for good "Teklif bulunamadı".
+// kTrashedQuoteMessage in place of the form, deleted for good "Teklif bulunamadı"; a new
+// quotation's editor shown again with its quotation gone so goes back.
 class CreateQuoteScreen : public QWidget {
  public:
   CreateQuoteScreen(QuoteScreenServices services, std::optional<QString> id, QWidget* parent = nullptr);
@@ -30,6 +31,9 @@ class CreateQuoteScreen : public QWidget {
   // "loading", "error", "missing", "trashed" or "form".
   QString bodyState() const;
   QuoteEditorForm* form() const { return form_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void showQuote(const state::AsyncValue<std::optional<Quotation>>& value);
@@ -43,6 +47,8 @@ class CreateQuoteScreen : public QWidget {
   QuoteEditorForm* form_ = nullptr;
   state::LivePtr<state::AsyncValue<std::optional<Quotation>>> quote_;
   state::Subscription subscription_;
+  // The quotation a new quotation's editor wrote on its first save.
+  std::optional<QString> savedId_;
 };
 
 }  // namespace zentrova
