@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/overlays/sheet_header.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "staff_screen_fixture.h"
 
@@ -113,6 +115,20 @@ TEST_F(StaffAccountSheetsTest, TheNameIsCapitalisedTheTurkishWayAsTyped) {
   EXPECT_EQ(input->cursorPosition(), 4) << "typing in the middle keeps the cursor there";
   sheet.nameField()->setText("ayşe");
   EXPECT_EQ(input->text(), "ayşe");
+}
+
+// The role sheet names the member and says when the new role reaches the member.
+TEST_F(StaffAccountSheetsTest, TheRoleSheetSaysWhenTheNewRoleIsSeen) {
+  StaffAccessEntry entry;
+  entry.name = "Ali Kaya";
+  EditRoleSheet sheet(entry);
+  QStringList texts;
+  for (QLabel* label : sheet.findChildren<QLabel*>()) texts << label->text();
+  ASSERT_NE(sheet.findChild<SheetHeader*>(), nullptr);
+  EXPECT_EQ(sheet.findChild<SheetHeader*>()->title(), "Ali Kaya — Rolü Değiştir");
+  EXPECT_TRUE(texts.contains("Yeni rol hemen etkin olur; personel bir sonraki giriş yaptığında (ya da uygulamayı "
+                             "yenilediğinde) yeni yetkilerini görür."))
+      << texts.join(" | ").toStdString();
 }
 
 TEST_F(StaffAccountSheetsTest, TheRoleSheetLeavesKeysItDoesNotTouchAbsent) {

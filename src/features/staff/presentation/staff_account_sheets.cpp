@@ -185,10 +185,8 @@ EditRoleSheet::EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent) : Q
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(14);
   col->addWidget(new SheetHeader(entry.name + QStringLiteral(" — Rolü Değiştir"), nullptr, this));
-  // The member's open application follows the member document within a moment: no new
-  // sign-in is needed, so the text does not ask for one.
-  col->addWidget(staffHint(QStringLiteral("Yeni rol hemen etkin olur; personelin açık uygulaması yeni yetkilere "
-                                          "birkaç saniye içinde geçer."),
+  col->addWidget(staffHint(QStringLiteral("Yeni rol hemen etkin olur; personel bir sonraki giriş yaptığında (ya da "
+                                          "uygulamayı yenilediğinde) yeni yetkilerini görür."),
                            this));
   editor_ = new PermissionsEditor(entry.permissions, {}, this);
   col->addWidget(editor_);
