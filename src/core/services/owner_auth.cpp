@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <utility>
+#include <vector>
 
 #include "core/services/off_thread.h"
 
@@ -64,18 +66,29 @@ std::optional<QDateTime> parseLocalIso(const QString& text) {
   return result;
 }
 
-QList<QDateTime> decodeDateList(const QString& text) {
+namespace {
+
+// A stored date list as its texts and their dates; nothing at all when one entry is unreadable.
+std::vector<std::pair<QString, QDateTime>> decodeDateTexts(const QString& text) {
   if (text.trimmed().isEmpty()) return {};
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isArray()) return {};
-  QList<QDateTime> out;
+  std::vector<std::pair<QString, QDateTime>> out;
   for (const QJsonValue& item : doc.array()) {
     if (!item.isString()) return {};
     const auto parsed = parseLocalIso(item.toString());
     if (!parsed) return {};
-    out.append(*parsed);
+    out.emplace_back(item.toString(), *parsed);
   }
+  return out;
+}
+
+}  // namespace
+
+QList<QDateTime> decodeDateList(const QString& text) {
+  QList<QDateTime> out;
+  for (const auto& [stored, time] : decodeDateTexts(text)) out.append(time);
   return out;
 }
 
@@ -305,12 +318,13 @@ QList<QDateTime> OwnerAuthController::dateList(const QString& key) const {
 }
 
 bool OwnerAuthController::prependDate(const QString& key, std::int64_t micros) {
-  // Written as text so the microseconds of the entry survive, whatever the list held.
+  // The earlier entries go back as they were stored: read as dates they would lose their
+  // microseconds.
   QStringList texts;
   texts.append(localIsoText(micros));
-  for (const QDateTime& t : dateList(key)) {
+  for (const auto& [stored, time] : decodeDateTexts(prefs_.getString(key))) {
     if (texts.size() >= kLogCap) break;
-    texts.append(localIsoText(t));
+    texts.append(stored);
   }
   QJsonArray array;
   for (const QString& t : texts) array.append(t);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QObject>
 
 #include "test_support.h"
@@ -154,6 +156,26 @@ TEST_F(OwnerAuthTest, WithoutALimitTheStreakGrowsAndTheLogKeepsTheNewestTen) {
   const QList<QDateTime> log = auth->getFailedAttemptLog();
   ASSERT_EQ(log.size(), 10);
   EXPECT_EQ(log, times.mid(0, 10)) << "newest first, the oldest pushed out";
+}
+
+// Each wrong entry writes the log again: the entries already there keep their microseconds, as
+// does the PIN history on each change.
+TEST_F(OwnerAuthTest, TheLogsKeepTheMicrosecondsOfEarlierEntriesWhenWrittenAgain) {
+  clock->setMicros(clock->nowMicros() + 123'456);
+  ASSERT_TRUE(setPin("2468"));
+  for (int i = 0; i < 3; ++i) {
+    auth->recordFailedAttempt();
+    clock->setMicros(clock->nowMicros() + 1'001'007);
+  }
+  ASSERT_EQ(change("1357", "2468"), PinChangeResult::Changed);
+  const auto stored = [&](const QString& key) {
+    QStringList texts;
+    for (const QJsonValue& v : QJsonDocument::fromJson(prefs.getString(key).toUtf8()).array()) texts << v.toString();
+    return texts.join(' ').toStdString();
+  };
+  EXPECT_EQ(stored(keys::failedAttemptLog),
+            "2025-03-05T14:07:11.125470 2025-03-05T14:07:10.124463 2025-03-05T14:07:09.123456");
+  EXPECT_EQ(stored(keys::passwordHistory), "2025-03-05T14:07:12.126477 2025-03-05T14:07:09.123456");
 }
 
 TEST_F(OwnerAuthTest, ReminderFallsDueOnTheWholeDay) {
