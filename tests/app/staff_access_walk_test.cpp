@@ -71,6 +71,22 @@ void shoot(Application& app, const QString& name, const QList<QSize>& sizes = {k
   drainEvents();
 }
 
+// The staff sign-in page, pushed, with the business number confirmed and the phone and password
+// typed; nothing when it does not get that far.
+StaffLoginScreen* typeStaffLogin(Application& app, const QString& businessId, const QString& phone,
+                                 const QString& password) {
+  app.router().push("/staff-login");
+  auto* login = waitForWidget<StaffLoginScreen>(app);
+  if (!login) return nullptr;
+  login->businessField()->setText(businessId);
+  login->confirmBusinessId();
+  EXPECT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
+  if (!login->onCredentialsStep()) return nullptr;
+  login->phoneField()->setText(phone);
+  login->passwordField()->setText(password);
+  return login;
+}
+
 std::unique_ptr<Application> start(const TempDir& dir) {
   auto options =
       appTestOptions(dir, std::make_shared<ManualClock>(QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)));
@@ -256,14 +272,8 @@ TEST(StaffAccessWalkTest, AddSignInPauseAndTheDeviceSignsTheMemberOut) {
       "0555 222 33 44");
   app->context().authRepository().signOut();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-  app->router().push("/staff-login");
-  login = waitForWidget<StaffLoginScreen>(*app);
+  login = typeStaffLogin(*app, businessId, "05552223344", "parola2");
   ASSERT_TRUE(login);
-  login->businessField()->setText(businessId);
-  login->confirmBusinessId();
-  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
-  login->phoneField()->setText("05552223344");
-  login->passwordField()->setText("parola2");
   login->signIn();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-home"; }));
   auto* home = waitForWidget<StaffHomeScreen>(*app);
@@ -307,14 +317,8 @@ TEST(StaffAccessWalkTest, ARefusedStaffSignInIsToldOnTheLoginPageWithItsFieldsKe
   app->context().authRepository().signOut();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
 
-  app->router().push("/staff-login");
-  auto* login = waitForWidget<StaffLoginScreen>(*app);
+  auto* login = typeStaffLogin(*app, businessId, "05551112233", "yanlis-sifre");
   ASSERT_TRUE(login);
-  login->businessField()->setText(businessId);
-  login->confirmBusinessId();
-  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
-  login->phoneField()->setText("05551112233");
-  login->passwordField()->setText("yanlis-sifre");
   QStringList visited;
   auto listener = app->router().addListener([&] { visited << app->router().location(); });
   QPointer<StaffLoginScreen> page(login);
@@ -354,14 +358,8 @@ TEST(StaffAccessWalkTest, AfterAStaffSignOutTheOwnersEmailFieldHasTheFocus) {
                                                    "05552223344");
   app->context().authRepository().signOut();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
-  app->router().push("/staff-login");
-  auto* login = waitForWidget<StaffLoginScreen>(*app);
+  auto* login = typeStaffLogin(*app, businessId, "05552223344", "parola2");
   ASSERT_TRUE(login);
-  login->businessField()->setText(businessId);
-  login->confirmBusinessId();
-  ASSERT_TRUE(waitUntil([&] { return login->onCredentialsStep(); }));
-  login->phoneField()->setText("05552223344");
-  login->passwordField()->setText("parola2");
   login->signIn();
   ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/staff-home"; }));
   auto* home = waitForWidget<StaffHomeScreen>(*app);
