@@ -1,8 +1,8 @@
 #include "features/quotes/presentation/create_quote_screen.h"
 
 #include <QLabel>
-#include <QShowEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
