@@ -41,6 +41,17 @@ class DataTransferScreensTest : public StatementScreenFixture {
     EXPECT_TRUE(waitUntil([&] { return screen->rowCount() == rows && !screen->isBusy(); }));
     return screen;
   }
+  // Asks for the import's confirmation and gives the dialog's text, once it shows.
+  QString confirmation(DataImportScreen* screen) {
+    screen->confirmImport();
+    const auto asked = [&] {
+      for (const QLabel* label : screen->window()->findChildren<QLabel*>())
+        if (label->text().contains(" olarak eklenecek.")) return label->text();
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
+    return asked();
+  }
   void putEntry(const QString& customerId, double amount) {
     entries(customerId).add({{"type", "debt"}, {"amount", amount}, {"date", docstore::Timestamp{clock->nowMicros()}},
                              {"customerName", customerId}, {"uid", kBusiness}});
@@ -207,15 +218,8 @@ TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidO
     const bool refused = i == 1 || i == 3;
     EXPECT_EQ(shown.contains("Eklenmeyecek — satır " + QString::number(i + 2) + ": Geçersiz fiyat"), refused);
   }
-  screen->confirmImport();
-  // The dialog's text, among the window's labels.
-  const auto asked = [&] {
-    for (const QLabel* label : screen->window()->findChildren<QLabel*>())
-      if (label->text().contains(" olarak eklenecek.")) return label->text();
-    return QString();
-  };
-  ASSERT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
-  EXPECT_TRUE(asked().startsWith("3 kayıt ürün olarak eklenecek.")) << asked().toStdString();
+  const QString asked = confirmation(screen);
+  EXPECT_TRUE(asked.startsWith("3 kayıt ürün olarak eklenecek.")) << asked.toStdString();
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
   EXPECT_EQ(screen->resultMessage(),
@@ -285,14 +289,8 @@ TEST_F(DataTransferScreensTest, ThePreviewShowsEachRowsFateAndTheResultNamesTheR
     const QString shown = preview->index(i, 0).data().toString();
     EXPECT_TRUE(shown.section(u'\n', 1).startsWith(fates[i])) << shown.toStdString();
   }
-  screen->confirmImport();
-  const auto asked = [&] {
-    for (const QLabel* label : screen->window()->findChildren<QLabel*>())
-      if (label->text().contains(" olarak eklenecek.")) return label->text();
-    return QString();
-  };
-  ASSERT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
-  EXPECT_TRUE(asked().startsWith("3 kayıt ürün olarak eklenecek.")) << asked().toStdString();
+  const QString asked = confirmation(screen);
+  EXPECT_TRUE(asked.startsWith("3 kayıt ürün olarak eklenecek.")) << asked.toStdString();
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
   const QString result =
