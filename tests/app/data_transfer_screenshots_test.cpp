@@ -134,13 +134,24 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
       w.writeNumber(i + 1, 2, 3);
       w.writeText(i + 1, 4, QStringLiteral("Şarküteri"));
     }
+    // A barcode met twice, a price in words and one past the kuruş: skipped, taken as 0, rounded.
+    w.writeText(6, 0, QStringLiteral("Kola 1 L"));
+    w.writeNumber(6, 1, 30);
+    w.writeText(6, 5, QStringLiteral("8690000000029"));
+    w.writeText(7, 0, QStringLiteral("Kola 1 L Kampanya"));
+    w.writeNumber(7, 1, 28);
+    w.writeText(7, 5, QStringLiteral("8690000000029"));
+    w.writeText(8, 0, QStringLiteral("Poğaça"));
+    w.writeText(8, 1, QStringLiteral("on iki lira"));
+    w.writeText(9, 0, QStringLiteral("Kaşar Peyniri"));
+    w.writeNumber(9, 1, 327.273);
     QFile f(workbook);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(w.save());
   }
   import->setKind(ImportKind::product);
   import->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return import->rowCount() == 5 && !import->isBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return import->rowCount() == 9 && !import->isBusy(); }));
   snap("12-import-refused-rows");
   import->confirmImport();
   snap("13-import-confirm-valid-count");
@@ -157,7 +168,9 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DataTransferScreenshots,
                          ::testing::Values(std::make_tuple(1280, 800, false), std::make_tuple(1280, 800, true),
-                                           std::make_tuple(600, 900, false), std::make_tuple(420, 800, false)));
+                                           std::make_tuple(1366, 768, false), std::make_tuple(1024, 768, false),
+                                           std::make_tuple(900, 700, false), std::make_tuple(600, 900, false),
+                                           std::make_tuple(420, 800, false)));
 
 }  // namespace
 }  // namespace zentrova::testing

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "core/data/record_error.h"
@@ -14,7 +16,7 @@
 
 namespace zentrova {
 
-// What a bulk add did: every row is either added or failed.
+// What a bulk add did: every row is added, skipped as already there, or failed.
 struct BulkAddFailure {
   qsizetype row = 0;  // index in the rows given
   QString reason;     // Turkish, as a form says it
@@ -22,9 +24,37 @@ struct BulkAddFailure {
 struct BulkAddResult {
   int added = 0;
   int failed = 0;
-  int skipped = 0;           // rows already stored (a product whose barcode exists)
+  int skipped = 0;           // rows already there (see the repositories' import matchers)
   std::vector<QString> ids;  // of the rows added, in row order
   std::vector<BulkAddFailure> failures;  // one per failed row, in row order
+  std::vector<BulkAddFailure> skips;     // one per skipped row, in row order
+};
+
+// Why an import skips a row, in the words the preview and the result use.
+inline const QString kAlreadyStoredReason = QStringLiteral("zaten kayıtlı");
+inline const QString kInTrashReason = QStringLiteral("çöp kutusunda kayıtlı");
+inline const QString kRepeatedBarcodeReason = QStringLiteral("barkod dosyada daha önce geçiyor");
+
+// One stored record stands for one imported row alike: a shop holding two alike skips two such
+// rows and adds a third. Active records are used up before those in the trash.
+class StoredCounts {
+ public:
+  void add(const QString& key, bool trashed) { ++(trashed ? trashed_ : active_)[key]; }
+  // The reason the row of `key` is skipped, using up one stored record; none when none is left.
+  std::optional<QString> take(const QString& key) {
+    if (useUp(active_, key)) return kAlreadyStoredReason;
+    if (useUp(trashed_, key)) return kInTrashReason;
+    return std::nullopt;
+  }
+
+ private:
+  static bool useUp(QHash<QString, int>& counts, const QString& key) {
+    const auto it = counts.find(key);
+    if (it == counts.end() || *it == 0) return false;
+    --*it;
+    return true;
+  }
+  QHash<QString, int> active_, trashed_;
 };
 
 // The Turkish reason a row was not written for.

@@ -1,5 +1,6 @@
 #include "core/pdf/receipt_pdf_builder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/formatters.h"
@@ -10,15 +11,15 @@ using namespace pdf;
 
 QString receiptQuantityText(double quantity) { return Formatters::quantity(quantity, 2); }
 
+double receiptUnitPrice(const ReceiptLine& line) { return Formatters::roundedToKurus(line.unitPrice); }
+
+std::int64_t receiptLineKurus(const ReceiptLine& line) {
+  return Formatters::lineKurus(receiptUnitPrice(line), line.quantity, line.discountPercent);
+}
+
 Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& profile, const QImage& logo,
                               const ReceiptOptions& options) {
   const auto amountText = options.formatAmount ? options.formatAmount : [](double v) { return Formatters::currency(v); };
-  // A converted quotation's unit price is its charge ÷ quantity: printed with the decimals the
-  // row needs, so quantity × unit price is the line's amount.
-  const auto unitPriceText = [&](const ReceiptLine& line) {
-    return options.formatAmount ? options.formatAmount(line.unitPrice)
-                                : Formatters::unitPrice(line.unitPrice, line.quantity);
-  };
   const TextStyle base;
   const QColor grey(0x75, 0x75, 0x75);
 
@@ -49,24 +50,55 @@ Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& pr
   }
 
   if (data.hasItems()) {
+    const bool discountColumn = std::any_of(data.items.begin(), data.items.end(),
+                                            [](const ReceiptLine& l) { return l.discountPercent > 0; });
     std::vector<std::vector<QString>> rows;
     rows.reserve(data.items.size());
-    for (const ReceiptLine& line : data.items)
-      rows.push_back({line.productName, receiptQuantityText(line.quantity), line.unit, unitPriceText(line),
-                      amountText(static_cast<double>(Formatters::lineKurus(line.unitPrice, line.quantity)) / 100.0)});
+    // Every row multiplies out as printed: quantity × the unit price shown, less the discount.
+    std::int64_t linesKurus = 0;
+    for (const ReceiptLine& line : data.items) {
+      const std::int64_t kurus = receiptLineKurus(line);
+      linesKurus += kurus;
+      std::vector<QString> cells{line.productName, receiptQuantityText(line.quantity), line.unit,
+                                 amountText(receiptUnitPrice(line))};
+      if (discountColumn)
+        cells.push_back(line.discountPercent > 0 ? QStringLiteral("%") + Formatters::rate(line.discountPercent)
+                                                 : QStringLiteral("—"));
+      cells.push_back(amountText(static_cast<double>(kurus) / 100.0));
+      rows.push_back(std::move(cells));
+    }
     TableStyle style;
     style.header = base.withSize(10).withBold();
     style.body = base.withSize(10);
     style.headerFill = QColor(0xE0, 0xE0, 0xE0);
     style.cellPadding = QMarginsF(6, 2.5, 6, 2.5);
     style.lineSpacing = 1.0;
-    doc.add(table({{QStringLiteral("Ürün"), Width::flex(), Align::left},
-                   {QStringLiteral("Miktar"), Width::fixed(58), Align::right},
-                   {QStringLiteral("Birim"), Width::fixed(56), Align::left},
-                   {QStringLiteral("Birim Fiyat"), Width::fixed(92), Align::right},
-                   {QStringLiteral("Tutar"), Width::fixed(92), Align::right}},
-                  std::move(rows), style));
-    doc.add(spacer(16));
+    std::vector<TableColumn> columns{{QStringLiteral("Ürün"), Width::flex(), Align::left},
+                                     {QStringLiteral("Miktar"), Width::fixed(58), Align::right},
+                                     {QStringLiteral("Birim"), Width::fixed(56), Align::left},
+                                     {QStringLiteral("Birim Fiyat"), Width::fixed(92), Align::right}};
+    if (discountColumn) columns.push_back({QStringLiteral("İsk."), Width::fixed(44), Align::right});
+    columns.push_back({QStringLiteral("Tutar"), Width::fixed(92), Align::right});
+    doc.add(table(std::move(columns), std::move(rows), style));
+    doc.add(spacer(8));
+    // Between the lines and the total: their sum, the adjustments and what rounding left.
+    std::vector<std::pair<QString, double>> summary;
+    std::int64_t summedKurus = linesKurus;
+    for (const ReceiptAdjustment& a : data.adjustments) {
+      summary.emplace_back(a.label, a.amount);
+      summedKurus += Formatters::kurus(a.amount);
+    }
+    const std::int64_t rounding = Formatters::kurus(data.amount) - summedKurus;
+    if (data.linesMakeAmount && rounding != 0)
+      summary.emplace_back(QStringLiteral("Kuruş yuvarlaması"), static_cast<double>(rounding) / 100.0);
+    if (!summary.empty()) {
+      summary.insert(summary.begin(), {QStringLiteral("Ara Toplam"), static_cast<double>(linesKurus) / 100.0});
+      for (const auto& [label, value] : summary)
+        doc.add(row({{text(label, base.withSize(10), Align::right), Width::flex()},
+                     {text(amountText(value), base.withSize(10), Align::right), Width::fixed(92)}},
+                    6, VAlign::center));
+    }
+    doc.add(spacer(8));
     BoxStyle total;
     total.fill = kBrandTeal;
     total.radius = 4;

@@ -20,6 +20,13 @@ struct ReceiptLine {
   double quantity = 0.0;
   QString unit;
   double unitPrice = 0.0;
+  double discountPercent = 0.0;  // a line discount, printed in its own column
+};
+
+// A row between the lines and the total: a discount (negative), a tax.
+struct ReceiptAdjustment {
+  QString label;
+  double amount = 0.0;
 };
 
 // What a debt, collection or sale receipt shows.
@@ -32,6 +39,10 @@ struct ReceiptData {
   std::optional<QString> note;
   QString amountLabel;  // the caption of the amount without product lines
   QString fileName;     // what a saved copy is called (a sale's number); the title when empty
+  std::vector<ReceiptAdjustment> adjustments;  // in order, between the lines' subtotal and the total
+  // The lines and adjustments make up the amount (a sale): a kuruş or two that rounding the
+  // prices to the kuruş leaves between them is printed as a row of its own, so the page adds up.
+  bool linesMakeAmount = false;
 
   bool hasItems() const { return !items.empty(); }
 };
@@ -48,6 +59,11 @@ struct ReceiptOptions {
 // 3 → "3", 2.25 → "2,25", 0.5 → "0,50", 1250 → "1.250": whole quantities without decimals,
 // others with two, the Turkish way.
 QString receiptQuantityText(double quantity);
+
+// A line as the receipt prints it: the unit price to the kuruş, and quantity × that price less
+// the discount, to the kuruş.
+double receiptUnitPrice(const ReceiptLine& line);
+std::int64_t receiptLineKurus(const ReceiptLine& line);
 
 // The receipt as a document: A4, 32 pt margins; lines that do not fit continue on further
 // pages with the table header repeated and page numbers at the foot. `logo` may be null.

@@ -1,6 +1,5 @@
 #include "core/text/csv_writer.h"
 
-#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
@@ -8,8 +7,6 @@
 
 #include "core/text/formatters.h"
 #include "core/text/quantity_format.h"
-#include "core/text/text_fold.h"
-
 
 namespace zentrova {
 
@@ -28,75 +25,21 @@ QString numberText(double value, int decimals) {
   return fixedPointText(value, decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// Words a spreadsheet reads as part of a date, a time or an amount, in Turkish and English.
-const QSet<QString>& dateWords() {
-  static const QSet<QString> words = [] {
-    QSet<QString> w{QStringLiteral("ocak"),    QStringLiteral("şubat"),  QStringLiteral("mart"),  QStringLiteral("nisan"),
-                  QStringLiteral("mayis"),   QStringLiteral("haziran"), QStringLiteral("temmuz"), QStringLiteral("ağustos"),
-                  QStringLiteral("eylül"),   QStringLiteral("ekim"),   QStringLiteral("kasim"), QStringLiteral("aralik"),
-                  QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"), QStringLiteral("april"),
-                  QStringLiteral("june"),    QStringLiteral("july"),   QStringLiteral("august"), QStringLiteral("september"),
-                  QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december"),
-                  QStringLiteral("oca"),     QStringLiteral("şub"),    QStringLiteral("mar"),   QStringLiteral("nis"),
-                  QStringLiteral("may"),     QStringLiteral("haz"),    QStringLiteral("tem"),   QStringLiteral("ağu"),
-                  QStringLiteral("eyl"),     QStringLiteral("eki"),    QStringLiteral("kas"),   QStringLiteral("ara"),
-                  QStringLiteral("jan"),     QStringLiteral("feb"),    QStringLiteral("apr"),   QStringLiteral("jun"),
-                  QStringLiteral("jul"),     QStringLiteral("aug"),    QStringLiteral("sep"),   QStringLiteral("oct"),
-                  QStringLiteral("nov"),     QStringLiteral("dec"),    QStringLiteral("tl"),    QStringLiteral("am"),
-                  QStringLiteral("pm"),      QStringLiteral("e")};
-    return w;
-  }();
-  return words;
-}
-
 }  // namespace
 
-bool CsvWriter::readsAsNonText(const QString& value) {
-  const QString trimmed = value.trimmed();
-  if (trimmed.startsWith(QLatin1Char('='))) return true;
-  // Words are compared folded the Turkish way, as written below: "MAYIS", "Mayıs" → "mayis".
-  static const QStringList truth{QStringLiteral("doğru"), QStringLiteral("yanliş"), QStringLiteral("true"),
-                                 QStringLiteral("false")};
-  const bool figures = std::any_of(trimmed.begin(), trimmed.end(),
-                                   [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); });
-  // Most texts (names without a figure) are settled here, without folding.
-  if (!figures) {
-    if (trimmed.size() > 6 || !QStringLiteral("dDyYtTfF").contains(trimmed.front())) return false;
-    return truth.contains(foldForSearch(trimmed));
-  }
-  // What is left once the words a date may hold are taken out: a text is read as something
-  // else when nothing but figures and their marks remain. Reading too much as a number costs
-  // only the invisible mark; reading too little would lose the text.
-  bool digit = false, word = false;
-  QString letters;
-  const auto endWord = [&] {
-    if (letters.isEmpty()) return;
-    // No date word is longer than "september"; a plain ASCII word needs no Turkish folding.
-    const bool ascii = std::all_of(letters.begin(), letters.end(), [](QChar ch) { return ch.unicode() < 0x80; });
-    if (letters.size() > 9 || !dateWords().contains(ascii ? letters.toLower() : foldForSearch(letters))) word = true;
-    letters.clear();
-  };
-  for (const QChar ch : trimmed) {
-    if (word) return false;
-    if (ch.isLetter()) {
-      letters += ch;
-      continue;
-    }
-    endWord();
-    if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) {
-      digit = true;
-    } else if (!ch.isSpace() && !QStringLiteral("+-.,/:%()'₺$€").contains(ch)) {
-      word = true;
-    }
-  }
-  endWord();
-  return digit && !word;
+bool CsvWriter::runsAsFormula(const QString& value) {
+  const auto first = std::find_if(value.begin(), value.end(), [](QChar ch) { return !ch.isSpace(); });
+  if (first == value.end()) return false;
+  if (*first == u'=' || *first == u'@') return true;
+  // A sign before figures alone ("+90 532 111 22 33", "-5") can only ever give a number.
+  if (*first != u'+' && *first != u'-') return false;
+  return std::any_of(first, value.end(), [](QChar ch) { return ch.isLetter(); });
 }
 
 void CsvWriter::appendText(const QString& value) {
   if (value.isEmpty()) return;
   current_ += QLatin1Char('"');
-  if (readsAsNonText(value)) current_ += QChar(kTextMark);
+  if (runsAsFormula(value)) current_ += QLatin1Char('\'');
   if (value.contains(QLatin1Char('"')))
     current_ += QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\""));
   else
@@ -122,9 +65,8 @@ CsvWriter& CsvWriter::dateTime(const QDateTime& localTime) {
 }
 
 CsvWriter& CsvWriter::number(double value, int decimals) {
-  const QString text = numberText(value, decimals);
-  // A number has no quote of its own to double.
-  append(text.contains(QLatin1Char(',')) ? QLatin1Char('"') + text + QLatin1Char('"') : text);
+  // Unquoted: a quoted field is text where the hint's options are chosen.
+  append(numberText(value, decimals));
   return *this;
 }
 

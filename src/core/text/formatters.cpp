@@ -146,4 +146,10 @@ QString Formatters::quantity(double value, int decimals) {
   return number(value, decimals);
 }
 
+QString Formatters::rate(double value) {
+  // One decimal as a rate is mostly written (12,5), two when the stored rate has them (12,55).
+  const double tenths = value * 10.0;
+  return quantity(value, std::fabs(tenths - std::round(tenths)) < 1e-6 ? 1 : 2);
+}
+
 }  // namespace zentrova

@@ -51,6 +51,8 @@ class Formatters final {
   // A quantity or other figure: whole without decimals ("1.250"), any other with `decimals`
   // ("2,50" with 2).
   static QString quantity(double value, int decimals = 2);
+  // A rate in percent without its sign: 12 → "12", 12.5 → "12,5", 12.55 → "12,55".
+  static QString rate(double value);
   // A count shown to the user: "7", "1.234".
   static QString count(qint64 value) { return number(static_cast<double>(value), 0); }
 };

@@ -106,6 +106,32 @@ TEST(ReceiptPdfTest, SaleHasNoCustomerBlockAndAnEmptyProfileKeepsTitleAndDate) {
   EXPECT_EQ(pdf.imageCount(), 0);
 }
 
+// A sale whose stored lines are charges that do not divide into whole kuruş (one converted from a
+// quotation before its list prices were kept): every row prints to the kuruş and multiplies out,
+// and the kuruş rounding leaves is a row of its own, so the rows add up to the total.
+TEST(ReceiptPdfTest, SaleLinesPrintToTheKurusAndAddUpToTheTotal) {
+  ReceiptData d;
+  d.title = QStringLiteral("Satış Fişi");
+  d.date = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+  d.amount = 1095.70 + 24;
+  d.items = {{QStringLiteral("Boya"), 3, QStringLiteral("adet"), 1095.70 / 3},
+             {QStringLiteral("Fırça"), 2, QStringLiteral("adet"), 12}};
+  d.amountLabel = QStringLiteral("Satış Tutarı");
+  d.linesMakeAmount = true;
+  const QString page = words(PdfText(buildReceiptPdf(d, shop())).text(0, true));
+  EXPECT_TRUE(page.contains("Boya 3 adet ₺365,23 ₺1.095,69")) << page.toStdString();
+  EXPECT_TRUE(page.contains("Fırça 2 adet ₺12,00 ₺24,00")) << page.toStdString();
+  EXPECT_TRUE(page.contains("Ara Toplam ₺1.119,69 Kuruş yuvarlaması ₺0,01")) << page.toStdString();
+  EXPECT_TRUE(page.contains("Toplam ₺1.119,70")) << page.toStdString();
+  EXPECT_FALSE(QRegularExpression(QStringLiteral("₺[0-9.]+,[0-9]{3}")).match(page).hasMatch()) << page.toStdString();
+
+  // Lines that add up by themselves need no row between them and the total.
+  d.items.erase(d.items.begin());
+  d.amount = 24;
+  const QString plain = words(PdfText(buildReceiptPdf(d, shop())).text(0, true));
+  EXPECT_FALSE(plain.contains("Ara Toplam")) << plain.toStdString();
+}
+
 TEST(ReceiptPdfTest, SixtyLinesContinueOnASecondPageWithTheHeaderRepeated) {
   ReceiptData d = debtWithThreeLines();
   d.items.clear();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace zentrova {
@@ -14,9 +15,9 @@ QString textOf(const CsvWriter& csv) {
 }
 
 // Every text is quoted, so a "," or ";" in it adds no column whichever separators the
-// spreadsheet splits at; a text it would read as a number, a date or a formula starts with
-// the invisible word joiner (written "⁠" below as \u2060), and only such a text.
-TEST(CsvWriterTest, TextIsQuotedAndMarkedOnlyWhereASpreadsheetWouldReadItOtherwise) {
+// spreadsheet splits at, and goes out exactly as given, nothing invisible added; only a text a
+// spreadsheet would run as a formula starts with a visible apostrophe.
+TEST(CsvWriterTest, TextIsQuotedAsGivenAndFormulasGetAnApostrophe) {
   struct Case {
     const char* value;
     const char* written;
@@ -28,32 +29,31 @@ TEST(CsvWriterTest, TextIsQuotedAndMarkedOnlyWhereASpreadsheetWouldReadItOtherwi
       {"a,b", "\"a,b\""},
       {"6\" boru", "\"6\"\" boru\""},
       {"satır\nsonu", "\"satır\nsonu\""},
-      {"=HYPERLINK(\"x\")", "\"\u2060=HYPERLINK(\"\"x\"\")\""},
-      {"=1+1", "\"\u2060=1+1\""},
-      {" =1+2", "\"\u2060 =1+2\""},
-      // Numbers, dates and times in any of their forms.
-      {"1.250", "\"\u20601.250\""},
-      {"0012", "\"\u20600012\""},
-      {"12-03", "\"\u206012-03\""},
-      {"1E5", "\"\u20601E5\""},
-      {"15.03", "\"\u206015.03\""},
-      {"3/4", "\"\u20603/4\""},
-      {"%5", "\"\u2060%5\""},
-      {"12:30", "\"\u206012:30\""},
-      {"Mart 2026", "\"\u2060Mart 2026\""},
-      {"15 MAYIS", "\"\u206015 MAYIS\""},
-      {"₺1.250", "\"\u2060₺1.250\""},
-      {"+905551112233", "\"\u2060+905551112233\""},
-      {"0532 123 45 67", "\"\u20600532 123 45 67\""},
-      {"DOĞRU", "\"\u2060DOĞRU\""},
-      {"yanlış", "\"\u2060yanlış\""},
-      // Ordinary text, a sign in front or not: a spreadsheet keeps it as it is.
-      {"-5 TL indirim yapıldı", "\"-5 TL indirim yapıldı\""},
-      {"+90 hattı", "\"+90 hattı\""},
-      {"@SUM(A1)", "\"@SUM(A1)\""},
+      // Formulas: "=" or "@" first, or a sign before a word.
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"=1+1", "\"'=1+1\""},
+      {" =1+2", "\"' =1+2\""},
+      {"\t=1+2", "\"'\t=1+2\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"+SUM(A1)", "\"'+SUM(A1)\""},
+      {"-A1", "\"'-A1\""},
+      {"-5 TL indirim yapıldı", "\"'-5 TL indirim yapıldı\""},
+      {"+90 hattı", "\"'+90 hattı\""},
+      // Numbers, dates, phones and codes: exactly as given.
+      {"1.250", "\"1.250\""},
+      {"0012", "\"0012\""},
+      {"12-03", "\"12-03\""},
+      {"1E5", "\"1E5\""},
+      {"3/4", "\"3/4\""},
+      {"Mart 2026", "\"Mart 2026\""},
+      {"+905551112233", "\"+905551112233\""},
+      {"+90 (532) 111-22-33", "\"+90 (532) 111-22-33\""},
+      {"-5+3", "\"-5+3\""},
+      {"05321234567", "\"05321234567\""},
+      {"0532 123 45 67", "\"0532 123 45 67\""},
+      {"DOĞRU", "\"DOĞRU\""},
       {"SAT-0012", "\"SAT-0012\""},
       {"MST-00007", "\"MST-00007\""},
-      {"Mart", "\"Mart\""},
       {"a=b", "\"a=b\""},
       {"-", "\"-\""},
   };
@@ -64,6 +64,10 @@ TEST(CsvWriterTest, TextIsQuotedAndMarkedOnlyWhereASpreadsheetWouldReadItOtherwi
     CsvWriter code;
     code.code(QString::fromUtf8(c.value)).endRow();
     EXPECT_EQ(textOf(code), textOf(csv)) << "a code is a text: " << c.value;
+    // No format character (U+2060, U+200B, U+FEFF…) past the byte-order mark.
+    const QString written = textOf(csv);
+    EXPECT_TRUE(std::none_of(written.begin(), written.end(), [](QChar ch) { return ch.category() == QChar::Other_Format; }))
+        << c.value;
   }
 }
 
@@ -71,7 +75,7 @@ TEST(CsvWriterTest, RowsNumbersDatesAndLineEnds) {
   CsvWriter csv;
   csv.row({"Tarih", "Müşteri", "Tutar"});
   csv.dateTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5))).text("Ali; Veli").number(1250.5).endRow();
-  // Numbers are never marked: a negative amount stays a number.
+  // Numbers are never quoted nor given an apostrophe: a negative amount stays a number.
   csv.dateTime(QDateTime(QDate(2024, 3, 8), QTime(10, 0))).text("-").number(-80).endRow();
   csv.integer(-12).number(0.005).number(-0.0).number(2.675, 1).number(7, 0).endRow();
   csv.number(1e21).number(std::numeric_limits<double>::quiet_NaN()).number(-std::numeric_limits<double>::infinity())
@@ -79,9 +83,9 @@ TEST(CsvWriterTest, RowsNumbersDatesAndLineEnds) {
   csv.text("yarım");  // a row not ended is not written
   EXPECT_EQ(csv.rowCount(), 5);
   EXPECT_EQ(textOf(csv), QStringLiteral("\"Tarih\";\"Müşteri\";\"Tutar\"\n"
-                                        "07.03.2024 09:05;\"Ali; Veli\";\"1250,50\"\n"
-                                        "08.03.2024 10:00;\"-\";\"-80,00\"\n"
-                                        "-12;\"0,01\";\"0,00\";\"2,7\";7\n"
+                                        "07.03.2024 09:05;\"Ali; Veli\";1250,50\n"
+                                        "08.03.2024 10:00;\"-\";-80,00\n"
+                                        "-12;0,01;0,00;2,7;7\n"
                                         "1e+21;NaN;-Infinity\n"));
 }
 
@@ -89,7 +93,7 @@ TEST(CsvWriterTest, RowsNumbersDatesAndLineEnds) {
 TEST(CsvWriterTest, AmountsAreWrittenToTheKurusAsShown) {
   CsvWriter csv;
   csv.number(1.005).number(72015.23000000001).number(0.1 + 0.2).number(-2.675).number(88.76000000000001).endRow();
-  EXPECT_EQ(textOf(csv), QStringLiteral("\"1,01\";\"72015,23\";\"0,30\";\"-2,68\";\"88,76\"\n"));
+  EXPECT_EQ(textOf(csv), QStringLiteral("1,01;72015,23;0,30;-2,68;88,76\n"));
 }
 
 TEST(CsvWriterTest, EmptyWriterIsTheMarkAlone) { EXPECT_EQ(CsvWriter().bytes(), QByteArray("\xEF\xBB\xBF")); }

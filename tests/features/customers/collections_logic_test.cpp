@@ -254,9 +254,9 @@ TEST(CollectionsLogicTest, CsvBytes) {
   const QByteArray expected =
       "\xEF\xBB\xBF"
       "\"Tarih\";\"Müşteri\";\"Ödeme Tipi\";\"Açıklama\";\"Tutar\"\n"
-      "10.03.2026 09:05;\"Ali; Veli\";\"Nakit\";\"a,b c\";\"1250,50\"\n"
-      "09.03.2026 18:00;\"\u2060=HYPERLINK(\"\"x\"\")\";\"Havale/EFT\";\"-2\r x\";\"3,00\"\n"
-      "08.03.2026 07:00;;\"Kart\";;\"10,00\"\n";
+      "10.03.2026 09:05;\"Ali; Veli\";\"Nakit\";\"a,b c\";1250,50\n"
+      "09.03.2026 18:00;\"'=HYPERLINK(\"\"x\"\")\";\"Havale/EFT\";\"'-2\r x\";3,00\n"
+      "08.03.2026 07:00;;\"Kart\";;10,00\n";
   EXPECT_EQ(QString::fromUtf8(bytes), QString::fromUtf8(expected));
   EXPECT_EQ(collectionsCsvFileName(QDateTime(QDate(2024, 3, 7), QTime(9, 5))), "tahsilatlar_20240307_0905.csv");
 }

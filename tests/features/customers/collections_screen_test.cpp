@@ -84,7 +84,7 @@ TEST_F(CollectionsScreenTest, PagesSumsAndEmptyTexts) {
   ASSERT_EQ(share.files.size(), 1);
   EXPECT_TRUE(share.fileNames[0].startsWith("tahsilatlar_20260301_"));
   EXPECT_EQ(share.mimeTypes[0], "text/csv");
-  EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";\"Nakit\";;\"10,00\"\n"));
+  EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";\"Nakit\";;10,00\n"));
   EXPECT_EQ(QString::fromUtf8(share.files[0]).count(u'\n'), 16);
   EXPECT_EQ(snackBar(), kCsvOpenHint) << "what to choose should the spreadsheet ask";
   messenger->clearSnackBars();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "features/customers/application/customer_filter_state.h"
 #include "features/customers/application/customer_list_logic.h"
 #include "core/text/quantity_format.h"
@@ -220,7 +222,10 @@ TEST(CustomerCsv, BytesOfTheExport) {
   EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
             QStringLiteral("\"Ad\";\"Cari Kod\";\"Telefon\";\"Grup\";\"Tür\";\"Bakiye\";\"Risk Durumu\";\"Not\"\n"
-                           "\"\u2060=1+1\";\"CR-1\";;\"Genel\";\"Firma\";\"-20,00\";\"Düzenli Ödüyor\";\"ilk,ikinci üçüncü\"\n"
-                           "\"Ali; Veli\";;\"\u206005321234567\";\"VIP\";\"Bireysel\";\"1250,50\";\"Belirtilmedi\";\n"));
+                           "\"'=1+1\";\"CR-1\";;\"Genel\";\"Firma\";-20,00;\"Düzenli Ödüyor\";\"ilk,ikinci üçüncü\"\n"
+                           "\"Ali; Veli\";;\"05321234567\";\"VIP\";\"Bireysel\";1250,50;\"Belirtilmedi\";\n"));
+  // The phone goes out exactly as stored: nothing invisible in front of it, nor anywhere else.
+  const QString text = QString::fromUtf8(bytes.mid(3));
+  EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.category() == QChar::Other_Format; }));
   EXPECT_EQ(customersCsvFileName(QDateTime(QDate(2024, 3, 7), QTime(9, 5))), "musteriler_20240307_0905.csv");
 }

@@ -1,6 +1,7 @@
 // Every printed row multiplies out: quantity × the unit price as printed, less the printed
 // discount, is the printed amount to the kuruş, in each PDF style of the quotation and on the
-// receipt of the sale it becomes (whose unit prices are charges ÷ quantities).
+// receipt of the sale it becomes (which prints the quotation's lines to the kuruş, its discount
+// and VAT, and adds up to the total).
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include "features/quotes/pdf/quote_pdf_builder.h"
 #include "features/quotes/quote_pdf_fixture.h"
 #include "features/sales/data/sale_repository.h"
+#include "features/sales/presentation/sales_screen.h"
 #include "support/pdf_text.h"
 
 using namespace zentrova;
@@ -138,21 +140,34 @@ TEST_F(QuoteRowsMultiplyOut, OnTheConvertedSalesReceiptAndItsReturns) {
   const Sale sale = *sales.fetchSale(saleId);
   EXPECT_EQ(sale.amount, quoteTotal);
 
-  ReceiptData data;
-  data.title = QStringLiteral("Satış Fişi");
-  data.date = clock->now();
-  data.amount = sale.amount;
-  for (const TransactionItem& item : sale.items)
-    data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
-  const QString page = PdfText(buildReceiptPdf(data, zentrova::testing::quoteProfile())).text(0, true);
-  std::int64_t printed = 0;
-  for (const TransactionItem& item : sale.items) {
-    const QString line = rowOf(page, item.productName);
-    ASSERT_FALSE(line.isEmpty()) << item.productName.toStdString() << " in\n" << page.toStdString();
-    EXPECT_TRUE(multipliesOut(line, item.quantity, 0));
-    printed += Formatters::kurus(item.total());
+  // The receipt prints the quotation as quoted: list prices to the kuruş, the line discounts,
+  // the overall discount and the VAT; every row multiplies out and the rows add up to the total.
+  const QString page = PdfText(buildReceiptPdf(saleReceipt(sale), zentrova::testing::quoteProfile())).text(0, true);
+  static const QRegularExpression lira(QStringLiteral("-?₺[0-9.]+,[0-9]+"));
+  static const QRegularExpression pastKurus(QStringLiteral("₺[0-9.]+,[0-9]{3,}"));
+  EXPECT_FALSE(pastKurus.match(page).hasMatch()) << "no amount past the kuruş in\n" << page.toStdString();
+  const auto lastFigure = [&](const QString& line) {
+    QString last;
+    for (auto it = lira.globalMatch(line); it.hasNext();) last = it.next().captured();
+    return kurusOfPrinted(last).value_or(-1);
+  };
+  std::int64_t rows = 0;
+  for (const Row& r : kRows) {
+    const QString line = rowOf(page, r.name);
+    ASSERT_FALSE(line.isEmpty()) << r.name.toStdString() << " in\n" << page.toStdString();
+    EXPECT_TRUE(multipliesOut(line, r.quantity, r.discountPercent));
+    rows += lastFigure(line);
   }
-  EXPECT_EQ(printed, Formatters::kurus(sale.amount)) << "the receipt's rows add up to its total";
+  EXPECT_EQ(lastFigure(rowOf(page, "Ara Toplam")), rows);
+  std::int64_t summed = rows;
+  for (const QString& label : {QStringLiteral("İndirim (%10)"), QStringLiteral("KDV (%20)"), QStringLiteral("KDV (%10)")}) {
+    const QString line = rowOf(page, label);
+    ASSERT_FALSE(line.isEmpty()) << label.toStdString() << " in\n" << page.toStdString();
+    summed += lastFigure(line);
+  }
+  if (const QString rounding = rowOf(page, "Kuruş yuvarlaması"); !rounding.isEmpty()) summed += lastFigure(rounding);
+  EXPECT_EQ(summed, Formatters::kurus(sale.amount)) << "the rows add up to the total in\n" << page.toStdString();
+  EXPECT_EQ(lastFigure(rowOf(page, "Toplam")), Formatters::kurus(sale.amount));
 
   // One unit at a time, everything back: the returns add up to the sale, never beyond it.
   for (const TransactionItem& item : sale.items)

@@ -276,8 +276,16 @@ TEST_F(QuoteRepositoryTest, ConversionWritesTheSaleMovesStockAndRefusesASecondTi
 
   const QString saleId = quotes.convertToSale(id);
   const DocumentSnapshot saleDoc = db->doc(business() + "/sales/" + saleId).get();
-  EXPECT_EQ(saleDoc.data().size(), 4u);  // items, amount, note, date only
+  EXPECT_EQ(saleDoc.data().size(), 5u);  // items, amount, note, date and the quotation as quoted
   const Sale s = *sales.fetchSale(saleId);
+  // Kept for the receipt: every line at its list price and discount, the VAT by rate.
+  ASSERT_TRUE(s.listing);
+  ASSERT_EQ(s.listing.get()->lines.size(), 7);
+  EXPECT_EQ(s.listing.get()->lines[0], (SaleListing::Line{"Fırça", 2, "adet", 100, 10}));
+  EXPECT_EQ(s.listing.get()->lines[3], (SaleListing::Line{"Montaj", 1.5, "adet", 200, 0}));
+  ASSERT_EQ(s.listing.get()->adjustments.size(), 1);
+  EXPECT_EQ(s.listing.get()->adjustments[0].label, "KDV (%20)");
+  EXPECT_NEAR(s.listing.get()->adjustments[0].amount, q.totals().vatAmount, 1e-9);
   EXPECT_NEAR(s.amount, q.total(), 1e-9);
   EXPECT_EQ(s.paymentMethod, PaymentMethod::cash);
   EXPECT_FALSE(s.saleNumber || s.cashierName);

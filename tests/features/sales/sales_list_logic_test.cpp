@@ -453,10 +453,11 @@ TEST(SalesCsv, ReadsBackWithEveryRowAndNoHostileCell) {
   for (const QStringList& r : rows) EXPECT_EQ(r.size(), 10);
   // Newest first: the 45, then the quotation's sale, the partial one and its cancelled copy.
   EXPECT_EQ(rows[46].mid(0, 3), (QStringList{"", "05.03.2024 12:00", ""}));
-  // Texts a spreadsheet would run or read as numbers start with an invisible word joiner.
-  EXPECT_EQ(rows[47], (QStringList{"SAT-0100", "05.03.2024 09:07", "\u2060=HYPERLINK(\"x\";\"y\")", "2", "100,00", "30,00",
+  // A text a spreadsheet would run as a formula starts with a visible apostrophe; a sign before
+  // figures alone can give nothing but a number and goes out as it is.
+  EXPECT_EQ(rows[47], (QStringList{"SAT-0100", "05.03.2024 09:07", "'=HYPERLINK(\"x\";\"y\")", "2", "100,00", "30,00",
                                    "70,00", "Havale/EFT", "Kısmi İade", "kırık, kutu\r"}));
-  EXPECT_EQ(rows[48].mid(2), (QStringList{"\u2060-5+3", "2", "100,00", "30,00", "0,00", "Havale/EFT", "İptal", ""}));
+  EXPECT_EQ(rows[48].mid(2), (QStringList{"-5+3", "2", "100,00", "30,00", "0,00", "Havale/EFT", "İptal", ""}));
   EXPECT_EQ(salesCsvFileName(at(2024, 3, 5, 9, 7)), "satislar_20240305_0907.csv");
 }
 

@@ -161,7 +161,7 @@ TEST_F(SalesScreenTest, ExportAndReceipt) {
   ASSERT_TRUE(waitUntil([&] { return share.files.size() == 1; }));
   EXPECT_EQ(share.fileNames[0], "satislar_20260301_0900.csv") << "the local time of the clock";
   EXPECT_EQ(share.mimeTypes[0], "text/csv");
-  EXPECT_TRUE(share.files[0].endsWith("1;\"20,00\";\"10,00\";\"0,00\";\"Nakit\";\"İptal\";\n"));
+  EXPECT_TRUE(share.files[0].endsWith("1;20,00;10,00;0,00;\"Nakit\";\"İptal\";\n"));
   share.outcome = ShareOutcome::failed;
   messenger->clearSnackBars();
   screen->exportCsv();

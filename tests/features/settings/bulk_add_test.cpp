@@ -47,9 +47,18 @@ TEST_F(BulkAddTest, CustomersTakeConsecutiveCodesInBatchesAndNotifyOnceForTheWho
   ASSERT_EQ(notificationsOf(NotificationKind::newCustomer).size(), 2u);
   EXPECT_EQ(notificationsOf(NotificationKind::newCustomer).back().body, "600 müşteri içe aktarıldı");
   EXPECT_EQ(customerRef(r.ids[0]).get().getString("name"), "Müşteri 0");
-  // The same name twice is two customers.
-  repo.addCustomers(customerRows(1));
-  EXPECT_EQ(db->collection(business() + "/customers").get().size(), 602u);
+  // The same name with another phone is another customer; the same name and phone is the one
+  // already there, however the phone is spaced.
+  repo.addCustomers({{.name = "Ayşe", .phone = "05321112233"}});
+  const BulkAddResult again = repo.addCustomers(
+      {{.name = "Müşteri 0"}, {.name = "Müşteri 0", .phone = "0532 111 22 33"}, {.name = "Ayşe", .phone = "0532 111 22 33"}});
+  EXPECT_EQ(again.added, 1);
+  EXPECT_EQ(again.skipped, 2);
+  ASSERT_EQ(again.skips.size(), 2u);
+  EXPECT_EQ(again.skips[0].row, 0);
+  EXPECT_EQ(again.skips[1].row, 2);
+  EXPECT_EQ(again.skips[1].reason, "zaten kayıtlı");
+  EXPECT_EQ(db->collection(business() + "/customers").get().size(), 603u);
 }
 
 TEST_F(BulkAddTest, AFailedBatchIsWrittenAgainRowByRowSoTheCountsStayExact) {
@@ -111,4 +120,46 @@ TEST_F(BulkAddTest, FailedRowsAreNamedByTheirPlaceInTheRowsGivenWithTheFormsReas
   EXPECT_EQ(r.failures[0].reason, "Geçersiz fiyat");
   EXPECT_EQ(r.failures[1].row, 4);
   EXPECT_EQ(r.failures[1].reason, "Geçersiz fiyat");
+  ASSERT_EQ(r.skips.size(), 1u);
+  EXPECT_EQ(r.skips[0].row, 1);
+  EXPECT_EQ(r.skips[0].reason, "barkod dosyada daha önce geçiyor");
+}
+
+NewProduct product(const char* name, const char* unit, std::optional<QString> category = std::nullopt,
+                   std::optional<QString> barcode = std::nullopt, double price = 10) {
+  NewProduct p;
+  p.name = QString::fromUtf8(name);
+  p.unit = QString::fromUtf8(unit);
+  p.category = std::move(category);
+  p.barcode = std::move(barcode);
+  p.price = price;
+  p.stock = 1;
+  return p;
+}
+
+// A product without a barcode is the one already there when a stored product without a barcode
+// has its name, unit and category, whatever its price and stock now; each stored product stands
+// for one row, so a shop holding one "Simit" skips the first such row and adds the second.
+TEST_F(BulkAddTest, ProductsWithoutABarcodeAreMatchedByNameUnitAndCategoryOneForOne) {
+  products.addProduct(product("Simit", "adet", "Fırın", std::nullopt, 15));
+  products.addProduct(product("Çay", "kg"));
+  products.addProduct(product("Kola", "adet", std::nullopt, "8690000000012"));
+  const QString trashed = products.addProduct(product("Eski", "adet"));
+  products.deleteProduct(trashed);
+  const BulkAddResult r = products.addProducts({
+      product("Simit", "adet", "Fırın", std::nullopt, 17.5),  // price changed since: still the one
+      product("Simit", "adet", "Fırın"),                      // a second Simit: the shop has one
+      product("Çay", "adet"),                                 // another unit: other goods
+      product("Çay", "kg", "İçecek"),                         // another category: other goods
+      product("Kola", "adet"),                                // the barcoded Kola stands for no row without one
+      product("Eski", "adet"),                                // in the trash
+      product("çay", "kg"),                                   // names are told apart as written
+  });
+  EXPECT_EQ(r.added, 5);
+  EXPECT_EQ(r.skipped, 2);
+  ASSERT_EQ(r.skips.size(), 2u);
+  EXPECT_EQ(r.skips[0].row, 0);
+  EXPECT_EQ(r.skips[0].reason, "zaten kayıtlı");
+  EXPECT_EQ(r.skips[1].row, 5);
+  EXPECT_EQ(r.skips[1].reason, "çöp kutusunda kayıtlı");
 }

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QFile>
 #include <QMap>
 #include <QLabel>
@@ -39,6 +40,17 @@ class DataTransferScreensTest : public StatementScreenFixture {
     screen->pickAndParse();
     EXPECT_TRUE(waitUntil([&] { return screen->rowCount() == rows && !screen->isBusy(); }));
     return screen;
+  }
+  // Asks for the import's confirmation and gives the dialog's text, once it shows.
+  QString confirmation(DataImportScreen* screen) {
+    screen->confirmImport();
+    const auto asked = [&] {
+      for (const QLabel* label : screen->window()->findChildren<QLabel*>())
+        if (label->text().contains(" olarak eklenecek.")) return label->text();
+      return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
+    return asked();
   }
   void putEntry(const QString& customerId, double amount) {
     entries(customerId).add({{"type", "debt"}, {"amount", amount}, {"date", docstore::Timestamp{clock->nowMicros()}},
@@ -154,13 +166,18 @@ TEST_F(DataTransferScreensTest, ImportedProductsOutsideTheBoundsAreCountedNotWri
   w.writeText(9, 1, QStringLiteral("on iki lira"));
   auto* screen = readWorkbook(w, "urunler.xlsx", ImportKind::product, 9);
   ASSERT_EQ(screen->rowCount(), 9);
-  // The preview counts as valid only what the store will take (a known barcode is valid: skipped).
-  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 9 satır bulundu (5 geçerli)");
+  // The preview counts as valid only what will be added: not a barcode met in an earlier row.
+  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 9 satır bulundu (4 geçerli)");
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
-  // The four rows out of bounds were shown refused and are not tried; none failed.
-  EXPECT_EQ(screen->resultMessage(), "4 kayıt başarıyla eklendi. 1 ürün zaten kayıtlı, atlandı. 4 geçersiz satır "
-                                     "alınmadı. 1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.");
+  // The four rows out of bounds were shown refused and are not tried; none failed. Each row not
+  // taken is named, and so is the one whose price was taken as 0.
+  EXPECT_EQ(screen->resultMessage(),
+            "4 kayıt başarıyla eklendi.\n"
+            "Alınmayanlar: Satır 2 (Eksi Fiyat): Geçersiz fiyat; Satır 3 (Eksi Stok): Geçersiz stok; Satır 4 (Dev Stok): "
+            "Geçersiz stok; Satır 5 (Dev Fiyat): Geçersiz fiyat.\n"
+            "Atlananlar — barkod dosyada daha önce geçiyor: satır 7.\n"
+            "Fiyatı okunamadığı için 0 alınanlar, kontrol edin: Satır 10 (Poğaça).");
   QStringList names;
   QMap<QString, double> prices;
   for (const auto& d : db().collection(business() + "/products").get()) {
@@ -201,18 +218,12 @@ TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidO
     const bool refused = i == 1 || i == 3;
     EXPECT_EQ(shown.contains("Eklenmeyecek — satır " + QString::number(i + 2) + ": Geçersiz fiyat"), refused);
   }
-  screen->confirmImport();
-  // The dialog's text, among the window's labels.
-  const auto asked = [&] {
-    for (const QLabel* label : screen->window()->findChildren<QLabel*>())
-      if (label->text().contains(" olarak eklenecek.")) return label->text();
-    return QString();
-  };
-  ASSERT_TRUE(waitUntil([&] { return !asked().isEmpty(); }));
-  EXPECT_TRUE(asked().startsWith("3 kayıt ürün olarak eklenecek.")) << asked().toStdString();
+  const QString asked = confirmation(screen);
+  EXPECT_TRUE(asked.startsWith("3 kayıt ürün olarak eklenecek.")) << asked.toStdString();
   screen->startImport();
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
-  EXPECT_EQ(screen->resultMessage(), "3 kayıt başarıyla eklendi. 2 geçersiz satır alınmadı.");
+  EXPECT_EQ(screen->resultMessage(),
+            "3 kayıt başarıyla eklendi.\nAlınmayanlar: Satır 3 (Eksi Fiyat): Geçersiz fiyat; Satır 5 (Dev Fiyat): Geçersiz fiyat.");
   QStringList names;
   for (const auto& d : db().collection(business() + "/products").get()) names << Product::fromDocument(d).name;
   names.sort();
@@ -233,7 +244,135 @@ TEST_F(DataTransferScreensTest, RowsThatFailToBeWrittenAreNamedWithTheReason) {
   ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
   db().setBeforeTransactionCommitHook({});
   EXPECT_EQ(screen->resultMessage(),
-            "0 kayıt eklendi, 2 kayıt eklenemedi. Eklenemeyenler: Satır 2 (Ali): disk dolu; Satır 4 (Ayşe): disk dolu.");
+            "0 kayıt eklendi, 2 kayıt eklenemedi.\nEklenemeyenler: Satır 2 (Ali): disk dolu; Satır 4 (Ayşe): disk dolu.");
+}
+
+// A barcode the shop has, one repeated in the file, a price in words and one past the kuruş: the
+// preview gives each row its fate, counts only the rows to be added, and the result names every
+// row not taken and the price taken as 0; it stays, through a change of kind, until closed.
+TEST_F(DataTransferScreensTest, ThePreviewShowsEachRowsFateAndTheResultNamesTheRowsNotTaken) {
+  productRef("stored").set(docstore::MapValue{{"name", "Çay"}, {"price", 40.0}, {"stock", 3.0}, {"isService", false},
+                                              {"unit", "adet"}, {"barcode", "8690000000012"}});
+  xlsx::XlsxWriter w;
+  w.addSheet("Ürünler");
+  w.writeHeaderRow({"Ad", "Fiyat", "Stok", "Birim", "Kategori", "Barkod"});
+  w.writeText(1, 0, "Çay Paketi");
+  w.writeNumber(1, 1, 42);
+  w.writeText(1, 5, "8690000000012");
+  w.writeText(2, 0, "Kola");
+  w.writeNumber(2, 1, 30);
+  w.writeText(2, 5, "8690000000029");
+  w.writeText(3, 0, "Kola Yine");
+  w.writeNumber(3, 1, 31);
+  w.writeText(3, 5, "8690000000029");
+  w.writeText(4, 0, "Poğaça");
+  w.writeText(4, 1, "on iki lira");
+  w.writeText(5, 0, "Zeytin");
+  w.writeNumber(5, 1, 327.273);
+  w.writeText(6, 0, "Eksi");
+  w.writeNumber(6, 1, -5);
+  auto* screen = readWorkbook(w, "urunler.xlsx", ImportKind::product, 6);
+  ASSERT_EQ(screen->rowCount(), 6);
+  EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 6 satır bulundu (3 geçerli)");
+  EXPECT_EQ(screen->importButton()->text(), "3 Kaydı İçe Aktar");
+  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  ASSERT_EQ(preview->rowCount(), 6);
+  const QStringList fates{
+      "Satır 2: zaten kayıtlı, atlanacak",
+      "₺30,00",
+      "Satır 4: barkod dosyada daha önce geçiyor, atlanacak",
+      "⚠ fiyat okunamadı, 0 alınacak — ₺0,00",
+      "⚠ fiyat 327,273 yerine ₺327,27 alınacak — ₺327,27",
+      "Eklenmeyecek — satır 7: Geçersiz fiyat",
+  };
+  for (int i = 0; i < 6; ++i) {
+    const QString shown = preview->index(i, 0).data().toString();
+    EXPECT_TRUE(shown.section(u'\n', 1).startsWith(fates[i])) << shown.toStdString();
+  }
+  const QString asked = confirmation(screen);
+  EXPECT_TRUE(asked.startsWith("3 kayıt ürün olarak eklenecek.")) << asked.toStdString();
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  const QString result =
+      "3 kayıt başarıyla eklendi.\n"
+      "Alınmayanlar: Satır 7 (Eksi): Geçersiz fiyat.\n"
+      "Atlananlar — zaten kayıtlı: satır 2; barkod dosyada daha önce geçiyor: satır 4.\n"
+      "Fiyatı okunamadığı için 0 alınanlar, kontrol edin: Satır 5 (Poğaça).";
+  EXPECT_EQ(screen->resultMessage(), result);
+  QMap<QString, double> prices;
+  for (const auto& d : db().collection(business() + "/products").get())
+    prices[Product::fromDocument(d).name] = Product::fromDocument(d).price;
+  EXPECT_EQ(prices, (QMap<QString, double>{{"Çay", 40}, {"Kola", 30}, {"Poğaça", 0}, {"Zeytin", 327.27}}));
+
+  // The owner reads it on the page, and it stays until closed.
+  auto* shown = screen->findChild<QLabel*>("importResultText");
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->text(), result);
+  screen->setKind(ImportKind::customer);
+  EXPECT_EQ(screen->resultMessage(), result);
+  EXPECT_TRUE(shown->isVisible());
+  auto* close = screen->findChild<QAbstractButton*>("dismissImportResult");
+  ASSERT_TRUE(close);
+  close->click();
+  EXPECT_TRUE(screen->resultMessage().isEmpty());
+  EXPECT_FALSE(shown->isVisible());
+}
+
+// The full backup put back into the shop it came from adds nothing: products with a barcode and
+// without one (a service among them), and customers with a phone and without one, two alike
+// included. A product removed since is the one row the backup adds back.
+TEST_F(DataTransferScreensTest, AFullBackupPutBackIntoItsOwnShopAddsNothingTwice) {
+  putCustomer("c1", "Ali", 10, "0532 111 22 33");
+  putCustomer("c2", "Ali", 0);
+  putCustomer("c3", "Cem", 0);
+  putCustomer("c4", "Cem", 0);
+  productRef("p1").set(docstore::MapValue{{"name", "Çay"}, {"price", 40.0}, {"stock", 3.0}, {"isService", false},
+                                          {"unit", "adet"}, {"barcode", "8690000000012"}});
+  productRef("p2").set(docstore::MapValue{{"name", "Simit"}, {"price", 15.0}, {"stock", 20.0}, {"isService", false},
+                                          {"unit", "adet"}, {"category", "Fırın"}});
+  putProduct("p3", "Su", 5, 100);
+  putProduct("p4", "Su", 5, 40);
+  productRef("p5").set(docstore::MapValue{{"name", "Montaj"}, {"price", 250.0}, {"stock", 0.0}, {"isService", true},
+                                          {"unit", "saat"}});
+  putProduct("p6", "Peynir", 250.5, 2);
+  auto* backup = show(new DataBackupScreen(transfer()));
+  backup->exportExcel();
+  ASSERT_TRUE(waitUntil([&] { return !backup->isBusy(); }));
+  ASSERT_EQ(shared().files.size(), 1);
+  const QString path = dir.file(shared().fileNames[0]);
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(shared().files[0]);
+  }
+  // A sale since the backup changed a stock: still the same goods.
+  productRef("p3").update(docstore::MapValue{{"stock", 99.0}});
+
+  auto* screen = show(new DataImportScreen(transfer(path)));
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 4 && !screen->isBusy(); }));
+  EXPECT_EQ(screen->fileLine(), shared().fileNames[0] + " — 4 satır bulundu (0 geçerli)");
+  EXPECT_FALSE(screen->importButton()->isEnabled());
+  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(preview->index(i, 0).data().toString().endsWith("zaten kayıtlı, atlanacak"))
+        << preview->index(i, 0).data().toString().toStdString();
+
+  productRef("p6").remove();
+  // The preview matches against the shop's live list: once it has heard of the removal.
+  const auto products = providers->get<ProductProviders>().productsStreamProvider();
+  ASSERT_TRUE(waitUntil([&] { return products->get().hasValue() && products->get().value().size() == 5; }));
+  screen->setKind(ImportKind::product);
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 6 && !screen->isBusy(); }));
+  EXPECT_EQ(screen->fileLine(), shared().fileNames[0] + " — 6 satır bulundu (1 geçerli)");
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  // Rows by name: Çay, Montaj, Peynir, Simit, Su, Su.
+  EXPECT_EQ(screen->resultMessage(), "1 kayıt başarıyla eklendi.\nAtlananlar — zaten kayıtlı: satır 2–3, 5–7.");
+  EXPECT_EQ(db().collection(business() + "/products").get().size(), 6u);
+  EXPECT_EQ(db().collection(business() + "/customers").get().size(), 4u);
 }
 
 TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRead) {

@@ -141,6 +141,26 @@ std::optional<QString> customerRefusal(const NewCustomer& customer, const QDateT
   return std::nullopt;
 }
 
+namespace {
+// A customer as an import tells it from others: the name as stored and the phone's digits.
+QString importKey(const QString& name, const std::optional<QString>& phone) {
+  QString digits;
+  for (const QChar ch : phone.value_or(QString()))
+    if (ch.isDigit()) digits += ch;
+  // A phone without a digit is compared as it is.
+  if (digits.isEmpty() && phone) digits = phone->trimmed();
+  return limits::plainLine(name, name.size()).value_or(name) + QChar(u'\x1f') + digits;
+}
+}  // namespace
+
+void CustomerImportMatcher::addStored(const Customer& customer) {
+  stored_.add(importKey(customer.name, customer.phone), customer.isTrashed());
+}
+
+std::optional<QString> CustomerImportMatcher::skipReason(const NewCustomer& row) {
+  return stored_.take(importKey(row.name, row.phone));
+}
+
 QString formatAccountCode(std::int64_t number) {
   return QStringLiteral("MST-") + QString::number(number).rightJustified(5, u'0');
 }
@@ -215,17 +235,47 @@ QString CustomerRepository::addCustomer(const NewCustomer& given) const {
   return ref.id();
 }
 
+CustomerImportMatcher CustomerRepository::importMatcher() const {
+  CustomerImportMatcher matcher;
+  for (const DocumentSnapshot& doc : customersCollection().get()) matcher.addStored(Customer::fromDocument(doc));
+  return matcher;
+}
+
 BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& customers) const {
+  CustomerImportMatcher matcher = importMatcher();
+  return addCustomers(customers, matcher);
+}
+
+BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& customers,
+                                               CustomerImportMatcher& matcher) const {
   requireBusinessForWrite(businessId_);
   const DocumentReference counters =
       businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
   const QDateTime now = db_->clock().now();
-  return addNumberedInBatches(
-      *db_, customersCollection(), counters, QStringLiteral("customerSeq"), customers,
+  QList<NewCustomer> fresh;
+  fresh.reserve(customers.size());
+  std::vector<qsizetype> given;  // of each fresh row, its index in `customers`
+  std::vector<BulkAddFailure> skips;
+  for (qsizetype i = 0; i < customers.size(); ++i) {
+    // A row the store refuses is tried, and fails with its reason; it stands for nothing.
+    if (!customerRefusal(customers[i], now))
+      if (std::optional<QString> skip = matcher.skipReason(customers[i])) {
+        skips.push_back({i, *skip});
+        continue;
+      }
+    fresh.push_back(customers[i]);
+    given.push_back(i);
+  }
+  BulkAddResult result = addNumberedInBatches(
+      *db_, customersCollection(), counters, QStringLiteral("customerSeq"), fresh,
       [&](const NewCustomer& c) { checkedCustomer(c, now); },
       [&](const NewCustomer& c, std::int64_t number) {
         return newCustomerData(checkedCustomer(c, now), formatAccountCode(number));
       });
+  result.skipped = static_cast<int>(skips.size());
+  result.skips = std::move(skips);
+  for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];
+  return result;
 }
 
 void CustomerRepository::notifyImported(int count) const {

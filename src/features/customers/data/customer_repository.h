@@ -92,6 +92,19 @@ struct LedgerEntryEdit {
 template <typename T>
 using LiveAsync = state::LivePtr<state::AsyncValue<T>>;
 
+// Which rows of an import are already in the shop: a stored customer of the same name and
+// phone (its digits: "0532 123 45 67" is 05321234567; none matches none). The note is no part of
+// it: it changes with the days. See StoredCounts.
+class CustomerImportMatcher {
+ public:
+  void addStored(const Customer& customer);
+  // Why the row is skipped; none when it is to be added. Meant for rows the store takes.
+  std::optional<QString> skipReason(const NewCustomer& row);
+
+ private:
+  StoredCounts stored_;
+};
+
 // The one gateway to a business's customers and their ledgers. A value object: the database
 // handle and the business id, fixed for its life. Every id that reaches a document path goes
 // through the store's path check, so a bad id fails the call (invalid-argument) before
@@ -119,9 +132,14 @@ class CustomerRepository {
   // Takes the next account code in a transaction of its own, adds the customer, then a
   // "newCustomer" notification. Returns the new document id.
   QString addCustomer(const NewCustomer& customer) const;
+  // Every stored customer, the trash included, in a matcher.
+  CustomerImportMatcher importMatcher() const;
   // Adds the rows in order, up to kBulkAddBatchSize in one transaction that takes their
-  // consecutive account codes. A batch that fails writes nothing and is written again row by
-  // row, so the counts are exact. No notification per row: see notifyImported.
+  // consecutive account codes. A row `matcher` finds already there is skipped and counted (an
+  // import that adds in several calls passes one matcher to all). A batch that fails writes
+  // nothing and is written again row by row, so the counts are exact. No notification per row:
+  // see notifyImported.
+  BulkAddResult addCustomers(const QList<NewCustomer>& customers, CustomerImportMatcher& matcher) const;
   BulkAddResult addCustomers(const QList<NewCustomer>& customers) const;
   // One "newCustomer" notification telling of `count` customers imported; none for 0.
   void notifyImported(int count) const;
@@ -192,6 +210,7 @@ std::optional<docstore::Timestamp> trashPurgeLimit(const Clock& clock, int days)
 
 // Why a customer would be refused when written at `now` (the same checks as every write), or none.
 std::optional<QString> customerRefusal(const NewCustomer& customer, const QDateTime& now);
+
 
 // "MST-" and the number padded to five digits: 1 → MST-00001, 123456 → MST-123456.
 QString formatAccountCode(std::int64_t number);

@@ -91,6 +91,38 @@ std::optional<QString> productRefusal(const NewProduct& product) {
   return std::nullopt;
 }
 
+namespace {
+// A product without a barcode as an import tells it from others: its name, unit and category as
+// the store keeps them.
+QString unlabelledKey(const QString& name, const QString& unit, const std::optional<QString>& category) {
+  const auto plain = [](const QString& s) { return limits::plainLine(s, s.size()).value_or(s); };
+  return plain(name) + QChar(u'\x1f') + plain(unit) + QChar(u'\x1f') + plain(category.value_or(QString()));
+}
+bool hasBarcode(const std::optional<QString>& barcode) { return barcode && !barcode->isEmpty(); }
+}  // namespace
+
+void ProductImportMatcher::addStored(const Product& product) {
+  if (!hasBarcode(product.barcode)) {
+    unlabelled_.add(unlabelledKey(product.name, product.unit, product.category), product.isTrashed());
+    return;
+  }
+  const QString& reason = product.isTrashed() ? kInTrashReason : kAlreadyStoredReason;
+  for (const QString& form : barcodeLookupForms(*product.barcode)) {
+    // An active product outweighs one in the trash with the same code.
+    const auto it = barcodes_.find(form);
+    if (it == barcodes_.end() || (*it == kInTrashReason && !product.isTrashed())) barcodes_.insert(form, reason);
+  }
+}
+
+std::optional<QString> ProductImportMatcher::skipReason(const NewProduct& row) {
+  if (!hasBarcode(row.barcode)) return unlabelled_.take(unlabelledKey(row.name, row.unit, row.category));
+  const QStringList forms = barcodeLookupForms(*row.barcode);
+  for (const QString& form : forms)
+    if (const auto it = barcodes_.constFind(form); it != barcodes_.constEnd()) return *it;
+  for (const QString& form : forms) barcodes_.insert(form, kRepeatedBarcodeReason);
+  return std::nullopt;
+}
+
 ProductRepository::ProductRepository(Database& db, const std::optional<QString>& businessId)
     : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}
 
@@ -163,31 +195,34 @@ QString ProductRepository::addProduct(const NewProduct& given) const {
   return ref.id();
 }
 
+ProductImportMatcher ProductRepository::importMatcher() const {
+  ProductImportMatcher matcher;
+  for (const DocumentSnapshot& doc : productsCollection().get()) matcher.addStored(Product::fromDocument(doc));
+  return matcher;
+}
+
 BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) const {
+  ProductImportMatcher matcher = importMatcher();
+  return addProducts(products, matcher);
+}
+
+BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products, ProductImportMatcher& matcher) const {
   requireBusinessForWrite(businessId_);
   const DocumentReference counters = businessDocumentForWrite(*db_, businessId_)
                                          .collection(QStringLiteral("settings"))
                                          .doc(QStringLiteral("counters"));
-  // A row whose barcode is already stored (or came earlier in the rows) is the same goods
-  // again: it is skipped, not added twice.
-  QSet<QString> known;
-  for (const DocumentSnapshot& doc : productsCollection().get()) {
-    const Value* code = doc.data().find(QStringLiteral("barcode"));
-    if (code && code->isString())
-      for (const QString& form : barcodeLookupForms(code->toString())) known.insert(form);
-  }
   QList<NewProduct> fresh;
   fresh.reserve(products.size());
   std::vector<qsizetype> given;  // of each fresh row, its index in `products`
-  int skipped = 0;
+  std::vector<BulkAddFailure> skips;
   for (qsizetype i = 0; i < products.size(); ++i) {
     const NewProduct& p = products[i];
-    const QStringList forms = p.barcode ? barcodeLookupForms(*p.barcode) : QStringList();
-    if (std::any_of(forms.begin(), forms.end(), [&](const QString& f) { return known.contains(f); })) {
-      ++skipped;
-      continue;
-    }
-    for (const QString& f : forms) known.insert(f);
+    // A row the store refuses is tried, and fails with its reason; it stands for nothing.
+    if (!productRefusal(p))
+      if (std::optional<QString> skip = matcher.skipReason(p)) {
+        skips.push_back({i, *skip});
+        continue;
+      }
     fresh.push_back(p);
     given.push_back(i);
   }
@@ -195,7 +230,8 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products) 
       *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
       [](const NewProduct& p) { checkedProduct(p); },
       [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
-  result.skipped = skipped;
+  result.skipped = static_cast<int>(skips.size());
+  result.skips = std::move(skips);
   for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];
   return result;
 }

@@ -56,6 +56,22 @@ struct ProductUpdate {
 // Why a product would be refused when written (the same checks as every write), or none.
 std::optional<QString> productRefusal(const NewProduct& product);
 
+// Which rows of an import are already in the shop. A row with a barcode is the product stored
+// with that barcode, in any of its EAN-13 / UPC-A forms, or an earlier row with it. A row without
+// one is a stored product without a barcode of the same name, unit and category (price and stock
+// change with the days and make no other goods); see StoredCounts.
+class ProductImportMatcher {
+ public:
+  void addStored(const Product& product);
+  // Why the row is skipped; none when it is to be added, and it then stands for the rows
+  // after it that carry its barcode. Meant for rows the store takes (productRefusal).
+  std::optional<QString> skipReason(const NewProduct& row);
+
+ private:
+  QHash<QString, QString> barcodes_;  // each form of a barcode met → why a row with it is skipped
+  StoredCounts unlabelled_;
+};
+
 class ProductRepository {
  public:
   // No business id yet (or an empty one): the repository works for "anonymous".
@@ -77,10 +93,14 @@ class ProductRepository {
   // Takes the next product code in a transaction of its own (a later failure leaves a gap),
   // adds the product, then a "product" notification. Returns the new id.
   QString addProduct(const NewProduct& product) const;
+  // Every stored product, the trash included, in a matcher.
+  ProductImportMatcher importMatcher() const;
   // Adds the rows in order, up to kBulkAddBatchSize in one transaction that takes their
-  // consecutive product codes. A row whose barcode is already stored, or came in an earlier
-  // row, is skipped and counted. A batch that fails writes nothing and is written again row by
-  // row, so the counts are exact. No notification per row: see notifyImported.
+  // consecutive product codes. A row `matcher` finds already there is skipped and counted
+  // (an import that adds in several calls passes one matcher to all). A batch that fails writes
+  // nothing and is written again row by row, so the counts are exact. No notification per row:
+  // see notifyImported.
+  BulkAddResult addProducts(const QList<NewProduct>& products, ProductImportMatcher& matcher) const;
   BulkAddResult addProducts(const QList<NewProduct>& products) const;
   // One "product" notification telling of `count` products imported; none for 0.
   void notifyImported(int count) const;

@@ -13,6 +13,7 @@
 #include "features/customers/data/customer_repository.h"
 #include "features/customers/data/snapshot_list_mapper.h"
 #include "features/products/data/product_stock.h"
+#include "features/sales/data/models/sale.h"
 #include "platform/state/live_docstore.h"
 
 namespace zentrova {
@@ -272,9 +273,15 @@ QString QuoteRepository::convertToSale(const QString& id) const {
     const double amount = totals.total;
     limits::requireAmount(amount);
 
+    // The quotation as quoted, for the receipt: list prices, line discounts, discount and VAT.
+    SaleListing listing;
+    for (const QuoteItem& item : q.items)
+      listing.lines.append({item.name, item.quantity, item.unit, item.unitPrice, item.discountPercent});
+    for (const auto& [label, value] : quoteAdjustments(q, totals)) listing.adjustments.append({label, value});
     tx.set(sale, MapValue{{"items", Value(std::move(items))},
                           {"amount", amount},
                           {"note", note.join(u'\n')},
+                          {"listing", Value(listing.toMap())},
                           {"date", FieldValue::serverTimestamp()}});
     // The one stock rule: a service keeps its stock (a cancellation or return of this sale
     // would never give it back). A product that no longer exists is skipped; its line stays.

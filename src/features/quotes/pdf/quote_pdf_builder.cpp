@@ -158,19 +158,7 @@ BlockPtr totalsBox(const QuoteParts& p) {
   const Quotation& q = p.quote;
   const QuoteTotals t = q.totals();
   std::vector<BlockPtr> rows{totalRow(QStringLiteral("Ara Toplam"), t.subtotal, false)};
-  if (q.discount > 0) {
-    // The stored figure as typed; the amount is the one actually taken.
-    const QString label = q.discountType == QuoteDiscountType::percent
-                              ? QStringLiteral("İndirim (%") + quotePercentText(q.discount) + QLatin1Char(')')
-                              : QStringLiteral("İndirim");
-    rows.push_back(totalRow(label, -t.discountAmount, false));
-  }
-  if (q.vatEnabled) {
-    VatBreakdown vat = t.vatBreakdown;
-    std::stable_sort(vat.begin(), vat.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [rate, amount] : vat)
-      rows.push_back(totalRow(QStringLiteral("KDV (%") + quotePercentText(rate) + QLatin1Char(')'), amount, false));
-  }
+  for (const auto& [label, amount] : quoteAdjustments(q, t)) rows.push_back(totalRow(label, amount, false));
   rows.push_back(spacer(4));
   const double total = t.total;
   if (p.style.total == QuoteTotalKind::filledGrandTotal) {
@@ -247,12 +235,6 @@ void buildAccentFramedContent(Document& doc, const QuoteParts& p) {
 }
 
 }  // namespace
-
-// One decimal as a rate is mostly written (12,5), two when the stored rate has them (12,55).
-QString quotePercentText(double value) {
-  const double tenths = value * 10.0;
-  return Formatters::quantity(value, std::fabs(tenths - std::round(tenths)) < 1e-6 ? 1 : 2);
-}
 
 Document quoteDocument(const BusinessProfile& profile, const Quotation& quote, const std::optional<QImage>& logo) {
   const QuoteParts parts{profile, quote, logo, quotePdfStyle(quote.templateStyle), quoteAccentColor(quote.accentColor)};

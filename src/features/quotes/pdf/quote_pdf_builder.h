@@ -32,7 +32,4 @@ void printQuote(QPrinter& printer, const BusinessProfile& profile, const Quotati
 // 100 characters, "teklif" when nothing is left; then ".pdf".
 QString quotePdfFileName(const QString& quoteNumber);
 
-// 12 → "12", 12.5 → "12,5": whole without decimals, others with one, the Turkish way.
-QString quotePercentText(double value);
-
 }  // namespace zentrova

@@ -106,8 +106,17 @@ ReceiptData saleReceipt(const Sale& sale) {
   data.title = QStringLiteral("Satış Fişi");
   data.date = sale.date.toLocalTime();
   data.amount = sale.amount;
-  for (const TransactionItem& item : sale.items)
-    data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
+  // A converted quotation prints as it was quoted (list prices, discounts, VAT); its stored lines
+  // carry charges that seldom divide into whole kuruş.
+  if (const SaleListing* listed = sale.listing.get()) {
+    for (const SaleListing::Line& l : listed->lines)
+      data.items.push_back({l.name, l.quantity, l.unit, l.unitPrice, l.discountPercent});
+    for (const SaleListing::Adjustment& a : listed->adjustments) data.adjustments.push_back({a.label, a.amount});
+  } else {
+    for (const TransactionItem& item : sale.items)
+      data.items.push_back({item.productName, item.quantity, item.unit, item.unitPrice});
+  }
+  data.linesMakeAmount = true;
   data.note = sale.note;
   data.amountLabel = QStringLiteral("Satış Tutarı");
   if (sale.saleNumber && !sale.saleNumber->isEmpty()) data.fileName = QStringLiteral("Satış Fişi ") + *sale.saleNumber;

@@ -67,8 +67,16 @@ void ImportRows::checkRows(ImportKind kind, const QDateTime& now) {
     for (ProductImportRow& r : products) r.refusal = productRefusal(newProductFrom(r));
 }
 
+void ImportRows::markSkipped(ProductImportMatcher matcher) {
+  for (ProductImportRow& r : products) r.skip = r.refusal ? std::nullopt : matcher.skipReason(newProductFrom(r));
+}
+
+void ImportRows::markSkipped(CustomerImportMatcher matcher) {
+  for (CustomerImportRow& r : customers) r.skip = r.refusal ? std::nullopt : matcher.skipReason(newCustomerFrom(r));
+}
+
 int ImportRows::validCount(ImportKind kind) const {
-  const auto valid = [](const auto& r) { return !r.refusal; };
+  const auto valid = [](const auto& r) { return !r.refusal && !r.skip; };
   return static_cast<int>(kind == ImportKind::customer ? std::count_if(customers.begin(), customers.end(), valid)
                                                        : std::count_if(products.begin(), products.end(), valid));
 }
@@ -123,14 +131,16 @@ void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
   if (name.isEmpty()) return;
   if (kind == ImportKind::customer) {
     const ImportedCode phone = importPhone(row.cell(1));
-    out.customers.push_back({row.index + 1, std::nullopt, name, nonEmpty(phone.text),
+    out.customers.push_back({row.index + 1, std::nullopt, std::nullopt, name, nonEmpty(phone.text),
                              nonEmpty(importCellText(row.cell(2))), phone.unchecked && !phone.text.isEmpty()});
   } else {
     ProductImportRow p;
     p.sheetRow = row.index + 1;
     p.name = name;
     // To the kuruş as the store keeps it, so the preview shows what is written.
-    p.price = limits::roundToKurus(importCellDouble(row.cell(1)));
+    const double read = importCellDouble(row.cell(1));
+    p.price = limits::roundToKurus(read);
+    if (p.price != read && std::isfinite(read)) p.priceRead = read;
     const QString priceText = isNumberCell(row.cell(1)) ? QString() : importCellText(row.cell(1));
     p.priceUnread = !priceText.isEmpty() && !parseImportedNumber(priceText);
     p.stock = importCellDouble(row.cell(2));

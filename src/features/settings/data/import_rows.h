@@ -16,6 +16,7 @@ enum class ImportKind { customer, product };
 struct CustomerImportRow {
   int sheetRow = 0;  // 1-based, as the spreadsheet numbers it
   std::optional<QString> refusal;  // why the store would not take it (checkRows)
+  std::optional<QString> skip;     // why the import would skip it as already there (markSkipped)
   QString name;
   std::optional<QString> phone;
   std::optional<QString> note;
@@ -25,14 +26,16 @@ struct CustomerImportRow {
 struct ProductImportRow {
   int sheetRow = 0;
   std::optional<QString> refusal;
+  std::optional<QString> skip;
   QString name;
-  double price = 0;
+  double price = 0;  // to the kuruş, as the store keeps it
   double stock = 0;
   QString unit = QStringLiteral("adet");
   std::optional<QString> category;
   std::optional<QString> barcode;
   bool barcodeUnchecked = false;  // the barcode came as a number and may have lost digits
   bool priceUnread = false;       // the price cell held text that is no number: taken as 0
+  std::optional<double> priceRead;  // the price as the cell gave it, where it had to be rounded to the kuruş
 };
 
 // The rows a filled-in template gives: the sheet named for the kind ("Müşteriler",
@@ -48,7 +51,11 @@ struct ImportRows {
   // Gives each row of the kind the reason the store would refuse it for, by the same checks as
   // every write (at `now`), in the forms' words; none for a row it takes.
   void checkRows(ImportKind kind, const QDateTime& now);
-  // The rows of the kind without a refusal.
+  // Gives each row the store takes the reason the import would skip it for, as already there
+  // by `matcher` (which knows the shop's records); none for a row it adds.
+  void markSkipped(ProductImportMatcher matcher);
+  void markSkipped(CustomerImportMatcher matcher);
+  // The rows of the kind the import adds: neither refused nor skipped.
   int validCount(ImportKind kind) const;
   int rowCount(ImportKind kind) const;
 };

@@ -1,6 +1,8 @@
 #include "features/settings/presentation/data_import_screen.h"
 
 #include <QAbstractListModel>
+#include <algorithm>
+#include <type_traits>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/application/app_context.h"
@@ -27,6 +30,7 @@
 #include "platform/docstore/user_text.h"
 #include "platform/memory/freed_memory.h"
 #include "platform/share/share_service.h"
+#include "platform/state/first_value.h"
 #include "platform/xlsx/xlsx_reader.h"
 #include "platform/xlsx/xlsx_writer.h"
 #include "features/settings/presentation/settings_look.h"
@@ -60,40 +64,126 @@ QString twoLines(const QString& title, const QString& subtitle) {
   return previewLine(title) + QStringLiteral("\n") + previewLine(subtitle);
 }
 
-QString uncheckedText(const ImportRows& rows, ImportKind kind) {
-  QString out;
-  const int n = kind == ImportKind::customer ? rows.uncheckedPhones() : rows.uncheckedBarcodes();
-  if (n > 0)
-    out = QStringLiteral(" %1 %2 hücrede sayı olarak kayıtlıydı; olduğu gibi alındı, kontrol edin.")
-              .arg(Formatters::count(n))
-              .arg(kind == ImportKind::customer ? QStringLiteral("telefon numarası") : QStringLiteral("barkod"));
-  // A price in words is taken as 0, as the template asks; the owner is told which to look at.
-  if (const int unread = kind == ImportKind::product ? rows.unreadPrices() : 0; unread > 0)
-    out += QStringLiteral(" %1 fiyat sayı olarak okunamadı; 0 alındı, kontrol edin.").arg(Formatters::count(unread));
-  return out;
-}
-
 struct ParseResult {
   std::shared_ptr<const ImportRows> rows;
   QString error;
 };
 
-// The rows named in a result, at most this many: the rest are counted.
-constexpr int kNamedFailures = 10;
+// The rows named in a result, at most this many of each kind: the rest are counted.
+constexpr int kNamedRows = 10;
+// Runs of row numbers shown in a result, at most this many.
+constexpr int kRowRuns = 30;
 
-// "Satır 4 (Zeytin): Geçersiz fiyat".
-QString rowReason(int sheetRow, const QString& name, const QString& reason) {
-  return QStringLiteral("Satır %1 (%2): %3").arg(sheetRow).arg(previewLine(name), reason);
+// "Satır 4 (Zeytin): Geçersiz fiyat", or without a reason "Satır 4 (Zeytin)".
+QString rowReason(int sheetRow, const QString& name, const QString& reason = {}) {
+  const QString row = QStringLiteral("Satır %1 (%2)").arg(sheetRow).arg(previewLine(name));
+  return reason.isEmpty() ? row : row + QStringLiteral(": ") + reason;
 }
 
-// The sentence after an import that names the rows the store did not take and why.
-QString failedRowsText(const std::vector<QString>& named, int failed) {
-  if (named.empty()) return {};
-  QString out = QStringLiteral(" Eklenemeyenler: ");
-  const int shown = std::min<int>(kNamedFailures, static_cast<int>(named.size()));
-  for (int i = 0; i < shown; ++i) out += (i ? QStringLiteral("; ") : QString()) + named[static_cast<size_t>(i)];
-  if (failed > shown) out += QStringLiteral(" ve %1 satır daha").arg(Formatters::count(failed - shown));
+// "Eklenemeyenler: Satır 2 (Ali): disk dolu; Satır 4 (Ayşe): disk dolu ve 3 satır daha."
+QString namedRows(const QString& title, const QStringList& named) {
+  if (named.isEmpty()) return {};
+  QString out = title + QStringLiteral(": ") + named.mid(0, kNamedRows).join(QStringLiteral("; "));
+  if (named.size() > kNamedRows) out += QStringLiteral(" ve %1 satır daha").arg(Formatters::count(named.size() - kNamedRows));
   return out + QStringLiteral(".");
+}
+
+// "satır 2–23, 25, 30": sheet rows in order, each run of neighbours as a range.
+QString rowRuns(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  QStringList runs;
+  int left = 0;
+  for (size_t i = 0; i < rows.size();) {
+    size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    if (runs.size() < kRowRuns)
+      runs << (i == j ? QString::number(rows[i]) : QStringLiteral("%1–%2").arg(rows[i]).arg(rows[j]));
+    else
+      left += static_cast<int>(j - i + 1);
+    i = j + 1;
+  }
+  QString out = QStringLiteral("satır ") + runs.join(QStringLiteral(", "));
+  if (left > 0) out += QStringLiteral(" ve %1 satır daha").arg(Formatters::count(left));
+  return out;
+}
+
+// A price as the cell gave it, the Turkish way with every decimal ("327,273").
+QString typedPrice(double value) { return formatBoundForEditing(value); }
+
+// What the owner should look at in a row the import takes; empty when nothing.
+QString rowWarning(const ProductImportRow& r) {
+  QStringList out;
+  if (r.priceUnread)
+    out << QStringLiteral("fiyat okunamadı, 0 alınacak");
+  else if (r.priceRead)
+    out << QStringLiteral("fiyat %1 yerine %2 alınacak").arg(typedPrice(*r.priceRead), Formatters::currency(r.price));
+  if (r.barcodeUnchecked) out << QStringLiteral("barkod sayı olarak kayıtlıydı, olduğu gibi alınacak");
+  return out.join(QStringLiteral("; "));
+}
+QString rowWarning(const CustomerImportRow& r) {
+  return r.phoneUnchecked ? QStringLiteral("telefon sayı olarak kayıtlıydı, olduğu gibi alınacak") : QString();
+}
+
+// The result of an import the owner reads: how many were added, then each row not taken
+// (refused by the checks, skipped as already there, failed to be written) with its number and
+// why, and the added rows to look at again (a price taken as 0, a number that may have lost digits).
+template <typename Row>
+QString importResultText(const std::vector<Row>& rows, ImportKind kind, const std::vector<size_t>& tried,
+                         const BulkAddResult& r) {
+  QStringList out;
+  out << (r.failed == 0 ? Formatters::count(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
+                        : Formatters::count(r.added) + QStringLiteral(" kayıt eklendi, ") +
+                              Formatters::count(r.failed) + QStringLiteral(" kayıt eklenemedi."));
+  std::vector<bool> added(rows.size(), false);
+  for (size_t i : tried) added[i] = true;
+  QStringList failed;
+  for (const BulkAddFailure& f : r.failures) {
+    const size_t i = tried[static_cast<size_t>(f.row)];
+    added[i] = false;
+    failed << rowReason(rows[i].sheetRow, rows[i].name, f.reason);
+  }
+  QStringList refused;
+  for (const Row& row : rows)
+    if (row.refusal) refused << rowReason(row.sheetRow, row.name, *row.refusal);
+  // Skipped rows are often many (a backup put back): their numbers by reason, as runs.
+  QStringList reasons;
+  std::vector<std::vector<int>> skipped;
+  for (const BulkAddFailure& f : r.skips) {
+    const size_t i = tried[static_cast<size_t>(f.row)];
+    added[i] = false;
+    qsizetype k = reasons.indexOf(f.reason);
+    if (k < 0) {
+      reasons << f.reason;
+      skipped.emplace_back();
+      k = reasons.size() - 1;
+    }
+    skipped[static_cast<size_t>(k)].push_back(rows[i].sheetRow);
+  }
+  QStringList zeroPrice;
+  std::vector<int> unchecked;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!added[i]) continue;
+    if constexpr (std::is_same_v<Row, ProductImportRow>) {
+      if (rows[i].priceUnread) zeroPrice << rowReason(rows[i].sheetRow, rows[i].name);
+      if (rows[i].barcodeUnchecked) unchecked.push_back(rows[i].sheetRow);
+    } else {
+      if (rows[i].phoneUnchecked) unchecked.push_back(rows[i].sheetRow);
+    }
+  }
+  if (!failed.isEmpty()) out << namedRows(QStringLiteral("Eklenemeyenler"), failed);
+  if (!refused.isEmpty()) out << namedRows(QStringLiteral("Alınmayanlar"), refused);
+  if (!reasons.isEmpty()) {
+    QStringList parts;
+    for (qsizetype k = 0; k < reasons.size(); ++k)
+      parts << reasons[k] + QStringLiteral(": ") + rowRuns(skipped[static_cast<size_t>(k)]);
+    out << QStringLiteral("Atlananlar — ") + parts.join(QStringLiteral("; ")) + QStringLiteral(".");
+  }
+  if (!zeroPrice.isEmpty()) out << namedRows(QStringLiteral("Fiyatı okunamadığı için 0 alınanlar, kontrol edin"), zeroPrice);
+  if (!unchecked.empty())
+    out << (kind == ImportKind::customer ? QStringLiteral("Telefonu") : QStringLiteral("Barkodu")) +
+               QStringLiteral(" sayı olarak kayıtlı olup olduğu gibi alınanlar, kontrol edin: ") + rowRuns(unchecked) +
+               QStringLiteral(".");
+  return out.join(u'\n');
 }
 
 // Writes the rows in batches of kBulkAddBatchSize, one per event-loop turn, so the window
@@ -123,6 +213,7 @@ class ImportJob : public QObject {
         total_.failed += r.failed;
         total_.skipped += r.skipped;
         for (const BulkAddFailure& f : r.failures) total_.failures.push_back({next_ + f.row, f.reason});
+        for (const BulkAddFailure& f : r.skips) total_.skips.push_back({next_ + f.row, f.reason});
       } catch (...) {
         total_.failed += static_cast<int>(n);
         const QString reason = bulkAddReason(std::current_exception());
@@ -149,8 +240,10 @@ class ImportJob : public QObject {
 
 }  // namespace
 
-// One preview row per parsed row: the name and a grey subtitle; a row the store would refuse
-// says why instead, under a red mark.
+// One preview row per parsed row: the name and a grey subtitle, under a mark of the row's fate.
+// A row the store would refuse says why, under a red mark; one the import would skip as already
+// there says so, under a grey one; one taken with something to look at (a price taken as 0 or
+// rounded to the kuruş, a number that may have lost digits) says what, under an amber one.
 class ImportPreviewModel final : public QAbstractListModel {
  public:
   explicit ImportPreviewModel(const QWidget* view) : view_(view) {}
@@ -168,30 +261,36 @@ class ImportPreviewModel final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || !rows_) return {};
     const auto i = static_cast<size_t>(index.row());
-    const std::optional<QString>& refusal =
-        kind_ == ImportKind::customer ? rows_->customers[i].refusal : rows_->products[i].refusal;
+    return kind_ == ImportKind::customer ? data(rows_->customers[i], role) : data(rows_->products[i], role);
+  }
+
+ private:
+  static QString subtitle(const CustomerImportRow& r) {
+    QStringList sub;
+    if (r.phone && !r.phone->isEmpty()) sub << *r.phone;
+    if (r.note && !r.note->isEmpty()) sub << *r.note;
+    return sub.join(QStringLiteral(" • "));
+  }
+  static QString subtitle(const ProductImportRow& r) {
+    QString sub = Formatters::currency(r.price) + QStringLiteral(" • ") + formatQuantity(r.stock) + QStringLiteral(" ") + r.unit;
+    if (r.category) sub += QStringLiteral(" • ") + *r.category;
+    return sub;
+  }
+  template <typename Row>
+  QVariant data(const Row& r, int role) const {
+    const QString warning = r.refusal || r.skip ? QString() : rowWarning(r);
     if (role == Qt::DecorationRole) {
-      // A row to be added is ticked, a green that holds 3:1 on the light and the dark ground.
-      if (refusal) return glyphIcon(Glyph::Cancel, QColor::fromRgb(kit::schemeOf(view_).error));
+      if (r.refusal) return glyphIcon(Glyph::Cancel, QColor::fromRgb(kit::schemeOf(view_).error));
+      if (r.skip) return glyphIcon(Glyph::Remove, QColor::fromRgb(kit::schemeOf(view_).outline));
+      // Amber and green that hold 3:1 on the light and the dark ground.
+      if (!warning.isEmpty()) return glyphIcon(Glyph::Warning, QColor(0xC7, 0x77, 0x00));
       return glyphIcon(Glyph::CheckCircle, QColor(0x43, 0xA0, 0x47));
     }
     if (role != Qt::DisplayRole) return {};
-    if (refusal) {
-      const int sheetRow = kind_ == ImportKind::customer ? rows_->customers[i].sheetRow : rows_->products[i].sheetRow;
-      const QString& name = kind_ == ImportKind::customer ? rows_->customers[i].name : rows_->products[i].name;
-      return twoLines(name, QStringLiteral("Eklenmeyecek — satır %1: %2").arg(sheetRow).arg(*refusal));
-    }
-    if (kind_ == ImportKind::customer) {
-      const CustomerImportRow& r = rows_->customers[i];
-      QStringList sub;
-      if (r.phone && !r.phone->isEmpty()) sub << *r.phone;
-      if (r.note && !r.note->isEmpty()) sub << *r.note;
-      return twoLines(r.name, sub.join(QStringLiteral(" • ")));
-    }
-    const ProductImportRow& r = rows_->products[i];
-    QString sub = Formatters::currency(r.price) + QStringLiteral(" • ") + formatQuantity(r.stock) + QStringLiteral(" ") + r.unit;
-    if (r.category) sub += QStringLiteral(" • ") + *r.category;
-    return twoLines(r.name, sub);
+    if (r.refusal) return twoLines(r.name, QStringLiteral("Eklenmeyecek — satır %1: %2").arg(r.sheetRow).arg(*r.refusal));
+    if (r.skip) return twoLines(r.name, QStringLiteral("Satır %1: %2, atlanacak").arg(r.sheetRow).arg(*r.skip));
+    if (!warning.isEmpty()) return twoLines(r.name, QStringLiteral("⚠ ") + warning + QStringLiteral(" — ") + subtitle(r));
+    return twoLines(r.name, subtitle(r));
   }
 
  private:
@@ -242,9 +341,22 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   auto* check = new QLabel(QStringLiteral("✔"), resultBox_);
   check->setStyleSheet(QStringLiteral("color: #2E7D32; font-size: 16px;"));
   resultLabel_ = new QLabel(resultBox_);
+  resultLabel_->setObjectName(QStringLiteral("importResultText"));
   resultLabel_->setWordWrap(true);
-  resultRow->addWidget(check);
+  resultLabel_->setTextFormat(Qt::PlainText);
+  // The rows named can be copied into a note or a message.
+  resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // The result stays, through a change of kind or a new file, until the owner closes it.
+  auto* dismiss = new QToolButton(resultBox_);
+  dismiss->setObjectName(QStringLiteral("dismissImportResult"));
+  dismiss->setIcon(glyphIcon(Glyph::Close, QPalette::WindowText));
+  dismiss->setToolTip(QStringLiteral("Kapat"));
+  dismiss->setAccessibleName(QStringLiteral("Kapat"));
+  dismiss->setAutoRaise(true);
+  connect(dismiss, &QToolButton::clicked, this, [this] { dismissResult(); });
+  resultRow->addWidget(check, 0, Qt::AlignTop);
   resultRow->addWidget(resultLabel_, 1);
+  resultRow->addWidget(dismiss, 0, Qt::AlignTop);
   layout->addWidget(resultBox_);
 
   fileLine_ = new QLabel(body);
@@ -282,10 +394,14 @@ int DataImportScreen::validCount() const { return rows_ ? rows_->validCount(kind
 QString DataImportScreen::fileLine() const { return fileLine_->isVisible() || rows_ ? fileLine_->text() : QString(); }
 QString DataImportScreen::resultMessage() const { return result_; }
 
+void DataImportScreen::dismissResult() {
+  result_.clear();
+  refresh();
+}
+
 void DataImportScreen::setKind(ImportKind kind) {
   if (isBusy()) return;
   kind_ = kind;
-  result_.clear();
   resetParsed();
   info_->setText(infoText(kind));
   refresh();
@@ -349,7 +465,6 @@ void DataImportScreen::downloadTemplate() {
 void DataImportScreen::pickAndParse() {
   if (isBusy()) return;
   setBusy(QStringLiteral("Dosya seçiliyor…"));
-  result_.clear();
   resetParsed();
   refresh();
   QPointer<DataImportScreen> self(this);
@@ -368,14 +483,91 @@ void DataImportScreen::pickAndParse() {
     pickFileToOpen(this, QStringLiteral("Dosya Seç"), QStringLiteral("Excel çalışma kitabı (*.xlsx)"), chosen);
 }
 
+// The shop's records an import is matched against, the trash included.
+struct StoredRecords {
+  ProductList products, trashedProducts;
+  CustomerList customers, trashedCustomers;
+};
+
+namespace {
+
+// Hands `done` the shop's records of the kind once their lists have come, or an error.
+void loadStoredRecords(ImportKind kind, FeatureProviders& providers, QObject* context,
+                       std::function<void(std::optional<StoredRecords>, QString error)> done) {
+  using state::AsyncValue;
+  const auto both = [context, done](auto active, auto trashed, auto store) {
+    using List = std::decay_t<decltype(active->get().value())>;
+    state::firstValue<List>(active, context, [=](const AsyncValue<List>& a) {
+      state::firstValue<List>(trashed, context, [=](const AsyncValue<List>& t) {
+        if (!a.hasValue() || !t.hasValue()) {
+          done(std::nullopt, a.hasError() ? a.error() : t.error());
+          return;
+        }
+        StoredRecords records;
+        store(records, a.value(), t.value());
+        done(std::move(records), {});
+      });
+    });
+  };
+  if (kind == ImportKind::customer) {
+    CustomerProviders& c = providers.get<CustomerProviders>();
+    both(c.customersStreamProvider(), c.customerTrashStreamProvider(),
+         [](StoredRecords& r, const CustomerList& active, const CustomerList& trashed) {
+           r.customers = active;
+           r.trashedCustomers = trashed;
+         });
+  } else {
+    ProductProviders& p = providers.get<ProductProviders>();
+    both(p.productsStreamProvider(), p.productTrashStreamProvider(),
+         [](StoredRecords& r, const ProductList& active, const ProductList& trashed) {
+           r.products = active;
+           r.trashedProducts = trashed;
+         });
+  }
+}
+
+// Marks the rows the import would skip, by the same matcher the import uses.
+void markStored(ImportRows& rows, ImportKind kind, const StoredRecords& stored) {
+  if (kind == ImportKind::customer) {
+    CustomerImportMatcher matcher;
+    for (const CustomerList* list : {&stored.customers, &stored.trashedCustomers})
+      for (const Customer& c : *list) matcher.addStored(c);
+    rows.markSkipped(std::move(matcher));
+  } else {
+    ProductImportMatcher matcher;
+    for (const ProductList* list : {&stored.products, &stored.trashedProducts})
+      for (const Product& p : *list) matcher.addStored(p);
+    rows.markSkipped(std::move(matcher));
+  }
+}
+}  // namespace
+
 void DataImportScreen::parseFile(const QString& path) {
   setBusy(QStringLiteral("Dosya okunuyor…"));
   const ImportKind kind = kind_;
+  QPointer<DataImportScreen> self(this);
+  const MessengerKey messenger = services_.messenger;
+  // The rows are matched against the shop's records as the import will match them.
+  loadStoredRecords(kind, services_.providers, this, [self, path, kind, messenger](std::optional<StoredRecords> stored,
+                                                                                   const QString& error) {
+    if (!self) return;
+    if (!stored) {
+      self->clearBusy();
+      transferSnackBar(messenger, QStringLiteral("Dosya okunamadı: kayıtlar okunamadı (") + error + QStringLiteral(")"));
+      self->resetParsed();
+      self->refresh();
+      return;
+    }
+    self->readRows(path, kind, std::make_shared<const StoredRecords>(std::move(*stored)));
+  });
+}
+
+void DataImportScreen::readRows(const QString& path, ImportKind kind, std::shared_ptr<const StoredRecords> stored) {
   const QString name = QFileInfo(path).fileName();
   QPointer<DataImportScreen> self(this);
   const MessengerKey messenger = services_.messenger;
   const QDateTime now = services_.app.clock().now();
-  std::function<ParseResult()> work = [path, kind, now]() -> ParseResult {
+  std::function<ParseResult()> work = [path, kind, now, stored]() -> ParseResult {
     const auto read = [&]() -> ParseResult {
       try {
         QFile file(path);
@@ -385,6 +577,7 @@ void DataImportScreen::parseFile(const QString& path) {
         const QByteArray bytes = file.read(limit + 1);
         auto rows = std::make_shared<ImportRows>(parseImportWorkbook(bytes, kind));
         rows->checkRows(kind, now);
+        markStored(*rows, kind, *stored);
         return {std::move(rows), {}};
       } catch (const xlsx::XlsxError& e) {
         return {nullptr, e.message()};
@@ -433,64 +626,55 @@ void DataImportScreen::startImport() {
   setBusy(QStringLiteral("İçe aktarılıyor…"), 0);
   refresh();
   const std::shared_ptr<const ImportRows> rows = rows_;
-  // Only the rows the store takes are written; the others were shown with their reasons.
-  auto valid = std::make_shared<std::vector<size_t>>();
-  valid->reserve(static_cast<size_t>(n));
-  const auto keepValid = [&](const auto& list) {
+  // Every row the store takes is handed over: the repository skips those already there by the
+  // same matcher the preview used, read afresh, so a record added meanwhile is not added twice.
+  auto tried = std::make_shared<std::vector<size_t>>();
+  const auto keepTaken = [&](const auto& list) {
     for (size_t i = 0; i < list.size(); ++i)
-      if (!list[i].refusal) valid->push_back(i);
+      if (!list[i].refusal) tried->push_back(i);
   };
   if (kind_ == ImportKind::customer)
-    keepValid(rows->customers);
+    keepTaken(rows->customers);
   else
-    keepValid(rows->products);
-  const int refused = rowCount() - n;
+    keepTaken(rows->products);
   QPointer<DataImportScreen> self(this);
   std::function<BulkAddResult(qsizetype, qsizetype)> write;
   std::function<void(int)> notify;  // one notification for the whole import
   if (kind_ == ImportKind::customer) {
     const CustomerRepository repo = services_.providers.get<CustomerProviders>().customerRepositoryProvider();
     notify = [repo](int added) { repo.notifyImported(added); };
-    write = [repo, rows, valid](qsizetype from, qsizetype count) {
+    // One matcher for all batches, made when the first is written.
+    auto matcher = std::make_shared<std::optional<CustomerImportMatcher>>();
+    write = [repo, rows, tried, matcher](qsizetype from, qsizetype count) {
+      if (!*matcher) *matcher = repo.importMatcher();
       QList<NewCustomer> batch;
       for (qsizetype i = from; i < from + count; ++i)
-        batch << newCustomerFrom(rows->customers[(*valid)[static_cast<size_t>(i)]]);
-      return repo.addCustomers(batch);
+        batch << newCustomerFrom(rows->customers[(*tried)[static_cast<size_t>(i)]]);
+      return repo.addCustomers(batch, **matcher);
     };
   } else {
     const ProductRepository repo = services_.providers.get<ProductProviders>().productRepositoryProvider();
     notify = [repo](int added) { repo.notifyImported(added); };
-    write = [repo, rows, valid](qsizetype from, qsizetype count) {
+    auto matcher = std::make_shared<std::optional<ProductImportMatcher>>();
+    write = [repo, rows, tried, matcher](qsizetype from, qsizetype count) {
+      if (!*matcher) *matcher = repo.importMatcher();
       QList<NewProduct> batch;
       for (qsizetype i = from; i < from + count; ++i)
-        batch << newProductFrom(rows->products[(*valid)[static_cast<size_t>(i)]]);
-      return repo.addProducts(batch);
+        batch << newProductFrom(rows->products[(*tried)[static_cast<size_t>(i)]]);
+      return repo.addProducts(batch, **matcher);
     };
   }
   new ImportJob(
-      std::move(write), n,
+      std::move(write), static_cast<qsizetype>(tried->size()),
       [self](double f) {
         if (self) self->setProgress(f);
       },
-      [self, rows, valid, refused, notify, kind = kind_](const BulkAddResult& r) {
+      [self, rows, tried, notify, kind = kind_](const BulkAddResult& r) {
         notify(r.added);
         if (!self) return;
         self->clearBusy();
-        std::vector<QString> named;
-        for (const BulkAddFailure& f : r.failures) {
-          if (named.size() >= static_cast<size_t>(kNamedFailures)) break;
-          const size_t i = (*valid)[static_cast<size_t>(f.row)];
-          named.push_back(kind == ImportKind::customer
-                              ? rowReason(rows->customers[i].sheetRow, rows->customers[i].name, f.reason)
-                              : rowReason(rows->products[i].sheetRow, rows->products[i].name, f.reason));
-        }
-        self->result_ = (r.failed == 0 ? Formatters::count(r.added) + QStringLiteral(" kayıt başarıyla eklendi.")
-                                       : Formatters::count(r.added) + QStringLiteral(" kayıt eklendi, ") +
-                                             Formatters::count(r.failed) + QStringLiteral(" kayıt eklenemedi.")) +
-                        failedRowsText(named, r.failed) +
-                        (r.skipped > 0 ? QStringLiteral(" %1 ürün zaten kayıtlı, atlandı.").arg(Formatters::count(r.skipped)) : QString()) +
-                        (refused > 0 ? QStringLiteral(" %1 geçersiz satır alınmadı.").arg(Formatters::count(refused)) : QString()) +
-                        uncheckedText(*rows, kind);
+        self->result_ = kind == ImportKind::customer ? importResultText(rows->customers, kind, *tried, r)
+                                                     : importResultText(rows->products, kind, *tried, r);
         self->resetParsed();
         self->refresh();
       });

@@ -14,6 +14,7 @@ class QPushButton;
 namespace zentrova {
 
 class ImportPreviewModel;
+struct StoredRecords;
 
 // "Veri Aktarımı": shares the empty templates, reads a filled-in workbook off the GUI thread,
 // previews its rows and adds them as new customers or products in batches. The import goes
@@ -37,12 +38,15 @@ class DataImportScreen : public TransferPage {
   // The rows the store takes: what the button and the confirmation count.
   int validCount() const;
   QString fileLine() const;
+  // What the last import did, row by row where a row was not taken; stays until dismissed.
   QString resultMessage() const;
+  void dismissResult();
   QPushButton* importButton() const { return import_; }
 
  private:
   void resetParsed();
   void refresh();
+  void readRows(const QString& path, ImportKind kind, std::shared_ptr<const StoredRecords> stored);
 
   DataTransferServices services_;
   ImportKind kind_ = ImportKind::customer;

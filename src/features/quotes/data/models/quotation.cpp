@@ -197,4 +197,24 @@ VatBreakdown Quotation::vatBreakdown() const { return totals().vatBreakdown; }
 double Quotation::vatAmount() const { return totals().vatAmount; }
 double Quotation::total() const { return totals().total; }
 
+QString quotePercentText(double value) { return Formatters::rate(value); }
+
+QList<QPair<QString, double>> quoteAdjustments(const Quotation& q, const QuoteTotals& t) {
+  QList<QPair<QString, double>> rows;
+  if (q.discount > 0) {
+    // The stored figure as typed; the amount is the one actually taken.
+    const QString label = q.discountType == QuoteDiscountType::percent
+                              ? QStringLiteral("İndirim (%") + quotePercentText(q.discount) + QLatin1Char(')')
+                              : QStringLiteral("İndirim");
+    rows.append({label, -t.discountAmount});
+  }
+  if (q.vatEnabled) {
+    VatBreakdown vat = t.vatBreakdown;
+    std::stable_sort(vat.begin(), vat.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [rate, amount] : vat)
+      rows.append({QStringLiteral("KDV (%") + quotePercentText(rate) + QLatin1Char(')'), amount});
+  }
+  return rows;
+}
+
 }  // namespace zentrova

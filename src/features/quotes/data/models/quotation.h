@@ -115,6 +115,15 @@ struct Quotation {
   friend bool operator==(const Quotation&, const Quotation&) = default;
 };
 
+// 12 → "12", 12.5 → "12,5": whole without decimals, others with one (two when the stored rate
+// has them), the Turkish way.
+QString quotePercentText(double value);
+
+// The rows between the subtotal and the total, as every printed form of the quotation labels
+// them: the overall discount taken ("İndirim (%10)", or "İndirim" for an amount) as a negative
+// amount, then the VAT by rate, highest first ("KDV (%20)").
+QList<QPair<QString, double>> quoteAdjustments(const Quotation& quote, const QuoteTotals& totals);
+
 using QuotationList = RecordList<Quotation>;
 
 }  // namespace zentrova

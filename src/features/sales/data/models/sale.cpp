@@ -29,6 +29,7 @@ struct Keys {
   QString cancelledAt = docstore::internFieldName(QStringLiteral("cancelledAt"));
   QString returns = docstore::internFieldName(QStringLiteral("returns"));
   QString reason = docstore::internFieldName(QStringLiteral("reason"));
+  QString listing = docstore::internFieldName(QStringLiteral("listing"));
 };
 
 const Keys& keys() {
@@ -102,6 +103,39 @@ docstore::MapValue SaleReturn::toMap() const {
   return m;
 }
 
+SaleListing SaleListing::fromMap(const docstore::MapValue& m, const QString& where) {
+  SaleListing out;
+  const auto maps = [&](const QString& key, auto read) {
+    if (const Value* list = rr::typed(m, key, Value::Type::Array, where))
+      for (const Value& e : list->toArray()) {
+        if (!e.isMap()) rr::fail(where, key);
+        read(e.toMap());
+      }
+  };
+  maps(QStringLiteral("lines"), [&](const docstore::MapValue& l) {
+    out.lines.append({rr::string(l, QStringLiteral("name"), where), rr::number(l, QStringLiteral("quantity"), where),
+                      rr::string(l, QStringLiteral("unit"), where), rr::number(l, QStringLiteral("unitPrice"), where),
+                      rr::number(l, QStringLiteral("discountPercent"), where)});
+  });
+  maps(QStringLiteral("adjustments"), [&](const docstore::MapValue& a) {
+    out.adjustments.append({rr::string(a, QStringLiteral("label"), where), rr::number(a, QStringLiteral("amount"), where)});
+  });
+  return out;
+}
+
+docstore::MapValue SaleListing::toMap() const {
+  docstore::ArrayValue lineMaps, adjustmentMaps;
+  for (const Line& l : lines)
+    lineMaps.emplace_back(docstore::MapValue{{"name", l.name},
+                                             {"quantity", l.quantity},
+                                             {"unit", l.unit},
+                                             {"unitPrice", l.unitPrice},
+                                             {"discountPercent", l.discountPercent}});
+  for (const Adjustment& a : adjustments)
+    adjustmentMaps.emplace_back(docstore::MapValue{{"label", a.label}, {"amount", a.amount}});
+  return docstore::MapValue{{"lines", Value(std::move(lineMaps))}, {"adjustments", Value(std::move(adjustmentMaps))}};
+}
+
 SaleReturn SaleReturn::fromFields(const docstore::CompactMap& m, const QDateTime& now, const docstore::DocumentSnapshot& doc) {
   const Keys& k = keys();
   SaleReturn r;
@@ -133,6 +167,8 @@ Sale Sale::fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& 
   s.saleNumber = uniqueText(m, k.saleNumber, doc);
   s.cashierName = rr::optString(m, k.cashierName, doc);
   s.cancelledAt = rr::optDateTime(m, k.cancelledAt, doc);
+  const docstore::CompactValue listing = rr::typed(m, k.listing, Value::Type::Map, doc);
+  if (!listing.isMissing()) s.listing = SharedListing(SaleListing::fromMap(listing.decode().toMap(), doc.path()));
   const docstore::CompactValue returns = rr::typed(m, k.returns, Value::Type::Array, doc);
   if (!returns.isMissing()) {
     docstore::CompactArrayReader elements(returns);

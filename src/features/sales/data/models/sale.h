@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/data/compact_optional.h"
@@ -35,6 +36,48 @@ struct SaleReturn {
   friend bool operator==(const SaleReturn&, const SaleReturn&) = default;
 };
 
+// A converted quotation's lines and totals as they were quoted, kept on its sale for the
+// receipt: the sale's own lines carry what the customer pays for each (its share of the overall
+// discount and its VAT taken in), these the list prices, line discounts, the overall discount
+// and the VAT.
+struct SaleListing {
+  struct Line {
+    QString name;
+    double quantity = 0.0;
+    QString unit;
+    double unitPrice = 0.0;
+    double discountPercent = 0.0;
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  struct Adjustment {
+    QString label;  // "İndirim (%10)", "KDV (%20)"
+    double amount = 0.0;
+    friend bool operator==(const Adjustment&, const Adjustment&) = default;
+  };
+  QList<Line> lines;
+  QList<Adjustment> adjustments;  // in the order they are added to the lines' sum
+
+  // A key of another type throws RecordFormatError naming `where`.
+  static SaleListing fromMap(const docstore::MapValue& map, const QString& where = {});
+  docstore::MapValue toMap() const;
+  friend bool operator==(const SaleListing&, const SaleListing&) = default;
+};
+
+// Held by pointer (most sales have none), compared by what it holds.
+class SharedListing {
+ public:
+  SharedListing() = default;
+  explicit SharedListing(SaleListing listing) : p_(std::make_shared<const SaleListing>(std::move(listing))) {}
+  const SaleListing* get() const { return p_.get(); }
+  explicit operator bool() const { return static_cast<bool>(p_); }
+  friend bool operator==(const SharedListing& a, const SharedListing& b) {
+    return a.p_ == b.p_ || (a.p_ && b.p_ && *a.p_ == *b.p_);
+  }
+
+ private:
+  std::shared_ptr<const SaleListing> p_;
+};
+
 // A sale paid on the spot: businesses/{b}/sales/{id}. A sale made from a quotation has no
 // payment method (reads as cash), number or cashier, and its amount is the quotation's total.
 struct Sale {
@@ -52,6 +95,7 @@ struct Sale {
   OptionalText saleNumber;
   OptionalText cashierName;
   PaymentMethod paymentMethod = PaymentMethod::cash;
+  SharedListing listing;  // a converted quotation's, as quoted; none for a sale made at the till
 
   static Sale fromDocument(const docstore::DocumentSnapshot& doc, const QDateTime& now);
   // The stored times fromDocument reads, named for a mapper that converts them to local time ahead.
