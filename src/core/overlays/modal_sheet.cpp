@@ -73,13 +73,21 @@ SheetBody::SheetBody(int spacing, QWidget* parent) : QWidget(parent) {
   column->addWidget(scroll_, 1);
   column->addWidget(footBox_);
   middleBox_->installEventFilter(this);
+  topBox_->installEventFilter(this);
+  footBox_->installEventFilter(this);
+}
+
+void SheetBody::syncParts() const {
+  // An empty top or foot takes no room, nor the gap after it.
+  for (QWidget* box : {topBox_, footBox_}) box->setVisible(box->layout()->count() > 0);
 }
 
 int SheetBody::naturalHeight(int width) const {
+  syncParts();
   int height = 0;
   int parts = 0;
   for (const QWidget* box : {topBox_, footBox_})
-    if (!box->isHidden() && box->layout()->count() > 0) {
+    if (!box->isHidden()) {
       height += heightAt(box, width);
       ++parts;
     }
@@ -96,6 +104,7 @@ bool SheetBody::eventFilter(QObject* watched, QEvent* event) {
   // What scrolls changed its height: the sheet fits itself to it again.
   if (watched == middleBox_ && event->type() == QEvent::LayoutRequest)
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+  if ((watched == topBox_ || watched == footBox_) && event->type() == QEvent::LayoutRequest) syncParts();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -30,6 +30,8 @@ class SheetBody : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void syncParts() const;
+
   QVBoxLayout* top_;
   QVBoxLayout* middle_;
   QVBoxLayout* foot_;
