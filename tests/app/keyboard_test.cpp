@@ -67,6 +67,20 @@ class KeyboardTest : public ::testing::Test {
     drainEvents();
   }
   QWidget* focus() const { return QApplication::focusWidget(); }
+  // "Satış Ekle" over the sales screen.
+  void openSaleSheet() {
+    app->router().go("/sales");
+    auto* screen = findIn<SalesScreen>(app->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    showAddSaleSheet(screen, makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey()));
+  }
+  // "Borç Ekle" over the customer's statement.
+  void openDebtSheet(const QString& customer) {
+    app->router().go("/customers/" + customer);
+    CustomerDetailScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
+    screen->openAddSheet(TransactionType::debt);
+  }
   // The current page's add button, while it shows.
   FloatingAddButton* visibleAddButton() const {
     for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
@@ -166,20 +180,10 @@ TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLin
   };
   const Case cases[] = {
       {"sale",
-       [&] {
-         app->router().go("/sales");
-         auto* screen = findIn<SalesScreen>(app->router().currentPage());
-         ASSERT_NE(screen, nullptr);
-         showAddSaleSheet(screen, makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey()));
-       },
+       [&] { openSaleSheet(); },
        "Barkod Oku", "Satışı Kaydet"},
       {"debt with products",
-       [&] {
-         app->router().go("/customers/" + customer);
-         CustomerDetailScreen* screen = nullptr;
-         ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
-         screen->openAddSheet(TransactionType::debt);
-       },
+       [&] { openDebtSheet(customer); },
        "", "Borç Ekle"},
   };
   for (const Case& c : cases) {
@@ -646,20 +650,10 @@ TEST_F(KeyboardTest, CartStepsKeepTheKeyboardOnTheirLineAndNeverCloseTheSheet) {
   };
   const Case cases[] = {
       {"sale",
-       [&] {
-         app->router().go("/sales");
-         auto* screen = findIn<SalesScreen>(app->router().currentPage());
-         ASSERT_NE(screen, nullptr);
-         showAddSaleSheet(screen, services);
-       },
+       [&] { openSaleSheet(); },
        cartSteps},
       {"debt with products",
-       [&] {
-         app->router().go("/customers/" + customer);
-         CustomerDetailScreen* screen = nullptr;
-         ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
-         screen->openAddSheet(TransactionType::debt);
-       },
+       [&] { openDebtSheet(customer); },
        cartSteps},
       {"refund",
        [&] {
