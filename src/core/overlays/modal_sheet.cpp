@@ -1,5 +1,6 @@
 #include "core/overlays/modal_sheet.h"
 
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,11 +39,15 @@ QScrollArea* sheetScroll(QWidget* parent, QWidget* content) {
   return scroll;
 }
 
-// The part of a SheetBody that scrolls. No least height of its own, or the scroll area would
-// take the height of its content instead of what is left between the top and the foot.
+// The part of a SheetBody that scrolls. With wrapping text it has no least height of its own:
+// a wrapping label's least size is that of a narrow column, far taller than at the sheet's
+// width, and the scroll area takes the height for the width instead.
 class SheetMiddle : public QWidget {
  public:
-  QSize minimumSizeHint() const override { return {0, 0}; }
+  QSize minimumSizeHint() const override {
+    if (layout() && layout()->hasHeightForWidth()) return {0, 0};
+    return QWidget::minimumSizeHint();
+  }
 };
 
 QVBoxLayout* stackIn(QWidget* box, int spacing) {
@@ -104,7 +109,13 @@ bool SheetBody::eventFilter(QObject* watched, QEvent* event) {
   // What scrolls changed its height: the sheet fits itself to it again.
   if (watched == middleBox_ && event->type() == QEvent::LayoutRequest)
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
-  if ((watched == topBox_ || watched == footBox_) && event->type() == QEvent::LayoutRequest) syncParts();
+  if (watched == topBox_ || watched == footBox_) {
+    // A hidden part's layout may ask for nothing: a widget put into it shows the part at once.
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+      static_cast<QWidget*>(watched)->show();
+    else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved)
+      syncParts();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
