@@ -13,6 +13,9 @@
 #include <QListView>
 #include <QTabBar>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <algorithm>
 
 #include "app/application.h"
 #include "app/sales_setup.h"
@@ -24,7 +27,12 @@
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/widgets/product_cart_editor.h"
 #include "features/products/presentation/widgets/quantity_line_tile.h"
+#include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/sales_screen.h"
+#include "features/settings/presentation/bank_info_screen.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "features/staff/presentation/staff_account_sheets.h"
+#include "core/overlays/overlay_dialog.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/shell/app_shell.h"
@@ -59,6 +67,20 @@ class KeyboardTest : public ::testing::Test {
     drainEvents();
   }
   QWidget* focus() const { return QApplication::focusWidget(); }
+  // "Satış Ekle" over the sales screen.
+  void openSaleSheet() {
+    app->router().go("/sales");
+    auto* screen = findIn<SalesScreen>(app->router().currentPage());
+    ASSERT_NE(screen, nullptr);
+    showAddSaleSheet(screen, makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey()));
+  }
+  // "Borç Ekle" over the customer's statement.
+  void openDebtSheet(const QString& customer) {
+    app->router().go("/customers/" + customer);
+    CustomerDetailScreen* screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
+    screen->openAddSheet(TransactionType::debt);
+  }
   // The current page's add button, while it shows.
   FloatingAddButton* visibleAddButton() const {
     for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
@@ -158,20 +180,10 @@ TEST_F(KeyboardTest, SheetsOpenOnTheirFirstFieldAndTabReachesSaveFromAProductLin
   };
   const Case cases[] = {
       {"sale",
-       [&] {
-         app->router().go("/sales");
-         auto* screen = findIn<SalesScreen>(app->router().currentPage());
-         ASSERT_NE(screen, nullptr);
-         showAddSaleSheet(screen, makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey()));
-       },
+       [&] { openSaleSheet(); },
        "Barkod Oku", "Satışı Kaydet"},
       {"debt with products",
-       [&] {
-         app->router().go("/customers/" + customer);
-         CustomerDetailScreen* screen = nullptr;
-         ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
-         screen->openAddSheet(TransactionType::debt);
-       },
+       [&] { openDebtSheet(customer); },
        "", "Borç Ekle"},
   };
   for (const Case& c : cases) {
@@ -585,6 +597,245 @@ TEST_F(KeyboardTest, DownWalksEveryRowOfTheAccountMenu) {
   EXPECT_EQ(stop(), QStringLiteral("sun"));
   press(Qt::Key_Up);
   EXPECT_EQ(stop(), QStringLiteral("Geri Bildirim Gönder"));
+}
+
+// A cart line's minus and plus, pressed by Space or Return, keep the keyboard on that line (or
+// on the nearest line left when it went), never hand it to the sheet's close button, and never
+// close the sheet: in a sale, a debt with products and a refund.
+TEST_F(KeyboardTest, CartStepsKeepTheKeyboardOnTheirLineAndNeverCloseTheSheet) {
+  start(1280);
+  signUpOwner();
+  const auto& products = app->providers().get<ProductProviders>().productRepositoryProvider();
+  const QString tea = products.addProduct({.name = "Çay 1 kg", .price = 120, .stock = 10});
+  const QString sugar = products.addProduct({.name = "Şeker 1 kg", .price = 45, .stock = 10});
+  const QString customer =
+      app->providers().get<CustomerProviders>().customerRepositoryProvider().addCustomer({.name = "Mehmet Demir"});
+  const SalesScreenServices services =
+      makeSalesServices(app->context(), app->session(), app->providers(), MessengerKey());
+  QList<TransactionItem> items;
+  for (const auto& [id, name] : {std::pair{tea, QString("Çay 1 kg")}, std::pair{sugar, QString("Şeker 1 kg")}})
+    items.push_back({.productId = id, .productName = name, .quantity = 2, .unitPrice = 50});
+  const QString saleId = app->providers().get<SaleProviders>().saleRepositoryProvider().addSale(
+      {.cashierName = "İşletmem", .items = items});
+  LedgerCart cart;
+  for (const auto& [id, name] : {std::pair{tea, QString("Çay 1 kg")}, std::pair{sugar, QString("Şeker 1 kg")}}) {
+    Product product;
+    product.id = id;
+    product.name = name;
+    product.price = 50;
+    product.stock = 10;
+    cart.add(product);
+  }
+
+  using Control = QuantityLineTile::Control;
+  struct Step {
+    int line;
+    Control control;
+    int key;
+    QString quantity;   // of the line that then has the keyboard
+    int focusLine;      // where the keyboard is then
+    Control focusControl;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    std::vector<Step> steps;
+  };
+  const std::vector<Step> cartSteps = {
+      {0, Control::raise, Qt::Key_Space, "2", 0, Control::raise},
+      {0, Control::raise, Qt::Key_Return, "3", 0, Control::raise},
+      {0, Control::lower, Qt::Key_Space, "2", 0, Control::lower},
+      // The line goes: the keyboard goes to the same step of the line before it.
+      {1, Control::lower, Qt::Key_Return, "2", 0, Control::lower},
+  };
+  const Case cases[] = {
+      {"sale",
+       [&] { openSaleSheet(); },
+       cartSteps},
+      {"debt with products",
+       [&] { openDebtSheet(customer); },
+       cartSteps},
+      {"refund",
+       [&] {
+         app->router().go("/sales");
+         auto* screen = findIn<SalesScreen>(app->router().currentPage());
+         ASSERT_NE(screen, nullptr);
+         const auto sale = app->providers().get<SaleProviders>().saleRepositoryProvider().fetchSale(saleId);
+         ASSERT_TRUE(sale.has_value());
+         showRefundSaleSheet(screen, services, *sale);
+       },
+       {
+           {0, Control::raise, Qt::Key_Space, "1", 0, Control::raise},
+           // At the most that can go back the plus gives way: the keyboard goes to the minus.
+           {0, Control::raise, Qt::Key_Return, "2", 0, Control::lower},
+           {0, Control::lower, Qt::Key_Space, "1", 0, Control::lower},
+           {1, Control::raise, Qt::Key_Return, "1", 1, Control::raise},
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ModalSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))) && !sheet->isAnimating();
+    }));
+    QPointer<ModalSheet> open(sheet);
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->text() == "Ürünlerle Ekle") b->click();
+    if (auto* editor = findIn<ProductCartEditor>(sheet)) editor->setCart(cart);
+    drainEvents();
+    // The shown lines, top to bottom.
+    const auto lines = [&] {
+      std::vector<QuantityLineTile*> shown;
+      for (auto* w : sheet->findChildren<QWidget*>())
+        if (auto* t = dynamic_cast<QuantityLineTile*>(w); t && t->isVisible()) shown.push_back(t);
+      std::sort(shown.begin(), shown.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+      return shown;
+    };
+    const auto control = [](QuantityLineTile* t, Control which) -> QWidget* {
+      return which == Control::lower ? static_cast<QWidget*>(t->lowerButton())
+             : which == Control::raise ? static_cast<QWidget*>(t->raiseButton())
+                                       : static_cast<QWidget*>(t->removeButton());
+    };
+    for (const Step& s : c.steps) {
+      ASSERT_GT(int(lines().size()), s.line);
+      control(lines()[std::size_t(s.line)], s.control)->setFocus(Qt::TabFocusReason);
+      drainEvents();
+      key(s.key);
+      if (s.key == Qt::Key_Space) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+        QApplication::sendEvent(focus(), &release);
+      }
+      drainEvents();
+      ASSERT_TRUE(open && open->isPresent()) << "the sheet closed";
+      ASSERT_GT(int(lines().size()), s.focusLine);
+      QuantityLineTile* line = lines()[std::size_t(s.focusLine)];
+      EXPECT_EQ(line->quantityText(), s.quantity);
+      EXPECT_EQ(focus(), control(line, s.focusControl)) << (focus() ? focus()->toolTip().toStdString() : "none");
+      // A second press lands on the line again, not on the close button.
+      EXPECT_NE(focus() ? focus()->toolTip() : QString(), "Kapat");
+    }
+    sheet->dismissNow();
+    drainEvents();
+  }
+}
+
+// Return goes from field to field of a form and from its last field to its save button (or, in
+// a dialog, saves): never to "İptal" or the close button, and the form never closes before.
+TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
+  start(1280);
+  signUpOwner();
+  const auto topRoute = [&] { return OverlayRoute::topOf(&app->window()); };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    int tab;              // the customer sheet's tab, or -1
+    QStringList fields;   // names of the fields Return goes through, in order
+    QString save;         // the button it ends on
+  };
+  const auto addCustomer = [&] {
+    app->router().go("/customers");
+    FloatingAddButton* add = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
+    add->click();
+  };
+  const auto inSection = [&](const QString& route) {
+    return [this, route] {
+      app->router().go(route);
+      FloatingAddButton* add = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
+      add->click();
+    };
+  };
+  const Case cases[] = {
+      {"customer, general", addCustomer, 0, {"name", "taxId"}, "Kaydet"},
+      {"customer, contact", addCustomer, 1, {"phone", "email", "workPhone"}, "Kaydet"},
+      {"customer, address", addCustomer, 2, {"province", "district", "neighborhood", "postalCode"}, ""},
+      {"customer, trade",
+       addCustomer,
+       4,
+       {"creditLimit", "defaultDueDays", "discountRate", "taxOffice", "iban"},
+       "Kaydet"},
+      {"product",
+       inSection("/products"),
+       -1,
+       {"productName", "productPrice", "productStock", "productCostPrice", "productVatRate", "productBarcode",
+        "productCategory", "productSupplier"},
+       "Ürünü Ekle"},
+      {"expense", inSection("/expenses"), -1, {"amountField", "payeeField"}, "Gideri Ekle"},
+      {"staff", [&] { openAddStaffSheet(&app->window(), {}); }, -1, {"", "", ""}, "Personeli Ekle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    ModalSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(topRoute())) && !sheet->isAnimating(); }));
+    QPointer<ModalSheet> open(sheet);
+    if (c.tab >= 0) {
+      auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+      ASSERT_NE(tabs, nullptr);
+      tabs->setCurrentIndex(c.tab);
+      drainEvents();
+    }
+    std::vector<QLineEdit*> fields;
+    for (auto* e : sheet->findChildren<QLineEdit*>())
+      if (e->isVisible() && (c.fields.contains(e->objectName()) || c.fields.front().isEmpty())) fields.push_back(e);
+    std::sort(fields.begin(), fields.end(), [&](QLineEdit* a, QLineEdit* b) {
+      const QPoint pa = a->mapTo(sheet, QPoint()), pb = b->mapTo(sheet, QPoint());
+      return c.fields.front().isEmpty() ? pa.y() < pb.y() : c.fields.indexOf(a->objectName()) < c.fields.indexOf(b->objectName());
+    });
+    ASSERT_EQ(int(fields.size()), int(c.fields.size()));
+    fields.front()->setFocus(Qt::TabFocusReason);
+    fields.front()->setText(c.tab == 0 ? "Ayşe Yılmaz" : fields.front()->text());
+    drainEvents();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      ASSERT_EQ(focus(), fields[i]) << "field " << i;
+      key(Qt::Key_Return);
+      ASSERT_TRUE(open && open->isPresent()) << "closed by Return in field " << i;
+      auto* b = dynamic_cast<QAbstractButton*>(focus());
+      EXPECT_FALSE(b && (b->text() == "İptal" || b->toolTip() == "Kapat")) << b->text().toStdString();
+    }
+    // Past the last one-line field: the save button, or the text of more lines that follows.
+    if (!c.save.isEmpty()) {
+      auto* b = dynamic_cast<QAbstractButton*>(focus());
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->text(), c.save);
+    } else {
+      EXPECT_NE(dynamic_cast<QPlainTextEdit*>(focus()), nullptr);
+    }
+    sheet->dismissNow();
+    drainEvents();
+  }
+  EXPECT_TRUE(app->providers().get<CustomerProviders>().customerRepositoryProvider().customersCollection().get().empty())
+      << "nothing was saved on the way";
+
+  // The bank account dialog: field to field, and the last one saves.
+  app->router().go("/settings");
+  SettingsScreen* settings = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (settings = findIn<SettingsScreen>(app->router().currentPage())); }));
+  settings->openTile("Banka Bilgileri");
+  BankInfoScreen* bank = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (bank = findIn<BankInfoScreen>(&app->window())) != nullptr; }));
+  bank->openAccountDialog();
+  OverlayDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (dialog = dynamic_cast<OverlayDialog*>(topRoute())) && !dialog->isAnimating(); }));
+  QPointer<OverlayDialog> shown(dialog);
+  std::vector<QLineEdit*> fields;
+  for (auto* e : dialog->findChildren<QLineEdit*>()) fields.push_back(e);
+  ASSERT_EQ(fields.size(), 6u);
+  ASSERT_TRUE(waitUntil([&] { return focus() == fields.front(); }));
+  fields.front()->setText("Ziraat Bankası");
+  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+    key(Qt::Key_Return);
+    ASSERT_TRUE(shown && shown->isPresent()) << "closed by Return in field " << i;
+    EXPECT_EQ(focus(), fields[i + 1]);
+  }
+  key(Qt::Key_Return);
+  EXPECT_TRUE(!shown || !shown->isPresent()) << "the last field's Return saves";
+  ASSERT_TRUE(waitUntil([&] {
+    const auto labels = bank->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Ziraat Bankası"; });
+  }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/kit/kit_buttons.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/overlay_route.h"
+#include "test_support.h"
 
 namespace zentrova::testing {
 
@@ -26,6 +27,20 @@ inline bool clickTopDialogAction(const QWidget* window, const QString& label) {
       return true;
     }
   return false;
+}
+
+// The action of the dialog on top of `window` that the keyboard is on once its card shows (what
+// Return presses); empty when none is.
+inline QString keyboardDialogAction(const QWidget* window) {
+  QString label;
+  waitUntil([&] {
+    OverlayDialog* dialog = topDialogOf(window);
+    if (!dialog || !dialog->card()->isVisible()) return false;
+    auto* focused = qobject_cast<KitButton*>(window->window()->focusWidget());
+    if (focused && dialog->isAncestorOf(focused)) label = focused->text();
+    return !label.isEmpty();
+  });
+  return label;
 }
 
 // Whether `w` shows whole inside `dialog`'s card: cut neither by the card's edge nor by a

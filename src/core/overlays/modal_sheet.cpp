@@ -1,10 +1,12 @@
 #include "core/overlays/modal_sheet.h"
 
+#include <QChildEvent>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,7 +22,102 @@ namespace zentrova {
 namespace {
 constexpr int kCornerRadius = 28;
 constexpr int kHandleArea = 24;
+
+// A frameless, see-through scroll area that takes no Tab stop of its own: the keyboard goes to
+// the fields, which it scrolls into view.
+QScrollArea* sheetScroll(QWidget* parent, QWidget* content) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
+  return scroll;
+}
+
+// The part of a SheetBody that scrolls. With wrapping text it has no least height of its own:
+// a wrapping label's least size is that of a narrow column, far taller than at the sheet's
+// width, and the scroll area takes the height for the width instead.
+class SheetMiddle : public QWidget {
+ public:
+  QSize minimumSizeHint() const override {
+    if (layout() && layout()->hasHeightForWidth()) return {0, 0};
+    return QWidget::minimumSizeHint();
+  }
+};
+
+QVBoxLayout* stackIn(QWidget* box, int spacing) {
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+int heightAt(const QWidget* w, int width) {
+  return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+}
 }  // namespace
+
+SheetBody::SheetBody(int spacing, QWidget* parent) : QWidget(parent) {
+  QVBoxLayout* column = stackIn(this, spacing);
+  topBox_ = new QWidget(this);
+  top_ = stackIn(topBox_, spacing);
+  middleBox_ = new SheetMiddle;
+  middle_ = stackIn(middleBox_, spacing);
+  scroll_ = sheetScroll(this, middleBox_);
+  // Given what is left between the top and the foot, however little.
+  scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  keepFocusInView(scroll_);
+  footBox_ = new QWidget(this);
+  foot_ = stackIn(footBox_, spacing);
+  column->addWidget(topBox_);
+  column->addWidget(scroll_, 1);
+  column->addWidget(footBox_);
+  middleBox_->installEventFilter(this);
+  topBox_->installEventFilter(this);
+  footBox_->installEventFilter(this);
+}
+
+void SheetBody::syncParts() const {
+  // An empty top or foot takes no room, nor the gap after it.
+  for (QWidget* box : {topBox_, footBox_}) box->setVisible(box->layout()->count() > 0);
+}
+
+int SheetBody::naturalHeight(int width) const {
+  syncParts();
+  int height = 0;
+  int parts = 0;
+  for (const QWidget* box : {topBox_, footBox_})
+    if (!box->isHidden()) {
+      height += heightAt(box, width);
+      ++parts;
+    }
+  if (middle_->count() > 0) {
+    // Measured beside a scroll bar: a bar shown once narrows the column, which may then wrap
+    // to a line more than at the full width and keep the bar for good.
+    height += heightAt(middleBox_, std::max(1, width - scroll_->verticalScrollBar()->sizeHint().width()));
+    ++parts;
+  }
+  return height + layout()->spacing() * std::max(0, parts - 1);
+}
+
+bool SheetBody::eventFilter(QObject* watched, QEvent* event) {
+  // What scrolls changed its height: the sheet fits itself to it again.
+  if (watched == middleBox_ && event->type() == QEvent::LayoutRequest)
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+  if (watched == topBox_ || watched == footBox_) {
+    // A hidden part's layout may ask for nothing: a widget put into it shows the part at once.
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+      static_cast<QWidget*>(watched)->show();
+    else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved)
+      syncParts();
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 // The sheet's raised surface; it also carries the swipe that closes the sheet.
 class ModalSheet::Surface : public QWidget {
@@ -91,24 +188,21 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
   column->setContentsMargins(0, options.dragHandle ? kHandleArea : 12, 0, 0);
   column->setSpacing(0);
 
-  scroll_ = new QScrollArea(surface_);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
-  scroll_->setFocusPolicy(Qt::NoFocus);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-
   body_ = new QWidget;
   auto* bodyLayout = new QVBoxLayout(body_);
   bodyLayout->setContentsMargins(options.padding);
   bodyLayout->setSpacing(0);
   if (content_) bodyLayout->addWidget(content_);
-  scroll_->setWidget(body_);
-  body_->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
-  column->addWidget(scroll_);
+  parts_ = dynamic_cast<SheetBody*>(content_);
+  if (parts_) {
+    // It scrolls its own middle, between a top and a foot that stay.
+    body_->setParent(surface_);
+    column->addWidget(body_);
+    parts_->installEventFilter(this);
+  } else {
+    scroll_ = sheetScroll(surface_, body_);
+    column->addWidget(scroll_);
+  }
   body_->installEventFilter(this);
   if (options_.heightFraction > 0) {
     if (options_.minHeightFraction <= 0) options_.minHeightFraction = options_.heightFraction;
@@ -151,7 +245,9 @@ void ModalSheet::layoutSurface(qreal progress) {
   if (fraction_ > 0) {
     sheetHeight_ = static_cast<int>(std::lround(height() * fraction_));
   } else {
-    const int wanted = top + (body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height());
+    const QMargins& pad = options_.padding;
+    const int wanted = top + (parts_ ? pad.top() + pad.bottom() + parts_->naturalHeight(w - pad.left() - pad.right())
+                                     : heightAt(body_, w));
     sheetHeight_ = std::min(wanted, maxH);
   }
   const int shown = static_cast<int>(std::lround(sheetHeight_ * progress));
@@ -171,7 +267,8 @@ void ModalSheet::paintBelowSurface(QPainter& painter) {
 }
 
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == body_ && event->type() == QEvent::LayoutRequest && !dragging_) layoutSurface(progress());
+  if ((watched == body_ || (parts_ && watched == parts_)) && event->type() == QEvent::LayoutRequest && !dragging_)
+    layoutSurface(progress());
   return OverlayRoute::eventFilter(watched, event);
 }
 

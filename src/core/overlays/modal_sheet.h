@@ -8,8 +8,38 @@
 #include "core/overlays/overlay_route.h"
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace zentrova {
+
+// A sheet's content in three parts: a top (the header and what belongs with it) and a foot
+// (the actions) that stay in place, and a middle between them that scrolls when the window is
+// too short for it all. A sheet with this content does not scroll as a whole.
+class SheetBody : public QWidget {
+ public:
+  explicit SheetBody(int spacing = 14, QWidget* parent = nullptr);
+
+  QVBoxLayout* top() const { return top_; }
+  QVBoxLayout* middle() const { return middle_; }
+  QVBoxLayout* foot() const { return foot_; }
+  QScrollArea* middleScroll() const { return scroll_; }
+  // The height that shows everything at `width` without scrolling.
+  int naturalHeight(int width) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void syncParts() const;
+
+  QVBoxLayout* top_;
+  QVBoxLayout* middle_;
+  QVBoxLayout* foot_;
+  QWidget* topBox_;
+  QWidget* middleBox_;
+  QWidget* footBox_;
+  QScrollArea* scroll_;
+};
 
 struct SheetOptions {
   // A tap on the barrier, Escape and a downward swipe close the sheet without a result.
@@ -32,7 +62,8 @@ struct SheetOptions {
 };
 
 // A modal bottom sheet: it rises from the bottom edge of its window over a dimming barrier,
-// grows with its content up to nearly the window's height and scrolls beyond that.
+// grows with its content up to nearly the window's height and scrolls beyond that (only its
+// middle, for a SheetBody).
 class ModalSheet : public OverlayRoute {
  public:
   static constexpr int kEnterMs = 450;
@@ -69,8 +100,9 @@ class ModalSheet : public OverlayRoute {
 
   SheetOptions options_;
   Surface* surface_;
-  QScrollArea* scroll_;
+  QScrollArea* scroll_ = nullptr;
   QWidget* body_;
+  SheetBody* parts_ = nullptr;
   QWidget* content_;
   int sheetHeight_ = 0;
   int dragStartHeight_ = 0;

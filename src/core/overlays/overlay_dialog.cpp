@@ -194,13 +194,7 @@ DialogBody::DialogBody(const QString& title, const QString& text, QWidget* paren
   actions_->addStretch(1);
   outer->addLayout(actions_);
   syncMiddle();
-  // A field reached by the keyboard (Tab walks the route's stops itself) scrolls into view.
-  // The whole field, not only its caret (which is all ensureWidgetVisible keeps in view).
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-    if (!now || !middle_->isAncestorOf(now)) return;
-    const QRect r(now->mapTo(middle_, QPoint(0, 0)), now->size());
-    scroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2, r.height() / 2 + 8);
-  });
+  keepFocusInView(scroll_);
 }
 
 int DialogBody::naturalHeight(int width) const {
@@ -261,7 +255,8 @@ KitButton* DialogBody::addAction(const QString& label, bool primary, bool danger
 }
 
 OverlayDialog* openChoiceDialog(QWidget* from, const QString& title, const QString& text, const QString& cancelLabel,
-                                const QString& confirmLabel, bool danger, std::function<void(bool)> done) {
+                                const QString& confirmLabel, bool danger, std::function<void(bool)> done,
+                                bool irreversible) {
   if (!from || !from->window()) {
     if (done) done(false);
     return nullptr;
@@ -275,7 +270,7 @@ OverlayDialog* openChoiceDialog(QWidget* from, const QString& title, const QStri
   dialog->setResultHandler([done = std::move(done)](const QVariant& result) {
     if (done) done(result.isValid() && result.toBool());
   });
-  dialog->setDefaultFocus(danger ? cancel : confirm);
+  dialog->setDefaultFocus(danger || irreversible ? cancel : confirm);
   dialog->open();
   return dialog;
 }

@@ -89,8 +89,10 @@ class DialogBody : public QWidget {
 // Opens a dialog with a title, a text and two actions. `done(true)` for the confirming
 // action; false for the other, a tap outside and Esc. Nothing opens without a window.
 // Return presses the focused action: the confirming one, unless it is `danger` (it deletes,
-// removes or cancels something), when the safe one has the focus.
+// removes or cancels something, and is red) or `irreversible` (it cannot be undone, in the usual
+// colour), when the safe one has the focus.
 OverlayDialog* openChoiceDialog(QWidget* from, const QString& title, const QString& text, const QString& cancelLabel,
-                                const QString& confirmLabel, bool danger, std::function<void(bool)> done);
+                                const QString& confirmLabel, bool danger, std::function<void(bool)> done,
+                                bool irreversible = false);
 
 }  // namespace zentrova

@@ -341,6 +341,15 @@ void raiseAboveSheets(QWidget* window) {
     if (child->property(kAboveSheets).toBool() && child->isVisible()) child->raise();
 }
 
+void keepFocusInView(QScrollArea* scroll) {
+  QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+    QWidget* content = scroll->widget();
+    if (!now || !content || !content->isAncestorOf(now)) return;
+    const QRect r(now->mapTo(content, QPoint(0, 0)), now->size());
+    scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2, r.height() / 2 + 8);
+  });
+}
+
 void markWindowOverlay(QWidget* overlay) {
   if (overlay) overlay->setProperty(kWindowOverlay, true);
 }

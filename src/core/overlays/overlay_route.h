@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace zentrova {
@@ -124,6 +125,10 @@ void markWindowOverlay(QWidget* overlay);
 // Takes every route and marked overlay of `window` off screen at once, newest first; the
 // routes' openers hear that they closed without a result.
 void closeWindowOverlays(QWidget* window);
+
+// A field inside `scroll`'s widget that takes the keyboard (Tab walks a route's stops itself)
+// scrolls whole into view, not only its caret (which is all ensureWidgetVisible keeps in view).
+void keepFocusInView(QScrollArea* scroll);
 
 // Closes the sheet or panel that holds `from` with `result` (what its opener hears); false
 // when none holds it.

@@ -101,6 +101,21 @@ void setSheetDateHint(QLabel* text, bool hint) {
   text->style()->polish(text);
 }
 
+void chainReturn(const std::vector<QWidget*>& fields, const std::function<void()>& last) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    auto* line = qobject_cast<QLineEdit*>(fields[i]);
+    if (!line) continue;
+    QObject::connect(line, &QLineEdit::returnPressed, line, [fields, i, last] {
+      for (std::size_t j = i + 1; j < fields.size(); ++j)
+        if (fields[j]->isVisible() && fields[j]->isEnabled()) {
+          fields[j]->setFocus(Qt::TabFocusReason);
+          return;
+        }
+      if (last) last();
+    });
+  }
+}
+
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,
                               std::function<void()> onClick) {
   auto* save = new KitButton(label, KitButton::Variant::Filled, parent);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "core/kit/outline_box.h"
 
@@ -34,6 +35,12 @@ void showSheetAmountError(const SheetAmountField& amount, const QString& error);
 kit::OutlineBox* makeSheetDateRow(QWidget* parent, const char* name, QLabel** text, int rightMargin);
 // The row's text as a hint (the fields' placeholder colour) or as a value.
 void setSheetDateHint(QLabel* text, bool hint);
+
+// Return in one of the one-line `fields` moves the keyboard on to the next of them that shows
+// (a hidden group is passed over; a text of more lines takes its Return as a new line), and in
+// the last one that shows runs `last`: it saves, or it puts the keyboard on the save button.
+// Never on a cancel or close button.
+void chainReturn(const std::vector<QWidget*>& fields, const std::function<void()>& last);
 
 // The filled save button at the foot of a form sheet, a little apart from the fields.
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,

@@ -6,6 +6,7 @@
 #include <QHideEvent>
 #include <QStackedWidget>
 #include <QTimer>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <stdexcept>
@@ -283,7 +284,12 @@ void AppShell::updateSheetInset() {
   QWidget* win = window();
   if (!win || win == this) return;
   const bool bar = !wide_ && isVisible() && bottomBar_->isVisible();
-  setSheetBottomInset(win, bar ? win->height() - bottomBar_->mapTo(win, QPoint(0, 0)).y() : 0);
+  if (!bar) return setSheetBottomInset(win, 0);
+  // The add button rises out of the bar's notch: a sheet ends above it too, or its last row
+  // (the save button) would lie under the button.
+  int top = bottomBar_->mapTo(win, QPoint(0, 0)).y();
+  if (addButton_ && addButton_->isVisible()) top = std::min(top, addButton_->mapTo(win, QPoint(0, 0)).y());
+  setSheetBottomInset(win, win->height() - top);
 }
 
 void AppShell::showEvent(QShowEvent* event) {

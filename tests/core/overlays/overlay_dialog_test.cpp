@@ -144,18 +144,23 @@ TEST(OverlayDialogTest, ALongTextAboveAFieldShowsTheFieldWhole) {
 }
 
 // Return presses the action that has the focus when a question opens: the confirming one for a
-// question that destroys nothing, the safe one for one that deletes, removes or cancels.
+// question that destroys nothing, the safe one for one that deletes, removes or cancels, or that
+// cannot be undone.
 TEST(OverlayDialogTest, ReturnNeverConfirmsADestructiveQuestion) {
   struct Case {
     const char* title;
     const char* confirm;
     bool danger;
+    bool irreversible;
   };
   const Case cases[] = {
-      {"Gideri Sil", "Sil", true},
-      {"Banka Hesabını Kaldır", "Kaldır", true},
-      {"Satışı İptal Et", "İptal Et", true},
-      {"İçe Aktarımı Onayla", "İçe Aktar", false},
+      {"Gideri Sil", "Sil", true, false},
+      {"Banka Hesabını Kaldır", "Kaldır", true, false},
+      {"Satışı İptal Et", "İptal Et", true, false},
+      {"İçe Aktarımı Onayla", "İçe Aktar", false, true},
+      {"Varsayılanlara dön", "Sıfırla", false, true},
+      {"Satışa Çevir", "Satışa Çevir", false, true},
+      {"Vergi Bilgilerini Doğrula", "Onayla", false, false},
   };
   KeyboardSupport keys;
   DialogWindow window(1280, 800);
@@ -165,7 +170,7 @@ TEST(OverlayDialogTest, ReturnNeverConfirmsADestructiveQuestion) {
     std::optional<bool> answer;
     QPointer<OverlayDialog> dialog =
         openChoiceDialog(&window, c.title, "Bu işlem geri alınamaz.", "Vazgeç", c.confirm, c.danger,
-                         [&](bool yes) { answer = yes; });
+                         [&](bool yes) { answer = yes; }, c.irreversible);
     // Once the card shows, an action of it has the keyboard.
     ASSERT_TRUE(waitUntil([&] {
       auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
@@ -178,7 +183,7 @@ TEST(OverlayDialogTest, ReturnNeverConfirmsADestructiveQuestion) {
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }))
         << focus->metaObject()->className() << " " << (button ? button->text().toStdString() : std::string())
         << " focus " << focus->hasFocus() << " visible " << focus->isVisible() << " active " << window.isActiveWindow();
-    EXPECT_EQ(*answer, !c.danger);
+    EXPECT_EQ(*answer, !c.danger && !c.irreversible);
     ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
   }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -190,6 +192,45 @@ TEST_F(SheetTrackingTest, TheSheetSlidesUpWithinTheWindowAndLeavesABarrierAbove)
   EXPECT_GT(r.top(), 0);  // room for the barrier above: the sheet scrolls instead
   EXPECT_EQ(r.width(), 640);
   EXPECT_EQ(r.left(), (window->width() - 640) / 2);
+}
+
+
+// A SheetBody's top and foot stay whole inside the window however many rows its middle holds;
+// only the middle scrolls, and a short one shows everything with no scroll bar and no room left
+// for an empty top or foot.
+TEST_F(SheetTrackingTest, ASheetBodyScrollsOnlyItsMiddle) {
+  for (const int rows : {3, 60}) {
+    SCOPED_TRACE(rows);
+    auto* body = new SheetBody;
+    auto* header = new SheetHeader(QStringLiteral("Satış Ekle"));
+    body->top()->addWidget(header);
+    for (int i = 0; i < rows; ++i) body->middle()->addWidget(new QLabel(QStringLiteral("Satır %1").arg(i)));
+    auto* save = new KitButton(QStringLiteral("Kaydet"), KitButton::Variant::Filled);
+    body->foot()->addWidget(save);
+    ModalSheet* sheet = openSheet(window.get(), body);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isAnimating() && sheet->progress() >= 1.0; }));
+    testing::drainEvents();
+    const QRect inWindow = window->rect();
+    for (QWidget* w : {static_cast<QWidget*>(header), static_cast<QWidget*>(save)}) {
+      const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(inWindow.contains(r)) << w->metaObject()->className();
+      EXPECT_TRUE(QRect(sheet->surface()->mapTo(window.get(), QPoint(0, 0)), sheet->surface()->size()).contains(r));
+    }
+    const int range = body->middleScroll()->verticalScrollBar()->maximum();
+    if (rows > 10) EXPECT_GT(range, 0) << "the rows scroll";
+    else EXPECT_EQ(range, 0) << "everything shows at once";
+    sheet->dismissNow();
+    testing::drainEvents();
+  }
+  // Nothing on top: the middle starts where the sheet's padding ends.
+  auto* bare = new SheetBody;
+  auto* first = new QLabel(QStringLiteral("İlk satır"));
+  bare->middle()->addWidget(first);
+  ModalSheet* sheet = openSheet(window.get(), bare);
+  ASSERT_TRUE(waitUntil([&] { return !sheet->isAnimating() && sheet->progress() >= 1.0; }));
+  testing::drainEvents();
+  EXPECT_EQ(first->mapTo(bare, QPoint(0, 0)).y(), 0);
+  sheet->dismissNow();
 }
 
 }  // namespace

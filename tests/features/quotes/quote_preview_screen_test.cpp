@@ -45,6 +45,8 @@ TEST_F(QuotePreviewScreenTest, AnAcceptedQuotationConvertsOnceAndStockFalls) {
   ASSERT_TRUE(waitUntil([&] { return button(screen, "convertToSale") != nullptr; }));
   // Cancelling changes nothing.
   button(screen, "convertToSale")->click();
+  // It cannot be undone: a stray Return keeps the quotation.
+  EXPECT_EQ(keyboardDialogAction(&host), "İptal");
   ASSERT_TRUE(clickTopDialogAction(&host, "İptal"));
   drainEvents();
   EXPECT_FALSE(screen->busy());

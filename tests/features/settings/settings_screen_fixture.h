@@ -17,6 +17,7 @@
 #include "core/overlays/messenger.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/business_fixture.h"
+#include "dialog_support.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "local_http_server.h"
 #include "test_support.h"

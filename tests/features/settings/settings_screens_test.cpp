@@ -221,6 +221,7 @@ TEST_F(SettingsScreenTest, BarcodeSwitchesBeepAndReset) {
 
   screen->confirmReset();
   drainEvents();
+  EXPECT_EQ(keyboardDialogAction(&host), "İptal") << "a stray Return resets nothing";
   ASSERT_TRUE(press("Sıfırla"));
   EXPECT_EQ(device.barcodeSettingsProvider().state()->get(), BarcodeSettings{});
   EXPECT_FALSE(device.scanSoundProvider().state()->get());

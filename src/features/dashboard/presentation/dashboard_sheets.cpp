@@ -422,11 +422,10 @@ ModalSheet* showThisMonthCollectionsSheet(QWidget* context, SharedDashboardServi
 ModalSheet* showTransactionDetailSheet(QWidget* context, SharedDashboardServices services, const LedgerTransaction& entry) {
   const bool debt = entry.isDebt();
   const QColor colour = debt ? dash::kRed700 : dash::kGreen700;
-  auto* root = new QWidget;
+  // The record's lines scroll between its header and "Müşteriye Git", however many products it holds.
+  auto* root = new SheetBody(10);
   root->setObjectName(QStringLiteral("transactionDetail"));
-  auto* column = new QVBoxLayout(root);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  QVBoxLayout* column = root->middle();
   auto* header = new QHBoxLayout;
   header->setSpacing(12);
   header->addWidget(new IconBadge(debt ? Glyph::AddCard : Glyph::Savings, colour, 44, IconBadge::Shape::Circle, root));
@@ -443,8 +442,8 @@ ModalSheet* showTransactionDetailSheet(QWidget* context, SharedDashboardServices
   auto* close = new KitIconButton(Glyph::Close, QStringLiteral("Kapat"), false, root);
   close->setOnClick([root] { closeSheetOf(root); });
   header->addWidget(close);
-  column->addLayout(header);
-  column->addWidget(kit::makeDivider(root));
+  root->top()->addLayout(header);
+  root->top()->addWidget(kit::makeDivider(root));
 
   auto addRow = [&](const QString& label, const QString& value, const QColor& valueColour = QColor()) {
     auto* line = new QHBoxLayout;
@@ -487,7 +486,6 @@ ModalSheet* showTransactionDetailSheet(QWidget* context, SharedDashboardServices
     }
     if (vat > 0.01) addRow(QStringLiteral("KDV (fiyata dahil)"), Formatters::currency(vat));
   }
-  column->addSpacing(6);
   auto* go = new KitButton(QStringLiteral("Müşteriye Git"), KitButton::Variant::Filled, root);
   go->setObjectName(QStringLiteral("toCustomer"));
   go->setGlyph(Glyph::Groups);
@@ -497,7 +495,7 @@ ModalSheet* showTransactionDetailSheet(QWidget* context, SharedDashboardServices
     closeSheetOf(root);
     pushCustomerStatement(*services, customerId);
   });
-  column->addWidget(go);
+  root->foot()->addWidget(go);
   SheetOptions options;
   options.padding = QMargins(20, 4, 20, 20);
   return openSheet(context, root, {}, options);

@@ -397,7 +397,8 @@ void QuotePreviewScreen::convertToSale() {
           }
           self->setBusy(false);
         });
-      });
+      },
+      true);  // it cannot be undone: a stray Return converts nothing
 }
 
 void QuotePreviewScreen::downloadOrPrint() {

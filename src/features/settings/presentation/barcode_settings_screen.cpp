@@ -309,7 +309,8 @@ void BarcodeSettingsScreen::confirmReset() {
                        qWarning("The scan sound setting could not be stored.");
                      }
                      self->render();
-                   });
+                   },
+                   true);  // every setting goes at once: a stray Return keeps them
 }
 
 }  // namespace zentrova

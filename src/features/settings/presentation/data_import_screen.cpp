@@ -617,7 +617,8 @@ void DataImportScreen::confirmImport() {
   openChoiceDialog(this, QStringLiteral("İçe Aktarımı Onayla"), text, QStringLiteral("İptal"),
                    QStringLiteral("İçe Aktar"), false, [self](bool ok) {
                      if (self && ok) self->startImport();
-                   });
+                   },
+                   true);  // it cannot be undone: a stray Return imports nothing
 }
 
 void DataImportScreen::startImport() {

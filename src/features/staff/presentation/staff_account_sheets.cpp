@@ -86,11 +86,9 @@ QPushButton* PermissionsEditor::presetButton(StaffRolePreset preset) const {
 
 // --- add-staff sheet ---
 
-AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : QWidget(parent), submit_(std::move(onSubmit)) {
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(14);
-  col->addWidget(new SheetHeader(QStringLiteral("Personel Ekle"), nullptr, this));
+AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : SheetBody(14, parent), submit_(std::move(onSubmit)) {
+  QVBoxLayout* col = middle();
+  top()->addWidget(new SheetHeader(QStringLiteral("Personel Ekle"), nullptr, this));
   col->addWidget(staffHint(QStringLiteral("Personel, kendi cihazındaki giriş ekranında bu telefon numarasını ve "
                                           "şifreyi yazarak giriş yapar; aşağıda işaretlediğin bölümleri görebilir."),
                            this));
@@ -106,6 +104,9 @@ AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : QWidget(parent)
   col->addWidget(password_);
   connect(name_->input(), &QLineEdit::returnPressed, this, [this] { phone_->input()->setFocus(); });
   connect(phone_->input(), &QLineEdit::returnPressed, this, [this] { password_->input()->setFocus(); });
+  // The last field's Return submits nothing: it goes to the button that does.
+  connect(password_->input(), &QLineEdit::returnPressed, this,
+          [this] { submitButton_->setFocus(Qt::TabFocusReason); });
   // What the sheet said about the number (already in use, removed earlier) no longer holds
   // for another one, nor does its offer.
   connect(phone_->input(), &QLineEdit::textChanged, this, [this] {
@@ -130,12 +131,13 @@ AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : QWidget(parent)
   });
   problemCol->addWidget(problemAction_, 0, Qt::AlignLeft);
   problem_->hide();
-  col->addWidget(problem_);
+  // What the submit answered stands by its button.
+  foot()->addWidget(problem_);
 
   submitButton_ = new StaffBusyButton(QStringLiteral("Personeli Ekle"), this);
   submitButton_->setIcon(staffIcon(StaffIcon::PersonAdd, Qt::white));
   connect(submitButton_, &QPushButton::clicked, this, [this] { submit(); });
-  col->addWidget(submitButton_);
+  foot()->addWidget(submitButton_);
 }
 
 std::optional<NewStaffInput> AddStaffSheet::validInput() {
@@ -180,11 +182,9 @@ QString AddStaffSheet::problemText() const {
 
 // --- role sheet ---
 
-EditRoleSheet::EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent) : QWidget(parent) {
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(14);
-  col->addWidget(new SheetHeader(entry.name + QStringLiteral(" — Rolü Değiştir"), nullptr, this));
+EditRoleSheet::EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent) : SheetBody(14, parent) {
+  QVBoxLayout* col = middle();
+  top()->addWidget(new SheetHeader(entry.name + QStringLiteral(" — Rolü Değiştir"), nullptr, this));
   col->addWidget(staffHint(QStringLiteral("Yeni rol hemen etkin olur; personel bir sonraki giriş yaptığında (ya da "
                                           "uygulamayı yenilediğinde) yeni yetkilerini görür."),
                            this));
@@ -196,7 +196,7 @@ EditRoleSheet::EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent) : Q
   save_->setCursor(Qt::PointingHandCursor);
   connect(save_, &QPushButton::clicked, this,
           [this] { OverlayRoute::popNearest(this, QVariant::fromValue(editor_->permissions())); });
-  col->addWidget(save_);
+  foot()->addWidget(save_);
 }
 
 // --- opening ---

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data/staff_access.h"
+#include "core/overlays/modal_sheet.h"
 
 class QCheckBox;
 class QLabel;
@@ -51,7 +52,7 @@ class PermissionsEditor : public QWidget {
 
 // The content of "Personel Ekle". Submitting hands the checked input to `submit`; the sheet
 // stays open and busy until the owner of the sheet closes it or reports a problem.
-class AddStaffSheet : public QWidget {
+class AddStaffSheet : public SheetBody {
  public:
   using Submit = std::function<void(AddStaffSheet* sheet, const NewStaffInput& input)>;
   explicit AddStaffSheet(Submit submit, QWidget* parent = nullptr);
@@ -88,7 +89,7 @@ class AddStaffSheet : public QWidget {
 
 // The content of "<name> — Rolü Değiştir": the editor over the member's map and "Kaydet",
 // which closes the sheet with the working map (a QVariant of PermissionMap).
-class EditRoleSheet : public QWidget {
+class EditRoleSheet : public SheetBody {
  public:
   explicit EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent = nullptr);
   PermissionsEditor* editor() const { return editor_; }

@@ -277,14 +277,6 @@ class FieldRow : public QWidget {
   QBoxLayout* layout_;
 };
 
-// Enter in a one-line field moves on to the next field, as the keyboard's "next" does.
-void moveOnWithEnter(QLineEdit* edit) {
-  QObject::connect(edit, &QLineEdit::returnPressed, edit, [edit] {
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(edit, &tab);
-  });
-}
-
 // A text that may run to two lines; Tab leaves it.
 class TwoLineEdit : public QPlainTextEdit {
  public:
@@ -316,21 +308,20 @@ QLineEdit* lineEdit(const QString& value, const QString& name) {
   auto* e = new QLineEdit(value);
   e->setObjectName(name);
   e->setMinimumHeight(36);
-  moveOnWithEnter(e);
   return e;
 }
 
 // The five tabs over one CustomerForm; reads the fields back on save.
-class CustomerSheetContent : public QWidget {
+class CustomerSheetContent : public SheetBody {
  public:
   CustomerSheetContent(const CustomerScreenServices& services, const std::optional<Customer>& existing)
-      : services_(services), existing_(existing), form_(customerFormFrom(existing ? &*existing : nullptr)) {
+      : SheetBody(0),
+        services_(services),
+        existing_(existing),
+        form_(customerFormFrom(existing ? &*existing : nullptr)) {
     setObjectName(QStringLiteral("customerSheet"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(new SheetHeader(existing ? QStringLiteral("Müşteriyi Düzenle") : QStringLiteral("Yeni Müşteri"),
-                                 nullptr, this));
+    top()->addWidget(new SheetHeader(existing ? QStringLiteral("Müşteriyi Düzenle") : QStringLiteral("Yeni Müşteri"),
+                                     nullptr, this));
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("customerTabs"));
     tabs_->setDocumentMode(true);
@@ -338,7 +329,8 @@ class CustomerSheetContent : public QWidget {
     tabs_->tabBar()->setExpanding(false);
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     tabs_->tabBar()->setFont(kit::fontPx(font(), 13, QFont::DemiBold));
-    v->addWidget(tabs_, 1);
+    // Each page scrolls on its own, between the title and the buttons.
+    middle()->addWidget(tabs_, 1);
 
     buildGeneral();
     buildContact();
@@ -360,7 +352,18 @@ class CustomerSheetContent : public QWidget {
     save->setOnClick([this] { this->save(); });
     bh->addWidget(cancel, 1);
     bh->addWidget(save, 1);
-    v->addWidget(buttons);
+    foot()->addWidget(buttons);
+
+    // Return goes from field to field of a tab, as the keyboard's "next" does; from a tab's last
+    // field to "Kaydet", never on to "İptal".
+    const auto toSave = [save] { save->setFocus(Qt::TabFocusReason); };
+    chainReturn({name_, taxId_}, toSave);
+    chainReturn({phone_, email_, whatsapp_, workPhone_}, toSave);
+    chainReturn({province_, district_, neighborhood_, postalCode_, address_}, toSave);
+    chainReturn({deliveryProvince_, deliveryDistrict_, deliveryNeighborhood_, deliveryPostalCode_, deliveryAddress_},
+                toSave);
+    chainReturn({referral_, note_}, toSave);
+    chainReturn({creditLimit_, dueDays_, discount_, taxOffice_, mersis_, authorized_, iban_}, toSave);
   }
 
   CustomerForm read() const {

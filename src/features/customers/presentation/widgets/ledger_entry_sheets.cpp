@@ -61,7 +61,7 @@ enum class EntryMode { amount, items };
 
 using kit::OutlineBox;  // the empty cart, the due-date row
 
-class EntrySheetContent : public QWidget {
+class EntrySheetContent : public SheetBody {
  public:
   struct Setup {
     QString customerId;
@@ -85,14 +85,14 @@ class EntrySheetContent : public QWidget {
       method_ = e.paymentMethod.value_or(PaymentMethod::cash);
     }
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    // The fields scroll between the title (with the mode switch) and the save button; a cart's
+    // product buttons and total stay in view with them.
+    QVBoxLayout* column = middle();
     const QString title = edit ? (debt_ ? QStringLiteral("Borcu Düzenle") : QStringLiteral("Ödemeyi Düzenle"))
                                : (debt_ ? QStringLiteral("Borç Ekle") : QStringLiteral("Ödeme Al"));
     header_ = new SheetHeader(title, nullptr, this);
     header_->setTitleColor(color_);
-    column->addWidget(header_);
+    top()->addWidget(header_);
 
     // The mode switch of a new debt.
     if (debt_ && !edit) {
@@ -105,7 +105,7 @@ class EntrySheetContent : public QWidget {
       QObject::connect(itemsSegment_, &QAbstractButton::clicked, this, [this] { setMode(EntryMode::items); });
       row->addWidget(amountSegment_, 1);
       row->addWidget(itemsSegment_, 1);
-      column->addLayout(row);
+      top()->addLayout(row);
     }
 
     // Amount.
@@ -128,6 +128,7 @@ class EntrySheetContent : public QWidget {
     if (edit) cartEditor_->setCart(LedgerCart::fromItems(setup_.editing->items));
     itemsColumn->addWidget(cartEditor_);
     column->addWidget(itemsBlock_);
+    cartEditor_->placeApart(top(), foot());
 
     // Payment method of a collection.
     if (!debt_) {
@@ -168,7 +169,7 @@ class EntrySheetContent : public QWidget {
       column->addWidget(dueBox_);
     }
 
-    save_ = addSheetSaveButton(column, edit ? QStringLiteral("Kaydet") : title, this, [this] { save(); });
+    save_ = addSheetSaveButton(foot(), edit ? QStringLiteral("Kaydet") : title, this, [this] { save(); });
     save_->setFillColor(color_);
 
     if (!debt_ || edit) setMode(mode_);
@@ -266,6 +267,7 @@ class EntrySheetContent : public QWidget {
     if (itemsSegment_) itemsSegment_->setChecked(mode == EntryMode::items);
     amountBlock_->setVisible(mode == EntryMode::amount);
     itemsBlock_->setVisible(mode == EntryMode::items);
+    cartEditor_->setShown(mode == EntryMode::items);
   }
 
   void setMethod(PaymentMethod method) {

@@ -33,7 +33,7 @@ namespace zentrova {
 
 namespace {
 
-class ExpenseSheetContent : public QWidget {
+class ExpenseSheetContent : public SheetBody {
  public:
   ExpenseSheetContent(const ExpenseScreenServices& services, std::optional<Expense> existing)
       : services_(services), existing_(std::move(existing)) {
@@ -42,17 +42,14 @@ class ExpenseSheetContent : public QWidget {
     category_ = edit ? existing_->category : ExpenseCategory::other;
     date_ = edit ? existing_->date.toLocalTime() : services_.app.clock().now().toLocalTime();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->addWidget(new SheetHeader(edit ? QStringLiteral("Gideri Düzenle") : QStringLiteral("Yeni Gider"), nullptr, this));
+    QVBoxLayout* column = middle();
+    top()->addWidget(new SheetHeader(edit ? QStringLiteral("Gideri Düzenle") : QStringLiteral("Yeni Gider"), nullptr, this));
 
     // Amount.
     auto* amountColumn = new QVBoxLayout;
     column->addLayout(amountColumn);
     amount_ = addSheetAmountField(amountColumn, this);
     if (edit) amount_.field->setText(formatForEditing(existing_->amount));
-    QObject::connect(amount_.field, &QLineEdit::returnPressed, this, [this] { save(); });
 
     // Category.
     column->addWidget(sheetCaption(QStringLiteral("Kategori"), this, QFont::DemiBold));
@@ -84,7 +81,6 @@ class ExpenseSheetContent : public QWidget {
     payee_->setPlaceholderText(QStringLiteral("Tedarikçi/kurum adı"));
     payee_->setMaxLength(std::numeric_limits<int>::max());
     if (edit && existing_->payee) payee_->setText(*existing_->payee);
-    QObject::connect(payee_, &QLineEdit::returnPressed, this, [this] { save(); });
     payeeColumn->addWidget(payee_);
     column->addLayout(payeeColumn);
     // The categories are one Tab stop; a letter typed there goes on to the payee.
@@ -101,8 +97,10 @@ class ExpenseSheetContent : public QWidget {
     noteColumn->addWidget(note_);
     column->addLayout(noteColumn);
 
-    save_ = addSheetSaveButton(column, edit ? QStringLiteral("Kaydet") : QStringLiteral("Gideri Ekle"), this,
+    save_ = addSheetSaveButton(foot(), edit ? QStringLiteral("Kaydet") : QStringLiteral("Gideri Ekle"), this,
                                [this] { save(); });
+    // Return goes from the amount to the payee and on to the save button.
+    chainReturn({amount_.field, payee_}, [this] { save_->setFocus(Qt::TabFocusReason); });
 
     if (!edit) QTimer::singleShot(0, amount_.field, [field = QPointer<QLineEdit>(amount_.field)] {
       if (field) field->setFocus(Qt::OtherFocusReason);

@@ -29,6 +29,7 @@
 #include "core/overlays/modal_sheet.h"
 #include "core/kit/outline_box.h"
 #include "core/overlays/overlay_dialog.h"
+#include "core/overlays/sheet_fields.h"
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/sheet_save.h"
 #include "features/products/application/product_form.h"
@@ -205,22 +206,20 @@ class ExpiryBox : public kit::OutlineBox {
   KitIconButton* clear_;
 };
 
-class ProductSheetContent : public QWidget {
+class ProductSheetContent : public SheetBody {
  public:
   ProductSheetContent(const ProductScreenServices& services, std::optional<Product> existing,
                       std::optional<QString> initialBarcode)
-      : services_(services), existing_(std::move(existing)) {
+      : SheetBody(12), services_(services), existing_(std::move(existing)) {
     setObjectName(QStringLiteral("productSheet"));
     opened_ = existing_ ? ProductForm::forExisting(*existing_, initialBarcode) : ProductForm::forNew(initialBarcode);
     isService_ = opened_.isService;
     expiry_ = opened_.expiryDate;
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    QVBoxLayout* column = middle();
     header_ = new SheetHeader(QString(), nullptr, this);
     header_->setObjectName(QStringLiteral("productSheetHeader"));
-    column->addWidget(header_);
+    top()->addWidget(header_);
 
     // The kind of item.
     auto* kind = new QWidget(this);
@@ -252,8 +251,6 @@ class ProductSheetContent : public QWidget {
     lookingUpText_->setObjectName(QStringLiteral("productLookupText"));
     lookingUpText_->hide();
     static_cast<QVBoxLayout*>(name_.box->layout())->insertWidget(2, lookingUpText_);
-    QObject::connect(name_.edit, &QLineEdit::returnPressed, this,
-                     [this] { price_.edit->setFocus(Qt::TabFocusReason); });
     column->addWidget(name_.box);
 
     auto* priceRow = new QHBoxLayout;
@@ -335,10 +332,14 @@ class ProductSheetContent : public QWidget {
     save_->setObjectName(QStringLiteral("productSaveButton"));
     save_->setMinimumHeight(48);
     save_->setOnClick([this] { save(); });
-    column->addSpacing(4);
-    column->addWidget(save_);
+    foot()->addWidget(save_);
 
     refreshKind();
+    // Return goes from field to field (those a service hides are passed over), from the last to
+    // the save button.
+    chainReturn({name_.edit, price_.edit, stock_.edit, costPrice_.edit, vatRate_.edit, barcode_.edit, category_.edit,
+                 supplier_.edit},
+                [this] { save_->setFocus(Qt::TabFocusReason); });
 
     // The suggestions follow the product list while the sheet is open.
     products_ = services_.providers->get<ProductProviders>().productsStreamProvider();

@@ -28,19 +28,22 @@ ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner sca
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto* buttons = new QHBoxLayout;
+  buttons_ = new QWidget(this);
+  auto* buttons = new QHBoxLayout(buttons_);
+  buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(10);
   auto* scan = new KitButton(QStringLiteral("Barkod Oku"), KitButton::Variant::Outlined, this);
   scan->setObjectName(QStringLiteral("scanButton"));
   scan->setGlyph(Glyph::QrCodeScanner);
   scan->setOnClick([this] { scanIntoCart(); });
   auto* pick = new KitButton(QStringLiteral("Ürün Seç"), KitButton::Variant::Outlined, this);
+  pick_ = pick;
   pick->setObjectName(QStringLiteral("pickButton"));
   pick->setGlyph(Glyph::List);
   pick->setOnClick([this] { pickIntoCart(); });
   buttons->addWidget(scan, 1);
   buttons->addWidget(pick, 1);
-  column->addLayout(buttons);
+  column->addWidget(buttons_);
 
   lines_ = new QWidget(this);
   linesLayout_ = new QVBoxLayout(lines_);
@@ -48,7 +51,9 @@ ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner sca
   linesLayout_->setSpacing(8);
   column->addWidget(lines_);
 
-  auto* totalRow = new QHBoxLayout;
+  totalRow_ = new QWidget(this);
+  auto* totalRow = new QHBoxLayout(totalRow_);
+  totalRow->setContentsMargins(0, 0, 0, 0);
   auto* caption = new QLabel(QStringLiteral("Toplam Tutar"), this);
   caption->setFont(kit::fontPx(font(), 15, QFont::Medium));
   total_ = new QLabel(this);
@@ -57,8 +62,21 @@ ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner sca
   totalRow->addWidget(caption);
   totalRow->addStretch(1);
   totalRow->addWidget(total_);
-  column->addLayout(totalRow);
+  column->addWidget(totalRow_);
   refresh();
+}
+
+void ProductCartEditor::placeApart(QBoxLayout* buttonsTo, QBoxLayout* totalTo) {
+  layout()->removeWidget(buttons_);
+  layout()->removeWidget(totalRow_);
+  buttonsTo->addWidget(buttons_);
+  totalTo->addWidget(totalRow_);
+}
+
+void ProductCartEditor::setShown(bool shown) {
+  setVisible(shown);
+  buttons_->setVisible(shown);
+  totalRow_->setVisible(shown);
 }
 
 void ProductCartEditor::setCart(LedgerCart cart) {
@@ -94,6 +112,10 @@ void ProductCartEditor::change(const std::function<void()>& edit) {
 }
 
 void ProductCartEditor::refresh() {
+  // The lines are built again: the keyboard goes back to where it was, not to the sheet's close
+  // button (where it would land as the focused line goes), whose Space would throw the cart away.
+  const LineFocus focus = lineFocusAmong(tiles_);
+  tiles_.clear();
   while (QLayoutItem* item = linesLayout_->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();  // gone from sight now, deleted on a later turn
@@ -118,10 +140,14 @@ void ProductCartEditor::refresh() {
     actions.lower = [this, i] { change([&] { cart_.step(i, -1.0); }); };
     actions.raise = [this, i] { change([&] { cart_.step(i, 1.0); }); };
     actions.remove = [this, i] { change([&] { cart_.remove(i); }); };
-    linesLayout_->addWidget(new QuantityLineTile(line.productName,
-                                                 Formatters::currency(line.unitPrice) + QStringLiteral(" / ") + line.unit,
-                                                 line.quantity, Formatters::currency(line.total()), actions, lines_));
+    auto* tile = new QuantityLineTile(line.productName,
+                                      Formatters::currency(line.unitPrice) + QStringLiteral(" / ") + line.unit,
+                                      line.quantity, Formatters::currency(line.total()), actions, lines_);
+    linesLayout_->addWidget(tile);
+    tile->show();
+    tiles_.push_back(tile);
   }
+  restoreLineFocus(tiles_, focus, pick_);
   total_->setText(Formatters::currency(cart_.total()));
 }
 

@@ -8,12 +8,14 @@
 #include "features/customers/application/ledger_cart.h"
 #include "features/products/application/continuous_scan_controller.h"
 
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
 namespace zentrova {
 
 class ProductProviders;
+class QuantityLineTile;
 
 // Opens the continuous scanner from `from`; `done` hears the confirmed lines (none when left).
 using CartScanner =
@@ -34,6 +36,12 @@ class ProductCartEditor : public QWidget {
   void pickIntoCart();
   void scanIntoCart();
 
+  // "Barkod Oku"/"Ürün Seç" and "Toplam Tutar" stand where the host puts them (above and
+  // below a middle that scrolls, so that they stay in view); the editor keeps the lines.
+  void placeApart(QBoxLayout* buttonsTo, QBoxLayout* totalTo);
+  // Shows or hides the lines with their buttons and total wherever they stand.
+  void setShown(bool shown);
+
  private:
   void refresh();
   void change(const std::function<void()>& edit);
@@ -43,6 +51,10 @@ class ProductCartEditor : public QWidget {
   MessengerKey messenger_;
   QString emptyText_;
   LedgerCart cart_;
+  QWidget* buttons_ = nullptr;
+  QWidget* pick_ = nullptr;
+  std::vector<QuantityLineTile*> tiles_;
+  QWidget* totalRow_ = nullptr;
   QWidget* lines_ = nullptr;
   QVBoxLayout* linesLayout_ = nullptr;
   QLabel* total_ = nullptr;

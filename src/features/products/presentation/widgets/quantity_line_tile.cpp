@@ -1,8 +1,10 @@
 #include "features/products/presentation/widgets/quantity_line_tile.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -72,5 +74,46 @@ void QuantityLineTile::setStepsEnabled(bool lower, bool raise) {
 }
 
 QString QuantityLineTile::quantityText() const { return quantity_->text(); }
+
+std::optional<QuantityLineTile::Control> QuantityLineTile::focusedControl() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (!focus) return std::nullopt;
+  if (focus == lower_) return Control::lower;
+  if (focus == raise_) return Control::raise;
+  if (remove_ && focus == remove_) return Control::remove;
+  return std::nullopt;
+}
+
+bool QuantityLineTile::takeFocus(Control control) {
+  // The nearest first: a step whose bound was reached gives way to the other step, delete last.
+  std::vector<QWidget*> order;
+  switch (control) {
+    case Control::lower: order = {lower_, raise_, remove_}; break;
+    case Control::raise: order = {raise_, lower_, remove_}; break;
+    case Control::remove: order = {remove_, raise_, lower_}; break;
+  }
+  for (QWidget* w : order)
+    if (w && w->isEnabled() && w->isVisibleTo(window())) {
+      w->setFocus(Qt::TabFocusReason);
+      return true;
+    }
+  return false;
+}
+
+LineFocus lineFocusAmong(const std::vector<QuantityLineTile*>& tiles) {
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (tiles[i])
+      if (const auto control = tiles[i]->focusedControl()) return {int(i), *control};
+  return {};
+}
+
+void restoreLineFocus(const std::vector<QuantityLineTile*>& tiles, const LineFocus& focus, QWidget* fallback) {
+  if (focus.line < 0) return;
+  const int count = int(tiles.size());
+  // The same line, else the one that took its place, else those before it.
+  for (int i = std::min(focus.line, count - 1); i >= 0; --i)
+    if (tiles[std::size_t(i)] && tiles[std::size_t(i)]->takeFocus(focus.control)) return;
+  if (fallback) fallback->setFocus(Qt::TabFocusReason);
+}
 
 }  // namespace zentrova

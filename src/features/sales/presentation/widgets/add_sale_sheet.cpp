@@ -39,7 +39,7 @@ class PaymentMethodButton : public QAbstractButton {
     setAutoExclusive(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
   }
@@ -78,18 +78,18 @@ class PaymentMethodButton : public QAbstractButton {
   PaymentMethod method_;
 };
 
-class AddSaleSheet : public QWidget {
+class AddSaleSheet : public SheetBody {
  public:
   explicit AddSaleSheet(const SalesScreenServices& services) : services_(services) {
     setObjectName(QStringLiteral("addSaleSheet"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->addWidget(new SheetHeader(QStringLiteral("Satış Ekle"), nullptr, this));
-
+    // The cart scrolls; the product buttons above it, and the total, the payment type and the
+    // save button below it, stay in view however long it grows.
+    top()->addWidget(new SheetHeader(QStringLiteral("Satış Ekle"), nullptr, this));
     cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
                                         services_.messenger, QStringLiteral("Henüz ürün eklenmedi"), this);
-    column->addWidget(cartEditor_);
+    middle()->addWidget(cartEditor_);
+    QVBoxLayout* column = foot();
+    cartEditor_->placeApart(top(), column);
 
     auto* methodCaption = new QLabel(QStringLiteral("Ödeme Tipi"), this);
     methodCaption->setFont(kit::fontPx(font(), 12.5));
@@ -113,14 +113,13 @@ class AddSaleSheet : public QWidget {
     note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
     note_->setTabChangesFocus(true);
     note_->setFixedHeight(2 * QFontMetrics(note_->font()).lineSpacing() + 30);
-    column->addWidget(note_);
+    middle()->addWidget(note_);
 
     save_ = new KitButton(QStringLiteral("Satışı Kaydet"), KitButton::Variant::Filled, this);
     save_->setObjectName(QStringLiteral("saveButton"));
     save_->setFillColor(kAccentBlue);
     save_->setMinimumHeight(48);
     save_->setOnClick([this] { save(); });
-    column->addSpacing(4);
     column->addWidget(save_);
   }
 

@@ -30,24 +30,23 @@ void snack(const MessengerKey& key, const QString& text) {
   if (Messenger* m = key.currentState()) m->showSnackBar(text);
 }
 
-class RefundSaleSheet : public QWidget {
+class RefundSaleSheet : public SheetBody {
  public:
   RefundSaleSheet(const SalesScreenServices& services, const Sale& sale)
       : services_(services), saleId_(sale.id), selection_(sale) {
     setObjectName(QStringLiteral("refundSaleSheet"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    // The lines and the reason scroll between the title and the total with the save button.
+    QVBoxLayout* column = middle();
     auto* header = new SheetHeader(QStringLiteral("İade Al"), nullptr, this);
     header->setTitleColor(kRefundOrange);
-    column->addWidget(header);
+    top()->addWidget(header);
     auto* number = new QLabel(sale.saleNumber ? *sale.saleNumber
                                               : Formatters::count(sale.items.size()) + QStringLiteral(" ürün"),
                               this);
     number->setObjectName(QStringLiteral("saleNumber"));
     number->setFont(kit::fontPx(font(), 12.5));
     number->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(number);
+    top()->addWidget(number);
 
     auto* lines = new QWidget(this);
     auto* linesLayout = new QVBoxLayout(lines);
@@ -82,7 +81,7 @@ class RefundSaleSheet : public QWidget {
     totalRow->addWidget(totalCaption);
     totalRow->addStretch(1);
     totalRow->addWidget(total_);
-    column->addLayout(totalRow);
+    foot()->addLayout(totalRow);
 
     reason_ = new QPlainTextEdit(this);
     reason_->setObjectName(QStringLiteral("reasonField"));
@@ -97,8 +96,7 @@ class RefundSaleSheet : public QWidget {
     save_->setMinimumHeight(48);
     save_->setEnabled(!selection_.isEmpty());
     save_->setOnClick([this] { save(); });
-    column->addSpacing(4);
-    column->addWidget(save_);
+    foot()->addWidget(save_);
     refresh();
   }
 
@@ -122,6 +120,8 @@ class RefundSaleSheet : public QWidget {
 
  private:
   void refresh() {
+    // The keyboard stays on the step it pressed, never falls to the close button.
+    const LineFocus focus = lineFocusAmong(tiles_);
     for (int i = 0; i < selection_.size(); ++i) {
       const TransactionItem& item = selection_.line(i);
       QuantityLineTile::Actions actions;
@@ -141,8 +141,10 @@ class RefundSaleSheet : public QWidget {
       } else {
         lineLayout_->addWidget(tile);
       }
+      tile->show();
       tiles_[std::size_t(i)] = tile;
     }
+    restoreLineFocus(tiles_, focus, save_);
     total_->setText(Formatters::currency(selection_.total()));
   }
 
@@ -157,7 +159,7 @@ class RefundSaleSheet : public QWidget {
   bool saved_ = false;
   QWidget* linesBox_ = nullptr;
   QVBoxLayout* lineLayout_ = nullptr;
-  std::vector<QWidget*> tiles_;
+  std::vector<QuantityLineTile*> tiles_;
   QLabel* total_ = nullptr;
   QPlainTextEdit* reason_ = nullptr;
   KitButton* save_ = nullptr;

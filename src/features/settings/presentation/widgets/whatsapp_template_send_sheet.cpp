@@ -146,18 +146,24 @@ class TemplateOption : public QAbstractButton {
   bool keyboardFocus_ = false;
 };
 
-class WhatsappSheetContent : public QWidget {
+class WhatsappSheetContent : public SheetBody {
  public:
   WhatsappSheetContent(AppContext& app, FeatureProviders& providers, MessengerKey messenger,
                        std::optional<BankInfo> bank, QString name, std::optional<QString> phone, double amount)
-      : app_(app), messenger_(std::move(messenger)), bank_(std::move(bank)), name_(std::move(name)),
-        phone_(std::move(phone)), amount_(amount) {
+      : SheetBody(6),
+        app_(app),
+        messenger_(std::move(messenger)),
+        bank_(std::move(bank)),
+        name_(std::move(name)),
+        phone_(std::move(phone)),
+        amount_(amount) {
     setObjectName(QStringLiteral("whatsappTemplateSheet"));
     SettingsProviders& settings = providers.get<SettingsProviders>();
     repository_ = std::make_shared<WhatsappTemplateRepository>(settings.whatsappTemplateRepositoryProvider());
     templates_ = settings.whatsappTemplatesStreamProvider();
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 8, 0, 0);
+    // The title stays above and the send button below what scrolls (a long preview).
+    layout()->setContentsMargins(0, 8, 0, 0);
+    column_ = middle();
     subscription_ = templates_->subscribe([this](const auto&) { rebuild(); });
     rebuild();
   }
@@ -197,13 +203,14 @@ class WhatsappSheetContent : public QWidget {
 
  private:
   void clear() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-      if (QWidget* w = item->widget()) w->deleteLater();
-      delete item;
-    }
+    for (QVBoxLayout* part : {top(), column_, foot()})
+      while (QLayoutItem* item = part->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+      }
   }
 
-  QLabel* text(const QString& t, qreal px, bool bold = false, bool muted = false) {
+  QLabel* text(const QString& t, qreal px, bool bold = false, bool muted = false, QVBoxLayout* into = nullptr) {
     auto* l = new QLabel(t, this);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
@@ -212,7 +219,7 @@ class WhatsappSheetContent : public QWidget {
     f.setBold(bold);
     l->setFont(f);
     if (muted) l->setForegroundRole(QPalette::PlaceholderText);
-    column_->addWidget(l);
+    (into ? into : column_)->addWidget(l);
     return l;
   }
 
@@ -238,7 +245,7 @@ class WhatsappSheetContent : public QWidget {
            true);
       auto* close = new KitButton(QStringLiteral("Kapat"), KitButton::Variant::Outlined, this);
       close->setOnClick([this] { closeSheet(this); });
-      column_->addWidget(close);
+      foot()->addWidget(close);
       return;
     }
     const std::optional<WhatsappTemplate> effective = initialWhatsappTemplate(active);
@@ -251,8 +258,8 @@ class WhatsappSheetContent : public QWidget {
       }
     preview_ = renderMessageTemplate(chosen_->content, bank_, name_, amount_).trimmed();
 
-    text(QStringLiteral("Mesaj Şablonu Seç"), 20, true);
-    text(name_ + QStringLiteral(" müşterisine gönderilecek mesajı seç."), 13, false, true);
+    text(QStringLiteral("Mesaj Şablonu Seç"), 20, true, false, top());
+    text(name_ + QStringLiteral(" müşterisine gönderilecek mesajı seç."), 13, false, true, top());
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -282,7 +289,7 @@ class WhatsappSheetContent : public QWidget {
     sendButton->setFillColor(kWhatsappGreen);
     sendButton->setEnabled(!sending_);
     sendButton->setOnClick([this] { send(); });
-    column_->addWidget(sendButton);
+    foot()->addWidget(sendButton);
   }
 
   AppContext& app_;
