@@ -2411,7 +2411,8 @@ void PostgresBackend::markRestored(const ServerOptions& options) {
       "BEGIN;"
       "INSERT INTO docstore_meta VALUES ('epoch', gen_random_uuid()::text) "
       "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;"
-      "SELECT pg_notify('zentrova_docstore', 'restored');"
+      // Into a queue someone filled it would fail the mark; the devices' own looks find it.
+      "SELECT pg_notify('zentrova_docstore', 'restored') WHERE pg_notification_queue_usage() < 0.5;"
       "COMMIT;");
 }
 

@@ -133,6 +133,15 @@ const QString kFakeAccountTable = QStringLiteral(
     "CREATE TEMP TABLE zentrova_account(uid text, email text, staff_business text, disabled boolean, "
     "created_at timestamptz, last_sign_in timestamptz)");
 
+// A new shared barcode entry written through a commit by a member's own program: whether it landed.
+bool addCatalogEntry(PGconn* conn, const QString& id) {
+  if (run(conn, kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('barcodeCatalog', '%1', "
+                                        "'\\x0100'::bytea); COMMIT").arg(id)).empty())
+    return true;
+  run(conn, "ROLLBACK");
+  return false;
+}
+
 const std::vector<Attack>& attacks() {
   static const std::vector<Attack> rows = {
       // Taking over through temporary tables and the objects the functions look up.
@@ -840,11 +849,7 @@ TEST_F(ServerHostileTest, WhatABusinessWritesIsBounded) {
   Conn stranger = hostile("stranger");
   int added = 0;
   for (int i = 0; i < 6; ++i)
-    if (run(stranger.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('barcodeCatalog', '77%1', "
-                                                    "'\\x0100'::bytea); COMMIT").arg(i)).empty())
-      ++added;
-    else
-      run(stranger.get(), "ROLLBACK");
+    if (addCatalogEntry(stranger.get(), QStringLiteral("77%1").arg(i))) ++added;
   EXPECT_EQ(added, 3);
 }
 
@@ -1048,11 +1053,7 @@ TEST_F(ServerHostileTest, TheSharedCataloguesDayIsTheSameForEverySession) {
   for (int i = 0; i < 8; ++i) {
     const char* zone = i % 2 ? "Etc/GMT-14" : "Etc/GMT+12";
     ASSERT_EQ(run(conn.get(), QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zone))), "");
-    if (run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('barcodeCatalog', '86955%1', "
-                                                "'\\x0100'::bytea); COMMIT").arg(i)).empty())
-      ++added;
-    else
-      run(conn.get(), "ROLLBACK");
+    if (addCatalogEntry(conn.get(), QStringLiteral("86955%1").arg(i))) ++added;
   }
   EXPECT_EQ(added, 3);
 }
