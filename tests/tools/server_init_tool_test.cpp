@@ -148,7 +148,7 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
                                devicePasswordFile()});
   EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
   EXPECT_TRUE(upgrade.err.isEmpty()) << upgrade.err.toStdString();
-  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-7");
+  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-8");
   EXPECT_EQ(value(database, "SELECT count(*) FROM docs WHERE h <> sha256(parent || '/'::bytea || id)"), "0");
   EXPECT_EQ(value(database, "SELECT string_agg(business, ',' ORDER BY business) FROM docs"), "111111,111111,222222");
   const ToolRun again = run({QStringLiteral("--config"), config(database)});
@@ -168,6 +168,53 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
   EXPECT_EQ(db->doc("businesses/111111/customers/c1").get().getString("name"), "c1");
   EXPECT_FALSE(db->doc("businesses/111111/customers/c9").get().exists());
   EXPECT_NO_THROW(db->doc("businesses/111111/customers/c2").set(docstore::MapValue{{"name", "Can"}}));
+}
+
+
+// Stored defaults any login may give itself, a role and a session authorization among them
+// (which no server function may clear), go with the next run, which finishes; one only the
+// superuser can clear is named with the statement that does, and the run still finishes.
+TEST_F(ServerInitToolTest, EveryLoginsStoredDefaultsGoOrAreNamedAndTheRunFinishes) {
+  const QString database = server_.createDatabase(false);
+  const QStringList args = {QStringLiteral("--config"), config(database), QStringLiteral("--device-password-file"),
+                            devicePasswordFile()};
+  ASSERT_EQ(run(args).exitCode, 0);
+  PGconn* device = PQconnectdb(QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=zentrova_device password=cihaz-parolasi")
+                                   .arg(server_.port())
+                                   .arg(database)
+                                   .toUtf8()
+                                   .constData());
+  ASSERT_EQ(PQstatus(device), CONNECTION_OK) << PQerrorMessage(device);
+  for (const QString& sql : {QStringLiteral("ALTER ROLE CURRENT_USER SET session_authorization = 'zentrova_device'"),
+                             QStringLiteral("ALTER ROLE CURRENT_USER IN DATABASE %1 SET role = 'zentrova_member'").arg(database),
+                             QStringLiteral("ALTER ROLE CURRENT_USER SET role = 'zentrova_member'")}) {
+    PGresult* r = PQexec(device, sql.toUtf8().constData());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(device);
+    PQclear(r);
+  }
+  PQfinish(device);
+  server_.execute(database, QStringLiteral("ALTER ROLE zentrova_device SET log_statement = 'all'"));
+
+  const ToolRun second = run(args);
+  EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+  EXPECT_FALSE((second.out + second.err).contains(QLatin1String("ERROR"))) << (second.out + second.err).toStdString();
+  EXPECT_TRUE(second.out.contains(QLatin1String("zentrova_device: log_statement=all"))) << second.out.toStdString();
+  EXPECT_EQ(value(database, "SELECT count(*) FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                            "WHERE c LIKE 'role=%' OR c LIKE 'session_authorization=%'"),
+            "0");
+  const QString start = QStringLiteral("sudo -u postgres psql %1 <<'SQL'\n").arg(database);
+  const qsizetype at = second.out.indexOf(start);
+  ASSERT_GE(at, 0) << second.out.toStdString();
+  const QString sql = second.out.mid(at + start.size()).section(QStringLiteral("\nSQL"), 0, 0);
+  EXPECT_TRUE(sql.contains(QLatin1String("ALTER ROLE zentrova_device RESET log_statement;"))) << sql.toStdString();
+
+  server_.execute(database, sql);
+  const ToolRun third = run(args);
+  EXPECT_EQ(third.exitCode, 0) << third.err.toStdString();
+  EXPECT_FALSE(third.out.contains(QLatin1String("log_statement"))) << third.out.toStdString();
+  EXPECT_EQ(value(database, "SELECT string_agg(c, ',' ORDER BY c) FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                            "WHERE s.setrole = 'zentrova_device'::regrole"),
+            "idle_in_transaction_session_timeout=60s,lock_timeout=10s,statement_timeout=120s");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-7";
+constexpr const char* kAccessVersion = "zentrova-access-8";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);
@@ -51,6 +51,36 @@ struct Connection {
   PGconn* conn;
 };
 
+// Every login's own stored defaults go and its limits are set anew (a member may have lifted
+// theirs; twelve connections are four devices of one account at once, the devices' login needs
+// one per computer). Done here as the administrator, not in a server function: PostgreSQL lets
+// no SECURITY DEFINER function clear a stored "role" or "session_authorization". A login whose
+// defaults cannot go (a superuser's setting, a login the administrator may not alter) is passed
+// over; superuserHardening names what stayed.
+void pinEveryLogin(Connection& c) {
+  auto logins = c.run(
+      "SELECT r.rolname, CASE r.rolname WHEN 'zentrova_device' THEN 20 WHEN 'zentrova_member' THEN 0 ELSE 12 END, "
+      "pg_catalog.quote_ident(r.rolname), pg_catalog.quote_ident(pg_catalog.current_database()) "
+      "FROM pg_catalog.pg_roles r WHERE r.rolname IN ('zentrova_device', 'zentrova_member') "
+      "OR r.rolname IN (SELECT a.uid FROM zentrova_account a) ORDER BY 1");
+  for (int i = 0; i < PQntuples(logins.get()); ++i) {
+    const QByteArray name = PQgetvalue(logins.get(), i, 0), limit = PQgetvalue(logins.get(), i, 1),
+                     role = PQgetvalue(logins.get(), i, 2), database = PQgetvalue(logins.get(), i, 3);
+    const QByteArray sql = "BEGIN; ALTER ROLE " + role + " RESET ALL; ALTER ROLE " + role + " IN DATABASE " + database +
+                           " RESET ALL; COMMIT";
+    PGresult* cleared = PQexec(c.conn, sql.constData());
+    PQclear(cleared);
+    if (PQtransactionStatus(c.conn) != PQTRANS_IDLE) PQclear(PQexec(c.conn, "ROLLBACK"));
+    // The role every account is in never logs in: it needs no limits, only nothing stored.
+    if (limit == "0") continue;
+    try {
+      c.run("SELECT zentrova_pin_limits($1, $2::int)", {name, limit});
+    } catch (const docstore::DatabaseException& e) {
+      qWarning("server access: the limits of login %s could not be set: %s", name.constData(), qPrintable(e.message()));
+    }
+  }
+}
+
 }  // namespace
 
 QByteArray scramVerifier(PGconn* conn, const QByteArray& password) {
@@ -81,9 +111,7 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
     // The current installation: only the logins' limits are set again (a member may have lifted
     // theirs). An older one is made again in place.
     if (PQntuples(r.get()) == 1 && QByteArray(PQgetvalue(r.get(), 0, 0)) == kAccessVersion) {
-      c.run("SELECT zentrova_pin_limits(a.uid, 12) FROM zentrova_account a "
-            "WHERE EXISTS (SELECT FROM pg_roles r WHERE r.rolname = a.uid)");
-      c.run("SELECT zentrova_pin_limits('zentrova_device', 20)");
+      pinEveryLogin(c);
       return false;
     }
   }
@@ -95,6 +123,7 @@ bool installServerAccess(const docstore::ServerOptions& admin) {
   c.run("BEGIN; SET LOCAL lock_timeout = '5s'");
   c.run(QByteArray(serverAccessSql()).replace("@S", schema).constData());
   c.run("COMMIT");
+  pinEveryLogin(c);
   // Ending a suspended member's connections, and a commit turn held too long, needs the first;
   // seeing whether a holder sits idle needs the second. A superuser has both anyway; an
   // administrator who may create roles grants them to itself.
@@ -120,13 +149,28 @@ SuperuserHardening superuserHardening(const docstore::ServerOptions& admin) {
       "SELECT quote_ident(current_database()), EXISTS (SELECT FROM pg_db_role_setting s, unnest(s.setconfig) x "
       "WHERE s.setrole = 0 AND s.setdatabase = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database()) "
       "AND x LIKE 'temp_file_limit=%')");
-  SuperuserHardening left{QString::fromUtf8(PQgetvalue(temp.get(), 0, 0)), {}};
+  SuperuserHardening left{QString::fromUtf8(PQgetvalue(temp.get(), 0, 0)), {}, {}};
   QString& sql = left.sql;
   const QString open = QString::fromUtf8(PQgetvalue(functions.get(), 0, 0));
   if (!open.isEmpty()) sql += QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;\n").arg(open);
   // Sorts and hashes of one statement spill to temporary files, which only a superuser bounds.
   if (QByteArray(PQgetvalue(temp.get(), 0, 1)) != "t")
     sql += QStringLiteral("ALTER DATABASE %1 SET temp_file_limit = '2GB';\n").arg(left.database);
+  // Stored defaults of the shop's logins the set-up could not clear (a superuser's, or a login
+  // the administrator may not alter): beside the limits it sets, nothing should stay.
+  auto settings = c.run(
+      "SELECT r.rolname || ': ' || x, format('ALTER ROLE %I%s RESET %I;', r.rolname, "
+      "CASE WHEN s.setdatabase = 0 THEN '' ELSE format(' IN DATABASE %I', current_database()) END, split_part(x, '=', 1)) "
+      "FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole, unnest(s.setconfig) x "
+      "WHERE (r.rolname IN ('zentrova_device', 'zentrova_member') OR r.rolname IN (SELECT a.uid FROM zentrova_account a)) "
+      "AND (s.setdatabase = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database()) OR (s.setdatabase = 0 "
+      "AND (r.rolname = 'zentrova_member' OR x NOT IN ('idle_in_transaction_session_timeout=60s', 'lock_timeout=10s', "
+      "'statement_timeout=120s')))) "
+      "ORDER BY 1");
+  for (int i = 0; i < PQntuples(settings.get()); ++i) {
+    left.settings << QString::fromUtf8(PQgetvalue(settings.get(), i, 0));
+    sql += QString::fromUtf8(PQgetvalue(settings.get(), i, 1)) + u'\n';
+  }
   return left;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/docstore/postgres_backend.h"
 
@@ -19,10 +20,12 @@ bool installServerAccess(const docstore::ServerOptions& admin);
 // What only a superuser can close in the store's database (a login filling the server-wide lock
 // table with advisory locks or the disk with large objects and temporary files): the SQL still
 // to run there as the superuser (`sql`, one statement a line; empty when it was run) and the
-// database's name, quoted for SQL.
+// database's name, quoted for SQL. `settings` names the stored defaults of the shop's logins
+// the set-up could not clear ("login: name=value"); `sql` clears them too.
 struct SuperuserHardening {
   QString database;
   QString sql;
+  QStringList settings;
 };
 SuperuserHardening superuserHardening(const docstore::ServerOptions& admin);
 

@@ -505,13 +505,31 @@ END $$;
 -- it cannot change: only a role that may create roles can). A member can lift the session
 -- limits for themselves; each sign-in and every run of the set-up sets them back, and
 -- zentrova_end_runaways ends what goes past them.
+-- A login's own defaults (here and for every database) go one by one: PostgreSQL lets no
+-- function like this one touch a stored "role" or "session_authorization", which would fail a
+-- RESET ALL and with it every sign-in. Those two stay for the set-up to clear (it runs as the
+-- administrator itself); a device's connection pins them meanwhile. One that cannot go (a
+-- superuser's) is left for the set-up to name.
 CREATE FUNCTION @S.zentrova_pin_limits(account text, connections int) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
+DECLARE s record;
 BEGIN
   EXECUTE pg_catalog.format('ALTER ROLE %I CONNECTION LIMIT %s', account, connections);
-  -- A login's own defaults for this database would come before these: they go too.
-  EXECUTE pg_catalog.format('ALTER ROLE %I IN DATABASE %I RESET ALL', account, pg_catalog.current_database());
-  EXECUTE pg_catalog.format('ALTER ROLE %I RESET ALL', account);
+  FOR s IN SELECT x.setdatabase AS db, pg_catalog.split_part(c, '=', 1) AS name
+             FROM pg_catalog.pg_db_role_setting x, pg_catalog.unnest(x.setconfig) c
+            WHERE x.setrole = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = account)
+              AND x.setdatabase IN (0, (SELECT d.oid FROM pg_catalog.pg_database d
+                                         WHERE d.datname = pg_catalog.current_database())) LOOP
+    CONTINUE WHEN pg_catalog.lower(s.name) IN ('role', 'session_authorization');
+    BEGIN
+      IF s.db = 0 THEN
+        EXECUTE pg_catalog.format('ALTER ROLE %I RESET %I', account, s.name);
+      ELSE
+        EXECUTE pg_catalog.format('ALTER ROLE %I IN DATABASE %I RESET %I', account, pg_catalog.current_database(), s.name);
+      END IF;
+    EXCEPTION WHEN OTHERS THEN NULL;
+    END;
+  END LOOP;
   EXECUTE pg_catalog.format('ALTER ROLE %I SET statement_timeout = %L', account, '120s');
   EXECUTE pg_catalog.format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', account, '60s');
   EXECUTE pg_catalog.format('ALTER ROLE %I SET lock_timeout = %L', account, '10s');
@@ -519,14 +537,16 @@ END $$;
 
 -- Whether a login's own defaults are exactly what zentrova_pin_limits gives it (here and for
 -- every database): anything else it gave itself (read-only transactions, another search path,
--- a timeout of a millisecond, a library to load) goes again.
+-- a timeout of a millisecond, a library to load) goes again. A stored role or session
+-- authorization is no reason: this function could not clear it, and connections pin both.
 CREATE FUNCTION @S.zentrova_settings_pinned(account text) RETURNS boolean LANGUAGE sql STABLE SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT coalesce((SELECT array_agg(c ORDER BY c COLLATE "C")
                      FROM pg_catalog.pg_db_role_setting s, pg_catalog.unnest(s.setconfig) c
                     WHERE s.setrole = (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = account)
                       AND s.setdatabase IN (0, (SELECT d.oid FROM pg_catalog.pg_database d
-                                                 WHERE d.datname = pg_catalog.current_database()))), '{}')
+                                                 WHERE d.datname = pg_catalog.current_database()))
+                      AND pg_catalog.lower(pg_catalog.split_part(c, '=', 1)) NOT IN ('role', 'session_authorization')), '{}')
          = ARRAY['idle_in_transaction_session_timeout=60s', 'lock_timeout=10s', 'statement_timeout=120s'] $$;
 
 CREATE FUNCTION @S.zentrova_is_admin() RETURNS boolean LANGUAGE plpgsql STABLE SECURITY DEFINER
@@ -569,7 +589,11 @@ CREATE TRIGGER docs_access BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECU
 -- What each business (or each login without one) keeps on the server and has written lately:
 -- bounded so that no member fills the server's disk (the numbers are `quota_…` keys of
 -- docstore_meta when the operator raised them). A row counts its path and contents; a
--- business's rows count against it, a shared one against its last writer.
+-- business's rows count against it, a shared one against its last writer. Each login's own
+-- writes of the hour count too (key "by:" and the login), under a bound below the business's:
+-- one member's flood stops that member, and the business's bound never stops its owner.
+-- Days are Turkey's (UTC+3 all year), worked out from the absolute time: no session's time
+-- zone moves them.
 CREATE TABLE IF NOT EXISTS @S.zentrova_usage(
   key text PRIMARY KEY, bytes bigint NOT NULL DEFAULT 0,
   hour_start timestamptz NOT NULL DEFAULT now(), hour_bytes bigint NOT NULL DEFAULT 0,
@@ -580,11 +604,13 @@ INSERT INTO @S.zentrova_usage(key, bytes)
 SELECT coalesce(d.business, d.payer), sum(length(d.parent) + length(d.id) + coalesce(length(d.data), 0))
   FROM @S.docs d WHERE coalesce(d.business, d.payer) IS NOT NULL GROUP BY 1;
 
--- Every row written is counted where it lands, and a member's write refused past a bound.
+-- Every row written is counted where it lands and against its writer, and a member's write
+-- refused past a bound.
 CREATE FUNCTION @S.zentrova_count_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0;
-        u @S.zentrova_usage; stored_max bigint; hour_max bigint; entries_max int;
+DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint;
+        today date := make_date(1970, 1, 1) + floor((extract(epoch FROM now()) + 10800) / 86400)::int;
+        u @S.zentrova_usage; stored_max bigint; hour_max bigint; login_max bigint; entries_max int; why text;
 BEGIN
   k := coalesce(NEW.business, NEW.payer);
   size := length(NEW.parent) + length(NEW.id) + coalesce(length(NEW.data), 0);
@@ -602,37 +628,51 @@ BEGIN
   UPDATE @S.zentrova_usage x SET bytes = x.bytes + size - was,
          hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
          hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END,
-         day_entries = CASE WHEN x.day = current_date THEN x.day_entries ELSE 0 END + fresh,
-         day = current_date
+         day_entries = CASE WHEN x.day = today THEN x.day_entries ELSE 0 END + fresh,
+         day = today
    WHERE x.key = k RETURNING x.* INTO u;
   IF NOT FOUND THEN
-    INSERT INTO @S.zentrova_usage AS x (key, bytes, hour_bytes, day_entries) VALUES (k, size - was, size, fresh)
+    INSERT INTO @S.zentrova_usage AS x (key, bytes, hour_bytes, day, day_entries) VALUES (k, size - was, size, today, fresh)
     ON CONFLICT (key) DO UPDATE SET bytes = x.bytes + EXCLUDED.bytes, hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes,
                                     day_entries = x.day_entries + EXCLUDED.day_entries
     RETURNING x.* INTO u;
   END IF;
+  UPDATE @S.zentrova_usage x
+     SET hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
+         hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END
+   WHERE x.key = 'by:' || session_user RETURNING x.hour_bytes INTO mine;
+  IF NOT FOUND THEN
+    INSERT INTO @S.zentrova_usage AS x (key, hour_bytes) VALUES ('by:' || session_user, size)
+    ON CONFLICT (key) DO UPDATE SET hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes
+    RETURNING x.hour_bytes INTO mine;
+  END IF;
   SELECT coalesce(max(m.value) FILTER (WHERE m.key = 'quota_stored_bytes'), '2147483648')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_hour_bytes'), '536870912')::bigint,
+         coalesce(max(m.value) FILTER (WHERE m.key = 'quota_login_hour_bytes'), '402653184')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_catalog_entries_per_day'), '25000')::int
-    INTO stored_max, hour_max, entries_max
+    INTO stored_max, hour_max, login_max, entries_max
     FROM @S.docstore_meta m WHERE m.key LIKE 'quota%';
-  IF ((size > was AND u.bytes > stored_max) OR u.hour_bytes > hour_max OR (fresh = 1 AND u.day_entries > entries_max))
-     -- The administrator (restoring, seeding) is not bounded.
-     AND pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER') THEN
-    IF size > was AND u.bytes > stored_max THEN
-      RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded',
-        DETAIL = pg_catalog.format('İşletmenin sunucuda kaplayabileceği alan (%s) doldu; kayıt yapılmadı. Sunucuyu yöneten '
-                                   'kişi bu sınırı yükseltebilir.', pg_catalog.pg_size_pretty(stored_max));
-    ELSIF u.hour_bytes > hour_max THEN
-      RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded',
-        DETAIL = pg_catalog.format('Bu işletme son bir saatte sunucuya izin verilenden fazla veri (%s) yazdı; kayıt yapılmadı. '
-                                   'Bir saat içinde yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.',
-                                   pg_catalog.pg_size_pretty(hour_max));
-    ELSE
-      RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded',
-        DETAIL = pg_catalog.format('Ortak barkod kataloğuna bir günde eklenebilecek %s kayıt bugün doldu; kayıt yapılmadı. '
-                                   'Yarın yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.', entries_max);
+  IF size > was AND u.bytes > stored_max THEN
+    why := pg_catalog.format('İşletmenin sunucuda kaplayabileceği alan (%s) doldu; kayıt yapılmadı. Sunucuyu yöneten '
+                             'kişi bu sınırı yükseltebilir.', pg_catalog.pg_size_pretty(stored_max));
+  ELSIF mine > login_max THEN
+    why := pg_catalog.format('Bu hesap son bir saatte sunucuya izin verilenden fazla veri (%s) yazdı; kayıt yapılmadı. '
+                             'Bir saat içinde yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.',
+                             pg_catalog.pg_size_pretty(login_max));
+  ELSIF fresh = 1 AND u.day_entries > entries_max THEN
+    why := pg_catalog.format('Ortak barkod kataloğuna bir günde eklenebilecek %s kayıt bugün doldu; kayıt yapılmadı. '
+                             'Yarın yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.', entries_max);
+  ELSIF u.hour_bytes > hour_max THEN
+    -- The business's owner is held only to their own bound.
+    IF NOT EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = k AND b.owner = session_user) THEN
+      why := pg_catalog.format('Bu işletme son bir saatte sunucuya izin verilenden fazla veri (%s) yazdı; kayıt yapılmadı. '
+                               'Bir saat içinde yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.',
+                               pg_catalog.pg_size_pretty(hour_max));
     END IF;
+  END IF;
+  -- The administrator (restoring, seeding) is not bounded.
+  IF why IS NOT NULL AND pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER') THEN
+    RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded', DETAIL = why;
   END IF;
   RETURN NULL;
 END $$;
@@ -1014,11 +1054,7 @@ SET search_path = pg_catalog, @S, pg_temp AS $$
   SELECT a.email FROM @S.zentrova_account a WHERE a.uid = account AND (a.uid = session_user OR EXISTS (
     SELECT FROM @S.zentrova_business b WHERE b.id = a.staff_business AND b.owner = session_user)) $$;
 
--- Every login's limits (set anew: a member may have lifted theirs). Twelve connections are four
--- devices of one account at once; the devices' login needs one per computer.
-SELECT @S.zentrova_pin_limits(a.uid, 12) FROM @S.zentrova_account a
- WHERE EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = a.uid);
-SELECT @S.zentrova_pin_limits('zentrova_device', 20);
+-- Every login's limits are set anew after this, one login at a time (see installServerAccess).
 -- Logins closed by a lock of an older installation open again.
 SELECT @S.zentrova_sync_login(a.uid) FROM @S.zentrova_account a;
 -- The grants may have changed with this version.
@@ -1039,7 +1075,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text, text), @S.zentrova_create
 GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_account(text),
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-7') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-8') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -206,9 +206,11 @@ bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<
 // application's time limits, row rules on (off they refuse instead of filtering), literals and
 // bytes as the server's functions are written for, no libraries of the login's choosing (a
 // missing one would end every connection at start), no session ended for idling or for an
-// error, and commits flushed before they are reported (others build on them).
+// error, commits flushed before they are reported (others build on them), and the session
+// acting as the login itself, not as a role the login stored for itself (the session
+// authorization a login stores the server never applies at connection start).
 constexpr const char* kPinnedSettings =
-    "-c default_transaction_read_only=off -c default_transaction_isolation=read\\ committed "
+    "-c role=none -c default_transaction_read_only=off -c default_transaction_isolation=read\\ committed "
     "-c default_transaction_deferrable=off -c statement_timeout=120s -c lock_timeout=10s "
     "-c idle_in_transaction_session_timeout=60s -c idle_session_timeout=0 -c row_security=on "
     "-c standard_conforming_strings=on -c bytea_output=hex -c transform_null_equals=off -c exit_on_error=off "
@@ -282,6 +284,10 @@ ConnectParams connectParams(const ServerOptions& options, const ServerLogin& log
                     .arg(mode));
   setDefault("sslmode", local ? "prefer" : "verify-full");
   setDefault("connect_timeout", "5");
+  // A shop's server takes passwords, never Kerberos: asking for GSS encryption first loads
+  // libkrb5 into a connection attempt, which may still run on its thread while the process
+  // ends, and krb5's clean-up at exit then aborts under it.
+  setDefault("gssencmode", "disable");
   // A server that vanished without closing the connection is noticed within half a minute.
   setDefault("keepalives", "1");
   setDefault("keepalives_idle", "10");
@@ -768,6 +774,14 @@ PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(opt
   reconnectTimer_ = new QTimer(context_);
   reconnectTimer_->setSingleShot(true);
   QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [this] { pollConnector(); });
+  // Commits the server did not tell of (its notification queue full) are looked for now and then.
+  if (options_.lookEveryMs > 0) {
+    auto* look = new QTimer(context_);
+    QObject::connect(look, &QTimer::timeout, context_, [this] {
+      if (conn_ && !std::exchange(toldLately_, false)) scheduleCatchUp();
+    });
+    look->start(options_.lookEveryMs);
+  }
 
   if (options_.connectInBackground) {
     if (const QString problem = conninfoProblem(options_.conninfo); !problem.isEmpty()) {
@@ -1325,7 +1339,13 @@ void PostgresBackend::drainNotifications() {
     if (n->be_pid != self) others = true;
     PQfreemem(n);
   }
-  if (!others || catchUpScheduled_) return;
+  if (!others) return;
+  toldLately_ = true;
+  scheduleCatchUp();
+}
+
+void PostgresBackend::scheduleCatchUp() {
+  if (catchUpScheduled_) return;
   catchUpScheduled_ = true;
   QMetaObject::invokeMethod(
       context_,
@@ -2072,7 +2092,8 @@ END $$;
 -- The commit's number, taken last: the rows follow in the same pipeline.
 CREATE OR REPLACE FUNCTION @S.docstore_commit_finish(commit_id uuid, OUT seq bigint, OUT micros bigint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE keep bigint; every bigint; upto bigint; seen xid; holder xid; tries int := 0; until timestamptz;
+DECLARE keep bigint; every bigint; queue_share float8; upto bigint; seen xid; holder xid; tries int := 0;
+        until timestamptz;
 BEGIN
   SELECT t.micros INTO micros FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current();
   IF NOT FOUND THEN
@@ -2105,11 +2126,18 @@ BEGIN
   END LOOP;
   INSERT INTO @S.docstore_commit(seq, id, micros, txid, login)
   VALUES (seq, commit_id, micros, pg_catalog.txid_current(), session_user);
-  PERFORM pg_catalog.pg_notify('zentrova_docstore', seq::text);
-  -- Old deletions leave the feed every so many commits; a device behind them reads afresh.
   SELECT coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'keep_deletions'), 100000),
-         coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'prune_every'), 1000)
-    INTO keep, every;
+         coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'prune_every'), 1000),
+         coalesce((SELECT value::float8 FROM @S.docstore_meta WHERE key = 'limit_notify_queue'), 0.5)
+    INTO keep, every, queue_share;
+  -- The devices are told of the commit through the server's notification queue, which every
+  -- login may fill (a listener sitting in an open transaction keeps all that comes after it),
+  -- and a commit that notifies into a full queue fails. Past a share of it nobody is told:
+  -- the devices look for what they were not told of by themselves.
+  IF pg_catalog.pg_notification_queue_usage() < queue_share THEN
+    PERFORM pg_catalog.pg_notify('zentrova_docstore', seq::text);
+  END IF;
+  -- Old deletions leave the feed every so many commits; a device behind them reads afresh.
   IF every > 0 AND seq % every = 0 AND seq > keep THEN
     upto := seq - keep;
     WITH gone AS (DELETE FROM @S.docs d WHERE d.data IS NULL AND d.version <= upto RETURNING d.version)
@@ -2383,7 +2411,8 @@ void PostgresBackend::markRestored(const ServerOptions& options) {
       "BEGIN;"
       "INSERT INTO docstore_meta VALUES ('epoch', gen_random_uuid()::text) "
       "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;"
-      "SELECT pg_notify('zentrova_docstore', 'restored');"
+      // Into a queue someone filled it would fail the mark; the devices' own looks find it.
+      "SELECT pg_notify('zentrova_docstore', 'restored') WHERE pg_notification_queue_usage() < 0.5;"
       "COMMIT;");
 }
 

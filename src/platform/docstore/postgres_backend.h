@@ -49,6 +49,9 @@ struct ServerOptions {
   // store counts as online until that attempt fails (an application's start; tools and tests
   // connect at once and learn at once that they cannot).
   bool connectInBackground = false;
+  // How often a connected device looks for commits it was not told of (the server tells only
+  // while its notification queue has room); 0: never.
+  int lookEveryMs = 10000;
 };
 
 // A signed-in account's login: when `user` is set it replaces the connection string's user,
@@ -216,6 +219,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   void rollbackQuietly();
   void onSocketReadable();
   void drainNotifications();
+  void scheduleCatchUp();
 
   // Cache.
   Collection& collectionFor(const QString& parentPath, const QString& collectionId);
@@ -280,6 +284,8 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   bool connectingFirst_ = false;
   QString connectionProblem_;
   bool catchUpScheduled_ = false;
+  // A notification of another's commit came since the last look.
+  bool toldLately_ = false;
   bool deliveryScheduled_ = false;
   // The server's time at the last exchange, and a steady clock since.
   std::int64_t serverMicros_ = 0;

@@ -210,7 +210,12 @@ int main(int argc, char** argv) {
       zentrova::auth::setDeviceLoginPassword(options, devicePassword);
       print(stdout, QStringLiteral("Cihaz girişinin parolası ayarlandı."));
     }
-    if (const auto left = zentrova::auth::superuserHardening(options); !left.sql.isEmpty())
+    const auto left = zentrova::auth::superuserHardening(options);
+    if (!left.settings.isEmpty())
+      print(stdout, QStringLiteral("Uyarı: şu girişlerin sunucuda saklı ayarları temizlenemedi; bunları yalnızca "
+                                   "PostgreSQL'in süper kullanıcısı kaldırabilir (aşağıdaki komutlar kaldırır):\n  %1")
+                        .arg(left.settings.join(QStringLiteral("\n  "))));
+    if (!left.sql.isEmpty())
       print(stdout, QStringLiteral("Uyarı: bir hesabın sunucunun tamamını kilitleyebileceği ya da diskini doldurabileceği "
                                    "yolları yalnızca PostgreSQL'in süper kullanıcısı kapatabilir. Sunucuda bir kez "
                                    "çalıştırın:\n\n  sudo -u postgres psql %1 <<'SQL'\n%2SQL")

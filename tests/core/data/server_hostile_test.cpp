@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStringList>
 #include <iostream>
 #include <memory>
@@ -131,6 +132,15 @@ const QString kBegin = QStringLiteral(
 const QString kFakeAccountTable = QStringLiteral(
     "CREATE TEMP TABLE zentrova_account(uid text, email text, staff_business text, disabled boolean, "
     "created_at timestamptz, last_sign_in timestamptz)");
+
+// A new shared barcode entry written through a commit by a member's own program: whether it landed.
+bool addCatalogEntry(PGconn* conn, const QString& id) {
+  if (run(conn, kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('barcodeCatalog', '%1', "
+                                        "'\\x0100'::bytea); COMMIT").arg(id)).empty())
+    return true;
+  run(conn, "ROLLBACK");
+  return false;
+}
 
 const std::vector<Attack>& attacks() {
   static const std::vector<Attack> rows = {
@@ -839,11 +849,7 @@ TEST_F(ServerHostileTest, WhatABusinessWritesIsBounded) {
   Conn stranger = hostile("stranger");
   int added = 0;
   for (int i = 0; i < 6; ++i)
-    if (run(stranger.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('barcodeCatalog', '77%1', "
-                                                    "'\\x0100'::bytea); COMMIT").arg(i)).empty())
-      ++added;
-    else
-      run(stranger.get(), "ROLLBACK");
+    if (addCatalogEntry(stranger.get(), QStringLiteral("77%1").arg(i))) ++added;
   EXPECT_EQ(added, 3);
 }
 
@@ -980,6 +986,196 @@ TEST_F(ServerHostileOwnSchemaTest, AStoreAMemberMakesElsewhereDoesNotStandInForT
   fresh.db->doc("businesses/" + kShop + "/customers/c9").set(MapValue{{"name", "Can"}});
   EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM zentrova.docs WHERE id = 'c9' AND data IS NOT NULL"), "1");
   EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM public.seen"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A stored role or session authorization is one PostgreSQL lets no server function clear, and
+// any login may give itself one: the devices' login, an owner's and a staff member's do. Every
+// device still signs in, up and saves, a window opened before as well as a fresh one; the
+// application's sessions act as the login itself; the set-up clears every one of them.
+TEST_F(ServerHostileTest, AStoredRoleOrSessionAuthorizationLocksNobodyOut) {
+  ServerDevice openWindow = device();
+  EXPECT_THROW(openWindow.auth->signInWithEmailAndPassword("kimse@dukkan.test", QString::fromLatin1(kPassword)),
+               auth::AuthException);
+  for (const char* actor : {"device", "staff", "otherOwner"}) {
+    SCOPED_TRACE(actor);
+    QStringList settings;
+    if (QLatin1String(actor) == QLatin1String("device")) settings << "session_authorization = 'zentrova_device'";
+    if (QLatin1String(actor) == QLatin1String("staff")) settings << fill("session_authorization = '{owner}'");
+    // Last: a connection opened after it acts as that role.
+    settings << "role = 'zentrova_member'";
+    Conn conn = hostile(QString::fromLatin1(actor));
+    for (const QString& setting : settings) {
+      ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER SET " + setting), "") << setting.toStdString();
+      ASSERT_EQ(run(conn.get(), "ALTER ROLE CURRENT_USER IN DATABASE " + database_ + " SET " + setting), "");
+    }
+  }
+  // A member's own connection now acts as the role every member is in, and gives it a setting.
+  Conn asGroup = hostile("staff");
+  ASSERT_EQ(value(asGroup.get(), "SELECT current_user"), "zentrova_member");
+  ASSERT_EQ(run(asGroup.get(), "ALTER ROLE CURRENT_USER SET role = 'zentrova_member'"), "");
+
+  ServerDevice fresh = device();
+  EXPECT_NO_THROW(fresh.auth->signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword)));
+  EXPECT_NO_THROW(fresh.db->doc("businesses/" + kShop + "/customers/r1").set(MapValue{{"name", "Can"}}));
+  EXPECT_NO_THROW(openWindow.auth->signInWithEmailAndPassword("komsu@dukkan.test", QString::fromLatin1(kPassword)));
+  EXPECT_NO_THROW(openWindow.db->doc("businesses/" + kOtherShop + "/customers/k6").set(MapValue{{"name", "Nur"}}));
+  ServerDevice staff = device();
+  EXPECT_NO_THROW(staff.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword)));
+  EXPECT_NO_THROW(staff.db->doc("businesses/" + kShop + "/sales/s1").set(MapValue{{"total", 5}}));
+  EXPECT_NO_THROW(device().auth->createUserWithEmailAndPassword("yeni@dukkan.test", QString::fromLatin1(kPassword)));
+  for (const QString& who : {QString(), staffUid_}) {
+    PGconn* conn = docstore::connectToServer(deviceOptions(), {who, who.isEmpty() ? QByteArray() : QByteArray(kPassword)});
+    EXPECT_EQ(value(conn, "SELECT current_user = session_user"), "t") << who.toStdString();
+    PQfinish(conn);
+  }
+
+  // The set-up clears them all, as the administrator, and has nothing left to name.
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  EXPECT_NO_THROW(auth::installServerAccess(admin));
+  EXPECT_EQ(value(superuser().get(), "SELECT coalesce(string_agg(s.setrole::regrole || ' ' || c, ', '), '') "
+                                     "FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                                     "WHERE c LIKE 'role=%' OR c LIKE 'session_authorization=%'"),
+            "");
+  EXPECT_TRUE(auth::superuserHardening(admin).settings.isEmpty());
+}
+
+// The shared catalogue's entries of a day are counted in one time zone, whatever the writer's
+// session says: switching it between the ends of the earth adds nothing past the bound.
+TEST_F(ServerHostileTest, TheSharedCataloguesDayIsTheSameForEverySession) {
+  PostgresServer::shared().administer(database_, "INSERT INTO docstore_meta VALUES ('quota_catalog_entries_per_day', '3')");
+  Conn conn = hostile("otherOwner");
+  int added = 0;
+  for (int i = 0; i < 8; ++i) {
+    const char* zone = i % 2 ? "Etc/GMT-14" : "Etc/GMT+12";
+    ASSERT_EQ(run(conn.get(), QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zone))), "");
+    if (addCatalogEntry(conn.get(), QStringLiteral("86955%1").arg(i))) ++added;
+  }
+  EXPECT_EQ(added, 3);
+}
+
+// Each login's writes of the hour are bounded below the business's: a staff member flooding the
+// server with a program of their own is stopped, and the owner and the other staff save on. The
+// business's own bound, once reached, stops its staff and never its owner.
+TEST_F(ServerHostileTest, OneMembersFloodStopsOnlyThatMember) {
+  const QString clerk = staffRepository(*owner_).addStaffAccount(kShop, "Can", QString::fromLatin1(kPassword),
+                                                                  only({"sales"}), "5552222");
+  ServerDevice colleague = device();
+  colleague.auth->signInWithEmailAndPassword(staffEmail(kShop, "5552222"), QString::fromLatin1(kPassword));
+  const auto quota = [&](const char* key, const QString& v) {
+    PostgresServer::shared().administer(database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('%1', '%2') "
+                                                                  "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value")
+                                                       .arg(QLatin1String(key), v));
+  };
+  const auto hourOf = [&](const QString& key) {
+    return std::stoll(value(superuser().get(), "SELECT coalesce(max(hour_bytes), 0) FROM zentrova_usage WHERE key = '" + key + "'"));
+  };
+  const QByteArray doc = documentOfSize(6000);
+  // The staff member's own program writes until refused: what the refusal says.
+  const auto flood = [&](const QString& prefix) -> std::string {
+    Conn conn = hostile("staff");
+    for (int i = 0; i < 12; ++i) {
+      const std::string error =
+          run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', "
+                                                  "'%1%2', decode('%3', 'hex')); COMMIT")
+                                       .arg(prefix)
+                                       .arg(i)
+                                       .arg(QString::fromLatin1(doc.toHex())));
+      if (!error.empty()) return error;
+    }
+    return {};
+  };
+  const MapValue note{{"note", QString(3000, u'x')}};
+  struct Case {
+    const char* what;
+    const char* key;  // the bound lowered
+    bool business;    // the business's (else each login's)
+    const char* says;
+  };
+  const Case cases[] = {{"each login's bound", "quota_login_hour_bytes", false, "Bu hesap son bir saatte"},
+                        {"the business's bound", "quota_hour_bytes", true, "Bu işletme son bir saatte"}};
+  int saved = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Room for a few of the flood's writes; what everyone else wrote this hour fits.
+    const qint64 base = c.business ? hourOf(kShop)
+                                   : std::max({hourOf("by:" + ownerUid_), hourOf("by:" + clerk), hourOf("by:" + staffUid_)});
+    quota(c.key, QString::number(base + 20000));
+    const std::string refused = flood(QString::fromLatin1(c.business ? "b" : "l"));
+    EXPECT_NE(refused.find(c.says), std::string::npos) << refused;
+    const QString id = QString::number(++saved);
+    EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/o" + id).set(note));
+    if (!c.business) {
+      EXPECT_NO_THROW(colleague.db->doc("businesses/" + kShop + "/sales/o" + id).set(note));
+    }
+    EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/o" + id).set(note));
+    PostgresServer::shared().administer(database_,
+                                        QStringLiteral("DELETE FROM docstore_meta WHERE key = '%1'").arg(QLatin1String(c.key)));
+  }
+}
+
+// A member who listens from inside an open transaction and floods the server's notification
+// queue with 8 kB payloads would, once it is full, fail every commit that notifies. Past a
+// share of the queue (lowered here) commits notify nobody and still land, and another device
+// of the business sees them by looking for itself.
+TEST_F(ServerHostileTest, CommitsAndLiveUpdatesDoNotDependOnTheNotificationQueue) {
+  Conn holder = hostile("staff");
+  ASSERT_EQ(run(holder.get(), "LISTEN dolu"), "");
+  ASSERT_EQ(run(holder.get(), "BEGIN; SELECT 1"), "");
+  Conn flooder = hostile("otherOwner");
+  ASSERT_EQ(run(flooder.get(), "SELECT count(pg_notify('dolu', g || repeat('x', 7990))) FROM generate_series(1, 300) g"), "");
+  const double used = std::stod(value(flooder.get(), "SELECT pg_notification_queue_usage()"));
+  ASSERT_GT(used, 0.0);
+  PostgresServer::shared().administer(
+      database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('limit_notify_queue', '%1')").arg(used / 2));
+
+  docstore::ServerOptions o = deviceOptions();
+  o.lookEveryMs = 50;
+  auto db = docstore::Database::openServer(o, clock_);
+  docstore::Database* raw = db.get();
+  auth::ServerAuthService service(o, [raw](const QString& user, const QByteArray& password) {
+    raw->switchServerLogin(user, password);
+  });
+  service.signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword));
+  QString seen;
+  auto reg = db->doc("businesses/" + kShop + "/customers/c1").addSnapshotListener([&](const docstore::DocumentSnapshot& s) {
+    seen = s.getString("name");
+  });
+  ASSERT_TRUE(waitUntil([&] { return seen == "Ali"; }));
+
+  Conn told = superuser();
+  ASSERT_EQ(run(told.get(), "LISTEN zentrova_docstore"), "");
+  EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/c1").set(MapValue{{"name", "Ayşe"}}));
+  EXPECT_NO_THROW(other_->db->doc("businesses/" + kOtherShop + "/customers/k1").set(MapValue{{"name", "Nur"}}));
+  // What a commit sent reached the idle listener before the answer to its next statement.
+  ASSERT_EQ(value(told.get(), "SELECT 1"), "1");
+  PQconsumeInput(told.get());
+  PGnotify* n = PQnotifies(told.get());
+  EXPECT_EQ(n, nullptr) << "a commit notified into a queue past its share";
+  if (n) PQfreemem(n);
+  EXPECT_TRUE(waitUntil([&] { return seen == QStringLiteral("Ayşe"); }));
+  run(holder.get(), "ROLLBACK");
+}
+
+// A device process that signed in over the server many times, and leaves main with its store
+// still connecting, ends cleanly every time.
+TEST_F(ServerHostileTest, ADeviceProcessEndsCleanlyAfterSigningInOverTheServer) {
+  const docstore::ServerOptions o = deviceOptions();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    QProcess p;
+    p.start(QStringLiteral(ZENTROVA_SERVER_DEVICE_EXIT),
+            {o.conninfo, o.passwordFile, QStringLiteral("sahip@dukkan.test"), QString::fromLatin1(kPassword),
+             QStringLiteral("5")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(p.exitCode(), 0) << err;
+  }
 }
 
 }  // namespace
