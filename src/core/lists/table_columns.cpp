@@ -378,22 +378,30 @@ void TableColumns::fitOnce() {
     width[i] -= give;
     spare += give;
   }
-  std::vector<int> texts;
+  std::vector<int> first;  // the names, and the notes that grow with them
+  std::vector<int> then;   // the other notes
   std::vector<int> growers;
   for (std::size_t i = 0; i < n; ++i) {
     if (columns_[i].fit == TableColumn::Fit::Fixed) continue;
     growers.push_back(static_cast<int>(i));
-    if (isText(columns_[i].fit)) texts.push_back(static_cast<int>(i));
+    if (!isText(columns_[i].fit)) continue;
+    if (columns_[i].fit == TableColumn::Fit::Name || columns_[i].withNames) first.push_back(static_cast<int>(i));
+    else then.push_back(static_cast<int>(i));
   }
-  std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
-    return columns_[a].fit == TableColumn::Fit::Name && columns_[b].fit != TableColumn::Fit::Name;
-  });
-  if (spare > 0) {
-    for (int i : texts) {
-      const int give = std::min(spare, std::max(0, natural[i] - width[i]));
-      width[i] += give;
-      spare -= give;
+  // Among `group`, a pixel at a time to the narrowest, each up to its natural width: columns
+  // that both want more end equally wide.
+  const auto fill = [&](std::vector<int> group) {
+    while (spare > 0) {
+      std::erase_if(group, [&](int i) { return width[i] >= natural[i]; });
+      if (group.empty()) return;
+      const int narrowest = *std::min_element(group.begin(), group.end(), [&](int a, int b) { return width[a] < width[b]; });
+      ++width[narrowest];
+      --spare;
     }
+  };
+  if (spare > 0) {
+    fill(first);
+    fill(then);
     if (!growers.empty()) {
       const int share = spare / static_cast<int>(growers.size());
       for (int i : growers) width[i] += share;

@@ -25,6 +25,8 @@ struct TableColumn {
   // Fixed: the width. Name: more than kNameLeast to keep (rarely needed). Names and notes are
   // offered up to twice this (at least kNameLeast and kNoteFloor) to show the rows in view whole.
   int width = 0;
+  // A note that takes spare room along with the names (evenly with them) rather than after them.
+  bool withNames = false;
 };
 
 // The one rule for table widths: every column takes the width of its content, and only when

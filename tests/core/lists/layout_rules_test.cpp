@@ -197,6 +197,36 @@ TEST(TableColumns, KeepsEveryColumnAndCutsNotesBeforeNames) {
   EXPECT_TRUE(waitUntil([&] { return QToolTip::text() == model.item(0, 0)->text(); })) << QToolTip::text().toStdString();
 }
 
+// A note that grows with the names takes an even share of the room with them: both cut, they
+// end equally wide; with room for the note whole, the name takes the rest.
+TEST(TableColumns, ANoteWithTheNamesTakesAnEvenShare) {
+  QTableView view;
+  QStandardItemModel model(0, 3);
+  model.setHorizontalHeaderLabels({"Müşteri", "Açıklama", "Tutar"});
+  for (int i = 0; i < 4; ++i)
+    model.appendRow({new QStandardItem(QStringLiteral("Ege Gıda Ltd. Şti. Toptan Satış Deposu %1").arg(i)),
+                     new QStandardItem("Veresiye tahsilatı, mart ayı taksidi, havale ile ödendi"),
+                     new QStandardItem("₺12.345,50")});
+  view.setModel(&model);
+  view.verticalHeader()->hide();
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  using Fit = TableColumn::Fit;
+  TableColumns columns(&view, {{0, Fit::Name}, {1, Fit::Note, TableColumns::kNameLeast, true}, {2, Fit::Content}});
+  view.resize(1400, 300);
+  view.show();
+  drainEvents();
+  const int frame = view.width() - view.viewport()->width();
+  const int amount = columns.contentWidth(2) + TableColumns::kColumnGap;
+  for (const int room : {TableColumns::kNameLeast + TableColumns::kNoteFloor + 40, 2 * TableColumns::kNameLeast + 60}) {
+    SCOPED_TRACE(room);
+    view.resize(frame + amount + room, 300);
+    columns.fit();
+    EXPECT_EQ(view.columnWidth(2), amount);
+    EXPECT_NEAR(view.columnWidth(0), std::max(TableColumns::kNameLeast, room / 2), 1);
+    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1), room);
+  }
+}
+
 // A title wider than its cells takes two lines: its column is no wider than the wider half.
 TEST(TableColumns, WrapsATitleWiderThanItsCells) {
   QTableView view;
