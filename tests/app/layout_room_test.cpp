@@ -380,6 +380,13 @@ TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
       if (!unreachableColumn(table).isEmpty()) return unreachableColumn(table);
       if (const QString cut = cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}); !cut.isEmpty()) return cut;
       if (nameBelowItsLeast(table, "Müşteri")) return QStringLiteral("name below its least");
+      // The account code under the name is a code: never cut.
+      const int nameColumn = columnOf(table, "Müşteri");
+      for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QString code = table->model()->index(row, nameColumn).data().toString().section(u'\n', 1, 1);
+        if (QFontMetrics(kit::fontPx(table->font(), 12)).horizontalAdvance(code) + 12 > table->columnWidth(nameColumn))
+          return QStringLiteral("code %1 cut to %2").arg(code).arg(table->columnWidth(nameColumn));
+      }
       if (!beside) return {};
       if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return QStringLiteral("scrolls sideways");
       // Every row's eye on screen, left of the summary.

@@ -206,10 +206,14 @@ class CustomerNameDelegate : public CustomerCellDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = beginCell(p, o, index);
     const QStringList lines = index.data().toString().split(u'\n');
+    // The account code is never cut: a column squeezed below it and the avatar drops the avatar.
+    const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(lines.value(1));
+    const bool avatar = o.rect.width() >= 50 + code + 4;
     p->setFont(kit::fontPx(o.font, 13));
-    paintAvatar(*p, QRectF(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32), lines.value(0),
-                index.data(Qt::DecorationRole).value<QColor>(), c);
-    const QRectF text = QRectF(o.rect).adjusted(50, 0, -4, 0);
+    if (avatar)
+      paintAvatar(*p, QRectF(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32), lines.value(0),
+                  index.data(Qt::DecorationRole).value<QColor>(), c);
+    const QRectF text = QRectF(o.rect).adjusted(avatar ? 50 : 8, 0, -4, 0);
     p->setPen(c.strongText);
     p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
     const QFontMetricsF fm(p->font());
