@@ -358,6 +358,12 @@ TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
   ASSERT_NE(screen, nullptr);
   auto* host = findIn<SidePanelHost>(app_->router().currentPage());
   ASSERT_NE(host, nullptr);
+  // With filter chips above the table too.
+  CustomerFilterState debtors;
+  debtors.onlyWithDebt = true;
+  debtors.minBalance = 1;
+  screen->setFilter(debtors);
+  ASSERT_TRUE(waitUntil([&] { return !screen->filtered().isEmpty(); }));
   screen->focusCustomer(screen->filtered()[0]->id);
   ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };

@@ -3,12 +3,11 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QEvent>
-#include <QScrollBar>
-#include <QStackedWidget>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStackedWidget>
 
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_route.h"
@@ -28,6 +27,7 @@ struct ViewportMargins : QAbstractScrollArea {
     (area->*setter)(margins);
   }
 };
+
 // How far `view` (scrolling by pixels) must be able to scroll for its last row to end `foot`
 // pixels above the bottom of its viewport.
 int scrollEndAboveFoot(const QAbstractItemView* view, int foot) {

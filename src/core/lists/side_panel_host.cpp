@@ -99,8 +99,6 @@ void SidePanelHost::setClosedBeside(bool closed) {
   place();
 }
 
-bool SidePanelHost::panelShown() const { return holder_->isVisibleTo(this); }
-
 void SidePanelHost::setOpen(bool open) {
   if (open_ == open) return;
   open_ = open;

@@ -53,8 +53,6 @@ class SidePanelHost : public QWidget {
   // Beside the list: whether the user closed it there.
   bool closedBeside() const { return closedBeside_; }
   void setClosedBeside(bool closed);
-  // Whether the panel shows, beside or over the list.
-  bool panelShown() const;
   // The frame the panel lies in, beside or over the list.
   QFrame* holder() const { return holder_; }
 
