@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -81,19 +82,31 @@ QString cutKeyColumn(const QTableView* table, const QList<KeyColumn>& keys) {
   return {};
 }
 
-// The cells of `table` that show on screen and lie under `add`'s pill.
-QString coveredCell(const QTableView* table, const FloatingAddButton* add) {
+// Why `add` covers what `table` shows (empty when it does not): the table stops above the
+// button instead of running under it, or scrolled to its end, a cell of its last row lies under
+// the button's pill or outside the view.
+QString coveredCell(QTableView* table, const FloatingAddButton* add) {
   const QWidget* page = add->parentWidget();
   const QRect pill = add->pillGeometry();
   const QRect viewport(table->viewport()->mapTo(page, QPoint(0, 0)), table->viewport()->size());
-  for (int row = 0; row < table->model()->rowCount(); ++row)
-    for (int column = 0; column < table->model()->columnCount(); ++column) {
-      if (table->isColumnHidden(column)) continue;
-      const QRect cell = table->visualRect(table->model()->index(row, column)).translated(viewport.topLeft());
-      const QRect seen = cell.intersected(viewport);
-      if (!seen.isEmpty() && seen.intersects(pill)) return QStringLiteral("row %1 column %2").arg(row).arg(column);
-    }
-  return {};
+  if (viewport.intersects(pill.adjusted(-FloatingAddButton::kGap, 0, 0, 0)) == false &&
+      viewport.right() >= pill.left() && viewport.bottom() < pill.top())
+    return QStringLiteral("the list stops %1 px above the button").arg(pill.bottom() - viewport.bottom());
+  QScrollBar* bar = table->verticalScrollBar();
+  const int was = bar->value();
+  bar->setValue(bar->maximum());
+  QString covered;
+  const int row = table->model()->rowCount() - 1;
+  for (int column = 0; column < table->model()->columnCount() && covered.isEmpty(); ++column) {
+    if (table->isColumnHidden(column)) continue;
+    const QRect cell = table->visualRect(table->model()->index(row, column)).translated(viewport.topLeft());
+    if (cell.top() < viewport.top() || cell.bottom() > viewport.bottom())
+      covered = QStringLiteral("last row out of view");
+    else if (cell.intersected(viewport).intersects(pill))
+      covered = QStringLiteral("last row, column %1").arg(column);
+  }
+  bar->setValue(was);
+  return covered;
 }
 
 // Whether `table` scrolls sideways while its page's side panel stands beside it (the panel
@@ -107,14 +120,16 @@ bool scrollsBesideItsPanel(const QTableView* table) {
 }
 
 // Whether the name column titled `title` is cut below its least (a name shorter than that
-// takes its own width).
+// takes its own width): below kNameLeast while the content columns still have room between
+// them to give, or ever below kNameSqueezed.
 bool nameBelowItsLeast(const QTableView* table, const QString& title) {
   const TableColumns* columns = nullptr;
   for (QObject* child : table->children())
     if (auto* c = dynamic_cast<TableColumns*>(child)) columns = c;
   const int column = columnOf(table, title);
   if (!columns || column < 0) return true;
-  return table->columnWidth(column) < std::min(TableColumns::kNameLeast, columns->contentWidth(column) + TableColumns::kColumnGap);
+  const int least = columns->columnGap() > TableColumns::kTightGap ? TableColumns::kNameLeast : TableColumns::kNameSqueezed;
+  return table->columnWidth(column) < std::min(least, columns->contentWidth(column) + TableColumns::kColumnGap);
 }
 
 class LayoutRoom : public ::testing::Test {
@@ -331,31 +346,73 @@ TEST_F(LayoutRoom, CustomerSummaryCutsNothingBesideTheTableOrInItsSheet) {
   }
 }
 
-// The customer summary beside the table goes over the list's right edge on every resize that
-// would squeeze the table, and comes back beside it when there is room: no name cut below its
-// least, no column out of reach (scrolling sideways only where the columns cannot fit), no
-// amount cut at 1280, 1100, 1024 or 900 px.
-TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
+// The customer summary (a row's eye) stands beside the table wherever the table holds every
+// column beside it with the names given way (1366 and 1280 px with the sidebar open): the
+// table does not scroll sideways, every amount and phone shows whole, and every row's eye is
+// on screen clear of the summary, so a click on another row's eye shows that customer in it.
+// Narrower it goes over the list's right edge, and it comes back beside it when there is room.
+TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
   QTableView* table = tableAt("/customers", "customerTable", 1800);
   ASSERT_NE(table, nullptr);
   auto* screen = findIn<CustomerListScreen>(app_->router().currentPage());
   ASSERT_NE(screen, nullptr);
   auto* host = findIn<SidePanelHost>(app_->router().currentPage());
   ASSERT_NE(host, nullptr);
+  // With filter chips above the table too.
+  CustomerFilterState debtors;
+  debtors.onlyWithDebt = true;
+  debtors.minBalance = 1;
+  screen->setFilter(debtors);
+  ASSERT_TRUE(waitUntil([&] { return !screen->filtered().isEmpty(); }));
   screen->focusCustomer(screen->filtered()[0]->id);
   ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
-  const int name = columnOf(table, "Müşteri");
-  for (const int width : {1280, 1100, 1024, 900}) {
+  const int status = columnOf(table, "Durum");
+  const auto clickEye = [&](int row) {
+    const QRect cell = table->visualRect(table->model()->index(row, status));
+    const QPoint at(cell.right() - 20, cell.center().y());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(table->viewport(), &e);
+    }
+  };
+  for (const int width : {1366, 1280, 1100, 1024, 900}) {
     SCOPED_TRACE(width);
     app_->window().resize(width, 800);
-    EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && !host->beside(); }));
-    EXPECT_TRUE(waitUntil([&] {
-      return (width < 1024 || table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) &&
-             unreachableColumn(table).isEmpty() && table->columnWidth(name) >= 180 &&
-             cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).isEmpty();
-    })) << table->columnWidth(name) << " " << unreachableColumn(table).toStdString()
-        << cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}).toStdString();
+    const bool beside = width >= 1280;
+    EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside() == beside; }));
+    const auto fault = [&]() -> QString {
+      if (!unreachableColumn(table).isEmpty()) return unreachableColumn(table);
+      if (const QString cut = cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}); !cut.isEmpty()) return cut;
+      if (nameBelowItsLeast(table, "Müşteri")) return QStringLiteral("name below its least");
+      // The account code under the name is a code: never cut.
+      const int nameColumn = columnOf(table, "Müşteri");
+      for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QString code = table->model()->index(row, nameColumn).data().toString().section(u'\n', 1, 1);
+        if (QFontMetrics(kit::fontPx(table->font(), 12)).horizontalAdvance(code) + 12 > table->columnWidth(nameColumn))
+          return QStringLiteral("code %1 cut to %2").arg(code).arg(table->columnWidth(nameColumn));
+      }
+      if (!beside) return {};
+      if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return QStringLiteral("scrolls sideways");
+      // Every row's eye on screen, left of the summary.
+      QWidget* window = table->window();
+      const int panelLeft =
+          screen->sidePanel()->mapTo(window, QPoint(0, 0)).x() - table->viewport()->mapTo(window, QPoint(0, 0)).x();
+      for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QRect cell = table->visualRect(table->model()->index(row, status));
+        if (cell.right() >= std::min(panelLeft, table->viewport()->width()))
+          return QStringLiteral("the eye of row %1 ends at %2, the summary starts at %3").arg(row).arg(cell.right()).arg(panelLeft);
+      }
+      return {};
+    };
+    EXPECT_TRUE(waitUntil([&] { return fault().isEmpty(); })) << fault().toStdString();
+    if (beside) {
+      clickEye(2);
+      const QString second = screen->filtered()[2]->id;
+      EXPECT_TRUE(waitUntil([&] { return screen->focusedId() == second && screen->sidePanel()->isVisible(); }));
+      screen->focusCustomer(screen->filtered()[0]->id);
+    }
   }
   app_->window().resize(1800, 800);
   EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
@@ -367,7 +424,7 @@ TEST_F(LayoutRoom, CustomerSummaryGoesOverTheListAsTheWindowNarrows) {
 }
 
 // A side panel stands beside its table while the table keeps its columns whole beside it;
-// otherwise its header button opens it over the list.
+// otherwise its header button opens it over the list. The button shows at every width.
 TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
   QTableView* table = tableAt("/sales", "salesTable", 1800);
   ASSERT_NE(table, nullptr);
@@ -375,7 +432,7 @@ TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
   auto* toggle = app_->router().currentPage()->findChild<QAbstractButton*>("salesPanelToggle");
   ASSERT_NE(side, nullptr);
   ASSERT_NE(toggle, nullptr);
-  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && !toggle->isVisible(); }));
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && toggle->isVisible(); }));
   app_->window().resize(900, 800);
   EXPECT_TRUE(waitUntil([&] { return !side->isVisible() && toggle->isVisible(); }));
   toggle->click();
@@ -383,7 +440,17 @@ TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
   toggle->click();
   EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
   app_->window().resize(1800, 800);
-  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && !toggle->isVisible(); }));
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && toggle->isVisible(); }));
+  // Closed beside the table, the table takes its room, and the choice outlives the screen.
+  toggle->click();
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible() && table->width() > 1800 - 400; }));
+  app_->router().go("/products");
+  app_->router().go("/sales");
+  EXPECT_TRUE(waitUntil([&] { return app_->router().location() == "/sales"; }));
+  EXPECT_TRUE(app_->context().preferences().getBool("side_panel_closed_beside/sales", false));
+  toggle->click();
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+  EXPECT_FALSE(app_->context().preferences().getBool("side_panel_closed_beside/sales", true));
 }
 
 // Every column a list's screen names shows at every wide width, with the sidebar open: in the
@@ -464,7 +531,7 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
         if (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return QStringLiteral("scrolls sideways");
         const int nameWidth = table->columnWidth(nameColumn);
         const bool cut = columns->contentWidth(nameColumn) + 12 > nameWidth;
-        if (cut && nameWidth < 180) return QStringLiteral("name cut to %1").arg(nameWidth);
+        if (cut && nameBelowItsLeast(table, s.name)) return QStringLiteral("name cut to %1").arg(nameWidth);
         if (cut)
           for (const QString& title : s.columns) {
             const int column = columnOf(table, title);
@@ -484,18 +551,20 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
       }
       auto* toggle = page->findChild<QAbstractButton*>(s.toggle);
       ASSERT_NE(toggle, nullptr);
-      // Beside the table, or one click on the header's button away.
-      EXPECT_TRUE(waitUntil([&] { return side->isVisible() != toggle->isVisible(); }));
-      if (toggle->isVisible()) {
-        EXPECT_TRUE(findIn<PageHeaderBar>(page)->isAncestorOf(toggle));
-        toggle->click();
-        EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
+      // Beside the table, or one click on the header's button away; beside, the same button
+      // closes it for the names.
+      EXPECT_TRUE(waitUntil([&] { return toggle->isVisible(); }));
+      EXPECT_TRUE(findIn<PageHeaderBar>(page)->isAncestorOf(toggle));
+      const bool wasShown = side->isVisible();
+      toggle->click();
+      EXPECT_TRUE(waitUntil([&] { return side->isVisible() != wasShown; }));
+      if (side->isVisible()) {
         const QRect onPage(side->mapTo(page, QPoint(0, 0)), side->size());
         EXPECT_TRUE(page->rect().contains(onPage)) << onPage.x() << "," << onPage.width();
-        EXPECT_TRUE(fault().isEmpty()) << fault().toStdString();  // the list keeps its columns under it
-        toggle->click();
-        EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
       }
+      EXPECT_TRUE(fault().isEmpty()) << fault().toStdString();  // the list keeps its columns either way
+      toggle->click();
+      EXPECT_TRUE(waitUntil([&] { return side->isVisible() == wasShown; }));
     }
   }
 }
@@ -571,7 +640,8 @@ TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
       ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == (text.isEmpty() ? rows : 1); }));
       drainEvents();
       EXPECT_EQ(host->beside(), beside) << text.toStdString();
-      EXPECT_NE(toggle->isVisible(), beside) << text.toStdString();
+      EXPECT_TRUE(toggle->isVisible()) << text.toStdString();
+      EXPECT_EQ(host->holder()->isVisible(), beside) << text.toStdString();
     }
   }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QTableView>
 #include <cstdio>
 
+#include "core/lists/floating_add_button.h"
 #include "core/lists/side_panel_host.h"
 #include "features/customers/presentation/customer_list_screen.h"
 #include "seeded_walk.h"
@@ -33,8 +35,10 @@ const ListCase kLists[] = {
 
 // Every list on a seeded shop at the windows shops have, sidebar open and collapsed: at every
 // wide width every column shows, whole in the table's width or reached by scrolling sideways,
-// and the side panel stands beside the table or its header button is there. Prints, per list,
-// the columns shown, whether the table scrolls sideways and where the panel is; with
+// a row's actions are on screen and a click on them moves nothing sideways, the list runs
+// under the add button and its last row scrolls up clear of it, and the side panel stands
+// beside the table or its header button is there (and closes it beside the table too). Prints, per list,
+// the columns shown, whether the table scrolls sideways, the rows in view and where the panel is; with
 // ZENTROVA_SHOT_DIR (and a large shop in ZENTROVA_SEED_DIR) keeps pictures of each, light and
 // dark, the panel closed and opened:
 //   ZENTROVA_SEED_DIR=/tmp/shop ZENTROVA_SHOT_DIR=/tmp/shots app_tests --gtest_filter=Sizes/ListPanelsWalk.*
@@ -107,20 +111,55 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
           if (toggle) return (side->isVisible() && host->beside()) || toggle->isVisible();
           return side->isVisible();
         })) << unreachableColumn(table).toStdString();
+        // A row's actions (its last column) are on screen without scrolling sideways, and a
+        // click on them does not move the table.
+        const int last = table->model()->columnCount() - 1;
+        const auto actionsOnScreen = [&] {
+          return table->columnViewportPosition(last) + table->columnWidth(last) <= table->viewport()->width();
+        };
+        EXPECT_TRUE(waitUntil(actionsOnScreen)) << table->columnViewportPosition(last) + table->columnWidth(last) << " > "
+                                                << table->viewport()->width();
+        // What a click on the cell does: it becomes current and is scrolled into view.
+        table->setCurrentIndex(table->model()->index(0, last));
+        table->scrollTo(table->model()->index(0, last));
+        drainEvents();
+        if (!sideways()) {
+          EXPECT_EQ(table->horizontalHeader()->offset(), 0);
+        }
+        // The list runs under the add button and its last row scrolls up clear of it.
+        if (FloatingAddButton* add = findIn<FloatingAddButton>(page); add && add->isVisible()) {
+          const QRect pill = add->pillGeometry();
+          QScrollBar* rows = table->verticalScrollBar();
+          rows->setValue(rows->maximum());
+          const QRect lastRow = table->visualRect(table->model()->index(table->model()->rowCount() - 1, 0));
+          const int rowBottom = table->viewport()->mapTo(page, lastRow.bottomLeft()).y();
+          const int viewBottom = table->viewport()->mapTo(page, QPoint(0, table->viewport()->height())).y();
+          const bool under = table->viewport()->mapTo(page, QPoint(table->viewport()->width(), 0)).x() > pill.left();
+          if (under) {
+            EXPECT_LT(rowBottom, pill.top());
+            EXPECT_GT(viewBottom, pill.bottom());
+          }
+          rows->setValue(0);
+        }
         walk.snap(name, 1200);
         QString place = host->beside() ? QStringLiteral("beside") : QStringLiteral("over the list");
         if (toggle && toggle->isVisible()) {
-          place = QStringLiteral("header button \"") + toggle->text() + "\"";
+          const bool shown = side->isVisible();
+          if (!shown) place = QStringLiteral("header button \"") + toggle->text() + "\"";
+          else place += QStringLiteral(" (button closes)");
           toggle->click();
-          EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
-          walk.snap(name + "-panel", 900);
+          EXPECT_TRUE(waitUntil([&] { return side->isVisible() != shown; }));
+          walk.snap(name + (shown ? "-closed" : "-panel"), 900);
           toggle->click();
-          EXPECT_TRUE(waitUntil([&] { return !side->isVisible(); }));
+          EXPECT_TRUE(waitUntil([&] { return side->isVisible() == shown; }));
         }
+        int rows = 0;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+          if (table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0)))) ++rows;
         if (!dark)
-          std::printf("LISTS %dx%d sidebar %s %s | %s | %s | panel %s%s\n", width, height, qPrintable(bar), qPrintable(route),
-                      hidden().isEmpty() ? "all" : qPrintable(shownColumns().join(", ")),
-                      sideways() ? "scrolls sideways" : "fits", qPrintable(place),
+          std::printf("LISTS %dx%d sidebar %s %s | %s | %s | %d of %d rows in view | panel %s%s\n", width, height, qPrintable(bar),
+                      qPrintable(route), hidden().isEmpty() ? "all" : qPrintable(shownColumns().join(", ")),
+                      sideways() ? "scrolls sideways" : "fits", rows, table->model()->rowCount(), qPrintable(place),
                       hidden().isEmpty() ? "" : qPrintable(" | hidden: " + hidden().join(", ")));
         if (auto* customers = findIn<CustomerListScreen>(page)) customers->clearFocus();
       }

@@ -1,6 +1,8 @@
 #include "core/kit/elided_line.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace zentrova {
 
@@ -16,6 +18,16 @@ void ElidedLine::paintEvent(QPaintEvent*) {
   p.setPen(palette().color(foregroundRole()));
   const QRect box = contentsRect();
   p.drawText(box, int(alignment()) | Qt::TextSingleLine, fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+}
+
+bool ElidedLine::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const bool cut = fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    if (cut) QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+    else QToolTip::hideText();
+    return true;
+  }
+  return QLabel::event(event);
 }
 
 }  // namespace zentrova

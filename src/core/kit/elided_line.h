@@ -5,7 +5,8 @@
 namespace zentrova {
 
 // One line of plain text that ends with an ellipsis when the label is narrower than it, at
-// whatever width its layout gives it; text() keeps it whole.
+// whatever width its layout gives it; text() keeps it whole, and so does the tooltip of a cut
+// line that has no tooltip of its own.
 class ElidedLine : public QLabel {
  public:
   explicit ElidedLine(const QString& text = {}, QWidget* parent = nullptr);
@@ -13,6 +14,7 @@ class ElidedLine : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 };
 
 }  // namespace zentrova

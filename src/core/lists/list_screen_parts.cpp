@@ -239,6 +239,11 @@ void placeListSidePanel(SidePanelHost* host, QWidget* panel, TableColumns* colum
                      [&preferences, stored](bool open) {
                        if (!preferences.setBool(stored, open)) qWarning("side panel state could not be stored");
                      });
+  const QString closed = QStringLiteral("side_panel_closed_beside/") + key;
+  host->setBesideStore([&preferences, closed] { return preferences.getBool(closed, false); },
+                       [&preferences, closed](bool isClosed) {
+                         if (!preferences.setBool(closed, isClosed)) qWarning("side panel state could not be stored");
+                       });
 }
 
 bool showListBody(QStackedWidget* body, QLabel* error, bool hasValue, const std::optional<QString>& failure) {

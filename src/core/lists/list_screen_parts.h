@@ -173,9 +173,9 @@ struct ListColumns {
 };
 ListColumns addListColumns(QWidget* parent, QVBoxLayout* column);
 
-// The side panel of a wide list beside its table or, where it does not fit, over the list
-// from a button in `header` named after the panel (`label`); its open state kept on the device
-// under `key`.
+// The side panel of a wide list beside its table or, where it does not fit, over the list; a
+// button in `header` named after the panel (`label`) opens and closes it in either place, and
+// both states are kept on the device under `key`.
 void placeListSidePanel(SidePanelHost* host, QWidget* panel, TableColumns* columns, PageHeaderBar* header,
                         const QString& label, const QString& key, Preferences& preferences);
 

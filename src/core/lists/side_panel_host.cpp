@@ -66,7 +66,10 @@ KitButton* SidePanelHost::makeToggle(const QString& label, const QString& object
   toggle_ = new KitButton(label, KitButton::Variant::Outlined, this);
   toggle_->setObjectName(objectName);
   toggle_->setGlyph(Glyph::BarChart);
-  toggle_->setOnClick([this] { setOpen(!open_); });
+  toggle_->setOnClick([this] {
+    if (beside_) setClosedBeside(!closedBeside_);
+    else setOpen(!open_);
+  });
   toggle_->hide();
   place();
   return toggle_;
@@ -75,6 +78,24 @@ KitButton* SidePanelHost::makeToggle(const QString& label, const QString& object
 void SidePanelHost::setOpenStore(std::function<bool()> read, std::function<void(bool)> write) {
   writeOpen_ = std::move(write);
   open_ = read ? read() : false;
+  place();
+}
+
+void SidePanelHost::setBesideStore(std::function<bool()> readClosed, std::function<void(bool)> writeClosed) {
+  writeClosedBeside_ = std::move(writeClosed);
+  closedBeside_ = readClosed ? readClosed() : false;
+  place();
+}
+
+void SidePanelHost::setNamesGiveWay(bool giveWay) {
+  namesGiveWay_ = giveWay;
+  place();
+}
+
+void SidePanelHost::setClosedBeside(bool closed) {
+  if (closedBeside_ == closed) return;
+  closedBeside_ = closed;
+  if (writeClosedBeside_) writeClosedBeside_(closed);
   place();
 }
 
@@ -97,7 +118,7 @@ void SidePanelHost::place() {
   const QScopedValueRollback<bool> once(placing_, true);
   const int w = width();
   const int pw = panelWidth();
-  const int least = columns_ ? columns_->leastTableWidth() : 0;
+  const int least = columns_ ? columns_->leastTableWidth(namesGiveWay_) : 0;
   beside_ = w - pw - kSpacing >= least;
   const bool wanted = panelWanted();
   auto* holder = static_cast<PanelHolder*>(holder_);
@@ -107,14 +128,14 @@ void SidePanelHost::place() {
     holderLayout_->setContentsMargins(over ? kOverInset : 0, over ? 8 : 0, 0, 0);
     holder_->update();
   }
+  const bool shown = wanted && (!toggle_ || (beside_ ? !closedBeside_ : open_));
   if (toggle_) {
-    toggle_->setVisible(over);
-    toggle_->setGlyph(open_ ? Glyph::Close : Glyph::BarChart);
-    toggle_->setToolTip(open_ ? QStringLiteral("Paneli kapat") : QStringLiteral("Paneli aç"));
+    toggle_->setVisible(wanted);
+    toggle_->setGlyph(shown ? Glyph::Close : Glyph::BarChart);
+    toggle_->setToolTip(shown ? QStringLiteral("Paneli kapat") : QStringLiteral("Paneli aç"));
   }
-  const bool shown = wanted && (beside_ || open_ || !toggle_);
   const int holderWidth = over ? pw + kOverInset : pw;
-  if (beside_ && wanted) leftWidget_->setGeometry(0, 0, std::max(0, w - pw - kSpacing), height());
+  if (beside_ && shown) leftWidget_->setGeometry(0, 0, std::max(0, w - pw - kSpacing), height());
   else leftWidget_->setGeometry(0, 0, w, height());
   holder_->setGeometry(w - holderWidth, 0, holderWidth, height());
   holder_->setVisible(shown);

@@ -17,10 +17,11 @@ class TableColumns;
 
 // A list beside its side panel. The panel stands beside the list while the table keeps its
 // least width (every column, names at their least) beside it; otherwise the list takes the
-// whole width and the panel opens over its right edge, from a button in the page header
-// (`toggle()`), so it is never more than one click away. Whether it is open there is kept
-// (`setOpenStore`). The screen still shows and hides the panel itself (a narrow layout, a
-// summary with nothing focused); this places what the screen shows.
+// whole width and the panel opens over its right edge. A button in the page header
+// (`toggle()`) opens and closes it in both places: over the list it is never more than one
+// click away, and beside it whoever wants the names whole gives the list the panel's room.
+// Both states are kept (`setOpenStore`, `setBesideStore`). The screen still shows and hides the
+// panel itself (a narrow layout, a summary with nothing focused); this places what it shows.
 class SidePanelHost : public QWidget {
  public:
   static constexpr int kSpacing = 16;
@@ -31,19 +32,27 @@ class SidePanelHost : public QWidget {
   QVBoxLayout* left() const { return left_; }
   // `panel` (a fixed width) placed by the least width of `columns`.
   void setPanel(QWidget* panel, TableColumns* columns);
-  // The header button that opens and closes the panel while it stands over the list, with
-  // the panel's name; hidden while the panel stands beside the list. Without it, the panel
-  // opens over the list whenever its screen shows it.
+  // The header button that opens and closes the panel, with the panel's name, while the
+  // screen shows the panel. Without it, the panel opens over the list whenever its screen
+  // shows it.
   KitButton* makeToggle(const QString& label, const QString& objectName);
   KitButton* toggle() const { return toggle_; }
   // Where the open state over the list is read from and written to.
   void setOpenStore(std::function<bool()> read, std::function<void(bool)> write);
+  // Where whether it is closed beside the list is read from and written to.
+  void setBesideStore(std::function<bool()> readClosed, std::function<void(bool)> writeClosed);
+  // A panel the user asked for on one row (a summary): it stands beside the table while the
+  // table holds its columns with the names given way down to their squeezed least.
+  void setNamesGiveWay(bool giveWay);
 
   // The panel stands beside the list (when the screen shows it).
   bool beside() const { return beside_; }
   // Over the list: whether it is open.
   bool isOpen() const { return open_; }
   void setOpen(bool open);
+  // Beside the list: whether the user closed it there.
+  bool closedBeside() const { return closedBeside_; }
+  void setClosedBeside(bool closed);
   // The frame the panel lies in, beside or over the list.
   QFrame* holder() const { return holder_; }
 
@@ -68,8 +77,11 @@ class SidePanelHost : public QWidget {
   QPointer<TableColumns> columns_;
   KitButton* toggle_ = nullptr;
   std::function<void(bool)> writeOpen_;
+  std::function<void(bool)> writeClosedBeside_;
   bool beside_ = true;
   bool open_ = false;
+  bool closedBeside_ = false;
+  bool namesGiveWay_ = false;
   bool placing_ = false;
 };
 

@@ -99,6 +99,11 @@ TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
   table->horizontalHeader()->setTextElideMode(Qt::ElideNone);
   table->viewport()->installEventFilter(this);
   table->installEventFilter(this);
+  // A view scrolls a clicked cell into view; a table whose columns fit has nowhere to go.
+  connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != 0 && table_ && table_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+      table_->horizontalScrollBar()->setValue(0);
+  });
   watchModel();
   schedule();
 }
@@ -269,15 +274,16 @@ int TableColumns::contentWidth(int column) const {
 
 int TableColumns::leastWidth() const { return least_; }
 
-int TableColumns::leastTableWidth() const {
-  if (!table_) return least_;
+int TableColumns::leastTableWidth(bool squeezed) const {
+  const int least = squeezed ? least_ - squeezable_ : least_;
+  if (!table_) return least;
   const int frame = 2 * table_->frameWidth();
   // Counted whether it shows or not: a search that leaves fewer rows does not give its room.
   const QScrollBar* bar = table_->verticalScrollBar();
   const int scrollBar = table_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
                             ? 0
                             : bar->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
-  return least_ + frame + scrollBar;
+  return least + frame + scrollBar;
 }
 
 void TableColumns::fit() {
@@ -285,6 +291,24 @@ void TableColumns::fit() {
   // right after changing its rows spares the sizing that change asked for.
   pending_ = false;
   if (!table_) return;
+  // Resizing a section or the scroll bar's policy may resize the viewport (a scroll bar shows
+  // or hides) and so ask for a sizing inside this one: it runs once this one is done, at the
+  // viewport's new width, never with this one's widths set over it.
+  if (fitting_) {
+    refit_ = true;
+    return;
+  }
+  for (int pass = 0; pass < 3; ++pass) {
+    {
+      const QScopedValueRollback<bool> once(fitting_, true);
+      refit_ = false;
+      fitOnce();
+    }
+    if (!refit_) break;
+  }
+}
+
+void TableColumns::fitOnce() {
   watchModel();
   if (!table_->model()) return;
   QHeaderView* header = table_->horizontalHeader();
@@ -300,6 +324,7 @@ void TableColumns::fit() {
   const auto isText = [](TableColumn::Fit fit) { return fit == TableColumn::Fit::Name || fit == TableColumn::Fit::Note; };
   int contentColumns = 0;
   int least = 0;  // names and notes at their least whatever the rows, the content columns tight
+  int squeezable = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const TableColumn& c = columns_[i];
     switch (c.fit) {
@@ -321,12 +346,14 @@ void TableColumns::fit() {
         natural[i] = std::min(contentWidth(c.column) + kColumnGap, 2 * offered);
         need[i] = std::min(natural[i], floor);
         least += floor;
+        if (c.fit == TableColumn::Fit::Name) squeezable += std::max(0, floor - kNameSqueezed);
         break;
       }
     }
   }
-  if (least != least_) {
+  if (least != least_ || squeezable != squeezable_) {
     least_ = least;
+    squeezable_ = squeezable;
     if (onLeastChanged_) onLeastChanged_();
   }
   const auto total = [](const std::vector<int>& of) { return std::accumulate(of.begin(), of.end(), 0); };
@@ -342,25 +369,39 @@ void TableColumns::fit() {
     if (columns_[i].fit == TableColumn::Fit::Content) need[i] = natural[i] = content[i] + gap_;
 
   // Room left goes to the names, then the notes, up to their natural width, then evenly to
-  // every column that is not fixed.
+  // every column that is not fixed. Still short, the names give way down to kNameSqueezed.
   int spare = available - total(need);
   std::vector<int> width = need;
-  std::vector<int> texts;
+  for (std::size_t i = 0; i < n && spare < 0; ++i) {
+    if (columns_[i].fit != TableColumn::Fit::Name) continue;
+    const int give = std::min(-spare, std::max(0, width[i] - kNameSqueezed));
+    width[i] -= give;
+    spare += give;
+  }
+  std::vector<int> first;  // the names, and the notes that grow with them
+  std::vector<int> then;   // the other notes
   std::vector<int> growers;
   for (std::size_t i = 0; i < n; ++i) {
     if (columns_[i].fit == TableColumn::Fit::Fixed) continue;
     growers.push_back(static_cast<int>(i));
-    if (isText(columns_[i].fit)) texts.push_back(static_cast<int>(i));
+    if (!isText(columns_[i].fit)) continue;
+    if (columns_[i].fit == TableColumn::Fit::Name || columns_[i].withNames) first.push_back(static_cast<int>(i));
+    else then.push_back(static_cast<int>(i));
   }
-  std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
-    return columns_[a].fit == TableColumn::Fit::Name && columns_[b].fit != TableColumn::Fit::Name;
-  });
-  if (spare > 0) {
-    for (int i : texts) {
-      const int give = std::min(spare, std::max(0, natural[i] - width[i]));
-      width[i] += give;
-      spare -= give;
+  // Among `group`, a pixel at a time to the narrowest, each up to its natural width: columns
+  // that both want more end equally wide.
+  const auto fill = [&](std::vector<int> group) {
+    while (spare > 0) {
+      std::erase_if(group, [&](int i) { return width[i] >= natural[i]; });
+      if (group.empty()) return;
+      const int narrowest = *std::min_element(group.begin(), group.end(), [&](int a, int b) { return width[a] < width[b]; });
+      ++width[narrowest];
+      --spare;
     }
+  };
+  if (spare > 0) {
+    fill(first);
+    fill(then);
     if (!growers.empty()) {
       const int share = spare / static_cast<int>(growers.size());
       for (int i : growers) width[i] += share;
@@ -377,6 +418,7 @@ void TableColumns::fit() {
   wrapHeader(width);
   // Still too wide for the columns that must show: scroll sideways, never cut them.
   table_->setHorizontalScrollBarPolicy(spare < 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (spare >= 0) table_->horizontalScrollBar()->setValue(0);
   weighLater();
 }
 

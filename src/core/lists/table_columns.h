@@ -25,20 +25,25 @@ struct TableColumn {
   // Fixed: the width. Name: more than kNameLeast to keep (rarely needed). Names and notes are
   // offered up to twice this (at least kNameLeast and kNoteFloor) to show the rows in view whole.
   int width = 0;
+  // A note that takes spare room along with the names (evenly with them) rather than after them.
+  bool withNames = false;
 };
 
 // The one rule for table widths: every column takes the width of its content, and only when
 // the table is too narrow for all of them do the notes, then the names, give up width, down to
-// their least (a name never below kNameLeast; its whole text in a tooltip), then the room
-// between the content columns narrows down to kTightGap. Numbers and codes live in content
-// columns, so they are never elided. No column is ever hidden: a table that still cannot hold
-// them all scrolls sideways. Headers may take two lines rather than widen a column past its
+// their least (kNameLeast; the whole text in a tooltip), then the room between the content
+// columns narrows down to kTightGap, then the names give way further, down to kNameSqueezed,
+// rather than push a column out of sight. Numbers and codes live in content columns, so they
+// are never elided. No column is ever hidden: a table that still cannot hold them all scrolls
+// sideways; one that holds them never does (a click on a row's last cell does not move it). Headers may take two lines rather than widen a column past its
 // cells. Names and notes are sized from the rows on the page (a long name far down an unpaged
 // list does not take the width of the others); content columns from every row. The widths
 // follow the viewport, the rows and the style.
 class TableColumns : public QObject {
  public:
   static constexpr int kNameLeast = 180;
+  // Where the table would otherwise scroll sideways (its row actions off screen), names go down to this.
+  static constexpr int kNameSqueezed = 96;
   static constexpr int kNoteFloor = 80;
   // Room after a content column's widest cell, and the least it narrows to when room is short.
   static constexpr int kColumnGap = 12;
@@ -65,8 +70,9 @@ class TableColumns : public QObject {
   // style last changed with kTightGap after them. A search or another page never lowers it, so
   // what is placed by it (a side panel beside the table) follows the width alone.
   int leastWidth() const;
-  // That of the whole table (its frame and vertical scroll bar too, shown or not).
-  int leastTableWidth() const;
+  // That of the whole table (its frame and vertical scroll bar too, shown or not); `squeezed`,
+  // with names at kNameSqueezed instead.
+  int leastTableWidth(bool squeezed = false) const;
   // Runs when the least width changes (a side panel beside the table may no longer fit).
   void setOnLeastChanged(std::function<void()> onChanged) { onLeastChanged_ = std::move(onChanged); }
   // The room between content columns at the last sizing (kColumnGap unless room was short).
@@ -76,6 +82,7 @@ class TableColumns : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void fitOnce();
   void schedule();
   void remeasure();
   void watchModel();
@@ -95,6 +102,10 @@ class TableColumns : public QObject {
   QPointer<QObject> model_;
   std::function<void()> onLeastChanged_;
   int least_ = 0;
+  // What names give way in least_ when squeezed.
+  int squeezable_ = 0;
+  bool fitting_ = false;
+  bool refit_ = false;
   int gap_ = kColumnGap;
   int headerLines_ = 1;
   bool pending_ = false;

@@ -79,8 +79,9 @@ struct WidthCase {
 };
 
 // Wide, every column shows with its full room and the name whole; narrower, the name is cut
-// down to its least, then the room between the content columns narrows, then the table scrolls
-// sideways. No column is ever hidden, and no code, amount or group is ever cut.
+// down to its least, then the room between the content columns narrows, then the name gives
+// way further, then the table scrolls sideways. No column is ever hidden, and no code, amount
+// or group is ever cut.
 TEST(TableColumns, CutsTheNameThenNarrowsTheGapsThenScrollsButHidesNothing) {
   Table t;
   t.at(1400);
@@ -92,12 +93,16 @@ TEST(TableColumns, CutsTheNameThenNarrowsTheGapsThenScrollsButHidesNothing) {
   const int least = tightest + kContentColumns * (TableColumns::kColumnGap - TableColumns::kTightGap);
   const int nameRoom = t.columns->contentWidth(Name) + 12 - 200;
   ASSERT_GT(nameRoom, 20);
+  const int squeezed = tightest - (200 - TableColumns::kNameSqueezed);
+  EXPECT_EQ(t.columns->leastTableWidth(true), t.columns->leastTableWidth() - (200 - TableColumns::kNameSqueezed));
   const WidthCase cases[] = {{1400, true, TableColumns::kColumnGap, false},
                              {least + nameRoom + 2, true, TableColumns::kColumnGap, false},
                              {least + 2, false, TableColumns::kColumnGap, false},
                              {least - 2 * kContentColumns, false, -1, false},
                              {tightest, false, TableColumns::kTightGap, false},
-                             {tightest - 2, false, TableColumns::kTightGap, true},
+                             {tightest - 2, false, TableColumns::kTightGap, false},
+                             {squeezed, false, TableColumns::kTightGap, false},
+                             {squeezed - 1, false, TableColumns::kTightGap, true},
                              {300, false, TableColumns::kTightGap, true}};
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.width);
@@ -115,7 +120,7 @@ TEST(TableColumns, CutsTheNameThenNarrowsTheGapsThenScrollsButHidesNothing) {
     EXPECT_TRUE(t.whole(Amount));
     EXPECT_TRUE(t.whole(Group));
     EXPECT_EQ(t.view.columnWidth(Menu), 40);
-    EXPECT_GE(t.view.columnWidth(Name), 200);
+    EXPECT_GE(t.view.columnWidth(Name), c.width >= tightest ? 200 : TableColumns::kNameSqueezed);
     // The least width follows the style, not the room nor the rows.
     EXPECT_EQ(t.columns->leastWidth() + frame, tightest);
   }
@@ -162,14 +167,27 @@ TEST(TableColumns, KeepsEveryColumnAndCutsNotesBeforeNames) {
   EXPECT_GE(view.columnWidth(0), TableColumns::kNameLeast);
   EXPECT_FALSE(view.isColumnHidden(1));
   EXPECT_FALSE(view.isColumnHidden(3));
-  // Too narrow for every column, in a narrow area or a wide one: it scrolls sideways.
+  // Short of that, the gaps narrow and then the name gives way below its least rather than
+  // push a column out of sight; too narrow even then, in a narrow area or a wide one, it
+  // scrolls sideways.
+  const int tight = frame + fixed - 2 * (TableColumns::kColumnGap - TableColumns::kTightGap);
+  const struct {
+    int width, name;
+    bool sideways;
+  } cases[] = {{tight + TableColumns::kNameLeast + TableColumns::kNoteFloor, TableColumns::kNameLeast, false},
+               {tight + TableColumns::kNameLeast + TableColumns::kNoteFloor - 40, TableColumns::kNameLeast - 40, false},
+               {tight + TableColumns::kNameSqueezed + TableColumns::kNoteFloor, TableColumns::kNameSqueezed, false},
+               {tight + TableColumns::kNameSqueezed + TableColumns::kNoteFloor - 1, TableColumns::kNameSqueezed, true}};
   for (const int areaWidth : {1400, 700}) {
-    SCOPED_TRACE(areaWidth);
-    show(areaWidth, frame + fixed + TableColumns::kNameLeast);
-    for (int column = 0; column < 4; ++column) EXPECT_FALSE(view.isColumnHidden(column)) << column;
-    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_GE(view.columnWidth(0), TableColumns::kNameLeast);
-    EXPECT_GE(view.columnWidth(1), TableColumns::kNoteFloor);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(QStringLiteral("%1 in %2").arg(c.width).arg(areaWidth).toStdString());
+      show(areaWidth, c.width);
+      for (int column = 0; column < 4; ++column) EXPECT_FALSE(view.isColumnHidden(column)) << column;
+      EXPECT_EQ(view.horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded, c.sideways);
+      EXPECT_EQ(columns->columnGap(), TableColumns::kTightGap);
+      EXPECT_EQ(view.columnWidth(0), c.name);
+      EXPECT_EQ(view.columnWidth(1), TableColumns::kNoteFloor);
+    }
   }
   // The cut name, whole in its tooltip.
   show(1400, frame + fixed + TableColumns::kNameLeast + TableColumns::kNoteFloor);
@@ -177,6 +195,36 @@ TEST(TableColumns, KeepsEveryColumnAndCutsNotesBeforeNames) {
   QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
   QApplication::sendEvent(view.viewport(), &help);
   EXPECT_TRUE(waitUntil([&] { return QToolTip::text() == model.item(0, 0)->text(); })) << QToolTip::text().toStdString();
+}
+
+// A note that grows with the names takes an even share of the room with them: both cut, they
+// end equally wide; with room for the note whole, the name takes the rest.
+TEST(TableColumns, ANoteWithTheNamesTakesAnEvenShare) {
+  QTableView view;
+  QStandardItemModel model(0, 3);
+  model.setHorizontalHeaderLabels({"Müşteri", "Açıklama", "Tutar"});
+  for (int i = 0; i < 4; ++i)
+    model.appendRow({new QStandardItem(QStringLiteral("Ege Gıda Ltd. Şti. Toptan Satış Deposu %1").arg(i)),
+                     new QStandardItem("Veresiye tahsilatı, mart ayı taksidi, havale ile ödendi"),
+                     new QStandardItem("₺12.345,50")});
+  view.setModel(&model);
+  view.verticalHeader()->hide();
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  using Fit = TableColumn::Fit;
+  TableColumns columns(&view, {{0, Fit::Name}, {1, Fit::Note, TableColumns::kNameLeast, true}, {2, Fit::Content}});
+  view.resize(1400, 300);
+  view.show();
+  drainEvents();
+  const int frame = view.width() - view.viewport()->width();
+  const int amount = columns.contentWidth(2) + TableColumns::kColumnGap;
+  for (const int room : {TableColumns::kNameLeast + TableColumns::kNoteFloor + 40, 2 * TableColumns::kNameLeast + 60}) {
+    SCOPED_TRACE(room);
+    view.resize(frame + amount + room, 300);
+    columns.fit();
+    EXPECT_EQ(view.columnWidth(2), amount);
+    EXPECT_NEAR(view.columnWidth(0), std::max(TableColumns::kNameLeast, room / 2), 1);
+    EXPECT_EQ(view.columnWidth(0) + view.columnWidth(1), room);
+  }
 }
 
 // A title wider than its cells takes two lines: its column is no wider than the wider half.
@@ -277,11 +325,21 @@ TEST(SidePanelHost, StandsBesideTheTableOrOpensOverItFromItsButton) {
   QWidget header;
   toggle->setParent(&header);
   header.show();
+  bool closed = false;
+  host.setBesideStore([&] { return closed; }, [&](bool c) { closed = c; });
   host.resize(1600, 400);
   host.show();
   drainEvents();
-  EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && !toggle->isVisible(); }));
+  EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && toggle->isVisible(); }));
   EXPECT_LE(t.view.geometry().right(), side->mapTo(&host, QPoint(0, 0)).x());
+  // Beside the table too, the button closes the panel and the list takes its room.
+  toggle->click();
+  EXPECT_TRUE(waitUntil([&] { return !side->isVisible() && t.view.width() == 1600; }));
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(t.whole(Name));
+  toggle->click();
+  EXPECT_TRUE(waitUntil([&] { return side->isVisible() && t.view.width() < 1600 - 300; }));
+  EXPECT_FALSE(closed);
 
   const int narrow = t.columns->leastTableWidth() + 200;
   host.resize(narrow, 400);
@@ -310,7 +368,13 @@ TEST(SidePanelHost, StandsBesideTheTableOrOpensOverItFromItsButton) {
   EXPECT_FALSE(stored);
   EXPECT_EQ(writes, 2);
   host.resize(1600, 400);
-  EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && !toggle->isVisible(); }));
+  EXPECT_TRUE(waitUntil([&] { return host.beside() && side->isVisible() && toggle->isVisible(); }));
+
+  // Closed beside the table, it opens closed there again.
+  toggle->click();
+  SidePanelHost later(nullptr);
+  later.setBesideStore([&] { return closed; }, {});
+  EXPECT_TRUE(later.closedBeside());
 }
 
 // Where the panel stands follows the width alone: rows that a search leaves (short names,
@@ -396,7 +460,8 @@ TEST(FloatingAddButton, KeepsItsBandClear) {
     page.show();
     const QRect pill = add->pillGeometry();
     const auto clear = [&] {
-      const QRect listContents(list->currentWidget()->mapTo(&page, QPoint(0, 0)), list->currentWidget()->size());
+      QWidget* shown = list->currentWidget();
+      const QRect listContents(shown->mapTo(&page, shown->contentsRect().topLeft()), shown->contentsRect().size());
       const QRect sideViewport(side->viewport()->mapTo(&page, QPoint(0, 0)), side->viewport()->size());
       return !listContents.intersects(pill) && !sideViewport.intersects(pill);
     };
@@ -408,6 +473,70 @@ TEST(FloatingAddButton, KeepsItsBandClear) {
   }
   add->hide();
   EXPECT_TRUE(waitUntil([&] { return add->reservedIn(list) == 0 && add->reservedIn(side) == 0; }));
+}
+
+// A list under the button runs to the page's bottom, and scrolls on until its last row ends
+// above the button, whether its rows scroll by row or by pixel, and whether they overflow the
+// list or end just under the button.
+TEST(FloatingAddButton, ALongOrShortListRunsToTheBottomAndItsLastRowScrollsAboveTheButton) {
+  for (const bool perPixel : {false, true}) {
+    for (const int rows : {40, 6}) {
+      SCOPED_TRACE(QStringLiteral("%1 rows, %2").arg(rows).arg(perPixel ? "per pixel" : "per row").toStdString());
+      QWidget page;
+      auto* v = new QVBoxLayout(&page);
+      v->setContentsMargins(0, 0, 0, 0);
+      auto* stack = new QStackedWidget(&page);
+      Table t;
+      t.model.removeRows(0, t.model.rowCount());
+      for (int i = 0; i < rows; ++i)
+        t.model.appendRow({new QStandardItem(QStringLiteral("Ürün %1").arg(i)), new QStandardItem("8690012345678"),
+                           new QStandardItem("₺1,00"), new QStandardItem("Ev"), new QStandardItem(""), new QStandardItem()});
+      t.view.verticalHeader()->setDefaultSectionSize(48);
+      t.view.setVerticalScrollMode(perPixel ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+      stack->addWidget(new QLabel("boş"));
+      stack->addWidget(&t.view);
+      stack->setCurrentWidget(&t.view);
+      v->addWidget(stack, 1);
+      v->addSpacing(64);  // the paging row
+      auto* add = new FloatingAddButton("Satış Ekle", Glyph::Add, [] {}, &page);
+      add->attachTo(&page);
+      add->keepClear(stack);
+      page.resize(1000, 420);
+      page.show();
+      drainEvents();
+      // The list's rows reach its bottom: nothing of it is given up to the button.
+      EXPECT_EQ(t.view.viewport()->mapTo(&page, QPoint(0, t.view.viewport()->height())).y(), 420 - 64 - t.view.frameWidth());
+      const QRect pill = add->pillGeometry();
+      QScrollBar* bar = t.view.verticalScrollBar();
+      const QModelIndex last = t.model.index(rows - 1, Name);
+      const auto lastRowClear = [&] {
+        bar->setValue(bar->maximum());
+        const QRect row = t.view.visualRect(last);
+        const QRect onPage(t.view.viewport()->mapTo(&page, row.topLeft()), row.size());
+        return onPage.bottom() < pill.top() && t.view.viewport()->rect().contains(row);
+      };
+      EXPECT_TRUE(waitUntil(lastRowClear));
+      // The first row still starts at the top.
+      bar->setValue(0);
+      EXPECT_EQ(t.view.visualRect(t.model.index(0, Name)).top(), 0);
+      t.view.setParent(nullptr);  // the table's own, not the stack's
+    }
+  }
+}
+
+// A table whose columns fit never moves sideways, whatever asks it to (a click on a row's
+// last cell scrolling it into view): the tick boxes at its left edge stay whole.
+TEST(TableColumns, ATableThatFitsNeverScrollsSideways) {
+  Table t;
+  t.at(1400);
+  ASSERT_EQ(t.view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  QScrollBar* bar = t.view.horizontalScrollBar();
+  bar->setRange(0, 16);  // a range the view's last layout left behind
+  t.view.scrollTo(t.model.index(3, Menu));
+  bar->setValue(10);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(t.view.horizontalHeader()->offset(), 0);
+  EXPECT_EQ(t.view.columnViewportPosition(Name), 0);
 }
 
 // A figure set smaller to fit its card stays whole when a theme switch replaces the style sheet

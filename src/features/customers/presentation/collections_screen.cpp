@@ -265,7 +265,7 @@ void CollectionsScreen::build() {
   columns_ = new TableColumns(table_, {{CollectionTableModel::Date, Fit::Content},
                                        {CollectionTableModel::Customer, Fit::Name},
                                        {CollectionTableModel::Method, Fit::Content},
-                                       {CollectionTableModel::Note, Fit::Note, 120},
+                                       {CollectionTableModel::Note, Fit::Note, TableColumns::kNameLeast, true},
                                        {CollectionTableModel::Amount, Fit::Content},
                                        {CollectionTableModel::Actions, Fit::Fixed, kCollectionActionsWidth}});
   tileModel_ = new CollectionTileModel;

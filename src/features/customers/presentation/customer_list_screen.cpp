@@ -206,10 +206,14 @@ class CustomerNameDelegate : public CustomerCellDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const kit::KitColors c = beginCell(p, o, index);
     const QStringList lines = index.data().toString().split(u'\n');
+    // The account code is never cut: a column squeezed below it and the avatar drops the avatar.
+    const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(lines.value(1));
+    const bool avatar = o.rect.width() >= 50 + code + 4;
     p->setFont(kit::fontPx(o.font, 13));
-    paintAvatar(*p, QRectF(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32), lines.value(0),
-                index.data(Qt::DecorationRole).value<QColor>(), c);
-    const QRectF text = QRectF(o.rect).adjusted(50, 0, -4, 0);
+    if (avatar)
+      paintAvatar(*p, QRectF(o.rect.left() + 8, o.rect.center().y() - 16, 32, 32), lines.value(0),
+                  index.data(Qt::DecorationRole).value<QColor>(), c);
+    const QRectF text = QRectF(o.rect).adjusted(avatar ? 50 : 8, 0, -4, 0);
     p->setPen(c.strongText);
     p->setFont(kit::fontPx(o.font, 14, QFont::Medium));
     const QFontMetricsF fm(p->font());
@@ -232,11 +236,13 @@ class CustomerNameDelegate : public CustomerCellDelegate {
   }
 };
 
-// A label on a tint of its colour, 24 px high, at the left of the cell.
-void paintCellPill(QPainter* p, const QStyleOptionViewItem& o, const QString& text, const QColor& color,
+// A label on a tint of its colour, 24 px high, at the left of the cell; a label wider than the
+// cell is cut with an ellipsis (the table shows it whole in a tooltip).
+void paintCellPill(QPainter* p, const QStyleOptionViewItem& o, const QString& whole, const QColor& color,
                    const kit::KitColors& c) {
   p->setFont(kit::fontPx(o.font, 12, QFont::DemiBold));
   const QFontMetricsF fm(p->font());
+  const QString text = fm.elidedText(whole, Qt::ElideRight, std::max<qreal>(0, o.rect.width() - 8 - 20));
   const QRectF pill(o.rect.left() + 4, o.rect.center().y() - 12, fm.horizontalAdvance(text) + 20, 24);
   p->setPen(Qt::NoPen);
   p->setBrush(kit::withAlpha(color, c.dark ? 0.22 : 0.12));
@@ -427,7 +433,7 @@ void CustomerListScreen::build() {
   using Fit = TableColumn::Fit;
   tableColumns_ = new TableColumns(table_, {{CustomerTableModel::Check, Fit::Fixed, 40},
                             {CustomerTableModel::Name, Fit::Name},
-                            {CustomerTableModel::Group, Fit::Content},
+                            {CustomerTableModel::Group, Fit::Note},
                             {CustomerTableModel::Phone, Fit::Content},
                             {CustomerTableModel::Balance, Fit::Content},
                             {CustomerTableModel::LastEntry, Fit::Content},
@@ -519,6 +525,8 @@ void CustomerListScreen::build() {
   sv->addWidget(sideBody_, 1);
   sidePanel_->hide();
   listRow->setPanel(sidePanel_, tableColumns_);
+  // Opened from a row: the names give way for it, and every row's eye stays in reach.
+  listRow->setNamesGiveWay(true);
   panelHost_ = listRow;
   v->addWidget(listRow, 1);
 

@@ -47,8 +47,9 @@ class CustomerListScreen : public PagedListScreen {
   void openCustomer(const QString& id);
   void openFilterPanel();
   void editCustomer(const Customer& customer);
-  // The customer whose summary the wide side panel shows; another focus replaces it. Beside a
-  // table that would go below its least width the summary opens as a sheet instead.
+  // The customer whose summary the wide side panel shows; another focus replaces it. It stands
+  // beside the table, whose names give way for it, or over the list where the table cannot
+  // hold its columns beside it.
   void focusCustomer(const QString& id);
   void clearFocus();
   void openTrash();

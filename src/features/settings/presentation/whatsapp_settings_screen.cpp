@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 
 #include "core/application/feature_providers.h"
@@ -88,21 +87,15 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(SettingsScreenServices services, 
   headerLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, header);
   headerLayout_->setContentsMargins(12, 12, 12, 12);
   headerLayout_->setSpacing(10);
-  auto* tabsScroll = new QScrollArea(header);
-  tabsScroll->setFrameShape(QFrame::NoFrame);
-  tabsScroll->setWidgetResizable(true);
-  tabsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  tabsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tabsScroll->setFixedHeight(48);
-  auto* tabs = new QWidget(tabsScroll);
-  auto* th = new QHBoxLayout(tabs);
+  // Every category whole and in view: the tabs wrap onto a second line rather than cut one or
+  // hide the last ones past the edge.
+  auto* tabs = new QWidget(header);
+  auto* th = new FlowLayout(tabs, 6, 6);
   th->setContentsMargins(0, 0, 0, 0);
-  th->setSpacing(6);
   std::vector<std::pair<std::optional<WhatsappTemplateCategory>, QString>> tabList = {{std::nullopt, QStringLiteral("Tümü")}};
   for (WhatsappTemplateCategory cat : kWhatsappTemplateCategories) tabList.emplace_back(cat, label(cat));
   for (const auto& [cat, text] : tabList) {
     auto* tab = new KitButton(text, KitButton::Variant::Outlined, tabs);
-    // Whole labels: the row scrolls sideways rather than cut a category to "Ta…".
     tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const auto value = cat;
     tab->setOnClick([self, value] {
@@ -111,10 +104,7 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(SettingsScreenServices services, 
     th->addWidget(tab);
     tabs_.emplace_back(cat, tab);
   }
-  th->addStretch(1);
-  th->setSizeConstraint(QLayout::SetMinimumSize);
-  tabsScroll->setWidget(tabs);
-  headerLayout_->addWidget(tabsScroll, 1);
+  headerLayout_->addWidget(tabs, 1);
   search_ = new QLineEdit(header);
   search_->setPlaceholderText(QStringLiteral("Şablon ara..."));
   search_->setClearButtonEnabled(true);

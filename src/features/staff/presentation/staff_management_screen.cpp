@@ -425,6 +425,8 @@ QWidget* StaffManagementScreen::buildFigures(const std::vector<StaffAccessEntry>
     auto* label = new QLabel(f.label, frame);
     label->setFont(kit::fontPx(font(), 12));
     label->setForegroundRole(QPalette::PlaceholderText);
+    // A narrow card takes the title on two lines rather than cut it.
+    label->setWordWrap(true);
     label->setMinimumWidth(20);
     texts->addWidget(label);
     row->addLayout(texts, 1);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/kit/elided_line.h"
 #include "core/kit/kit_style.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
@@ -258,30 +259,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-namespace {
-class ElidedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(palette().color(foregroundRole()));
-    const QRect r = contentsRect();
-    p.drawText(r, static_cast<int>(alignment()) | Qt::TextSingleLine,
-               fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
-  }
-};
-}  // namespace
-
-QLabel* elidedLabel(const QString& text, QWidget* parent) {
-  auto* label = new ElidedLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return label;
-}
+// One line cut with an ellipsis, whole in its tooltip.
+QLabel* elidedLabel(const QString& text, QWidget* parent) { return new ElidedLine(text, parent); }
 
 // --- charts ---
 

@@ -12,6 +12,7 @@
 #include "core/kit/chart_view.h"
 #include "core/kit/figure_card.h"
 #include "core/kit/icons.h"
+#include "core/kit/elided_line.h"
 #include "core/kit/kit_style.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
@@ -205,9 +206,10 @@ void ProductSidePanel::setFigures(const StockFigures& f) {
     auto* icon = new QLabel(row);
     icon->setPixmap(glyphIcon(Glyph::InfoOutline, kRed).pixmap(16, 16));
     h->addWidget(icon);
-    auto* name = kit::plainLabel(p.name, row, 13);
+    // Cut with an ellipsis (whole in its tooltip) before the stock figure is.
+    auto* name = new ElidedLine(p.name, row);
+    name->setFont(kit::fontPx(font(), 13));
     name->setMinimumWidth(40);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(name, 1);
     auto* stock = kit::plainLabel(QStringLiteral("Stok: ") + formatQuantity(p.stock, 1), row, 12, QFont::Bold);
     kit::setTextColor(stock, kRed);

@@ -179,7 +179,6 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 
 void ElidedLabel::setFullText(const QString& text) {
   full_ = text;
-  setToolTip(text.size() > 40 ? text.left(400) : QString());
   refresh();
 }
 
@@ -190,10 +189,19 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
   refresh();
 }
 
+void ElidedLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  // Cut for the font it is drawn in: a font set after the text would draw it wider than cut.
+  if (event->type() == QEvent::FontChange) refresh();
+}
+
 void ElidedLabel::refresh() {
   QString oneLine = full_.left(2000);
   oneLine.replace(u'\n', u' ');
-  setText(fontMetrics().elidedText(oneLine, Qt::ElideRight, std::max(20, width())));
+  const QString shown = fontMetrics().elidedText(oneLine, Qt::ElideRight, std::max(20, width()));
+  setText(shown);
+  // The whole text, in a tooltip, whenever the line does not show it all.
+  setToolTip(shown != full_ || full_.size() > 40 ? full_.left(400) : QString());
 }
 
 void paintLogoCircle(QPainter& p, const QRectF& box, const QImage& image, const QColor& ground, const QColor& mark,
