@@ -124,8 +124,12 @@ TEST_F(StaffAccountSheetsTest, TheRoleSheetSaysWhenTheNewRoleIsSeen) {
   EditRoleSheet sheet(entry);
   QStringList texts;
   for (QLabel* label : sheet.findChildren<QLabel*>()) texts << label->text();
-  ASSERT_NE(sheet.findChild<SheetHeader*>(), nullptr);
-  EXPECT_EQ(sheet.findChild<SheetHeader*>()->title(), "Ali Kaya — Rolü Değiştir");
+  // The header has no meta-object of its own, so findChild would take any widget for it.
+  SheetHeader* header = nullptr;
+  for (QWidget* child : sheet.findChildren<QWidget*>())
+    if (!header) header = dynamic_cast<SheetHeader*>(child);
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->title(), "Ali Kaya — Rolü Değiştir");
   EXPECT_TRUE(texts.contains("Yeni rol hemen etkin olur; personel bir sonraki giriş yaptığında (ya da uygulamayı "
                              "yenilediğinde) yeni yetkilerini görür."))
       << texts.join(" | ").toStdString();
