@@ -221,6 +221,7 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenServices services, QStr
   entries_ = customers.transactionsStreamProvider(customerId_);
   masked_ = services_.app.privacyMode().amountsMasked();
   build();
+  built_ = true;
   subscriptions_.push_back(customer_->subscribe([this](const auto&) { onCustomer(); }));
   subscriptions_.push_back(entries_->subscribe([this](const auto&) { onEntries(); }));
   subscriptions_.push_back(masked_->subscribe([this](bool) {
@@ -544,6 +545,11 @@ void CustomerDetailScreen::onCustomer() {
   body_->setCurrentWidget(content_);
   refreshHeader();
   refreshSummary();
+}
+
+void CustomerDetailScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && built_) refreshHeader();
 }
 
 void CustomerDetailScreen::refreshHeader() {
