@@ -263,8 +263,10 @@ TEST_P(ThemeSwitchTest, StatementBalanceAndCollectionRingFollowALiveSwitch) {
   goTo("/customers/" + id);
   const QString fresh = balanceColour();
   ASSERT_FALSE(fresh.isEmpty());
+  const QStringList freshPage = settledSignature(&app->window());
   goTo("/collections");
   ASSERT_EQ(ringFits(), true);
+  const QStringList freshCollections = settledSignature(&app->window());
   app.reset();
 
   start(!toDark);
@@ -274,12 +276,16 @@ TEST_P(ThemeSwitchTest, StatementBalanceAndCollectionRingFollowALiveSwitch) {
   ASSERT_NE(balanceColour(), fresh) << "the two themes colour the balance alike; the check would prove nothing";
   app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   EXPECT_TRUE(waitUntil([&] { return balanceColour() == fresh; })) << balanceColour().toStdString();
+  const QStringList livePage = settledSignature(&app->window());
+  EXPECT_TRUE(livePage == freshPage) << difference(freshPage, livePage).toStdString();
   goTo("/collections");
   ASSERT_EQ(ringFits(), true);
   app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Light : theme::ThemeMode::Dark);
   EXPECT_EQ(ringFits(), true);
   app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   EXPECT_EQ(ringFits(), true);
+  const QStringList liveCollections = settledSignature(&app->window());
+  EXPECT_TRUE(liveCollections == freshCollections) << difference(freshCollections, liveCollections).toStdString();
 }
 
 // Started again on a device that keeps the dark theme, with the owner still signed in: the

@@ -549,7 +549,9 @@ void CustomerDetailScreen::onCustomer() {
 
 void CustomerDetailScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && built_) refreshHeader();
+  if (event->type() != QEvent::PaletteChange || !built_) return;
+  refreshHeader();
+  refreshSummary();
 }
 
 void CustomerDetailScreen::refreshHeader() {

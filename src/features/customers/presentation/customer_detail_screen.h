@@ -62,7 +62,7 @@ class CustomerDetailScreen : public QWidget {
   void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
  protected:
-  // A theme switch: the balance takes the new theme's shade of its colour.
+  // A theme switch: the balance and the summary line take the new theme's colours.
   void changeEvent(QEvent* event) override;
 
  private:
