@@ -549,9 +549,15 @@ void CustomerDetailScreen::onCustomer() {
 
 void CustomerDetailScreen::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() != QEvent::PaletteChange || !built_) return;
-  refreshHeader();
-  refreshSummary();
+  // Once, after the switch has reached every widget: the summary line is built anew, which must
+  // not happen while the palette is still being handed down (or the window taken away).
+  if (event->type() != QEvent::PaletteChange || !built_ || recolourQueued_) return;
+  recolourQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    recolourQueued_ = false;
+    refreshHeader();
+    refreshSummary();
+  });
 }
 
 void CustomerDetailScreen::refreshHeader() {

@@ -102,6 +102,7 @@ class CustomerDetailScreen : public QWidget {
   QWidget* content_ = nullptr;
   QLabel* balance_ = nullptr;
   bool built_ = false;
+  bool recolourQueued_ = false;
   class RiskBadge* risk_ = nullptr;
   QLabel* phone_ = nullptr;
   QLabel* address_ = nullptr;
