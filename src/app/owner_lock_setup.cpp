@@ -13,12 +13,50 @@
 #include "core/shell/app_shell_services.h"
 #include "core/lock/app_lock_button.h"
 #include "core/kit/lock_button_slot.h"
+#include "core/window/detail_pane.h"
 #include "core/services/logo_image_loader.h"
 #include "features/auth/presentation/owner_login_screen.h"
 #include "features/auth/presentation/owner_password_screen.h"
 #include "features/auth/presentation/privacy_mode_screen.h"
 
 namespace zentrova {
+
+namespace {
+// Shows a PIN or privacy settings page as the other settings detail screens are shown: above
+// the detail screen it was asked from (privacy → PIN), else as a detail screen of its own, so
+// the narrow layout's bottom bar and add button are not over it. Its back leaves it the same
+// way. Without a page to open it from, it goes on the router. `made` hears the page.
+template <typename Page>
+void openLockSettings(QWidget* from, const OwnerLockSetup::RouterSlot& slot, OwnerLockScreenServices services,
+                      const std::function<void(QWidget*)>& made = {}) {
+  if (!from) {
+    services.pop = [slot] {
+      if (*slot) (*slot)->pop();
+    };
+    auto* page = new Page(services);
+    if (made) made(page);
+    if (*slot)
+      (*slot)->pushPage(page);
+    else
+      delete page;
+    return;
+  }
+  auto shown = std::make_shared<QPointer<QWidget>>();
+  services.pop = [shown] {
+    if (*shown) popDetailScreen(*shown);
+  };
+  const PageBuilder build = [services, shown, made]() -> QWidget* {
+    auto* page = new Page(services);
+    *shown = page;
+    if (made) made(page);
+    return page;
+  };
+  if (DetailPane::of(from))
+    pushDetailPage(from, build());
+  else
+    openDetailScreen(from, build);
+}
+}  // namespace
 
 OwnerLockSetup::OwnerLockSetup(AppContext& app, SessionContext& session, const MessengerKey& messenger,
                                RouterSlot router)
@@ -29,8 +67,8 @@ OwnerLockSetup::OwnerLockSetup(AppContext& app, SessionContext& session, const M
   services_.messenger = messenger;
   RouterSlot slot = router_;
   AppContext* context = &app;
-  // The owner PIN settings: pushed without a route over whatever shows; `closed` when it goes.
-  services_.openOwnerPasswordScreen = [slot, context, this](QWidget*, std::function<void()> closed) {
+  // The owner PIN settings, from the page that asks for them; `closed` when it goes.
+  services_.openOwnerPasswordScreen = [slot, context, this](QWidget* from, std::function<void()> closed) {
     if (!*slot) {
       if (closed) closed();
       return;
@@ -38,12 +76,9 @@ OwnerLockSetup::OwnerLockSetup(AppContext& app, SessionContext& session, const M
     OwnerLockScreenServices screen;
     screen.lock = services_;
     screen.idleLockReload = context->idleLockReload();
-    screen.pop = [slot] {
-      if (*slot) (*slot)->pop();
-    };
-    auto* page = new OwnerPasswordScreen(screen);
-    if (closed) QObject::connect(page, &QObject::destroyed, [closed] { closed(); });
-    (*slot)->pushPage(page);
+    openLockSettings<OwnerPasswordScreen>(from, slot, screen, [closed](QWidget* page) {
+      if (closed) QObject::connect(page, &QObject::destroyed, [closed] { closed(); });
+    });
   };
   const OwnerLockServices buttons = services_;
   setLockButtonsFactory([buttons](QWidget* parent) { return makeOwnerLockButtons(buttons, parent); });
@@ -107,8 +142,8 @@ std::function<void(QWidget*)> OwnerLockSetup::ownerPasswordOpener() const {
 }
 
 std::function<void(QWidget*)> OwnerLockSetup::privacyModeOpener() const {
-  return [base = screenServices()](QWidget*) {
-    if (base.pushPage) base.pushPage(new PrivacyModeScreen(base));
+  return [base = screenServices(), slot = router_](QWidget* from) {
+    openLockSettings<PrivacyModeScreen>(from, slot, base);
   };
 }
 

@@ -12,6 +12,10 @@
 
 #include "app/application.h"
 #include "core/shell/app_shell.h"
+#include "core/shell/shell_add_button.h"
+#include "core/shell/shell_bottom_bar.h"
+#include "core/window/detail_pane.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "core/lock/app_lock_button.h"
 #include "core/lock/lock_transition_overlay.h"
 #include "core/lock/privacy_lock_button.h"
@@ -87,6 +91,74 @@ class Shots {
   Application& app_;
   QString dir_;
 };
+
+// Whether the shell's bottom bar or add button shows anywhere in the window.
+bool shellChromeShows(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if ((dynamic_cast<shell::ShellBottomBar*>(w) || dynamic_cast<shell::ShellAddButton*>(w)) && w->isVisible()) return true;
+  return false;
+}
+
+// Back on the page's own bar.
+void pressBack(QWidget* page) {
+  for (auto* b : page->findChildren<QAbstractButton*>())
+    if (b->isVisible() && b->toolTip() == "Geri") {
+      b->click();
+      return;
+    }
+  ADD_FAILURE() << "no back button";
+}
+
+// "Gizlilik Modu" and "İşletme Şifresi" open as the other settings detail screens do: in the
+// pane beside the sidebar, or over the whole narrow window with no bottom bar or add button on
+// them; the PIN page asked from the privacy page stacks on it, and back walks back to the hub.
+TEST(OwnerLockRoadTest, PinAndPrivacySettingsOpenAsDetailScreens) {
+  for (const QSize size : {QSize(1280, 800), QSize(600, 900)}) {
+    const bool wide = size.width() >= DetailPaneController::kPaneMinWidth;
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    TempDir dir;
+    auto app = std::make_unique<Application>(appTestOptions(dir));
+    app->window().resize(size);
+    app->window().show();
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/login"; }));
+    app->context().authRepository().signUpWithEmail("ayse@yilmaz.com.tr", "gizli-123");
+    ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+    app->router().go("/settings");
+    ASSERT_TRUE(waitUntil([&] { return buttonLabelled(&app->window(), "Gizlilik Modu"); }));
+    ASSERT_TRUE(shellChromeShows(&app->window()) != wide) << "the narrow hub has its bottom bar";
+    buttonLabelled(&app->window(), "Gizlilik Modu")->click();
+    PrivacyModeScreen* privacy = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (privacy = findIn<PrivacyModeScreen>(&app->window())) != nullptr; }));
+    EXPECT_EQ(DetailPane::of(privacy) != nullptr, wide);
+    EXPECT_FALSE(shellChromeShows(&app->window()));
+
+    app->ownerLock().services().openOwnerPasswordScreen(privacy, {});
+    OwnerPasswordScreen* pin = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (pin = findIn<OwnerPasswordScreen>(&app->window())) != nullptr; }));
+    EXPECT_FALSE(privacy->isVisible());
+    if (wide) {
+      EXPECT_EQ(DetailPane::of(pin), DetailPane::of(privacy));
+    }
+    EXPECT_FALSE(shellChromeShows(&app->window()));
+
+    pressBack(pin);
+    ASSERT_TRUE(waitUntil([&] { return !findIn<OwnerPasswordScreen>(&app->window()) && privacy->isVisible(); }));
+    pressBack(privacy);
+    ASSERT_TRUE(waitUntil([&] {
+      return !findIn<PrivacyModeScreen>(&app->window()) && findIn<SettingsScreen>(&app->window()) != nullptr;
+    }));
+    EXPECT_FALSE(detailPaneController().isOpen());
+
+    // Straight from the hub, the PIN page too.
+    buttonLabelled(&app->window(), "İşletme Şifresi")->click();
+    ASSERT_TRUE(waitUntil([&] { return (pin = findIn<OwnerPasswordScreen>(&app->window())) != nullptr; }));
+    EXPECT_EQ(DetailPane::of(pin) != nullptr, wide);
+    EXPECT_FALSE(shellChromeShows(&app->window()));
+    pressBack(pin);
+    ASSERT_TRUE(waitUntil([&] { return findIn<SettingsScreen>(&app->window()) != nullptr; }));
+    EXPECT_TRUE(shellChromeShows(&app->window()) != wide);
+  }
+}
 
 // The owner's road through the lock: a PIN set in the settings, the idle timeout closes the
 // window, five wrong PINs start a lockout, the right one after it opens the window again,
@@ -180,7 +252,7 @@ TEST(OwnerLockRoadTest, PinIdleLockLockoutUnlockAndPrivacy) {
 
   // The bars of the shell's screens end with the two buttons: the eye shows the amounts are
   // hidden, and the lock closes the window again.
-  app->router().go("/settings");
+  ASSERT_TRUE(app->router().goBack());  // Esc leaves the privacy page for the hub
   ASSERT_TRUE(waitUntil([&] { return buttonLabelled(&app->window(), "Personel Yönetimi"); }));
   buttonLabelled(&app->window(), "Personel Yönetimi")->click();
   AppLockButton* lockButton = nullptr;

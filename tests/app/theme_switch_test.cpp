@@ -2,17 +2,20 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QVariant>
 #include <map>
+#include <optional>
 
 #include "app/application.h"
 #include "app_test_options.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_list_screen.h"
+#include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "features/dashboard/presentation/dashboard_header.h"
 #include "features/products/application/product_providers.h"
 #include "screenshot_walk.h"
@@ -213,6 +216,76 @@ TEST_P(ThemeSwitchTest, TickedCustomerRowTakesTheNewThemesTint) {
   ASSERT_FALSE(old == fresh);
   app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
   EXPECT_TRUE(waitUntil([&] { return tickedCell() == fresh; }));
+}
+
+// A statement open during the switch shows its balance in the new theme's debt colour, as when
+// opened in that theme; the collections' ring keeps its total inside the hole.
+TEST_P(ThemeSwitchTest, StatementBalanceAndCollectionRingFollowALiveSwitch) {
+  const bool toDark = GetParam();
+  QString id;
+  const auto balanceColour = [&] {
+    QLabel* balance = nullptr;
+    if (!waitUntil([&] {
+          balance = nullptr;
+          for (auto* l : app->window().findChildren<QLabel*>("balance"))
+            if (shown(l) && !l->text().isEmpty()) balance = l;
+          return balance != nullptr;
+        }))
+      return QString();
+    drainEvents();
+    return balance->palette().color(balance->foregroundRole()).name();
+  };
+  // Whether the ring's total is drawn inside its hole; null when no ring shows a total.
+  const auto ringFits = [&]() -> std::optional<bool> {
+    RingChart* ring = nullptr;
+    if (!waitUntil([&] {
+          ring = nullptr;
+          // The ring is no QObject type of its own.
+          for (auto* w : app->window().findChildren<QWidget*>())
+            if (auto* r = dynamic_cast<RingChart*>(w); r && shown(r) && !r->centreValue().isEmpty()) ring = r;
+          return ring != nullptr;
+        }))
+      return std::nullopt;
+    drainEvents();
+    const auto* value = ring->findChild<QLabel*>("ringValue");
+    return QFontMetrics(value->font()).horizontalAdvance(value->text()) <= ring->centreRoom();
+  };
+  const auto seed = [&] {
+    const auto& customers = app->providers().get<CustomerProviders>().customerRepositoryProvider();
+    id = customers.addCustomer({.name = "Mehmet Demir"});
+    customers.addTransaction({.customerId = id, .type = TransactionType::debt, .amount = 1987654.32});
+    customers.addTransaction({.customerId = id, .type = TransactionType::payment, .amount = 987654.32});
+  };
+  start(toDark);
+  app->context().authRepository().signUpWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  seed();
+  goTo("/customers/" + id);
+  const QString fresh = balanceColour();
+  ASSERT_FALSE(fresh.isEmpty());
+  const QStringList freshPage = settledSignature(&app->window());
+  goTo("/collections");
+  ASSERT_EQ(ringFits(), true);
+  const QStringList freshCollections = settledSignature(&app->window());
+  app.reset();
+
+  start(!toDark);
+  if (app->router().location() == "/login") app->context().authRepository().signInWithEmail("sahip@dukkan.com", "gizli-123");
+  ASSERT_TRUE(waitUntil([&] { return app->router().location() == "/home"; }));
+  goTo("/customers/" + id);
+  ASSERT_NE(balanceColour(), fresh) << "the two themes colour the balance alike; the check would prove nothing";
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  EXPECT_TRUE(waitUntil([&] { return balanceColour() == fresh; })) << balanceColour().toStdString();
+  const QStringList livePage = settledSignature(&app->window());
+  EXPECT_TRUE(livePage == freshPage) << difference(freshPage, livePage).toStdString();
+  goTo("/collections");
+  ASSERT_EQ(ringFits(), true);
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Light : theme::ThemeMode::Dark);
+  EXPECT_EQ(ringFits(), true);
+  app->window().themeMode().setThemeMode(toDark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
+  EXPECT_EQ(ringFits(), true);
+  const QStringList liveCollections = settledSignature(&app->window());
+  EXPECT_TRUE(liveCollections == freshCollections) << difference(freshCollections, liveCollections).toStdString();
 }
 
 // Started again on a device that keeps the dark theme, with the owner still signed in: the

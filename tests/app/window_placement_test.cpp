@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "app/application.h"
@@ -21,24 +25,17 @@ using window::Placement;
 // A 40 px task bar along the bottom of a screen of `size`.
 QRect freeArea(int width, int height) { return QRect(0, 0, width, height - 40); }
 
-TEST(WindowPlacement, FitsTheFreeAreaOfTheScreen) {
-  struct Case {
-    QRect available;
-    bool maximized;
-  };
-  const Case cases[] = {
-      {freeArea(1024, 768), true},  {freeArea(1280, 800), true},   {freeArea(1366, 768), true},
-      {freeArea(1440, 900), false}, {freeArea(1920, 1080), false}, {QRect(1920, 0, 1600, 900), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(QString("%1x%2").arg(c.available.width()).arg(c.available.height()).toStdString());
-    const Placement p = window::fittedPlacement(c.available);
-    EXPECT_EQ(p.maximized, c.maximized);
-    // Never larger than the free area, frame included, even where nothing maximizes it.
-    EXPECT_TRUE(c.available.contains(p.geometry.marginsAdded(window::kFrameAllowance)));
-    if (!c.maximized) {
-      EXPECT_EQ(p.geometry.size(), window::kPreferredSize);
-    }
+// A first start takes the whole free area of any screen: maximized, and where nothing maximizes
+// it, its normal size still inside that area with its frame.
+TEST(WindowPlacement, AFirstStartTakesTheFreeAreaOfTheScreen) {
+  const QRect cases[] = {freeArea(1024, 768),  freeArea(1280, 800), freeArea(1366, 768),
+                         freeArea(1440, 900),  freeArea(1920, 1080), QRect(1920, 0, 1600, 900)};
+  for (const QRect& available : cases) {
+    SCOPED_TRACE(QString("%1x%2").arg(available.width()).arg(available.height()).toStdString());
+    const Placement p = window::fittedPlacement(available);
+    EXPECT_TRUE(p.maximized);
+    EXPECT_TRUE(available.contains(p.geometry.marginsAdded(window::kFrameAllowance)));
+    EXPECT_EQ(p.geometry.marginsAdded(window::kFrameAllowance), available);
   }
 }
 
@@ -73,8 +70,6 @@ TEST(WindowPlacementOnScreen, DISABLED_OpensInsideTheScreen) {
     app.window().showPlaced();
     ASSERT_TRUE(waitUntil([&] { return app.window().isVisible() && app.window().windowHandle(); }));
     const QRect available = app.window().screen()->availableGeometry();
-    const bool small = available.width() < 1300 || available.height() < 850;
-    ASSERT_TRUE(waitUntil([&] { return app.window().isMaximized() == small; }));
     ASSERT_TRUE(waitUntil([&] { return available.contains(app.window().frameGeometry()); }))
         << "window " << app.window().frameGeometry().width() << "x" << app.window().frameGeometry().height()
         << " on " << available.width() << "x" << available.height();
@@ -116,15 +111,30 @@ ScreenRun openOnScreen(const TempDir& dir, const QString& data, int width, int h
   return run;
 }
 
-// The window on the screens shops really have: inside the screen, maximized where it is small,
-// at its own size where it is not.
-TEST(WindowPlacement, TheWindowOpensInsideScreensOfEverySize) {
+// The placement a child run printed: x, y, width, height and whether maximized.
+std::optional<std::array<int, 5>> placedIn(const QString& output) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("placed (-?\\d+) (-?\\d+) (\\d+) (\\d+) ([01])")).match(output);
+  if (!m.hasMatch()) return std::nullopt;
+  std::array<int, 5> out{};
+  for (int i = 0; i < 5; ++i) out[std::size_t(i)] = m.captured(i + 1).toInt();
+  return out;
+}
+
+// A first start on the screens shops really have: maximized inside the screen, using it whole
+// on a large one too.
+TEST(WindowPlacement, AFirstStartFillsScreensOfEverySize) {
   TempDir dir;
-  for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+  for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(1440, 900), QSize(1920, 1080)}) {
     SCOPED_TRACE(QString("%1x%2").arg(screen.width()).arg(screen.height()).toStdString());
     TempDir data;
     const ScreenRun run = openOnScreen(dir, data.path(), screen.width(), screen.height());
-    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    ASSERT_TRUE(run.passed) << run.output.toStdString();
+    const auto placed = placedIn(run.output);
+    ASSERT_TRUE(placed) << run.output.toStdString();
+    EXPECT_EQ((*placed)[4], 1) << run.output.toStdString();
+    EXPECT_GE((*placed)[2], screen.width() - 16) << run.output.toStdString();
+    EXPECT_GE((*placed)[3], screen.height() - 80) << run.output.toStdString();
     // Closed, it left its placement for the next start.
     EXPECT_TRUE(window::storedPlacement(Preferences(data.file("preferences.ini"))));
   }
@@ -145,6 +155,9 @@ TEST(WindowPlacement, TheNextStartOpensWhereTheWindowWasLeftWhenItFits) {
   const ScreenRun small = openOnScreen(dir, data.path(), 1024, 768);
   ASSERT_TRUE(small.passed) << small.output.toStdString();
   EXPECT_FALSE(small.output.contains("placed 300 120 1100 820")) << small.output.toStdString();
+  const auto fitted = placedIn(small.output);
+  ASSERT_TRUE(fitted) << small.output.toStdString();
+  EXPECT_EQ((*fitted)[4], 1);
 }
 
 }  // namespace

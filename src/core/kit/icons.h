@@ -124,6 +124,12 @@ enum class Glyph {
   UploadFile,
   VerifiedUser,
   Work,
+  // Feedback form and inbox.
+  MarkEmailRead,
+  MarkEmailUnread,
+  NotificationsNone,
+  Send,
+  ZoomIn,
 };
 
 // The glyph's outline in a 24 × 24 box.

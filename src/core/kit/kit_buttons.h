@@ -25,6 +25,7 @@ class KitButton : public QAbstractButton {
   // Filled: the fill (the scheme's primary otherwise); the label stays white on it.
   void setFillColor(const QColor& color);
   void setGlyph(std::optional<Glyph> glyph);
+  std::optional<Glyph> glyph() const { return glyph_; }
   // Runs on every click; screens pass their operation here.
   void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
 

@@ -1,15 +1,41 @@
 #include "core/overlays/popups.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 
 namespace zentrova {
 
+namespace {
+const char* const kDestructive = "destructive";
+
+// A destructive entry is drawn as the menu's "default" one: the application style sheet gives
+// that state the theme's error colour (no menu here has a default entry of its own).
+class PopupMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    if (isDestructive(action) && option->menuItemType == QStyleOptionMenuItem::Normal)
+      option->menuItemType = QStyleOptionMenuItem::DefaultItem;
+  }
+};
+}  // namespace
+
+void markDestructive(QAction* action) {
+  if (action) action->setProperty(kDestructive, true);
+}
+
+bool isDestructive(const QAction* action) { return action && action->property(kDestructive).toBool(); }
+
 QMenu* newPopupMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
+  auto* menu = new PopupMenu(parent);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   return menu;
 }

@@ -157,6 +157,7 @@ QMenu { background: @menu; color: @onSurface; border: 1px solid @outlineVariant;
 QMenu::item { padding: 10px 24px; background: transparent; }
 QMenu::item:selected { background: @menuHover; }
 QMenu::item:disabled { color: @muted; }
+QMenu::item:default { color: @error; font-weight: normal; }
 QMenu::separator { height: 1px; background: @outlineVariant; margin: 6px 0px; }
 
 QScrollBar:vertical { background: transparent; width: 12px; margin: 2px; }

@@ -17,14 +17,7 @@ const QString kMaximized = QStringLiteral("window_maximized");
 }  // namespace
 
 Placement fittedPlacement(const QRect& available) {
-  const QRect usable = available.marginsRemoved(kFrameAllowance);
-  if (usable.width() >= kPreferredSize.width() && usable.height() >= kPreferredSize.height()) {
-    QRect r(QPoint(), kPreferredSize);
-    r.moveCenter(usable.center());
-    return {r, false};
-  }
-  // Maximized; where no window manager does that, the normal size alone still fits.
-  return {usable, true};
+  return {available.marginsRemoved(kFrameAllowance), true};
 }
 
 std::optional<Placement> restorablePlacement(const Placement& saved, const QList<QRect>& screens) {

@@ -21,13 +21,14 @@ struct Placement {
   bool operator==(const Placement&) const = default;
 };
 
-// The size the window takes on a screen with room for it.
+// The window's size before it is placed on a screen (tests that show it unplaced keep it).
 inline constexpr QSize kPreferredSize{1280, 800};
 // Room kept for a window manager's title bar and borders, which are outside the client area.
 inline const QMargins kFrameAllowance{8, 36, 8, 8};
 
-// The window on a screen whose free area (less task bars) is `available`: the preferred size,
-// centred, where that fits with its frame; otherwise maximized, its normal size the free area.
+// The window on a screen whose free area (less task bars) is `available`, where nothing was
+// left before: maximized over the free area, its normal size that area less a frame, so that a
+// large screen is used and the window still fits where nothing maximizes it.
 Placement fittedPlacement(const QRect& available);
 
 // `saved` when it still fits, frame included, inside the free area of one of `screens`; a

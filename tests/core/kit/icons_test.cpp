@@ -10,7 +10,7 @@ namespace {
 // Every outline reads whole: it fills its 24-unit box and nothing of it falls outside, so a
 // command the reader stopped at (which leaves the rest undrawn) shows as a missing part.
 TEST(GlyphPathTest, EveryGlyphFillsItsBox) {
-  for (int g = static_cast<int>(Glyph::Add); g <= static_cast<int>(Glyph::Work); ++g) {
+  for (int g = static_cast<int>(Glyph::Add); g <= static_cast<int>(Glyph::ZoomIn); ++g) {
     SCOPED_TRACE(g);
     const QPainterPath& path = glyphPath(static_cast<Glyph>(g));
     ASSERT_FALSE(path.isEmpty());

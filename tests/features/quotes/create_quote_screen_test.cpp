@@ -9,10 +9,12 @@
 #include "core/kit/app_bar.h"
 #include "core/overlays/form_dialog.h"
 #include "core/text/formatters.h"
+#include "features/quotes/application/quote_editor_state.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
 #include "features/quotes/presentation/widgets/quote_editor_widgets.h"
 #include "features/quotes/presentation/widgets/quote_line_dialog.h"
 #include "quote_screen_fixture.h"
+#include "support/live_theme.h"
 
 namespace zentrova::testing {
 namespace {
@@ -343,6 +345,33 @@ TEST_F(CreateQuoteScreenTest, CustomColours) {
   drainEvents();
   EXPECT_TRUE(form->findChild<QuoteSwatch*>("swatch_D32F2F")->marked());
   EXPECT_FALSE(form->findChild<QuoteSwatch*>("customColor")->marked()) << "the custom circle is empty again";
+}
+
+// Every colour swatch is told from the ground by its outline, in either theme: the near-black
+// one too on a dark page.
+TEST(QuoteSwatchTest, EverySwatchStandsOutFromTheGround) {
+  LiveTheme theme;
+  auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  for (const theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+    theme.apply(b);
+    for (const std::int64_t colour : kQuoteAccentSwatches) {
+      SCOPED_TRACE(QString("%1 %2").arg(b == theme::Brightness::Dark ? "dark" : "light").arg(colour, 0, 16).toStdString());
+      QWidget page;
+      page.setAutoFillBackground(true);
+      page.resize(60, 60);
+      auto* swatch = new QuoteSwatch(colour, &page);
+      swatch->move(10, 10);
+      swatch->setAccent(kQuoteAccentSwatches[0] == colour ? kQuoteAccentSwatches[1] : kQuoteAccentSwatches[0], true);
+      const QImage image = page.grab().toImage();
+      const QColor ground = image.pixelColor(2, 2);
+      // From the page into the swatch, some pixel of its edge or fill is far from the ground.
+      int best = 0;
+      for (int x = 10; x <= 30; ++x) best = std::max(best, distance(image.pixelColor(x, 30), ground));
+      EXPECT_GE(best, 60);
+    }
+  }
 }
 
 TEST_F(CreateQuoteScreenTest, TotalsFollowTheFieldsAndVatOffHidesItsRows) {

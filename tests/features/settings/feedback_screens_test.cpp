@@ -319,6 +319,40 @@ TEST_F(InboxScreenTest, OpeningMarksReadAndTheCardIsPatchedInPlace) {
   EXPECT_EQ(screen.model()->rowCount(), 0);
 }
 
+// The form's and the inbox's buttons carry the icons that say what they do.
+TEST_F(InboxScreenTest, ButtonsCarryTheirIcons) {
+  LocalFileService files(auth(), db(), dir.path(), app->config());
+  LogoImageLoader loader(dir.path());
+  {
+    FeedbackScreen form(services(files, loader));
+    EXPECT_EQ(form.findChild<KitButton*>("feedbackAttach")->glyph(), Glyph::Image);
+    EXPECT_EQ(form.findChild<KitButton*>("feedbackSend")->glyph(), Glyph::Send);
+  }
+  AdminFeedbackScreen screen(services(files, loader));
+  ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
+  EXPECT_EQ(screen.findChild<KitIconButton*>("feedbackPush")->glyph(), Glyph::NotificationsNone)
+      << "no push on this platform: the empty bell";
+  db().doc("platform_feedback/newer").update({{"imageUrl", QString("https://evil.com/a.png")}});
+  ASSERT_TRUE(waitUntil([&] { return screen.model()->item(0).hasImage(); }));
+  FeedbackDetailDialog* dialog = screen.openDetail(0);
+  ASSERT_NE(dialog, nullptr);
+  const std::pair<const char*, Glyph> buttons[] = {{"detailFullscreen", Glyph::ZoomIn},
+                                                   {"detailOpen", Glyph::Download},
+                                                   {"detailDelete", Glyph::Delete},
+                                                   {"detailRead", Glyph::MarkEmailRead}};
+  for (const auto& [name, glyph] : buttons) {
+    SCOPED_TRACE(name);
+    auto* button = dialog->findChild<KitButton*>(name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->glyph(), glyph);
+  }
+  dialog->reject();
+  ASSERT_TRUE(waitUntil([&] { return screen.model()->item(0).read; }));
+  dialog = screen.openDetail(0);
+  EXPECT_EQ(dialog->findChild<KitButton*>("detailRead")->glyph(), Glyph::MarkEmailUnread);
+  dialog->reject();
+}
+
 TEST_F(InboxScreenTest, ForeignImageAddressesAreNeverLoadedOrOpened) {
   LocalFileService files(auth(), db(), dir.path(), app->config());
   LogoImageLoader loader(dir.path());

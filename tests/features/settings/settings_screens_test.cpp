@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTextCursor>
+#include <QMenu>
 #include <set>
 
 #include "core/kit/kit_switch.h"
@@ -26,6 +27,7 @@
 #include "features/settings/presentation/whatsapp_settings_screen.h"
 #include "core/kit/faq_row.h"
 #include "core/window/keyboard_support.h"
+#include "core/overlays/popups.h"
 #include "settings_screen_fixture.h"
 
 namespace zentrova::testing {
@@ -123,6 +125,90 @@ TEST_F(SettingsScreenTest, TheFocusRingOfAnOpenedQuestionLeavesItsAnswerClear) {
   QLabel* answer = row->answerLabel();
   const int firstLine = answer->geometry().top() + answer->contentsMargins().top();
   EXPECT_LT(ring->geometry().bottom(), firstLine) << "the ring covers the answer";
+}
+
+// The shown icon buttons of `root` with the tooltip.
+QList<KitIconButton*> iconButtons(QWidget* root, const QString& toolTip) {
+  QList<KitIconButton*> out;
+  for (auto* b : root->findChildren<KitIconButton*>())
+    if (b->isVisibleTo(root) && b->toolTip() == toolTip) out << b;
+  return out;
+}
+
+// The glyphs the shown marks of `root` paint.
+QList<Glyph> marks(QWidget* root) {
+  QList<Glyph> out;
+  for (auto* m : root->findChildren<GlyphLabel*>())
+    if (m->isVisibleTo(root)) out << m->glyph();
+  return out;
+}
+
+// Each row's actions carry the icons of their meaning; the more menu's delete reads in red.
+TEST_F(SettingsScreenTest, RowActionsCarryTheIconsOfTheirMeaning) {
+  signInOwner();
+  auto* wa = show(new WhatsappSettingsScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return wa->shownNames().size() == 6; }));
+  ASSERT_EQ(iconButtons(wa, "Düzenle").size(), 6);
+  for (KitIconButton* b : iconButtons(wa, "Düzenle")) EXPECT_EQ(b->glyph(), Glyph::Edit);
+  for (KitIconButton* b : iconButtons(wa, "Diğer")) EXPECT_EQ(b->glyph(), Glyph::MoreVert);
+  iconButtons(wa, "Diğer").first()->click();
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+  QStringList destructive;
+  for (QAction* a : menu->actions())
+    if (isDestructive(a)) destructive << a->text();
+  EXPECT_EQ(destructive, QStringList{"Sil"});
+  menu->close();
+  drainEvents();
+  delete wa;
+
+  auto* tax = show(new TaxSettingsScreen(services()));
+  ASSERT_TRUE(waitUntil([&] { return tax->noPresetsLabel()->isVisible(); }));
+  tax->addOrEditPreset();
+  drainEvents();
+  ASSERT_TRUE(fill({"İndirimli", "10"}));
+  // The default rate's row and the new one's; the default's delete is shown, disabled.
+  ASSERT_TRUE(waitUntil([&] { return iconButtons(tax, "Sil").size() == 2; }));
+  for (KitIconButton* b : iconButtons(tax, "Düzenle")) EXPECT_EQ(b->glyph(), Glyph::Edit);
+  for (KitIconButton* b : iconButtons(tax, "Sil")) EXPECT_EQ(b->glyph(), Glyph::Delete);
+}
+
+// Banks are marked with a bank, not a piggy bank; the details open with an arrow down and close
+// with one up.
+TEST_F(SettingsScreenTest, BankMarksAreBanksAndTheDetailsArrowPointsTheWay) {
+  signInOwner();
+  auto* screen = show(new BankInfoScreen(services()));
+  drainEvents();
+  ASSERT_TRUE(waitUntil([&] { return marks(screen).count(Glyph::AccountBalance) == 2; }))
+      << "the summary's title and the empty state";
+  screen->openAccountDialog();
+  drainEvents();
+  ASSERT_TRUE(fill({"Akbank", "Ayşe", "TR12 0001"}));
+  ASSERT_TRUE(waitUntil([&] { return screen->summaryCount()->text() == "1"; }));
+  ASSERT_TRUE(waitUntil([&] { return marks(screen).count(Glyph::AccountBalance) == 2; }))
+      << "the summary's title and the card";
+  EXPECT_FALSE(marks(screen).contains(Glyph::Savings));
+  ASSERT_EQ(iconButtons(screen, "Detaylar").size(), 1);
+  EXPECT_EQ(iconButtons(screen, "Detaylar").first()->glyph(), Glyph::ExpandMore);
+  iconButtons(screen, "Detaylar").first()->click();
+  ASSERT_TRUE(waitUntil([&] { return iconButtons(screen, "Gizle").size() == 1; }));
+  EXPECT_EQ(iconButtons(screen, "Gizle").first()->glyph(), Glyph::ExpandLess);
+  EXPECT_TRUE(marks(screen).contains(Glyph::Chat)) << "the message box";
+}
+
+// A module's row shows the icon of its sidebar entry.
+TEST_F(SettingsScreenTest, ModuleRowsShowTheSidebarIcons) {
+  signInOwner();
+  auto* screen = show(new ModuleVisibilityScreen(services()));
+  const std::pair<const char*, shell::NavIcon> rows[] = {
+      {"veresiye", shell::NavIcon::ReceiptLong}, {"urunler", shell::NavIcon::Inventory2},
+      {"satis", shell::NavIcon::ShoppingCart},   {"tahsilat", shell::NavIcon::Payments},
+      {"raporlar", shell::NavIcon::BarChart},    {"teklifler", shell::NavIcon::RequestQuote},
+      {"gider", shell::NavIcon::Receipt}};
+  for (const auto& [key, icon] : rows) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(screen->moduleIcon(key), icon);
+  }
 }
 
 TEST_F(SettingsScreenTest, ModulesSwitchOffAndOnKeepingOtherKeys) {

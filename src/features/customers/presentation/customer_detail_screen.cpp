@@ -221,6 +221,7 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenServices services, QStr
   entries_ = customers.transactionsStreamProvider(customerId_);
   masked_ = services_.app.privacyMode().amountsMasked();
   build();
+  built_ = true;
   subscriptions_.push_back(customer_->subscribe([this](const auto&) { onCustomer(); }));
   subscriptions_.push_back(entries_->subscribe([this](const auto&) { onEntries(); }));
   subscriptions_.push_back(masked_->subscribe([this](bool) {
@@ -544,6 +545,19 @@ void CustomerDetailScreen::onCustomer() {
   body_->setCurrentWidget(content_);
   refreshHeader();
   refreshSummary();
+}
+
+void CustomerDetailScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Once, after the switch has reached every widget: the summary line is built anew, which must
+  // not happen while the palette is still being handed down (or the window taken away).
+  if (event->type() != QEvent::PaletteChange || !built_ || recolourQueued_) return;
+  recolourQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    recolourQueued_ = false;
+    refreshHeader();
+    refreshSummary();
+  });
 }
 
 void CustomerDetailScreen::refreshHeader() {

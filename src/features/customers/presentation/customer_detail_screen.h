@@ -61,6 +61,10 @@ class CustomerDetailScreen : public QWidget {
   // The moment the filters and the overdue marks compare with (the clock's now by default).
   void setNowForTesting(std::function<QDateTime()> now) { now_ = std::move(now); }
 
+ protected:
+  // A theme switch: the balance and the summary line take the new theme's colours.
+  void changeEvent(QEvent* event) override;
+
  private:
   void build();
   void onCustomer();
@@ -97,6 +101,8 @@ class CustomerDetailScreen : public QWidget {
   QLabel* bodyMessage_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* balance_ = nullptr;
+  bool built_ = false;
+  bool recolourQueued_ = false;
   class RiskBadge* risk_ = nullptr;
   QLabel* phone_ = nullptr;
   QLabel* address_ = nullptr;

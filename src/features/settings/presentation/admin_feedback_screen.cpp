@@ -93,15 +93,8 @@ class FeedbackCardDelegate : public QStyledItemDelegate {
     p->drawText(QRect(x - dateW, inner.top(), dateW, rowH), Qt::AlignVCenter | Qt::AlignRight, date);
     x -= dateW + 8;
     if (item.hasImage()) {
-      const QRectF mark(x - 16, inner.top() + (rowH - 14) / 2.0, 16, 14);
-      p->setPen(QPen(colors.dark ? QColor(0xFF4DB6AC) : QColor(kit::kBrandTeal), 1.6));
-      p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(mark.adjusted(1, 1, -1, -1), 2, 2);
-      QPainterPath hill;
-      hill.moveTo(mark.left() + 3, mark.bottom() - 3);
-      hill.lineTo(mark.left() + 7, mark.top() + 7);
-      hill.lineTo(mark.right() - 3, mark.bottom() - 3);
-      p->drawPath(hill);
+      const QRectF mark(x - 16, inner.top() + (rowH - 16) / 2.0, 16, 16);
+      paintGlyph(*p, Glyph::Image, mark, colors.dark ? QColor(0xFF4DB6AC) : QColor(kit::kBrandTeal));
       x -= 24;
     }
     p->setFont(bold);
@@ -179,7 +172,7 @@ AdminFeedbackScreen::AdminFeedbackScreen(FeedbackServices services, QWidget* par
     return;
   }
 
-  auto* bell = new KitIconButton(Glyph::Notifications,
+  auto* bell = new KitIconButton(isRegisteredOnThisDevice() ? Glyph::NotificationsActive : Glyph::NotificationsNone,
                                  isRegisteredOnThisDevice() ? QStringLiteral("Bu cihazda bildirimler açık")
                                                             : QStringLiteral("Bu cihazda bildirimleri aç"));
   bell->setObjectName(QStringLiteral("feedbackPush"));

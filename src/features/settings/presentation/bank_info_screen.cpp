@@ -76,7 +76,7 @@ BankInfoScreen::BankInfoScreen(SettingsScreenServices services, QWidget* parent)
   QVBoxLayout* c = nullptr;
   auto* total = settingsCard(summary, &c, 16);
   c->setSpacing(4);
-  c->addWidget(sectionTitle(Glyph::Savings, QStringLiteral("Toplam Banka"), total));
+  c->addWidget(sectionTitle(Glyph::AccountBalance, QStringLiteral("Toplam Banka"), total));
   summaryCount_ = settingsText(QStringLiteral("0"), 26, QFont::Bold, false, total);
   c->addWidget(summaryCount_);
   c->addWidget(settingsText(QStringLiteral("Banka kaydedildi"), 12, QFont::Normal, true, total));
@@ -101,8 +101,7 @@ BankInfoScreen::BankInfoScreen(SettingsScreenServices services, QWidget* parent)
 
   empty_ = settingsCard(host, &c, 24);
   c->setSpacing(6);
-  auto* emptyIcon = new QLabel(empty_);
-  emptyIcon->setPixmap(glyphIcon(Glyph::Savings, kit::colorsOf(this).neutralText).pixmap(36, 36));
+  auto* emptyIcon = new GlyphLabel(Glyph::AccountBalance, 36, QColor(), empty_, true);
   c->addWidget(emptyIcon, 0, Qt::AlignHCenter);
   auto* emptyTitle = settingsText(QStringLiteral("Henüz banka eklenmedi"), 16, QFont::DemiBold, false, empty_);
   emptyTitle->setAlignment(Qt::AlignCenter);
@@ -190,8 +189,7 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   c->setSpacing(10);
   auto* head = new QHBoxLayout;
   head->setSpacing(10);
-  auto* icon = new QLabel(card);
-  icon->setPixmap(glyphIcon(Glyph::Savings, kBrand).pixmap(26, 26));
+  auto* icon = new GlyphLabel(Glyph::AccountBalance, 26, kBrand, card);
   head->addWidget(icon);
   auto* names = new QVBoxLayout;
   names->setSpacing(2);
@@ -231,7 +229,7 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   });
   buttons->addWidget(remove);
   const bool open = expanded_.contains(id);
-  auto* toggle = new KitIconButton(open ? Glyph::ExpandMore : Glyph::ChevronRight,
+  auto* toggle = new KitIconButton(open ? Glyph::ExpandLess : Glyph::ExpandMore,
                                    open ? QStringLiteral("Gizle") : QStringLiteral("Detaylar"), true, card);
   toggle->setOnClick([self, id] {
     if (self) QTimer::singleShot(0, self, [self, id] { if (self) self->toggleExpanded(id); });
@@ -258,8 +256,7 @@ QWidget* BankInfoScreen::buildCard(const BankAccount& account) {
   auto* bv = new QVBoxLayout(box);
   bv->setContentsMargins(12, 10, 12, 10);
   auto* br = new QHBoxLayout;
-  auto* chat = new QLabel(box);
-  chat->setPixmap(glyphIcon(Glyph::Mail, QColor(0x2E, 0x7D, 0x32)).pixmap(18, 18));
+  auto* chat = new GlyphLabel(Glyph::Chat, 18, QColor(0x2E, 0x7D, 0x32), box);
   br->addWidget(chat);
   br->addWidget(settingsText(QStringLiteral("Bu banka bilgileri borç paylaşımında aşağıdaki gibi mesajınıza eklenir."), 13,
                              QFont::Normal, false, box),

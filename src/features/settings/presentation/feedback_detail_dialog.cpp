@@ -124,15 +124,18 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
     auto* flow = new FlowLayout(buttons, 8, 8);
     fullscreen_ = new KitButton(QStringLiteral("Tam Ekran"), KitButton::Variant::Outlined, buttons);
     fullscreen_->setObjectName(QStringLiteral("detailFullscreen"));
+    fullscreen_->setGlyph(Glyph::ZoomIn);
     fullscreen_->setOnClick([this] { openFullscreen(); });
     flow->addWidget(fullscreen_);
     open_ = new KitButton(QStringLiteral("İndir / Yeni Sekmede Aç"), KitButton::Variant::Outlined, buttons);
     open_->setObjectName(QStringLiteral("detailOpen"));
+    open_->setGlyph(Glyph::Download);
     open_->setOnClick([this] { openInBrowser(); });
     flow->addWidget(open_);
     delete_ = new KitButton(QStringLiteral("Medyayı Sil"), KitButton::Variant::Outlined, buttons);
     delete_->setObjectName(QStringLiteral("detailDelete"));
     delete_->setProperty("danger", true);
+    delete_->setGlyph(Glyph::Delete);
     delete_->setOnClick([this] { deleteMedia(); });
     flow->addWidget(delete_);
     col->addWidget(buttons);
@@ -158,7 +161,7 @@ FeedbackDetailDialog::FeedbackDetailDialog(FeedbackItem item, FeedbackServices s
   auto* read = new KitButton(item_.read ? QStringLiteral("Okunmadı işaretle") : QStringLiteral("Okundu"),
                              KitButton::Variant::Text, body);
   read->setObjectName(QStringLiteral("detailRead"));
-  read->setGlyph(item_.read ? Glyph::Mail : Glyph::Check);
+  read->setGlyph(item_.read ? Glyph::MarkEmailUnread : Glyph::MarkEmailRead);
   read->setOnClick([this] { toggleRead(); });
   readRow->addWidget(read);
   col->addSpacing(8);
@@ -231,6 +234,7 @@ void FeedbackDetailDialog::failDelete(const QString& reason) {
   deleting_ = false;
   delete_->setEnabled(true);
   delete_->setText(QStringLiteral("Medyayı Sil"));
+  delete_->setGlyph(Glyph::Delete);
   deleteError_->setText(QStringLiteral("Medya silinemedi: ") + reason);
   deleteError_->show();
 }
@@ -250,6 +254,7 @@ void FeedbackDetailDialog::deleteMedia(bool confirmed) {
   deleting_ = true;
   delete_->setEnabled(false);
   delete_->setText(QStringLiteral("Siliniyor…"));
+  delete_->setGlyph(std::nullopt);
   deleteError_->hide();
 
   const auth::AuthState user = services_.currentUser ? services_.currentUser() : auth::AuthState();

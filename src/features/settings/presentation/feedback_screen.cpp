@@ -123,6 +123,7 @@ FeedbackScreen::FeedbackScreen(FeedbackServices services, QWidget* parent)
 
   attach_ = new KitButton(QStringLiteral("Ekran görüntüsü ekle (opsiyonel)"), KitButton::Variant::Outlined, column);
   attach_->setObjectName(QStringLiteral("feedbackAttach"));
+  attach_->setGlyph(Glyph::Image);
   attach_->setOnClick([this] { pickImage(); });
   col->addWidget(attach_, 0, Qt::AlignLeft);
 
@@ -174,6 +175,8 @@ void FeedbackScreen::render() {
   if (screenshot_) static_cast<CoverImage*>(previewImage_)->setImage(QImage::fromData(screenshot_->bytes));
   send_->setEnabled(!sending_);
   send_->setText(sending_ ? QStringLiteral("Gönderiliyor…") : QStringLiteral("Gönder"));
+  // While sending, the progress circle stands for the icon.
+  send_->setGlyph(sending_ ? std::nullopt : std::optional<Glyph>(Glyph::Send));
   sendingIndicator_->setVisible(sending_);
   sentRow_->setVisible(sent_);
 }

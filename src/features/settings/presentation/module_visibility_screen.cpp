@@ -1,6 +1,7 @@
 #include "features/settings/presentation/module_visibility_screen.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@
 #include "core/kit/circular_progress_indicator.h"
 #include "core/kit/kit_style.h"
 #include "core/kit/kit_switch.h"
+#include "core/shell/shell_icons.h"
 
 namespace zentrova {
 
@@ -15,24 +17,42 @@ namespace {
 struct ModuleInfo {
   QString key;
   QString label;
-  Glyph glyph;
   QString description;
+};
+
+// The module's icon is the one its sidebar entry shows.
+shell::NavIcon sidebarIcon(const QString& key) {
+  const std::vector<shell::NavItem>& items = shell::ownerNavItems();
+  for (std::size_t branch = 0; branch < items.size(); ++branch)
+    if (shell::ownerModuleKey(static_cast<int>(branch)) == key) return items[branch].icon;
+  return shell::NavIcon::Settings;
+}
+
+// The sidebar icon in the muted text colour of the theme it is drawn in.
+class ModuleIcon : public QWidget {
+ public:
+  ModuleIcon(shell::NavIcon icon, QWidget* parent) : QWidget(parent), icon_(icon) { setFixedSize(24, 24); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    shell::paintNavIcon(p, icon_, QRectF(rect()), kit::colorsOf(this).neutralText);
+  }
+
+ private:
+  shell::NavIcon icon_;
 };
 
 const std::vector<ModuleInfo>& modules() {
   static const std::vector<ModuleInfo> list = {
-      {QStringLiteral("veresiye"), QStringLiteral("Veresiyeler"), Glyph::Receipt,
-       QStringLiteral("Tüm müşterilerin veresiye hareket akışı")},
-      {QStringLiteral("urunler"), QStringLiteral("Ürünler"), Glyph::Inventory,
-       QStringLiteral("Ürün/hizmet listesi, stok ve barkod")},
-      {QStringLiteral("satis"), QStringLiteral("Satışlar"), Glyph::ShoppingCart, QStringLiteral("Peşin satış kaydı ve fiş")},
-      {QStringLiteral("tahsilat"), QStringLiteral("Tahsilatlar"), Glyph::Wallet,
-       QStringLiteral("Vadesi gelen/geçen ödemeler")},
-      {QStringLiteral("raporlar"), QStringLiteral("Raporlar"), Glyph::BarChart, QStringLiteral("Dönem bazlı özet raporlar")},
-      {QStringLiteral("teklifler"), QStringLiteral("Teklifler"), Glyph::Badge,
-       QStringLiteral("Teklif oluşturma ve PDF çıktısı")},
-      {QStringLiteral("gider"), QStringLiteral("Giderler"), Glyph::Savings,
-       QStringLiteral("Kira, fatura, maaş gibi işletme giderleri")},
+      {QStringLiteral("veresiye"), QStringLiteral("Veresiyeler"), QStringLiteral("Tüm müşterilerin veresiye hareket akışı")},
+      {QStringLiteral("urunler"), QStringLiteral("Ürünler"), QStringLiteral("Ürün/hizmet listesi, stok ve barkod")},
+      {QStringLiteral("satis"), QStringLiteral("Satışlar"), QStringLiteral("Peşin satış kaydı ve fiş")},
+      {QStringLiteral("tahsilat"), QStringLiteral("Tahsilatlar"), QStringLiteral("Vadesi gelen/geçen ödemeler")},
+      {QStringLiteral("raporlar"), QStringLiteral("Raporlar"), QStringLiteral("Dönem bazlı özet raporlar")},
+      {QStringLiteral("teklifler"), QStringLiteral("Teklifler"), QStringLiteral("Teklif oluşturma ve PDF çıktısı")},
+      {QStringLiteral("gider"), QStringLiteral("Giderler"), QStringLiteral("Kira, fatura, maaş gibi işletme giderleri")},
   };
   return list;
 }
@@ -64,9 +84,9 @@ ModuleVisibilityScreen::ModuleVisibilityScreen(SettingsScreenServices services, 
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(16, 10, 16, 10);
     h->setSpacing(16);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(glyphIcon(m.glyph, kit::colorsOf(this).neutralText).pixmap(24, 24));
-    h->addWidget(icon);
+    const shell::NavIcon navIcon = sidebarIcon(m.key);
+    icons_.insert(m.key, navIcon);
+    h->addWidget(new ModuleIcon(navIcon, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(settingsText(m.label, 15, QFont::DemiBold, false, row));
@@ -121,6 +141,12 @@ KitSwitch* ModuleVisibilityScreen::moduleSwitch(const QString& key) const {
   for (const auto& [k, sw] : switches_)
     if (k == key) return sw;
   return nullptr;
+}
+
+std::optional<shell::NavIcon> ModuleVisibilityScreen::moduleIcon(const QString& key) const {
+  const auto it = icons_.constFind(key);
+  if (it == icons_.constEnd()) return std::nullopt;
+  return *it;
 }
 
 void ModuleVisibilityScreen::render() {

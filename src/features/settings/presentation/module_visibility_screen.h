@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "core/shell/nav_item.h"
 #include "features/settings/presentation/settings_screen_services.h"
 #include "features/settings/presentation/widgets/settings_page.h"
 #include "platform/state/async_value.h"
@@ -19,6 +20,8 @@ class ModuleVisibilityScreen : public SettingsPage {
 
   // The switch of the module with `key` ("satis" …).
   KitSwitch* moduleSwitch(const QString& key) const;
+  // The icon the module's row shows.
+  std::optional<shell::NavIcon> moduleIcon(const QString& key) const;
 
  private:
   void render();
@@ -29,6 +32,7 @@ class ModuleVisibilityScreen : public SettingsPage {
   QLabel* cardState_ = nullptr;
   QWidget* spinner_ = nullptr;
   std::vector<std::pair<QString, KitSwitch*>> switches_;
+  QHash<QString, shell::NavIcon> icons_;
   // Switched here and not yet seen in the stream: key → on. A quick second switch must act on
   // what the user sees, not on the state before the first write arrived.
   QHash<QString, bool> pending_;

@@ -276,10 +276,10 @@ QWidget* TaxSettingsScreen::rateRow(const QString& name, double rate, const QStr
   cb->addWidget(chipLabel(status, statusColor, chipBox));
   cb->addStretch(1);
   h->addWidget(chipBox, 2);
-  auto* editButton = new KitIconButton(Glyph::Tune, QStringLiteral("Düzenle"), true, row);
+  auto* editButton = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), true, row);
   editButton->setOnClick(edit);
   h->addWidget(editButton);
-  auto* del = new KitIconButton(Glyph::Close, QStringLiteral("Sil"), true, row);
+  auto* del = new KitIconButton(Glyph::Delete, QStringLiteral("Sil"), true, row);
   if (remove) {
     del->setColor(QColor(0xC6, 0x28, 0x28));
     del->setOnClick(remove);

@@ -264,19 +264,19 @@ QWidget* WhatsappSettingsScreen::buildRow(const WhatsappTemplate& t) {
     if (self) self->viewTemplate(copy);
   });
   h->addWidget(view);
-  auto* edit = new KitIconButton(Glyph::Tune, QStringLiteral("Düzenle"), true, row);
+  auto* edit = new KitIconButton(Glyph::Edit, QStringLiteral("Düzenle"), true, row);
   edit->setOnClick([self, copy] {
     if (self) self->openEditor(copy);
   });
   h->addWidget(edit);
-  auto* more = new KitIconButton(Glyph::Menu, QStringLiteral("Diğer"), true, row);
+  auto* more = new KitIconButton(Glyph::MoreVert, QStringLiteral("Diğer"), true, row);
   const QString id = t.id;
   more->setOnClick([self, more, id] {
     if (!self) return;
     QMenu* menu = newPopupMenu(more);
     for (const QString& entry : self->menuEntries(id)) {
       QAction* action = menu->addAction(entry);
-      if (entry == kDelete) action->setIcon(glyphIcon(Glyph::Close, QColor(0xC6, 0x28, 0x28)));
+      if (entry == kDelete) markDestructive(action);
       // Run after the menu has gone: an entry may rebuild the row that holds it.
       QObject::connect(action, &QAction::triggered, self, [self, id, entry] {
         QTimer::singleShot(0, self, [self, id, entry] { if (self) self->runMenuEntry(id, entry); });

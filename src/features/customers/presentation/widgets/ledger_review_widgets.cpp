@@ -160,12 +160,26 @@ void RingChart::setSections(const QList<Section>& sections) {
 void RingChart::setCentre(const QString& title, const QString& value) {
   title_->setText(title);
   value_->setText(value);
+  fitValue();
+}
+
+void RingChart::fitValue() {
   // The value fits inside the hole: a long total takes a smaller type.
-  const int room = hole_ * 2 - 6;
+  const QString value = value_->text();
+  const int room = centreRoom();
   for (qreal px = maxValuePx_; px >= 7; px -= 0.5) {
     value_->setFont(kit::fontPx(font(), px, QFont::Bold));
     if (QFontMetrics(value_->font()).horizontalAdvance(value) <= room) break;
   }
+}
+
+void RingChart::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::PaletteChange && type != QEvent::StyleChange && type != QEvent::FontChange) return;
+  fitValue();
+  const QColor gap = palette().color(QPalette::Base);
+  for (QPieSlice* slice : series_->slices()) slice->setBorderColor(gap);
 }
 
 int RingChart::sectionCount() const { return int(series_->count()); }

@@ -67,8 +67,16 @@ class RingChart : public QWidget {
   void setCentre(const QString& title, const QString& value);
   int sectionCount() const;
   QString centreValue() const;
+  // The width the value may take inside the hole.
+  int centreRoom() const { return hole_ * 2 - 6; }
+
+ protected:
+  // A theme switch restyles the value's label: its type is fitted to the hole again, and the
+  // gaps between sections take the new ground.
+  void changeEvent(QEvent* event) override;
 
  private:
+  void fitValue();
   QPieSeries* series_;
   int hole_;
   qreal maxValuePx_;

@@ -212,8 +212,9 @@ void QuoteSwatch::paintEvent(QPaintEvent*) {
   const QColor thick = c.dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x21, 0x21, 0x21);
   if (color_) {
     p.setBrush(argb(*color_));
-    p.setPen(marked_ ? QPen(thick, 3) : Qt::NoPen);
-    p.drawEllipse(circle);
+    // A thin outline from the theme keeps a swatch as dark as the page in sight.
+    p.setPen(marked_ ? QPen(thick, 3) : QPen(c.neutralBorder, 1));
+    p.drawEllipse(marked_ ? circle : circle.adjusted(0.5, 0.5, -0.5, -0.5));
     if (marked_) paintGlyph(p, Glyph::Check, circle.adjusted(8, 8, -8, -8), Qt::white);
   } else if (marked_) {
     p.setBrush(argb(accent_));

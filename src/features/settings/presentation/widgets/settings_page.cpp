@@ -114,26 +114,19 @@ QFrame* settingsCard(QWidget* parent, QVBoxLayout** layout, int margin) {
   return card;
 }
 
-namespace {
-class GlyphLabel : public QWidget {
- public:
-  GlyphLabel(Glyph glyph, int px, QColor color, QWidget* parent) : QWidget(parent), glyph_(glyph), color_(color) {
-    setFixedSize(px, px);
-  }
+GlyphLabel::GlyphLabel(Glyph glyph, int px, QColor color, QWidget* parent, bool muted)
+    : QWidget(parent), glyph_(glyph), color_(color), muted_(muted) {
+  setFixedSize(px, px);
+}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = color_.isValid() ? color_ : QColor::fromRgb(kit::schemeOf(this).primary);
-    paintGlyph(p, glyph_, QRectF(rect()), c);
-  }
-
- private:
-  Glyph glyph_;
-  QColor color_;
-};
-}  // namespace
+void GlyphLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor c = color_.isValid() ? color_
+                   : muted_         ? kit::colorsOf(this).neutralText
+                                    : QColor::fromRgb(kit::schemeOf(this).primary);
+  paintGlyph(p, glyph_, QRectF(rect()), c);
+}
 
 QWidget* sectionTitle(Glyph glyph, const QString& title, QWidget* parent) {
   auto* row = new QWidget(parent);

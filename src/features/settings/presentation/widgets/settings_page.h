@@ -59,6 +59,22 @@ class SettingsPage : public QWidget {
 QLabel* settingsText(const QString& text, qreal px, int weight, bool muted, QWidget* parent);
 // A flat card with a border; `layout` gets its column.
 QFrame* settingsCard(QWidget* parent, QVBoxLayout** layout, int margin = 16);
+// A glyph painted in `color`, else in the theme's primary colour (or its muted text colour when
+// `muted`) each time it is drawn, so it follows a theme switch.
+class GlyphLabel : public QWidget {
+ public:
+  GlyphLabel(Glyph glyph, int px, QColor color, QWidget* parent, bool muted = false);
+  Glyph glyph() const { return glyph_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Glyph glyph_;
+  QColor color_;
+  bool muted_;
+};
+
 // The card title row: an icon in the primary colour and the title.
 QWidget* sectionTitle(Glyph glyph, const QString& title, QWidget* parent);
 // A box tinted with the primary colour holding an info icon and the text.
