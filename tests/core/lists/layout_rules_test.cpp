@@ -257,6 +257,27 @@ TEST(TableColumns, MeasuresEveryRowOfALongTable) {
   EXPECT_TRUE(t.whole(Code));
 }
 
+// A table out of sight (another section's page) weighs none of its rows; shown again, it
+// measures them all, and a longer amount there widens its column.
+TEST(TableColumns, WeighsOnlyWhileShown) {
+  Table t;
+  for (int i = 0; i < 3000; ++i)
+    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int needs = t.columns->contentWidth(Amount);
+  t.view.hide();
+  t.model.item(2900, Amount)->setText("₺123.456.789,00");
+  drainEvents();
+  EXPECT_FALSE(t.columns->measuredAll());
+  EXPECT_EQ(t.columns->contentWidth(Amount), needs);
+  t.view.show();
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  EXPECT_GT(t.columns->contentWidth(Amount), needs);
+  EXPECT_TRUE(t.whole(Amount));
+}
+
 // A side panel stands beside the table while the table keeps its least width beside it;
 // otherwise the table takes the whole width and the panel lies over its right edge, opened and
 // closed from the header button, its open state kept. A panel its screen hides stays hidden.
