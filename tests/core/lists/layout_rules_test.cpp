@@ -61,6 +61,13 @@ struct Table {
     columns->fit();
   }
 
+  // `count` more rows of short texts, as far down a long unpaged table.
+  void addShortRows(int count) {
+    for (int i = 0; i < count; ++i)
+      model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  }
+
   // Whether every cell of `column` holds its text whole (the style's margin either side).
   bool whole(int column) const {
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
@@ -205,9 +212,7 @@ TEST(TableColumns, WrapsATitleWiderThanItsCells) {
 // down a long table, or one longer than that, does not take the width of the other columns.
 TEST(TableColumns, SizesTheNameFromTheRowsInViewUpToACap) {
   Table t;
-  for (int i = 0; i < 3000; ++i)
-    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
-                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.addShortRows(3000);
   t.model.item(2500, Name)->setText(QString(60, QChar('W')));
   t.at(1400);
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
@@ -236,9 +241,7 @@ TEST(TableColumns, FollowsTheRows) {
 // column, a few turns later, and the rows after it changing measure anew.
 TEST(TableColumns, MeasuresEveryRowOfALongTable) {
   Table t;
-  for (int i = 0; i < 6000; ++i)
-    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
-                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.addShortRows(6000);
   t.at(1400);
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
   const int amount = t.view.columnWidth(Amount);
@@ -261,9 +264,7 @@ TEST(TableColumns, MeasuresEveryRowOfALongTable) {
 // measures them all, and a longer amount there widens its column.
 TEST(TableColumns, WeighsOnlyWhileShown) {
   Table t;
-  for (int i = 0; i < 3000; ++i)
-    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
-                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.addShortRows(3000);
   t.at(1400);
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
   const int needs = t.columns->contentWidth(Amount);
