@@ -792,10 +792,27 @@ void ReportsScreen::fillTab(int index) {
   const bool masked = services_.amountsMasked->get();
   if (index == 0) statLabels_.clear();
   QWidget* page = index == 0 ? buildOverview(f, masked) : index == 1 ? buildSales(f, masked) : buildProducts(f, masked);
-  // The old page may be the sender of what asked for this (its rank choice): it goes next turn.
-  if (QWidget* old = scroll->takeWidget()) old->deleteLater();
-  scroll->setWidget(page);
   staleTabs_[std::size_t(index)] = false;
+  QPointer<QWidget>& coming = comingPages_[std::size_t(index)];
+  if (coming) coming->deleteLater();  // built from older figures, never shown
+  coming = nullptr;
+  const auto show = [scroll, page] {
+    // The old page may be the sender of what asked for this (its rank choice): it goes next turn.
+    if (QWidget* old = scroll->takeWidget()) old->deleteLater();
+    scroll->setWidget(page);
+  };
+  if (chartsNow_) return show();
+  // Built and given its place (hidden) on this turn, laid out and shown on the next: a tab's
+  // page is too much for one turn.
+  page->setParent(scroll->viewport());
+  page->hide();
+  coming = page;
+  QPointer<QScrollArea> guard(scroll);
+  runAfterQueuedEvents(this, [this, guard, page, index, show] {
+    if (!guard || comingPages_[std::size_t(index)] != page) return;
+    comingPages_[std::size_t(index)] = nullptr;
+    show();
+  });
 }
 
 QString ReportsScreen::rangeButtonText() const {
