@@ -442,14 +442,14 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   subscriptions_.push_back(services_.amountsMasked->subscribe([this](const bool&) { scheduleFill(); }));
   subscriptions_.push_back(services_.entries->subscribe([this](const auto&) { scheduleFill(); }));
   wide_ = isWideWindow(this);
-  rebuild();
   // The figures were worked out as the derived value was made, from these lists and this
   // "now": they are not worked out again.
   if (parentWidget()) {
+    rebuild();
     fill();
   } else {
-    // A page built before it is placed learns its width only then: drawing the figures now
-    // would draw them twice (narrow, then wide). They are drawn once placed, or next turn.
+    // A page built before it is placed learns its width only then: building it now would
+    // build it twice (narrow, then wide). It is built once shown and drawn next turn.
     scheduleFill();
   }
 }
@@ -458,7 +458,7 @@ ReportsScreen::~ReportsScreen() { subscriptions_.clear(); }
 
 void ReportsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isWideWindow(this) != wide_) {
+  if (builtState_ && isWideWindow(this) != wide_) {
     rebuild();
     fill();
   }
@@ -466,6 +466,7 @@ void ReportsScreen::resizeEvent(QResizeEvent* event) {
 
 void ReportsScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!builtState_) return rebuild();  // its figures are drawn on the turn asked for
   if (isWideWindow(this) != wide_) {
     rebuild();
     fill();
