@@ -149,7 +149,7 @@ int TableColumns::slotOf(int column) const {
 
 void TableColumns::weighNext() {
   weighing_ = false;
-  if (!table_ || !table_->model()) return;
+  if (!table_ || !table_->model() || !table_->isVisible()) return;
   const QAbstractItemModel* model = table_->model();
   const QModelIndex root = table_->rootIndex();
   const int rows = model->rowCount(root);
@@ -183,7 +183,8 @@ void TableColumns::weighNext() {
 }
 
 void TableColumns::weighLater() {
-  if (weighing_ || measuredAll()) return;
+  // A table out of sight (another section's page) weighs on once it shows again.
+  if (weighing_ || measuredAll() || !table_ || !table_->isVisible()) return;
   weighing_ = true;
   QTimer::singleShot(0, this, [this] { kit::invokeSafely([this] { weighNext(); }, "table columns"); });
 }

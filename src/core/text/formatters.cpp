@@ -47,11 +47,54 @@ std::string roundedCents(double magnitude) {
 
 }  // namespace
 
-QString Formatters::dateOnly(const QDateTime& value) { return value.toString(kDateOnlyPattern); }
+namespace {
 
-QString Formatters::dateOnly(const QDate& value) { return value.toString(kDateOnlyPattern); }
+// Whether a year takes exactly four digits in "yyyy".
+bool fourDigitYear(const QDate& date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
 
-QString Formatters::dateTime(const QDateTime& value) { return value.toString(kDateTimePattern); }
+void putDigits(QChar*& out, int value, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value /= 10) out[i] = QLatin1Char(char('0' + value % 10));
+  out += digits;
+}
+
+// "dd.MM.yyyy" written digit by digit: a list formats a date per row and cell, and the
+// pattern is read afresh at every call of QDate::toString.
+void putDate(QChar*& out, const QDate& date) {
+  putDigits(out, date.day(), 2);
+  *out++ = QLatin1Char('.');
+  putDigits(out, date.month(), 2);
+  *out++ = QLatin1Char('.');
+  putDigits(out, date.year(), 4);
+}
+
+}  // namespace
+
+QString Formatters::dateOnly(const QDateTime& value) {
+  if (!value.isValid()) return value.toString(kDateOnlyPattern);
+  return dateOnly(value.date());
+}
+
+QString Formatters::dateOnly(const QDate& value) {
+  if (!fourDigitYear(value)) return value.toString(kDateOnlyPattern);
+  QString text(10, Qt::Uninitialized);
+  QChar* out = text.data();
+  putDate(out, value);
+  return text;
+}
+
+QString Formatters::dateTime(const QDateTime& value) {
+  const QDate date = value.isValid() ? value.date() : QDate();
+  if (!fourDigitYear(date)) return value.toString(kDateTimePattern);
+  const QTime time = value.time();
+  QString text(16, Qt::Uninitialized);
+  QChar* out = text.data();
+  putDate(out, date);
+  *out++ = QLatin1Char(' ');
+  putDigits(out, time.hour(), 2);
+  *out++ = QLatin1Char(':');
+  putDigits(out, time.minute(), 2);
+  return text;
+}
 
 QString Formatters::currency(double amount) {
   if (!std::isfinite(amount)) return QStringLiteral("—");

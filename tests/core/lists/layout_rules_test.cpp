@@ -61,6 +61,13 @@ struct Table {
     columns->fit();
   }
 
+  // `count` more rows of short texts, as far down a long unpaged table.
+  void addShortRows(int count) {
+    for (int i = 0; i < count; ++i)
+      model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
+                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  }
+
   // Whether every cell of `column` holds its text whole (the style's margin either side).
   bool whole(int column) const {
     const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
@@ -253,9 +260,7 @@ TEST(TableColumns, WrapsATitleWiderThanItsCells) {
 // down a long table, or one longer than that, does not take the width of the other columns.
 TEST(TableColumns, SizesTheNameFromTheRowsInViewUpToACap) {
   Table t;
-  for (int i = 0; i < 3000; ++i)
-    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
-                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.addShortRows(3000);
   t.model.item(2500, Name)->setText(QString(60, QChar('W')));
   t.at(1400);
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
@@ -284,9 +289,7 @@ TEST(TableColumns, FollowsTheRows) {
 // column, a few turns later, and the rows after it changing measure anew.
 TEST(TableColumns, MeasuresEveryRowOfALongTable) {
   Table t;
-  for (int i = 0; i < 6000; ++i)
-    t.model.appendRow({new QStandardItem("Ad"), new QStandardItem("8690012345678"), new QStandardItem("₺1.234,50"),
-                       new QStandardItem("Grup"), new QStandardItem(), new QStandardItem()});
+  t.addShortRows(6000);
   t.at(1400);
   EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
   const int amount = t.view.columnWidth(Amount);
@@ -303,6 +306,25 @@ TEST(TableColumns, MeasuresEveryRowOfALongTable) {
   EXPECT_GE(t.view.columnWidth(Code), code);
   EXPECT_TRUE(t.whole(Amount));
   EXPECT_TRUE(t.whole(Code));
+}
+
+// A table out of sight (another section's page) weighs none of its rows; shown again, it
+// measures them all, and a longer amount there widens its column.
+TEST(TableColumns, WeighsOnlyWhileShown) {
+  Table t;
+  t.addShortRows(3000);
+  t.at(1400);
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  const int needs = t.columns->contentWidth(Amount);
+  t.view.hide();
+  t.model.item(2900, Amount)->setText("₺123.456.789,00");
+  drainEvents();
+  EXPECT_FALSE(t.columns->measuredAll());
+  EXPECT_EQ(t.columns->contentWidth(Amount), needs);
+  t.view.show();
+  EXPECT_TRUE(waitUntil([&] { return t.columns->measuredAll(); }));
+  EXPECT_GT(t.columns->contentWidth(Amount), needs);
+  EXPECT_TRUE(t.whole(Amount));
 }
 
 // A side panel stands beside the table while the table keeps its least width beside it;

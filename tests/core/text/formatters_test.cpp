@@ -83,6 +83,12 @@ TEST(FormattersTest, DatesShowAsTheyStand) {
   EXPECT_EQ(Formatters::dateOnly(date), "05.03.2025");
   EXPECT_EQ(Formatters::dateOnly(QDate(1000, 1, 1)), "01.01.1000");
   EXPECT_EQ(Formatters::dateOnly(QDate()), "");
+  // The year takes four digits, zeros in front; past them, as many as it has.
+  EXPECT_EQ(Formatters::dateOnly(QDate(1, 1, 1)), "01.01.0001");
+  EXPECT_EQ(Formatters::dateOnly(QDate(987, 6, 5)), "05.06.0987");
+  EXPECT_EQ(Formatters::dateTime(QDateTime(QDate(9999, 12, 31), QTime(9, 5))), "31.12.9999 09:05");
+  EXPECT_EQ(Formatters::dateOnly(QDate(12345, 1, 2)), "02.01.12345");
+  EXPECT_EQ(Formatters::dateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 1), Qt::UTC)), "29.02.2024 00:01");
 }
 
 TEST(FormattersTest, NumbersAndQuantitiesTheTurkishWay) {

@@ -37,6 +37,7 @@
 #include "core/lists/floating_add_button.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/kit/text_advances.h"
 #include "core/lists/list_screen_parts.h"
 #include "core/lists/row_buttons_delegate.h"
 #include "core/lists/row_keys.h"
@@ -134,8 +135,11 @@ class CollectionCustomerDelegate : public LedgerCellDelegate {
     p->restore();
   }
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-    return {42 + QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString()) + 8, 52};
+    return {42 + names_.of(kit::fontPx(o.font, 14, QFont::Medium), index.data().toString()) + 8, 52};
   }
+
+ private:
+  mutable kit::TextAdvances names_;  // a page's names come round again with every search
 };
 
 constexpr int kCollectionActionsWidth = 80;
@@ -431,13 +435,12 @@ void CollectionsScreen::refreshSummary() {
   for (PaymentMethod m : sums.chartOrder()) sections.append({sums.of(m), methodColor(m)});
   ring_->setSections(sections);
   ring_->setCentre(QStringLiteral("Toplam"), maskedCurrency(masked, sums.total));
-  QLayout* l = legend_->layout();
-  while (QLayoutItem* item = l->takeAt(0)) {
-    delete item->widget();
-    delete item;
+  for (std::size_t i = 0; i < kPaymentMethods.size(); ++i) {
+    const PaymentMethod m = kPaymentMethods[i];
+    const QString value = maskedCurrency(masked, sums.of(m));
+    if (legendValues_[i]) legendValues_[i]->setText(value);
+    else legend_->layout()->addWidget(legendLine(methodColor(m), label(m), value, legend_, QColor(), &legendValues_[i]));
   }
-  for (PaymentMethod m : kPaymentMethods)
-    l->addWidget(legendLine(methodColor(m), label(m), maskedCurrency(masked, sums.of(m)), legend_));
 }
 
 QStringList CollectionsScreen::performers() const { return performers_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,9 @@ class CollectionsScreen : public FilteredLedgerScreen<CollectionFilterState> {
   RingChart* ring_ = nullptr;
   QLabel* summaryEmpty_ = nullptr;
   QWidget* legend_ = nullptr;
+  // A line per method, in kPaymentMethods' order, built with the first sums: a search changes
+  // their values only.
+  std::array<QLabel*, kPaymentMethods.size()> legendValues_{};
   ListPager* pager_ = nullptr;
 };
 

@@ -33,6 +33,7 @@
 #include "core/text/csv_writer.h"
 #include "core/data/error_text.h"
 #include "core/text/formatters.h"
+#include "core/services/off_thread.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/text_fold.h"
 #include "core/kit/app_bar.h"
@@ -319,7 +320,15 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
   subscriptions_.push_back(lastDates_->subscribe([this](const auto&) { scheduleRefresh(); }));
   subscriptions_.push_back(todayCollections_->subscribe([this](const auto&) { scheduleRefresh(); }));
   subscriptions_.push_back(masked_->subscribe([this](bool) { scheduleRefresh(); }));
-  refresh();
+  // Built before it is placed, a shop's list walks for its rows next turn: placing the page
+  // and showing its rows are two turns, so the page answers its opening click sooner.
+  if (parentWidget() || customers().size() < LatestWalk::offThreadFrom()) {
+    refresh();
+    return;
+  }
+  runAfterQueuedEvents(this, [this] {
+    if (!rowsArrived_ && !rowsWalk_.busy()) refresh();
+  });
 }
 
 CustomerList CustomerListScreen::customers() const {

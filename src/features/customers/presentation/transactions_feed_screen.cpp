@@ -36,6 +36,7 @@
 #include "core/lists/floating_add_button.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/kit/text_advances.h"
 #include "core/lists/list_screen_parts.h"
 #include "core/lists/row_keys.h"
 #include "core/overlays/messenger.h"
@@ -195,14 +196,14 @@ class DebtorCellDelegate : public LedgerCellDelegate {
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     switch (index.column()) {
       case DebtorTableModel::Customer: {
-        const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::Medium)).horizontalAdvance(index.data().toString());
-        const int phone = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(DebtorPhoneRole).toString());
+        const int name = names_.of(kit::fontPx(o.font, 14, QFont::Medium), index.data().toString());
+        const int phone = phones_.of(kit::fontPx(o.font, 12), index.data(DebtorPhoneRole).toString());
         return {46 + std::max(name, phone) + 8, 60};
       }
       case DebtorTableModel::Balance: {
-        const int amount = QFontMetrics(kit::fontPx(o.font, 14, QFont::Bold)).horizontalAdvance(index.data().toString());
+        const int amount = amounts_.of(kit::fontPx(o.font, 14, QFont::Bold), index.data().toString());
         const QString tag = index.data(DebtorTagRole).toString();
-        const int pill = tag.isEmpty() ? 0 : QFontMetrics(kit::fontPx(o.font, 11, QFont::Medium)).horizontalAdvance(tag) + 12;
+        const int pill = tag.isEmpty() ? 0 : tags_.of(kit::fontPx(o.font, 11, QFont::Medium), tag) + 12;
         return {4 + std::max(amount, pill) + 8, 60};
       }
       case DebtorTableModel::Actions: return {kActionWidth, 60};
@@ -222,6 +223,8 @@ class DebtorCellDelegate : public LedgerCellDelegate {
  private:
   std::function<bool()> statementsOpen_;
   std::function<bool()> paymentsOpen_;
+  // Sizing the columns asks for the same names and amounts at every search.
+  mutable kit::TextAdvances names_, phones_, amounts_, tags_;
 };
 
 const QColor kDistribution[] = {QColor(0x25, 0x63, 0xEB), QColor(0xDC, 0x26, 0x26), QColor(0x16, 0xA3, 0x4A),

@@ -442,14 +442,14 @@ ReportsScreen::ReportsScreen(ReportsServices services, QWidget* parent)
   subscriptions_.push_back(services_.amountsMasked->subscribe([this](const bool&) { scheduleFill(); }));
   subscriptions_.push_back(services_.entries->subscribe([this](const auto&) { scheduleFill(); }));
   wide_ = isWideWindow(this);
-  rebuild();
   // The figures were worked out as the derived value was made, from these lists and this
   // "now": they are not worked out again.
   if (parentWidget()) {
+    rebuild();
     fill();
   } else {
-    // A page built before it is placed learns its width only then: drawing the figures now
-    // would draw them twice (narrow, then wide). They are drawn once placed, or next turn.
+    // A page built before it is placed learns its width only then: building it now would
+    // build it twice (narrow, then wide). It is built once shown and drawn next turn.
     scheduleFill();
   }
 }
@@ -458,7 +458,7 @@ ReportsScreen::~ReportsScreen() { subscriptions_.clear(); }
 
 void ReportsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isWideWindow(this) != wide_) {
+  if (builtState_ && isWideWindow(this) != wide_) {
     rebuild();
     fill();
   }
@@ -466,6 +466,7 @@ void ReportsScreen::resizeEvent(QResizeEvent* event) {
 
 void ReportsScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!builtState_) return rebuild();  // its figures are drawn on the turn asked for
   if (isWideWindow(this) != wide_) {
     rebuild();
     fill();
@@ -792,10 +793,27 @@ void ReportsScreen::fillTab(int index) {
   const bool masked = services_.amountsMasked->get();
   if (index == 0) statLabels_.clear();
   QWidget* page = index == 0 ? buildOverview(f, masked) : index == 1 ? buildSales(f, masked) : buildProducts(f, masked);
-  // The old page may be the sender of what asked for this (its rank choice): it goes next turn.
-  if (QWidget* old = scroll->takeWidget()) old->deleteLater();
-  scroll->setWidget(page);
   staleTabs_[std::size_t(index)] = false;
+  QPointer<QWidget>& coming = comingPages_[std::size_t(index)];
+  if (coming) coming->deleteLater();  // built from older figures, never shown
+  coming = nullptr;
+  const auto show = [scroll, page] {
+    // The old page may be the sender of what asked for this (its rank choice): it goes next turn.
+    if (QWidget* old = scroll->takeWidget()) old->deleteLater();
+    scroll->setWidget(page);
+  };
+  if (chartsNow_) return show();
+  // Built and given its place (hidden) on this turn, laid out and shown on the next: a tab's
+  // page is too much for one turn.
+  page->setParent(scroll->viewport());
+  page->hide();
+  coming = page;
+  QPointer<QScrollArea> guard(scroll);
+  runAfterQueuedEvents(this, [this, guard, page, index, show] {
+    if (!guard || comingPages_[std::size_t(index)] != page) return;
+    comingPages_[std::size_t(index)] = nullptr;
+    show();
+  });
 }
 
 QString ReportsScreen::rangeButtonText() const {

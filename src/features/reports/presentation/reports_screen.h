@@ -173,6 +173,8 @@ class ReportsScreen : public QWidget {
   bool chartsNow_ = false;  // refreshNow: charts are drawn with their page
   std::vector<std::pair<QPointer<QWidget>, std::function<QWidget*(QWidget*)>>> pendingCharts_;
   std::array<bool, 3> staleTabs_{};  // drawn from older figures than those shown
+  // A tab's page built and waiting for its turn to be shown (the one shown stays until then).
+  std::array<QPointer<QWidget>, 3> comingPages_{};
   std::vector<state::Subscription> subscriptions_;
 };
 

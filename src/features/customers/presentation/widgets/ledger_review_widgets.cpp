@@ -186,7 +186,7 @@ int RingChart::sectionCount() const { return int(series_->count()); }
 QString RingChart::centreValue() const { return value_->text(); }
 
 QWidget* legendLine(const QColor& dot, const QString& label, const QString& value, QWidget* parent,
-                    const QColor& valueColor) {
+                    const QColor& valueColor, QLabel** valueLabel) {
   auto* w = new QWidget(parent);
   auto* h = new QHBoxLayout(w);
   h->setContentsMargins(0, 0, 0, 0);
@@ -201,6 +201,7 @@ QWidget* legendLine(const QColor& dot, const QString& label, const QString& valu
   auto* v = plainText(value, w, 13, QFont::DemiBold);
   if (valueColor.isValid()) setLabelColor(v, valueColor);
   h->addWidget(v);
+  if (valueLabel) *valueLabel = v;
   return w;
 }
 

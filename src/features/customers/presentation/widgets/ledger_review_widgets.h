@@ -84,9 +84,10 @@ class RingChart : public QWidget {
   QLabel* value_;
 };
 
-// A small legend line: a dot, the label (elided), the value.
+// A small legend line: a dot, the label (elided), the value (its label in `valueLabel`, when
+// asked for, to change it in place).
 QWidget* legendLine(const QColor& dot, const QString& label, const QString& value, QWidget* parent,
-                    const QColor& valueColor = QColor());
+                    const QColor& valueColor = QColor(), QLabel** valueLabel = nullptr);
 
 // Whether a staff member is signed in on this device.
 bool staffOnDevice(const CustomerScreenServices& services);
