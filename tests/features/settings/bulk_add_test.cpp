@@ -125,6 +125,27 @@ TEST_F(BulkAddTest, FailedRowsAreNamedByTheirPlaceInTheRowsGivenWithTheFormsReas
   EXPECT_EQ(r.skips[0].reason, "barkod dosyada daha önce geçiyor");
 }
 
+// A row that could not be written stands for nothing: the next batch's row with its barcode is
+// added, not skipped as met before in the file.
+TEST_F(BulkAddTest, ARowThatFailedToBeWrittenDoesNotSkipALaterRowWithItsBarcode) {
+  NewProduct first;
+  first.name = "Çay";
+  first.price = 10;
+  first.barcode = "8690000000012";
+  NewProduct again = first;
+  again.name = "Çay Yine";
+  ProductImportMatcher matcher = products.importMatcher();
+  db->setBeforeTransactionCommitHook([](int) { throw std::runtime_error("disk dolu"); });
+  const BulkAddResult failed = products.addProducts({first}, matcher);
+  db->setBeforeTransactionCommitHook({});
+  EXPECT_EQ(failed.added, 0);
+  EXPECT_EQ(failed.failed, 1);
+  const BulkAddResult next = products.addProducts({again}, matcher);
+  EXPECT_EQ(next.added, 1);
+  EXPECT_EQ(next.skipped, 0);
+  EXPECT_EQ(codes("products", "name"), QStringList{"Çay Yine"});
+}
+
 NewProduct product(const char* name, const char* unit, std::optional<QString> category = std::nullopt,
                    std::optional<QString> barcode = std::nullopt, double price = 10) {
   NewProduct p;

@@ -117,6 +117,20 @@ TEST(ImportRows, ReadsTheKindsSheetOrTheFirstSkippingTheHeaderAndNamelessRows) {
   EXPECT_THROW(parseImportWorkbook("Ad;Telefon\n", ImportKind::customer), XlsxError);
 }
 
+// A price past the kuruş is told of; a formula's float noise around a kuruş is not.
+TEST(ImportRows, OnlyAPriceReallyPastTheKurusCarriesItsReading) {
+  const QByteArray rows = "<row r=\"1\">" + inl("A1", "Ad") + "</row>" +
+                          "<row r=\"2\">" + inl("A2", "Su") + "<c r=\"B2\"><v>12.299999999999999</v></c></row>" +
+                          "<row r=\"3\">" + inl("A3", "Yağ") + "<c r=\"B3\"><v>327.273</v></c></row>";
+  const ImportRows read = parseImportWorkbook(sheetWorkbook(rows), ImportKind::product);
+  ASSERT_EQ(read.products.size(), 2u);
+  EXPECT_EQ(read.products[0].price, 12.3);
+  EXPECT_FALSE(read.products[0].priceRead);
+  EXPECT_EQ(read.products[1].price, 327.27);
+  ASSERT_TRUE(read.products[1].priceRead);
+  EXPECT_EQ(*read.products[1].priceRead, 327.273);
+}
+
 TEST(ImportRows, DigitStringsThatArriveAsNumbersComeBackOnlyWhereCertain) {
   struct Case {
     std::optional<XlsxCell> cell;

@@ -123,6 +123,13 @@ std::optional<QString> ProductImportMatcher::skipReason(const NewProduct& row) {
   return std::nullopt;
 }
 
+void ProductImportMatcher::forget(const NewProduct& row) {
+  if (!hasBarcode(row.barcode)) return;
+  for (const QString& form : barcodeLookupForms(*row.barcode))
+    if (const auto it = barcodes_.find(form); it != barcodes_.end() && *it == kRepeatedBarcodeReason)
+      barcodes_.erase(it);
+}
+
 ProductRepository::ProductRepository(Database& db, const std::optional<QString>& businessId)
     : db_(&db), businessId_(businessIdOrAnonymous(businessId)) {}
 
@@ -226,10 +233,18 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products, 
     fresh.push_back(p);
     given.push_back(i);
   }
-  BulkAddResult result = addNumberedInBatches(
-      *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
-      [](const NewProduct& p) { checkedProduct(p); },
-      [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
+  BulkAddResult result;
+  try {
+    result = addNumberedInBatches(
+        *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
+        [](const NewProduct& p) { checkedProduct(p); },
+        [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
+  } catch (...) {
+    // Nothing of these rows landed: a later row with one of their barcodes is new again.
+    for (const NewProduct& p : fresh) matcher.forget(p);
+    throw;
+  }
+  for (const BulkAddFailure& f : result.failures) matcher.forget(fresh[f.row]);
   result.skipped = static_cast<int>(skips.size());
   result.skips = std::move(skips);
   for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];

@@ -66,6 +66,8 @@ class ProductImportMatcher {
   // Why the row is skipped; none when it is to be added, and it then stands for the rows
   // after it that carry its barcode. Meant for rows the store takes (productRefusal).
   std::optional<QString> skipReason(const NewProduct& row);
+  // A row that was to be added but was not written stands for nothing after all.
+  void forget(const NewProduct& row);
 
  private:
   QHash<QString, QString> barcodes_;  // each form of a barcode met → why a row with it is skipped

@@ -140,7 +140,8 @@ void addImportRow(ImportRows& out, const xlsx::XlsxRow& row, ImportKind kind) {
     // To the kuruş as the store keeps it, so the preview shows what is written.
     const double read = importCellDouble(row.cell(1));
     p.price = limits::roundToKurus(read);
-    if (p.price != read && std::isfinite(read)) p.priceRead = read;
+    // Float noise of a formula's cached value (12.299999999999999) is not a rounding to tell of.
+    if (std::isfinite(read) && std::fabs(read * 100.0 - std::round(read * 100.0)) > 1e-6) p.priceRead = read;
     const QString priceText = isNumberCell(row.cell(1)) ? QString() : importCellText(row.cell(1));
     p.priceUnread = !priceText.isEmpty() && !parseImportedNumber(priceText);
     p.stock = importCellDouble(row.cell(2));
