@@ -1331,6 +1331,20 @@ void PostgresBackend::onSocketReadable() {
   drainNotifications();
 }
 
+// The other devices hear of a commit through the server's notification queue. Any login can
+// fill that queue, or hold the lock a notifying commit takes, for a while: the telling is a
+// transaction of its own after the commit, waits briefly, and may fail quietly, as the devices
+// look for what they were not told of by themselves.
+void PostgresBackend::tellOthers() {
+  if (!conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  Result told(PQexec(conn_,
+                     "BEGIN; SET LOCAL lock_timeout = '200ms'; "
+                     "SELECT pg_catalog.pg_notify('zentrova_docstore', '') WHERE pg_catalog.pg_notification_queue_usage() < "
+                     "coalesce((SELECT value::float8 FROM docstore_meta WHERE key = 'limit_notify_queue'), 0.5); "
+                     "COMMIT"));
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) Result(PQexec(conn_, "ROLLBACK"));
+}
+
 void PostgresBackend::drainNotifications() {
   if (!conn_) return;
   const int self = PQbackendPID(conn_);
@@ -1947,6 +1961,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commitAttempt(const 
       throw;
     }
     if (settles) forgetLostCommit();
+    tellOthers();
     const auto seq = static_cast<std::uint64_t>(readInt8(done[0].get(), 0, 0));
     applyFeed(done[kGap].get(), changes);
 
@@ -2092,7 +2107,7 @@ END $$;
 -- The commit's number, taken last: the rows follow in the same pipeline.
 CREATE OR REPLACE FUNCTION @S.docstore_commit_finish(commit_id uuid, OUT seq bigint, OUT micros bigint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE keep bigint; every bigint; queue_share float8; upto bigint; seen xid; holder xid; tries int := 0;
+DECLARE keep bigint; every bigint; upto bigint; seen xid; holder xid; tries int := 0;
         until timestamptz;
 BEGIN
   SELECT t.micros INTO micros FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current();
@@ -2127,16 +2142,11 @@ BEGIN
   INSERT INTO @S.docstore_commit(seq, id, micros, txid, login)
   VALUES (seq, commit_id, micros, pg_catalog.txid_current(), session_user);
   SELECT coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'keep_deletions'), 100000),
-         coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'prune_every'), 1000),
-         coalesce((SELECT value::float8 FROM @S.docstore_meta WHERE key = 'limit_notify_queue'), 0.5)
-    INTO keep, every, queue_share;
-  -- The devices are told of the commit through the server's notification queue, which every
-  -- login may fill (a listener sitting in an open transaction keeps all that comes after it),
-  -- and a commit that notifies into a full queue fails. Past a share of it nobody is told:
-  -- the devices look for what they were not told of by themselves.
-  IF pg_catalog.pg_notification_queue_usage() < queue_share THEN
-    PERFORM pg_catalog.pg_notify('zentrova_docstore', seq::text);
-  END IF;
+         coalesce((SELECT value::bigint FROM @S.docstore_meta WHERE key = 'prune_every'), 1000)
+    INTO keep, every;
+  -- The devices are told of the commit by the device that made it, once it has landed: a
+  -- commit that notified would wait at its end for the server's notification lock, which any
+  -- login can hold for seconds, with the store's turn held meanwhile.
   -- Old deletions leave the feed every so many commits; a device behind them reads afresh.
   IF every > 0 AND seq % every = 0 AND seq > keep THEN
     upto := seq - keep;
@@ -2412,7 +2422,8 @@ void PostgresBackend::markRestored(const ServerOptions& options) {
       "INSERT INTO docstore_meta VALUES ('epoch', gen_random_uuid()::text) "
       "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;"
       // Into a queue someone filled it would fail the mark; the devices' own looks find it.
-      "SELECT pg_notify('zentrova_docstore', 'restored') WHERE pg_notification_queue_usage() < 0.5;"
+      "SELECT pg_notify('zentrova_docstore', 'restored') WHERE pg_notification_queue_usage() < "
+      "coalesce((SELECT value::float8 FROM docstore_meta WHERE key = 'limit_notify_queue'), 0.5);"
       "COMMIT;");
 }
 

@@ -217,6 +217,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   // connection as after any other pipeline and is rethrown once every result is in.
   std::vector<ResultPtr> pipeline(const std::vector<Statement>& statements, const RowSink& streamFirst = {});
   void rollbackQuietly();
+  void tellOthers();
   void onSocketReadable();
   void drainNotifications();
   void scheduleCatchUp();
