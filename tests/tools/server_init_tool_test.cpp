@@ -217,5 +217,41 @@ TEST_F(ServerInitToolTest, EveryLoginsStoredDefaultsGoOrAreNamedAndTheRunFinishe
             "idle_in_transaction_session_timeout=60s,lock_timeout=10s,statement_timeout=120s");
 }
 
+// A login the administrator may not alter (here a superuser's) keeps the limits it had: the
+// run finishes, names it in Turkish with the statements that set them, and once they were run
+// names it no more.
+TEST_F(ServerInitToolTest, ALoginWhoseLimitsCannotBeSetIsNamedWithTheStatementsThatSetThem) {
+  const QString database = server_.createDatabase(false);
+  const QStringList args = {QStringLiteral("--config"), config(database)};
+  ASSERT_EQ(run(args).exitCode, 0);
+  const QString login = database + QStringLiteral("_kok");
+  server_.execute(database, QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER").arg(login));
+  server_.execute(database, QStringLiteral("INSERT INTO zentrova_account(uid, email) VALUES ('%1', 'kok@dukkan.test')").arg(login));
+
+  const ToolRun second = run(args);
+  EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.err.isEmpty()) << second.err.toStdString();
+  EXPECT_TRUE(second.out.contains(QStringLiteral("Uyarı: %1 girişinin bağlantı sayısı ve süre sınırları ayarlanamadı").arg(login)))
+      << second.out.toStdString();
+  const QString start = QStringLiteral("sudo -u postgres psql %1 <<'SQL'\n").arg(database);
+  const qsizetype at = second.out.indexOf(start);
+  ASSERT_GE(at, 0) << second.out.toStdString();
+  const QString sql = second.out.mid(at + start.size()).section(QStringLiteral("\nSQL"), 0, 0);
+  EXPECT_TRUE(sql.contains(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT 12;").arg(login))) << sql.toStdString();
+  // The device's login was set as ever: only the one login is named.
+  EXPECT_FALSE(second.out.contains(QLatin1String("zentrova_device"))) << second.out.toStdString();
+
+  server_.execute(database, sql);
+  const ToolRun third = run(args);
+  EXPECT_EQ(third.exitCode, 0) << third.err.toStdString();
+  EXPECT_FALSE(third.out.contains(login)) << third.out.toStdString();
+  EXPECT_EQ(value(database, QStringLiteral("SELECT rolconnlimit || ' ' || (SELECT string_agg(c, ',' ORDER BY c) FROM unnest(s.setconfig) c) "
+                                           "FROM pg_roles r JOIN pg_db_role_setting s ON s.setrole = r.oid AND s.setdatabase = 0 "
+                                           "WHERE r.rolname = '%1'").arg(login).toUtf8().constData()),
+            "12 idle_in_transaction_session_timeout=60s,lock_timeout=10s,statement_timeout=120s");
+  server_.execute(database, QStringLiteral("DELETE FROM zentrova_account WHERE uid = '%1'").arg(login));
+  server_.execute(database, QStringLiteral("DROP ROLE %1").arg(login));
+}
+
 }  // namespace
 }  // namespace zentrova

@@ -56,7 +56,7 @@ struct Connection {
 // one per computer). Done here as the administrator, not in a server function: PostgreSQL lets
 // no SECURITY DEFINER function clear a stored "role" or "session_authorization". A login whose
 // defaults cannot go (a superuser's setting, a login the administrator may not alter) is passed
-// over; superuserHardening names what stayed.
+// over; superuserHardening names what stayed and which limits are missing.
 void pinEveryLogin(Connection& c) {
   auto logins = c.run(
       "SELECT r.rolname, CASE r.rolname WHEN 'zentrova_device' THEN 20 WHEN 'zentrova_member' THEN 0 ELSE 12 END, "
@@ -75,8 +75,8 @@ void pinEveryLogin(Connection& c) {
     if (limit == "0") continue;
     try {
       c.run("SELECT zentrova_pin_limits($1, $2::int)", {name, limit});
-    } catch (const docstore::DatabaseException& e) {
-      qWarning("server access: the limits of login %s could not be set: %s", name.constData(), qPrintable(e.message()));
+    } catch (const docstore::DatabaseException&) {
+      // superuserHardening names the login with the statements that set its limits.
     }
   }
 }
@@ -149,7 +149,7 @@ SuperuserHardening superuserHardening(const docstore::ServerOptions& admin) {
       "SELECT quote_ident(current_database()), EXISTS (SELECT FROM pg_db_role_setting s, unnest(s.setconfig) x "
       "WHERE s.setrole = 0 AND s.setdatabase = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database()) "
       "AND x LIKE 'temp_file_limit=%')");
-  SuperuserHardening left{QString::fromUtf8(PQgetvalue(temp.get(), 0, 0)), {}, {}};
+  SuperuserHardening left{QString::fromUtf8(PQgetvalue(temp.get(), 0, 0)), {}, {}, {}};
   QString& sql = left.sql;
   const QString open = QString::fromUtf8(PQgetvalue(functions.get(), 0, 0));
   if (!open.isEmpty()) sql += QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;\n").arg(open);
@@ -170,6 +170,22 @@ SuperuserHardening superuserHardening(const docstore::ServerOptions& admin) {
   for (int i = 0; i < PQntuples(settings.get()); ++i) {
     left.settings << QString::fromUtf8(PQgetvalue(settings.get(), i, 0));
     sql += QString::fromUtf8(PQgetvalue(settings.get(), i, 1)) + u'\n';
+  }
+  // Logins whose limits the set-up could not set (pinEveryLogin passes them over).
+  auto limits = c.run(
+      "SELECT r.rolname, quote_ident(r.rolname), l.n "
+      "FROM pg_roles r CROSS JOIN LATERAL (SELECT CASE r.rolname WHEN 'zentrova_device' THEN 20 ELSE 12 END) l(n) "
+      "WHERE (r.rolname = 'zentrova_device' OR r.rolname IN (SELECT a.uid FROM zentrova_account a)) "
+      "AND (r.rolconnlimit <> l.n OR NOT coalesce((SELECT s.setconfig @> ARRAY['idle_in_transaction_session_timeout=60s', "
+      "'lock_timeout=10s', 'statement_timeout=120s'] FROM pg_db_role_setting s WHERE s.setrole = r.oid "
+      "AND s.setdatabase = 0), false)) "
+      "ORDER BY 1");
+  for (int i = 0; i < PQntuples(limits.get()); ++i) {
+    left.limits << QString::fromUtf8(PQgetvalue(limits.get(), i, 0));
+    const QString role = QString::fromUtf8(PQgetvalue(limits.get(), i, 1));
+    sql += QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT %2;\n").arg(role, QString::fromLatin1(PQgetvalue(limits.get(), i, 2)));
+    for (const char* limit : {"statement_timeout = '120s'", "idle_in_transaction_session_timeout = '60s'", "lock_timeout = '10s'"})
+      sql += QStringLiteral("ALTER ROLE %1 SET %2;\n").arg(role, QLatin1String(limit));
   }
   return left;
 }

@@ -21,11 +21,13 @@ bool installServerAccess(const docstore::ServerOptions& admin);
 // table with advisory locks or the disk with large objects and temporary files): the SQL still
 // to run there as the superuser (`sql`, one statement a line; empty when it was run) and the
 // database's name, quoted for SQL. `settings` names the stored defaults of the shop's logins
-// the set-up could not clear ("login: name=value"); `sql` clears them too.
+// the set-up could not clear ("login: name=value"); `limits` names the logins whose connection
+// limit and timeouts it could not set (one the administrator may not alter); `sql` mends both.
 struct SuperuserHardening {
   QString database;
   QString sql;
   QStringList settings;
+  QStringList limits;
 };
 SuperuserHardening superuserHardening(const docstore::ServerOptions& admin);
 

@@ -775,12 +775,21 @@ PostgresBackend::PostgresBackend(ServerOptions options) : options_(std::move(opt
   reconnectTimer_->setSingleShot(true);
   QObject::connect(reconnectTimer_, &QTimer::timeout, context_, [this] { pollConnector(); });
   // Commits the server did not tell of (its notification queue full) are looked for now and then.
+  // Every reading of the feed is such a look: the timer waits out what is left since the last.
   if (options_.lookEveryMs > 0) {
-    auto* look = new QTimer(context_);
-    QObject::connect(look, &QTimer::timeout, context_, [this] {
-      if (conn_ && !std::exchange(toldLately_, false)) scheduleCatchUp();
+    lookTimer_ = new QTimer(context_);
+    lookTimer_->setSingleShot(true);
+    sinceFeedRead_.start();
+    QObject::connect(lookTimer_, &QTimer::timeout, context_, [this] {
+      const qint64 left = options_.lookEveryMs - sinceFeedRead_.elapsed();
+      if (left > 0) {
+        lookTimer_->start(static_cast<int>(left));
+        return;
+      }
+      if (conn_) scheduleCatchUp();
+      lookTimer_->start(options_.lookEveryMs);
     });
-    look->start(options_.lookEveryMs);
+    lookTimer_->start(options_.lookEveryMs);
   }
 
   if (options_.connectInBackground) {
@@ -1353,9 +1362,7 @@ void PostgresBackend::drainNotifications() {
     if (n->be_pid != self) others = true;
     PQfreemem(n);
   }
-  if (!others) return;
-  toldLately_ = true;
-  scheduleCatchUp();
+  if (others) scheduleCatchUp();
 }
 
 void PostgresBackend::scheduleCatchUp() {
@@ -1452,6 +1459,7 @@ void PostgresBackend::keepLoaded(LoadDecoder& rows) {
 
 void PostgresBackend::applyFeed(const PGresult* r, std::vector<DocumentChange>& changes) {
   const int rows = PQntuples(r);
+  sinceFeedRead_.restart();
   for (int row = 0; row < rows; ++row) {
     const auto version = static_cast<std::uint64_t>(readInt8(r, row, 4));
     lastSeq_ = std::max(lastSeq_, version);

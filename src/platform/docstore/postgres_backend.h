@@ -285,8 +285,9 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   bool connectingFirst_ = false;
   QString connectionProblem_;
   bool catchUpScheduled_ = false;
-  // A notification of another's commit came since the last look.
-  bool toldLately_ = false;
+  // Looks for untold commits once the feed was last read lookEveryMs ago (steady clock).
+  QTimer* lookTimer_ = nullptr;
+  QElapsedTimer sinceFeedRead_;
   bool deliveryScheduled_ = false;
   // The server's time at the last exchange, and a steady clock since.
   std::int64_t serverMicros_ = 0;

@@ -215,6 +215,11 @@ int main(int argc, char** argv) {
       print(stdout, QStringLiteral("Uyarı: şu girişlerin sunucuda saklı ayarları temizlenemedi; bunları yalnızca "
                                    "PostgreSQL'in süper kullanıcısı kaldırabilir (aşağıdaki komutlar kaldırır):\n  %1")
                         .arg(left.settings.join(QStringLiteral("\n  "))));
+    for (const QString& login : left.limits)
+      print(stdout, QStringLiteral("Uyarı: %1 girişinin bağlantı sayısı ve süre sınırları ayarlanamadı (kurulumu yapan "
+                                   "kullanıcı bu girişi değiştiremiyor); PostgreSQL'in süper kullanıcısı aşağıdaki "
+                                   "komutlarla ayarlayabilir.")
+                        .arg(login));
     if (!left.sql.isEmpty())
       print(stdout, QStringLiteral("Uyarı: bir hesabın sunucunun tamamını kilitleyebileceği ya da diskini doldurabileceği "
                                    "yolları yalnızca PostgreSQL'in süper kullanıcısı kapatabilir. Sunucuda bir kez "

@@ -1030,6 +1030,7 @@ TEST_F(ServerHostileTest, AStoredRoleOrSessionAuthorizationLocksNobodyOut) {
   for (const QString& who : {QString(), staffUid_}) {
     PGconn* conn = docstore::connectToServer(deviceOptions(), {who, who.isEmpty() ? QByteArray() : QByteArray(kPassword)});
     EXPECT_EQ(value(conn, "SELECT current_user = session_user"), "t") << who.toStdString();
+    EXPECT_EQ(value(conn, "SELECT session_user"), (who.isEmpty() ? QStringLiteral("zentrova_device") : who).toStdString());
     PQfinish(conn);
   }
 
@@ -1046,15 +1047,20 @@ TEST_F(ServerHostileTest, AStoredRoleOrSessionAuthorizationLocksNobodyOut) {
 
 // The shared catalogue's entries of a day are counted in one time zone, whatever the writer's
 // session says: switching it between the ends of the earth adds nothing past the bound.
+// The day is the server's clock's, in the shop's zone: a run across 21:00 UTC, its midnight,
+// counts afresh after it and shows nothing.
 TEST_F(ServerHostileTest, TheSharedCataloguesDayIsTheSameForEverySession) {
   PostgresServer::shared().administer(database_, "INSERT INTO docstore_meta VALUES ('quota_catalog_entries_per_day', '3')");
   Conn conn = hostile("otherOwner");
+  const QString day = QStringLiteral("SELECT floor((extract(epoch FROM now()) + 10800) / 86400)");
+  const std::string started = value(conn.get(), day);
   int added = 0;
   for (int i = 0; i < 8; ++i) {
     const char* zone = i % 2 ? "Etc/GMT-14" : "Etc/GMT+12";
     ASSERT_EQ(run(conn.get(), QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zone))), "");
     if (addCatalogEntry(conn.get(), QStringLiteral("86955%1").arg(i))) ++added;
   }
+  if (value(conn.get(), day) != started) GTEST_SKIP() << "the shop's day turned during the run";
   EXPECT_EQ(added, 3);
 }
 
@@ -1159,6 +1165,41 @@ TEST_F(ServerHostileTest, CommitsAndLiveUpdatesDoNotDependOnTheNotificationQueue
   if (n) PQfreemem(n);
   EXPECT_TRUE(waitUntil([&] { return seen == QStringLiteral("Ayşe"); }));
   run(holder.get(), "ROLLBACK");
+}
+
+// A member's commit that sends many large notifications holds the server-wide notification
+// lock while it writes them to the queue, a second for tens of thousands. Another business's
+// save does not queue behind it: it returns while that commit still holds the lock. A commit
+// that ended before the save began shows nothing, and is sent again with more.
+TEST_F(ServerHostileTest, AMembersNotifyingCommitDoesNotHoldUpAnotherBusinesssSave) {
+  Conn flooder = hostile("otherOwner");
+  Conn watcher = superuser();
+  const QString holds = QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND locktype = 'object' AND "
+                                       "classid = 'pg_database'::regclass AND granted")
+                            .arg(PQbackendPID(flooder.get()));
+  const auto committing = [&] { return PQconsumeInput(flooder.get()) == 1 && PQisBusy(flooder.get()) == 1; };
+  bool shown = false;
+  int saved = 0;
+  for (int notifications = 30000; !shown && notifications <= 120000; notifications *= 2) {
+    SCOPED_TRACE(notifications);
+    ASSERT_EQ(run(flooder.get(), QStringLiteral("BEGIN; SELECT count(pg_notify('laf', g || repeat('x', 7990))) "
+                                                "FROM generate_series(1, %1) g")
+                                     .arg(notifications)),
+              "");
+    ASSERT_EQ(PQsendQuery(flooder.get(), "COMMIT"), 1);
+    bool held = false;
+    ASSERT_TRUE(waitUntil([&] { return (held = value(watcher.get(), holds) == "1") || !committing(); }));
+    if (held) {
+      EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/n" + QString::number(++saved))
+                          .set(MapValue{{"name", "Can"}}));
+      shown = value(watcher.get(), holds) == "1";
+    }
+    while (PGresult* r = PQgetResult(flooder.get())) {
+      EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+      PQclear(r);
+    }
+  }
+  EXPECT_TRUE(shown) << "every save returned only after the member's commit let go of the lock";
 }
 
 // A device process that signed in over the server many times, and leaves main with its store
