@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -836,6 +837,83 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
     const auto labels = bank->findChildren<QLabel*>();
     return std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Ziraat Bankası"; });
   }));
+}
+
+// Return on a form's check box or switch moves on as from the form's other fields (to the next
+// field that shows, or to the save button) and leaves the box as it was; Space still toggles it.
+TEST_F(KeyboardTest, ReturnOnAFormsCheckBoxMovesOnAndSpaceStillToggles) {
+  start(1280);
+  signUpOwner();
+  const auto inSection = [&](const QString& route) {
+    return [this, route] {
+      app->router().go(route);
+      FloatingAddButton* add = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
+      add->click();
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    int tab;          // the customer sheet's tab, or -1
+    QString box;      // the box's name, or "" for the first check box of the form
+    QString next;     // the name of the field Return goes to, or the text of the button
+  };
+  const Case cases[] = {
+      // The WhatsApp field is hidden while the box is on: Return passes it over.
+      {"customer, contact", inSection("/customers"), 1, "sameWhatsapp", "workPhone"},
+      {"customer, address", inSection("/customers"), 2, "sameDelivery", "Kaydet"},
+      {"product", inSection("/products"), -1, "productServiceSwitch", "productName"},
+      {"staff", [&] { openAddStaffSheet(&app->window(), {}); }, -1, "", "Personeli Ekle"},
+      {"quotation", [&] { app->router().go("/quotes/new"); }, -1, "vatSwitch", "vatRateField"},
+      {"quotation, PDF", [&] { app->router().go("/quotes/new"); }, -1, "showBusinessName", "Kaydet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    QWidget* form = nullptr;
+    QCheckBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      auto* sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()));
+      form = sheet ? static_cast<QWidget*>(sheet) : app->router().currentPage();
+      if (sheet && sheet->isAnimating()) return false;
+      const auto boxes = form->findChildren<QCheckBox*>(c.box);
+      box = boxes.isEmpty() ? nullptr : boxes.front();
+      return box != nullptr;
+    }));
+    QPointer<QWidget> open(form);
+    if (c.tab >= 0) {
+      auto* tabs = form->findChild<QTabWidget*>("customerTabs");
+      ASSERT_NE(tabs, nullptr);
+      tabs->setCurrentIndex(c.tab);
+      drainEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    const bool was = box->isChecked();
+    box->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    ASSERT_EQ(focus(), box);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(open && open->isVisible()) << "closed by Return";
+    EXPECT_EQ(box->isChecked(), was) << "Return toggled the box";
+    QWidget* now = focus();
+    ASSERT_NE(now, nullptr);
+    auto* button = dynamic_cast<QAbstractButton*>(now);
+    EXPECT_TRUE(now->objectName() == c.next || (button && button->text() == c.next))
+        << now->objectName().toStdString() << " " << (button ? button->text().toStdString() : "");
+
+    box->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    key(Qt::Key_Space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+    drainEvents();
+    EXPECT_NE(box->isChecked(), was) << "Space no longer toggles";
+    if (auto* sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))) {
+      sheet->dismissNow();
+      drainEvents();
+    }
+  }
 }
 
 }  // namespace
