@@ -88,6 +88,22 @@ class KeyboardTest : public ::testing::Test {
       if (auto* add = dynamic_cast<FloatingAddButton*>(b); add && add->isVisible()) return add;
     return nullptr;
   }
+  // Opens `route` and presses its add button.
+  std::function<void()> addSheetIn(const QString& route) {
+    return [this, route] {
+      app->router().go(route);
+      FloatingAddButton* add = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
+      add->click();
+    };
+  }
+  // Shows the customer sheet's tab `index`.
+  void showCustomerTab(QWidget* sheet, int index) {
+    auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(index);
+    drainEvents();
+  }
   void key(int k, QWidget* to = nullptr) {
     QWidget* target = to ? to : (focus() ? focus() : &app->window());
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -740,14 +756,7 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
     ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
     add->click();
   };
-  const auto inSection = [&](const QString& route) {
-    return [this, route] {
-      app->router().go(route);
-      FloatingAddButton* add = nullptr;
-      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
-      add->click();
-    };
-  };
+  const auto inSection = [&](const QString& route) { return addSheetIn(route); };
   const Case cases[] = {
       {"customer, general", addCustomer, 0, {"name", "taxId"}, "Kaydet"},
       {"customer, contact", addCustomer, 1, {"phone", "email", "workPhone"}, "Kaydet"},
@@ -772,12 +781,8 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
     ModalSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(topRoute())) && !sheet->isAnimating(); }));
     QPointer<ModalSheet> open(sheet);
-    if (c.tab >= 0) {
-      auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
-      ASSERT_NE(tabs, nullptr);
-      tabs->setCurrentIndex(c.tab);
-      drainEvents();
-    }
+    if (c.tab >= 0) showCustomerTab(sheet, c.tab);
+    if (HasFatalFailure()) return;
     std::vector<QLineEdit*> fields;
     for (auto* e : sheet->findChildren<QLineEdit*>())
       if (e->isVisible() && (c.fields.contains(e->objectName()) || c.fields.front().isEmpty())) fields.push_back(e);
@@ -844,14 +849,7 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
 TEST_F(KeyboardTest, ReturnOnAFormsCheckBoxMovesOnAndSpaceStillToggles) {
   start(1280);
   signUpOwner();
-  const auto inSection = [&](const QString& route) {
-    return [this, route] {
-      app->router().go(route);
-      FloatingAddButton* add = nullptr;
-      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
-      add->click();
-    };
-  };
+  const auto inSection = [&](const QString& route) { return addSheetIn(route); };
   struct Case {
     const char* name;
     std::function<void()> open;
@@ -882,12 +880,8 @@ TEST_F(KeyboardTest, ReturnOnAFormsCheckBoxMovesOnAndSpaceStillToggles) {
       return box != nullptr;
     }));
     QPointer<QWidget> open(form);
-    if (c.tab >= 0) {
-      auto* tabs = form->findChild<QTabWidget*>("customerTabs");
-      ASSERT_NE(tabs, nullptr);
-      tabs->setCurrentIndex(c.tab);
-      drainEvents();
-    }
+    if (c.tab >= 0) showCustomerTab(form, c.tab);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
     const bool was = box->isChecked();
     box->setFocus(Qt::TabFocusReason);
