@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -86,6 +87,22 @@ class KeyboardTest : public ::testing::Test {
     for (auto* b : app->router().currentPage()->findChildren<QAbstractButton*>())
       if (auto* add = dynamic_cast<FloatingAddButton*>(b); add && add->isVisible()) return add;
     return nullptr;
+  }
+  // Opens `route` and presses its add button.
+  std::function<void()> addSheetIn(const QString& route) {
+    return [this, route] {
+      app->router().go(route);
+      FloatingAddButton* add = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
+      add->click();
+    };
+  }
+  // Shows the customer sheet's tab `index`.
+  void showCustomerTab(QWidget* sheet, int index) {
+    auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(index);
+    drainEvents();
   }
   void key(int k, QWidget* to = nullptr) {
     QWidget* target = to ? to : (focus() ? focus() : &app->window());
@@ -739,14 +756,7 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
     ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
     add->click();
   };
-  const auto inSection = [&](const QString& route) {
-    return [this, route] {
-      app->router().go(route);
-      FloatingAddButton* add = nullptr;
-      ASSERT_TRUE(waitUntil([&] { return (add = visibleAddButton()) != nullptr; }));
-      add->click();
-    };
-  };
+  const auto inSection = [&](const QString& route) { return addSheetIn(route); };
   const Case cases[] = {
       {"customer, general", addCustomer, 0, {"name", "taxId"}, "Kaydet"},
       {"customer, contact", addCustomer, 1, {"phone", "email", "workPhone"}, "Kaydet"},
@@ -771,12 +781,8 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
     ModalSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(topRoute())) && !sheet->isAnimating(); }));
     QPointer<ModalSheet> open(sheet);
-    if (c.tab >= 0) {
-      auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
-      ASSERT_NE(tabs, nullptr);
-      tabs->setCurrentIndex(c.tab);
-      drainEvents();
-    }
+    if (c.tab >= 0) showCustomerTab(sheet, c.tab);
+    if (HasFatalFailure()) return;
     std::vector<QLineEdit*> fields;
     for (auto* e : sheet->findChildren<QLineEdit*>())
       if (e->isVisible() && (c.fields.contains(e->objectName()) || c.fields.front().isEmpty())) fields.push_back(e);
@@ -836,6 +842,72 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
     const auto labels = bank->findChildren<QLabel*>();
     return std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Ziraat Bankası"; });
   }));
+}
+
+// Return on a form's check box or switch moves on as from the form's other fields (to the next
+// field that shows, or to the save button) and leaves the box as it was; Space still toggles it.
+TEST_F(KeyboardTest, ReturnOnAFormsCheckBoxMovesOnAndSpaceStillToggles) {
+  start(1280);
+  signUpOwner();
+  const auto inSection = [&](const QString& route) { return addSheetIn(route); };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    int tab;          // the customer sheet's tab, or -1
+    QString box;      // the box's name, or "" for the first check box of the form
+    QString next;     // the name of the field Return goes to, or the text of the button
+  };
+  const Case cases[] = {
+      // The WhatsApp field is hidden while the box is on: Return passes it over.
+      {"customer, contact", inSection("/customers"), 1, "sameWhatsapp", "workPhone"},
+      {"customer, address", inSection("/customers"), 2, "sameDelivery", "Kaydet"},
+      {"product", inSection("/products"), -1, "productServiceSwitch", "productName"},
+      {"staff", [&] { openAddStaffSheet(&app->window(), {}); }, -1, "", "Personeli Ekle"},
+      {"quotation", [&] { app->router().go("/quotes/new"); }, -1, "vatSwitch", "vatRateField"},
+      {"quotation, PDF", [&] { app->router().go("/quotes/new"); }, -1, "showBusinessName", "Kaydet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open();
+    QWidget* form = nullptr;
+    QCheckBox* box = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      auto* sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()));
+      form = sheet ? static_cast<QWidget*>(sheet) : app->router().currentPage();
+      if (sheet && sheet->isAnimating()) return false;
+      const auto boxes = form->findChildren<QCheckBox*>(c.box);
+      box = boxes.isEmpty() ? nullptr : boxes.front();
+      return box != nullptr;
+    }));
+    QPointer<QWidget> open(form);
+    if (c.tab >= 0) showCustomerTab(form, c.tab);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    const bool was = box->isChecked();
+    box->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    ASSERT_EQ(focus(), box);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(open && open->isVisible()) << "closed by Return";
+    EXPECT_EQ(box->isChecked(), was) << "Return toggled the box";
+    QWidget* now = focus();
+    ASSERT_NE(now, nullptr);
+    auto* button = dynamic_cast<QAbstractButton*>(now);
+    EXPECT_TRUE(now->objectName() == c.next || (button && button->text() == c.next))
+        << now->objectName().toStdString() << " " << (button ? button->text().toStdString() : "");
+
+    box->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    key(Qt::Key_Space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(box, &release);
+    drainEvents();
+    EXPECT_NE(box->isChecked(), was) << "Space no longer toggles";
+    if (auto* sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))) {
+      sheet->dismissNow();
+      drainEvents();
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/overlays/sheet_fields.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -101,18 +103,52 @@ void setSheetDateHint(QLabel* text, bool hint) {
   text->style()->polish(text);
 }
 
+namespace {
+
+// Takes Return off a check box before the box toggles on it (the application's filter passes
+// it by, for the property "ownReturn") and runs `next` instead; Space still toggles.
+class ReturnMovesOn : public QObject {
+ public:
+  ReturnMovesOn(QAbstractButton* box, std::function<void()> next) : QObject(box), next_(std::move(next)) {
+    box->setProperty("ownReturn", true);
+    box->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    if (!key->isAutoRepeat() && next_) next_();
+    return true;
+  }
+
+ private:
+  std::function<void()> next_;
+};
+
+bool isCheckBox(const QWidget* w) { return qobject_cast<const QCheckBox*>(w) != nullptr; }
+
+}  // namespace
+
+void returnMovesOn(QAbstractButton* box, std::function<void()> next) { new ReturnMovesOn(box, std::move(next)); }
+
 void chainReturn(const std::vector<QWidget*>& fields, const std::function<void()>& last) {
+  const auto moveOn = [fields, last](std::size_t from) {
+    for (std::size_t j = from + 1; j < fields.size(); ++j)
+      if (!isCheckBox(fields[j]) && fields[j]->isVisible() && fields[j]->isEnabled()) {
+        fields[j]->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    if (last) last();
+  };
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    auto* line = qobject_cast<QLineEdit*>(fields[i]);
-    if (!line) continue;
-    QObject::connect(line, &QLineEdit::returnPressed, line, [fields, i, last] {
-      for (std::size_t j = i + 1; j < fields.size(); ++j)
-        if (fields[j]->isVisible() && fields[j]->isEnabled()) {
-          fields[j]->setFocus(Qt::TabFocusReason);
-          return;
-        }
-      if (last) last();
-    });
+    if (auto* box = qobject_cast<QCheckBox*>(fields[i]))
+      returnMovesOn(box, [moveOn, i] { moveOn(i); });
+    else if (auto* line = qobject_cast<QLineEdit*>(fields[i]))
+      QObject::connect(line, &QLineEdit::returnPressed, line, [moveOn, i] { moveOn(i); });
   }
 }
 

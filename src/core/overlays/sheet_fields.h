@@ -7,6 +7,7 @@
 
 #include "core/kit/outline_box.h"
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -39,8 +40,12 @@ void setSheetDateHint(QLabel* text, bool hint);
 // Return in one of the one-line `fields` moves the keyboard on to the next of them that shows
 // (a hidden group is passed over; a text of more lines takes its Return as a new line), and in
 // the last one that shows runs `last`: it saves, or it puts the keyboard on the save button.
-// Never on a cancel or close button.
+// Never on a cancel or close button. A check box among them is no stop of Return, but Return
+// on it moves on as from a field instead of toggling it (Space still toggles).
 void chainReturn(const std::vector<QWidget*>& fields, const std::function<void()>& last);
+
+// Return on `box` runs `next` (it moves on in its form) instead of toggling the box.
+void returnMovesOn(QAbstractButton* box, std::function<void()> next);
 
 // The filled save button at the foot of a form sheet, a little apart from the fields.
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "core/overlays/overlay_dialog.h"
+#include "core/overlays/popups.h"
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 #include "core/text/formatters.h"
 #include "core/kit/kit_buttons.h"
@@ -143,6 +144,8 @@ TEST_F(CollectionsScreenTest, RowButtonsOpenTheCustomerAndTheMenu) {
   click(QPoint(cell.left() + 56, cell.center().y()));
   ASSERT_TRUE(waitUntil([&] { return openMenu() != nullptr; }));
   EXPECT_EQ(menuTexts(openMenu()), (QStringList{"Fiş Al", "Sil"}));
+  EXPECT_FALSE(isDestructive(openMenu()->actions().at(0)));
+  EXPECT_TRUE(isDestructive(openMenu()->actions().at(1))) << "the deleting entry is drawn red";
   const QPoint below = table->viewport()->mapToGlobal(QPoint(cell.left() + 40, cell.center().y() + 17));
   EXPECT_LE(std::abs(openMenu()->pos().y() - below.y()), 4) << "the menu opens under the button";
   openMenu()->close();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTableView>
 #include <climits>
@@ -11,6 +13,7 @@
 #include "core/kit/figure_card.h"
 #include "core/services/latest_walk.h"
 #include "core/lists/filter_panel_widgets.h"
+#include "core/overlays/popups.h"
 #include "core/services/privacy_mode.h"
 #include "features/products/presentation/product_list_screen.h"
 #include "features/products/presentation/product_trash_screen.h"
@@ -129,6 +132,32 @@ TEST_F(ProductListScreenTest, NarrowTilesTrashAfterConfirmationAndTheTrashRestor
   ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts().isEmpty(); }));
   EXPECT_EQ(trash->emptyText(), "Silinen ürünler burada 7 gün süreyle tutulur");
   ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
+}
+
+// A row's menu, in the table and in the tiles, draws its "Sil" as one that deletes, and only it.
+TEST_F(ProductListScreenTest, ARowMenuMarksOnlyItsDeletingEntry) {
+  put("p1", "Kalem", 3);
+  for (const int width : {1280, 420}) {
+    SCOPED_TRACE(width);
+    ProductListScreen* screen = openList(width, 800);
+    ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
+    QAbstractItemView* view = screen->isWide() ? static_cast<QAbstractItemView*>(screen->table())
+                                               : static_cast<QAbstractItemView*>(screen->tiles());
+    ASSERT_TRUE(view->isVisible());
+    const QModelIndex first = view->model()->index(0, screen->isWide() ? 1 : 0);
+    Q_EMIT view->customContextMenuRequested(view->visualRect(first).center());
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    QStringList marked, all;
+    for (QAction* a : menu->actions()) {
+      all << a->text();
+      if (isDestructive(a)) marked << a->text();
+    }
+    EXPECT_EQ(marked, QStringList{"Sil"}) << all.join(", ").toStdString();
+    menu->close();
+    delete screen;
+    drainEvents();
+  }
 }
 
 TEST_F(ProductListScreenTest, ADraggedTileComesBackWhenTheAnswerIsNo) {

@@ -517,8 +517,8 @@ void CollectionsScreen::showMenu(const LedgerTransaction& entry, const QPoint& g
   const LedgerTransaction copy = entry;  // the models may change while the menu is open
   QMenu* menu = newPopupMenu(this);
   menu->addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"), this, [this, copy] { printReceipt(copy); });
-  menu->addAction(glyphIcon(Glyph::DeleteOutline, kDeleteRed), QStringLiteral("Sil"), this,
-                  [this, copy] { deleteCollection(copy); });
+  markDestructive(menu->addAction(glyphIcon(Glyph::DeleteOutline, kDeleteRed), QStringLiteral("Sil"), this,
+                                  [this, copy] { deleteCollection(copy); }));
   menu->popup(globalPos);
 }
 

@@ -729,7 +729,7 @@ void ProductListScreen::buildTable() {
       const QPoint at = table_->viewport()->mapFromGlobal(QCursor::pos());
       if (ActionsDelegate::moreRect(cell).contains(at)) {
         QMenu* menu = newPopupMenu(this);
-        menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); });
+        markDestructive(menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); }));
         menu->popup(table_->viewport()->mapToGlobal(ActionsDelegate::moreRect(cell).bottomLeft()));
         return;
       }
@@ -743,7 +743,7 @@ void ProductListScreen::buildTable() {
     const QString id = p->id;
     QMenu* menu = newPopupMenu(this);
     menu->addAction(QStringLiteral("Düzenle"), this, [this, id] { editProduct(id); });
-    menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); });
+    markDestructive(menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); }));
     menu->popup(table_->viewport()->mapToGlobal(at));
   });
   table->edit = [this](int row) {
@@ -794,7 +794,7 @@ void ProductListScreen::buildRest() {
     if (!p) return;
     const QString id = p->id;
     QMenu* menu = newPopupMenu(this);
-    menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); });
+    markDestructive(menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); }));
     menu->popup(tiles_->viewport()->mapToGlobal(at));
   });
   lists_->addWidget(tiles_);

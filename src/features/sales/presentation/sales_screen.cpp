@@ -600,7 +600,8 @@ void SalesScreen::openRowMenu(int row, const QPoint& at, bool fromTiles) {
   QMenu* menu = newPopupMenu(this);
   if (!sale.returnableItems().isEmpty())
     menu->addAction(QStringLiteral("İade Al"), this, [this, sale] { refund(sale); });
-  if (!sale.isCancelled()) menu->addAction(QStringLiteral("İptal Et"), this, [this, sale] { cancel(sale); });
+  if (!sale.isCancelled())
+    markDestructive(menu->addAction(QStringLiteral("İptal Et"), this, [this, sale] { cancel(sale); }));
   menu->popup(at);
 }
 

@@ -13,6 +13,7 @@
 #include "core/kit/kit_style.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/overlay_route.h"
+#include "core/overlays/sheet_fields.h"
 #include "core/overlays/sheet_header.h"
 #include "features/staff/application/staff_figures.h"
 #include "features/staff/presentation/widgets/staff_widgets.h"
@@ -78,6 +79,10 @@ QCheckBox* PermissionsEditor::moduleBox(const QString& key) const {
   return nullptr;
 }
 
+void PermissionsEditor::returnMovesTo(QWidget* button) {
+  for (const auto& [key, box] : boxes_) returnMovesOn(box, [button] { button->setFocus(Qt::TabFocusReason); });
+}
+
 QPushButton* PermissionsEditor::presetButton(StaffRolePreset preset) const {
   for (const auto& [p, button] : presets_)
     if (p == preset) return button;
@@ -138,6 +143,7 @@ AddStaffSheet::AddStaffSheet(Submit onSubmit, QWidget* parent) : SheetBody(14, p
   submitButton_->setIcon(staffIcon(StaffIcon::PersonAdd, Qt::white));
   connect(submitButton_, &QPushButton::clicked, this, [this] { submit(); });
   foot()->addWidget(submitButton_);
+  editor_->returnMovesTo(submitButton_);
 }
 
 std::optional<NewStaffInput> AddStaffSheet::validInput() {
@@ -197,6 +203,7 @@ EditRoleSheet::EditRoleSheet(const StaffAccessEntry& entry, QWidget* parent) : S
   connect(save_, &QPushButton::clicked, this,
           [this] { OverlayRoute::popNearest(this, QVariant::fromValue(editor_->permissions())); });
   foot()->addWidget(save_);
+  editor_->returnMovesTo(save_);
 }
 
 // --- opening ---

@@ -39,6 +39,9 @@ class PermissionsEditor : public QWidget {
   // The box of a module key ("customers" …).
   QCheckBox* moduleBox(const QString& key) const;
   QPushButton* presetButton(StaffRolePreset preset) const;
+  // Return on a module's box puts the keyboard on `button` (the sheet's save) instead of
+  // toggling the box; Space still toggles it.
+  void returnMovesTo(QWidget* button);
 
  private:
   void setPermissions(const PermissionMap& permissions);

@@ -526,6 +526,7 @@ void StaffManagementScreen::showRowMenu(const StaffAccessEntry& entry, QWidget* 
                   [this, entry] { toggleStaffStatus(entry); });
   QAction* remove = menu->addAction(QStringLiteral("Kaldır"), this, [this, entry] { removeStaff(entry); });
   remove->setIcon(staffIcon(StaffIcon::Delete, kRed));
+  markDestructive(remove);
   menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 

@@ -358,9 +358,10 @@ class CustomerSheetContent : public SheetBody {
     // field to "Kaydet", never on to "İptal".
     const auto toSave = [save] { save->setFocus(Qt::TabFocusReason); };
     chainReturn({name_, taxId_}, toSave);
-    chainReturn({phone_, email_, whatsapp_, workPhone_}, toSave);
+    chainReturn({phone_, email_, sameWhatsapp_, whatsapp_, workPhone_}, toSave);
     chainReturn({province_, district_, neighborhood_, postalCode_, address_}, toSave);
-    chainReturn({deliveryProvince_, deliveryDistrict_, deliveryNeighborhood_, deliveryPostalCode_, deliveryAddress_},
+    chainReturn({sameDelivery_, deliveryProvince_, deliveryDistrict_, deliveryNeighborhood_, deliveryPostalCode_,
+                 deliveryAddress_},
                 toSave);
     chainReturn({referral_, note_}, toSave);
     chainReturn({creditLimit_, dueDays_, discount_, taxOffice_, mersis_, authorized_, iban_}, toSave);

@@ -432,11 +432,11 @@ void StatementEntryList::contextMenuEvent(QContextMenuEvent* event) {
   const LedgerTransaction entry = *e;
   QMenu* menu = newPopupMenu(this);
   if (mayDelete(entry))
-    menu->addAction(glyphIcon(Glyph::Delete, kDebtRed), QStringLiteral("Sil"), this, [this, entry] {
+    markDestructive(menu->addAction(glyphIcon(Glyph::Delete, kDebtRed), QStringLiteral("Sil"), this, [this, entry] {
       swipeId_ = entry.id;
       swipeDx_ = 0;
       askDelete(entry);
-    });
+    }));
   menu->addAction(glyphIcon(Glyph::Receipt), QStringLiteral("Fiş Al"), this, [this, entry] {
     if (actions_.receipt) invoke([&] { actions_.receipt(entry); }, "statement receipt");
   });

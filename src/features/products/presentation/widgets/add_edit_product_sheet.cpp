@@ -337,8 +337,8 @@ class ProductSheetContent : public SheetBody {
     refreshKind();
     // Return goes from field to field (those a service hides are passed over), from the last to
     // the save button.
-    chainReturn({name_.edit, price_.edit, stock_.edit, costPrice_.edit, vatRate_.edit, barcode_.edit, category_.edit,
-                 supplier_.edit},
+    chainReturn({serviceSwitch_, name_.edit, price_.edit, stock_.edit, costPrice_.edit, vatRate_.edit, barcode_.edit,
+                 category_.edit, supplier_.edit},
                 [this] { save_->setFocus(Qt::TabFocusReason); });
 
     // The suggestions follow the product list while the sheet is open.

@@ -23,6 +23,7 @@
 #include "core/overlays/date_picker.h"
 #include "core/kit/flow_layout.h"
 #include "core/overlays/form_dialog.h"
+#include "core/overlays/sheet_fields.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
 #include "core/kit/kit_switch.h"
@@ -311,6 +312,13 @@ void QuoteEditorForm::build() {
     vatSwitch_ = switchRow(c, vatCard, QStringLiteral("KDV Ekle"),
                            QStringLiteral("Kapatılırsa hiçbir satırda KDV gösterilmez"), QStringLiteral("vatSwitch"));
     vatSwitch_->setChecked(state_.vatEnabled);
+    // Return on a switch moves on, as in every form: to the rate when it shows, else to "Kaydet".
+    returnMovesOn(vatSwitch_, [this] {
+      if (vatRateField_->isVisible())
+        vatRateField_->setFocus(Qt::TabFocusReason);
+      else
+        saveButton_->setFocus(Qt::TabFocusReason);
+    });
     connect(vatSwitch_, &QCheckBox::toggled, this, [this](bool on) {
       state_.vatEnabled = on;
       refresh();
@@ -566,6 +574,7 @@ void QuoteEditorForm::refreshPdf() {
                 QStringLiteral("showContactFooter"));
   footer->setChecked(state_.showContactFooter);
   connect(footer, &QCheckBox::toggled, this, [this](bool on) { state_.showContactFooter = on; });
+  for (KitSwitch* sw : {logo, name, footer}) returnMovesOn(sw, [this] { saveButton_->setFocus(Qt::TabFocusReason); });
 }
 
 void QuoteEditorForm::refreshStyles() {
