@@ -150,7 +150,8 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
           rows->setValue(rows->maximum());
           const QRect lastRow = table->visualRect(table->model()->index(table->model()->rowCount() - 1, 0));
           const int rowBottom = table->viewport()->mapTo(page, lastRow.bottomLeft()).y();
-          const int viewBottom = table->viewport()->mapTo(page, QPoint(0, table->viewport()->height())).y();
+          // The table's own bottom: a sideways scroll bar, when there is one, lies under the rows.
+          const int viewBottom = table->mapTo(page, QPoint(0, table->height())).y();
           const bool under = table->viewport()->mapTo(page, QPoint(table->viewport()->width(), 0)).x() > pill.left();
           if (under) {
             EXPECT_LT(rowBottom, pill.top());
