@@ -5,9 +5,12 @@
 #include <QScreen>
 #include <QHeaderView>
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -368,13 +371,22 @@ TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
   ASSERT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
   const auto plain = [](const QTableView* t, const QModelIndex& i) { return modelFont(t, i); };
   const int status = columnOf(table, "Durum");
-  const auto clickEye = [&](int row) {
-    const QRect cell = table->visualRect(table->model()->index(row, status));
-    const QPoint at(cell.right() - 20, cell.center().y());
+  const int nameColumn = columnOf(table, "Müşteri");
+  const auto click = [&](const QPoint& at) {
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       QMouseEvent e(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
       QApplication::sendEvent(table->viewport(), &e);
+    }
+  };
+  const auto clickEye = [&](int row) {
+    const QRect cell = table->visualRect(table->model()->index(row, status));
+    click(QPoint(cell.right() - 20, cell.center().y()));
+  };
+  const auto key = [&](int k) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, k, Qt::NoModifier);
+      QApplication::sendEvent(table, &e);
     }
   };
   for (const int width : {1366, 1280, 1100, 1024, 900}) {
@@ -387,7 +399,6 @@ TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
       if (const QString cut = cutKeyColumn(table, {{"Telefon", plain}, {"Toplam Alacak", plain}}); !cut.isEmpty()) return cut;
       if (nameBelowItsLeast(table, "Müşteri")) return QStringLiteral("name below its least");
       // The account code under the name is a code: never cut.
-      const int nameColumn = columnOf(table, "Müşteri");
       for (int row = 0; row < table->model()->rowCount(); ++row) {
         const QString code = table->model()->index(row, nameColumn).data().toString().section(u'\n', 1, 1);
         if (QFontMetrics(kit::fontPx(table->font(), 12)).horizontalAdvance(code) + 12 > table->columnWidth(nameColumn))
@@ -407,12 +418,30 @@ TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
       return {};
     };
     EXPECT_TRUE(waitUntil([&] { return fault().isEmpty(); })) << fault().toStdString();
+    const QString second = screen->filtered()[2]->id;
     if (beside) {
       clickEye(2);
-      const QString second = screen->filtered()[2]->id;
-      EXPECT_TRUE(waitUntil([&] { return screen->focusedId() == second && screen->sidePanel()->isVisible(); }));
-      screen->focusCustomer(screen->filtered()[0]->id);
+    } else {
+      // The rows' eyes lie under the summary: a click on a row's name shows that customer in
+      // it, and the list stays.
+      const QRect name = table->visualRect(table->model()->index(2, nameColumn));
+      QWidget* window = table->window();
+      ASSERT_LT(table->viewport()->mapTo(window, name.center()).x(), screen->sidePanel()->mapTo(window, QPoint(0, 0)).x());
+      click(name.center());
+      drainEvents();
+      ASSERT_EQ(app_->router().location(), "/customers");
     }
+    EXPECT_TRUE(waitUntil([&] { return screen->focusedId() == second && screen->sidePanel()->isVisible(); }));
+    // From the keyboard, the arrow keys take the summary from row to row.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(2, nameColumn));
+    key(Qt::Key_Down);
+    const QString third = screen->filtered()[3]->id;
+    EXPECT_TRUE(waitUntil([&] { return screen->focusedId() == third && screen->sidePanel()->isVisible(); }));
+    table->setCurrentIndex(table->model()->index(3, nameColumn));  // where the keyboard is
+    key(Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return screen->focusedId() == second; }));
+    screen->focusCustomer(screen->filtered()[0]->id);
   }
   app_->window().resize(1800, 800);
   EXPECT_TRUE(waitUntil([&] { return screen->sidePanel()->isVisible() && host->beside(); }));
@@ -603,6 +632,51 @@ TEST_F(LayoutRoom, EveryListShowsEveryColumnAt1024WithTheSidebarOpen) {
     std::printf("AT 1024x768 sidebar open %s | %s | room between columns %d\n", qPrintable(route),
                 table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? "fits" : "scrolls sideways",
                 columns->columnGap());
+  }
+}
+
+// Between 900 and 1000 px with the sidebar open a table may scroll sideways, its ⋮ column off
+// screen at first: a right click on a row's name and the menu key on the row open the row's
+// menu where the row is, without moving the table sideways.
+TEST_F(LayoutRoom, ARowsMenuOpensWhereTheRowIsWhenTheTableScrollsSideways) {
+  struct List {
+    QString route, table, name;
+  };
+  const List lists[] = {{"/sales", "salesTable", "Kasiyer"},
+                        {"/products", "productTable", "Ürün"},
+                        {"/customers", "customerTable", "Müşteri"},
+                        {"/collections", "collectionTable", "Müşteri"}};
+  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  ASSERT_NE(sidebar, nullptr);
+  const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+  for (const List& list : lists) {
+    SCOPED_TRACE(list.route.toStdString());
+    QTableView* table = tableAt(list.route, list.table, 940, 700);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(sidebar->isVisible() && sidebar->width() == 240);  // open
+    const QRect name = table->visualRect(table->model()->index(0, columnOf(table, list.name)));
+    ASSERT_TRUE(table->viewport()->rect().contains(name.center()));
+    const auto expectMenuOnScreen = [&](const char* how) {
+      SCOPED_TRACE(how);
+      QMenu* menu = nullptr;
+      ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) && menu->isVisible(); }));
+      EXPECT_FALSE(menu->actions().isEmpty());
+      const QRect window(app_->window().mapToGlobal(QPoint(0, 0)), app_->window().size());
+      EXPECT_TRUE(window.contains(menu->geometry().topLeft())) << menu->geometry().x() << "," << menu->geometry().y();
+      EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
+      menu->hide();
+      ASSERT_TRUE(waitUntil([&] { return openMenu() == nullptr; }));
+    };
+    // A right click on the row's name.
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, name.center(), table->viewport()->mapToGlobal(name.center()));
+    QApplication::sendEvent(table->viewport(), &rightClick);
+    expectMenuOnScreen("right click");
+    // The menu key on the current row.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(0, columnOf(table, list.name)));
+    QKeyEvent menuKey(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(table, &menuKey);
+    expectMenuOnScreen("menu key");
   }
 }
 

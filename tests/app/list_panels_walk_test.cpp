@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QTableView>
@@ -112,13 +115,27 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
           return side->isVisible();
         })) << unreachableColumn(table).toStdString();
         // A row's actions (its last column) are on screen without scrolling sideways, and a
-        // click on them does not move the table.
+        // click on them does not move the table; where the table cannot hold its columns (the
+        // sidebar open below ~1000 px) they open where the row is, from a right click.
         const int last = table->model()->columnCount() - 1;
         const auto actionsOnScreen = [&] {
           return table->columnViewportPosition(last) + table->columnWidth(last) <= table->viewport()->width();
         };
-        EXPECT_TRUE(waitUntil(actionsOnScreen)) << table->columnViewportPosition(last) + table->columnWidth(last) << " > "
-                                                << table->viewport()->width();
+        if (!sideways()) {
+          EXPECT_TRUE(waitUntil(actionsOnScreen)) << table->columnViewportPosition(last) + table->columnWidth(last)
+                                                  << " > " << table->viewport()->width();
+        } else {
+          const QPoint at(table->viewport()->width() / 3, table->visualRect(table->model()->index(0, 0)).center().y());
+          QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, table->viewport()->mapToGlobal(at));
+          QApplication::sendEvent(table->viewport(), &rightClick);
+          QMenu* menu = nullptr;
+          EXPECT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+          if (menu) {
+            EXPECT_FALSE(menu->actions().isEmpty());
+            menu->hide();
+            EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+          }
+        }
         // What a click on the cell does: it becomes current and is scrolled into view.
         table->setCurrentIndex(table->model()->index(0, last));
         table->scrollTo(table->model()->index(0, last));
@@ -133,7 +150,8 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
           rows->setValue(rows->maximum());
           const QRect lastRow = table->visualRect(table->model()->index(table->model()->rowCount() - 1, 0));
           const int rowBottom = table->viewport()->mapTo(page, lastRow.bottomLeft()).y();
-          const int viewBottom = table->viewport()->mapTo(page, QPoint(0, table->viewport()->height())).y();
+          // The table's own bottom: a sideways scroll bar, when there is one, lies under the rows.
+          const int viewBottom = table->mapTo(page, QPoint(0, table->height())).y();
           const bool under = table->viewport()->mapTo(page, QPoint(table->viewport()->width(), 0)).x() > pill.left();
           if (under) {
             EXPECT_LT(rowBottom, pill.top());
@@ -168,7 +186,7 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ListPanelsWalk,
-                         ::testing::Values(std::make_tuple(1024, 768), std::make_tuple(1280, 800), std::make_tuple(1366, 768),
+                         ::testing::Values(std::make_tuple(940, 700), std::make_tuple(1024, 768), std::make_tuple(1280, 800), std::make_tuple(1366, 768),
                                            std::make_tuple(1440, 900), std::make_tuple(1920, 1080)));
 
 }  // namespace

@@ -288,6 +288,8 @@ void CollectionsScreen::build() {
     if (!guard) return;
     if (const LedgerTransaction* e = guard->tableModel_->at(row)) guard->showMenu(LedgerTransaction(*e), at);
   };
+  // A right click opens the row's ⋮ menu where the row is, should the table scroll sideways.
+  tableKeys.rightClickMenu = true;
   installRowKeys(table_, std::move(tableKeys));
   addSidePanel(main.host, buildSidePanel(content), QStringLiteral("Tahsilat Özeti"), QStringLiteral("collections"));
 

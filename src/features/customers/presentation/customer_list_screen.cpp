@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -462,6 +463,9 @@ void CustomerListScreen::build() {
       focusCustomer(customer.id);
     else if (index.column() == CustomerTableModel::Menu)
       openRowMenu(customer, table_->viewport()->mapToGlobal(cell.bottomLeft()));
+    // Over the list the summary hides the rows' eyes: a row's visible part shows that customer
+    // in it instead (its statement opens from the summary's header or with Enter).
+    else if (summaryOverList()) focusCustomer(customer.id);
     else openCustomer(customer.id);
   });
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -481,6 +485,14 @@ void CustomerListScreen::build() {
     if (const Customer* c = tableModel_->at(row)) openRowMenu(Customer(*c), at);
   };
   installRowKeys(table_, std::move(tableKeys));
+  // While the summary is open, the arrow keys take it from row to row.
+  QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this](const QModelIndex& current, const QModelIndex& previous) {
+                     // A press moves the current row too: the click decides what it does.
+                     if (!focused_ || tablePressed_ || !previous.isValid() || current.row() == previous.row()) return;
+                     if (const Customer* c = tableModel_->at(current.row()); c && c->id != *focused_)
+                       focusCustomer(QString(c->id));
+                   });
   lists_->addWidget(table_);
 
   cards_ = new QListView(lists_);
@@ -653,6 +665,10 @@ void CustomerListScreen::focusCustomer(const QString& id) {
   refreshRows();
 }
 
+bool CustomerListScreen::summaryOverList() const {
+  return focused_ && sidePanel_->isVisible() && !panelHost_->beside();
+}
+
 void CustomerListScreen::clearFocus() {
   focused_.reset();
   refreshRows();
@@ -672,8 +688,10 @@ void CustomerListScreen::openRowMenu(const Customer& customer, const QPoint& glo
 
 bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
   if (table_ && watched == table_->viewport()) {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
       lastTableClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+      tablePressed_ = event->type() == QEvent::MouseButtonPress;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

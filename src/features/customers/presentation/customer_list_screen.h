@@ -49,9 +49,11 @@ class CustomerListScreen : public PagedListScreen {
   void editCustomer(const Customer& customer);
   // The customer whose summary the wide side panel shows; another focus replaces it. It stands
   // beside the table, whose names give way for it, or over the list where the table cannot
-  // hold its columns beside it.
+  // hold its columns beside it. Over the list, where the rows' eyes lie under it, a click on a
+  // row moves it to that customer; in either place the arrow keys move it from row to row.
   void focusCustomer(const QString& id);
   void clearFocus();
+  bool summaryOverList() const;
   void openTrash();
 
   const CustomerRows& filtered() const { return filtered_; }
@@ -133,6 +135,7 @@ class CustomerListScreen : public PagedListScreen {
   CustomerTableModel* tableModel_ = nullptr;
   CustomerCardModel* cardModel_ = nullptr;
   QPoint lastTableClick_;
+  bool tablePressed_ = false;  // a mouse button is down on the table
   QWidget* sidePanel_ = nullptr;
   SidePanelHost* panelHost_ = nullptr;  // the table and the summary
   QWidget* sideBody_ = nullptr;

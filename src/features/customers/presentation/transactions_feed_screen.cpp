@@ -290,7 +290,17 @@ void TransactionsFeedScreen::build() {
                                        {DebtorTableModel::Count, Fit::Content},
                                        {DebtorTableModel::Balance, Fit::Content},
                                        {DebtorTableModel::Actions, Fit::Fixed, kActionWidth}});
-  QObject::connect(table_, &QTableView::clicked, this, [guard](const QModelIndex& index) {
+  // The row's ⋮ menu, also where the row is (a right click, the menu key), should the table
+  // scroll sideways.
+  const auto rowMenu = [guard](const QString& id, const QPoint& at) {
+    if (!guard) return;
+    QMenu* menu = newPopupMenu(guard);
+    QAction* open = menu->addAction(QStringLiteral("Müşteriyi Aç"), guard.data(),
+                                    [guard, id] { openStatement(guard->services_, id); });
+    open->setData(QStringLiteral("open"));
+    menu->popup(at);
+  };
+  QObject::connect(table_, &QTableView::clicked, this, [guard, rowMenu](const QModelIndex& index) {
     if (!guard) return;
     const Customer* c = guard->tableModel_->at(index.row());
     if (!c) return;
@@ -307,11 +317,7 @@ void TransactionsFeedScreen::build() {
     } else if (actionRect(cell, 1).contains(at)) {
       openStatement(guard->services_, customer.id);
     } else if (actionRect(cell, 2).contains(at)) {
-      QMenu* menu = newPopupMenu(guard);
-      QAction* open = menu->addAction(QStringLiteral("Müşteriyi Aç"), guard.data(),
-                                      [guard, id = customer.id] { openStatement(guard->services_, id); });
-      open->setData(QStringLiteral("open"));
-      menu->popup(QCursor::pos());
+      rowMenu(customer.id, QCursor::pos());
     } else {
       openStatement(guard->services_, customer.id);
     }
@@ -325,6 +331,11 @@ void TransactionsFeedScreen::build() {
     if (!guard) return;
     if (const Customer* c = guard->tableModel_->at(row)) openStatement(guard->services_, QString(c->id));
   };
+  tableKeys.menu = [guard, rowMenu](int row, const QPoint& at) {
+    if (!guard || !mayOpenStatements(guard->services_)) return;  // the ⋮ is not shown
+    if (const Customer* c = guard->tableModel_->at(row)) rowMenu(QString(c->id), at);
+  };
+  tableKeys.rightClickMenu = true;
   installRowKeys(table_, std::move(tableKeys));
   wideHost->left()->addWidget(wideStack_, 1);
   addSidePanel(wideHost, buildSidePanel(wideBody_), QStringLiteral("Borç Dağılımı"), QStringLiteral("credit"));

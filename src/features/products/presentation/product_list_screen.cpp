@@ -736,16 +736,6 @@ void ProductListScreen::buildTable() {
     }
     editProduct(id);
   });
-  table_->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
-    const Product* p = tableModel_->at(table_->indexAt(at).row());
-    if (!p) return;
-    const QString id = p->id;
-    QMenu* menu = newPopupMenu(this);
-    menu->addAction(QStringLiteral("Düzenle"), this, [this, id] { editProduct(id); });
-    markDestructive(menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); }));
-    menu->popup(table_->viewport()->mapToGlobal(at));
-  });
   table->edit = [this](int row) {
     if (const Product* p = tableModel_->at(row)) editProduct(p->id);
   };
@@ -779,11 +769,22 @@ void ProductListScreen::buildRest() {
   tiles_->remove = [this](int row) {
     if (const Product* p = tileModel_->at(row)) confirmDelete(p->id);
   };
-  // Enter and Delete are the table's own; Space ticks the row.
+  // Enter and Delete are the table's own; Space ticks the row; a right click, the menu key and
+  // Shift+F10 open the row's actions where the row is, however far the table scrolls sideways.
   RowKeyActions tableKeys;
   tableKeys.toggle = [this](int row) {
     if (const Product* p = tableModel_->at(row)) toggleSelected(QString(p->id));
   };
+  tableKeys.menu = [this](int row, const QPoint& at) {
+    const Product* p = tableModel_->at(row);
+    if (!p) return;
+    const QString id = p->id;
+    QMenu* menu = newPopupMenu(this);
+    menu->addAction(QStringLiteral("Düzenle"), this, [this, id] { editProduct(id); });
+    markDestructive(menu->addAction(QStringLiteral("Sil"), this, [this, id] { confirmDelete(id); }));
+    menu->popup(at);
+  };
+  tableKeys.rightClickMenu = true;
   installRowKeys(table_, std::move(tableKeys));
   tiles_->swiped = [this](int row) {
     if (const Product* p = tileModel_->at(row)) confirmDelete(p->id, true);
