@@ -85,6 +85,7 @@ SheetBody::SheetBody(int spacing, QWidget* parent) : QWidget(parent) {
 void SheetBody::syncParts() const {
   // An empty top or foot takes no room, nor the gap after it.
   for (QWidget* box : {topBox_, footBox_}) box->setVisible(box->layout()->count() > 0);
+  scroll_->setVisible(middle_->count() > 0);
 }
 
 int SheetBody::naturalHeight(int width) const {
@@ -109,6 +110,9 @@ bool SheetBody::eventFilter(QObject* watched, QEvent* event) {
   // What scrolls changed its height: the sheet fits itself to it again.
   if (watched == middleBox_ && event->type() == QEvent::LayoutRequest)
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+  if (watched == middleBox_ && event->type() == QEvent::ChildAdded &&
+      static_cast<QChildEvent*>(event)->child()->isWidgetType())
+    scroll_->show();
   if (watched == topBox_ || watched == footBox_) {
     // A hidden part's layout may ask for nothing: a widget put into it shows the part at once.
     if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -121,7 +122,7 @@ class ReturnMovesOn : public QObject {
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
         (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
       return false;
-    if (!key->isAutoRepeat() && next_) next_();
+    if (!key->isAutoRepeat() && next_) kit::invokeSafely(next_, "return");
     return true;
   }
 
@@ -135,19 +136,21 @@ bool isCheckBox(const QWidget* w) { return qobject_cast<const QCheckBox*>(w) != 
 
 void returnMovesOn(QAbstractButton* box, std::function<void()> next) { new ReturnMovesOn(box, std::move(next)); }
 
-void chainReturn(const std::vector<QWidget*>& fields, const std::function<void()>& last) {
+void chainReturn(const std::vector<QWidget*>& given, const std::function<void()>& last) {
+  // A form that rebuilds a group of its fields must not leave the others pointing at them.
+  std::vector<QPointer<QWidget>> fields(given.begin(), given.end());
   const auto moveOn = [fields, last](std::size_t from) {
     for (std::size_t j = from + 1; j < fields.size(); ++j)
-      if (!isCheckBox(fields[j]) && fields[j]->isVisible() && fields[j]->isEnabled()) {
+      if (fields[j] && !isCheckBox(fields[j]) && fields[j]->isVisible() && fields[j]->isEnabled()) {
         fields[j]->setFocus(Qt::TabFocusReason);
         return;
       }
-    if (last) last();
+    if (last) kit::invokeSafely(last, "return");
   };
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (auto* box = qobject_cast<QCheckBox*>(fields[i]))
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (auto* box = qobject_cast<QCheckBox*>(given[i]))
       returnMovesOn(box, [moveOn, i] { moveOn(i); });
-    else if (auto* line = qobject_cast<QLineEdit*>(fields[i]))
+    else if (auto* line = qobject_cast<QLineEdit*>(given[i]))
       QObject::connect(line, &QLineEdit::returnPressed, line, [moveOn, i] { moveOn(i); });
   }
 }

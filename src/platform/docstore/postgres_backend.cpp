@@ -1352,6 +1352,22 @@ void PostgresBackend::tellOthers() {
                      "coalesce((SELECT value::float8 FROM docstore_meta WHERE key = 'limit_notify_queue'), 0.5); "
                      "COMMIT"));
   if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) Result(PQexec(conn_, "ROLLBACK"));
+  // Other devices' notifications read on the way are in libpq's queue now, not on the socket.
+  drainNotifications();
+}
+
+// Told on the next turn, once for a run of commits (an import's batches): the save returns
+// without the extra round trip.
+void PostgresBackend::scheduleTell() {
+  if (tellScheduled_) return;
+  tellScheduled_ = true;
+  QMetaObject::invokeMethod(
+      context_,
+      [this] {
+        tellScheduled_ = false;
+        tellOthers();
+      },
+      Qt::QueuedConnection);
 }
 
 void PostgresBackend::drainNotifications() {
@@ -1969,7 +1985,7 @@ std::optional<std::vector<DocumentChange>> PostgresBackend::commitAttempt(const 
       throw;
     }
     if (settles) forgetLostCommit();
-    tellOthers();
+    scheduleTell();
     const auto seq = static_cast<std::uint64_t>(readInt8(done[0].get(), 0, 0));
     applyFeed(done[kGap].get(), changes);
 

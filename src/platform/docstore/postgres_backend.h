@@ -218,6 +218,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   std::vector<ResultPtr> pipeline(const std::vector<Statement>& statements, const RowSink& streamFirst = {});
   void rollbackQuietly();
   void tellOthers();
+  void scheduleTell();
   void onSocketReadable();
   void drainNotifications();
   void scheduleCatchUp();
@@ -285,6 +286,7 @@ class PostgresBackend final : public Backend, public BackgroundLoads, public Can
   bool connectingFirst_ = false;
   QString connectionProblem_;
   bool catchUpScheduled_ = false;
+  bool tellScheduled_ = false;  // commits since the others were last told
   // Looks for untold commits once the feed was last read lookEveryMs ago (steady clock).
   QTimer* lookTimer_ = nullptr;
   QElapsedTimer sinceFeedRead_;

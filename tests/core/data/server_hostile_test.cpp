@@ -1131,6 +1131,8 @@ TEST_F(ServerHostileTest, OneMembersFloodStopsOnlyThatMember) {
 TEST_F(ServerHostileTest, CommitsAndLiveUpdatesDoNotDependOnTheNotificationQueue) {
   Conn holder = hostile("staff");
   ASSERT_EQ(run(holder.get(), "LISTEN dolu"), "");
+  // Held open for as long as the test needs it, however slowly a loaded machine gets there.
+  ASSERT_EQ(run(holder.get(), "SET idle_in_transaction_session_timeout = 0"), "");
   ASSERT_EQ(run(holder.get(), "BEGIN; SELECT 1"), "");
   Conn flooder = hostile("otherOwner");
   ASSERT_EQ(run(flooder.get(), "SELECT count(pg_notify('dolu', g || repeat('x', 7990))) FROM generate_series(1, 300) g"), "");

@@ -9,6 +9,7 @@
 #include "core/text/formatters.h"
 #include "core/data/record_error.h"
 #include "core/data/stale_record.h"
+#include "core/data/staff_credentials.h"
 #include "core/notifications/notification_writer.h"
 #include "features/customers/data/models/record_reads.h"
 #include "features/customers/data/snapshot_list_mapper.h"
@@ -144,9 +145,7 @@ std::optional<QString> customerRefusal(const NewCustomer& customer, const QDateT
 namespace {
 // A customer as an import tells it from others: the name as stored and the phone's digits.
 QString importKey(const QString& name, const std::optional<QString>& phone) {
-  QString digits;
-  for (const QChar ch : phone.value_or(QString()))
-    if (ch.isDigit()) digits += ch;
+  QString digits = normalizePhone(phone.value_or(QString()));
   // A phone without a digit is compared as it is.
   if (digits.isEmpty() && phone) digits = phone->trimmed();
   return limits::plainLine(name, name.size()).value_or(name) + QChar(u'\x1f') + digits;

@@ -1,5 +1,6 @@
 #include "features/customers/presentation/customer_list_screen.h"
 
+#include <QTimer>
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -490,8 +491,10 @@ void CustomerListScreen::build() {
                    [this](const QModelIndex& current, const QModelIndex& previous) {
                      // A press moves the current row too: the click decides what it does.
                      if (!focused_ || tablePressed_ || !previous.isValid() || current.row() == previous.row()) return;
+                     // On the next turn: the summary's refresh resets the model the key press is
+                     // still working on.
                      if (const Customer* c = tableModel_->at(current.row()); c && c->id != *focused_)
-                       focusCustomer(QString(c->id));
+                       QTimer::singleShot(0, this, [this, id = QString(c->id)] { focusCustomer(id); });
                    });
   lists_->addWidget(table_);
 
@@ -609,6 +612,16 @@ void CustomerListScreen::refreshRows() {
   if (wide_) {
     tableModel_->setRows(filtered_, p.first, p.count, lastDates_->get(), paging_.selection(), masked, focused_.value_or(QString()));
     cardModel_->setRows({}, masked);
+    // The keyboard's row comes back by its place; with rows added or gone above it, it goes
+    // back to the customer the summary shows, so Enter opens that one.
+    if (focused_ && table_->hasFocus()) {
+      const QModelIndex current = table_->currentIndex();
+      for (int row = 0; row < tableModel_->rowCount(); ++row)
+        if (tableModel_->rowId(row) == *focused_) {
+          if (row != current.row()) table_->setCurrentIndex(tableModel_->index(row, current.isValid() ? current.column() : 0));
+          break;
+        }
+    }
   } else {
     cardModel_->setRows(filtered_, masked);
     tableModel_->setRows({}, 0, 0, {}, {}, masked);
@@ -689,8 +702,13 @@ void CustomerListScreen::openRowMenu(const Customer& customer, const QPoint& glo
 bool CustomerListScreen::eventFilter(QObject* watched, QEvent* event) {
   if (table_ && watched == table_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-      lastTableClick_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-      tablePressed_ = event->type() == QEvent::MouseButtonPress;
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      lastTableClick_ = mouse->position().toPoint();
+      // Any button still down counts; a right press whose release the row menu takes ends here too.
+      tablePressed_ = event->type() == QEvent::MouseButtonPress ? mouse->button() == Qt::LeftButton
+                                                                : mouse->buttons() != Qt::NoButton;
+    } else if (event->type() == QEvent::ContextMenu || event->type() == QEvent::FocusOut) {
+      tablePressed_ = false;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -336,17 +336,7 @@ void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile
     c->addLayout(row);
   };
   total(QStringLiteral("Ara Toplam"), totals.subtotal, false);
-  if (quote.discount > 0.0)
-    total(quote.discountType == QuoteDiscountType::percent
-              ? QStringLiteral("İndirim (%") + quotePercentText(quote.discount) + QLatin1Char(')')
-              : QStringLiteral("İndirim"),
-          -totals.discountAmount, false);
-  if (quote.vatEnabled) {
-    VatBreakdown vat = totals.vatBreakdown;
-    std::stable_sort(vat.begin(), vat.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [rate, amount] : vat)
-      total(QStringLiteral("KDV (%") + quotePercentText(rate) + QLatin1Char(')'), amount, false);
-  }
+  for (const auto& [label, amount] : quoteAdjustments(quote, totals)) total(label, amount, false);
   total(QStringLiteral("Toplam"), totals.discountedSubtotal + totals.vatAmount, true);
   if (quote.note && !quote.note->isEmpty()) {
     c->addSpacing(4);
