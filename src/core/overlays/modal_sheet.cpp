@@ -23,22 +23,6 @@ namespace {
 constexpr int kCornerRadius = 28;
 constexpr int kHandleArea = 24;
 
-// A frameless, see-through scroll area that takes no Tab stop of its own: the keyboard goes to
-// the fields, which it scrolls into view.
-QScrollArea* sheetScroll(QWidget* parent, QWidget* content) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setAutoFillBackground(false);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->setWidget(content);
-  content->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
-  return scroll;
-}
-
 // The part of a SheetBody that scrolls. With wrapping text it has no least height of its own:
 // a wrapping label's least size is that of a narrow column, far taller than at the sheet's
 // width, and the scroll area takes the height for the width instead.
@@ -68,7 +52,7 @@ SheetBody::SheetBody(int spacing, QWidget* parent) : QWidget(parent) {
   top_ = stackIn(topBox_, spacing);
   middleBox_ = new SheetMiddle;
   middle_ = stackIn(middleBox_, spacing);
-  scroll_ = sheetScroll(this, middleBox_);
+  scroll_ = overlayScroll(this, middleBox_);
   // Given what is left between the top and the foot, however little.
   scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   keepFocusInView(scroll_);
@@ -204,7 +188,7 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
     column->addWidget(body_);
     parts_->installEventFilter(this);
   } else {
-    scroll_ = sheetScroll(surface_, body_);
+    scroll_ = overlayScroll(surface_, body_);
     column->addWidget(scroll_);
   }
   body_->installEventFilter(this);

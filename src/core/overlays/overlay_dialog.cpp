@@ -33,20 +33,6 @@ class DialogMiddle : public QWidget {
   QSize minimumSizeHint() const override { return {0, 0}; }
 };
 
-// A frameless, see-through area that scrolls `content` up and down inside the card.
-QScrollArea* verticalScroll(QWidget* parent, QWidget* content) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  content->setAutoFillBackground(false);  // setWidget turned it on; the card paints the surface
-  return scroll;
-}
 }  // namespace
 
 class OverlayDialog::Card : public QWidget {
@@ -76,7 +62,7 @@ OverlayDialog::OverlayDialog(QWidget* window, QWidget* content, bool dismissible
     layout->addWidget(body_);
   } else {
     // Other content taller than the window scrolls inside the card instead of squeezing.
-    scroll_ = verticalScroll(card_, content_);
+    scroll_ = overlayScroll(card_, content_);
     layout->addWidget(scroll_);
   }
   // Content that grows (a month of six weeks) grows the card, rather than scroll inside it.
@@ -183,7 +169,7 @@ DialogBody::DialogBody(const QString& title, const QString& text, QWidget* paren
   text_->setVisible(!text.isEmpty());
   text_->installEventFilter(this);
   column_->addWidget(text_);
-  scroll_ = verticalScroll(this, middle_);
+  scroll_ = overlayScroll(this, middle_);
   // Given what is left between the title and the actions, however little.
   scroll_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   middle_->installEventFilter(this);

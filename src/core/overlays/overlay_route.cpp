@@ -341,6 +341,20 @@ void raiseAboveSheets(QWidget* window) {
     if (child->property(kAboveSheets).toBool() && child->isVisible()) child->raise();
 }
 
+QScrollArea* overlayScroll(QWidget* parent, QWidget* content) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turned it on: the surface shows through
+  return scroll;
+}
+
 void keepFocusInView(QScrollArea* scroll) {
   QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
     QWidget* content = scroll->widget();

@@ -129,6 +129,9 @@ void closeWindowOverlays(QWidget* window);
 // A field inside `scroll`'s widget that takes the keyboard (Tab walks a route's stops itself)
 // scrolls whole into view, not only its caret (which is all ensureWidgetVisible keeps in view).
 void keepFocusInView(QScrollArea* scroll);
+// A frameless, see-through area that scrolls `content` up and down over the surface under it;
+// not a Tab stop of its own: the keyboard goes to the fields, which it scrolls into view.
+QScrollArea* overlayScroll(QWidget* parent, QWidget* content);
 
 // Closes the sheet or panel that holds `from` with `result` (what its opener hears); false
 // when none holds it.
