@@ -611,6 +611,8 @@ SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint;
         today date := make_date(1970, 1, 1) + floor((extract(epoch FROM now()) + 10800) / 86400)::int;
         u @S.zentrova_usage; stored_max bigint; hour_max bigint; login_max bigint; entries_max int; why text;
+        -- The administrator (restoring, seeding) is not bounded, nor counted per login.
+        member boolean := pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER');
 BEGIN
   k := coalesce(NEW.business, NEW.payer);
   size := length(NEW.parent) + length(NEW.id) + coalesce(length(NEW.data), 0);
@@ -637,14 +639,16 @@ BEGIN
                                     day_entries = x.day_entries + EXCLUDED.day_entries
     RETURNING x.* INTO u;
   END IF;
-  UPDATE @S.zentrova_usage x
-     SET hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
-         hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END
-   WHERE x.key = 'by:' || session_user RETURNING x.hour_bytes INTO mine;
-  IF NOT FOUND THEN
-    INSERT INTO @S.zentrova_usage AS x (key, hour_bytes) VALUES ('by:' || session_user, size)
-    ON CONFLICT (key) DO UPDATE SET hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes
-    RETURNING x.hour_bytes INTO mine;
+  IF member THEN
+    UPDATE @S.zentrova_usage x
+       SET hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
+           hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END
+     WHERE x.key = 'by:' || session_user RETURNING x.hour_bytes INTO mine;
+    IF NOT FOUND THEN
+      INSERT INTO @S.zentrova_usage AS x (key, hour_bytes) VALUES ('by:' || session_user, size)
+      ON CONFLICT (key) DO UPDATE SET hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes
+      RETURNING x.hour_bytes INTO mine;
+    END IF;
   END IF;
   SELECT coalesce(max(m.value) FILTER (WHERE m.key = 'quota_stored_bytes'), '2147483648')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_hour_bytes'), '536870912')::bigint,
@@ -670,8 +674,7 @@ BEGIN
                                pg_catalog.pg_size_pretty(hour_max));
     END IF;
   END IF;
-  -- The administrator (restoring, seeding) is not bounded.
-  IF why IS NOT NULL AND pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER') THEN
+  IF why IS NOT NULL AND member THEN
     RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded', DETAIL = why;
   END IF;
   RETURN NULL;
