@@ -114,6 +114,8 @@ void ProductCartEditor::change(const std::function<void()>& edit) {
 void ProductCartEditor::refresh() {
   // The lines are built again: the keyboard goes back to where it was, not to the sheet's close
   // button (where it would land as the focused line goes), whose Space would throw the cart away.
+  // After a line goes it rests on the next line's quantity (or "Ürün Seç"), where the same key
+  // pressed again takes nothing more away.
   const LineFocus focus = lineFocusAmong(tiles_);
   tiles_.clear();
   while (QLayoutItem* item = linesLayout_->takeAt(0)) {

@@ -24,17 +24,19 @@ class QuantityLineTile : public QFrame {
   QuantityLineTile(const QString& name, const QString& detail, double quantity, const QString& amount, Actions actions,
                    QWidget* parent);
 
-  enum class Control { lower, raise, remove };
+  // `quantity` is where the keyboard rests when the control it pressed can no longer act: Space
+  // and Return do nothing there, so a key pressed again or held changes nothing.
+  enum class Control { lower, raise, remove, quantity };
 
   void setStepsEnabled(bool lower, bool raise);
   // The control of the line that has the keyboard, if one does.
   std::optional<Control> focusedControl() const;
-  // Gives the keyboard to `control`, or to the nearest control of the line that can take it;
-  // false when none can.
-  bool takeFocus(Control control);
+  // Gives the keyboard to `control` while it can act, else to the line's quantity.
+  void takeFocus(Control control);
   KitIconButton* lowerButton() const { return lower_; }
   KitIconButton* raiseButton() const { return raise_; }
   KitIconButton* removeButton() const { return remove_; }
+  QWidget* quantityLabel() const;
   QString quantityText() const;
 
  private:
@@ -44,15 +46,20 @@ class QuantityLineTile : public QFrame {
   KitIconButton* remove_ = nullptr;
 };
 
-// Where the keyboard was among a list's line tiles before they are built again: which line and
-// which of its controls.
+// Where the keyboard was among a list's line tiles before they are built again: which line, which
+// of its controls, and how many lines there were.
 struct LineFocus {
   int line = -1;
+  int lines = 0;
   QuantityLineTile::Control control = QuantityLineTile::Control::raise;
 };
 LineFocus lineFocusAmong(const std::vector<QuantityLineTile*>& tiles);
-// Puts the keyboard back on the same control of the same line of the rebuilt `tiles`, or of the
-// nearest line left; `fallback` takes it when no line is left. Nothing moves when no line had it.
+// Gives the keyboard back after `tiles` were built again. A line that stayed gets it on the same
+// control while that can still act (a step at its bound cannot), else on its quantity. A line that
+// went hands it to the quantity of the line that took its place (or of the new last line), and
+// `fallback` takes it when no line is left: never to another line's step or delete, where the
+// same key pressed again would take away what the user did not aim at. Nothing moves when no
+// line had the keyboard.
 void restoreLineFocus(const std::vector<QuantityLineTile*>& tiles, const LineFocus& focus, QWidget* fallback);
 
 }  // namespace zentrova

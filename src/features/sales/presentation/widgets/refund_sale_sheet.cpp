@@ -120,7 +120,8 @@ class RefundSaleSheet : public SheetBody {
 
  private:
   void refresh() {
-    // The keyboard stays on the step it pressed, never falls to the close button.
+    // The keyboard stays on the step it pressed, never falls to the close button; a step at its
+    // bound leaves it on the line's quantity, so pressing on does not turn the line round.
     const LineFocus focus = lineFocusAmong(tiles_);
     for (int i = 0; i < selection_.size(); ++i) {
       const TransactionItem& item = selection_.line(i);
