@@ -18,19 +18,11 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "features/products/application/product_providers.h"
+#include "screenshot_walk.h"
 #include "test_support.h"
 
 namespace zentrova::testing {
 namespace {
-
-template <typename W>
-W* findIn(QWidget* root) {
-  if (!root) return nullptr;
-  if (auto* w = dynamic_cast<W*>(root)) return w;
-  for (QWidget* child : root->findChildren<QWidget*>())
-    if (auto* w = dynamic_cast<W*>(child)) return w;
-  return nullptr;
-}
 
 void click(QWidget* root, const QString& textOrName) {
   for (auto* b : root->findChildren<QAbstractButton*>())
