@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/docstore/codec.h"
 #include "platform/docstore/error.h"
@@ -118,6 +122,9 @@ SqliteBackend::SqliteBackend(const QString& file) : file_(file) {
     upsertStmt_ = db_->prepare(
         "INSERT INTO docs(coll_id, parent, id, data) VALUES(?1, ?2, ?3, ?4) "
         "ON CONFLICT(coll_id, parent, id) DO UPDATE SET data=excluded.data");
+    insertStmt_ = db_->prepare(
+        "INSERT INTO docs(coll_id, parent, id, data) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(coll_id, parent, id) DO NOTHING");
     deleteStmt_ = db_->prepare("DELETE FROM docs WHERE coll_id=?1 AND parent=?2 AND id=?3");
   } catch (const sqlite::SqliteError& e) {
     throw DatabaseException(ErrorCode::Unavailable,
@@ -634,6 +641,7 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     Collection* collection = nullptr;
     QByteArray stored;
     StoredDocumentPtr written;
+    bool probe = false;  // `before` unknown until the insert below tells
   };
   std::vector<Pending> pending;
   pending.reserve(writes.size());
@@ -641,27 +649,30 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
   for (const auto& w : writes) {
     auto it = index.find(w.path.toString());
     if (it == index.end()) {
-      StoredDocumentPtr before;
-      bool existed = false;
-      try {
-        before = entryFor(w.path);
-        existed = before->exists;
-      } catch (const DatabaseException& e) {
-        // A set or delete needs nothing of the old contents: a document that no longer
-        // decodes can still be replaced or removed, which is how it gets mended.
-        if (e.code() != ErrorCode::DataLoss || (w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete)) throw;
-        before = StoredDocument::missing(w.path.parent().toString(), w.path.last());
-        existed = true;
-      }
-      it = index.insert(w.path.toString(), pending.size());
-      std::optional<MapValue> data = before->exists ? std::optional<MapValue>(before->copyData()) : std::nullopt;
       ResourcePath parent = w.path.parent();
       Collection* c = &collectionFor(parent.toString(), parent.last());
-      pending.push_back({w.path, std::move(parent), std::move(before), existed, std::move(data), c, {}, {}});
+      it = index.insert(w.path.toString(), pending.size());
+      if (w.kind == Write::Kind::Set && !c->complete && !c->docs.find(w.path.last())) {
+        // A new entry's id was never read: whether it existed is learnt when it is inserted.
+        pending.push_back({w.path, std::move(parent), {}, false, std::nullopt, c, {}, {}, true});
+      } else {
+        auto [before, existed] = priorOf(w.path, w.kind);
+        // A set or delete does not start from the old contents.
+        std::optional<MapValue> data = before->exists && w.kind != Write::Kind::Set && w.kind != Write::Kind::Delete
+                                           ? std::optional<MapValue>(before->copyData())
+                                           : std::nullopt;
+        pending.push_back({w.path, std::move(parent), std::move(before), existed, std::move(data), c, {}, {}, false});
+      }
     }
     Pending& p = pending[*it];
     p.after = applyWrite(w, std::move(p.after), commitMicros);
   }
+  // Set and then deleted in the same commit: a delete must know what it removes.
+  for (auto& p : pending)
+    if (p.probe && !p.after) {
+      std::tie(p.before, p.existed) = priorOf(p.path, Write::Kind::Delete);
+      p.probe = false;
+    }
 
   // The stored form is made once: the file gets it, and the cache's copy is read from it as a
   // load would read it, so nothing is kept that a restart would not read back the same.
@@ -674,8 +685,19 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
   }
 
   try {
-    for (const auto& p : pending) {
+    for (auto& p : pending) {
       if (!p.existed && !p.after) continue;
+      if (p.probe) {
+        insertStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last());
+        insertStmt_->bindBlobInPlace(4, p.stored).run();
+        if (sqlite3_changes(db_->handle()) > 0) {
+          p.before = StoredDocument::missing(p.collection->path, p.path.last());
+          p.existed = false;
+          continue;
+        }
+        // It was there after all: what it held is the change's old side, then it is replaced.
+        std::tie(p.before, p.existed) = priorOf(p.path, Write::Kind::Set);
+      }
       if (p.after) {
         upsertStmt_->bind(1, p.parent.last()).bind(2, p.parent.toString()).bind(3, p.path.last());
         upsertStmt_->bindBlobInPlace(4, p.stored).run();
@@ -704,6 +726,19 @@ std::optional<std::vector<DocumentChange>> SqliteBackend::commit(const std::vect
     changes.push_back({p.path.toString(), p.parent.toString(), p.parent.last(), std::move(p.before)});
   }
   return changes;
+}
+
+std::pair<StoredDocumentPtr, bool> SqliteBackend::priorOf(const ResourcePath& path, Write::Kind kind) {
+  try {
+    StoredDocumentPtr before = entryFor(path);
+    const bool existed = before->exists;
+    return {std::move(before), existed};
+  } catch (const DatabaseException& e) {
+    // A set or delete needs nothing of the old contents: a document that no longer
+    // decodes can still be replaced or removed, which is how it gets mended.
+    if (e.code() != ErrorCode::DataLoss || (kind != Write::Kind::Set && kind != Write::Kind::Delete)) throw;
+    return {StoredDocument::missing(path.parent().toString(), path.last()), true};
+  }
 }
 
 std::uint64_t rowsLoadedFromFiles() { return loadedRows.load(std::memory_order_acquire); }

@@ -47,6 +47,9 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   Collection& collectionIn(QString parentPath, const QString& collectionId, std::vector<Collection*>& group,
                            bool groupComplete);
   StoredDocumentPtr entryFor(const ResourcePath& path);
+  // What a write of `kind` finds at `path`, and whether it counts as there (an undecodable
+  // document does, and only a set or delete may replace it).
+  std::pair<StoredDocumentPtr, bool> priorOf(const ResourcePath& path, Write::Kind kind);
   std::uint64_t versionOf(const QString& path);
   void ensureLoaded(Collection& c);
   void ensureGroupLoaded(const QString& collectionId);
@@ -91,7 +94,8 @@ class SqliteBackend final : public Backend, public BackgroundLoads, public Candi
   QString file_;
   StoreLock lock_;
   std::unique_ptr<sqlite::Database> db_;
-  std::unique_ptr<sqlite::Statement> getStmt_, loadCollectionStmt_, loadGroupStmt_, upsertStmt_, deleteStmt_;
+  std::unique_ptr<sqlite::Statement> getStmt_, loadCollectionStmt_, loadGroupStmt_, upsertStmt_, insertStmt_,
+      deleteStmt_;
   QHash<QString, std::shared_ptr<Collection>> collections_;
   QHash<QString, std::vector<Collection*>> groups_;
   QSet<QString> completeGroups_;

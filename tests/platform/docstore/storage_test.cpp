@@ -268,6 +268,40 @@ TEST_P(StoreTest, DataSurvivesCloseAndReopen) {
   EXPECT_EQ(dump(db->doc("shops/s0/sales/0").get()), "{i: 100, t: " + dump(Value(Timestamp{0})) + "}");
 }
 
+// Writes to documents this process never read: a set over one that is there replaces it, a
+// new one is added, and one set and then deleted in the same commit is gone.
+TEST_F(EmbeddedStoreTest, WritesOfDocumentsNeverReadLandWhetherTheyWereThereOrNot) {
+  db->doc("c/a").set(MapValue{{"n", 1}, {"old", true}});
+  db->doc("c/b").set(MapValue{{"n", 2}});
+  reopen();
+  WriteBatch batch = db->batch();
+  batch.set(db->doc("c/a"), MapValue{{"n", 10}});
+  batch.set(db->doc("c/fresh"), MapValue{{"n", 3}});
+  batch.set(db->doc("c/b"), MapValue{{"n", 4}});
+  batch.remove(db->doc("c/b"));
+  batch.set(db->doc("c/gone"), MapValue{{"n", 5}});
+  batch.remove(db->doc("c/gone"));
+  batch.commit();
+  // Read in this process before the reopen, then again from the file.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(idsOf(db->collection("c").get()), (std::vector<std::string>{"a", "fresh"}));
+    EXPECT_EQ(dump(db->doc("c/a").get()), "{n: 10}");
+    EXPECT_EQ(db->doc("c/fresh").get().getInt("n"), 3);
+    EXPECT_FALSE(db->doc("c/b").get().exists());
+    reopen();
+  }
+  // A transaction's new entry beside its reads, as a posting writes it.
+  db->runTransaction([&](Transaction& tx) {
+    const auto a = tx.get(db->doc("c/a"));
+    tx.set(db->collection("c").doc("posted"), MapValue{{"n", a.getInt("n") + 1}});
+    tx.update(db->doc("c/a"), MapValue{{"n", 20}});
+  });
+  reopen();
+  EXPECT_EQ(db->doc("c/posted").get().getInt("n"), 11);
+  EXPECT_EQ(db->doc("c/a").get().getInt("n"), 20);
+}
+
 TEST_F(EmbeddedStoreTest, ACorruptDocumentReadsAsDataLoss) {
   db->doc("c/good").set(MapValue{{"n", 1}});
   db->doc("c/bad").set(MapValue{{"n", 2}, {"s", "text"}});
