@@ -1236,6 +1236,14 @@ TEST_F(ServerStoredShareTest, WhoFilledABusinessIsToldToItsOwner) {
   EXPECT_EQ(toldTo(other.get(), kOtherShop).count(otherUid_.toStdString()), 1u);
   Conn deviceConn = hostile("device");
   EXPECT_TRUE(toldTo(deviceConn.get(), kShop).empty());
+
+  // The next version's set-up over this store keeps every charge.
+  PostgresServer::shared().administer(database_, "UPDATE docstore_meta SET value = 'older' WHERE key = 'access'");
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  EXPECT_TRUE(auth::installServerAccess(admin));
+  EXPECT_EQ(toldTo(owner.get(), kShop), told);
+  expectTheCountsAgreeWithTheRows();
 }
 
 // What a member wrote stays theirs whatever they type: the charge is the server's to fill, a
