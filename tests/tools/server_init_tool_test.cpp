@@ -148,7 +148,7 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
                                devicePasswordFile()});
   EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
   EXPECT_TRUE(upgrade.err.isEmpty()) << upgrade.err.toStdString();
-  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-8");
+  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-9");
   EXPECT_EQ(value(database, "SELECT count(*) FROM docs WHERE h <> sha256(parent || '/'::bytea || id)"), "0");
   EXPECT_EQ(value(database, "SELECT string_agg(business, ',' ORDER BY business) FROM docs"), "111111,111111,222222");
   const ToolRun again = run({QStringLiteral("--config"), config(database)});
@@ -168,6 +168,13 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
   EXPECT_EQ(db->doc("businesses/111111/customers/c1").get().getString("name"), "c1");
   EXPECT_FALSE(db->doc("businesses/111111/customers/c9").get().exists());
   EXPECT_NO_THROW(db->doc("businesses/111111/customers/c2").set(docstore::MapValue{{"name", "Can"}}));
+  // Rows kept from before are charged to nobody; new ones to the login that wrote them.
+  const QByteArray login = QByteArray::fromStdString(uid);
+  EXPECT_EQ(value(database, "SELECT coalesce(writer, '-') FROM docs WHERE id = 'c1'"), "-");
+  EXPECT_EQ(value(database, "SELECT writer FROM docs WHERE id = 'c2'"), uid);
+  EXPECT_EQ(value(database, ("SELECT bytes FROM zentrova_usage WHERE key = 'by:" + login + "'").constData()),
+            value(database, ("SELECT sum(length(parent) + length(id) + coalesce(length(data), 0)) FROM docs "
+                             "WHERE writer = '" + login + "'").constData()));
 }
 
 

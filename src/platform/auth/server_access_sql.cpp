@@ -378,6 +378,15 @@ BEGIN
   IF NEW.business IS NULL THEN
     NEW.payer := (SELECT t.key FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current());
   END IF;
+  -- The login a row's room is charged to: whoever wrote it first, made it bigger or brought it
+  -- under another business. A rewrite that does not grow it (an increment, a removal) leaves
+  -- the charge where it was, so nobody's bytes land on whoever tidies or counts after them.
+  NEW.writer := session_user;
+  IF TG_OP = 'UPDATE' AND coalesce(NEW.business, NEW.payer) IS NOT DISTINCT FROM coalesce(OLD.business, OLD.payer)
+     AND length(NEW.parent) + length(NEW.id) + coalesce(length(NEW.data), 0)
+         <= length(OLD.parent) + length(OLD.id) + coalesce(length(OLD.data), 0) THEN
+    NEW.writer := OLD.writer;
+  END IF;
   RETURN NEW;
 END $$;
 
@@ -592,6 +601,9 @@ CREATE TRIGGER docs_access BEFORE INSERT OR UPDATE ON @S.docs FOR EACH ROW EXECU
 -- business's rows count against it, a shared one against its last writer. Each login's own
 -- writes of the hour count too (key "by:" and the login), under a bound below the business's:
 -- one member's flood stops that member, and the business's bound never stops its owner.
+-- What each login is charged with of what is kept ("by:" rows' `bytes`, from `docs.writer`)
+-- shows who filled a business; its last share (`quota_owner_reserve_bytes`) only the owner
+-- may fill, so staff never stop the owner's saves or tidying.
 -- Days are Turkey's (UTC+3 all year), worked out from the absolute time: no session's time
 -- zone moves them.
 CREATE TABLE IF NOT EXISTS @S.zentrova_usage(
@@ -599,32 +611,70 @@ CREATE TABLE IF NOT EXISTS @S.zentrova_usage(
   hour_start timestamptz NOT NULL DEFAULT now(), hour_bytes bigint NOT NULL DEFAULT 0,
   day date NOT NULL DEFAULT current_date, day_entries int NOT NULL DEFAULT 0);
 REVOKE ALL ON @S.zentrova_usage FROM PUBLIC;
+-- Filled by the row trigger from the writing session; members may not write it. Rows kept from
+-- before it was counted are charged to nobody until someone grows them.
+ALTER TABLE @S.docs ADD COLUMN IF NOT EXISTS writer text;
 DELETE FROM @S.zentrova_usage;
 INSERT INTO @S.zentrova_usage(key, bytes)
 SELECT coalesce(d.business, d.payer), sum(length(d.parent) + length(d.id) + coalesce(length(d.data), 0))
-  FROM @S.docs d WHERE coalesce(d.business, d.payer) IS NOT NULL GROUP BY 1;
+  FROM @S.docs d WHERE coalesce(d.business, d.payer) IS NOT NULL GROUP BY 1
+UNION ALL
+SELECT 'by:' || d.writer, sum(length(d.parent) + length(d.id) + coalesce(length(d.data), 0))
+  FROM @S.docs d WHERE d.writer IS NOT NULL GROUP BY d.writer;
 
 -- Every row written is counted where it lands and against its writer, and a member's write
--- refused past a bound.
+-- refused past a bound. A write that shrinks a row (a removal included) is never refused.
 CREATE FUNCTION @S.zentrova_count_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint;
+DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint; old_size bigint := 0;
+        charged bigint; own_charge bigint := 0; shrinks boolean := false;
         today date := make_date(1970, 1, 1) + floor((extract(epoch FROM now()) + 10800) / 86400)::int;
-        u @S.zentrova_usage; stored_max bigint; hour_max bigint; login_max bigint; entries_max int; why text;
-        -- The administrator (restoring, seeding) is not bounded, nor counted per login.
+        u @S.zentrova_usage; stored_max bigint; hour_max bigint; login_max bigint; entries_max int; reserve bigint;
+        why text;
+        -- The administrator (restoring, seeding) is not bounded, nor counted per login by the hour.
         member boolean := pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER');
 BEGIN
   k := coalesce(NEW.business, NEW.payer);
   size := length(NEW.parent) + length(NEW.id) + coalesce(length(NEW.data), 0);
   IF TG_OP = 'UPDATE' THEN
     was_key := coalesce(OLD.business, OLD.payer);
-    was := length(OLD.parent) + length(OLD.id) + coalesce(length(OLD.data), 0);
+    old_size := length(OLD.parent) + length(OLD.id) + coalesce(length(OLD.data), 0);
+    was := old_size;
+    shrinks := size < old_size;
     IF was_key IS DISTINCT FROM k THEN
       UPDATE @S.zentrova_usage x SET bytes = x.bytes - was WHERE x.key = was_key;
       was := 0;
     END IF;
   ELSIF NEW.parent = 'barcodeCatalog'::bytea THEN
     fresh := 1;
+  END IF;
+  -- The row's charge (docs.writer, filled by zentrova_fill_access): moved whole when it changes
+  -- hands, else what the row grew or shrank by.
+  charged := CASE WHEN NEW.writer IS NULL THEN 0 ELSE size END;
+  IF TG_OP = 'UPDATE' AND OLD.writer IS NOT NULL THEN
+    IF OLD.writer = NEW.writer THEN
+      charged := size - old_size;
+    ELSE
+      UPDATE @S.zentrova_usage x SET bytes = x.bytes - old_size WHERE x.key = 'by:' || OLD.writer;
+    END IF;
+  END IF;
+  IF member AND NEW.writer = session_user THEN
+    own_charge := charged;
+  ELSIF charged <> 0 THEN
+    INSERT INTO @S.zentrova_usage AS x (key, bytes) VALUES ('by:' || NEW.writer, charged)
+    ON CONFLICT (key) DO UPDATE SET bytes = x.bytes + EXCLUDED.bytes;
+  END IF;
+  IF member THEN
+    UPDATE @S.zentrova_usage x
+       SET hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
+           hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END,
+           bytes = x.bytes + own_charge
+     WHERE x.key = 'by:' || session_user RETURNING x.hour_bytes INTO mine;
+    IF NOT FOUND THEN
+      INSERT INTO @S.zentrova_usage AS x (key, bytes, hour_bytes) VALUES ('by:' || session_user, own_charge, size)
+      ON CONFLICT (key) DO UPDATE SET bytes = x.bytes + EXCLUDED.bytes, hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes
+      RETURNING x.hour_bytes INTO mine;
+    END IF;
   END IF;
   IF k IS NULL THEN RETURN NULL; END IF;
   UPDATE @S.zentrova_usage x SET bytes = x.bytes + size - was,
@@ -639,26 +689,24 @@ BEGIN
                                     day_entries = x.day_entries + EXCLUDED.day_entries
     RETURNING x.* INTO u;
   END IF;
-  IF member THEN
-    UPDATE @S.zentrova_usage x
-       SET hour_bytes = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_bytes ELSE 0 END + size,
-           hour_start = CASE WHEN x.hour_start > now() - interval '1 hour' THEN x.hour_start ELSE now() END
-     WHERE x.key = 'by:' || session_user RETURNING x.hour_bytes INTO mine;
-    IF NOT FOUND THEN
-      INSERT INTO @S.zentrova_usage AS x (key, hour_bytes) VALUES ('by:' || session_user, size)
-      ON CONFLICT (key) DO UPDATE SET hour_bytes = x.hour_bytes + EXCLUDED.hour_bytes
-      RETURNING x.hour_bytes INTO mine;
-    END IF;
-  END IF;
+  IF NOT member OR shrinks THEN RETURN NULL; END IF;
   SELECT coalesce(max(m.value) FILTER (WHERE m.key = 'quota_stored_bytes'), '2147483648')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_hour_bytes'), '536870912')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_login_hour_bytes'), '402653184')::bigint,
-         coalesce(max(m.value) FILTER (WHERE m.key = 'quota_catalog_entries_per_day'), '25000')::int
-    INTO stored_max, hour_max, login_max, entries_max
+         coalesce(max(m.value) FILTER (WHERE m.key = 'quota_catalog_entries_per_day'), '25000')::int,
+         coalesce(max(m.value) FILTER (WHERE m.key = 'quota_owner_reserve_bytes'), '536870912')::bigint
+    INTO stored_max, hour_max, login_max, entries_max, reserve
     FROM @S.docstore_meta m WHERE m.key LIKE 'quota%';
   IF size > was AND u.bytes > stored_max THEN
     why := pg_catalog.format('İşletmenin sunucuda kaplayabileceği alan (%s) doldu; kayıt yapılmadı. Sunucuyu yöneten '
                              'kişi bu sınırı yükseltebilir.', pg_catalog.pg_size_pretty(stored_max));
+  ELSIF size > was AND u.bytes > stored_max - reserve AND k <> session_user
+        AND NOT EXISTS (SELECT FROM @S.zentrova_business b WHERE b.id = k AND b.owner = session_user) THEN
+    -- The last share is the owner's: room to go on working and to remove what staff wrote.
+    why := pg_catalog.format('İşletmenin sunucuda personele ayrılan alanı (%s) doldu; kayıt yapılmadı. Kalan %s '
+                             'işletme sahibinin: sahibi kayıt silerek yer açabilir ya da sunucuyu yöneten kişi sınırı '
+                             'yükseltebilir.', pg_catalog.pg_size_pretty(greatest(stored_max - reserve, 0)),
+                             pg_catalog.pg_size_pretty(least(reserve, stored_max)));
   ELSIF mine > login_max THEN
     why := pg_catalog.format('Bu hesap son bir saatte sunucuya izin verilenden fazla veri (%s) yazdı; kayıt yapılmadı. '
                              'Bir saat içinde yeniden deneyin ya da sunucuyu yöneten kişiye başvurun.',
@@ -674,7 +722,7 @@ BEGIN
                                pg_catalog.pg_size_pretty(hour_max));
     END IF;
   END IF;
-  IF why IS NOT NULL AND member THEN
+  IF why IS NOT NULL THEN
     RAISE EXCEPTION 'quota-exceeded' USING ERRCODE = 'program_limit_exceeded', DETAIL = why;
   END IF;
   RETURN NULL;
@@ -688,12 +736,46 @@ BEGIN
   UPDATE @S.zentrova_usage x SET bytes = x.bytes - g.size
     FROM (SELECT coalesce(o.business, o.payer) AS k,
                  sum(length(o.parent) + length(o.id) + coalesce(length(o.data), 0)) AS size
-            FROM gone o GROUP BY 1) g
+            FROM gone o GROUP BY 1
+          UNION ALL
+          SELECT 'by:' || o.writer, sum(length(o.parent) + length(o.id) + coalesce(length(o.data), 0))
+            FROM gone o WHERE o.writer IS NOT NULL GROUP BY o.writer) g
    WHERE x.key = g.k;
   RETURN NULL;
 END $$;
 CREATE TRIGGER docs_removed AFTER DELETE ON @S.docs REFERENCING OLD TABLE AS gone
   FOR EACH STATEMENT EXECUTE FUNCTION @S.zentrova_count_removal();
+
+-- Who filled a business: what each of its logins (the owner first, then its staff) is charged
+-- with of what it keeps, and wrote in the current hour; a last row without a login holds the
+-- rest (rows kept from before logins were charged, the administrator's, removed accounts').
+-- For the business's owner, and for the administrator.
+CREATE FUNCTION @S.zentrova_business_usage(of_business text)
+RETURNS TABLE(login text, address text, stored_bytes bigint, hour_bytes bigint) LANGUAGE plpgsql STABLE SECURITY DEFINER
+SET search_path = pg_catalog, @S, pg_temp AS $$
+BEGIN
+  IF pg_catalog.pg_has_role(session_user, 'zentrova_member', 'MEMBER') AND NOT EXISTS (
+      SELECT FROM @S.zentrova_business b WHERE b.id = of_business AND b.owner = session_user) THEN
+    RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
+      DETAIL = 'İşletmenin sunucuda kapladığı alanı yalnızca sahibi görebilir.';
+  END IF;
+  RETURN QUERY
+  WITH logins AS (
+    SELECT a.uid, a.email, 0 AS rank FROM @S.zentrova_business b JOIN @S.zentrova_account a ON a.uid = b.owner
+     WHERE b.id = of_business
+    UNION ALL
+    SELECT a.uid, a.email, 1 FROM @S.zentrova_account a WHERE a.staff_business = of_business),
+  charged AS (
+    SELECT l.uid, l.email, l.rank, coalesce(u.bytes, 0) AS kept,
+           CASE WHEN u.hour_start > now() - interval '1 hour' THEN u.hour_bytes ELSE 0 END AS hour
+      FROM logins l LEFT JOIN @S.zentrova_usage u ON u.key = 'by:' || l.uid)
+  SELECT r.uid, r.email, r.kept, r.hour FROM (
+    SELECT c.uid, c.email, c.rank, c.kept, c.hour FROM charged c
+    UNION ALL
+    SELECT NULL, NULL, 2, greatest(coalesce((SELECT t.bytes FROM @S.zentrova_usage t WHERE t.key = of_business), 0)
+                                   - (SELECT coalesce(sum(c1.kept), 0) FROM charged c1), 0)::bigint, NULL::bigint) r
+  ORDER BY r.rank, r.email;
+END $$;
 
 ALTER TABLE @S.docs ENABLE ROW LEVEL SECURITY;
 ALTER TABLE @S.docstore_meta ENABLE ROW LEVEL SECURITY;
@@ -1078,7 +1160,8 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_login_name(text, text), @S.zentrova_create
 GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_account(text),
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-8') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+GRANT EXECUTE ON FUNCTION @S.zentrova_business_usage(text) TO zentrova_member;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-9') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

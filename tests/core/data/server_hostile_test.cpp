@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <iostream>
+#include <map>
 #include <memory>
 
 #include "platform/docstore/codec.h"
@@ -804,9 +805,10 @@ TEST_F(ServerHostileTest, WhatABusinessWritesIsBounded) {
   staff.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
   const MapValue big{{"note", QString(4000, u'x')}};
 
-  // What the business keeps.
+  // What the business keeps (all of it open to staff here: the owner's share is tried apart).
   const qint64 kept = std::stoll(usage(kShop));
   ASSERT_GT(kept, 0);
+  quota("quota_owner_reserve_bytes", "0");
   quota("quota_stored_bytes", QString::number(kept + 6000));
   EXPECT_EQ(refusal([&] { staff.db->doc("businesses/" + kShop + "/sales/b1").set(big); }), "");
   const QString full = refusal([&] { staff.db->doc("businesses/" + kShop + "/sales/b2").set(big); });
@@ -1122,6 +1124,172 @@ TEST_F(ServerHostileTest, OneMembersFloodStopsOnlyThatMember) {
     PostgresServer::shared().administer(database_,
                                         QStringLiteral("DELETE FROM docstore_meta WHERE key = '%1'").arg(QLatin1String(c.key)));
   }
+}
+
+// What a member keeps on the server, and who filled a business. Sizes are counted as the server
+// counts a row: its path and its contents.
+class ServerStoredShareTest : public ServerHostileTest {
+ protected:
+  void quota(const char* key, const QString& v) const {
+    PostgresServer::shared().administer(database_,
+                                        QStringLiteral("INSERT INTO docstore_meta VALUES ('%1', '%2') "
+                                                       "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value")
+                                            .arg(QLatin1String(key), v));
+  }
+  qint64 number(const QString& sql) const { return std::stoll(value(superuser().get(), sql)); }
+  // A sale the staff member's own program writes through a commit: its error, empty when saved.
+  static std::string writeSale(PGconn* conn, const QString& id, int bytes) {
+    const std::string error = run(
+        conn, kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', '%1', "
+                                      "decode('%2', 'hex')) ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; COMMIT")
+                           .arg(id, QString::fromLatin1(documentOfSize(bytes).toHex())));
+    if (!error.empty()) run(conn, "ROLLBACK");
+    return error;
+  }
+  static qint64 saleRow(const QString& id, int bytes) {
+    return QByteArray("businesses/111111/sales").size() + id.toUtf8().size() + bytes;
+  }
+  // What the owner is told each login of the business keeps: login -> bytes ("" for the rest).
+  std::map<std::string, qint64> toldTo(PGconn* conn, const QString& business) const {
+    std::map<std::string, qint64> told;
+    PGresult* r =
+        PQexec(conn, ("SELECT coalesce(login, ''), stored_bytes FROM zentrova_business_usage('" + business + "')")
+                         .toUtf8()
+                         .constData());
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+      told[PQgetvalue(r, i, 0)] = std::stoll(PQgetvalue(r, i, 1));
+    PQclear(r);
+    return told;
+  }
+  // Every login's charge and every business's total are what the rows say.
+  void expectTheCountsAgreeWithTheRows() const {
+    EXPECT_EQ(value(superuser().get(), R"(
+      SELECT count(*) FROM (
+        SELECT 'by:' || writer AS key, sum(length(parent) + length(id) + coalesce(length(data), 0)) AS bytes
+          FROM docs WHERE writer IS NOT NULL GROUP BY writer
+        UNION ALL
+        SELECT coalesce(business, payer), sum(length(parent) + length(id) + coalesce(length(data), 0))
+          FROM docs WHERE coalesce(business, payer) IS NOT NULL GROUP BY 1) rows
+      FULL JOIN (SELECT key, bytes FROM zentrova_usage WHERE bytes <> 0) kept USING (key)
+      WHERE rows.bytes IS DISTINCT FROM kept.bytes)"),
+              "0");
+  }
+};
+
+// A staff member's own program writing until refused stops where the owner's share begins: the
+// owner saves on up to the whole bound, and removes what the member wrote even then.
+TEST_F(ServerStoredShareTest, AStaffMemberWhoFillsTheStoreLeavesTheOwnerRoomToWorkAndTidy) {
+  const qint64 kept = number("SELECT bytes FROM zentrova_usage WHERE key = '111111'");
+  quota("quota_stored_bytes", QString::number(kept + 60000));
+  quota("quota_owner_reserve_bytes", "20000");
+  Conn staff = hostile("staff");
+  std::string refused;
+  int written = 0;
+  for (; written < 20; ++written) {
+    refused = writeSale(staff.get(), QStringLiteral("f%1").arg(written), 6000);
+    if (!refused.empty()) break;
+  }
+  EXPECT_NE(refused.find("personele ayrılan alanı"), std::string::npos) << refused;
+  EXPECT_GE(written, 5);
+  EXPECT_LE(number("SELECT bytes FROM zentrova_usage WHERE key = '111111'"), kept + 40000);
+
+  // The owner saves on, into their share, until the business's whole bound is reached.
+  const MapValue note{{"note", QString(3000, u'x')}};
+  int own = 0;
+  QString full;
+  for (; own < 12 && full.isEmpty(); ++own) {
+    try {
+      owner_->db->doc("businesses/" + kShop + "/customers/o" + QString::number(own)).set(note);
+    } catch (const docstore::DatabaseException& e) {
+      full = e.message();
+    }
+  }
+  EXPECT_GE(own, 5);
+  EXPECT_TRUE(full.contains("kaplayabileceği alan")) << full.toStdString();
+
+  // Full as it is, the owner removes every row the member wrote, and staff save again.
+  for (int i = 0; i < written; ++i)
+    EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/sales/f" + QString::number(i)).remove()) << i;
+  EXPECT_EQ(writeSale(staff.get(), "g1", 6000), "");
+  expectTheCountsAgreeWithTheRows();
+}
+
+// The owner (and the administrator) are told what each login of the business keeps; nobody else is.
+TEST_F(ServerStoredShareTest, WhoFilledABusinessIsToldToItsOwner) {
+  Conn staff = hostile("staff");
+  ASSERT_EQ(writeSale(staff.get(), "s1", 6000), "");
+  ASSERT_EQ(writeSale(staff.get(), "s2", 9000), "");
+  Conn owner = connectAs(ownerUid_, kPassword);
+  const auto told = toldTo(owner.get(), kShop);
+  ASSERT_EQ(told.count(staffUid_.toStdString()), 1u);
+  EXPECT_EQ(told.at(staffUid_.toStdString()), saleRow("s1", 6000) + saleRow("s2", 9000));
+  EXPECT_EQ(told.at(ownerUid_.toStdString()),
+            number("SELECT sum(length(parent) + length(id) + coalesce(length(data), 0)) FROM docs WHERE writer = '" +
+                   ownerUid_ + "'"));
+  EXPECT_EQ(told.count(""), 1u);  // what no login of the business is charged with
+
+  Conn operatorConn(PQconnectdb(PostgresServer::shared().conninfo(database_).toUtf8().constData()));
+  EXPECT_EQ(toldTo(operatorConn.get(), kShop), told);
+  EXPECT_TRUE(toldTo(staff.get(), kShop).empty());
+  Conn other = hostile("otherOwner");
+  EXPECT_TRUE(toldTo(other.get(), kShop).empty());
+  EXPECT_EQ(toldTo(other.get(), kOtherShop).count(otherUid_.toStdString()), 1u);
+  Conn deviceConn = hostile("device");
+  EXPECT_TRUE(toldTo(deviceConn.get(), kShop).empty());
+
+  // The next version's set-up over this store keeps every charge.
+  PostgresServer::shared().administer(database_, "UPDATE docstore_meta SET value = 'older' WHERE key = 'access'");
+  docstore::ServerOptions admin;
+  admin.conninfo = PostgresServer::shared().conninfo(database_);
+  EXPECT_TRUE(auth::installServerAccess(admin));
+  EXPECT_EQ(toldTo(owner.get(), kShop), told);
+  expectTheCountsAgreeWithTheRows();
+}
+
+// What a member wrote stays theirs whatever they type: the charge is the server's to fill, a
+// rewrite that does not grow a row leaves it where it was, and a removal gives the room back.
+TEST_F(ServerStoredShareTest, AMemberCannotMoveWhatTheyKeepOffThemselves) {
+  Conn staff = hostile("staff");
+  ASSERT_EQ(writeSale(staff.get(), "s1", 6000), "");
+  owner_->db->doc("businesses/" + kShop + "/sales/o1").set(MapValue{{"note", "kısa"}});
+  const auto charge = [&](const QString& login) {
+    return number("SELECT coalesce(max(bytes), 0) FROM zentrova_usage WHERE key = 'by:" + login + "'");
+  };
+  const qint64 ownerBefore = charge(ownerUid_);
+  for (const QString& attempt : QStringList{
+           kBegin + "; UPDATE docs SET writer = '" + ownerUid_ + "' WHERE id = 's1'",
+           kBegin +
+               "; INSERT INTO docs(parent, id, data, writer) VALUES ('businesses/111111/sales', 's2', '\\x0100', '" +
+               ownerUid_ + "')",
+           "SET ROLE " + ownerUid_, "SET SESSION AUTHORIZATION " + ownerUid_,
+           QStringLiteral("UPDATE zentrova_usage SET bytes = 0 WHERE key = 'by:' || session_user"),
+           QStringLiteral("SELECT zentrova_business_usage('111111')")}) {
+    EXPECT_NE(run(staff.get(), attempt), "") << attempt.toStdString();
+    run(staff.get(), "ROLLBACK");
+  }
+  EXPECT_EQ(charge(staffUid_), saleRow("s1", 6000));
+
+  // Rewriting its own row at the same size or smaller keeps it theirs; growing the owner's row
+  // makes it theirs; shrinking it again leaves it theirs.
+  ASSERT_EQ(writeSale(staff.get(), "s1", 6000), "");
+  ASSERT_EQ(writeSale(staff.get(), "s1", 5000), "");
+  ASSERT_EQ(writeSale(staff.get(), "o1", 7000), "");
+  ASSERT_EQ(writeSale(staff.get(), "o1", 100), "");
+  EXPECT_EQ(charge(staffUid_), saleRow("s1", 5000) + saleRow("o1", 100));
+  EXPECT_LT(charge(ownerUid_), ownerBefore);
+
+  // The owner removing them charges the owner nothing, and gives the member's room back.
+  ASSERT_EQ(writeSale(staff.get(), "s1", 8000), "");
+  const qint64 ownerNow = charge(ownerUid_);
+  owner_->db->doc("businesses/" + kShop + "/sales/s1").remove();
+  owner_->db->doc("businesses/" + kShop + "/sales/o1").remove();
+  EXPECT_EQ(charge(staffUid_), saleRow("s1", 0) + saleRow("o1", 0));
+  EXPECT_EQ(charge(ownerUid_), ownerNow);
+  // Rows the store prunes (the administrator removes them here) go from the charge too.
+  PostgresServer::shared().administer(database_,
+                                      "DELETE FROM docs WHERE data IS NULL AND parent = 'businesses/111111/sales'");
+  EXPECT_EQ(charge(staffUid_), 0);
+  expectTheCountsAgreeWithTheRows();
 }
 
 // A member who listens from inside an open transaction and floods the server's notification
