@@ -145,13 +145,17 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
     w.writeText(8, 1, QStringLiteral("on iki lira"));
     w.writeText(9, 0, QStringLiteral("Kaşar Peyniri"));
     w.writeNumber(9, 1, 327.273);
+    // A product without a barcode listed again: added once.
+    w.writeText(10, 0, QStringLiteral("Susamlı Simit"));
+    w.writeNumber(10, 1, 15);
+    w.writeText(10, 4, QStringLiteral("Şarküteri"));
     QFile f(workbook);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(w.save());
   }
   import->setKind(ImportKind::product);
   import->pickAndParse();
-  ASSERT_TRUE(waitUntil([&] { return import->rowCount() == 9 && !import->isBusy(); }));
+  ASSERT_TRUE(waitUntil([&] { return import->rowCount() == 10 && !import->isBusy(); }));
   snap("12-import-refused-rows");
   import->confirmImport();
   snap("13-import-confirm-valid-count");

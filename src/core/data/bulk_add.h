@@ -24,7 +24,7 @@ struct BulkAddFailure {
 struct BulkAddResult {
   int added = 0;
   int failed = 0;
-  int skipped = 0;           // rows already there (see the repositories' import matchers)
+  int skipped = 0;           // rows already there or repeated (see the repositories' import matchers)
   std::vector<QString> ids;  // of the rows added, in row order
   std::vector<BulkAddFailure> failures;  // one per failed row, in row order
   std::vector<BulkAddFailure> skips;     // one per skipped row, in row order
@@ -34,27 +34,33 @@ struct BulkAddResult {
 inline const QString kAlreadyStoredReason = QStringLiteral("zaten kayıtlı");
 inline const QString kInTrashReason = QStringLiteral("çöp kutusunda kayıtlı");
 inline const QString kRepeatedBarcodeReason = QStringLiteral("barkod dosyada daha önce geçiyor");
+inline const QString kRepeatedCustomerReason = QStringLiteral("aynı ad ve telefon dosyada daha önce geçiyor");
+inline const QString kRepeatedProductReason = QStringLiteral("aynı ad, birim ve kategori dosyada daha önce geçiyor");
 
-// One stored record stands for one imported row alike: a shop holding two alike skips two such
-// rows and adds a third. Active records are used up before those in the trash.
-class StoredCounts {
+// Which rows of an import are already there by a key: a stored record (an active one before one
+// in the trash), or an earlier row of the same file that is to be added. Every row alike a stored
+// record is skipped, and a row repeated in the file is added once.
+class ImportKeys {
  public:
-  void add(const QString& key, bool trashed) { ++(trashed ? trashed_ : active_)[key]; }
-  // The reason the row of `key` is skipped, using up one stored record; none when none is left.
-  std::optional<QString> take(const QString& key) {
-    if (useUp(active_, key)) return kAlreadyStoredReason;
-    if (useUp(trashed_, key)) return kInTrashReason;
+  void addStored(const QString& key, bool trashed) {
+    const auto it = reasons_.find(key);
+    if (it == reasons_.end() || (*it == kInTrashReason && !trashed))
+      reasons_.insert(key, trashed ? kInTrashReason : kAlreadyStoredReason);
+  }
+  // The reason the row of `key` is skipped; none when it is to be added, and it then stands for
+  // the later rows with its key, which are skipped for `repeatReason`.
+  std::optional<QString> take(const QString& key, const QString& repeatReason) {
+    if (const auto it = reasons_.constFind(key); it != reasons_.constEnd()) return *it;
+    reasons_.insert(key, repeatReason);
     return std::nullopt;
+  }
+  // A row that was to be added but was not written stands for nothing after all.
+  void forget(const QString& key, const QString& repeatReason) {
+    if (const auto it = reasons_.find(key); it != reasons_.end() && *it == repeatReason) reasons_.erase(it);
   }
 
  private:
-  static bool useUp(QHash<QString, int>& counts, const QString& key) {
-    const auto it = counts.find(key);
-    if (it == counts.end() || *it == 0) return false;
-    --*it;
-    return true;
-  }
-  QHash<QString, int> active_, trashed_;
+  QHash<QString, QString> reasons_;  // each key met → why a row with it is skipped
 };
 
 // The Turkish reason a row was not written for.

@@ -69,7 +69,10 @@ Messenger::~Messenger() = default;
 
 void Messenger::showSnackBar(SnackBar bar) {
   queue_.push_back(std::move(bar));
-  if (!current_) showNext();
+  if (!current_)
+    showNext();
+  else if (current_->durationMs == SnackBar::kUntilClosed)
+    hideCurrentSnackBar();  // a message that stays gives way to a new one
 }
 
 void Messenger::hideCurrentSnackBar() {
@@ -103,7 +106,7 @@ void Messenger::showNext() {
   show();
   raise();
   fade(1.0, nullptr);
-  expiry_.start(std::max(0, current_->durationMs));
+  if (current_->durationMs != SnackBar::kUntilClosed) expiry_.start(std::max(0, current_->durationMs));
 }
 
 void Messenger::finishCurrent() {

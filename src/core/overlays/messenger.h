@@ -18,6 +18,8 @@ namespace zentrova {
 
 struct SnackBar {
   static constexpr int kDefaultDurationMs = 4000;
+  // Stays until its action closes it, or until another message comes (that one is shown).
+  static constexpr int kUntilClosed = -1;
 
   SnackBar() = default;
   SnackBar(QString text, int durationMs = kDefaultDurationMs, QString actionLabel = {},

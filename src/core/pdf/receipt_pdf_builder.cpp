@@ -9,12 +9,12 @@ namespace zentrova {
 
 using namespace pdf;
 
-QString receiptQuantityText(double quantity) { return Formatters::quantity(quantity, 2); }
+QString receiptQuantityText(double quantity) { return Formatters::lineQuantity(quantity); }
 
 double receiptUnitPrice(const ReceiptLine& line) { return Formatters::roundedToKurus(line.unitPrice); }
 
 std::int64_t receiptLineKurus(const ReceiptLine& line) {
-  return Formatters::lineKurus(receiptUnitPrice(line), line.quantity, line.discountPercent);
+  return Formatters::lineKurus(receiptUnitPrice(line), Formatters::shownLineQuantity(line.quantity), line.discountPercent);
 }
 
 Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& profile, const QImage& logo,
@@ -54,7 +54,8 @@ Document buildReceiptDocument(const ReceiptData& data, const BusinessProfile& pr
                                             [](const ReceiptLine& l) { return l.discountPercent > 0; });
     std::vector<std::vector<QString>> rows;
     rows.reserve(data.items.size());
-    // Every row multiplies out as printed: quantity × the unit price shown, less the discount.
+    // Every row multiplies out as printed: the quantity shown × the unit price shown, less the
+    // discount; what that leaves off the sale's amount shows as its rounding below.
     std::int64_t linesKurus = 0;
     for (const ReceiptLine& line : data.items) {
       const std::int64_t kurus = receiptLineKurus(line);

@@ -56,12 +56,12 @@ struct ReceiptOptions {
   int logoTimeoutMs = 5'000;
 };
 
-// 3 → "3", 2.25 → "2,25", 0.5 → "0,50", 1250 → "1.250": whole quantities without decimals,
-// others with two, the Turkish way.
+// Formatters::lineQuantity: 3 → "3", 0.5 → "0,5", 1.255 → "1,255", 1250 → "1.250", so a
+// weighed line multiplies out as printed.
 QString receiptQuantityText(double quantity);
 
-// A line as the receipt prints it: the unit price to the kuruş, and quantity × that price less
-// the discount, to the kuruş.
+// A line as the receipt prints it: the unit price to the kuruş, and the quantity printed × that
+// price less the discount, to the kuruş.
 double receiptUnitPrice(const ReceiptLine& line);
 std::int64_t receiptLineKurus(const ReceiptLine& line);
 

@@ -61,9 +61,9 @@ bool isUnderBaseUrl(const QUrl& url, const QUrl& base) {
 LogoOrigin logoOrigin(const QString& url, const LogoSources& sources) {
   const QUrl u = parsed(url.trimmed());
   if (!u.isValid()) return LogoOrigin::refused;
-  if (u.isLocalFile())
-    return !sources.dataDir.isEmpty() && LocalFileService::isStoredLogo(sources.dataDir, u) ? LogoOrigin::localStore
-                                                                                             : LogoOrigin::refused;
+  if (u.isLocalFile() || u.scheme().isEmpty())
+    return LocalFileService::storedLogoPath(sources.dataDir, url.trimmed()) ? LogoOrigin::localStore
+                                                                            : LogoOrigin::refused;
   if (!sources.fileServiceBaseUrl.isEmpty() && isUnderBaseUrl(u, parsed(sources.fileServiceBaseUrl)))
     return LogoOrigin::fileService;
   return LogoOrigin::refused;
@@ -75,8 +75,8 @@ void fetchLogoBytes(const QString& url, const LogoSources& sources, http::Client
     case LogoOrigin::refused: return answerLater(context, std::move(done), std::nullopt);
     case LogoOrigin::localStore: {
       // The resolved path that was checked, not the address again.
-      const QString path = QFileInfo(parsed(url.trimmed()).toLocalFile()).canonicalFilePath();
-      return answerLater(context, std::move(done), readBoundedFile(path, kLogoMaxBytes));
+      const std::optional<QString> path = LocalFileService::storedLogoPath(sources.dataDir, url.trimmed());
+      return answerLater(context, std::move(done), path ? readBoundedFile(*path, kLogoMaxBytes) : std::nullopt);
     }
     case LogoOrigin::fileService: break;
   }

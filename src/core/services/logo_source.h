@@ -24,8 +24,9 @@ struct LogoSources {
 
 enum class LogoOrigin { refused, localStore, fileService };
 
-// Where `url` points, judged without touching it: a file inside the local store (after
-// resolving "..", links and the like), or an http(s) address under the file service's base
+// Where `url` points: a file inside the local store (LocalFileService::storedLogoPath: a path
+// relative to the data directory, or a file URL, after resolving "..", links and the like), or
+// an http(s) address under the file service's base
 // (same scheme, host, port and path prefix, no dot segments); else refused.
 LogoOrigin logoOrigin(const QString& url, const LogoSources& sources);
 

@@ -132,9 +132,11 @@ std::int64_t Formatters::lineKurus(double price, double quantity, double discoun
 
 namespace {
 
-// The magnitude of `price` as unitPrice prints it, and the decimals it takes (2 to 6).
+// The magnitude of `price` as unitPrice prints it, and the decimals it takes (2 to 6): the
+// row's amount is worked out from the quantity held, the check from the quantity printed.
 std::pair<double, int> printedUnitPrice(double price, double quantity, double discountPercent) {
   const std::int64_t amount = Formatters::lineKurus(price, quantity, discountPercent);
+  quantity = Formatters::shownLineQuantity(quantity);
   const double magnitude = std::fabs(price);
   constexpr int kMostDecimals = 6;
   for (int decimals = 2;; ++decimals) {
@@ -187,6 +189,26 @@ QString Formatters::number(double value, int decimals) {
 QString Formatters::quantity(double value, int decimals) {
   if (std::isfinite(value) && value == std::trunc(value)) return number(value, 0);
   return number(value, decimals);
+}
+
+namespace {
+constexpr int kLineQuantityDecimals = 3;
+}  // namespace
+
+QString Formatters::lineQuantity(double value) {
+  QString text = number(value, kLineQuantityDecimals);
+  if (!std::isfinite(value) || !text.contains(u',')) return text;
+  while (text.endsWith(u'0')) text.chop(1);
+  if (text.endsWith(u',')) text.chop(1);
+  return text;
+}
+
+double Formatters::shownLineQuantity(double value) {
+  if (!std::isfinite(value)) return value;
+  const std::string printed = fixedPointText(value, kLineQuantityDecimals).toStdString();
+  double shown = 0.0;
+  std::from_chars(printed.data(), printed.data() + printed.size(), shown);
+  return shown;
 }
 
 QString Formatters::rate(double value) {

@@ -35,8 +35,8 @@ class Formatters final {
 
   // A unit price on a row that shows `quantity` × the price less `discountPercent` % as an
   // amount (rounded to the kuruş): in the currency form with as many decimals as the row needs
-  // (two to six) so that the quantity times the price as printed, less the discount, gives the
-  // printed amount. ₺12,35 stays "₺12,35"; 327,272727 × 3 = 981,82 prints "₺327,273" where
+  // (two to six) so that the quantity as printed (lineQuantity) times the price as printed, less
+  // the discount, gives the printed amount. ₺12,35 stays "₺12,35"; 327,272727 × 3 = 981,82 prints "₺327,273" where
   // "₺327,27" would give 981,81.
   static QString unitPrice(double price, double quantity, double discountPercent = 0.0);
   // The price `unitPrice` prints, as a number: what a row's other figures multiply.
@@ -51,6 +51,12 @@ class Formatters final {
   // A quantity or other figure: whole without decimals ("1.250"), any other with `decimals`
   // ("2,50" with 2).
   static QString quantity(double value, int decimals = 2);
+  // A line's quantity on a receipt or a quotation: with as many decimals as it holds, up to
+  // three, so the row's figures multiply out as printed: 3 → "3", 0.5 → "0,5", 1.255 → "1,255",
+  // 1250.5 → "1.250,5". A fourth decimal is rounded away (1.2346 → "1,235").
+  static QString lineQuantity(double value);
+  // The quantity lineQuantity prints, as a number: what a row's amount is worked out from.
+  static double shownLineQuantity(double value);
   // A rate in percent without its sign: 12 → "12", 12.5 → "12,5", 12.55 → "12,55".
   static QString rate(double value);
   // A count shown to the user: "7", "1.234".

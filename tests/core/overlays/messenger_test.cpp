@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "core/kit/kit_buttons.h"
+#include "core/overlays/csv_open_hint.h"
+#include "core/text/csv_writer.h"
 #include "platform/docstore/error.h"
 #include "test_support.h"
 
@@ -77,6 +80,28 @@ TEST_F(MessengerTest, HidingAndClearingMoveOnOrStop) {
   messenger->clearSnackBars();
   EXPECT_FALSE(messenger->isShowingSnackBar());
   EXPECT_EQ(messenger->queuedCount(), 0);
+}
+
+// The spreadsheet hint stays until "Kapat" (no time runs it out), gives way to a newer message,
+// and the "i" beside an export shows it again, once however often it is pressed.
+TEST_F(MessengerTest, AHintThatStaysUntilClosedAndIsShownAgainOnAsking) {
+  showCsvOpenHint(key);
+  EXPECT_EQ(messenger->currentText(), kCsvOpenHint);
+  auto* action = messenger->findChild<QPushButton*>();
+  ASSERT_TRUE(action->isVisible());
+  EXPECT_EQ(action->text(), "Kapat");
+  EXPECT_FALSE(waitUntil([&] { return !messenger->isShowingSnackBar(); }, SnackBar::kDefaultDurationMs + 1500));
+  action->click();
+  ASSERT_TRUE(waitUntil([&] { return !messenger->isShowingSnackBar(); }));
+
+  KitIconButton* again = makeCsvOpenHintButton(key, &window);
+  EXPECT_EQ(again->toolTip(), "CSV dosyası nasıl açılır?");
+  again->click();
+  again->click();
+  EXPECT_EQ(messenger->currentText(), kCsvOpenHint);
+  EXPECT_EQ(messenger->queuedCount(), 0) << "shown once";
+  messenger->showSnackBar(SnackBar{"Dosya kaydedilemedi", 80});
+  ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "Dosya kaydedilemedi"; }));
 }
 
 TEST_F(MessengerTest, BackgroundWritesRunOnTheNextTurnAndReportOnlyFailures) {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 
+#include "core/text/formatters.h"
 #include "support/pdf_text.h"
 
 namespace zentrova {
@@ -47,13 +48,20 @@ ReceiptData debtWithThreeLines() {
   return d;
 }
 
-TEST(ReceiptQuantityTest, WholeWithoutDecimalsOthersWithTwo) {
+// A quantity prints every decimal it holds, up to three, so a weighed line multiplies out.
+TEST(ReceiptQuantityTest, AsManyDecimalsAsItHoldsUpToThree) {
   const struct {
     double q;
     const char* text;
-  } cases[] = {{3.0, "3"},   {2.25, "2,25"}, {0.5, "0,50"},        {1.5, "1,50"},
-               {12.0, "12"}, {-2.0, "-2"},   {1250.0, "1.250"},    {994092.5, "994.092,50"}};
-  for (const auto& c : cases) EXPECT_EQ(receiptQuantityText(c.q), c.text) << c.q;
+    double shown;
+  } cases[] = {{3.0, "3", 3.0},          {2.25, "2,25", 2.25},         {0.5, "0,5", 0.5},
+               {1.255, "1,255", 1.255},  {12.0, "12", 12.0},           {-2.0, "-2", -2.0},
+               {1250.0, "1.250", 1250.0}, {994092.5, "994.092,5", 994092.5}, {0.1 + 0.2, "0,3", 0.3},
+               {1.2346, "1,235", 1.235}, {2.0004, "2", 2.0},           {-0.0004, "0", 0.0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(receiptQuantityText(c.q), c.text) << c.q;
+    EXPECT_EQ(Formatters::shownLineQuantity(c.q), c.shown) << c.q;
+  }
 }
 
 TEST(ReceiptPdfTest, DebtWithLogoAndLinesShowsEverySection) {
@@ -64,7 +72,7 @@ TEST(ReceiptPdfTest, DebtWithLogoAndLinesShowsEverySection) {
   for (const char* part :
        {"Güneş Şarküteri", "Atatürk Cd. 12, Çankaya, Ankara", "0312 555 44 33", "Veresiye Fişi", "05.03.2025 14:07",
         "Müşteri", "Ayşe Yıldırım", "Ürün Miktar Birim Birim Fiyat Tutar", "Beyaz Peynir 3 kg ₺180,00 ₺540,00",
-        "Zeytin (Gemlik) 2,25 kg ₺240,00 ₺540,00", "Çay Bardağı 0,50 düzine ₺90,00 ₺45,00", "Toplam ₺1.125,00", "Not",
+        "Zeytin (Gemlik) 2,25 kg ₺240,00 ₺540,00", "Çay Bardağı 0,5 düzine ₺90,00 ₺45,00", "Toplam ₺1.125,00", "Not",
         "Ay sonunda ödenecek", "Teşekkür ederiz"})
     EXPECT_TRUE(all.contains(QString::fromUtf8(part))) << part << "\n" << all.toStdString();
   EXPECT_FALSE(all.contains("Borç Tutarı")) << "no amount box with lines";

@@ -600,6 +600,16 @@ TEST_F(AppShellTest, TheOwnersFooterShowsTheBusinessLogoFromOurOwnStore) {
   ASSERT_TRUE(waitUntil([&] { return sidebar->hasOwnerLogo(); }));
   settings.set({{"logoUrl", QUrl::fromLocalFile(dir.file("elsewhere.png")).toString()}}, docstore::SetOptions::Merge());
   ASSERT_TRUE(waitUntil([&] { return !sidebar->hasOwnerLogo(); }));
+  // A data directory copied from another place: the stored form, and a file URL of the old place.
+  settings.set({{"logoUrl", "files/logos/123456/logo.png"}}, docstore::SetOptions::Merge());
+  ASSERT_TRUE(waitUntil([&] { return sidebar->hasOwnerLogo(); }));
+  settings.set({{"logoUrl", QUrl::fromLocalFile(dir.file("elsewhere.png")).toString()}}, docstore::SetOptions::Merge());
+  ASSERT_TRUE(waitUntil([&] { return !sidebar->hasOwnerLogo(); }));
+  settings.set({{"logoUrl", QUrl::fromLocalFile("/eski/bilgisayar/veri/files/logos/123456/logo.png").toString()}},
+               docstore::SetOptions::Merge());
+  ASSERT_TRUE(waitUntil([&] { return sidebar->hasOwnerLogo(); }));
+  settings.set({{"logoUrl", QUrl::fromLocalFile(dir.file("elsewhere.png")).toString()}}, docstore::SetOptions::Merge());
+  ASSERT_TRUE(waitUntil([&] { return !sidebar->hasOwnerLogo(); }));
   waitUntil([] { return false; }, 100);
   EXPECT_FALSE(sidebar->hasOwnerLogo()) << "a file outside the logo store is never shown";
 }

@@ -1,6 +1,7 @@
 #include "core/text/csv_writer.h"
 #include "features/customers/presentation/collections_screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListView>
@@ -88,6 +89,12 @@ TEST_F(CollectionsScreenTest, PagesSumsAndEmptyTexts) {
   EXPECT_TRUE(QString::fromUtf8(share.files[0]).contains(";\"Nakit\";;10,00\n"));
   EXPECT_EQ(QString::fromUtf8(share.files[0]).count(u'\n'), 16);
   EXPECT_EQ(snackBar(), kCsvOpenHint) << "what to choose should the spreadsheet ask";
+  messenger->clearSnackBars();
+  // Read again beside the export, whenever asked.
+  auto* hint = screen->findChild<QAbstractButton*>("csvOpenHintButton");
+  ASSERT_TRUE(hint);
+  hint->click();
+  EXPECT_EQ(snackBar(), kCsvOpenHint);
   messenger->clearSnackBars();
   app->privacyMode().setMasked(false);
 

@@ -4,6 +4,7 @@
 // and VAT, and adds up to the total).
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include "core/pdf/receipt_pdf_builder.h"
@@ -58,18 +59,29 @@ QString rowOf(const QString& page, const QString& name) {
   return {};
 }
 
-// Checks one printed row: its first lira figure is the unit price, its last the amount.
-::testing::AssertionResult multipliesOut(const QString& line, double quantity, double discountPercent) {
+// The quantity a row prints: the first figure after the name ("1,255", "3", "1.250,5").
+std::optional<double> printedQuantity(const QString& line, const QString& name) {
+  const QStringList words = line.trimmed().mid(name.size()).split(u' ', Qt::SkipEmptyParts);
+  static const QRegularExpression figure(QStringLiteral("^-?[0-9.]+(,[0-9]+)?$"));
+  if (words.isEmpty() || !figure.match(words.front()).hasMatch()) return std::nullopt;
+  return valueOfPrinted(words.front());
+}
+
+// Checks one printed row from its text alone: the quantity after the name × its first lira
+// figure (the unit price), less the discount, is its last lira figure (the amount) to the kuruş.
+::testing::AssertionResult multipliesOut(const QString& line, const QString& name, double discountPercent) {
   static const QRegularExpression lira(QStringLiteral("-?₺[0-9.]+,[0-9]+"));
   QStringList figures;
   for (auto it = lira.globalMatch(line); it.hasNext();) figures << it.next().captured();
   if (figures.size() < 2) return ::testing::AssertionFailure() << "no price and amount in '" << line.toStdString() << "'";
+  const std::optional<double> quantity = printedQuantity(line, name);
+  if (!quantity) return ::testing::AssertionFailure() << "no quantity in '" << line.toStdString() << "'";
   const double price = valueOfPrinted(figures.front());
   const std::int64_t amount = *kurusOfPrinted(figures.back());
-  const double gross = quantity * price;
+  const double gross = *quantity * price;
   const std::int64_t product = Formatters::kurus(gross - discountPercent * gross / 100.0);
   if (product != amount)
-    return ::testing::AssertionFailure() << "'" << line.toStdString() << "': " << quantity << " × "
+    return ::testing::AssertionFailure() << "'" << line.toStdString() << "': " << *quantity << " × "
                                          << figures.front().toStdString() << " less " << discountPercent << " % is "
                                          << product << " kuruş";
   return ::testing::AssertionSuccess();
@@ -120,7 +132,7 @@ TEST_F(QuoteRowsMultiplyOut, InEveryPdfStyle) {
     for (qsizetype i = 0; i < kRows.size(); ++i) {
       const QString line = rowOf(page, kRows[i].name);
       ASSERT_FALSE(line.isEmpty()) << kRows[i].name.toStdString() << " in\n" << page.toStdString();
-      EXPECT_TRUE(multipliesOut(line, kRows[i].quantity, kRows[i].discountPercent));
+      EXPECT_TRUE(multipliesOut(line, kRows[i].name, kRows[i].discountPercent));
       EXPECT_TRUE(line.trimmed().endsWith(Formatters::currency(totals.lineNets[i]))) << line.toStdString();
     }
   }
@@ -155,7 +167,7 @@ TEST_F(QuoteRowsMultiplyOut, OnTheConvertedSalesReceiptAndItsReturns) {
   for (const Row& r : kRows) {
     const QString line = rowOf(page, r.name);
     ASSERT_FALSE(line.isEmpty()) << r.name.toStdString() << " in\n" << page.toStdString();
-    EXPECT_TRUE(multipliesOut(line, r.quantity, r.discountPercent));
+    EXPECT_TRUE(multipliesOut(line, r.name, r.discountPercent));
     rows += lastFigure(line);
   }
   EXPECT_EQ(lastFigure(rowOf(page, "Ara Toplam")), rows);
@@ -179,4 +191,55 @@ TEST_F(QuoteRowsMultiplyOut, OnTheConvertedSalesReceiptAndItsReturns) {
   EXPECT_EQ(Formatters::kurus(back.returnedAmount()), Formatters::kurus(sale.amount));
   EXPECT_EQ(back.status(), SaleStatus::returned);
   for (const SaleReturn& r : back.returns) EXPECT_EQ(r.amount, Formatters::roundedToKurus(r.amount));
+}
+
+// Weighed lines print every decimal of their quantity, so 1,255 kg at ₺150 is ₺188,25 on the
+// page as in the sale; a price of three decimals multiplies out on the receipt (to the kuruş)
+// and on the quotation (with its decimals) alike.
+TEST_F(QuoteRowsMultiplyOut, WeighedLinesOnTheReceiptAndTheQuotation) {
+  const QList<Row> weighed{
+      {QStringLiteral("Beyaz Peynir"), 1.255, 150, 0, 20},
+      {QStringLiteral("Zeytin"), 0.5, 237.5, 0, 20},
+      {QStringLiteral("Lamba"), 3, 327.273, 0, 20},
+      {QStringLiteral("Kaşar"), 0.755, 419.99, 10, 20},
+  };
+  ReceiptData receipt;
+  receipt.title = QStringLiteral("Satış Fişi");
+  receipt.date = clock->now();
+  receipt.amountLabel = QStringLiteral("Satış Tutarı");
+  receipt.linesMakeAmount = true;
+  Quotation q = zentrova::testing::sampleQuote();
+  q.items.clear();
+  double amount = 0;
+  for (const Row& r : weighed) {
+    receipt.items.push_back({r.name, r.quantity, QStringLiteral("kg"), r.unitPrice, r.discountPercent});
+    q.items.append(QuoteItem{std::nullopt, r.name, r.quantity, QStringLiteral("kg"), r.unitPrice,
+                             QuoteItemType::product, r.discountPercent, r.vatRate});
+    amount += Formatters::roundedToKurus(r.quantity * r.unitPrice * (1 - r.discountPercent / 100));
+  }
+  receipt.amount = amount;
+  const PdfText receiptPdf(buildReceiptPdf(receipt, zentrova::testing::quoteProfile()));
+  const PdfText quotePdf(renderQuotePdf(zentrova::testing::quoteProfile(), q, std::nullopt));
+  const QString receiptPage = receiptPdf.text(0, true);
+  const QString quotePage = quotePdf.text(0, true);
+  // The pages to look at, when ZENTROVA_QUOTE_SHOTS names a folder.
+  if (const QString shots = qEnvironmentVariable("ZENTROVA_QUOTE_SHOTS"); !shots.isEmpty()) {
+    QDir().mkpath(shots);
+    receiptPdf.pageImage(1, 100).save(shots + "/weighed-receipt.png");
+    quotePdf.pageImage(1, 100).save(shots + "/weighed-quote.png");
+  }
+  for (const QString& page : {receiptPage, quotePage}) {
+    for (const Row& r : weighed) {
+      const QString line = rowOf(page, r.name);
+      ASSERT_FALSE(line.isEmpty()) << r.name.toStdString() << " in\n" << page.toStdString();
+      EXPECT_TRUE(multipliesOut(line, r.name, r.discountPercent));
+      EXPECT_EQ(printedQuantity(line, r.name), r.quantity) << line.toStdString();
+    }
+  }
+  EXPECT_TRUE(rowOf(receiptPage, "Beyaz Peynir").simplified().startsWith("Beyaz Peynir 1,255 kg ₺150,00 ₺188,25"))
+      << receiptPage.toStdString();
+  EXPECT_TRUE(rowOf(receiptPage, "Zeytin").simplified().startsWith("Zeytin 0,5 kg")) << receiptPage.toStdString();
+  EXPECT_TRUE(rowOf(receiptPage, "Lamba").simplified().startsWith("Lamba 3 kg ₺327,27 ₺981,81"))
+      << receiptPage.toStdString();
+  EXPECT_TRUE(rowOf(quotePage, "Lamba").simplified().contains("3 kg ₺327,273")) << quotePage.toStdString();
 }

@@ -159,9 +159,9 @@ NewProduct product(const char* name, const char* unit, std::optional<QString> ca
 }
 
 // A product without a barcode is the one already there when a stored product without a barcode
-// has its name, unit and category, whatever its price and stock now; each stored product stands
-// for one row, so a shop holding one "Simit" skips the first such row and adds the second.
-TEST_F(BulkAddTest, ProductsWithoutABarcodeAreMatchedByNameUnitAndCategoryOneForOne) {
+// has its name, unit and category, whatever its price and stock now; every such row is skipped,
+// and a row repeated in the rows given is added once.
+TEST_F(BulkAddTest, ProductsWithoutABarcodeAreMatchedByNameUnitAndCategory) {
   products.addProduct(product("Simit", "adet", "Fırın", std::nullopt, 15));
   products.addProduct(product("Çay", "kg"));
   products.addProduct(product("Kola", "adet", std::nullopt, "8690000000012"));
@@ -169,18 +169,47 @@ TEST_F(BulkAddTest, ProductsWithoutABarcodeAreMatchedByNameUnitAndCategoryOneFor
   products.deleteProduct(trashed);
   const BulkAddResult r = products.addProducts({
       product("Simit", "adet", "Fırın", std::nullopt, 17.5),  // price changed since: still the one
-      product("Simit", "adet", "Fırın"),                      // a second Simit: the shop has one
+      product("Simit", "adet", "Fırın"),                      // the same one again
       product("Çay", "adet"),                                 // another unit: other goods
       product("Çay", "kg", "İçecek"),                         // another category: other goods
       product("Kola", "adet"),                                // the barcoded Kola stands for no row without one
       product("Eski", "adet"),                                // in the trash
       product("çay", "kg"),                                   // names are told apart as written
+      product("Çay", "adet", std::nullopt, std::nullopt, 9),  // a row met before in the rows given
   });
   EXPECT_EQ(r.added, 5);
-  EXPECT_EQ(r.skipped, 2);
-  ASSERT_EQ(r.skips.size(), 2u);
-  EXPECT_EQ(r.skips[0].row, 0);
-  EXPECT_EQ(r.skips[0].reason, "zaten kayıtlı");
-  EXPECT_EQ(r.skips[1].row, 5);
-  EXPECT_EQ(r.skips[1].reason, "çöp kutusunda kayıtlı");
+  EXPECT_EQ(r.skipped, 4);
+  std::vector<std::pair<qsizetype, QString>> skips;
+  for (const BulkAddFailure& f : r.skips) skips.emplace_back(f.row, f.reason);
+  EXPECT_EQ(skips, (std::vector<std::pair<qsizetype, QString>>{
+                       {0, "zaten kayıtlı"},
+                       {1, "zaten kayıtlı"},
+                       {5, "çöp kutusunda kayıtlı"},
+                       {7, "aynı ad, birim ve kategori dosyada daha önce geçiyor"}}));
+}
+
+// A customer listed again is added once, across the batches of one import, and a row that failed
+// to be written stands for nothing: its repeat in a later batch is added.
+TEST_F(BulkAddTest, ACustomerRepeatedInTheRowsIsAddedOnceUnlessTheFirstFailed) {
+  repo.addCustomer({.name = "Ali Veli", .phone = "05321112233"});
+  CustomerImportMatcher matcher = repo.importMatcher();
+  const BulkAddResult first = repo.addCustomers({{.name = "Ali Veli", .phone = "0532 111 22 33"},
+                                                 {.name = "Ali Veli", .phone = "0532 111 22 33"},
+                                                 {.name = "Ayşe"},
+                                                 {.name = "Ayşe"}},
+                                                matcher);
+  EXPECT_EQ(first.added, 1);
+  ASSERT_EQ(first.skips.size(), 3u);
+  EXPECT_EQ(first.skips[1].reason, "zaten kayıtlı");
+  EXPECT_EQ(first.skips[2].row, 3);
+  EXPECT_EQ(first.skips[2].reason, "aynı ad ve telefon dosyada daha önce geçiyor");
+  EXPECT_EQ(repo.addCustomers({{.name = "Ayşe"}}, matcher).skipped, 1) << "a later batch of the same import";
+
+  db->setBeforeTransactionCommitHook([](int) { throw std::runtime_error("disk dolu"); });
+  const BulkAddResult failed = repo.addCustomers({{.name = "Cem"}}, matcher);
+  db->setBeforeTransactionCommitHook({});
+  EXPECT_EQ(failed.failed, 1);
+  const BulkAddResult again = repo.addCustomers({{.name = "Cem"}}, matcher);
+  EXPECT_EQ(again.added, 1);
+  EXPECT_EQ(db->collection(business() + "/customers").get().size(), 3u);
 }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/customers/statement_screen_fixture.h"
 #include "features/settings/data/backup_workbooks.h"
@@ -387,4 +389,97 @@ TEST_F(DataTransferScreensTest, ARenamedTextFileIsRefusedInTurkishAndNothingIsRe
   EXPECT_FALSE(screen->isBusy());
   EXPECT_EQ(screen->rowCount(), 0);
   EXPECT_FALSE(screen->importButton()->isVisible());
+}
+
+// A customer, or a product without a barcode, listed again in the file is added once, and every
+// row of one already in the shop is skipped: the preview says why and counts only what is added.
+// The next file's preview opens at its top, under no result of the import before it.
+TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileOpensAfresh) {
+  putCustomer("c1", "Ali Veli", 0, "05321112233");
+  xlsx::XlsxWriter w;
+  w.addSheet("Müşteriler");
+  w.writeHeaderRow({"Ad", "Telefon", "Not"});
+  const QList<QStringList> rows{
+      {"Ali Veli", "0532 111 22 33"}, {"Ali   Veli", "05321112233"}, {"Ayşe", ""},
+      {"Ayşe", ""},                   {"Ayşe", "0533 000 00 00"},    {"Ayşe", "05330000000"},
+  };
+  for (int i = 0; i < rows.size(); ++i) {
+    w.writeText(i + 1, 0, rows[i][0]);
+    if (!rows[i][1].isEmpty()) w.writeText(i + 1, 1, rows[i][1]);
+  }
+  auto* screen = readWorkbook(w, "musteriler.xlsx", ImportKind::customer, 6);
+  EXPECT_EQ(screen->fileLine(), "musteriler.xlsx — 6 satır bulundu (2 geçerli)");
+  EXPECT_EQ(screen->importButton()->text(), "2 Kaydı İçe Aktar");
+  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  const QStringList fates{
+      "Satır 2: zaten kayıtlı, atlanacak",
+      "Satır 3: zaten kayıtlı, atlanacak",
+      "",
+      "Satır 5: aynı ad ve telefon dosyada daha önce geçiyor, atlanacak",
+      "0533 000 00 00",
+      "Satır 7: aynı ad ve telefon dosyada daha önce geçiyor, atlanacak",
+  };
+  for (int i = 0; i < fates.size(); ++i)
+    EXPECT_EQ(preview->index(i, 0).data().toString().section(u'\n', 1), fates[i]) << i;
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  EXPECT_EQ(screen->resultMessage(),
+            "2 kayıt başarıyla eklendi.\nAtlananlar — zaten kayıtlı: satır 2–3; aynı ad ve telefon dosyada daha önce "
+            "geçiyor: satır 5, 7.");
+  QStringList stored;
+  for (const auto& d : db().collection(business() + "/customers").get())
+    stored << d.getString("name") + u'/' + d.getString("phone");
+  stored.sort();
+  EXPECT_EQ(stored, (QStringList{"Ali Veli/05321112233", "Ayşe/", "Ayşe/0533 000 00 00"}));
+
+  // Products: a long file scrolled to its end, then another read into the same screen.
+  xlsx::XlsxWriter p;
+  p.addSheet("Ürünler");
+  p.writeHeaderRow({"Ad", "Fiyat", "Stok", "Birim", "Kategori", "Barkod"});
+  const auto productRow = [&](int row, const QString& name, const QString& unit, const QString& category) {
+    p.writeText(row, 0, name);
+    p.writeNumber(row, 1, 15);
+    p.writeText(row, 3, unit);
+    if (!category.isEmpty()) p.writeText(row, 4, category);
+  };
+  productRow(1, "Simit", "adet", "Fırın");
+  productRow(2, "Simit", "adet", "Fırın");
+  productRow(3, "Simit", "kg", "Fırın");
+  productRow(4, "Simit", "adet", "");
+  for (int i = 5; i <= 80; ++i) productRow(i, QStringLiteral("Ürün %1").arg(i), "adet", "");
+  {
+    QFile f(dir.file("musteriler.xlsx"));  // the file the screen picks
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(p.save());
+  }
+  auto* list = screen->findChild<QListView*>();
+  screen->setKind(ImportKind::product);
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 80 && !screen->isBusy(); }));
+  EXPECT_TRUE(screen->resultMessage().isEmpty()) << "the customers' result is gone with a new file";
+  EXPECT_FALSE(screen->findChild<QLabel*>("importResultText")->isVisible());
+  EXPECT_EQ(screen->validCount(), 79);
+  EXPECT_EQ(list->model()->index(1, 0).data().toString().section(u'\n', 1),
+            "Satır 3: aynı ad, birim ve kategori dosyada daha önce geçiyor, atlanacak");
+  // Scrolled to the end of the list and of the page, at a small window.
+  screen->resize(1024, 420);
+  drainEvents();
+  list->scrollToBottom();
+  auto* page = screen->findChild<QScrollArea*>();
+  ASSERT_TRUE(page);
+  page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+  ASSERT_GT(list->verticalScrollBar()->value(), 0);
+  ASSERT_GT(page->verticalScrollBar()->value(), 0);
+  screen->pickAndParse();
+  ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 80 && !screen->isBusy(); }));
+  drainEvents();
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "a new file opens at its first row";
+  const auto* fileLine = screen->findChild<QLabel*>("importFileLine");
+  ASSERT_TRUE(fileLine);
+  const int top = fileLine->mapTo(page->viewport(), QPoint(0, 0)).y();
+  EXPECT_GE(top, 0) << "the new file's line and first rows show";
+  EXPECT_LT(top, page->viewport()->height() / 2);
+  screen->startImport();
+  ASSERT_TRUE(waitUntil([&] { return !screen->resultMessage().isEmpty(); }, 20000));
+  EXPECT_EQ(db().collection(business() + "/products").get().size(), 79u);
 }

@@ -124,7 +124,7 @@ TEST_F(StaffManagementScreenTest, AddingThroughTheSheetCreatesTheMemberAndNamesT
   screen->addStaff();
   auto* sheet = waitForChild<AddStaffSheet>();
   ASSERT_TRUE(sheet);
-  sheet->nameField()->setText(" Ayşe ");
+  sheet->nameField()->setText(" Ayşe   Nur ");  // the message names the member as stored
   sheet->phoneField()->setText("0555 111 22 33");
   sheet->passwordField()->setText("parola1");
   sheet->editor()->presetButton(StaffRolePreset::customersOnly)->click();
@@ -133,10 +133,10 @@ TEST_F(StaffManagementScreenTest, AddingThroughTheSheetCreatesTheMemberAndNamesT
   EXPECT_TRUE(sheet->isBusy());
   waitForRows(screen, 1);
   EXPECT_EQ(snackBar(),
-            "Ayşe eklendi (Özel Yetkiler). Personel, giriş ekranında İşletme Numaranı, ardından bu telefon numarası "
+            "Ayşe Nur eklendi (Özel Yetkiler). Personel, giriş ekranında İşletme Numaranı, ardından bu telefon numarası "
             "ve şifreyi yazarak kendi cihazından giriş yapabilir.");
   const auto member = session->staffAccessList()->get().value().at(0);
-  EXPECT_EQ(member.name, "Ayşe");
+  EXPECT_EQ(member.name, "Ayşe Nur");
   EXPECT_EQ(member.phone, "05551112233");
   EXPECT_TRUE(isGranted(member.permissions, "customers"));
   EXPECT_TRUE(isGranted(member.permissions, "sales"));

@@ -16,12 +16,21 @@ LocalFileService::LocalFileService(auth::AuthService& auth, docstore::Database& 
     : auth_(auth), db_(db), dataDir_(std::move(dataDir)), config_(std::move(config)) {}
 
 namespace {
-bool isInside(const QString& folder, const QUrl& url) {
-  if (!url.isLocalFile()) return false;
+// The resolved path of `path` when it lies inside `folder` (after resolving "..", links and the
+// like); none otherwise or when it does not exist.
+std::optional<QString> resolvedInside(const QString& folder, const QString& path) {
   const QString store = QFileInfo(folder).canonicalFilePath();
-  const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-  return !store.isEmpty() && !file.isEmpty() && file.startsWith(store + QLatin1Char('/'));
+  const QString file = QFileInfo(path).canonicalFilePath();
+  if (store.isEmpty() || file.isEmpty() || !file.startsWith(store + QLatin1Char('/'))) return std::nullopt;
+  return file;
 }
+
+bool isInside(const QString& folder, const QUrl& url) {
+  return url.isLocalFile() && resolvedInside(folder, url.toLocalFile()).has_value();
+}
+
+// Where logos lie below a data directory, as stored addresses name them.
+const QString kLogoFolder = QStringLiteral("files/logos");
 
 // Ids become folder names: generated ids are letters and digits.
 bool isSafeId(const QString& id) {
@@ -105,12 +114,32 @@ void LocalFileService::deleteFeedbackImage(const QString& feedbackId, const QStr
   });
 }
 
-QString LocalFileService::logoStoreDir(const QString& dataDir) {
-  return QDir(dataDir).filePath(QStringLiteral("files/logos"));
-}
+QString LocalFileService::logoStoreDir(const QString& dataDir) { return QDir(dataDir).filePath(kLogoFolder); }
 
 bool LocalFileService::isStoredLogo(const QString& dataDir, const QUrl& url) {
   return isInside(logoStoreDir(dataDir), url);
+}
+
+std::optional<QString> LocalFileService::storedLogoPath(const QString& dataDir, const QString& address) {
+  if (dataDir.isEmpty() || address.isEmpty()) return std::nullopt;
+  const QString store = logoStoreDir(dataDir);
+  const QUrl url(address, QUrl::StrictMode);
+  if (!url.isValid()) return std::nullopt;
+  if (url.scheme().isEmpty()) {
+    // The stored form: relative to the data directory. An absolute path is no stored form.
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.isEmpty() || !QDir::isRelativePath(path) || path.startsWith(u'\\') || !url.host().isEmpty())
+      return std::nullopt;
+    return resolvedInside(store, QDir(dataDir).filePath(path));
+  }
+  if (!url.isLocalFile()) return std::nullopt;
+  const QString file = url.toLocalFile();
+  if (std::optional<QString> inside = resolvedInside(store, file)) return inside;
+  // A file URL of this store at another place: the data directory was copied or moved.
+  const QString marker = QLatin1Char('/') + kLogoFolder + QLatin1Char('/');
+  const qsizetype at = file.lastIndexOf(marker);
+  if (at < 0) return std::nullopt;
+  return resolvedInside(store, QDir(store).filePath(file.mid(at + marker.size())));
 }
 
 UploadResult LocalFileService::storeLogo(const QString& businessId, const QString& idToken, const QByteArray& png) {
@@ -136,7 +165,8 @@ UploadResult LocalFileService::storeLogo(const QString& businessId, const QStrin
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
     return UploadResult::failure(QStringLiteral("Logo kaydedilemedi."));
-  return UploadResult::success(QUrl::fromLocalFile(path).toString());
+  // Addressed relative to the data directory: the logo goes where the directory goes.
+  return UploadResult::success(kLogoFolder + QLatin1Char('/') + businessId + QLatin1Char('/') + name);
 }
 
 void LocalFileService::uploadLogo(const QString& businessId, const QString& idToken, const QByteArray& png,

@@ -153,11 +153,15 @@ QString importKey(const QString& name, const std::optional<QString>& phone) {
 }  // namespace
 
 void CustomerImportMatcher::addStored(const Customer& customer) {
-  stored_.add(importKey(customer.name, customer.phone), customer.isTrashed());
+  keys_.addStored(importKey(customer.name, customer.phone), customer.isTrashed());
 }
 
 std::optional<QString> CustomerImportMatcher::skipReason(const NewCustomer& row) {
-  return stored_.take(importKey(row.name, row.phone));
+  return keys_.take(importKey(row.name, row.phone), kRepeatedCustomerReason);
+}
+
+void CustomerImportMatcher::forget(const NewCustomer& row) {
+  keys_.forget(importKey(row.name, row.phone), kRepeatedCustomerReason);
 }
 
 QString formatAccountCode(std::int64_t number) {
@@ -265,12 +269,20 @@ BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& custome
     fresh.push_back(customers[i]);
     given.push_back(i);
   }
-  BulkAddResult result = addNumberedInBatches(
-      *db_, customersCollection(), counters, QStringLiteral("customerSeq"), fresh,
-      [&](const NewCustomer& c) { checkedCustomer(c, now); },
-      [&](const NewCustomer& c, std::int64_t number) {
-        return newCustomerData(checkedCustomer(c, now), formatAccountCode(number));
-      });
+  BulkAddResult result;
+  try {
+    result = addNumberedInBatches(
+        *db_, customersCollection(), counters, QStringLiteral("customerSeq"), fresh,
+        [&](const NewCustomer& c) { checkedCustomer(c, now); },
+        [&](const NewCustomer& c, std::int64_t number) {
+          return newCustomerData(checkedCustomer(c, now), formatAccountCode(number));
+        });
+  } catch (...) {
+    // Nothing of these rows landed: a later row alike one of them is new again.
+    for (const NewCustomer& c : fresh) matcher.forget(c);
+    throw;
+  }
+  for (const BulkAddFailure& f : result.failures) matcher.forget(fresh[f.row]);
   result.skipped = static_cast<int>(skips.size());
   result.skips = std::move(skips);
   for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];

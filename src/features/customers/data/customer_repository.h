@@ -92,17 +92,20 @@ struct LedgerEntryEdit {
 template <typename T>
 using LiveAsync = state::LivePtr<state::AsyncValue<T>>;
 
-// Which rows of an import are already in the shop: a stored customer of the same name and
-// phone (its digits: "0532 123 45 67" is 05321234567; none matches none). The note is no part of
-// it: it changes with the days. See StoredCounts.
+// Which rows of an import are already in the shop or earlier in the file: a customer of the same
+// name (blanks collapsed, as stored) and phone (its digits: "0532 123 45 67" is 05321234567; none
+// matches none). The note is no part of it: it changes with the days. See ImportKeys.
 class CustomerImportMatcher {
  public:
   void addStored(const Customer& customer);
-  // Why the row is skipped; none when it is to be added. Meant for rows the store takes.
+  // Why the row is skipped; none when it is to be added, and it then stands for the later rows
+  // alike. Meant for rows the store takes.
   std::optional<QString> skipReason(const NewCustomer& row);
+  // A row that was to be added but was not written stands for nothing after all.
+  void forget(const NewCustomer& row);
 
  private:
-  StoredCounts stored_;
+  ImportKeys keys_;
 };
 
 // The one gateway to a business's customers and their ledgers. A value object: the database

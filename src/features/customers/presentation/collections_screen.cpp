@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/overlays/csv_open_hint.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/settings_providers.h"
@@ -231,6 +232,7 @@ void CollectionsScreen::build() {
   narrowExportButton->setGlyph(Glyph::Share);
   narrowExportButton->setOnClick([this] { exportCsv(); });
   nh->addWidget(narrowExportButton);
+  nh->addWidget(makeCsvOpenHintButton(services_.messenger, narrowExport_));
   v->addWidget(narrowExport_);
 
   const ListColumns main = addListColumns(content, v);
@@ -245,6 +247,7 @@ void CollectionsScreen::build() {
   exportAction->labelled()->setObjectName(QStringLiteral("exportButton"));
   exportAction->iconOnly()->setObjectName(QStringLiteral("exportIconButton"));
   th->addWidget(exportAction);
+  th->addWidget(makeCsvOpenHintButton(services_.messenger, toolbar.row));
   left->addWidget(toolbar.row);
   addChips(left);
 
@@ -459,7 +462,8 @@ void CollectionsScreen::exportCsv() {
                                            [guard, name](ShareOutcome outcome) {
                                              if (guard && outcome == ShareOutcome::failed)
                                                guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
-                                             if (guard && outcome == ShareOutcome::shared) guard->showSnack(kCsvOpenHint);
+                                             if (guard && outcome == ShareOutcome::shared)
+                                               showCsvOpenHint(guard->services_.messenger);
                                            });
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));

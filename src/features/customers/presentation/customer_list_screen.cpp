@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/overlays/csv_open_hint.h"
 #include "core/application/active_staff_profile.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
@@ -404,6 +405,7 @@ void CustomerListScreen::build() {
     bh->addWidget(b);
   };
   addBulk(QStringLiteral("Dışa Aktar"), Glyph::Download, [this] { exportSelectedCsv(); });
+  bh->addWidget(makeCsvOpenHintButton(messenger_, bulkBar_));
   addBulk(QStringLiteral("Etiketle"), Glyph::Label, [this] { openTagDialog(); });
   addBulk(QStringLiteral("Hatırlat"), Glyph::Notifications, [this] { openReminderDialog(); });
   addBulk(QStringLiteral("Sil"), Glyph::DeleteOutline, [this] {
@@ -770,7 +772,7 @@ void CustomerListScreen::exportSelectedCsv() {
                                            [guard](ShareOutcome outcome) {
                                              if (guard && outcome == ShareOutcome::failed)
                                                guard->showSnack(QStringLiteral("Dosya kaydedilemedi: Müşteri listesi"));
-                                             if (guard && outcome == ShareOutcome::shared) guard->showSnack(kCsvOpenHint);
+                                             if (guard && outcome == ShareOutcome::shared) showCsvOpenHint(guard->messenger_);
                                            });
   } catch (...) {
     showSnack(QStringLiteral("Dosya kaydedilemedi: ") + errorText(std::current_exception()));

@@ -103,7 +103,7 @@ bool hasBarcode(const std::optional<QString>& barcode) { return barcode && !barc
 
 void ProductImportMatcher::addStored(const Product& product) {
   if (!hasBarcode(product.barcode)) {
-    unlabelled_.add(unlabelledKey(product.name, product.unit, product.category), product.isTrashed());
+    unlabelled_.addStored(unlabelledKey(product.name, product.unit, product.category), product.isTrashed());
     return;
   }
   const QString& reason = product.isTrashed() ? kInTrashReason : kAlreadyStoredReason;
@@ -115,7 +115,8 @@ void ProductImportMatcher::addStored(const Product& product) {
 }
 
 std::optional<QString> ProductImportMatcher::skipReason(const NewProduct& row) {
-  if (!hasBarcode(row.barcode)) return unlabelled_.take(unlabelledKey(row.name, row.unit, row.category));
+  if (!hasBarcode(row.barcode))
+    return unlabelled_.take(unlabelledKey(row.name, row.unit, row.category), kRepeatedProductReason);
   const QStringList forms = barcodeLookupForms(*row.barcode);
   for (const QString& form : forms)
     if (const auto it = barcodes_.constFind(form); it != barcodes_.constEnd()) return *it;
@@ -124,7 +125,10 @@ std::optional<QString> ProductImportMatcher::skipReason(const NewProduct& row) {
 }
 
 void ProductImportMatcher::forget(const NewProduct& row) {
-  if (!hasBarcode(row.barcode)) return;
+  if (!hasBarcode(row.barcode)) {
+    unlabelled_.forget(unlabelledKey(row.name, row.unit, row.category), kRepeatedProductReason);
+    return;
+  }
   for (const QString& form : barcodeLookupForms(*row.barcode))
     if (const auto it = barcodes_.find(form); it != barcodes_.end() && *it == kRepeatedBarcodeReason)
       barcodes_.erase(it);

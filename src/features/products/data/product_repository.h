@@ -58,20 +58,20 @@ std::optional<QString> productRefusal(const NewProduct& product);
 
 // Which rows of an import are already in the shop. A row with a barcode is the product stored
 // with that barcode, in any of its EAN-13 / UPC-A forms, or an earlier row with it. A row without
-// one is a stored product without a barcode of the same name, unit and category (price and stock
-// change with the days and make no other goods); see StoredCounts.
+// one is a product without a barcode, stored or earlier in the file, of the same name, unit and
+// category (price and stock change with the days and make no other goods); see ImportKeys.
 class ProductImportMatcher {
  public:
   void addStored(const Product& product);
   // Why the row is skipped; none when it is to be added, and it then stands for the rows
-  // after it that carry its barcode. Meant for rows the store takes (productRefusal).
+  // after it that carry its barcode (or, without one, its name, unit and category). Meant for rows the store takes (productRefusal).
   std::optional<QString> skipReason(const NewProduct& row);
   // A row that was to be added but was not written stands for nothing after all.
   void forget(const NewProduct& row);
 
  private:
   QHash<QString, QString> barcodes_;  // each form of a barcode met → why a row with it is skipped
-  StoredCounts unlabelled_;
+  ImportKeys unlabelled_;
 };
 
 class ProductRepository {

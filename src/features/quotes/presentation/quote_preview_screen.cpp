@@ -314,7 +314,7 @@ void QuotePreviewScreen::buildBody(const Quotation& quote, const BusinessProfile
       left->addWidget(off);
     }
     row->addLayout(left, 3);
-    QLabel* qty = text(formatQuantity(item.quantity, 2) + QLatin1Char(' ') + item.unit, card, 13);
+    QLabel* qty = text(Formatters::lineQuantity(item.quantity) + QLatin1Char(' ') + item.unit, card, 13);
     qty->setAlignment(Qt::AlignCenter);
     row->addWidget(qty, 2);
     QLabel* net = text(Formatters::currency(item.net()), card, 14, QFont::DemiBold);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/overlays/csv_open_hint.h"
 #include "core/application/app_context.h"
 #include "core/application/business_receipt.h"
 #include "core/application/feature_providers.h"
@@ -288,7 +289,7 @@ void SalesScreen::build() {
         auto* exportButton = new KitIconButton(Glyph::Share, QStringLiteral("Dışa Aktar"), false);
         exportButton->setObjectName(QStringLiteral("exportButton"));
         exportButton->setOnClick([this] { exportCsv(); });
-        return {exportButton};
+        return {exportButton, makeCsvOpenHintButton(services_.messenger)};
       });
   appBar_ = top.appBar;
   header_ = top.header;
@@ -643,7 +644,7 @@ void SalesScreen::exportCsv() {
                                                           if (guard && outcome == ShareOutcome::failed)
                                                             guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + name);
                                                           if (guard && outcome == ShareOutcome::shared)
-                                                            guard->showSnack(kCsvOpenHint);
+                                                            showCsvOpenHint(guard->services_.messenger);
                                                         });
         } catch (...) {
           guard->showSnack(QStringLiteral("Dosya kaydedilemedi: ") + zentrova::errorText(std::current_exception()));

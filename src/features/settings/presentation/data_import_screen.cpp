@@ -346,7 +346,7 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   resultLabel_->setTextFormat(Qt::PlainText);
   // The rows named can be copied into a note or a message.
   resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  // The result stays, through a change of kind or a new file, until the owner closes it.
+  // The result stays, through a change of kind, until the owner closes it or reads a new file.
   auto* dismiss = new QToolButton(resultBox_);
   dismiss->setObjectName(QStringLiteral("dismissImportResult"));
   dismiss->setIcon(glyphIcon(Glyph::Close, QPalette::WindowText));
@@ -360,6 +360,7 @@ DataImportScreen::DataImportScreen(const DataTransferServices& services, QWidget
   layout->addWidget(resultBox_);
 
   fileLine_ = new QLabel(body);
+  fileLine_->setObjectName(QStringLiteral("importFileLine"));
   QFont f = fileLine_->font();
   f.setWeight(QFont::DemiBold);
   fileLine_->setFont(f);
@@ -603,7 +604,11 @@ void DataImportScreen::readRows(const QString& path, ImportKind kind, std::share
     self->fileName_ = name;
     self->rows_ = r->rows;
     self->model_->set(r->rows, kind);
+    // A new file is read from its first row, under no result of an import before it.
+    self->result_.clear();
     self->refresh();
+    self->preview_->scrollToTop();
+    self->revealTop(self->fileLine_);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/kit/kit_buttons.h"
@@ -37,6 +38,7 @@ TransferPage::TransferPage(const QString& title, QWidget* parent) : QWidget(pare
   root->addWidget(top);
 
   auto* scroll = new QScrollArea(this);
+  scroll_ = scroll;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   content_ = new QWidget(scroll);
@@ -65,6 +67,15 @@ TransferPage::TransferPage(const QString& title, QWidget* parent) : QWidget(pare
   bar->addWidget(progress_, 1);
   busyBar_->hide();
   root->addWidget(busyBar_);
+}
+
+void TransferPage::revealTop(QWidget* child) {
+  if (QLayout* l = content_->layout()) l->activate();
+  for (QLayout* l : content_->findChildren<QLayout*>()) l->activate();
+  const int top = child->mapTo(content_, QPoint(0, 0)).y();
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (top < bar->value() || top > bar->value() + scroll_->viewport()->height() - child->height())
+    bar->setValue(top - 8);
 }
 
 void TransferPage::setBusy(const QString& message, double fraction) {

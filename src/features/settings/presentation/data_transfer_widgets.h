@@ -13,6 +13,8 @@ class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace zentrova {
 
 class AppContext;
@@ -43,8 +45,11 @@ class TransferPage : public QWidget {
   void setProgress(double fraction);
   void clearBusy();
   bool isBusy() const { return busy_; }
+  // Scrolls the page so that `child`'s top shows, the layout brought up to date first.
+  void revealTop(QWidget* child);
 
  private:
+  QScrollArea* scroll_;
   QWidget* content_;
   QVBoxLayout* contentLayout_;
   QFrame* busyBar_;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/data/record_limits.h"
 #include "core/application/app_context.h"
 #include "core/text/formatters.h"
 #include "core/application/session_context.h"
@@ -648,7 +649,8 @@ void StaffManagementScreen::addStaff() {
 }
 
 void StaffManagementScreen::addedMessage(const NewStaffInput& input) {
-  message(input.name + QStringLiteral(" eklendi (") +
+  // The name as stored: one plain line, blanks collapsed.
+  message(limits::plainLine(input.name, limits::kMaxNameLength).value_or(input.name) + QStringLiteral(" eklendi (") +
           StaffRolePresetX::label(StaffRolePresetX::matchFromPermissions(input.permissions)) +
           QStringLiteral("). Personel, giriş ekranında İşletme Numaranı, ardından bu telefon numarası ve şifreyi "
                          "yazarak kendi cihazından giriş yapabilir."));

@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "core/application/settings_providers.h"
 #include "core/business_fixture.h"
 #include "core/data/settings/business_profile_repository.h"
 #include "core/data/settings/local_file_service.h"
+#include "core/services/logo_source.h"
+#include "platform/http/http_client.h"
 #include "platform/http/http_file_service.h"
 #include "support/local_http_server.h"
 
@@ -150,12 +153,68 @@ TEST_F(LogoUploadTest, LocalServiceStoresTheOwnersLogoAndRefusesOthers) {
 
   const UploadResult r = upload(service, ownerToken);
   ASSERT_TRUE(r.ok()) << r.error.toStdString();
-  const QUrl url(r.url);
-  ASSERT_TRUE(url.isLocalFile());
-  EXPECT_TRUE(LocalFileService::isStoredLogo(dir.path(), url));
-  EXPECT_FALSE(QImage(url.toLocalFile()).isNull());
+  // Addressed relative to the data directory.
+  EXPECT_TRUE(r.url.startsWith("files/logos/123456/logo-")) << r.url.toStdString();
+  const std::optional<QString> path = LocalFileService::storedLogoPath(dir.path(), r.url);
+  ASSERT_TRUE(path.has_value());
+  EXPECT_TRUE(LocalFileService::isStoredLogo(dir.path(), QUrl::fromLocalFile(*path)));
+  EXPECT_FALSE(QImage(*path).isNull());
   EXPECT_EQ(storedLogo(), r.url);
   EXPECT_FALSE(LocalFileService::isStoredLogo(dir.path(), QUrl::fromLocalFile(dir.file("zentrova.db"))));
+}
+
+namespace {
+void copyTree(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    const QString target = QDir(to).filePath(entry.fileName());
+    if (entry.isDir())
+      copyTree(entry.filePath(), target);
+    else
+      QFile::copy(entry.filePath(), target);
+  }
+}
+}  // namespace
+
+// A data directory copied to another place keeps its logo: the address stored now, and a file URL
+// an earlier version stored, are read from the copy's own store; nothing outside it is read.
+TEST_F(LogoUploadTest, TheLogoTravelsWithItsDataDirectory) {
+  const QString owner = signUp("sahip@ornek.com");
+  seedOwnerBusiness("123456", owner);
+  LocalFileService service(auth(), db(), dir.path());
+  const UploadResult r = upload(service, auth().currentUser()->idToken());
+  ASSERT_TRUE(r.ok()) << r.error.toStdString();
+  const QString original = *LocalFileService::storedLogoPath(dir.path(), r.url);
+  const QString earlierForm = QUrl::fromLocalFile(original).toString();
+
+  QTemporaryDir elsewhere;
+  const QString copy = elsewhere.filePath("tasindi/veri");
+  copyTree(dir.path(), copy);
+  for (const QString& address : {r.url, earlierForm}) {
+    SCOPED_TRACE(address.toStdString());
+    const std::optional<QString> read = LocalFileService::storedLogoPath(copy, address);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->startsWith(QFileInfo(copy).canonicalFilePath() + "/files/logos/123456/")) << read->toStdString();
+    EXPECT_EQ(logoOrigin(address, {copy, QString()}), LogoOrigin::localStore);
+    std::optional<std::optional<QByteArray>> bytes;
+    http::Client client;
+    fetchLogoBytes(address, {copy, QString()}, client, nullptr, [&](std::optional<QByteArray> b) { bytes = b; });
+    ASSERT_TRUE(waitUntil([&] { return bytes.has_value(); }));
+    EXPECT_EQ(bytes->value_or(QByteArray()), pngBytes()) << "the PDF header's read";
+  }
+  // The copy without its logo: the original, outside the copy, is never read.
+  ASSERT_TRUE(QFile::remove(QDir(LocalFileService::logoStoreDir(copy)).filePath("123456/" + QFileInfo(original).fileName())));
+  EXPECT_FALSE(LocalFileService::storedLogoPath(copy, earlierForm).has_value());
+  EXPECT_FALSE(LocalFileService::storedLogoPath(copy, r.url).has_value());
+
+  // Addresses that would lead out of the store are refused, whatever is there.
+  ASSERT_TRUE(QFile::copy(original, dir.file("outside.png")));
+  for (const QString& address :
+       {QString("files/logos/123456/../../../outside.png"), QString("outside.png"), dir.file("outside.png"),
+        QString("/files/logos/123456/") + QFileInfo(original).fileName(),
+        QUrl::fromLocalFile("/elsewhere/files/logos/123456/../../../outside.png").toString(),
+        QString("//host/files/logos/123456/x.png"), QString("files/logos")})
+    EXPECT_FALSE(LocalFileService::storedLogoPath(dir.path(), address).has_value()) << address.toStdString();
 }
 
 TEST_F(LogoUploadTest, ProvidersUseTheSignedInUsersToken) {

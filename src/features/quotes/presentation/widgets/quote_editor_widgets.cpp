@@ -41,7 +41,7 @@ QuoteItemTile::QuoteItemTile(const QuoteItem& item, QWidget* parent) : QAbstract
 
 QuoteItemTile::Figures QuoteItemTile::figures() const {
   Figures f;
-  f.subtitle = formatQuantity(item_.quantity, 2) + QLatin1Char(' ') + item_.unit + QStringLiteral(" x ") +
+  f.subtitle = Formatters::lineQuantity(item_.quantity) + QLatin1Char(' ') + item_.unit + QStringLiteral(" x ") +
                Formatters::unitPrice(item_.unitPrice, item_.quantity, item_.discountPercent);
   // The gross multiplies the price written beside it, as the net does.
   if (item_.discountPercent > 0.0)
