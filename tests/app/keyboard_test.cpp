@@ -22,6 +22,14 @@
 #include "app/sales_setup.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/collections_screen.h"
+#include "features/customers/presentation/customer_list_screen.h"
+#include "features/expenses/presentation/expense_list_screen.h"
+#include "features/notifications/presentation/notification_settings_screen.h"
+#include "features/products/presentation/product_list_screen.h"
+#include "features/settings/presentation/business_profile_screen.h"
+#include "features/settings/presentation/tax_settings_screen.h"
+#include "features/staff/presentation/widgets/staff_widgets.h"
+#include "core/kit/kit_switch.h"
 #include "features/customers/presentation/customer_detail_screen.h"
 #include "core/lists/floating_add_button.h"
 #include "core/kit/kit_buttons.h"
@@ -32,6 +40,7 @@
 #include "features/sales/presentation/sales_screen.h"
 #include "features/settings/presentation/bank_info_screen.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "features/quotes/presentation/widgets/quote_editor_form.h"
 #include "features/staff/presentation/staff_account_sheets.h"
 #include "core/overlays/overlay_dialog.h"
 #include "features/sales/presentation/widgets/sale_sheets.h"
@@ -109,6 +118,39 @@ class KeyboardTest : public ::testing::Test {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     drainEvents();
+  }
+  // Types `text` into whatever has the keyboard, key by key.
+  void type(const QString& text) {
+    for (QChar c : text) {
+      QWidget* target = focus() ? focus() : &app->window();
+      const int code = c.unicode() < 0x80 ? c.toUpper().unicode() : int(Qt::Key_unknown);
+      QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(target, &release);
+    }
+    drainEvents();
+  }
+  // The settings page `tile` opens, once it shows.
+  template <typename W>
+  W* settingsPage(const QString& tile) {
+    app->router().go("/settings");
+    SettingsScreen* hub = nullptr;
+    if (!waitUntil([&] { return (hub = findIn<SettingsScreen>(app->router().currentPage())); })) return nullptr;
+    hub->openTile(tile);
+    W* page = nullptr;
+    waitUntil([&] {
+      // Our pages carry no meta-object of their own: told apart by their C++ type.
+      for (QWidget* w : app->window().findChildren<QWidget*>())
+        if (auto* p = dynamic_cast<W*>(w); p && p->isVisible()) page = p;
+      return page != nullptr;
+    });
+    return page;
+  }
+  OverlayRoute* settledTop() {
+    OverlayRoute* top = nullptr;
+    waitUntil([&] { return (top = OverlayRoute::topOf(&app->window())) && !top->isAnimating(); });
+    return top;
   }
   // Tabs until `match` has the focus; fails after `limit` steps.
   template <typename W>
@@ -651,7 +693,8 @@ TEST_F(KeyboardTest, ReturnWalksEachFormToItsSaveButtonAndNeverCancels) {
        {"productName", "productPrice", "productStock", "productCostPrice", "productVatRate", "productBarcode",
         "productCategory", "productSupplier"},
        "Ürünü Ekle"},
-      {"expense", inSection("/expenses"), -1, {"amountField", "payeeField"}, "Gideri Ekle"},
+      // The note follows the payee: Return goes into it, never past it to the save.
+      {"expense", inSection("/expenses"), -1, {"amountField", "payeeField"}, ""},
       {"staff", [&] { openAddStaffSheet(&app->window(), {}); }, -1, {"", "", ""}, "Personeli Ekle"},
   };
   for (const Case& c : cases) {
@@ -787,6 +830,219 @@ TEST_F(KeyboardTest, ReturnOnAFormsCheckBoxMovesOnAndSpaceStillToggles) {
       drainEvents();
     }
   }
+}
+
+// Return moves on to the next field everywhere a form has more than one: two bounds are typed as
+// two numbers, a text of more lines is walked into rather than jumped over to save, and a switch
+// that writes at once is passed rather than toggled.
+TEST_F(KeyboardTest, ReturnMovesToTheNextFieldAndNeverPastOne) {
+  start(1366);
+  signUpOwner();
+  const QString customer =
+      app->providers().get<CustomerProviders>().customerRepositoryProvider().addCustomer({.name = "Mehmet Demir"});
+  const auto isText = [](QWidget* w) { return dynamic_cast<QPlainTextEdit*>(w) != nullptr; };
+  const auto isButton = [](const QString& prefix) {
+    return [prefix](QWidget* w) {
+      auto* b = dynamic_cast<QAbstractButton*>(w);
+      return b && b->text().startsWith(prefix);
+    };
+  };
+  const auto line = [](const QString& placeholder) {
+    return [placeholder](QWidget* w) {
+      auto* e = dynamic_cast<QLineEdit*>(w);
+      return e && e->placeholderText() == placeholder;
+    };
+  };
+  // A filter panel over a list page: "Min ₺" first.
+  const auto panelOf = [&](const QString& route, std::function<void(QWidget*)> open) {
+    return [this, route, open]() -> QWidget* {
+      app->router().go(route);
+      drainEvents();
+      open(app->router().currentPage());
+      OverlayRoute* panel = settledTop();
+      if (!panel) return nullptr;
+      for (auto* e : panel->findChildren<QLineEdit*>())
+        if (e->placeholderText() == "Min ₺" && e->isVisible()) e->setFocus(Qt::TabFocusReason);
+      drainEvents();
+      return panel;
+    };
+  };
+  struct Step {
+    QString typed;                       // typed into the field that has the keyboard
+    std::function<bool(QWidget*)> next;  // what has it after Return
+  };
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> open;  // the form, its first field with the keyboard
+    std::vector<Step> steps;
+  };
+  const auto maxBound = [](QWidget* w) {
+    auto* e = dynamic_cast<QLineEdit*>(w);
+    return e && (e->placeholderText() == "Maks ₺" || e->placeholderText() == "Max ₺");
+  };
+  const std::vector<Step> bounds = {{"100", maxBound}, {"200", isButton("Filtrele")}};
+  const Case cases[] = {
+      {"collections' filter",
+       panelOf("/collections", [](QWidget* page) { findIn<CollectionsScreen>(page)->openFilterPanel(); }), bounds},
+      {"sales' filter", panelOf("/sales", [](QWidget* page) { findIn<SalesScreen>(page)->openFilterPanel(); }), bounds},
+      {"products' filter",
+       panelOf("/products", [](QWidget* page) { findIn<ProductListScreen>(page)->openFilterPanel(); }), bounds},
+      {"customers' filter",
+       panelOf("/customers", [](QWidget* page) { findIn<CustomerListScreen>(page)->openFilterPanel(); }), bounds},
+      {"expenses' filter",
+       panelOf("/expenses", [](QWidget* page) { findIn<ExpenseListScreen>(page)->openFilterPanel(); }), bounds},
+      {"business address",
+       [&]() -> QWidget* {
+         auto* profile = settingsPage<BusinessProfileScreen>("İşletme Profili");
+         if (!profile) return nullptr;
+         profile->editRow("İl");
+         return settledTop();
+       },
+       {{"Izmir", [](QWidget* w) { return dynamic_cast<QLineEdit*>(w) != nullptr; }}, {"Konak", isText}}},
+      {"expense",
+       [&]() -> QWidget* {
+         addSheetIn("/expenses")();
+         return settledTop();
+       },
+       {{"250", [](QWidget* w) { return w->objectName() == "payeeField"; }}, {"Ev Sahibi", isText}}},
+      {"debt amount",
+       [&]() -> QWidget* {
+         openDebtSheet(customer);
+         OverlayRoute* sheet = settledTop();
+         waitUntil([&] { return focus() && focus()->objectName() == "amountField"; });
+         return sheet;
+       },
+       {{"150", isText}}},
+      {"invoice numbering",
+       [&]() -> QWidget* {
+         auto* tax = settingsPage<TaxSettingsScreen>("Vergi ve Fatura");
+         if (!tax) return nullptr;
+         for (auto* e : tax->findChildren<QLineEdit*>())
+           if (e->placeholderText() == "ör. A") e->setFocus(Qt::TabFocusReason);
+         drainEvents();
+         return tax;
+       },
+       {{"B", line("ör. 0001")}, {"0001", isButton("Değişiklikleri Kaydet")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<QWidget> form(c.open());
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(focus() && form->isAncestorOf(focus())) << "no field of the form has the keyboard";
+    std::vector<QPointer<QWidget>> walked{focus()};
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      type(c.steps[i].typed);
+      key(Qt::Key_Return);
+      ASSERT_TRUE(form && form->isVisible()) << "closed by Return after step " << i;
+      ASSERT_NE(focus(), nullptr);
+      EXPECT_TRUE(c.steps[i].next(focus())) << "step " << i << ": " << focus()->metaObject()->className() << " "
+                                            << focus()->objectName().toStdString();
+      walked.emplace_back(focus());
+    }
+    // Each typed text stayed in its own field.
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      if (auto* e = dynamic_cast<QLineEdit*>(walked[i].data())) {
+        EXPECT_EQ(e->text(), c.steps[i].typed);
+      }
+    }
+    // Tab leaves a text of more lines.
+    if (isText(focus())) {
+      QWidget* text = focus();
+      key(Qt::Key_Tab);
+      EXPECT_NE(focus(), text) << "Tab stayed in the text";
+      EXPECT_TRUE(form && form->isVisible());
+    }
+    closeWindowOverlays(&app->window());
+    drainEvents();
+  }
+
+  // A switch of the notification settings writes at once: Return passes it, Space toggles it.
+  auto* notifications = settingsPage<NotificationSettingsScreen>("Bildirimler");
+  ASSERT_NE(notifications, nullptr);
+  for (KitSwitch* sw : {notifications->desktopSwitch(), notifications->quietSwitch()}) {
+    SCOPED_TRACE(sw->objectName().toStdString());
+    const bool was = sw->isChecked();
+    sw->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    key(Qt::Key_Return);
+    EXPECT_EQ(sw->isChecked(), was) << "Return toggled the switch";
+    EXPECT_NE(focus(), sw) << "Return did not move on";
+    sw->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    key(Qt::Key_Space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(sw, &release);
+    drainEvents();
+    EXPECT_NE(sw->isChecked(), was) << "Space no longer toggles";
+  }
+}
+
+// After a refused save the field in error takes the keyboard, the first of them when several
+// are, and a refused amount says so once.
+TEST_F(KeyboardTest, AFailedCheckHandsTheKeyboardToTheFieldInError) {
+  start(1366);
+  signUpOwner();
+  const QString customer =
+      app->providers().get<CustomerProviders>().customerRepositoryProvider().addCustomer({.name = "Mehmet Demir"});
+
+  // "Personel Ekle": every field empty, then the name given.
+  openAddStaffSheet(&app->window(), {});
+  OverlayRoute* sheet = settledTop();
+  ASSERT_NE(sheet, nullptr);
+  std::vector<QLineEdit*> fields;
+  for (QWidget* w : sheet->findChildren<QWidget*>())
+    if (auto* f = dynamic_cast<StaffTextField*>(w)) fields.push_back(f->input());
+  ASSERT_EQ(fields.size(), 3u);
+  std::sort(fields.begin(), fields.end(),
+            [&](QLineEdit* a, QLineEdit* b) { return a->mapTo(sheet, QPoint()).y() < b->mapTo(sheet, QPoint()).y(); });
+  const auto pressAdd = [&] {
+    QAbstractButton* add = nullptr;
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->text() == "Personeli Ekle") add = b;
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    key(Qt::Key_Return);
+  };
+  pressAdd();
+  EXPECT_TRUE(waitUntil([&] { return focus() == fields[0]; })) << "the name, first of three in error";
+  fields[0]->setText("Ali Veli");
+  pressAdd();
+  EXPECT_TRUE(waitUntil([&] { return focus() == fields[1]; })) << "the phone";
+  closeWindowOverlays(&app->window());
+  drainEvents();
+
+  // A debt's amount refused: the field takes the keyboard and its message shows once.
+  openDebtSheet(customer);
+  sheet = settledTop();
+  ASSERT_NE(sheet, nullptr);
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  ASSERT_NE(amount, nullptr);
+  amount->setText("10,555");
+  auto* save = sheet->findChild<QAbstractButton*>("saveButton");
+  ASSERT_NE(save, nullptr);
+  save->setFocus(Qt::TabFocusReason);
+  drainEvents();
+  key(Qt::Key_Return);
+  auto* error = sheet->findChild<QLabel*>("amountError");
+  ASSERT_TRUE(waitUntil([&] { return error->isVisible() && !error->text().isEmpty(); }));
+  EXPECT_TRUE(waitUntil([&] { return focus() == amount; }));
+  int shown = 0;
+  for (auto* l : sheet->findChildren<QLabel*>())
+    if (l->isVisible() && l->text() == error->text()) ++shown;
+  EXPECT_EQ(shown, 1) << error->text().toStdString();
+  closeWindowOverlays(&app->window());
+  drainEvents();
+
+  // The quotation editor names a missing customer: its name takes the keyboard.
+  app->router().push("/quotes/new");
+  QuoteEditorForm* quote = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (quote = findIn<QuoteEditorForm>(app->router().currentPage())); }));
+  auto* preview = quote->findChild<QAbstractButton*>("saveAndPreview");
+  preview->setFocus(Qt::TabFocusReason);
+  drainEvents();
+  key(Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return focus() == quote->findChild<QLineEdit*>("customerNameField"); }));
 }
 
 }  // namespace

@@ -89,8 +89,16 @@ AmountEcho::AmountEcho(QLineEdit* field, EchoKind kind, QWidget* parent) : QLabe
   if (field) {
     setObjectName(field->objectName() + QStringLiteral("Echo"));
     connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
+    field->installEventFilter(this);
   }
   refresh();
+}
+
+bool AmountEcho::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == field_ && event->type() == QEvent::DynamicPropertyChange &&
+      static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "error")
+    refresh();
+  return QLabel::eventFilter(watched, event);
 }
 
 void AmountEcho::setKind(EchoKind kind) {
@@ -100,7 +108,11 @@ void AmountEcho::setKind(EchoKind kind) {
 
 void AmountEcho::refresh() {
   bool error = false;
-  setText(field_ ? echoText(field_->text(), kind_, &error) : QString());
+  QString text = field_ ? echoText(field_->text(), kind_, &error) : QString();
+  // A field its form marked in error has its message under it already; the same refusal is
+  // not said twice.
+  if (error && field_->property("error").toBool()) text.clear();
+  setText(text);
   if (error != error_ || palette().color(QPalette::WindowText) == QColor()) {
     error_ = error;
     recolour();

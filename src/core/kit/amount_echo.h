@@ -38,6 +38,7 @@ class AmountEcho : public QLabel {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();

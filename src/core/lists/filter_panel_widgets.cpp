@@ -3,6 +3,7 @@
 
 #include "core/overlays/date_picker.h"
 #include "core/overlays/modal_sheet.h"
+#include "core/overlays/sheet_fields.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -698,6 +700,14 @@ void clearFilterChips(QWidget* flow) {
   for (QWidget* w : flow->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->deleteLater();
 }
 
+void chainFilterBounds(QLineEdit* min, QLineEdit* max) {
+  QPointer<QLineEdit> from(max);
+  chainReturn({min, max}, [from] {
+    for (QWidget* w = from; w; w = w->parentWidget())
+      if (auto* chrome = dynamic_cast<FilterPanelChrome*>(w)) return chrome->applyButton()->setFocus(Qt::TabFocusReason);
+  });
+}
+
 FilterBoundFields addFilterBoundFields(QWidget* parent, QVBoxLayout* body, const QString& label, const QString& name,
                                        std::optional<double> min, std::optional<double> max,
                                        std::function<void(std::optional<double>, std::optional<double>)> onEdit) {
@@ -723,6 +733,7 @@ FilterBoundFields addFilterBoundFields(QWidget* parent, QVBoxLayout* body, const
   body->addWidget(bounds);
   addAmountEcho(fields.min);
   addAmountEcho(fields.max);
+  chainFilterBounds(fields.min, fields.max);
   return fields;
 }
 

@@ -247,6 +247,9 @@ struct FilterBoundFields {
   QLineEdit* min = nullptr;
   QLineEdit* max = nullptr;
 };
+// Return in `min` moves to `max`, and in `max` to the panel's "Filtrele": a range is typed as
+// two numbers, never run together in the first field.
+void chainFilterBounds(QLineEdit* min, QLineEdit* max);
 FilterBoundFields addFilterBoundFields(QWidget* parent, QVBoxLayout* body, const QString& label, const QString& name,
                                        std::optional<double> min, std::optional<double> max,
                                        std::function<void(std::optional<double>, std::optional<double>)> onEdit);

@@ -1,3 +1,4 @@
+#include "core/kit/keyboard_focus.h"
 #include "core/lock/owner_password_confirm_dialog.h"
 
 #include <QLabel>
@@ -61,9 +62,7 @@ QString OwnerPinDialogBody::errorText() const { return error_->isHidden() ? QStr
 void OwnerPinDialogBody::setError(const QString& error) {
   error_->setText(error);
   error_->setVisible(!error.isEmpty());
-  field_->setProperty("error", !error.isEmpty());
-  field_->style()->unpolish(field_);
-  field_->style()->polish(field_);
+  markFieldError(field_, !error.isEmpty());
   if (auto* dialog = dynamic_cast<OverlayDialog*>(OverlayRoute::of(this))) dialog->relayout();
 }
 

@@ -1,3 +1,4 @@
+#include "core/kit/keyboard_focus.h"
 #include "core/overlays/form_dialog.h"
 
 #include <QComboBox>
@@ -125,9 +126,7 @@ bool FormDialogBody::validate() {
     const QString message = e.validator ? e.validator(textOf(e.input)) : QString();
     e.error->setText(message);
     e.error->setVisible(!message.isEmpty());
-    e.input->setProperty("error", !message.isEmpty());
-    e.input->style()->unpolish(e.input);
-    e.input->style()->polish(e.input);
+    markFieldError(e.input, !message.isEmpty());
     if (!message.isEmpty() && !firstInvalid) firstInvalid = e.input;
   }
   if (firstInvalid) firstInvalid->setFocus(Qt::OtherFocusReason);
@@ -172,9 +171,11 @@ OverlayDialog* openFormDialog(QWidget* from, FormDialogBody* body, const QString
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     auto* line = qobject_cast<QLineEdit*>(inputs[i]);
     if (!line) continue;
+    // A text of more lines after it takes the keyboard rather than being passed over to submit;
+    // its own Return starts a new line and Tab leaves it.
     QWidget* next = nullptr;
     for (std::size_t j = i + 1; j < inputs.size() && !next; ++j)
-      if (qobject_cast<QLineEdit*>(inputs[j])) next = inputs[j];
+      if (qobject_cast<QLineEdit*>(inputs[j]) || qobject_cast<QPlainTextEdit*>(inputs[j])) next = inputs[j];
     if (next)
       QObject::connect(line, &QLineEdit::returnPressed, next, [next] { next->setFocus(Qt::TabFocusReason); });
     else

@@ -1,3 +1,4 @@
+#include "core/kit/keyboard_focus.h"
 #include "core/overlays/sheet_fields.h"
 
 #include <QCheckBox>
@@ -51,9 +52,7 @@ SheetAmountField addSheetAmountField(QVBoxLayout* column, QWidget* parent) {
 void showSheetAmountError(const SheetAmountField& amount, const QString& error) {
   amount.error->setText(error);
   amount.error->setVisible(!error.isEmpty());
-  amount.field->setProperty("error", !error.isEmpty());
-  amount.field->style()->unpolish(amount.field);
-  amount.field->style()->polish(amount.field);
+  markFieldError(amount.field, !error.isEmpty());
 }
 
 namespace {
@@ -135,6 +134,19 @@ bool isCheckBox(const QWidget* w) { return qobject_cast<const QCheckBox*>(w) != 
 }  // namespace
 
 void returnMovesOn(QAbstractButton* box, std::function<void()> next) { new ReturnMovesOn(box, std::move(next)); }
+
+void returnMovesToNextStop(QAbstractButton* box) {
+  QPointer<QAbstractButton> from(box);
+  returnMovesOn(box, [from] {
+    if (!from) return;
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+      if (w->window() == from->window() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+          w->isVisible() && w->isEnabled()) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+  });
+}
 
 void chainReturn(const std::vector<QWidget*>& given, const std::function<void()>& last) {
   // A form that rebuilds a group of its fields must not leave the others pointing at them.

@@ -46,6 +46,9 @@ void chainReturn(const std::vector<QWidget*>& fields, const std::function<void()
 
 // Return on `box` runs `next` (it moves on in its form) instead of toggling the box.
 void returnMovesOn(QAbstractButton* box, std::function<void()> next);
+// Return on `box` moves the keyboard to the next stop of Tab instead of toggling the box (a page
+// of switches with no save of its own: each switch writes at once).
+void returnMovesToNextStop(QAbstractButton* box);
 
 // The filled save button at the foot of a form sheet, a little apart from the fields.
 KitButton* addSheetSaveButton(QVBoxLayout* column, const QString& label, QWidget* parent,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -132,7 +133,9 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
 }
 
 // A new entry starts in its amount, so the keyboard alone posts one: type, Enter.
-TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves) {
+// Return in the amount goes on into the note, as in every form, rather than saving at once
+// without it; the save button saves.
+TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndReturnGoesOnToTheNote) {
   putCustomer("c1", "Ayşe", 0);
   CustomerDetailScreen* screen = openStatement("c1");
   host.activateWindow();
@@ -148,13 +151,21 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves)
     }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(amount, &enter);
-    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); })) << "Enter in the amount saves";
+    drainEvents();
+    EXPECT_TRUE(sheet->isPresent()) << "Return in the amount saved at once";
+    EXPECT_EQ(QApplication::focusWidget(), sheet->findChild<QWidget*>("noteField"));
+    for (const QChar c : QString("not")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    sheet->findChild<QAbstractButton*>("saveButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); })) << "the save button saves";
   }
   ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }));
   EXPECT_EQ(balance("c1"), 0.0);
 
   // Editing opens on the amount with its value selected, so typing replaces it; an invalid
-  // amount keeps the sheet open on Enter.
+  // amount keeps the sheet open and the keyboard in the amount.
   const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
   showEditTransactionSheet(screen, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();
@@ -163,10 +174,12 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndEnterSaves)
   EXPECT_FALSE(amount->text().isEmpty());
   EXPECT_EQ(amount->selectedText(), amount->text());
   amount->setText("abc");
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(amount, &enter);
+  auto* save = sheet->findChild<QAbstractButton*>("saveButton");
+  save->setFocus(Qt::TabFocusReason);
+  save->click();
   EXPECT_TRUE(sheet->isPresent());
   EXPECT_EQ(sheet->findChild<QLabel*>("amountError")->text(), "Geçerli bir tutar girin");
+  EXPECT_TRUE(waitUntil([&] { return amount->hasFocus(); })) << "the amount in error takes the keyboard";
 }
 
 // The payment methods are one Tab stop: the arrows choose inside it, and typing there goes on

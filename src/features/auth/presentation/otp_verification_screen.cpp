@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/kit/keyboard_focus.h"
 #include "core/data/error_text.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/busy_button.h"
@@ -98,11 +99,7 @@ void OtpVerificationScreen::setBusy(bool busy) {
 void OtpVerificationScreen::setError(const QString& error) {
   error_->setText(error);
   error_->setVisible(!error.isEmpty());
-  if (code_->property("error").toBool() == !error.isEmpty()) return;
-  code_->setProperty("error", !error.isEmpty());
-  // The stylesheet picks the red outline up only on a fresh polish.
-  code_->style()->unpolish(code_);
-  code_->style()->polish(code_);
+  markFieldError(code_, !error.isEmpty());
 }
 
 void OtpVerificationScreen::verifyCode() {

@@ -16,6 +16,7 @@
 #include "core/kit/kit_style.h"
 #include "core/kit/kit_switch.h"
 #include "core/overlays/overlay_dialog.h"
+#include "core/overlays/sheet_fields.h"
 #include "core/window/detail_pane.h"
 #include "features/notifications/presentation/widgets/notification_text.h"
 
@@ -236,6 +237,8 @@ NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServi
   desktopCard_->setObjectName(QStringLiteral("desktopCard"));
   column->addWidget(channelsHost_);
   connect(desktop_, &QAbstractButton::clicked, this, [this](bool on) { toggleDesktop(on); });
+  // Each switch writes at once: Return moves on and only Space (or a click) toggles one.
+  returnMovesToNextStop(desktop_);
 
   // The kinds.
   heading(column, QStringLiteral("Bildirim Türleri"), QStringLiteral("Hangi tür bildirimleri almak istediğini özelleştir."),
@@ -268,6 +271,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServi
     r->addWidget(sw);
     kindsColumn->addWidget(row);
     categories_[key] = sw;
+    returnMovesToNextStop(sw);
     categoryIcons_[key] = tile;
     connect(sw, &QAbstractButton::clicked, this, [this, key](bool on) {
       write([this, key, on] { services_.settings->deviceNotificationCategoriesProvider().setCategoryEnabled(key, on); });
@@ -295,6 +299,7 @@ NotificationSettingsScreen::NotificationSettingsScreen(NotificationSettingsServi
   quiet_->setObjectName(QStringLiteral("quietSwitch"));
   quiet_->setAccessibleName(QStringLiteral("Sessiz Saatler"));
   quietRow->addWidget(quiet_, 0, Qt::AlignVCenter);
+  returnMovesToNextStop(quiet_);
   q->addLayout(quietRow);
   connect(quiet_, &QAbstractButton::clicked, this, [this](bool on) {
     write([this, on] { services_.settings->quietHoursProvider().setEnabled(on); });

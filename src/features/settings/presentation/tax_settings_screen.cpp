@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/overlays/sheet_fields.h"
 #include "core/application/app_context.h"
 #include "core/application/feature_providers.h"
 #include "core/application/session_context.h"
@@ -238,6 +239,10 @@ TaxSettingsScreen::TaxSettingsScreen(SettingsScreenServices services, QWidget* p
   });
   column()->addWidget(save_, 0, Qt::AlignRight);
   column()->addStretch(1);
+  // Return goes from the series to the number and on to the save, as in the forms.
+  chainReturn({series_, start_}, [self] {
+    if (self) self->save_->setFocus(Qt::TabFocusReason);
+  });
 
   if (services_.session) {
     rate_ = services_.session->defaultVatRate();

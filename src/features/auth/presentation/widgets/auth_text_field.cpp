@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/kit/keyboard_focus.h"
 #include "features/auth/presentation/widgets/tone_label.h"
 
 namespace zentrova {
@@ -47,13 +48,9 @@ void AuthTextField::setText(const QString& text) { input_->setText(text); }
 void AuthTextField::setError(const std::optional<QString>& error) {
   error_->setText(error.value_or(QString()));
   error_->setVisible(error.has_value());
-  if (input_->property("error").toBool() == error.has_value()) return;
-  input_->setProperty("error", error.has_value());
-  refreshIcons();
-  // The stylesheet picks the red outline up only on a fresh polish.
-  input_->style()->unpolish(input_);
-  input_->style()->polish(input_);
-  input_->update();
+  const bool changed = input_->property("error").toBool() != error.has_value();
+  markFieldError(input_, error.has_value());
+  if (changed) refreshIcons();
 }
 
 QString AuthTextField::errorText() const { return error_->isHidden() ? QString() : error_->text(); }

@@ -176,8 +176,9 @@ class EntrySheetContent : public SheetBody {
     else setMode(EntryMode::amount);
     if (debt_) refreshDue();
 
-    // Enter in the amount saves; a new entry starts in the amount.
-    QObject::connect(amount_.field, &QLineEdit::returnPressed, this, [this] { save(); });
+    // Return in the amount moves into the note (Tab goes on to the due date and the save), as
+    // in every form; a new entry starts in the amount.
+    chainReturn({amount_.field, note_}, [this] { save_->setFocus(Qt::TabFocusReason); });
     if (!edit && mode_ == EntryMode::amount)
       QTimer::singleShot(0, amount_.field, [field = QPointer<QLineEdit>(amount_.field)] {
         if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);

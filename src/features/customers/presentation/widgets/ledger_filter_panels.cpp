@@ -209,6 +209,7 @@ class LedgerFilterPanel : public FilterPanelChrome {
     bodyLayout()->addWidget(bounds);
     addAmountEcho(min_);
     addAmountEcho(max_);
+    chainFilterBounds(min_, max_);
   }
 
   void addDateField() {

@@ -99,8 +99,9 @@ class ExpenseSheetContent : public SheetBody {
 
     save_ = addSheetSaveButton(foot(), edit ? QStringLiteral("Kaydet") : QStringLiteral("Gideri Ekle"), this,
                                [this] { save(); });
-    // Return goes from the amount to the payee and on to the save button.
-    chainReturn({amount_.field, payee_}, [this] { save_->setFocus(Qt::TabFocusReason); });
+    // Return goes from the amount to the payee and into the note; Tab leaves the note for the
+    // save button.
+    chainReturn({amount_.field, payee_, note_}, [this] { save_->setFocus(Qt::TabFocusReason); });
 
     if (!edit) QTimer::singleShot(0, amount_.field, [field = QPointer<QLineEdit>(amount_.field)] {
       if (field) field->setFocus(Qt::OtherFocusReason);

@@ -82,6 +82,7 @@ class ExpenseFilterContent : public QWidget {
     column->addLayout(amounts);
     addAmountEcho(min_);
     addAmountEcho(max_);
+    chainFilterBounds(min_, max_);
 
     column->addWidget(new FilterFieldLabel(QStringLiteral("Sıralama"), chrome_->body()));
     auto* sorts = flowBox(column);

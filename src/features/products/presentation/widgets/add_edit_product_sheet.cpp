@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/amount_echo.h"
 #include "core/application/feature_providers.h"
 #include "core/text/formatters.h"
@@ -65,9 +66,7 @@ struct Field {
   void setError(const QString& text) const {
     error->setText(text);
     error->setVisible(!text.isEmpty());
-    edit->setProperty("error", !text.isEmpty());
-    edit->style()->unpolish(edit);
-    edit->style()->polish(edit);
+    markFieldError(edit, !text.isEmpty());
   }
 };
 

@@ -17,12 +17,14 @@
 #include "core/application/session_context.h"
 #include "core/application/settings_providers.h"
 #include "core/data/error_text.h"
+#include "core/data/record_limits.h"
 #include "core/data/stale_record.h"
 #include "core/text/formatters.h"
 #include "core/kit/circular_progress_indicator.h"
 #include "core/overlays/date_picker.h"
 #include "core/kit/flow_layout.h"
 #include "core/overlays/form_dialog.h"
+#include "core/overlays/overlay_route.h"
 #include "core/overlays/sheet_fields.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -96,6 +98,18 @@ KitSwitch* switchRow(QVBoxLayout* into, QWidget* parent, const QString& title, c
   line->addWidget(sw, 0, Qt::AlignVCenter);
   into->addWidget(row);
   return sw;
+}
+
+// The widgets under `parent` that Tab can reach, in the order they stand (a scroll area is no
+// stop of its own: its content is).
+void collectStops(const QWidget* parent, std::vector<QWidget*>& out) {
+  for (QObject* o : parent->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (!child || child->isWindow()) continue;
+    if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy() && !qobject_cast<QScrollArea*>(child))
+      out.push_back(child);
+    collectStops(child, out);
+  }
 }
 
 void clearLayout(QLayout* layout) {
@@ -181,6 +195,8 @@ void QuoteEditorForm::build() {
   column_->setSpacing(12);
   scroll->setWidget(page);
   outer->addWidget(scroll, 1);
+  // Whatever takes the keyboard, by Tab or by Return, shows above the bar of the saves.
+  keepFocusInView(scroll);
 
   // Customer.
   section(QStringLiteral("Müşteri"));
@@ -255,9 +271,13 @@ void QuoteEditorForm::build() {
   priceBasis_ = hint(QString(), this);
   priceBasis_->setObjectName(QStringLiteral("priceBasis"));
   column_->addWidget(priceBasis_);
-  linesBox_ = new QVBoxLayout;
+  // The lines stand in a box of their own, so rebuilt ones keep their place in the Tab order.
+  auto* linesHost = new QWidget(this);
+  linesHost->setObjectName(QStringLiteral("quoteLines"));
+  linesBox_ = new QVBoxLayout(linesHost);
+  linesBox_->setContentsMargins(0, 0, 0, 0);
   linesBox_->setSpacing(8);
-  column_->addLayout(linesBox_);
+  column_->addWidget(linesHost);
 
   // Discount.
   {
@@ -312,13 +332,6 @@ void QuoteEditorForm::build() {
     vatSwitch_ = switchRow(c, vatCard, QStringLiteral("KDV Ekle"),
                            QStringLiteral("Kapatılırsa hiçbir satırda KDV gösterilmez"), QStringLiteral("vatSwitch"));
     vatSwitch_->setChecked(state_.vatEnabled);
-    // Return on a switch moves on, as in every form: to the rate when it shows, else to "Kaydet".
-    returnMovesOn(vatSwitch_, [this] {
-      if (vatRateField_->isVisible())
-        vatRateField_->setFocus(Qt::TabFocusReason);
-      else
-        saveButton_->setFocus(Qt::TabFocusReason);
-    });
     connect(vatSwitch_, &QCheckBox::toggled, this, [this](bool on) {
       state_.vatEnabled = on;
       refresh();
@@ -364,6 +377,10 @@ void QuoteEditorForm::build() {
     connect(noteField_, &QPlainTextEdit::textChanged, this, [this] { state_.note = noteField_->toPlainText(); });
     column_->addWidget(noteField_);
   }
+  // Return walks the one-line fields in the order they stand and on into the note, where it
+  // starts a new line (Tab leaves it); a switch among them moves on rather than toggles.
+  chainReturn({nameField_, phoneField_, titleField_, discountField_, vatSwitch_, vatRateField_, noteField_},
+              [this] { saveButton_->setFocus(Qt::TabFocusReason); });
 
   // Dates.
   section(QStringLiteral("Tarihler"));
@@ -476,6 +493,14 @@ void QuoteEditorForm::build() {
   outer->addWidget(bar);
 }
 
+void QuoteEditorForm::orderTabs() {
+  // Lines and switches built again after the page was made would otherwise come last in the
+  // window's Tab order, after the saves.
+  std::vector<QWidget*> stops;
+  collectStops(this, stops);
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
 void QuoteEditorForm::refresh() {
   refreshCustomer();
   refreshLines();
@@ -520,6 +545,7 @@ void QuoteEditorForm::refreshLines() {
     connect(tile, &QAbstractButton::clicked, this, [this, i] { editItem(i); });
     linesBox_->addWidget(tile);
   }
+  orderTabs();
 }
 
 void QuoteEditorForm::refreshVat() {
@@ -575,6 +601,7 @@ void QuoteEditorForm::refreshPdf() {
   footer->setChecked(state_.showContactFooter);
   connect(footer, &QCheckBox::toggled, this, [this](bool on) { state_.showContactFooter = on; });
   for (KitSwitch* sw : {logo, name, footer}) returnMovesOn(sw, [this] { saveButton_->setFocus(Qt::TabFocusReason); });
+  orderTabs();
 }
 
 void QuoteEditorForm::refreshStyles() {
@@ -739,6 +766,11 @@ void QuoteEditorForm::save(bool preview) {
   if (saving_) return;
   if (const QString problem = state_.validate(); !problem.isEmpty()) {
     services_.showSnackBar(problem);
+    // What the message names takes the keyboard: the discount, the lines' add button, or the name.
+    QWidget* at = nameField_;
+    if (problem == state_.discountError()) at = discountField_;
+    else if (problem == limits::kNoQuoteLinesMessage) at = findChild<QWidget*>(QStringLiteral("addProduct"));
+    if (at && at->isVisible()) at->setFocus(Qt::OtherFocusReason);
     return;
   }
   saving_ = true;

@@ -63,6 +63,8 @@ class QuoteEditorForm : public QWidget {
   void refreshStyles();
   void refreshTotals();
   void refreshSaving();
+  // Puts the form's Tab stops in the window's Tab order as they stand, the saves last.
+  void orderTabs();
   void tryApplyDefaults();
   void offerNewerVersion(const QString& message);
   void openLineDialog(std::optional<int> index, std::optional<QuoteItem> existing, std::optional<Product> product);

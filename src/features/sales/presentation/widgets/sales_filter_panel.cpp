@@ -144,6 +144,7 @@ class SalesFilterContent : public QWidget {
     column_->addLayout(amounts);
     addAmountEcho(min_);
     addAmountEcho(max_);
+    chainFilterBounds(min_, max_);
 
     if (!cashiers.isEmpty()) {
       column_->addWidget(new FilterFieldLabel(QStringLiteral("Personel/Kasiyer"), body));

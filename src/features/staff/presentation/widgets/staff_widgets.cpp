@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/circular_progress_indicator.h"
 #include "core/kit/kit_buttons.h"
 #include "core/overlays/overlay_dialog.h"
@@ -72,9 +73,7 @@ void StaffTextField::setError(const std::optional<QString>& error) {
   error_->setText(error.value_or(QString()));
   error_->setStyleSheet(QStringLiteral("color: %1;").arg(palette().color(QPalette::BrightText).name()));
   error_->setVisible(error.has_value());
-  input_->setProperty("error", error.has_value());
-  input_->style()->unpolish(input_);
-  input_->style()->polish(input_);
+  markFieldError(input_, error.has_value());
 }
 
 QString StaffTextField::errorText() const {
