@@ -29,7 +29,7 @@ class ServerConnectionsTest : public ServerAccountsFixture {
  protected:
   void TearDown() override {
     for (QProcess* w : windows_) {
-      ::kill(static_cast<pid_t>(w->processId()), SIGKILL);
+      if (w->processId() > 0) ::kill(static_cast<pid_t>(w->processId()), SIGKILL);
       w->waitForFinished(10000);
       delete w;
     }
@@ -77,6 +77,7 @@ class ServerConnectionsTest : public ServerAccountsFixture {
           return said.contains('\n') || w->state() == QProcess::NotRunning;
         },
         60000);
+    if (!said.contains('\n')) said += w->readAllStandardError();
     return QString::fromUtf8(said).trimmed();
   }
 
@@ -121,14 +122,18 @@ TEST_F(ServerConnectionsTest, OneLoginSignsInOnFourComputersAndOnAFifthWhileACra
   // All four stay signed in; one of them hangs as a crashed computer does: the server sees
   // every connection it had, a load's included, until it notices the computer is gone.
   for (QProcess* w : four) EXPECT_EQ(w->state(), QProcess::Running);
+  ASSERT_GT(four[0]->processId(), 0);
   ASSERT_EQ(::kill(static_cast<pid_t>(four[0]->processId()), SIGSTOP), 0);
   const int held = connectionsOf(uid);
   EXPECT_LE(held, 4 * 5) << "each window holds a few at most";
 
   QProcess* fifth = openWindow(QStringLiteral("sahip@dukkan.test"));
   EXPECT_EQ(outcome(fifth), QStringLiteral("signed-in"));
-  // Left alone, a window keeps one connection: its loads give theirs back.
-  EXPECT_TRUE(waitUntil([&] { return connectionsOf(uid) <= 5 + 1; }, 20000)) << connectionsOf(uid);
+  // Left alone, a window keeps one connection: its loads give theirs back. The hung one still
+  // holds what it had (its own, a load's, perhaps a session check's).
+  EXPECT_TRUE(waitUntil([&] { return connectionsOf(uid) <= 4 + 3; }, 20000))
+      << value(QStringLiteral("SELECT string_agg(application_name || ':' || state, ',') FROM pg_stat_activity "
+                              "WHERE usename = '%1'").arg(uid));
 
   // The crashed computer restarts: its window signs in again before the server saw the old go.
   ::kill(static_cast<pid_t>(four[0]->processId()), SIGKILL);
