@@ -244,7 +244,7 @@ TEST_F(ServerInitToolTest, ALoginWhoseLimitsCannotBeSetIsNamedWithTheStatementsT
   const qsizetype at = second.out.indexOf(start);
   ASSERT_GE(at, 0) << second.out.toStdString();
   const QString sql = second.out.mid(at + start.size()).section(QStringLiteral("\nSQL"), 0, 0);
-  EXPECT_TRUE(sql.contains(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT 12;").arg(login))) << sql.toStdString();
+  EXPECT_TRUE(sql.contains(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT 16;").arg(login))) << sql.toStdString();
   // The device's login was set as ever: only the one login is named.
   EXPECT_FALSE(second.out.contains(QLatin1String("zentrova_device"))) << second.out.toStdString();
 
@@ -255,7 +255,7 @@ TEST_F(ServerInitToolTest, ALoginWhoseLimitsCannotBeSetIsNamedWithTheStatementsT
   EXPECT_EQ(value(database, QStringLiteral("SELECT rolconnlimit || ' ' || (SELECT string_agg(c, ',' ORDER BY c) FROM unnest(s.setconfig) c) "
                                            "FROM pg_roles r JOIN pg_db_role_setting s ON s.setrole = r.oid AND s.setdatabase = 0 "
                                            "WHERE r.rolname = '%1'").arg(login).toUtf8().constData()),
-            "12 idle_in_transaction_session_timeout=60s,lock_timeout=10s,statement_timeout=120s");
+            "16 idle_in_transaction_session_timeout=60s,lock_timeout=10s,statement_timeout=120s");
   server_.execute(database, QStringLiteral("DELETE FROM zentrova_account WHERE uid = '%1'").arg(login));
   server_.execute(database, QStringLiteral("DROP ROLE %1").arg(login));
 }

@@ -54,6 +54,7 @@ AppContext::AppContext(Options options)
     server.conninfo = config_.server.postgres;
     server.passwordFile = config_.server.passwordFile;
     server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
+    server.stateDirectory = dataDir_;  // where the logins of addresses signed in here are kept
     docstore::Database* db = database_.get();
     auth_ = std::make_unique<auth::ServerAuthService>(
         server, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); },

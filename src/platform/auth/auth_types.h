@@ -25,6 +25,8 @@ inline const QString WeakPassword = QStringLiteral("weak-password");
 inline const QString InvalidCredential = QStringLiteral("invalid-credential");
 inline const QString UserDisabled = QStringLiteral("user-disabled");
 inline const QString TooManyRequests = QStringLiteral("too-many-requests");
+// The login's (or the server's) connections are all in use: not a failed sign-in.
+inline const QString TooManyConnections = QStringLiteral("too-many-connections");
 inline const QString OperationNotSupported = QStringLiteral("operation-not-supported");
 // Only the operator's tool and disabling an account name a missing account; sign-in never does.
 inline const QString UserNotFound = QStringLiteral("user-not-found");

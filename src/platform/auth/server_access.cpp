@@ -52,14 +52,14 @@ struct Connection {
 };
 
 // Every login's own stored defaults go and its limits are set anew (a member may have lifted
-// theirs; twelve connections are four devices of one account at once, the devices' login needs
-// one per computer). Done here as the administrator, not in a server function: PostgreSQL lets
+// theirs; sixteen connections are five or more computers of one account at once, each keeping
+// one and a few more for seconds, the devices' login needs one or two per computer at sign-in). Done here as the administrator, not in a server function: PostgreSQL lets
 // no SECURITY DEFINER function clear a stored "role" or "session_authorization". A login whose
 // defaults cannot go (a superuser's setting, a login the administrator may not alter) is passed
 // over; superuserHardening names what stayed and which limits are missing.
 void pinEveryLogin(Connection& c) {
   auto logins = c.run(
-      "SELECT r.rolname, CASE r.rolname WHEN 'zentrova_device' THEN 20 WHEN 'zentrova_member' THEN 0 ELSE 12 END, "
+      "SELECT r.rolname, CASE r.rolname WHEN 'zentrova_device' THEN 20 WHEN 'zentrova_member' THEN 0 ELSE 16 END, "
       "pg_catalog.quote_ident(r.rolname), pg_catalog.quote_ident(pg_catalog.current_database()) "
       "FROM pg_catalog.pg_roles r WHERE r.rolname IN ('zentrova_device', 'zentrova_member') "
       "OR r.rolname IN (SELECT a.uid FROM zentrova_account a) ORDER BY 1");
@@ -174,7 +174,7 @@ SuperuserHardening superuserHardening(const docstore::ServerOptions& admin) {
   // Logins whose limits the set-up could not set (pinEveryLogin passes them over).
   auto limits = c.run(
       "SELECT r.rolname, quote_ident(r.rolname), l.n "
-      "FROM pg_roles r CROSS JOIN LATERAL (SELECT CASE r.rolname WHEN 'zentrova_device' THEN 20 ELSE 12 END) l(n) "
+      "FROM pg_roles r CROSS JOIN LATERAL (SELECT CASE r.rolname WHEN 'zentrova_device' THEN 20 ELSE 16 END) l(n) "
       "WHERE (r.rolname = 'zentrova_device' OR r.rolname IN (SELECT a.uid FROM zentrova_account a)) "
       "AND (r.rolconnlimit <> l.n OR NOT coalesce((SELECT s.setconfig @> ARRAY['idle_in_transaction_session_timeout=60s', "
       "'lock_timeout=10s', 'statement_timeout=120s'] FROM pg_db_role_setting s WHERE s.setrole = r.oid "

@@ -950,7 +950,7 @@ BEGIN
   SELECT * INTO a FROM @S.zentrova_account x WHERE x.email = zentrova_login_name.email;
   IF FOUND AND (a.lookup IS NULL OR a.lookup = @S.zentrova_proof_digest(proof)) THEN
     -- The account's own defaults go before it connects, not only once it has.
-    IF NOT @S.zentrova_settings_pinned(a.uid) THEN PERFORM @S.zentrova_pin_limits(a.uid, 12); END IF;
+    IF NOT @S.zentrova_settings_pinned(a.uid) THEN PERFORM @S.zentrova_pin_limits(a.uid, 16); END IF;
     RETURN a.uid;
   END IF;
   PERFORM @S.zentrova_sign_in_failed(email);
@@ -1005,7 +1005,7 @@ BEGIN
   -- A staff account opens for sign-in once its member document says so.
   EXECUTE pg_catalog.format('CREATE ROLE %I %s PASSWORD %L IN ROLE zentrova_member', account,
                             CASE WHEN staff IS NULL THEN 'LOGIN' ELSE 'NOLOGIN' END, verifier);
-  PERFORM @S.zentrova_pin_limits(account, 12);
+  PERFORM @S.zentrova_pin_limits(account, 16);
   RETURN account;
 END $$;
 
@@ -1111,15 +1111,18 @@ END $$;
 
 -- Called on the account's own connection right after it opened: clears its failures from
 -- there, stamps the sign-in and keeps the proof of the password it signed in with, when none
--- was kept yet. Returns the address and the sign-in time.
+-- was kept yet. Returns the address and the sign-in time. A locked address is refused here
+-- too: a computer that knew the login connects without asking the devices' login.
 CREATE FUNCTION @S.zentrova_signed_in(proof text, OUT email text, OUT signed_in timestamptz) LANGUAGE plpgsql
 SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
 BEGIN
+  SELECT a.email INTO email FROM @S.zentrova_account a WHERE a.uid = session_user;
+  IF email IS NOT NULL THEN PERFORM @S.zentrova_sign_in_check(email); END IF;
   UPDATE @S.zentrova_account a SET last_sign_in = now(),
          lookup = coalesce(a.lookup, CASE WHEN length(proof) >= 32 THEN @S.zentrova_proof_digest(proof) END)
    WHERE a.uid = session_user RETURNING a.email INTO email;
   IF email IS NULL THEN RAISE EXCEPTION 'user-not-found'; END IF;
-  PERFORM @S.zentrova_pin_limits(session_user, 12);
+  PERFORM @S.zentrova_pin_limits(session_user, 16);
   DELETE FROM @S.zentrova_sign_in_failure f
    WHERE f.email = zentrova_signed_in.email AND f.address = @S.zentrova_client_address();
   signed_in := now();

@@ -3,9 +3,13 @@
 #include <libpq-fe.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QPointer>
+#include <QSaveFile>
 #include <QRandomGenerator>
 #include <QThreadPool>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -74,6 +78,82 @@ PGconn* connectAs(const docstore::ServerOptions& options, const QString& role, c
   }
 }
 
+// A connection refused because its login's (or the server's) connections are all in use:
+// said as such, and finished. The password was never looked at, so it is no failed sign-in.
+void refuseIfFull(PGconn* conn) {
+  if (PQstatus(conn) == CONNECTION_OK || docstore::refusedForConnectionCount(conn) == docstore::ConnectionCount::None)
+    return;
+  const QString why = docstore::connectionFailureText(conn);
+  PQfinish(conn);
+  throw AuthException(AuthErrorCode::TooManyConnections, why);
+}
+
+// The logins of addresses that signed in on this computer, so that a sign-in here reaches its
+// account without the devices' login, whose connections any member (every computer knows its
+// password) can hold. Kept per server under a digest of the address, in the data directory
+// (owner-only), or in memory when there is none. A login name tells nothing without the
+// account's password.
+QString knownLoginsFile(const docstore::ServerOptions& options) {
+  return options.stateDirectory.isEmpty() ? QString() : options.stateDirectory + QStringLiteral("/server-logins");
+}
+
+QByteArray knownLoginKey(const docstore::ServerOptions& options, const QString& address) {
+  return QCryptographicHash::hash(options.conninfo.toUtf8() + '\n' + address.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+std::mutex knownLoginsMutex;
+std::map<QByteArray, QString>& knownLoginsInMemory() {
+  static std::map<QByteArray, QString> known;
+  return known;
+}
+
+std::map<QByteArray, QString> readKnownLogins(const QString& path) {
+  std::map<QByteArray, QString> known;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return known;
+  while (!f.atEnd()) {
+    const QList<QByteArray> parts = f.readLine().trimmed().split(' ');
+    if (parts.size() == 2 && parts[0].size() == 64) known[parts[0]] = QString::fromUtf8(parts[1]);
+  }
+  return known;
+}
+
+QString knownLogin(const docstore::ServerOptions& options, const QString& address) {
+  std::lock_guard lock(knownLoginsMutex);
+  const QByteArray key = knownLoginKey(options, address);
+  const QString path = knownLoginsFile(options);
+  auto known = path.isEmpty() ? knownLoginsInMemory() : readKnownLogins(path);
+  const auto it = known.find(key);
+  return it == known.end() ? QString() : it->second;
+}
+
+void rememberLogin(const docstore::ServerOptions& options, const QString& address, const QString& role) {
+  std::lock_guard lock(knownLoginsMutex);
+  const QByteArray key = knownLoginKey(options, address);
+  const QString path = knownLoginsFile(options);
+  if (path.isEmpty()) {
+    knownLoginsInMemory()[key] = role;
+    return;
+  }
+  auto known = readKnownLogins(path);
+  if (const auto it = known.find(key); it != known.end() && it->second == role) return;
+  known[key] = role;
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return;  // only a shortcut: the sign-in stands without it
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  for (const auto& [k, r] : known) f.write(k + ' ' + r.toUtf8() + '\n');
+  f.commit();
+}
+
+// Runs `f` at the end of its scope.
+template <class F>
+struct AtExit {
+  F f;
+  ~AtExit() { f(); }
+};
+template <class F>
+AtExit(F) -> AtExit<F>;
+
 }  // namespace
 
 // One connection to the server and the calls made on it.
@@ -138,6 +218,7 @@ std::unique_ptr<ServerAuthService::Link> ServerAuthService::connectDevice(const 
   } catch (const docstore::DatabaseException& e) {
     throw AuthException(AuthErrorCode::Unavailable, e.message());
   }
+  refuseIfFull(conn);
   auto link = std::make_unique<Link>(conn);
   if (!link->alive()) throw networkFailure();
   return link;
@@ -154,20 +235,28 @@ ServerAuthService::Link& ServerAuthService::deviceLink() {
 
 ServerAuthService::Link& ServerAuthService::callLink() {
   if (session_ && session_->alive()) return *session_;
-  if (session_ && currentUser()) {
-    // The server may have restarted: one attempt to come back as the same account.
-    auto again = std::make_unique<Link>(connectAs(device_, currentUser()->uid(), password_));
-    if (again->alive()) {
-      session_ = std::move(again);
-      return *session_;
-    }
-    throw networkFailure();
+  if (currentUser() && !password_.isEmpty()) {
+    // Made when a call needs it and closed after (closeLinks): a login's connections are few
+    // and shared by every computer signed in with it.
+    session_.reset();
+    PGconn* conn = connectAs(device_, currentUser()->uid(), password_);
+    refuseIfFull(conn);
+    auto link = std::make_unique<Link>(conn);
+    if (!link->alive()) throw networkFailure();
+    session_ = std::move(link);
+    return *session_;
   }
   if (parent_) return parent_->callLink();
   return deviceLink();
 }
 
+void ServerAuthService::closeLinks() {
+  session_.reset();
+  if (parent_) parent_->session_.reset();
+}
+
 QString ServerAuthService::loginName(const QString& email, const QByteArray& password) {
+  AtExit closed{[this] { closeLinks(); }};
   QByteArray proof;
   try {
     proof = loginProof(email, password);
@@ -189,6 +278,7 @@ QString ServerAuthService::checkedSignInAddress(const QString& email) {
 }
 
 void ServerAuthService::refuseSignIn(const QString& email, PGconn* conn) {
+  refuseIfFull(conn);
   const QString why = QString::fromUtf8(PQerrorMessage(conn));
   PQfinish(conn);
   // The server says so only after the password was right, so it reveals nothing.
@@ -213,7 +303,8 @@ UserCredential ServerAuthService::finishSignIn(const QString& email, const QStri
                               {proof});
   const QString stored = resultText(r.get(), 0, 0);
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
-  session_ = std::move(link);
+  link.reset();  // the store keeps its own; calls as the account connect when they need to
+  session_.reset();
   password_ = password;
   device_link_.reset();  // not needed while signed in; the server's connections are few
   if (!parent_ && loginChanged_) loginChanged_(role, password);
@@ -235,6 +326,8 @@ void ServerAuthService::openSession(SignedIn& out, PGconn* conn, const QByteArra
       "SELECT email, floor(extract(epoch FROM signed_in) * 1000)::bigint FROM zentrova_signed_in($1)", {proof});
   out.email = resultText(r.get(), 0, 0);
   out.at = QDateTime::fromMSecsSinceEpoch(resultText(r.get(), 0, 1).toLongLong(), Qt::UTC);
+  // Closed before the store connects: a sign-in holds one of the login's connections at a time.
+  out.session.reset();
   if (prepare) prepare(out.role, out.secret);
 }
 
@@ -263,6 +356,56 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
                                                           const docstore::ServerOptions& options,
                                                           const QString& address, const QByteArray& secret,
                                                           const PrepareLogin& prepare) {
+  SignedIn out = signInThroughDevice(std::move(device), options, address, secret, prepare);
+  if (out.error && out.role.isEmpty()) {
+    // The devices' login had no connection to spare (someone may hold them all): a login this
+    // computer signed in with before is asked for directly. Its password is checked by the
+    // server as always, a locked address stays locked (zentrova_signed_in), and anything but
+    // success leaves the first answer standing.
+    try {
+      std::rethrow_exception(out.error);
+    } catch (const AuthException& e) {
+      if (e.code() == AuthErrorCode::TooManyConnections)
+        if (const QString role = knownLogin(options, address); !role.isEmpty()) signInDirectly(out, options, role, prepare);
+    } catch (...) {
+    }
+  }
+  if (!out.error) rememberLogin(options, address, out.role);
+  return out;
+}
+
+void ServerAuthService::signInDirectly(SignedIn& out, const docstore::ServerOptions& options, const QString& role,
+                                       const PrepareLogin& prepare) {
+  try {
+    PGconn* conn = connectAs(options, role, out.secret);
+    refuseIfFull(conn);
+    if (PQstatus(conn) != CONNECTION_OK) {
+      PQfinish(conn);
+      return;
+    }
+    QByteArray proof;
+    try {
+      proof = loginProof(out.address, out.secret);
+    } catch (const docstore::DatabaseException& e) {
+      PQfinish(conn);
+      throw AuthException(AuthErrorCode::Internal, e.message());
+    }
+    out.role = role;
+    openSession(out, conn, proof, prepare);
+    out.error = nullptr;
+  } catch (const AuthException& e) {
+    out.session.reset();
+    out.role.clear();
+    // The account's own refusal (its count, a lock) says more than the devices' login's.
+    if (e.code() == AuthErrorCode::TooManyConnections || e.code() == AuthErrorCode::TooManyRequests)
+      out.error = std::current_exception();
+  }
+}
+
+ServerAuthService::SignedIn ServerAuthService::signInThroughDevice(std::unique_ptr<Link> device,
+                                                                   const docstore::ServerOptions& options,
+                                                                   const QString& address, const QByteArray& secret,
+                                                                   const PrepareLogin& prepare) {
   return attemptWithDevice(std::move(device), options, address, secret, [&](Link& link, SignedIn& out) {
     link.call("SELECT zentrova_sign_in_check($1)", {address.toUtf8()});
     QByteArray proof;
@@ -277,6 +420,7 @@ ServerAuthService::SignedIn ServerAuthService::signInWith(std::unique_ptr<Link> 
       out.role = resultText(r.get(), 0, 0);
     }
     PGconn* conn = connectAs(options, out.role, secret);
+    refuseIfFull(conn);
     if (PQstatus(conn) != CONNECTION_OK) {
       const QString why = QString::fromUtf8(PQerrorMessage(conn));
       PQfinish(conn);
@@ -297,7 +441,7 @@ UserCredential ServerAuthService::adoptSignIn(SignedIn& done) {
     if (!device_link_ && done.device && done.device->alive()) device_link_ = std::move(done.device);
     std::rethrow_exception(done.error);
   }
-  session_ = std::move(done.session);
+  session_.reset();
   password_ = done.secret;
   device_link_.reset();  // not needed while signed in; the server's connections are few
   if (!parent_ && loginChanged_) loginChanged_(done.role, done.secret);
@@ -357,6 +501,7 @@ void ServerAuthService::signInOnWorker(SignInWork work, const QString& address, 
 }
 
 UserCredential ServerAuthService::createUserWithEmailAndPassword(const QString& email, const QString& password) {
+  AtExit closed{[this] { closeLinks(); }};
   const QString address = checkedEmail(email);
   checkPasswordLength(password);
   Link& link = callLink();
@@ -413,7 +558,7 @@ ServerAuthService::SignedIn ServerAuthService::signUpWith(std::unique_ptr<Link> 
                                                           const docstore::ServerOptions& options,
                                                           const QString& address, const QByteArray& secret,
                                                           const PrepareLogin& prepare) {
-  return attemptWithDevice(std::move(device), options, address, secret, [&](Link& link, SignedIn& out) {
+  SignedIn done = attemptWithDevice(std::move(device), options, address, secret, [&](Link& link, SignedIn& out) {
     QByteArray verifier, proof;
     try {
       verifier = scramVerifier(link.conn, secret);
@@ -426,12 +571,15 @@ ServerAuthService::SignedIn ServerAuthService::signUpWith(std::unique_ptr<Link> 
       out.role = resultText(r.get(), 0, 0);
     }
     PGconn* conn = connectAs(options, out.role, secret);
+    refuseIfFull(conn);
     if (PQstatus(conn) != CONNECTION_OK) {
       PQfinish(conn);
       throw networkFailure();
     }
     openSession(out, conn, proof, prepare);
   });
+  if (!done.error) rememberLogin(options, address, done.role);
+  return done;
 }
 
 void ServerAuthService::dropSession() {
@@ -449,6 +597,7 @@ void ServerAuthService::signOut() {
 
 bool ServerAuthService::checkSession() {
   if (!currentUser() || parent_) return true;
+  AtExit closed{[this] { closeLinks(); }};
   const QByteArray uid = currentUser()->uid().toUtf8();
   bool allowed = true;
   try {
@@ -470,8 +619,6 @@ bool ServerAuthService::checkSession() {
 
 struct ServerAuthService::Watch {
   std::mutex mutex;
-  std::unique_ptr<Link> link;
-  QString uid;
   bool running = false;
 };
 
@@ -496,18 +643,14 @@ void ServerAuthService::checkSessionAsync(QObject* context, std::function<void(b
     {
       std::lock_guard lock(watch->mutex);
       try {
-        if (!watch->link || !watch->link->alive() || watch->uid != uid) {
-          watch->link.reset();
-          auto link = std::make_unique<Link>(connectAs(options, uid, password));
-          if (!link->alive()) throw networkFailure();
-          watch->link = std::move(link);
-          watch->uid = uid;
-        }
-        const Result r = watch->link->call("SELECT zentrova_login_allowed(session_user)");
+        // A connection for the question only: kept between checks it would hold one of the
+        // login's few connections for nothing.
+        auto link = std::make_unique<Link>(connectAs(options, uid, password));
+        if (!link->alive()) throw networkFailure();
+        const Result r = link->call("SELECT zentrova_login_allowed(session_user)");
         allowed = resultText(r.get(), 0, 0) == QLatin1String("t");
       } catch (const AuthException&) {
         // No connection as the account: ask as the device whether it still exists and may sign in.
-        watch->link.reset();
         try {
           const Result r = connectDevice(options)->call("SELECT zentrova_login_allowed($1)", {uid.toUtf8()});
           allowed = resultText(r.get(), 0, 0) == QLatin1String("t");
@@ -539,6 +682,7 @@ void ServerAuthService::deleteCurrentUser() {
   if (!parent_)
     throw AuthException(AuthErrorCode::OperationNotSupported,
                         QStringLiteral("Sunucudaki hesap bu cihazdan silinemez; dükkânın sunucusunu yöneten kişiye başvur."));
+  AtExit closed{[this] { closeLinks(); }};
   parent_->callLink().call("SELECT zentrova_delete_account($1)", {currentUser()->uid().toUtf8()});
   dropSession();
   setCurrentUser(std::nullopt);
@@ -546,6 +690,7 @@ void ServerAuthService::deleteCurrentUser() {
 
 void ServerAuthService::disableAccount(const QString& uid) {
   checkDisableTarget(uid);
+  AtExit closed{[this] { closeLinks(); }};
   callLink().call("SELECT zentrova_disable_account($1)", {uid.toUtf8()});
 }
 
@@ -554,6 +699,7 @@ QString ServerAuthService::reenableAccount(const QString& email, const QString& 
     throw AuthException(AuthErrorCode::NoCurrentUser, QStringLiteral("Bu işlem için giriş yapılmış olmalı."));
   const QString address = checkedEmail(email);
   checkPasswordLength(password);
+  AtExit closed{[this] { closeLinks(); }};
   Link& link = callLink();
   QByteArray verifier, proof;
   try {
@@ -590,6 +736,7 @@ std::optional<QString> ServerAuthService::verifyIdToken(const QString& idToken) 
 std::optional<QString> ServerAuthService::accountEmail(const QString& uid) const {
   if (currentUser() && currentUser()->uid() == uid) return currentUser()->email();
   auto* self = const_cast<ServerAuthService*>(this);
+  AtExit closed{[self] { self->closeLinks(); }};
   const Result r = self->callLink().call("SELECT zentrova_account_email($1)", {uid.toUtf8()});
   if (PQgetisnull(r.get(), 0, 0)) return std::nullopt;
   return resultText(r.get(), 0, 0);

@@ -37,7 +37,7 @@ class ServerAuthService final : public AuthService {
   // Asks the server whether this account may still sign in; a removed or suspended member
   // (whose connection the server ended) is signed out here. An unreachable server changes nothing.
   bool checkSession() override;
-  // Asks on a worker over a connection of its own (kept between checks); signs out here when
+  // Asks on a worker over a connection of its own (closed after it); signs out here when
   // the answer is no and the same account is still signed in. One check at a time.
   void checkSessionAsync(QObject* context, std::function<void(bool)> done) override;
   // Only for an account a named instance opened (an undone staff creation).
@@ -62,6 +62,8 @@ class ServerAuthService final : public AuthService {
   // The connection server functions are called on: the signed-in account's, else the
   // parent's (for named instances), else the device's.
   Link& callLink();
+  // Closes the account's link callLink made (here and the parent's): opened per call.
+  void closeLinks();
   Link& deviceLink();
   // A new link as the device's login; throws when the server cannot be reached.
   static std::unique_ptr<Link> connectDevice(const docstore::ServerOptions& options);
@@ -72,6 +74,13 @@ class ServerAuthService final : public AuthService {
   struct SignedIn;
   static SignedIn signInWith(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
                              const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
+  // The usual way: the devices' login checks the address and tells the account's login.
+  static SignedIn signInThroughDevice(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
+                                      const QString& address, const QByteArray& secret, const PrepareLogin& prepare);
+  // Straight to `role` (known on this computer from an earlier sign-in); `out` is left as it
+  // was unless that succeeds or the account itself refuses.
+  static void signInDirectly(SignedIn& out, const docstore::ServerOptions& options, const QString& role,
+                             const PrepareLogin& prepare);
   // The frame of both: the device's link made when needed, `steps` run with it, any failure
   // kept in the outcome for the caller's thread.
   static SignedIn attemptWithDevice(std::unique_ptr<Link> device, const docstore::ServerOptions& options,
@@ -107,7 +116,7 @@ class ServerAuthService final : public AuthService {
   std::unique_ptr<Link> session_;
   QByteArray password_;
   std::map<QString, std::unique_ptr<ServerAuthService>> instances_;
-  // The session check's own connection, used on a worker.
+  // One session check at a time, on a worker.
   struct Watch;
   std::shared_ptr<Watch> watch_;
 };

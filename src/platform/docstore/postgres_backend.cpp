@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <openssl/crypto.h>
+#include <poll.h>
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +12,9 @@
 #include <QUuid>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -108,7 +112,11 @@ QString readText(const PGresult* r, int row, int col) {
 }
 
 QString errorText(const PGconn* conn) {
-  return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+  // A connection attempt given up half way (connectBlocking) says so as libpq would.
+  if (text.isEmpty() && PQstatus(conn) != CONNECTION_OK && PQstatus(conn) != CONNECTION_BAD)
+    return QStringLiteral("timeout expired");
+  return text;
 }
 
 // Equal values, sentinels compared by what they do (each call makes a new one).
@@ -208,11 +216,14 @@ bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<
 // missing one would end every connection at start), no session ended for idling or for an
 // error, commits flushed before they are reported (others build on them), and the session
 // acting as the login itself, not as a role the login stored for itself (the session
-// authorization a login stores the server never applies at connection start).
+// authorization a login stores the server never applies at connection start). The server
+// probes the connection when it is quiet, so a computer that went away (a crash, a cut cable)
+// gives its connections back to its login within a minute rather than hours.
 constexpr const char* kPinnedSettings =
     "-c role=none -c default_transaction_read_only=off -c default_transaction_isolation=read\\ committed "
     "-c default_transaction_deferrable=off -c statement_timeout=120s -c lock_timeout=10s "
     "-c idle_in_transaction_session_timeout=60s -c idle_session_timeout=0 -c row_security=on "
+    "-c tcp_keepalives_idle=30 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3 "
     "-c standard_conforming_strings=on -c bytea_output=hex -c transform_null_equals=off -c exit_on_error=off "
     "-c local_preload_libraries= -c synchronous_commit=on -c search_path=pg_catalog,pg_temp";
 
@@ -315,15 +326,37 @@ ConnectParams connectParams(const ServerOptions& options, const ServerLogin& log
   return p;
 }
 
+// Connects and waits. The server's refusal is kept with its SQLSTATE (verbose errors while
+// connecting): the server's messages may be in its own language, the code is not, and a full
+// connection count must never read as a wrong password.
 PGconn* connectBlocking(const ConnectParams& p) {
   std::vector<const char*> keys, values;
+  int timeoutSeconds = 0;
   for (std::size_t i = 0; i < p.keywords.size(); ++i) {
     keys.push_back(p.keywords[i].c_str());
     values.push_back(p.values[i].c_str());
+    if (p.keywords[i] == "connect_timeout") timeoutSeconds = std::atoi(p.values[i].c_str());
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  return PQconnectdbParams(keys.data(), values.data(), 0);
+  PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+  if (conn == nullptr || PQstatus(conn) == CONNECTION_BAD) return conn;
+  PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  // libpq's own rule: the whole attempt is bounded, by at least 2 s when bounded at all.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 2));
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    pollfd fd{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int waitMs = timeoutSeconds > 0 ? static_cast<int>(std::max<long long>(left, 0)) : -1;
+    const int ready = fd.fd < 0 ? 1 : ::poll(&fd, 1, waitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;  // left unfinished: errorText says "timeout expired"
+    state = PQconnectPoll(conn);
+  }
+  PQsetErrorVerbosity(conn, PQERRORS_DEFAULT);
+  return conn;
 }
 
 // The search path of an application connection: the schema the store's tables are in (the
@@ -374,8 +407,38 @@ PGconn* connectToServer(const ServerOptions& options, const ServerLogin& login, 
   return conn;
 }
 
+ConnectionCount refusedForConnectionCount(const PGconn* conn) {
+  const QString why = errorText(conn);
+  // too_many_connections: the login's own limit names the login, the server's does not.
+  if (!why.contains(QLatin1String("53300"))) return ConnectionCount::None;
+  const char* user = PQuser(conn);
+  return user && *user && why.contains(u'"' + QString::fromUtf8(user) + u'"') ? ConnectionCount::Login
+                                                                              : ConnectionCount::Server;
+}
+
+const QString& tooManyConnectionsText() {
+  static const QString text = QStringLiteral(
+      "Bu hesapla sunucuya açılabilecek bağlantıların hepsi kullanımda. Başka bir bilgisayarda Zentrova'yı kapat ya "
+      "da birkaç dakika sonra tekrar dene.");
+  return text;
+}
+
 QString connectionFailureText(const PGconn* conn) {
   const QString why = errorText(conn);
+  switch (refusedForConnectionCount(conn)) {
+    case ConnectionCount::Login:
+      if (QLatin1String(PQuser(conn)) == QLatin1String("zentrova_device"))
+        return QStringLiteral(
+            "Bilgisayarların sunucuya ortak girişinin (zentrova_device) açabileceği bağlantıların hepsi kullanımda. "
+            "Birkaç dakika sonra tekrar deneyin; sürerse sunucuyu yöneten kişiye haber verin.");
+      return tooManyConnectionsText();
+    case ConnectionCount::Server:
+      return QStringLiteral(
+          "Sunucunun açabileceği bağlantıların hepsi kullanımda. Birkaç dakika sonra tekrar deneyin; sürerse sunucuyu "
+          "yöneten kişiye haber verin.");
+    case ConnectionCount::None:
+      break;
+  }
   struct Cause {
     const char* says;  // libpq's words
     const char* means;
@@ -552,8 +615,8 @@ struct PostgresBackend::LoadResult {
 // Reads whole collections on threads of their own, each over a connection of its own, as the
 // login the backend had when it was made: a second load waiting starts a second thread (up to
 // kLoadThreads), so the collections a screen needs arrive side by side rather than one after
-// another. Abandoned (not joined) when the backend goes or the login changes: what it posts
-// afterwards never arrives.
+// another. A thread idle for a few seconds ends and closes its connection. Abandoned (not
+// joined) when the backend goes or the login changes: what it posts afterwards never arrives.
 class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
  public:
   Loader(ConnectParams params, QObject* receiver, std::function<void(std::shared_ptr<LoadResult>)> file)
@@ -622,9 +685,15 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
       {
         std::unique_lock lock(mutex_);
         ++idle_;
-        wake_.wait(lock, [&] { return abandoned_ || !jobs_.empty(); });
+        const bool woken = wake_.wait_for(lock, kIdleConnection, [&] { return abandoned_ || !jobs_.empty(); });
         --idle_;
         if (abandoned_) break;
+        if (!woken) {
+          // A thread with nothing to load gives its connection back: a login's connections are
+          // few and shared by every computer signed in with it. A later load starts one anew.
+          std::erase_if(workers_, [&](const std::shared_ptr<Worker>& o) { return o.get() == &w; });
+          break;
+        }
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
@@ -758,6 +827,7 @@ class PostgresBackend::Loader : public std::enable_shared_from_this<Loader> {
   }
 
   static constexpr std::size_t kLoadThreads = 3;
+  static constexpr std::chrono::seconds kIdleConnection{3};
   ConnectParams params_;
   QObject* receiver_;
   std::function<void(std::shared_ptr<LoadResult>)> file_;

@@ -74,6 +74,13 @@ ServerTls serverTlsOf(const QString& conninfo);
 // Turkish sentence otherwise.
 QString connectionFailureText(const pg_conn* conn);
 
+// Whether a connection attempt was refused for the number of connections (too_many_connections):
+// its login's own limit, or the server's. Never a wrong password: not a failed sign-in.
+enum class ConnectionCount { None, Login, Server };
+ConnectionCount refusedForConnectionCount(const pg_conn* conn);
+// What an account's sign-in says when its login's connections are all in use.
+const QString& tooManyConnectionsText();
+
 // Who a connection is for. The application's (a device's, a signed-in account's) pins every
 // session setting the application depends on, whatever defaults the login gave itself on the
 // server (ALTER ROLE … SET): the administration's keeps the administrator's own.

@@ -586,9 +586,9 @@ TEST_F(ServerHostileTest, LoginsHaveLimitsAMemberCannotWiden) {
   }
   EXPECT_EQ(value(superuser().get(), "SELECT rolconnlimit FROM pg_roles WHERE rolname = 'zentrova_device'"), "20");
 
-  // Twelve connections of one login, and no more.
+  // Sixteen connections of one login, and no more.
   std::vector<Conn> more;
-  for (int i = 1; i < 12; ++i) more.push_back(hostile("staff"));
+  for (int i = 1; i < 16; ++i) more.push_back(hostile("staff"));
   const QString conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3")
                                .arg(PostgresServer::shared().port())
                                .arg(database_, staffUid_);
