@@ -1,9 +1,46 @@
 #include "core/kit/keyboard_focus.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 namespace zentrova {
 
 namespace {
 bool keyboardInUse = false;
+const char* const kKeyboardStart = "zentrovaKeyboardStart";
+
+bool takesTyping(const QWidget* w) {
+  if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) return false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+  return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
+
+QWidget* firstIn(const QWidget* parent) {
+  for (QObject* o : parent->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (!child || child->isWindow() || child->isHidden()) continue;
+    if (takesTyping(child)) return child;
+    if (QWidget* inside = firstIn(child)) return inside;
+  }
+  return nullptr;
+}
+
+// Takes the page's keyboard on every show.
+class FirstFieldOnShow : public QObject {
+ public:
+  explicit FirstFieldOnShow(QWidget* page) : QObject(page) { page->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) focusFirstFieldOf(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
 }  // namespace
 
 void setKeyboardInUse(bool inUse) { keyboardInUse = inUse; }
@@ -13,6 +50,33 @@ bool isKeyboardFocus(Qt::FocusReason reason) {
   // a Tab reason too.
   return keyboardInUse && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                            reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
+}
+
+void markKeyboardStart(QWidget* area) {
+  if (area) area->setProperty(kKeyboardStart, true);
+}
+
+bool isKeyboardStart(const QWidget* widget) { return widget && widget->property(kKeyboardStart).toBool(); }
+
+QWidget* firstTextField(const QWidget* root) {
+  if (!root) return nullptr;
+  return firstIn(root);
+}
+
+void focusFirstFieldWhenShown(QWidget* page) {
+  if (page) new FirstFieldOnShow(page);
+}
+
+void focusFirstFieldOf(QWidget* page) {
+  QPointer<QWidget> self(page);
+  QTimer::singleShot(0, page, [self] {
+    if (!self || !self->isVisible()) return;
+    // A field being typed into (of this page, or of a sheet over it) keeps the keyboard; a
+    // button that took it on the way (the back button, a mode switch) does not.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && takesTyping(focus)) return;
+    if (QWidget* first = firstTextField(self)) first->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 }  // namespace zentrova

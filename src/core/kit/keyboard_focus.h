@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+class QWidget;
+
 namespace zentrova {
 
 // Whether the last input was a key rather than a mouse press: one keyboard for every window.
@@ -16,5 +18,19 @@ bool isKeyboardFocus(Qt::FocusReason reason);
 // How far the window's focus ring reaches out of the control it marks: what sits right below
 // a control keeps this much clear so the ring does not cover it.
 inline constexpr int kFocusRingOutset = 5;
+
+// Marks the part of a page where its keyboard starts when the page comes on screen with nothing
+// focused (a shell's first page after a sign-in): its first control, not the title bar's.
+void markKeyboardStart(QWidget* area);
+bool isKeyboardStart(const QWidget* widget);
+
+// The first one-line text field that shows in `root` and takes typing, in the order the page
+// stands; none when no such field shows.
+QWidget* firstTextField(const QWidget* root);
+// A page that opens for typing: whenever it comes on screen (and on `focusFirstFieldOf`), its
+// first text field takes the keyboard a turn later, once the page is laid out, unless a text
+// field already has it. Typing never lands on the page's back button.
+void focusFirstFieldWhenShown(QWidget* page);
+void focusFirstFieldOf(QWidget* page);
 
 }  // namespace zentrova

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/data/error_text.h"
+#include "core/kit/keyboard_focus.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/tone_label.h"
@@ -83,6 +84,7 @@ OtpVerificationScreen::OtpVerificationScreen(AuthScreenServices services, const 
   column->addWidget(verify_);
 
   QObject::connect(verify_, &QPushButton::clicked, this, [this] { verifyCode(); });
+  focusFirstFieldWhenShown(this);
 }
 
 OtpVerificationScreen::~OtpVerificationScreen() = default;
