@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
@@ -375,13 +376,15 @@ TEST_F(KeyboardOrderTest, EveryFormOpensOnItsFirstField) {
   const auto addIn = [&](const QString& route) {
     return [this, route] {
       app->router().go(route);
-      FloatingAddButton* add = nullptr;
+      // A list builds its parts over a few turns: pressed once its button is in place.
       ASSERT_TRUE(waitUntil([&] {
+        FloatingAddButton* add = nullptr;
         for (auto* b : app->router().currentPage()->findChildren<FloatingAddButton*>())
           if (b->isVisible()) add = b;
-        return add != nullptr;
+        if (add) add->click();
+        drainEvents();
+        return OverlayRoute::topOf(&app->window()) != nullptr;
       }));
-      add->click();
     };
   };
   QString customer;
@@ -452,7 +455,13 @@ TEST_F(KeyboardOrderTest, EveryFormOpensOnItsFirstField) {
         form = route && !route->isAnimating() ? route : nullptr;
       }
       return form && form->isVisible();
-    })) << app->router().location().toStdString() << " routes " << OverlayRoute::presentRoutes(&app->window()).size();
+    })) << app->router().location().toStdString() << " routes " << OverlayRoute::presentRoutes(&app->window()).size()
+       << [&] {
+            QString snacks;
+            for (auto* l : app->window().findChildren<QLabel*>())
+              if (l->isVisible() && l->text().contains("Açılamadı")) snacks += l->text();
+            return snacks.toStdString();
+          }();
     if (!c.firstControl.isEmpty()) {
       ASSERT_TRUE(waitUntil([&] { return focus() && form->isAncestorOf(focus()); }));
       auto* b = qobject_cast<QAbstractButton*>(focus());
