@@ -32,12 +32,21 @@ QWidget* firstIn(const QWidget* parent) {
   return nullptr;
 }
 
+// Where the window puts the keyboard on its own when a page comes in: its first Tab stop.
+const QWidget* firstStopIn(const QWidget* page) {
+  for (const QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+    if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        !w->focusProxy())
+      return w;
+  return nullptr;
+}
+
 // Takes the page's keyboard on every show.
 class FirstFieldOnShow : public QObject {
  public:
   explicit FirstFieldOnShow(QWidget* page) : QObject(page) { page->installEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) focusFirstFieldOf(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Show) focusFirstFieldOf(static_cast<QWidget*>(watched), false);
     return false;
   }
 };
@@ -67,14 +76,18 @@ void focusFirstFieldWhenShown(QWidget* page) {
   if (page) new FirstFieldOnShow(page);
 }
 
-void focusFirstFieldOf(QWidget* page) {
+void focusFirstFieldOf(QWidget* page, bool fromControls) {
   QPointer<QWidget> self(page);
-  QTimer::singleShot(0, page, [self] {
+  QTimer::singleShot(0, page, [self, fromControls] {
     if (!self || !self->isVisible()) return;
-    // A field being typed into (of this page, or of a sheet over it) keeps the keyboard; a
-    // button that took it on the way (the back button, a mode switch) does not.
+    // A field being typed into (of this page, or of a sheet over it) keeps the keyboard, and so
+    // does a control chosen in the page; the page's first stop (the back button), where the
+    // window put the keyboard on its own, does not, nor (`fromControls`) the control that
+    // changed the form.
     const QWidget* focus = QApplication::focusWidget();
     if (focus && takesTyping(focus)) return;
+    if (!fromControls && focus && focus->isVisible() && self->isAncestorOf(focus) && focus != firstStopIn(self))
+      return;
     if (QWidget* first = firstTextField(self)) first->setFocus(Qt::OtherFocusReason);
   });
 }

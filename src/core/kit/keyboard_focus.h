@@ -31,6 +31,7 @@ QWidget* firstTextField(const QWidget* root);
 // first text field takes the keyboard a turn later, once the page is laid out, unless a text
 // field already has it. Typing never lands on the page's back button.
 void focusFirstFieldWhenShown(QWidget* page);
-void focusFirstFieldOf(QWidget* page);
+// `fromControls`: the keyboard leaves a control of the page too (the form changed under it).
+void focusFirstFieldOf(QWidget* page, bool fromControls = true);
 
 }  // namespace zentrova

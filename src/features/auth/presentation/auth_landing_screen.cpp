@@ -343,7 +343,7 @@ void AuthLandingScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The page that was left (a member's shell, the staff sign-in, the sign-up) took the focus
   // with it: typing goes to the e-mail field.
-  focusFirstFieldOf(this);
+  focusFirstFieldOf(this, false);
 }
 
 void AuthLandingScreen::resizeEvent(QResizeEvent* event) {
