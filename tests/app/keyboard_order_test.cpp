@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,19 @@ class KeyboardOrderTest : public ::testing::Test {
     }
     drainEvents();
   }
+  // With ZENTROVA_SHOT_DIR set: the window as it stands, at each of `widths` (768 high).
+  void shot(const QString& name, const QList<int>& widths = {}) {
+    const QString to = qEnvironmentVariable("ZENTROVA_SHOT_DIR");
+    if (to.isEmpty()) return;
+    const QSize before = app->window().size();
+    for (const int width : widths.isEmpty() ? QList<int>{before.width()} : widths) {
+      app->window().resize(width, 768);
+      waitUntil([] { return false; }, 400);  // layouts and animations settle
+      app->window().grab().save(QDir(to).filePath(QStringLiteral("%1-%2.png").arg(name).arg(width)));
+    }
+    app->window().resize(before);
+    drainEvents();
+  }
   shell::AppShell* shell() const { return findIn<shell::AppShell>(&app->window()); }
   // One round of Tab from the focus back to it.
   std::vector<QWidget*> round() {
@@ -175,6 +189,7 @@ TEST_F(KeyboardOrderTest, TheOwnersTabRoundFollowsTheScreenAndStartsInThePage) {
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(waitUntil([&] { return focus() && focus() == searchInput(); }))
         << "the keyboard starts on " << stopName(focus()).toStdString();
+    shot("owner-start");
     for (const bool rebuilt : {false, true}) {
       SCOPED_TRACE(rebuilt ? "entries built again" : "first entries");
       if (rebuilt) {
@@ -229,6 +244,8 @@ TEST_F(KeyboardOrderTest, TheNarrowFramesTabRoundEndsWithTheBottomBar) {
   SCOPED_TRACE(shown.join(" | ").toStdString());
   ASSERT_EQ(stopName(stops.back()), "Menü");
   ASSERT_GE(stops.size(), 6u);
+  stops.front()->setFocus(Qt::TabFocusReason);
+  shot("narrow-after-menu");
   const QStringList bar = shown.mid(static_cast<int>(stops.size()) - 6, 5);
   EXPECT_EQ(bar, (QStringList{"Ana Sayfa", "Müşteriler", "Ekle", "Ürünler", "Diğer"}));
   for (QWidget* w : stops) EXPECT_FALSE(shell()->sidebar()->isAncestorOf(w)) << stopName(w).toStdString();
@@ -246,6 +263,7 @@ TEST_F(KeyboardOrderTest, TheStaffHomeStartsOnTheFirstJobAndTabsInReadingOrder) 
     ASSERT_TRUE(waitUntil([&] { return (home = findIn<StaffHomeScreen>(app->router().currentPage())); }));
     ASSERT_TRUE(waitUntil([&] { return stopName(focus()) == "Veresiye Ekle"; }))
         << "the keyboard starts on " << stopName(focus()).toStdString();
+    shot("staff-start");
     const std::vector<QWidget*> stops = round();
     const QStringList shown = names(stops);
     EXPECT_EQ(shown.join(" | ").toStdString(),
@@ -299,7 +317,10 @@ TEST_F(KeyboardOrderTest, ADashboardSearchMatchOpensByKeysAlone) {
     auto* field = dynamic_cast<CustomerSearchField*>(input->parentWidget());
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !field->shownNames().isEmpty(); }));
-    for (const int k : c.keys) key(k);
+    for (const int k : c.keys) {
+      if (k == Qt::Key_Return && QString(c.name) == "down twice") shot("search-chosen", {1366, 1024});
+      key(k);
+    }
     if (!c.opens.isEmpty()) {
       EXPECT_TRUE(waitUntil([&] { return app->router().location() == "/customers/" + c.opens; }))
           << app->router().location().toStdString();
@@ -340,6 +361,7 @@ TEST_F(KeyboardOrderTest, ASignUpIsTypedFromItsFirstKey) {
   type("gizli-123");
   key(Qt::Key_Return);
   type("gizli-123");
+  shot("sign-up-typed", {1366, 1024});
   EXPECT_EQ(signUp->fullNameField()->text(), "Ayşe Yılmaz");
   EXPECT_EQ(signUp->businessNameField()->text(), "Yılmaz Hırdavat");
   EXPECT_EQ(signUp->emailField()->text(), "ayse@yilmaz.com.tr");

@@ -397,12 +397,11 @@ bool AppShell::focusNextPrevChild(bool next) {
 
 void AppShell::placeKeyboardInPage(int attemptsLeft) {
   QPointer<AppShell> self(this);
-  QPointer<QWidget> before = window()->focusWidget();
-  QTimer::singleShot(attemptsLeft == 50 ? 0 : 40, this, [self, before, attemptsLeft] {
+  QTimer::singleShot(attemptsLeft == 50 ? 0 : 40, this, [self, attemptsLeft] {
     if (!self || !self->isVisible()) return;
+    // Focus on a control of the page, or in a sheet over it, is where the user is; the window
+    // puts the keyboard on the sidebar's first control on its own when the page before goes.
     QWidget* focus = self->window()->focusWidget();
-    if (focus != before) return;  // the user, a sheet or the page itself took the keyboard meanwhile
-    // Focus on a control of the page, or in a sheet over it, is where the user is.
     if (focus && focus->isVisible() && !self->sidebar_->isAncestorOf(focus) && !self->bottomBar_->isAncestorOf(focus))
       return;
     QWidget* page = self->contentArea_->currentWidget();
