@@ -282,7 +282,7 @@ TEST_F(KeyboardOrderTest, TheStaffHomeStartsOnTheFirstJobAndTabsInReadingOrder) 
 }
 
 // "Müşteri ara...": the matches are chosen by Down and Up and opened by Return, as by a click;
-// one match opens at once; Esc empties the field. The page under it never scrolls meanwhile.
+// one match opens at once; Esc closes the matches, a second one empties the field.
 TEST_F(KeyboardOrderTest, ADashboardSearchMatchOpensByKeysAlone) {
   start(1366);
   signUpOwner();
@@ -302,6 +302,7 @@ TEST_F(KeyboardOrderTest, ADashboardSearchMatchOpensByKeysAlone) {
       {"the only match", "zey", {Qt::Key_Return}, zeynep},
       {"return among several chooses the first", "mehmet", {Qt::Key_Return}, ""},
       {"escape", "meh", {Qt::Key_Escape}, ""},
+      {"escape twice", "meh", {Qt::Key_Escape, Qt::Key_Escape}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,6 +329,10 @@ TEST_F(KeyboardOrderTest, ADashboardSearchMatchOpensByKeysAlone) {
     }
     EXPECT_EQ(app->router().location(), "/home");
     if (QString(c.name) == "escape") {
+      EXPECT_EQ(input->text(), c.typed) << "the first Esc closes the matches only";
+      EXPECT_TRUE(field->shownNames().isEmpty());
+      EXPECT_EQ(focus(), input);
+    } else if (QString(c.name) == "escape twice") {
       EXPECT_TRUE(input->text().isEmpty());
       EXPECT_TRUE(field->shownNames().isEmpty());
       EXPECT_EQ(focus(), input);

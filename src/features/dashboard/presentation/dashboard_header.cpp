@@ -244,8 +244,10 @@ bool CustomerSearchField::handleKey(QKeyEvent* event) {
       else if (count > 1) setCurrent(0);  // several: Return goes into the list, it opens nobody
       return true;
     case Qt::Key_Escape:
-      if (input_->text().isEmpty()) return false;
-      input_->clear();
+      // The innermost first: the open matches close (the text stays), then the text goes.
+      if (shown) dismiss();
+      else if (!input_->text().isEmpty()) input_->clear();
+      else return false;
       return true;
     default:
       return false;

@@ -29,7 +29,8 @@ QString formatLastSignIn(const QDateTime& time);
 
 // "Müşteri ara...": matches under the field as the user types, at most five; choosing one
 // clears the field and opens the customer's statement. The keyboard stays in the field: Down
-// and Up choose a match, Return opens it (the only one without choosing), Esc clears the field.
+// and Up choose a match, Return opens it (the only one without choosing); Esc closes the matches,
+// and once they are closed empties the field.
 class CustomerSearchField : public QWidget {
  public:
   // Floating: the matches hang over the page below the field instead of pushing it down.
