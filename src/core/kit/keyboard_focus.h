@@ -26,4 +26,19 @@ inline constexpr int kFocusRingOutset = 5;
 // Shift+Tab away from the button that was pressed.
 void markFieldError(QWidget* field, bool error);
 
+// Marks the part of a page where its keyboard starts when the page comes on screen with nothing
+// focused (a shell's first page after a sign-in): its first control, not the title bar's.
+void markKeyboardStart(QWidget* area);
+bool isKeyboardStart(const QWidget* widget);
+
+// The first one-line text field that shows in `root` and takes typing, in the order the page
+// stands; none when no such field shows.
+QWidget* firstTextField(const QWidget* root);
+// A page that opens for typing: whenever it comes on screen (and on `focusFirstFieldOf`), its
+// first text field takes the keyboard a turn later, once the page is laid out, unless a text
+// field already has it. Typing never lands on the page's back button.
+void focusFirstFieldWhenShown(QWidget* page);
+// `fromControls`: the keyboard leaves a control of the page too (the form changed under it).
+void focusFirstFieldOf(QWidget* page, bool fromControls = true);
+
 }  // namespace zentrova

@@ -1,9 +1,11 @@
 #include "core/shell/app_shell.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QImage>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <algorithm>
@@ -25,7 +27,10 @@
 #include "core/shell/offline_banner.h"
 #include "core/shell/staff_mode_banner.h"
 #include "core/data/error_text.h"
+#include "core/kit/app_bar.h"
 #include "core/kit/app_shell_scaffold_key.h"
+#include "core/kit/keyboard_focus.h"
+#include "core/kit/page_header_bar.h"
 #include "core/kit/circular_progress_indicator.h"
 #include "core/kit/kit_style.h"
 #include "core/overlays/overlay_route.h"
@@ -91,6 +96,39 @@ class BarWatcher : public QObject {
   std::function<void()> onMove_;
 };
 
+bool takesTab(const QWidget* w) {
+  return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+         !qobject_cast<const QScrollArea*>(w);
+}
+
+// The shell's own frames, in the order of their widget tree: the sidebar's entries are built
+// again when the modules or permissions change, and stay in the order they stand.
+void collectInTree(const QWidget* parent, std::vector<QWidget*>& out) {
+  for (QObject* o : parent->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (!child || child->isWindow() || child->isHidden()) continue;
+    if (takesTab(child)) out.push_back(child);
+    collectInTree(child, out);
+  }
+}
+
+// A page in the window's focus chain: the order its screen gave its controls.
+void collectInChain(QWidget* root, std::vector<QWidget*>& out) {
+  if (!root || !root->isVisible()) return;
+  QWidget* w = root;
+  do {
+    if ((w == root || root->isAncestorOf(w)) && takesTab(w)) out.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w && w != root);
+}
+
+// The page's title bar that holds `w`, if any.
+const QWidget* titleBarOf(const QWidget* w, const QWidget* page) {
+  for (; w && w != page; w = w->parentWidget())
+    if (dynamic_cast<const AppBar*>(w) || dynamic_cast<const PageHeaderBar*>(w)) return w;
+  return nullptr;
+}
+
 }  // namespace
 
 AppShell::AppShell(router::NavigationShell& navigation, AppShellServices services, QWidget* parent)
@@ -128,6 +166,7 @@ AppShell::AppShell(router::NavigationShell& navigation, AppShellServices service
   if (!services_.commitNotice) services_.commitNotice = state::Live<QString>::create(QString());
   addButton_ = new ShellAddButton(this);
   addButton_->setOnTap([this] { tapAddButton(); });
+  addButton_->setOnTabAway([this](bool next) { return isVisible() && focusNextPrevChild(next); });
   addButton_->hide();
   bottomBar_->installEventFilter(new BarWatcher(this, [this] { placeAddButton(); }));
 
@@ -300,6 +339,85 @@ void AppShell::showEvent(QShowEvent* event) {
     markAboveSheets(addButton_);
   }
   applyLayout();
+  if (!event->spontaneous()) placeKeyboardInPage(50);
+}
+
+std::vector<QWidget*> AppShell::tabStops() const {
+  std::vector<QWidget*> out;
+  if (sidebar_->isVisible()) collectInTree(sidebar_, out);
+  for (QObject* o : column_->children()) {
+    auto* part = qobject_cast<QWidget*>(o);
+    if (!part || part->isHidden() || part == bottomBar_) continue;
+    if (part == contentArea_) {
+      // The page's title bar first, wherever its screen made it among the page's controls.
+      QWidget* page = contentArea_->currentWidget();
+      std::vector<QWidget*> stops;
+      collectInChain(page, stops);
+      const auto body =
+          std::stable_partition(stops.begin(), stops.end(), [page](const QWidget* w) { return titleBarOf(w, page); });
+      // A bar is one line, read left to right (a screen may make its actions before its menu button).
+      std::stable_sort(stops.begin(), body, [page](const QWidget* a, const QWidget* b) {
+        const QWidget* barA = titleBarOf(a, page);
+        const QWidget* barB = titleBarOf(b, page);
+        const int ya = barA->mapToGlobal(QPoint()).y(), yb = barB->mapToGlobal(QPoint()).y();
+        if (ya != yb) return ya < yb;
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+      });
+      out.insert(out.end(), stops.begin(), stops.end());
+      continue;
+    }
+    if (takesTab(part)) out.push_back(part);
+    collectInTree(part, out);
+  }
+  if (bottomBar_->isVisible()) {
+    std::vector<QWidget*> bar;
+    collectInTree(bottomBar_, bar);
+    if (addButton_ && takesTab(addButton_)) bar.push_back(addButton_);
+    std::stable_sort(bar.begin(), bar.end(), [](const QWidget* a, const QWidget* b) {
+      return a->mapToGlobal(a->rect().center()).x() < b->mapToGlobal(b->rect().center()).x();
+    });
+    out.insert(out.end(), bar.begin(), bar.end());
+  }
+  return out;
+}
+
+bool AppShell::focusNextPrevChild(bool next) {
+  // The window's own chain follows the order widgets were made in: the sidebar's entries, made
+  // again when the modules arrive, came after the page, and the bottom bar before it.
+  const std::vector<QWidget*> stops = tabStops();
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  std::ptrdiff_t at = -1;
+  for (const QWidget* w = window()->focusWidget(); w && at < 0; w = w->parentWidget())
+    if (const auto it = std::find(stops.begin(), stops.end(), w); it != stops.end()) at = it - stops.begin();
+  if (at < 0) return QWidget::focusNextPrevChild(next);
+  const std::ptrdiff_t to = (at + (next ? 1 : count - 1)) % count;
+  stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void AppShell::placeKeyboardInPage(int attemptsLeft) {
+  QPointer<AppShell> self(this);
+  QTimer::singleShot(attemptsLeft == 50 ? 0 : 40, this, [self, attemptsLeft] {
+    if (!self || !self->isVisible()) return;
+    // Focus on a control of the page, or in a sheet over it, is where the user is; the window
+    // puts the keyboard on the sidebar's first control on its own when the page before goes.
+    QWidget* focus = self->window()->focusWidget();
+    if (focus && focus->isVisible() && !self->sidebar_->isAncestorOf(focus) && !self->bottomBar_->isAncestorOf(focus))
+      return;
+    QWidget* page = self->contentArea_->currentWidget();
+    std::vector<QWidget*> stops;
+    collectInChain(page, stops);
+    QWidget* start = nullptr;
+    for (QWidget* w : stops)
+      for (const QWidget* p = w; p && p != page && !start; p = p->parentWidget())
+        if (isKeyboardStart(p)) start = w;
+    for (auto it = stops.begin(); !start && it != stops.end(); ++it)
+      if (!titleBarOf(*it, page)) start = *it;
+    if (start)
+      start->setFocus(Qt::TabFocusReason);
+    else if (attemptsLeft > 0)
+      self->placeKeyboardInPage(attemptsLeft - 1);
+  });
 }
 
 void AppShell::hideEvent(QHideEvent* event) {

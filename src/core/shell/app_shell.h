@@ -112,6 +112,10 @@ class AppShell : public QWidget, public DetailScreenHost {
   ShellDrawer* drawer() const { return drawer_; }
   // The detail screen's pane while it shows in the content area.
   DetailPane* detailPane() const { return pane_; }
+  // What Tab walks in the shell, in reading order: the sidebar top to bottom, the strips over
+  // the page, the page in its own order, then the bottom bar left to right with the add button
+  // in its notch.
+  std::vector<QWidget*> tabStops() const;
 
   // DetailScreenHost: narrow detail screens go over the whole shell, bottom bar included.
   void pushFullPage(QWidget* page) override;
@@ -121,8 +125,12 @@ class AppShell : public QWidget, public DetailScreenHost {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // With nothing focused (a sign-in, the lock left) the keyboard starts in the page shown, not
+  // on the sidebar's first control; tried again while the page is still being built.
+  void placeKeyboardInPage(int attemptsLeft);
   // What sheets leave free at the bottom of the window: the bar, while the narrow shell shows.
   void updateSheetInset();
   void refresh();

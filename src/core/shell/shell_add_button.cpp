@@ -120,4 +120,9 @@ void ShellAddButton::paintEvent(QPaintEvent*) {
   drawIcon(icon(), swap_);
 }
 
+bool ShellAddButton::focusNextPrevChild(bool next) {
+  if (onTabAway_ && onTabAway_(next)) return true;
+  return QAbstractButton::focusNextPrevChild(next);
+}
+
 }  // namespace zentrova::shell

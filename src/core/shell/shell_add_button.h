@@ -21,6 +21,8 @@ class ShellAddButton : public QAbstractButton {
   explicit ShellAddButton(QWidget* parent = nullptr);
 
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
+  // Tab from the button (a child of the window, not of the shell) goes on in the shell's order.
+  void setOnTabAway(std::function<bool(bool next)> onTabAway) { onTabAway_ = std::move(onTabAway); }
   // The number of open tracked sheets; the look follows, animated unless `animate` is false.
   void setOpenSheets(int count, bool animate = true);
   int openSheets() const { return count_; }
@@ -38,9 +40,11 @@ class ShellAddButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   std::function<void()> onTap_;
+  std::function<bool(bool)> onTabAway_;
   int count_ = 0;
   // Animated values: 0 add … 1 close colour, the rotation, and the icon swap (1 = settled).
   qreal closeMix_ = 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data/error_text.h"
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/app_logo.h"
 #include "features/auth/presentation/auth_form_rules.h"
 #include "platform/docstore/postgres_backend.h"
@@ -340,13 +341,9 @@ void AuthLandingScreen::placeFeatureStrip() {
 
 void AuthLandingScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  // The page that was left (a member's shell, the staff sign-in) took the focus with it: typing
-  // goes to the e-mail field. Focus kept somewhere in the window stays where it is.
-  QPointer<AuthLandingScreen> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self && self->isVisible() && !self->window()->focusWidget() && self->email_->input()->isEnabled())
-      self->email_->input()->setFocus(Qt::OtherFocusReason);
-  });
+  // The page that was left (a member's shell, the staff sign-in, the sign-up) took the focus
+  // with it: typing goes to the e-mail field.
+  focusFirstFieldOf(this, false);
 }
 
 void AuthLandingScreen::resizeEvent(QResizeEvent* event) {

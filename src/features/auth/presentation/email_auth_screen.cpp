@@ -10,6 +10,7 @@
 
 #include "core/kit/word_capitals.h"
 #include "core/data/error_text.h"
+#include "core/kit/keyboard_focus.h"
 #include "features/auth/presentation/auth_form_rules.h"
 #include "features/auth/presentation/password_reset.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
@@ -31,6 +32,7 @@ EmailAuthScreen::EmailAuthScreen(AuthScreenServices services, bool signUp, const
   build(initialEmail);
   setPasswordsHidden(true);
   setSignUp(signUp);
+  focusFirstFieldWhenShown(this);
 }
 
 EmailAuthScreen::~EmailAuthScreen() = default;
@@ -121,6 +123,8 @@ void EmailAuthScreen::setSignUp(bool signUp) {
   submit_->setLabel(signUp ? QStringLiteral("Hesap Oluştur") : QStringLiteral("Giriş Yap"));
   modeSwitch_->setText(signUp ? QStringLiteral("Zaten hesabın var mı? Giriş Yap")
                               : QStringLiteral("Hesabın yok mu? Kayıt Ol"));
+  // The form changed above the switch: typing starts again at its top.
+  if (isVisible()) focusFirstFieldOf(this);
 }
 
 void EmailAuthScreen::setPasswordsHidden(bool hidden) {

@@ -9,6 +9,7 @@
 
 #include "core/kit/keyboard_focus.h"
 #include "core/data/error_text.h"
+#include "core/kit/keyboard_focus.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/tone_label.h"
@@ -84,6 +85,7 @@ OtpVerificationScreen::OtpVerificationScreen(AuthScreenServices services, const 
   column->addWidget(verify_);
 
   QObject::connect(verify_, &QPushButton::clicked, this, [this] { verifyCode(); });
+  focusFirstFieldWhenShown(this);
 }
 
 OtpVerificationScreen::~OtpVerificationScreen() = default;

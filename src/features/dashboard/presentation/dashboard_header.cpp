@@ -102,9 +102,10 @@ CustomerSearchField::CustomerSearchField(const DashboardServices& services, bool
     column->addWidget(results_);
   connect(input_, &QLineEdit::textChanged, this, [this] {
     dismissed_ = false;
+    current_ = -1;
     refresh();
   });
-  // Esc and a press anywhere else close the matches; the field keeps its text.
+  // A press anywhere else closes the matches; the field keeps its text.
   qApp->installEventFilter(this);
   for (const auto& live : {services_.data.amountsMasked}) subscriptions_.push_back(live->subscribe([this](const bool&) { refresh(); }));
   subscriptions_.push_back(services_.data.customers->subscribe([this](const auto&) { refresh(); }));
@@ -115,6 +116,8 @@ void CustomerSearchField::refresh() {
   const auto& async = services_.data.customers->get();
   matchedFrom_ = dataOrEmpty(async);
   matches_ = searchCustomers(matchedFrom_, input_->text(), kSearchLimit);
+  current_ = std::min(current_, static_cast<int>(matches_.size()) - 1);
+  rows_.clear();
   QLayout* rows = results_->layout();
   while (QLayoutItem* item = rows->takeAt(0)) {
     // A chosen row is still in its click: it goes later, out of sight at once.
@@ -160,8 +163,12 @@ void CustomerSearchField::refresh() {
     line->addWidget(balance);
     const int index = static_cast<int>(i);
     row->setOnClick([this, index] { choose(index); });
+    // The mouse's: the keyboard stays in the field and chooses with the arrows.
+    row->setFocusPolicy(Qt::NoFocus);
     rows->addWidget(row);
+    rows_.push_back(row);
   }
+  setCurrent(current_);
   results_->show();
   if (floating_) {
     // New rows show only later on their own; the height is measured now.
@@ -176,11 +183,7 @@ void CustomerSearchField::refresh() {
 bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
-      if (watched == input_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && results_ &&
-          results_->isVisible()) {
-        dismiss();
-        return true;
-      }
+      if (watched == input_ && handleKey(static_cast<QKeyEvent*>(event))) return true;
       break;
     case QEvent::MouseButtonPress:
       // Where it lands on screen: a press that a widget passes on to its parents is one press.
@@ -215,6 +218,52 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
       break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool CustomerSearchField::handleKey(QKeyEvent* event) {
+  if (event->modifiers() & ~Qt::KeypadModifier) return false;
+  const int count = static_cast<int>(matches_.size());
+  const bool shown = results_ && results_->isVisible();
+  switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+      if (!shown && dismissed_ && count > 0) {
+        // Closed by a press elsewhere: the arrows bring the matches back.
+        dismissed_ = false;
+        refresh();
+      } else if (shown && count > 0) {
+        setCurrent(event->key() == Qt::Key_Down ? std::min(current_ + 1, count - 1) : std::max(current_ - 1, 0));
+      }
+      // Held by the field while it has text: the page under it does not scroll.
+      return !input_->text().isEmpty();
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!shown) return false;
+      if (current_ >= 0) choose(current_);
+      else if (count == 1) choose(0);
+      else if (count > 1) setCurrent(0);  // several: Return goes into the list, it opens nobody
+      return true;
+    case Qt::Key_Escape:
+      // The innermost first: the open matches close (the text stays), then the text goes.
+      if (shown) dismiss();
+      else if (!input_->text().isEmpty()) input_->clear();
+      else return false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CustomerSearchField::setCurrent(int row) {
+  current_ = row;
+  const QColor mark = palette().color(QPalette::Highlight);
+  QColor fill = mark;
+  fill.setAlphaF(0.14f);
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i]) {
+      if (static_cast<int>(i) == row) rows_[i]->setTint(fill, mark);
+      else rows_[i]->setTint(std::nullopt);
+    }
 }
 
 void CustomerSearchField::dismiss() {

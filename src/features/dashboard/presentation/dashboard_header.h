@@ -28,7 +28,9 @@ QString notificationBadgeText(int count);
 QString formatLastSignIn(const QDateTime& time);
 
 // "Müşteri ara...": matches under the field as the user types, at most five; choosing one
-// clears the field and opens the customer's statement.
+// clears the field and opens the customer's statement. The keyboard stays in the field: Down
+// and Up choose a match, Return opens it (the only one without choosing); Esc closes the matches,
+// and once they are closed empties the field.
 class CustomerSearchField : public QWidget {
  public:
   // Floating: the matches hang over the page below the field instead of pushing it down.
@@ -39,6 +41,8 @@ class CustomerSearchField : public QWidget {
   QStringList shownNames() const;
   QStringList shownBalances() const;
   void choose(int row);
+  // The match Return opens, marked in the box; -1 while none is chosen.
+  int currentRow() const { return current_; }
   // The matches box (on the window when floating); hidden while nothing is listed.
   QWidget* resultsBox() const { return results_; }
 
@@ -52,10 +56,15 @@ class CustomerSearchField : public QWidget {
   void placeResults();
   // Closes the matches until the text changes or the field is pressed again.
   void dismiss();
+  void setCurrent(int row);
+  // Down, Up, Return and Esc typed in the field; false for what the field keeps.
+  bool handleKey(QKeyEvent* event);
   const DashboardServices& services_;
   bool floating_;
   bool dismissed_ = false;
+  int current_ = -1;
   QLineEdit* input_;
+  std::vector<QPointer<ClickableRow>> rows_;
   QPointer<QWidget> results_;
   std::vector<const Customer*> matches_;
   CustomerList matchedFrom_;

@@ -10,6 +10,7 @@
 #include "core/application/feature_providers.h"
 #include "core/kit/app_bar.h"
 #include "core/kit/circular_progress_indicator.h"
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_buttons.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
@@ -33,6 +34,8 @@ CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional
 
   if (!id_) {
     showForm(std::nullopt);
+    // A new quotation is typed from its first field; an open one is read first.
+    focusFirstFieldWhenShown(this);
     return;
   }
   if (!docstore::isValidSegment(*id_)) {

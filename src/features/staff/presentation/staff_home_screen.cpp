@@ -14,6 +14,7 @@
 #include "core/kit/app_menu_button.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_switch.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/sheet_header.h"
@@ -185,6 +186,8 @@ StaffHomeScreen::StaffHomeScreen(StaffScreenServices services, QWidget* parent)
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(16, 8, 16, 16);
   grid_ = new TileGrid(body);
+  // The counter jobs are what a member comes for: the keyboard starts on the first.
+  markKeyboardStart(grid_);
   col->addWidget(grid_);
   empty_ = staffHint(QStringLiteral("Burada senin için bir işlem yok. Sana açılan bölümler menüde."), body);
   empty_->setAlignment(Qt::AlignCenter);
