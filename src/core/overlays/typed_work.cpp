@@ -53,15 +53,21 @@ class WorkState : public QObject {
   std::function<QVariant()> state;
 };
 
-WorkWatch* watchOf(const QWidget* form) {
-  return form ? form->findChild<WorkWatch*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+// A direct child of `o` of type T (these helpers have no meta-object of their own to find by).
+template <typename T>
+T* ownChild(const QObject* o) {
+  for (QObject* child : o->children())
+    if (auto* t = dynamic_cast<T*>(child)) return t;
+  return nullptr;
 }
+
+WorkWatch* watchOf(const QWidget* form) { return form ? ownChild<WorkWatch>(form) : nullptr; }
 
 void collect(const QWidget* parent, QVariantList& out) {
   for (const QObject* o : parent->children()) {
     const auto* w = qobject_cast<const QWidget*>(o);
     if (!w || w->isWindow()) continue;
-    if (const auto* own = w->findChild<WorkState*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (const auto* own = ownChild<WorkState>(w)) {
       out << (own->state ? own->state() : QVariant());
       continue;
     }
@@ -95,14 +101,14 @@ bool holdsTypedWork(const QWidget* form) {
 
 void setWorkState(QWidget* widget, std::function<QVariant()> state) {
   if (!widget) return;
-  delete widget->findChild<WorkState*>(QString(), Qt::FindDirectChildrenOnly);
+  delete ownChild<WorkState>(widget);
   new WorkState(widget, std::move(state));
 }
 
 QVariantList workSnapshot(const QWidget* form) {
   QVariantList out;
   if (!form) return out;
-  if (const auto* own = form->findChild<WorkState*>(QString(), Qt::FindDirectChildrenOnly))
+  if (const auto* own = ownChild<WorkState>(form))
     return {own->state ? own->state() : QVariant()};
   collect(form, out);
   return out;

@@ -103,7 +103,7 @@ void CreateQuoteScreen::showEvent(QShowEvent* event) {
 }
 
 void CreateQuoteScreen::keyPressEvent(QKeyEvent* event) {
-  if (!Router::isBackKey(event) || !form_ || !holdsTypedWork(form_) || !services_.nav.pop)
+  if (!router::Router::isBackKey(event) || !form_ || !holdsTypedWork(form_) || !services_.nav.pop)
     return QWidget::keyPressEvent(event);
   event->accept();
   // A held key asks once.
