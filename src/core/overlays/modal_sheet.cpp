@@ -16,6 +16,7 @@
 #include "core/kit/kit_style.h"
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/sheet_visibility.h"
+#include "core/overlays/typed_work.h"
 
 namespace zentrova {
 
@@ -202,6 +203,7 @@ ModalSheet::ModalSheet(QWidget* window, QWidget* content, const SheetOptions& op
 }
 
 void ModalSheet::open() {
+  if (options_.askBeforeDiscard) watchTypedWork(content_);
   present(kEnterMs, QEasingCurve(QEasingCurve::OutCubic));
   raiseAboveSheets(parentWidget());
   // After the content's own first turn, which may choose a field of its own.
@@ -214,6 +216,8 @@ bool ModalSheet::focusSkips(const QWidget* w) const {
     if (dynamic_cast<const SheetHeader*>(w)) return true;
   return false;
 }
+
+bool ModalSheet::asksBeforeEscape() const { return options_.askBeforeDiscard && holdsTypedWork(content_); }
 
 QRect ModalSheet::area() const {
   QRect r = OverlayRoute::area();

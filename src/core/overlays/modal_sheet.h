@@ -59,6 +59,9 @@ struct SheetOptions {
   // Whether opening puts the keyboard in the first field. Off: the sheet holds the keyboard
   // itself (Esc closes it, Tab enters the first field), as a record opened to be looked over.
   bool focusFirstField = true;
+  // A form that takes typed work (an add or edit sheet): Esc asks before it throws away what
+  // was typed or chosen in it; untouched, it closes at once. Its other closing ways do not ask.
+  bool askBeforeDiscard = false;
 };
 
 // A modal bottom sheet: it rises from the bottom edge of its window over a dimming barrier,
@@ -92,6 +95,7 @@ class ModalSheet : public OverlayRoute {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Never the header's close button: a space there would close the sheet.
   bool focusSkips(const QWidget* w) const override;
+  bool asksBeforeEscape() const override;
 
  private:
   class Surface;

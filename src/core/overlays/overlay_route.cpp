@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/kit/kit_style.h"
+#include "core/overlays/typed_work.h"
 
 namespace zentrova {
 
@@ -260,11 +261,20 @@ void OverlayRoute::mouseReleaseEvent(QMouseEvent* event) {
 
 void OverlayRoute::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (dismissible_) pop();
+    // A held key closes one layer, not every layer below it too.
+    if (dismissible_ && !event->isAutoRepeat()) escape();
     event->accept();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void OverlayRoute::escape() {
+  if (!asksBeforeEscape()) return pop();
+  QPointer<OverlayRoute> self(this);
+  askBeforeDiscarding(this, [self] {
+    if (self) self->pop();
+  });
 }
 
 void OverlayRoute::resizeEvent(QResizeEvent* event) {

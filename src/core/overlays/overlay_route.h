@@ -62,6 +62,8 @@ class OverlayRoute : public QWidget {
   // the first control that focusSkips() lets through. Called a turn after present(), once the
   // content had its own first turn.
   void focusFirstField();
+  // Whether Esc asks before closing the route (it holds typed work).
+  virtual bool asksBeforeEscape() const { return false; }
   // A control the keyboard should not start on (a tab bar and a scrolling frame never do).
   virtual bool focusSkips(const QWidget*) const { return false; }
   void setExit(int durationMs, const QEasingCurve& curve);
@@ -88,6 +90,7 @@ class OverlayRoute : public QWidget {
  private:
   friend void closeWindowOverlays(QWidget* window);
   void finish(const QVariant& result);
+  void escape();
 
   QPointer<QWidget> window_;
   QPointer<QWidget> previousFocus_;

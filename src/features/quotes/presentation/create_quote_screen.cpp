@@ -1,5 +1,6 @@
 #include "features/quotes/presentation/create_quote_screen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QShowEvent>
@@ -12,12 +13,44 @@
 #include "core/kit/circular_progress_indicator.h"
 #include "core/kit/keyboard_focus.h"
 #include "core/kit/kit_buttons.h"
+#include "core/overlays/typed_work.h"
+#include "core/router/router.h"
 #include "features/quotes/application/quote_providers.h"
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
 #include "features/quotes/presentation/widgets/quote_state_pages.h"
 #include "platform/docstore/path.h"
 
 namespace zentrova {
+
+namespace {
+
+// Everything the editor holds, as compared to tell typed work.
+QVariant quoteWork(const QuoteEditorState& s) {
+  QVariantList items;
+  for (const QuoteItem& item : s.items())
+    items << item.productId.value_or(QString()) << item.name << item.quantity << item.unit << item.unitPrice
+          << static_cast<int>(item.type) << item.discountPercent << item.vatRate;
+  const std::optional<Customer>& customer = s.selectedCustomer();
+  return QVariantList{s.customerNameText,
+                      s.customerPhoneText,
+                      s.title,
+                      s.note,
+                      s.discountText,
+                      s.vatRateText,
+                      static_cast<int>(s.discountType),
+                      s.vatEnabled,
+                      s.showLogo,
+                      s.showBusinessName,
+                      s.showContactFooter,
+                      s.date,
+                      s.validUntil ? QVariant(*s.validUntil) : QVariant(),
+                      static_cast<int>(s.templateStyle),
+                      QVariant::fromValue<qint64>(s.accentColor),
+                      customer ? QVariant(customer->id) : QVariant(),
+                      items};
+}
+
+}  // namespace
 
 CreateQuoteScreen::CreateQuoteScreen(QuoteScreenServices services, std::optional<QString> id, QWidget* parent)
     : QWidget(parent), services_(std::move(services)), id_(std::move(id)) {
@@ -72,6 +105,18 @@ void CreateQuoteScreen::showEvent(QShowEvent* event) {
   });
 }
 
+void CreateQuoteScreen::keyPressEvent(QKeyEvent* event) {
+  if (!router::Router::isBackKey(event) || !form_ || !holdsTypedWork(form_) || !services_.nav.pop)
+    return QWidget::keyPressEvent(event);
+  event->accept();
+  // A held key asks once.
+  if (event->isAutoRepeat()) return;
+  QPointer<CreateQuoteScreen> self(this);
+  askBeforeDiscarding(this, [self] {
+    if (self && self->services_.nav.pop) self->services_.nav.pop();
+  });
+}
+
 QString CreateQuoteScreen::bodyState() const {
   if (form_) return QStringLiteral("form");
   if (stack_->shown() == QLatin1String("message")) {
@@ -116,6 +161,8 @@ void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {
     form_->deleteLater();
   }
   form_ = new QuoteEditorForm(services_, std::move(quote), stack_);
+  setWorkState(form_, [form = form_] { return quoteWork(form->state()); });
+  watchTypedWork(form_);
   stack_->addWidget(form_);
   stack_->setCurrentWidget(form_);
   form_->setOnLoadNewer([this](const Quotation& stored) {
@@ -127,6 +174,8 @@ void CreateQuoteScreen::showForm(std::optional<Quotation> quote) {
     });
   });
   form_->setOnSaved([this](const QString& saved) {
+    // What was saved is no longer work to lose.
+    if (form_) resetTypedWork(form_);
     if (quote_) return;
     // From its first save on, the form edits the stored quotation.
     bar_->setTitle(QStringLiteral("Teklifi Düzenle"));

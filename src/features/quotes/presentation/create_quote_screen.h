@@ -34,6 +34,8 @@ class CreateQuoteScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Esc (a back key) on a form holding typed work asks before the page goes.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void showQuote(const state::AsyncValue<std::optional<Quotation>>& value);

@@ -212,6 +212,7 @@ namespace {
 SheetOptions staffSheetOptions() {
   SheetOptions options;
   options.padding = QMargins(20, 4, 20, 20);
+  options.askBeforeDiscard = true;
   return options;
 }
 }  // namespace

@@ -799,6 +799,7 @@ ModalSheet* showAddCustomerSheet(QWidget* context, const CustomerScreenServices&
   options.minHeightFraction = share.min;
   options.maxHeightFraction = share.max;
   options.padding = QMargins(20, 4, 20, 12);
+  options.askBeforeDiscard = true;
   return openSheet(context, [services, existing] { return new CustomerSheetContent(services, existing); }, {},
                    options);
 }

@@ -329,6 +329,7 @@ ModalSheet* openEntrySheet(QWidget* context, const CustomerScreenServices& servi
                            std::function<void()> onClosed) {
   SheetOptions options;
   options.padding = QMargins(20, 0, 20, 20);
+  options.askBeforeDiscard = true;
   return openSheet(
       context, [&services, &setup]() -> QWidget* { return new EntrySheetContent(services, setup); },
       [onClosed = std::move(onClosed)](const QVariant&) {

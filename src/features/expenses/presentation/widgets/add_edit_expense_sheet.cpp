@@ -191,6 +191,7 @@ ModalSheet* showAddEditExpenseSheet(QWidget* context, const ExpenseScreenService
   options.padding = QMargins(20, 0, 20, 20);
   // A new expense starts in the amount; an edit opens at rest, so a stray key changes nothing.
   options.focusFirstField = !existing.has_value();
+  options.askBeforeDiscard = true;
   return openSheet(
       context, [&services, &existing]() -> QWidget* { return new ExpenseSheetContent(services, std::move(existing)); },
       {}, options);

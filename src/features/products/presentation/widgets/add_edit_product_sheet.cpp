@@ -570,6 +570,7 @@ ModalSheet* showAddEditProductSheet(QWidget* context, const ProductScreenService
                                     const std::optional<Product>& existing, const std::optional<QString>& initialBarcode) {
   SheetOptions options;
   options.padding = QMargins(20, 0, 20, 20);
+  options.askBeforeDiscard = true;
   return openSheet(
       context, [&]() -> QWidget* { return new ProductSheetContent(services, existing, initialBarcode); }, {}, options);
 }

@@ -9,6 +9,7 @@
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
 #include "core/kit/outline_box.h"
+#include "core/overlays/typed_work.h"
 #include "core/shell/shell_add_actions.h"
 #include "core/text/formatters.h"
 #include "features/products/application/product_providers.h"
@@ -63,6 +64,12 @@ ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner sca
   totalRow->addStretch(1);
   totalRow->addWidget(total_);
   column->addWidget(totalRow_);
+  // Its lines are the work a sheet asks about before Esc throws it away.
+  setWorkState(this, [this] {
+    QVariantList lines;
+    for (const LedgerCartLine& line : cart_.lines) lines << line.productId << line.quantity << line.unitPrice;
+    return QVariant(lines);
+  });
   refresh();
 }
 

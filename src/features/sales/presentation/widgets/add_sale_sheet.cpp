@@ -155,6 +155,7 @@ class AddSaleSheet : public SheetBody {
 ModalSheet* showAddSaleSheet(QWidget* context, const SalesScreenServices& services) {
   SheetOptions options;
   options.padding = QMargins(20, 0, 20, 20);
+  options.askBeforeDiscard = true;
   return openSheet(context, [&services]() -> QWidget* { return new AddSaleSheet(services); }, {}, options);
 }
 

@@ -14,6 +14,7 @@
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/sheet_save.h"
+#include "core/overlays/typed_work.h"
 #include "features/sales/application/sale_cart.h"
 #include "features/sales/application/sale_providers.h"
 #include "features/sales/presentation/sales_screen_services.h"
@@ -68,6 +69,12 @@ class RefundSaleSheet : public SheetBody {
     tiles_.assign(std::size_t(selection_.size()), nullptr);
     linesBox_ = lines;
     column->addWidget(lines);
+    // The quantities chosen are the work Esc asks about.
+    setWorkState(lines, [this] {
+      QVariantList chosen;
+      for (int i = 0; i < selection_.size(); ++i) chosen << selection_.chosen(i);
+      return QVariant(chosen);
+    });
 
     auto* totalRow = new QHBoxLayout;
     auto* totalCaption = new QLabel(QStringLiteral("İade Tutarı"), this);
@@ -171,6 +178,7 @@ class RefundSaleSheet : public SheetBody {
 ModalSheet* showRefundSaleSheet(QWidget* context, const SalesScreenServices& services, const Sale& sale) {
   SheetOptions options;
   options.padding = QMargins(20, 0, 20, 20);
+  options.askBeforeDiscard = true;
   return openSheet(context, [&services, &sale]() -> QWidget* { return new RefundSaleSheet(services, sale); }, {},
                    options);
 }
