@@ -279,10 +279,9 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
 
   auto* header = new QHBoxLayout;
   header->setSpacing(4);
+  // Made in the order they stand: Tab walks a sheet's or dialog's controls in that order.
   previous_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki ay"), true, this);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki ay"), true, this);
   previous_->setOnClick([this] { changeMonth(-1); });
-  next_->setOnClick([this] { changeMonth(1); });
   auto* month = new StepOnReturn<QComboBox>([this] { year_->setFocus(Qt::TabFocusReason); }, this);
   month_ = month;
   month_->setObjectName(QStringLiteral("calendarMonth"));
@@ -297,6 +296,8 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
   year_->setAlignment(Qt::AlignCenter);
   year_->setRange(options_.firstDate.isValid() ? options_.firstDate.year() : today.year() - kYearsBack,
                   options_.lastDate.isValid() ? options_.lastDate.year() : today.year() + kYearsAhead);
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki ay"), true, this);
+  next_->setOnClick([this] { changeMonth(1); });
   connect(month_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) setVisibleMonth(QDate(visibleMonth_.year(), index + 1, 1));
   });
@@ -468,7 +469,7 @@ void CompactRangeCalendar::refresh() {
   typedError_->setPalette(ep);
   typedError_->setFont(kit::fontPx(font(), 12));
   // One day's field shows the day chosen, unless it is being typed.
-  if (options_.singleDay && !typed_->hasFocus()) typed_->setText(start_.isValid() ? start_.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+  if (options_.singleDay && !typed_->hasFocus() && window()->focusWidget() != typed_) typed_->setText(start_.isValid() ? start_.toString(QStringLiteral("dd.MM.yyyy")) : QString());
   if (options_.firstDate.isValid()) previous_->setEnabled(visibleMonth_ > firstOfMonth(options_.firstDate));
   if (options_.lastDate.isValid()) next_->setEnabled(visibleMonth_ < firstOfMonth(options_.lastDate));
   if (apply_) apply_->setEnabled(start_.isValid());

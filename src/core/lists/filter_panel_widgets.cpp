@@ -550,11 +550,7 @@ class FilterDateRangeField::Popup : public QWidget {
     std::vector<QWidget*> stops;
     for (QWidget* w : calendar_->findChildren<QWidget*>())
       if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops.push_back(w);
-    if (stops.empty()) return true;
-    std::sort(stops.begin(), stops.end(), [this](QWidget* a, QWidget* b) {
-      const QPoint pa = a->mapTo(calendar_, QPoint()), pb = b->mapTo(calendar_, QPoint());
-      return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
-    });
+    if (stops.empty()) return true;  // in the order they were made, which is where they stand
     const auto at = std::find(stops.begin(), stops.end(), window()->focusWidget());
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(stops.size());
     std::ptrdiff_t to = next ? 0 : n - 1;

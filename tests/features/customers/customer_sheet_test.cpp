@@ -254,7 +254,7 @@ TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
 }
 
 // Letters and digits typed into `target` one key at a time, as a keyboard gives them.
-void typeKeys(QWidget* target, const QString& text) {
+static void typeKeys(QWidget* target, const QString& text) {
   for (const QChar c : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(target, &press);
