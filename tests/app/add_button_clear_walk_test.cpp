@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -18,26 +19,29 @@ FloatingAddButton* shownAddButton(QWidget* page) {
   return nullptr;
 }
 
-// The page's list: its tallest shown table with rows.
-QTableView* shownList(QWidget* page) {
-  QTableView* best = nullptr;
+// The page's list: its tallest shown table or tile list with rows.
+QAbstractItemView* shownList(QWidget* page) {
+  QAbstractItemView* best = nullptr;
   if (!page) return nullptr;
-  for (auto* t : page->findChildren<QTableView*>())
-    if (t->isVisible() && t->model() && t->model()->rowCount() > 0 && (!best || t->height() > best->height())) best = t;
+  for (auto* t : page->findChildren<QAbstractItemView*>())
+    if (!qobject_cast<QHeaderView*>(t) && t->isVisible() && t->model() && t->model()->rowCount() > 0 &&
+        (!best || t->height() > best->height()))
+      best = t;
   return best;
 }
 
 // The first cell of `table` that shows under `add`'s pill (its part inside the table's view),
 // as "row r, column c"; empty when none does.
-QString cellUnderButton(QTableView* table, const FloatingAddButton* add) {
+QString cellUnderButton(QAbstractItemView* table, const FloatingAddButton* add) {
   const QWidget* page = add->parentWidget();
   const QRect pill = add->pillGeometry();
   const QRect viewport(table->viewport()->mapTo(page, QPoint(0, 0)), table->viewport()->size());
   const int rows = table->model()->rowCount();
+  auto* grid = qobject_cast<QTableView*>(table);
   for (int row = 0; row < rows; ++row) {
-    if (table->isRowHidden(row)) continue;
+    if (grid && grid->isRowHidden(row)) continue;
     for (int column = 0; column < table->model()->columnCount(); ++column) {
-      if (table->isColumnHidden(column)) continue;
+      if (grid && grid->isColumnHidden(column)) continue;
       const QRect cell = table->visualRect(table->model()->index(row, column)).translated(viewport.topLeft());
       if (cell.intersected(viewport).intersects(pill))
         return QStringLiteral("row %1, column \"%2\" at %3..%4 under the button at %5..%6")
@@ -65,7 +69,7 @@ TEST_P(AddButtonClearWalk, NoRowUnderTheAddButton) {
   for (const QString route : {"/customers", "/transactions", "/collections", "/products", "/sales", "/expenses", "/quotes"}) {
     SCOPED_TRACE(route.toStdString());
     app.router().go(route);
-    QTableView* table = nullptr;
+    QAbstractItemView* table = nullptr;
     FloatingAddButton* add = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
