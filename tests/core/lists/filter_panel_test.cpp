@@ -321,9 +321,6 @@ TEST_F(DateRangeFieldTest, TheFullPickerKeepsItsBoundsAndSavesTheChosenDays) {
   EXPECT_FALSE(calendar->nextButton()->isEnabled());
 }
 
-}  // namespace
-}  // namespace zentrova
-
 // Both range pickers open with the keyboard on their days; two days typed with Return make the
 // range, and a year chosen directly turns the calendar to it at once.
 TEST_F(DateRangeFieldTest, RangePickersOpenOnTheDaysAndTakeTypedDaysAndAYear) {
@@ -369,3 +366,6 @@ TEST(TypedDate, ReadsDaysWithDotsOrAsEightDigitsAndNothingElse) {
       {"12/03/1970", QDate()},             {"", QDate()},                 {"1203197", QDate()}};
   for (const auto& [text, day] : cases) EXPECT_EQ(parseTypedDate(QString::fromLatin1(text)), day) << text;
 }
+
+}  // namespace
+}  // namespace zentrova
