@@ -85,29 +85,29 @@ QString cutKeyColumn(const QTableView* table, const QList<KeyColumn>& keys) {
   return {};
 }
 
-// Why `add` covers what `table` shows (empty when it does not): at the top of the list or
-// scrolled to its end, a cell lies under the button's pill, or the last row cannot be brought
-// whole into view.
+// Why `add` covers what `table` shows (empty when it does not): the table stops above the
+// button instead of running under it, or scrolled to its end, a cell of its last row lies under
+// the button's pill or outside the view.
 QString coveredCell(QTableView* table, const FloatingAddButton* add) {
   const QWidget* page = add->parentWidget();
   const QRect pill = add->pillGeometry();
   const QRect viewport(table->viewport()->mapTo(page, QPoint(0, 0)), table->viewport()->size());
+  if (viewport.intersects(pill.adjusted(-FloatingAddButton::kGap, 0, 0, 0)) == false &&
+      viewport.right() >= pill.left() && viewport.bottom() < pill.top())
+    return QStringLiteral("the list stops %1 px above the button").arg(pill.bottom() - viewport.bottom());
   QScrollBar* bar = table->verticalScrollBar();
   const int was = bar->value();
+  bar->setValue(bar->maximum());
   QString covered;
-  for (const int at : {0, bar->maximum()}) {
-    bar->setValue(at);
-    for (int row = 0; row < table->model()->rowCount() && covered.isEmpty(); ++row)
-      for (int column = 0; column < table->model()->columnCount() && covered.isEmpty(); ++column) {
-        if (table->isColumnHidden(column)) continue;
-        const QRect cell = table->visualRect(table->model()->index(row, column)).translated(viewport.topLeft());
-        if (cell.intersected(viewport).intersects(pill)) covered = QStringLiteral("row %1, column %2").arg(row).arg(column);
-      }
+  const int row = table->model()->rowCount() - 1;
+  for (int column = 0; column < table->model()->columnCount() && covered.isEmpty(); ++column) {
+    if (table->isColumnHidden(column)) continue;
+    const QRect cell = table->visualRect(table->model()->index(row, column)).translated(viewport.topLeft());
+    if (cell.top() < viewport.top() || cell.bottom() > viewport.bottom())
+      covered = QStringLiteral("last row out of view");
+    else if (cell.intersected(viewport).intersects(pill))
+      covered = QStringLiteral("last row, column %1").arg(column);
   }
-  const int last = table->model()->rowCount() - 1;
-  const QRect lastCell = table->visualRect(table->model()->index(last, 0));
-  if (covered.isEmpty() && (lastCell.top() < 0 || lastCell.bottom() >= table->viewport()->height()))
-    covered = QStringLiteral("last row out of view");
   bar->setValue(was);
   return covered;
 }

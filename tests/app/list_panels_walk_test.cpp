@@ -143,7 +143,7 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
         if (!sideways()) {
           EXPECT_EQ(table->horizontalHeader()->offset(), 0);
         }
-        // The list's rows end above the add button and its last row scrolls up into view.
+        // The list runs under the add button and its last row scrolls up clear of it.
         if (FloatingAddButton* add = findIn<FloatingAddButton>(page); add && add->isVisible()) {
           const QRect pill = add->pillGeometry();
           QScrollBar* rows = table->verticalScrollBar();

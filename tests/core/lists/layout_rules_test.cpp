@@ -497,10 +497,10 @@ TEST(FloatingAddButton, KeepsItsBandClear) {
   EXPECT_TRUE(waitUntil([&] { return add->reservedIn(list) == 0 && add->reservedIn(side) == 0; }));
 }
 
-// A list under the button ends its view above the button, so no row is ever under it, at the
-// top of the list as at its end; its last row scrolls whole into that view, whether its rows
-// scroll by row or by pixel, and whether they overflow the list or end just under the button.
-TEST(FloatingAddButton, AListEndsAboveTheButtonAndItsLastRowScrollsIntoView) {
+// A list under the button runs to the page's bottom, and scrolls on until its last row ends
+// above the button, whether its rows scroll by row or by pixel, and whether they overflow the
+// list or end just under the button.
+TEST(FloatingAddButton, ALongOrShortListRunsToTheBottomAndItsLastRowScrollsAboveTheButton) {
   for (const bool perPixel : {false, true}) {
     for (const int rows : {40, 6}) {
       SCOPED_TRACE(QStringLiteral("%1 rows, %2").arg(rows).arg(perPixel ? "per pixel" : "per row").toStdString());
@@ -526,21 +526,21 @@ TEST(FloatingAddButton, AListEndsAboveTheButtonAndItsLastRowScrollsIntoView) {
       page.resize(1000, 420);
       page.show();
       drainEvents();
+      // The list's rows reach its bottom: nothing of it is given up to the button.
+      EXPECT_EQ(t.view.viewport()->mapTo(&page, QPoint(0, t.view.viewport()->height())).y(), 420 - 64 - t.view.frameWidth());
       const QRect pill = add->pillGeometry();
-      // The view ends above the button (its headers stay where they were).
-      const auto viewBottom = [&] { return t.view.viewport()->mapTo(&page, QPoint(0, t.view.viewport()->height())).y(); };
-      EXPECT_TRUE(waitUntil([&] { return viewBottom() <= pill.top() - FloatingAddButton::kGap; })) << viewBottom();
-      EXPECT_EQ(t.view.viewport()->mapTo(&page, QPoint()).y(), t.view.horizontalHeader()->height() + t.view.frameWidth());
       QScrollBar* bar = t.view.verticalScrollBar();
       const QModelIndex last = t.model.index(rows - 1, Name);
-      bar->setValue(bar->maximum());
-      EXPECT_TRUE(t.view.viewport()->rect().contains(t.view.visualRect(last)));
+      const auto lastRowClear = [&] {
+        bar->setValue(bar->maximum());
+        const QRect row = t.view.visualRect(last);
+        const QRect onPage(t.view.viewport()->mapTo(&page, row.topLeft()), row.size());
+        return onPage.bottom() < pill.top() && t.view.viewport()->rect().contains(row);
+      };
+      EXPECT_TRUE(waitUntil(lastRowClear));
       // The first row still starts at the top.
       bar->setValue(0);
       EXPECT_EQ(t.view.visualRect(t.model.index(0, Name)).top(), 0);
-      // Hidden, the button gives the band back.
-      add->hide();
-      EXPECT_TRUE(waitUntil([&] { return viewBottom() == 420 - 64 - t.view.frameWidth(); })) << viewBottom();
       t.view.setParent(nullptr);  // the table's own, not the stack's
     }
   }
