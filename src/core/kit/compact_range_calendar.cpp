@@ -1,9 +1,14 @@
 #include "core/kit/compact_range_calendar.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -27,7 +32,43 @@ const std::array<const char*, 7> kWeekdays = {"Pt", "Sa", "Ça", "Pe", "Cu", "Ct
 
 QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 
+// Years offered without bounds: far enough back for a birth date, ahead for a due date.
+constexpr int kYearsBack = 130;
+constexpr int kYearsAhead = 50;
+
+// Return in a month or year choice moves on (to `next`) instead of reaching the dialog or
+// sheet around it, which would take it for a confirmation.
+template <typename Base>
+class StepOnReturn : public Base {
+ public:
+  StepOnReturn(std::function<void()> next, QWidget* parent) : Base(parent), next_(std::move(next)) {
+    this->setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool ret = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    Base::keyPressEvent(event);
+    if (!ret || event->modifiers() & ~Qt::KeypadModifier) return;
+    event->accept();
+    kit::invokeSafely(next_, "calendar step");
+  }
+
+ private:
+  std::function<void()> next_;
+};
+
 }  // namespace
+
+QDate parseTypedDate(const QString& text) {
+  const QString t = text.trimmed();
+  static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
+  static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+  QRegularExpressionMatch m = dotted.match(t);
+  if (!m.hasMatch()) m = digits.match(t);
+  if (!m.hasMatch()) return {};
+  return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
 
 QString turkishMonthYear(const QDate& month) {
   if (!month.isValid()) return {};
@@ -219,16 +260,53 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
   column->setContentsMargins(kPadding, 10, kPadding, kPadding);
   column->setSpacing(6);
 
+  // A day typed out, for one far from the month shown.
+  typed_ = new QLineEdit(this);
+  typed_->setObjectName(QStringLiteral("calendarDateField"));
+  typed_->setPlaceholderText(QStringLiteral("gg.aa.yyyy"));
+  typed_->setAccessibleName(QStringLiteral("Tarih"));
+  typed_->setToolTip(QStringLiteral("Tarihi gg.aa.yyyy olarak yaz, Enter ile seç"));
+  typed_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("\\d{0,2}(\\.\\d{0,2}(\\.\\d{0,4})?)?|\\d{0,8}")), typed_));
+  connect(typed_, &QLineEdit::textEdited, this, [this] { typedChanged(); });
+  connect(typed_, &QLineEdit::returnPressed, this, [this] { typedReturn(); });
+  column->addWidget(typed_);
+  typedError_ = new QLabel(this);
+  typedError_->setObjectName(QStringLiteral("calendarDateError"));
+  typedError_->setWordWrap(true);
+  typedError_->hide();
+  column->addWidget(typedError_);
+
   auto* header = new QHBoxLayout;
-  header->setSpacing(0);
+  header->setSpacing(4);
+  // Made in the order they stand: Tab walks a sheet's or dialog's controls in that order.
   previous_ = new KitIconButton(Glyph::ChevronLeft, QStringLiteral("Önceki ay"), true, this);
-  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki ay"), true, this);
   previous_->setOnClick([this] { changeMonth(-1); });
+  auto* month = new StepOnReturn<QComboBox>([this] { year_->setFocus(Qt::TabFocusReason); }, this);
+  month_ = month;
+  month_->setObjectName(QStringLiteral("calendarMonth"));
+  month_->setAccessibleName(QStringLiteral("Ay"));
+  for (const char* name : kMonthNames) month_->addItem(QString::fromUtf8(name));
+  auto* year = new StepOnReturn<QSpinBox>([this] { focusDays(); }, this);
+  year_ = year;
+  year_->setObjectName(QStringLiteral("calendarYear"));
+  year_->setAccessibleName(QStringLiteral("Yıl"));
+  year_->setKeyboardTracking(false);  // 1970 typed is one change, not 1, 19, 197 and 1970
+  year_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  year_->setAlignment(Qt::AlignCenter);
+  year_->setRange(options_.firstDate.isValid() ? options_.firstDate.year() : today.year() - kYearsBack,
+                  options_.lastDate.isValid() ? options_.lastDate.year() : today.year() + kYearsAhead);
+  next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki ay"), true, this);
   next_->setOnClick([this] { changeMonth(1); });
-  title_ = new QLabel(this);
-  title_->setAlignment(Qt::AlignCenter);
+  connect(month_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) setVisibleMonth(QDate(visibleMonth_.year(), index + 1, 1));
+  });
+  connect(year_, &QSpinBox::valueChanged, this, [this](int y) { setVisibleMonth(QDate(y, visibleMonth_.month(), 1)); });
   header->addWidget(previous_);
-  header->addWidget(title_, 1);
+  header->addStretch(1);
+  header->addWidget(month_);
+  header->addWidget(year_);
+  header->addStretch(1);
   header->addWidget(next_);
   column->addLayout(header);
 
@@ -288,6 +366,52 @@ void CompactRangeCalendar::changeMonth(int delta) {
   refresh();
 }
 
+void CompactRangeCalendar::setVisibleMonth(const QDate& month) {
+  if (!month.isValid()) return;
+  QDate target = firstOfMonth(month);
+  if (options_.firstDate.isValid()) target = std::max(target, firstOfMonth(options_.firstDate));
+  if (options_.lastDate.isValid()) target = std::min(target, firstOfMonth(options_.lastDate));
+  visibleMonth_ = target;
+  refresh();
+}
+
+void CompactRangeCalendar::showTypedError(const QString& text) {
+  typedError_->setText(text);
+  typedError_->setVisible(!text.isEmpty());
+}
+
+void CompactRangeCalendar::typedChanged() {
+  showTypedError({});
+  const QDate day = parseTypedDate(typed_->text());
+  if (!day.isValid() || !inBounds(day)) return;
+  showDay(day);
+  if (options_.singleDay && day != start_) {
+    start_ = day;
+    end_ = QDate();
+    refresh();
+    kit::invokeSafely(onSelectionChanged_, "calendar selection");
+  }
+}
+
+void CompactRangeCalendar::typedReturn() {
+  // An empty field on one day's picker confirms the day chosen on the grid.
+  if (typed_->text().trimmed().isEmpty() && options_.singleDay && start_.isValid())
+    return kit::invokeSafely(onDayActivated_, "calendar day");
+  const QDate day = parseTypedDate(typed_->text());
+  if (!day.isValid()) return showTypedError(QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970)."));
+  if (!inBounds(day)) return showTypedError(QStringLiteral("Bu tarih seçilemez."));
+  showTypedError({});
+  showDay(day);
+  if (options_.singleDay) {
+    if (day != start_) onDayTap(day);
+    kit::invokeSafely(onDayActivated_, "calendar day");
+    return;
+  }
+  // A range takes typed days as taps: the start, then the end; the field is ready for the next.
+  onDayTap(day);
+  typed_->clear();
+}
+
 void CompactRangeCalendar::showDay(const QDate& day) {
   const QDate month = firstOfMonth(day);
   if (month == visibleMonth_) return;
@@ -314,7 +438,7 @@ QRect CompactRangeCalendar::dayCellRect(int day) const {
   return r.toAlignedRect().translated(grid_->pos());
 }
 
-QString CompactRangeCalendar::monthTitle() const { return title_->text(); }
+QString CompactRangeCalendar::monthTitle() const { return turkishMonthYear(visibleMonth_); }
 
 QSize CompactRangeCalendar::sizeHint() const { return {options_.width, QWidget::sizeHint().height()}; }
 
@@ -331,11 +455,21 @@ void CompactRangeCalendar::changeEvent(QEvent* event) {
 }
 
 void CompactRangeCalendar::refresh() {
-  title_->setText(turkishMonthYear(visibleMonth_));
-  title_->setFont(kit::fontPx(font(), 13.5, 700));
-  QPalette p = title_->palette();
-  p.setColor(QPalette::WindowText, kit::colorsOf(this).strongText);
-  title_->setPalette(p);
+  {
+    const QSignalBlocker quietMonth(month_), quietYear(year_);
+    month_->setCurrentIndex(visibleMonth_.month() - 1);
+    year_->setValue(visibleMonth_.year());
+  }
+  const QFont title = kit::fontPx(font(), 13.5, 700);
+  month_->setFont(title);
+  year_->setFont(title);
+  year_->setFixedWidth(QFontMetrics(title).horizontalAdvance(QStringLiteral("00000")) + 12);
+  QPalette ep = typedError_->palette();
+  ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(this).scheme->error));
+  typedError_->setPalette(ep);
+  typedError_->setFont(kit::fontPx(font(), 12));
+  // One day's field shows the day chosen, unless it is being typed.
+  if (options_.singleDay && !typed_->hasFocus() && window()->focusWidget() != typed_) typed_->setText(start_.isValid() ? start_.toString(QStringLiteral("dd.MM.yyyy")) : QString());
   if (options_.firstDate.isValid()) previous_->setEnabled(visibleMonth_ > firstOfMonth(options_.firstDate));
   if (options_.lastDate.isValid()) next_->setEnabled(visibleMonth_ < firstOfMonth(options_.lastDate));
   if (apply_) apply_->setEnabled(start_.isValid());

@@ -5,7 +5,10 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 
 namespace zentrova {
 
@@ -21,11 +24,16 @@ struct DateRange {
 
 // "Ocak 2025".
 QString turkishMonthYear(const QDate& month);
+// A typed day: "12.03.1970" (one-digit day and month too) or its eight digits "12031970";
+// invalid for anything else.
+QDate parseTypedDate(const QString& text);
 
 // One month of days to pick a range from, Monday-first Turkish weeks. A first tap picks the
 // start; the next picks the end (or, before the start, a new start); a tap after a full range
 // starts over. Nothing is reported before "Uygula" or "Temizle". The keyboard moves over the
-// days with the arrows and picks with Space or Enter.
+// days with the arrows and picks with Space or Enter. A month and a year are chosen directly
+// above the days, and a day typed as dd.MM.yyyy is picked with Return (a date picker's typed
+// day is its choice as soon as it is whole).
 class CompactRangeCalendar : public QWidget {
  public:
   static constexpr int kWidth = 300;
@@ -82,6 +90,11 @@ class CompactRangeCalendar : public QWidget {
   KitButton* clearButton() const { return clear_; }
   KitIconButton* previousButton() const { return previous_; }
   KitIconButton* nextButton() const { return next_; }
+  QComboBox* monthChoice() const { return month_; }
+  QSpinBox* yearChoice() const { return year_; }
+  QLineEdit* dateField() const { return typed_; }
+  // Turns to `month` (kept within the offered months).
+  void setVisibleMonth(const QDate& month);
 
   QSize sizeHint() const override;
 
@@ -96,6 +109,11 @@ class CompactRangeCalendar : public QWidget {
   void showDay(const QDate& day);
   void refresh();
   bool inBounds(const QDate& day) const;
+  // What the date field holds: a whole day turns the calendar to it (and, for one day, picks
+  // it); Return picks it as a tap would, and a date picker's Return confirms it.
+  void typedChanged();
+  void typedReturn();
+  void showTypedError(const QString& text);
 
   Options options_;
   std::function<void(DateRange)> onApply_;
@@ -106,7 +124,10 @@ class CompactRangeCalendar : public QWidget {
   QDate visibleMonth_;
   QDate start_;
   QDate end_;
-  QLabel* title_;
+  QComboBox* month_;
+  QSpinBox* year_;
+  QLineEdit* typed_;
+  QLabel* typedError_;
   KitIconButton* previous_;
   KitIconButton* next_;
   DayGrid* grid_;

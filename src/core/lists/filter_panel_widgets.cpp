@@ -425,7 +425,11 @@ class RangePickerRoute : public OverlayRoute {
     refresh();
   }
 
-  void open() { present(RightFilterPanel::kTransitionMs, QEasingCurve(QEasingCurve::OutCubic)); }
+  void open() {
+    present(RightFilterPanel::kTransitionMs, QEasingCurve(QEasingCurve::OutCubic));
+    // The arrows move over the days from the start.
+    calendar_->focusDays();
+  }
   CompactRangeCalendar* calendar() const { return calendar_; }
 
  protected:
@@ -543,6 +547,19 @@ class FilterDateRangeField::Popup : public QWidget {
     }
     QWidget::keyPressEvent(event);
   }
+  // Tab goes round the calendar's own controls: what is under the layer is out of reach.
+  bool focusNextPrevChild(bool next) override {
+    std::vector<QWidget*> stops;
+    for (QWidget* w : calendar_->findChildren<QWidget*>())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops.push_back(w);
+    if (stops.empty()) return true;  // in the order they were made, which is where they stand
+    const auto at = std::find(stops.begin(), stops.end(), window()->focusWidget());
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(stops.size());
+    std::ptrdiff_t to = next ? 0 : n - 1;
+    if (at != stops.end()) to = ((at - stops.begin()) + (next ? 1 : n - 1)) % n;
+    stops[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
 
  private:
   QPointer<FilterDateRangeField> field_;
@@ -603,6 +620,8 @@ void FilterDateRangeField::showCompactPopup() {
   popup->raise();
   popup->show();
   popup->setFocus(Qt::PopupFocusReason);
+  // The arrows move over the days from the start.
+  popup->calendar()->focusDays();
 }
 
 void FilterDateRangeField::openFullPicker() {

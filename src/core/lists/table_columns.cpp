@@ -101,8 +101,13 @@ TableColumns::TableColumns(QTableView* table, std::vector<TableColumn> columns)
   table->installEventFilter(this);
   // A view scrolls a clicked cell into view; a table whose columns fit has nowhere to go.
   connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    if (value != 0 && table_ && table_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+    if (!table_) return;
+    if (value != 0 && table_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
       table_->horizontalScrollBar()->setValue(0);
+    // A press on a cell (a row's ⋮ half out of view) does not move a table that scrolls sideways
+    // either: the row stays where it was pressed, and its menu opens there.
+    else if (pressedAt_ >= 0 && value != pressedAt_)
+      table_->horizontalScrollBar()->setValue(pressedAt_);
   });
   watchModel();
   schedule();
@@ -204,6 +209,11 @@ bool TableColumns::eventFilter(QObject* watched, QEvent* event) {
     kit::invokeSafely([this] { fit(); }, "table columns");
   } else if (watched == table_->viewport() && event->type() == QEvent::ToolTip) {
     if (showCutText(event)) return true;
+  } else if (watched == table_->viewport() &&
+             (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    // The view scrolls to the pressed cell inside the press; held until the press is done.
+    pressedAt_ = table_->horizontalScrollBar()->value();
+    QTimer::singleShot(0, this, [this] { pressedAt_ = -1; });
   } else if (watched == table_) {
     switch (event->type()) {
       case QEvent::FontChange:

@@ -109,6 +109,8 @@ class TableColumns : public QObject {
   int gap_ = kColumnGap;
   int headerLines_ = 1;
   bool pending_ = false;
+  // The sideways scroll a mouse press holds in place while it is handled; -1: none held.
+  int pressedAt_ = -1;
   // The rows before weighedTo_ are measured; weighed_ holds, per entry of columns_, the widest
   // of them past the rows laid out at every sizing.
   std::vector<int> weighed_;

@@ -1,6 +1,6 @@
 #include "core/overlays/date_picker.h"
 
-#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,11 +30,6 @@ OverlayDialog* showDatePicker(QWidget* context, const QDate& first, const QDate&
   const QDate start = clampedInitialDay(first, lastDay, initial, QDate::currentDate());
 
   auto* body = new DialogBody(helpText);
-  auto* chosen = new QLabel(Formatters::dateOnly(start), body);
-  chosen->setObjectName(QStringLiteral("datePickerChosen"));
-  chosen->setFont(kit::fontPx(chosen->font(), 22));
-  body->addContent(chosen);
-
   CompactRangeCalendar::Options options;
   options.firstDate = first;
   options.lastDate = lastDay;
@@ -43,12 +38,11 @@ OverlayDialog* showDatePicker(QWidget* context, const QDate& first, const QDate&
   options.width = OverlayDialog::kMaxWidth - 64;
   auto* calendar = new CompactRangeCalendar(DateRange{start, start}, {}, {}, options, body, QDate::currentDate());
   body->addContent(calendar);
-  QPointer<QLabel> chosenGuard(chosen);
+  // The chosen day written out large, where it can also be typed.
+  QLineEdit* chosen = calendar->dateField();
+  chosen->setObjectName(QStringLiteral("datePickerChosen"));
+  chosen->setFont(kit::fontPx(chosen->font(), 22));
   QPointer<CompactRangeCalendar> calendarGuard(calendar);
-  calendar->setOnSelectionChanged([chosenGuard, calendarGuard] {
-    if (chosenGuard && calendarGuard && calendarGuard->start().isValid())
-      chosenGuard->setText(Formatters::dateOnly(calendarGuard->start()));
-  });
 
   KitButton* cancel = body->addAction(QStringLiteral("İptal"), false);
   KitButton* confirm = body->addAction(QStringLiteral("Tamam"), true);

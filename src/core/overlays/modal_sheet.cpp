@@ -261,6 +261,15 @@ void ModalSheet::paintBelowSurface(QPainter& painter) {
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == body_ || (parts_ && watched == parts_)) && event->type() == QEvent::LayoutRequest && !dragging_)
     layoutSurface(progress());
+  // Before every frame of the window, the sheet takes its content's height again when that
+  // changed: content that changes what it shows (a loading line replaced by a message and its
+  // button) is whole from the first frame that shows it, not when its layout asks a turn later.
+  if (watched == parentWidget() && event->type() == QEvent::UpdateRequest && !dragging_ && fraction_ <= 0 &&
+      isVisible()) {
+    const int before = sheetHeight_;
+    layoutSurface(progress());
+    if (sheetHeight_ != before) update();
+  }
   return OverlayRoute::eventFilter(watched, event);
 }
 

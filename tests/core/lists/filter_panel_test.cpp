@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 
 #include "core/kit/kit_buttons.h"
 #include "core/lists/filter_panel_widgets.h"
+#include "core/overlays/overlay_route.h"
 #include "core/overlays/sheet_visibility.h"
 #include "core/widget_test_helpers.h"
 
@@ -315,6 +319,52 @@ TEST_F(DateRangeFieldTest, TheFullPickerKeepsItsBoundsAndSavesTheChosenDays) {
   calendar->changeMonth(12 * 6);
   EXPECT_EQ(calendar->visibleMonth(), QDate(2026, 1, 1));
   EXPECT_FALSE(calendar->nextButton()->isEnabled());
+}
+
+// Both range pickers open with the keyboard on their days; two days typed with Return make the
+// range, and a year chosen directly turns the calendar to it at once.
+TEST_F(DateRangeFieldTest, RangePickersOpenOnTheDaysAndTakeTypedDaysAndAYear) {
+  for (const int width : {1000, 500}) {
+    SCOPED_TRACE(width);
+    open(width, std::nullopt);
+    click(field);
+    CompactRangeCalendar* calendar =
+        width >= 640 ? field->popupCalendar() : testing::findWidget<CompactRangeCalendar>(field->pickerRoute());
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->focusWidget() == calendar->dayGrid(); })) << "not on the days";
+    testing::pressKey(calendar->dayGrid(), Qt::Key_Space);
+    EXPECT_EQ(calendar->start(), kToday) << "the arrows and Space work at once";
+
+    QLineEdit* typed = calendar->dateField();
+    typed->setFocus();
+    for (const char* day : {"02.01.2021", "9.2.2021"}) {
+      typed->setText(QString::fromLatin1(day));
+      testing::pressKey(typed, Qt::Key_Return);
+    }
+    EXPECT_EQ(calendar->selection(), (DateRange{QDate(2021, 1, 2), QDate(2021, 2, 9)}));
+    EXPECT_EQ(calendar->visibleMonth(), QDate(2021, 2, 1));
+    calendar->yearChoice()->setValue(2022);
+    EXPECT_EQ(calendar->visibleMonth(), QDate(2022, 2, 1));
+    EXPECT_EQ(calendar->monthTitle(), QStringLiteral("Şubat 2022"));
+    calendar->monthChoice()->setCurrentIndex(11);
+    EXPECT_EQ(calendar->visibleMonth(), QDate(2022, 12, 1));
+    // Tab goes round the picker's own controls, never to what lies under it.
+    for (int i = 0; i < 12; ++i) {
+      testing::pressKey(window->focusWidget(), Qt::Key_Tab);
+      QWidget* holder = width >= 640 ? static_cast<QWidget*>(calendar) : field->pickerRoute();
+      ASSERT_TRUE(window->focusWidget() && holder->isAncestorOf(window->focusWidget())) << "Tab " << i;
+    }
+    closeWindowOverlays(window.get());
+    drainEvents();
+  }
+}
+
+TEST(TypedDate, ReadsDaysWithDotsOrAsEightDigitsAndNothingElse) {
+  const std::pair<const char*, QDate> cases[] = {
+      {"12.03.1970", QDate(1970, 3, 12)}, {"1.3.1970", QDate(1970, 3, 1)}, {"12031970", QDate(1970, 3, 12)},
+      {" 29.02.2024 ", QDate(2024, 2, 29)}, {"29.02.2023", QDate()},      {"12.03.70", QDate()},
+      {"12/03/1970", QDate()},             {"", QDate()},                 {"1203197", QDate()}};
+  for (const auto& [text, day] : cases) EXPECT_EQ(parseTypedDate(QString::fromLatin1(text)), day) << text;
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(PickerWindowTest, DatePickerShowsSixWeekMonthsWholeAndTakesTheArrowKeys) 
   auto* calendar = findWidget<CompactRangeCalendar>(dialog);
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(window->focusWidget(), calendar->dayGrid()) << "the days take the arrows from the start";
-  auto* chosen = dialog->findChild<QLabel*>("datePickerChosen");
+  auto* chosen = dialog->findChild<QLineEdit*>("datePickerChosen");
   ASSERT_NE(chosen, nullptr);
   const auto press = [&](int key) { testing::pressKey(window->focusWidget(), key); };
   struct Step {

@@ -1,11 +1,18 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "core/kit/compact_range_calendar.h"
 #include "core/kit/kit_buttons.h"
+#include "core/overlays/overlay_dialog.h"
+#include "core/widget_test_helpers.h"
 #include "core/overlays/modal_sheet.h"
 #include "features/customers/presentation/widgets/customer_sheet.h"
 #include "features/customers/presentation/widgets/tag_input.h"
@@ -244,4 +251,86 @@ TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
   EXPECT_FALSE(c.preferredContactMethod.has_value());
   EXPECT_EQ(c.riskLevel, CustomerRiskLevel::none);
   EXPECT_EQ(customerRef("k").get().getString("riskLevel"), "none");
+}
+
+// Letters and digits typed into `target` one key at a time, as a keyboard gives them.
+static void typeKeys(QWidget* target, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+// A birth date decades back is reached by choosing its month and year, then its day, all by
+// the keyboard, and by typing it out; each is what the customer keeps.
+TEST_F(CustomerSheetTest, ABirthDateDecadesBackIsChosenByMonthAndYearOrTyped) {
+  QWidget* sheet = openSheet();
+  ASSERT_NE(sheet, nullptr);
+  type(sheet, "name", "Hatice Kaya");
+  const auto openPicker = [&]() -> CompactRangeCalendar* {
+    sheet->findChild<QTabWidget*>("customerTabs")->setCurrentIndex(3);
+    QWidget* box = sheet->findChild<QWidget*>("birthDate");
+    if (!box) return nullptr;
+    zentrova::testing::pressKey(box, Qt::Key_Return);
+    auto* dialog = dynamic_cast<OverlayDialog*>(topRoute());
+    return dialog ? findWidget<CompactRangeCalendar>(dialog) : nullptr;
+  };
+  const auto stored = [&] {
+    const auto docs = db().collection(business() + "/customers").get();
+    if (docs.size() != 1) return QDate();
+    const Customer c = Customer::fromDocument(docs.docs().front());
+    return c.birthDate ? c.birthDate->toLocalTime().date() : QDate();
+  };
+
+  // By choice: Mart from the month list, 1970 typed into the year, the 12th with the arrows.
+  CompactRangeCalendar* calendar = openPicker();
+  ASSERT_NE(calendar, nullptr);
+  QWidget* window = calendar->window();
+  EXPECT_EQ(window->focusWidget(), calendar->dayGrid());
+  calendar->monthChoice()->setFocus(Qt::BacktabFocusReason);
+  const int month = calendar->visibleMonth().month();
+  for (int m = month; m < 3; ++m) zentrova::testing::pressKey(calendar->monthChoice(), Qt::Key_Down);
+  for (int m = month; m > 3; --m) zentrova::testing::pressKey(calendar->monthChoice(), Qt::Key_Up);
+  zentrova::testing::pressKey(calendar->monthChoice(), Qt::Key_Return);
+  EXPECT_EQ(window->focusWidget(), calendar->yearChoice()) << "Return in the month goes on to the year";
+  calendar->yearChoice()->selectAll();
+  typeKeys(calendar->yearChoice(), "1970");
+  zentrova::testing::pressKey(calendar->yearChoice(), Qt::Key_Return);
+  EXPECT_EQ(calendar->visibleMonth(), QDate(1970, 3, 1));
+  ASSERT_EQ(window->focusWidget(), calendar->dayGrid()) << "Return in the year goes on to the days";
+  zentrova::testing::pressKey(calendar->dayGrid(), Qt::Key_Right);  // from the 1st, the cursor of a month turned to
+  for (int i = 0; i < 31 && calendar->start() < QDate(1970, 3, 12); ++i)
+    zentrova::testing::pressKey(calendar->dayGrid(), Qt::Key_Right);
+  EXPECT_EQ(calendar->start(), QDate(1970, 3, 12));
+  zentrova::testing::pressKey(calendar->dayGrid(), Qt::Key_Return);
+  EXPECT_EQ(sheet->findChild<QLabel*>("birthDateText")->text(), "12.03.1970");
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored().isValid(); }));
+  EXPECT_EQ(stored(), QDate(1970, 3, 12));
+
+  // Typed: a wrong text is refused in place, a whole day is picked with Return.
+  const Customer kept = Customer::fromDocument(db().collection(business() + "/customers").get().docs().front());
+  sheet = openSheet(kept);
+  ASSERT_NE(sheet, nullptr);
+  calendar = openPicker();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->visibleMonth(), QDate(1970, 3, 1)) << "it opens on the day kept";
+  QLineEdit* field = calendar->dateField();
+  field->setFocus(Qt::BacktabFocusReason);
+  field->selectAll();
+  typeKeys(field, "31.02.1968");
+  zentrova::testing::pressKey(field, Qt::Key_Return);
+  auto* error = calendar->findChild<QLabel*>("calendarDateError");
+  ASSERT_NE(error, nullptr);
+  EXPECT_FALSE(error->isHidden()) << "31 February is no day";
+  EXPECT_EQ(dynamic_cast<OverlayDialog*>(topRoute()) != nullptr, true) << "nothing picked";
+  field->selectAll();
+  typeKeys(field, "05111968");
+  EXPECT_EQ(calendar->visibleMonth(), QDate(1968, 11, 1)) << "a whole day turns the calendar to it";
+  zentrova::testing::pressKey(field, Qt::Key_Return);
+  EXPECT_EQ(sheet->findChild<QLabel*>("birthDateText")->text(), "05.11.1968");
+  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return stored() == QDate(1968, 11, 5); }));
 }

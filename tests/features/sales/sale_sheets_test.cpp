@@ -61,6 +61,11 @@ TEST_F(SaleSheetsTest, PickedAndScannedLinesAreStoredAsSat0001AndLowerStock) {
   button(sheet, "scanButton")->click();
   pick(sheet, 1, 2);  // Simit
   ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺42,50"; }));
+  // Top to bottom: the total, the payment types, the note, the save button.
+  const auto top = [&](const char* name) { return sheet->findChild<QWidget*>(name)->mapTo(sheet, QPoint()).y(); };
+  EXPECT_LT(top("cartTotal"), top("method_cash"));
+  EXPECT_LT(top("method_check"), top("noteField"));
+  EXPECT_LT(top("noteField"), top("saveButton"));
   sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("   ");
   button(sheet, "method_check")->click();
   button(sheet, "saveButton")->click();

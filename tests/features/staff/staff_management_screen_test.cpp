@@ -1,6 +1,7 @@
 #include "features/staff/presentation/staff_management_screen.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
@@ -238,7 +239,7 @@ TEST_F(StaffManagementScreenTest, NarrowWindowsHaveNoSidePanelAndATapOpensTheRol
 // are as high as what they hold.
 TEST_F(StaffManagementScreenTest, NarrowFigureCardsKeepTheirProportion) {
   addStaff("Ayşe", {{"sales", true}}, "05550000001");
-  for (const int width : {420, 640, 880, 1280}) {
+  for (const int width : {420, 640, 880, 1024, 1280}) {
     SCOPED_TRACE(width);
     host.resize(width, 900);
     auto* screen = open();
@@ -253,6 +254,10 @@ TEST_F(StaffManagementScreenTest, NarrowFigureCardsKeepTheirProportion) {
       const double ratio = double(card->width()) / card->height();
       if (screen->isWide()) EXPECT_GT(ratio, 2.5);
       else EXPECT_NEAR(ratio, 1.7, 0.05) << card->width() << "x" << card->height();
+      // The title keeps to one line, however narrow the card ("Toplam Personel" ends in "…").
+      auto* title = card->findChild<QLabel*>("staffFigureLabel");
+      ASSERT_NE(title, nullptr);
+      EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << title->text().toStdString();
     }
     delete screen;
     drainEvents();

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -228,23 +229,57 @@ void paintCellBackground(QPainter* p, const QStyleOptionViewItem& o, const QMode
   if (back.isValid()) p->fillRect(o.rect, back.value<QColor>());
 }
 
-// The product column: the status circle, the name and the code under it.
+// The product column: the status circle, the name and the code under it. A column too narrow
+// for the name (a short window beside the sidebar) gives the circle's room to the name, which
+// takes two lines before it is cut: rows alike at their start still differ where they show.
 class ProductNameDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  static constexpr int kCircleRoom = 46;
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     paintCellBackground(p, o, index, *this);
     const kit::KitColors c = kit::colorsOf(o.widget);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    paintCircleIcon(*p, QRectF(o.rect.left() + 6, o.rect.center().y() - 16, 32, 32), index.data(ServiceRole).toBool(),
-                    index.data(TintRole).value<QColor>());
-    const QRectF text = QRectF(o.rect).adjusted(46, 0, -4, 0);
+    const QString full = index.data().toString();
     const QString code = index.data(CodeRole).toString();
+    const QFont nameFont = kit::fontPx(o.font, 14, QFont::DemiBold);
+    const QFontMetricsF fm(nameFont);
+    const bool cut = fm.horizontalAdvance(full) > o.rect.width() - kCircleRoom - 4;
+    if (!cut)
+      paintCircleIcon(*p, QRectF(o.rect.left() + 6, o.rect.center().y() - 16, 32, 32), index.data(ServiceRole).toBool(),
+                      index.data(TintRole).value<QColor>());
+    const QRectF text = QRectF(o.rect).adjusted(cut ? 6 : kCircleRoom, 0, -4, 0);
     p->setPen(c.strongText);
-    p->setFont(kit::fontPx(o.font, 14, QFont::DemiBold));
-    const QFontMetricsF fm(p->font());
-    const QString name = fm.elidedText(index.data().toString(), Qt::ElideRight, text.width());
+    p->setFont(nameFont);
+    if (cut) {
+      // Two lines of the name, the second cut at its end, over the code.
+      const QFont codeFont = kit::fontPx(o.font, 12);
+      const qreal codeHeight = code.isEmpty() ? 0 : QFontMetricsF(codeFont).height();
+      const qreal block = 2 * fm.height() + codeHeight;
+      qreal y = text.top() + std::max<qreal>(0, (text.height() - block) / 2);
+      QTextLayout layout(full, nameFont);
+      layout.beginLayout();
+      QTextLine first = layout.createLine();
+      first.setLineWidth(text.width());
+      const int rest = first.isValid() ? first.textStart() + first.textLength() : 0;
+      layout.endLayout();
+      const QString line1 = full.left(rest).trimmed();
+      const QString line2 = fm.elidedText(full.mid(rest).trimmed(), Qt::ElideRight, text.width());
+      p->drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(line1, Qt::ElideRight, text.width()));
+      y += fm.height();
+      p->drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line2);
+      y += fm.height();
+      if (!code.isEmpty()) {
+        p->setPen(c.neutralText);
+        p->setFont(codeFont);
+        p->drawText(QRectF(text.left(), y, text.width(), codeHeight), Qt::AlignLeft | Qt::AlignVCenter, code);
+      }
+      p->restore();
+      return;
+    }
+    const QString name = fm.elidedText(full, Qt::ElideRight, text.width());
     if (code.isEmpty()) {
       p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
     } else {
@@ -258,7 +293,7 @@ class ProductNameDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& index) const override {
     const int name = QFontMetrics(kit::fontPx(o.font, 14, QFont::DemiBold)).horizontalAdvance(index.data().toString());
     const int code = QFontMetrics(kit::fontPx(o.font, 12)).horizontalAdvance(index.data(CodeRole).toString());
-    return {46 + std::max(name, code) + 8, 56};
+    return {kCircleRoom + std::max(name, code) + 8, 56};
   }
 };
 

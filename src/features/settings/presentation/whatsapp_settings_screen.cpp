@@ -28,6 +28,8 @@ using settings_look::kBrand;
 using settings_look::kGreen;
 using settings_look::kGrey;
 constexpr int kSearchBesideMinWidth = 600;
+// Rows show their category, sends and date only where the name keeps room beside them.
+constexpr int kFullRowsMinWidth = 860;
 const QString kMakeDefault = QStringLiteral("Varsayılan Yap");
 const QString kToDraft = QStringLiteral("Taslağa Al");
 const QString kActivate = QStringLiteral("Aktifleştir");
@@ -425,8 +427,8 @@ void WhatsappSettingsScreen::deleteTemplate(const WhatsappTemplate& t) {
 void WhatsappSettingsScreen::relayout() {
   const bool beside = contentWidth() >= kSearchBesideMinWidth;
   create_->setText(beside ? QStringLiteral("Yeni Şablon Oluştur") : QStringLiteral("Yeni"));
-  if (narrow_ == beside) {
-    narrow_ = !beside;
+  if (const bool compact = contentWidth() < kFullRowsMinWidth; narrow_ != compact) {
+    narrow_ = compact;
     QTimer::singleShot(0, this, [this] { render(); });
   }
   headerLayout_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

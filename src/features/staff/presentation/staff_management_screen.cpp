@@ -24,6 +24,7 @@
 #include "core/data/error_text.h"
 #include "core/data/staff_credentials.h"
 #include "core/kit/circular_progress_indicator.h"
+#include "core/kit/elided_line.h"
 #include "core/window/detail_pane.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
@@ -423,12 +424,11 @@ QWidget* StaffManagementScreen::buildFigures(const std::vector<StaffAccessEntry>
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(staffHeading(f.value, 22, frame));
-    auto* label = new QLabel(f.label, frame);
+    // One line, ending with an ellipsis (the whole title in its tooltip) on a narrow card.
+    auto* label = new ElidedLine(f.label, frame);
+    label->setObjectName(QStringLiteral("staffFigureLabel"));
     label->setFont(kit::fontPx(font(), 12));
     label->setForegroundRole(QPalette::PlaceholderText);
-    // A narrow card takes the title on two lines rather than cut it.
-    label->setWordWrap(true);
-    label->setMinimumWidth(20);
     texts->addWidget(label);
     row->addLayout(texts, 1);
     row->setAlignment(texts, Qt::AlignVCenter);  // the figure in the middle of a taller card

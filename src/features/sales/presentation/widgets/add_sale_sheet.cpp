@@ -82,8 +82,8 @@ class AddSaleSheet : public SheetBody {
  public:
   explicit AddSaleSheet(const SalesScreenServices& services) : services_(services) {
     setObjectName(QStringLiteral("addSaleSheet"));
-    // The cart scrolls; the product buttons above it, and the total, the payment type and the
-    // save button below it, stay in view however long it grows.
+    // The cart scrolls; the product buttons above it, and the total, the payment type, the note
+    // and the save button below it, stay in view however long it grows.
     top()->addWidget(new SheetHeader(QStringLiteral("Satış Ekle"), nullptr, this));
     cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
                                         services_.messenger, QStringLiteral("Henüz ürün eklenmedi"), this);
@@ -113,7 +113,7 @@ class AddSaleSheet : public SheetBody {
     note_->setPlaceholderText(QStringLiteral("Not (opsiyonel)"));
     note_->setTabChangesFocus(true);
     note_->setFixedHeight(2 * QFontMetrics(note_->font()).lineSpacing() + 30);
-    middle()->addWidget(note_);
+    column->addWidget(note_);  // after the payment types, above the save button
 
     save_ = new KitButton(QStringLiteral("Satışı Kaydet"), KitButton::Variant::Filled, this);
     save_->setObjectName(QStringLiteral("saveButton"));
