@@ -70,7 +70,7 @@ class FirstFrame : public QObject {
 // A shop whose WhatsApp settings were never opened has no active template: the reminder sheet
 // shows the way to the settings and "Kapat" whole from the first frame that shows them (not
 // at the height of its loading line), at short wide windows.
-TEST(WhatsappSheetFirstFrame, DISABLED_NoTemplateShowsWholeFromItsFirstFrame) {
+TEST(WhatsappSheetFirstFrame, NoTemplateShowsWholeFromItsFirstFrame) {
   for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1366, 768}}) {
     SCOPED_TRACE(width);
     TempDir dir;

@@ -73,8 +73,31 @@ void SheetBody::syncParts() const {
   scroll_->setVisible(middle_->count() > 0);
 }
 
-int SheetBody::naturalHeight(int width) const {
+namespace {
+// Qt shows a widget put into a shown layout only from a queued call a turn later, and until
+// then the layout measures and places it as if it were not there.
+void showPending(QLayout* layout) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (QLayout* inner = item->layout()) showPending(inner);
+    if (QWidget* w = item->widget(); w && w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      w->show();
+  }
+}
+}  // namespace
+
+void SheetBody::settle() const {
   syncParts();
+  if (!isVisible()) return;  // shown with the sheet, all at once
+  for (QWidget* box : {topBox_, middleBox_, footBox_}) {
+    showPending(box->layout());
+    // Tells the column of the part's new height now, not when the part's layout has its turn.
+    box->layout()->activate();
+  }
+}
+
+int SheetBody::naturalHeight(int width) const {
+  settle();
   int height = 0;
   int parts = 0;
   for (const QWidget* box : {topBox_, footBox_})
@@ -88,23 +111,22 @@ int SheetBody::naturalHeight(int width) const {
     height += heightAt(middleBox_, std::max(1, width - scroll_->verticalScrollBar()->sizeHint().width()));
     ++parts;
   }
-  return height + layout()->spacing() * std::max(0, parts - 1);
+  const QMargins margins = layout()->contentsMargins();
+  return height + layout()->spacing() * std::max(0, parts - 1) + margins.top() + margins.bottom();
 }
 
 bool SheetBody::eventFilter(QObject* watched, QEvent* event) {
   // What scrolls changed its height: the sheet fits itself to it again.
   if (watched == middleBox_ && event->type() == QEvent::LayoutRequest)
     QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
-  if (watched == middleBox_ && event->type() == QEvent::ChildAdded &&
-      static_cast<QChildEvent*>(event)->child()->isWidgetType())
-    scroll_->show();
-  if (watched == topBox_ || watched == footBox_) {
-    // A hidden part's layout may ask for nothing: a widget put into it shows the part at once.
-    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
-      static_cast<QWidget*>(watched)->show();
-    else if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved)
-      syncParts();
-  }
+  // A hidden part's layout asks for nothing: a widget put into it has the sheet measured again,
+  // which shows the part. Not shown here: the widget is halfway through its reparenting, and a
+  // part shown now leaves it hidden for good.
+  if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+  if ((watched == topBox_ || watched == footBox_) &&
+      (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ChildRemoved))
+    syncParts();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -244,6 +266,13 @@ void ModalSheet::layoutSurface(qreal progress) {
   }
   const int shown = static_cast<int>(std::lround(sheetHeight_ * progress));
   surface_->setGeometry((width() - w) / 2, height() - shown, w, sheetHeight_);
+  // The parts take their share of the height now: a content that changed what it shows at an
+  // unchanged height would otherwise keep the old shares until its layout has its turn.
+  if (parts_ && parts_->isVisible()) {
+    if (QLayout* l = surface_->layout()) l->activate();
+    if (QLayout* l = body_->layout()) l->activate();
+    parts_->layout()->activate();
+  }
 }
 
 void ModalSheet::paintBelowSurface(QPainter& painter) {
@@ -261,15 +290,6 @@ void ModalSheet::paintBelowSurface(QPainter& painter) {
 bool ModalSheet::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == body_ || (parts_ && watched == parts_)) && event->type() == QEvent::LayoutRequest && !dragging_)
     layoutSurface(progress());
-  // Before every frame of the window, the sheet takes its content's height again when that
-  // changed: content that changes what it shows (a loading line replaced by a message and its
-  // button) is whole from the first frame that shows it, not when its layout asks a turn later.
-  if (watched == parentWidget() && event->type() == QEvent::UpdateRequest && !dragging_ && fraction_ <= 0 &&
-      isVisible()) {
-    const int before = sheetHeight_;
-    layoutSurface(progress());
-    if (sheetHeight_ != before) update();
-  }
   return OverlayRoute::eventFilter(watched, event);
 }
 

@@ -31,6 +31,8 @@ class SheetBody : public QWidget {
 
  private:
   void syncParts() const;
+  // Shows what was put into the parts and brings their heights up to date before measuring.
+  void settle() const;
 
   QVBoxLayout* top_;
   QVBoxLayout* middle_;
