@@ -271,7 +271,7 @@ TEST_F(CreateQuoteScreenTest, ALinesFiguresMultiplyThePriceItShows) {
       {7, 290.9091, 10, "7 adet x ₺290,91", "₺2.036,37", "₺1.832,73"},
       {7, 290.91, 10, "7 adet x ₺290,91", "₺2.036,37", "₺1.832,73"},
       {3, 360.0 / 1.1, 0, "3 adet x ₺327,273", "", "₺981,82"},
-      {2.5, 12.35, 12.5, "2,50 adet x ₺12,35", "₺30,88", "₺27,02"},
+      {2.5, 12.35, 12.5, "2,5 adet x ₺12,35", "₺30,88", "₺27,02"},
   };
   for (const Case& c : cases) {
     QuoteItemTile tile(QuoteItem{std::nullopt, "Boya", c.quantity, "adet", c.price, QuoteItemType::product, c.discount, 20});

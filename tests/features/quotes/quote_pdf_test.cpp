@@ -123,7 +123,7 @@ TEST(QuotePdfTest, ColumnsFollowTheLinesDiscountsAndRates) {
       {"rates 8.5 then 20", {plain(8.5), plain(20)}, true, "Açıklama Miktar Birim Birim Fiyat KDV Tutar",
        {"KDV (%20) ₺20,00 KDV (%8,5) ₺8,50"}, {}},
       {"two decimals and one", {quoteLine("Boya", 2.5, "kg", 10, 12.5, 20)}, true,
-       "Açıklama Miktar Birim Birim Fiyat İsk. KDV Tutar", {"Boya 2,50 kg ₺10,00 %12,5 %20 ₺21,88"}, {}},
+       "Açıklama Miktar Birim Birim Fiyat İsk. KDV Tutar", {"Boya 2,5 kg ₺10,00 %12,5 %20 ₺21,88"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

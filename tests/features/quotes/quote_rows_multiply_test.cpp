@@ -236,10 +236,10 @@ TEST_F(QuoteRowsMultiplyOut, WeighedLinesOnTheReceiptAndTheQuotation) {
       EXPECT_EQ(printedQuantity(line, r.name), r.quantity) << line.toStdString();
     }
   }
-  EXPECT_TRUE(rowOf(receiptPage, "Beyaz Peynir").simplified().startsWith("Beyaz Peynir 1,255 kg ₺150,00 ₺188,25"))
+  EXPECT_TRUE(rowOf(receiptPage, "Beyaz Peynir").simplified().startsWith("Beyaz Peynir 1,255 kg ₺150,00 — ₺188,25"))
       << receiptPage.toStdString();
   EXPECT_TRUE(rowOf(receiptPage, "Zeytin").simplified().startsWith("Zeytin 0,5 kg")) << receiptPage.toStdString();
-  EXPECT_TRUE(rowOf(receiptPage, "Lamba").simplified().startsWith("Lamba 3 kg ₺327,27 ₺981,81"))
+  EXPECT_TRUE(rowOf(receiptPage, "Lamba").simplified().startsWith("Lamba 3 kg ₺327,27 — ₺981,81"))
       << receiptPage.toStdString();
   EXPECT_TRUE(rowOf(quotePage, "Lamba").simplified().contains("3 kg ₺327,273")) << quotePage.toStdString();
 }

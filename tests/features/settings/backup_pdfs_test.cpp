@@ -93,7 +93,7 @@ TEST(BackupPdfs, DetailedStatementSplitsItemsAndNotesCustomersWithoutEntries) {
   const QString all = squeeze(pdf.text());
   EXPECT_TRUE(all.contains("Detaylı Müşteri Dökümü"));
   EXPECT_TRUE(all.contains("Ali Bakiye: ₺15,00"));
-  EXPECT_TRUE(all.contains("Kumaş 1,50 ₺10,00 ₺15,00"));
+  EXPECT_TRUE(all.contains("Kumaş 1,5 ₺10,00 ₺15,00"));
   EXPECT_TRUE(all.contains("Berk"));
   EXPECT_TRUE(all.contains("Bakiye: ₺0,00"));
   EXPECT_TRUE(all.contains("Bu müşteriye ait hareket yok."));

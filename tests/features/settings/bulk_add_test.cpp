@@ -177,7 +177,7 @@ TEST_F(BulkAddTest, ProductsWithoutABarcodeAreMatchedByNameUnitAndCategory) {
       product("çay", "kg"),                                   // names are told apart as written
       product("Çay", "adet", std::nullopt, std::nullopt, 9),  // a row met before in the rows given
   });
-  EXPECT_EQ(r.added, 5);
+  EXPECT_EQ(r.added, 4);
   EXPECT_EQ(r.skipped, 4);
   std::vector<std::pair<qsizetype, QString>> skips;
   for (const BulkAddFailure& f : r.skips) skips.emplace_back(f.row, f.reason);

@@ -464,12 +464,14 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
   // Scrolled to the end of the list and of the page, at a small window.
   screen->resize(1024, 420);
   drainEvents();
-  list->scrollToBottom();
   auto* page = screen->findChild<QScrollArea*>();
   ASSERT_TRUE(page);
-  page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-  ASSERT_GT(list->verticalScrollBar()->value(), 0);
-  ASSERT_GT(page->verticalScrollBar()->value(), 0);
+  // Both scroll once the resize is laid out.
+  ASSERT_TRUE(waitUntil([&] {
+    list->scrollToBottom();
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    return list->verticalScrollBar()->value() > 0 && page->verticalScrollBar()->value() > 0;
+  }));
   screen->pickAndParse();
   ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 80 && !screen->isBusy(); }));
   drainEvents();
