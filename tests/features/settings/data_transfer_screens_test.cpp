@@ -462,7 +462,8 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
   EXPECT_EQ(list->model()->index(1, 0).data().toString().section(u'\n', 1),
             "Satır 3: aynı ad, birim ve kategori dosyada daha önce geçiyor, atlanacak");
   // Scrolled to the end of the list and of the page, at a small window.
-  screen->resize(1024, 420);
+  // The window, not the screen: the host's layout gives the screen its size back at its next pass.
+  screen->window()->resize(1024, 420);
   drainEvents();
   auto* page = screen->findChild<QScrollArea*>();
   ASSERT_TRUE(page);
@@ -471,7 +472,8 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
     list->scrollToBottom();
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     return list->verticalScrollBar()->value() > 0 && page->verticalScrollBar()->value() > 0;
-  }));
+  })) << "list at " << list->verticalScrollBar()->value() << " of " << list->verticalScrollBar()->maximum()
+      << ", page at " << page->verticalScrollBar()->value() << " of " << page->verticalScrollBar()->maximum();
   screen->pickAndParse();
   ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 80 && !screen->isBusy(); }));
   drainEvents();
