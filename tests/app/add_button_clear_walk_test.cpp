@@ -61,7 +61,7 @@ QString cellUnderButton(QAbstractItemView* table, const FloatingAddButton* add) 
 // end: the list's view ends above the button, and its last row scrolls into that view.
 class AddButtonClearWalk : public ::testing::TestWithParam<std::pair<int, int>> {};
 
-TEST_P(AddButtonClearWalk, DISABLED_NoRowUnderTheAddButton) {
+TEST_P(AddButtonClearWalk, NoRowUnderTheAddButton) {
   const auto [width, height] = GetParam();
   SeededWalk walk;
   ASSERT_EQ(walk.open(width, height, false), QString());

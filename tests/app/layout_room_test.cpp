@@ -85,16 +85,14 @@ QString cutKeyColumn(const QTableView* table, const QList<KeyColumn>& keys) {
   return {};
 }
 
-// Why `add` covers what `table` shows (empty when it does not): the table stops above the
-// button instead of running under it, or scrolled to its end, a cell of its last row lies under
-// the button's pill or outside the view.
+// Why `add` covers what `table` shows (empty when it does not): the table's view runs under
+// the button's pill, or scrolled to its end, a cell of its last row lies outside the view.
 QString coveredCell(QTableView* table, const FloatingAddButton* add) {
   const QWidget* page = add->parentWidget();
   const QRect pill = add->pillGeometry();
   const QRect viewport(table->viewport()->mapTo(page, QPoint(0, 0)), table->viewport()->size());
-  if (viewport.intersects(pill.adjusted(-FloatingAddButton::kGap, 0, 0, 0)) == false &&
-      viewport.right() >= pill.left() && viewport.bottom() < pill.top())
-    return QStringLiteral("the list stops %1 px above the button").arg(pill.bottom() - viewport.bottom());
+  if (viewport.intersects(pill))
+    return QStringLiteral("the list runs %1 px under the button").arg(viewport.bottom() - pill.top() + 1);
   QScrollBar* bar = table->verticalScrollBar();
   const int was = bar->value();
   bar->setValue(bar->maximum());

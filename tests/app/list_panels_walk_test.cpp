@@ -143,7 +143,7 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
         if (!sideways()) {
           EXPECT_EQ(table->horizontalHeader()->offset(), 0);
         }
-        // The list runs under the add button and its last row scrolls up clear of it.
+        // The list ends above the add button, and its last row scrolls whole into it.
         if (FloatingAddButton* add = findIn<FloatingAddButton>(page); add && add->isVisible()) {
           const QRect pill = add->pillGeometry();
           QScrollBar* rows = table->verticalScrollBar();
@@ -155,8 +155,9 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
           const bool under = table->viewport()->mapTo(page, QPoint(table->viewport()->width(), 0)).x() > pill.left();
           if (under) {
             EXPECT_LT(rowBottom, pill.top());
-            EXPECT_GT(viewBottom, pill.bottom());
+            EXPECT_LE(viewBottom, pill.top());
           }
+          EXPECT_LE(rowBottom, table->viewport()->mapTo(page, QPoint(0, table->viewport()->height())).y());
           rows->setValue(0);
         }
         walk.snap(name, 1200);

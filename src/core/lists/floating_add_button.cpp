@@ -5,8 +5,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QStackedWidget>
 
 #include "core/kit/kit_style.h"
@@ -27,17 +25,6 @@ struct ViewportMargins : QAbstractScrollArea {
     (area->*setter)(margins);
   }
 };
-
-// How far `view` (scrolling by pixels) must be able to scroll for its last row to end `foot`
-// pixels above the bottom of its viewport.
-int scrollEndAboveFoot(const QAbstractItemView* view, int foot) {
-  const QAbstractItemModel* model = view->model();
-  const QModelIndex root = view->rootIndex();
-  const int rows = model ? model->rowCount(root) : 0;
-  if (rows == 0 || foot <= 0) return 0;
-  const QRect last = view->visualRect(model->index(rows - 1, 0, root));
-  return std::max(0, last.bottom() + 1 + view->verticalScrollBar()->value() - (view->viewport()->height() - foot));
-}
 
 }  // namespace
 
@@ -89,33 +76,16 @@ void FloatingAddButton::place() {
 
 void FloatingAddButton::keepClear(QWidget* area) {
   if (!area) return;
-  // A stack keeps each of its pages clear in that page's own way.
-  if (auto* stack = qobject_cast<QStackedWidget*>(area); stack && stack->count() > 0) {
-    for (int i = 0; i < stack->count(); ++i) keepClear(stack->widget(i));
-    return;
-  }
+  // A table sets its own viewport margins (for its headers) and drops any other: a list held by
+  // a stack is kept clear by the stack, which lays its pages out in what its margins leave.
+  if (auto* view = qobject_cast<QAbstractItemView*>(area))
+    if (auto* stack = qobject_cast<QStackedWidget*>(view->parentWidget())) area = stack;
+  for (const Clear& c : clear_)
+    if (c.area == area) return;
   const auto* scroll = qobject_cast<QAbstractScrollArea*>(area);
   clear_.push_back({area, scroll ? ViewportMargins::of(scroll) : area->contentsMargins(), 0});
   area->installEventFilter(this);
-  // A list runs to the bottom and scrolls its last row up past the button instead.
-  if (auto* view = qobject_cast<QAbstractItemView*>(area)) {
-    // By rows, a view shows its last row at the bottom whatever its range: by pixels it
-    // scrolls as far as the range lets it.
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    QPointer<QAbstractItemView> guard(view);
-    QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, guard] {
-      if (guard) lengthen(guard);
-    });
-  }
   reserve();
-}
-
-void FloatingAddButton::lengthen(QAbstractItemView* view) {
-  if (lengthening_) return;
-  const QScopedValueRollback<bool> once(lengthening_, true);
-  QScrollBar* bar = view->verticalScrollBar();
-  const int end = scrollEndAboveFoot(view, reservedIn(view));
-  if (end > bar->maximum()) bar->setMaximum(end);
 }
 
 int FloatingAddButton::reservedIn(const QWidget* area) const {
@@ -136,12 +106,6 @@ void FloatingAddButton::reserve() {
     }
     if (depth == c.reserved) continue;
     c.reserved = depth;
-    if (auto* view = qobject_cast<QAbstractItemView*>(c.area.data())) {
-      // The view recomputes its range (and so lengthens it again) from its rows and size.
-      QMetaObject::invokeMethod(view, "updateGeometries", Qt::QueuedConnection);
-      lengthen(view);
-      continue;
-    }
     const QMargins margins = c.base + QMargins(0, 0, 0, depth);
     if (auto* scroll = qobject_cast<QAbstractScrollArea*>(c.area.data()))
       ViewportMargins::set(scroll, margins);
@@ -168,11 +132,6 @@ bool FloatingAddButton::eventFilter(QObject* watched, QEvent* event) {
     for (const Clear& c : clear_)
       if (c.area == watched) {
         reserve();
-        // A list's range follows its height once it has laid itself out again.
-        if (auto* view = qobject_cast<QAbstractItemView*>(c.area.data()); view && type == QEvent::Resize)
-          QMetaObject::invokeMethod(
-              this, [this, guard = QPointer<QAbstractItemView>(view)] { if (guard) lengthen(guard); },
-              Qt::QueuedConnection);
         break;
       }
   }

@@ -8,7 +8,6 @@
 
 #include "core/kit/icons.h"
 
-class QAbstractItemView;
 
 namespace zentrova {
 
@@ -35,10 +34,10 @@ class FloatingAddButton : public QAbstractButton {
 
   // Keeps what `area` (a widget of the page that the button may float over) shows clear of
   // the button: while the button shows, a band at the bottom of the area as deep as the button
-  // reaches into it, and kGap more. A list (an item view) still runs to the bottom, and scrolls
-  // on until its last row ends above the band; another scroll area gives up that band of its
-  // viewport; any other widget gives it up from its contents (its layout ends above the
-  // button). A stack keeps each of the pages it holds clear in its own way.
+  // reaches into it, and kGap more. A scroll area gives up that band of its viewport, any other
+  // widget from its contents (its layout, or a stack's pages, end above the band), so no row of
+  // a list is ever under the button, wherever it is scrolled. A list held by a stack is kept
+  // clear by its stack.
   void keepClear(QWidget* area);
   static constexpr int kGap = 8;
   // How deep the band kept clear at the bottom of `area` is now.
@@ -60,14 +59,12 @@ class FloatingAddButton : public QAbstractButton {
   };
   void place();
   void reserve();
-  void lengthen(QAbstractItemView* view);
   QRect pillRect() const;
 
   Glyph icon_;
   std::function<void()> onTap_;
   QPointer<QWidget> page_;
   std::vector<Clear> clear_;
-  bool lengthening_ = false;
 };
 
 }  // namespace zentrova

@@ -497,10 +497,10 @@ TEST(FloatingAddButton, KeepsItsBandClear) {
   EXPECT_TRUE(waitUntil([&] { return add->reservedIn(list) == 0 && add->reservedIn(side) == 0; }));
 }
 
-// A list under the button runs to the page's bottom, and scrolls on until its last row ends
-// above the button, whether its rows scroll by row or by pixel, and whether they overflow the
-// list or end just under the button.
-TEST(FloatingAddButton, ALongOrShortListRunsToTheBottomAndItsLastRowScrollsAboveTheButton) {
+// A list under the button ends above it, so no row is ever under it: at the top, in the
+// middle and at the end, whether its rows scroll by row or by pixel and whether they overflow
+// the list or end just under the button; the band comes back when the button hides.
+TEST(FloatingAddButton, AListEndsAboveTheButtonWhereverItIsScrolled) {
   for (const bool perPixel : {false, true}) {
     for (const int rows : {40, 6}) {
       SCOPED_TRACE(QStringLiteral("%1 rows, %2").arg(rows).arg(perPixel ? "per pixel" : "per row").toStdString());
@@ -522,25 +522,32 @@ TEST(FloatingAddButton, ALongOrShortListRunsToTheBottomAndItsLastRowScrollsAbove
       v->addSpacing(64);  // the paging row
       auto* add = new FloatingAddButton("Satış Ekle", Glyph::Add, [] {}, &page);
       add->attachTo(&page);
-      add->keepClear(stack);
+      add->keepClear(&t.view);  // the table: its stack gives up the band
       page.resize(1000, 420);
       page.show();
       drainEvents();
-      // The list's rows reach its bottom: nothing of it is given up to the button.
-      EXPECT_EQ(t.view.viewport()->mapTo(&page, QPoint(0, t.view.viewport()->height())).y(), 420 - 64 - t.view.frameWidth());
       const QRect pill = add->pillGeometry();
+      const auto viewportBottom = [&] { return t.view.viewport()->mapTo(&page, QPoint(0, t.view.viewport()->height())).y(); };
+      EXPECT_TRUE(waitUntil([&] { return viewportBottom() <= pill.top() - FloatingAddButton::kGap; }))
+          << viewportBottom() << " against the button at " << pill.top();
       QScrollBar* bar = t.view.verticalScrollBar();
-      const QModelIndex last = t.model.index(rows - 1, Name);
-      const auto lastRowClear = [&] {
-        bar->setValue(bar->maximum());
-        const QRect row = t.view.visualRect(last);
-        const QRect onPage(t.view.viewport()->mapTo(&page, row.topLeft()), row.size());
-        return onPage.bottom() < pill.top() && t.view.viewport()->rect().contains(row);
-      };
-      EXPECT_TRUE(waitUntil(lastRowClear));
-      // The first row still starts at the top.
+      for (const double at : {0.0, 0.5, 1.0}) {
+        bar->setValue(static_cast<int>(bar->maximum() * at));
+        drainEvents();
+        for (int row = 0; row < rows; ++row) {
+          const QRect r = t.view.visualRect(t.model.index(row, Name)).intersected(t.view.viewport()->rect());
+          if (r.isEmpty()) continue;
+          EXPECT_LT(t.view.viewport()->mapTo(&page, r.bottomLeft()).y(), pill.top()) << "row " << row << " at " << at;
+        }
+      }
+      // The last row scrolls whole into the view, and the first starts at its top.
+      bar->setValue(bar->maximum());
+      EXPECT_TRUE(t.view.viewport()->rect().contains(t.view.visualRect(t.model.index(rows - 1, Name))));
       bar->setValue(0);
       EXPECT_EQ(t.view.visualRect(t.model.index(0, Name)).top(), 0);
+      // Hidden, the button gives the band back: the list runs to the paging row.
+      add->hide();
+      EXPECT_TRUE(waitUntil([&] { return viewportBottom() == 420 - 64 - t.view.frameWidth(); })) << viewportBottom();
       t.view.setParent(nullptr);  // the table's own, not the stack's
     }
   }
