@@ -113,14 +113,19 @@ class Fixture {
       }
       flush();
     }
-    // The raw baseline works on a copy of the same file.
-    sqlite3* raw = nullptr;
-    sqlite3_open(QDir(dir_).filePath(QStringLiteral("zentrova.db")).toUtf8().constData(), &raw);
-    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
-    QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), rawFile());
+    // The raw baseline and the writing benchmarks each work on a copy of the same file, made
+    // by SQLite from one snapshot (a file copy misses what the log still holds while the
+    // store's connections are closing) and laid out alike.
     QDir().mkpath(writeDir());
-    QFile::copy(QDir(dir_).filePath(QStringLiteral("zentrova.db")), QDir(writeDir()).filePath(QStringLiteral("zentrova.db")));
+    sqlite3* source = nullptr;
+    sqlite3_open(QDir(dir_).filePath(QStringLiteral("zentrova.db")).toUtf8().constData(), &source);
+    sqlite3_busy_timeout(source, 5000);
+    for (const QString& copy : {rawFile(), QDir(writeDir()).filePath(QStringLiteral("zentrova.db"))}) {
+      const QByteArray sql = "VACUUM INTO '" + copy.toUtf8().replace('\'', "''") + "'";
+      if (sqlite3_exec(source, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::fprintf(stderr, "copying the store failed: %s\n", sqlite3_errmsg(source));
+    }
+    sqlite3_close(source);
     std::fprintf(stderr, "built in %lld ms\n", static_cast<long long>(t.elapsed()));
   }
   QTemporaryDir tmp_;

@@ -60,21 +60,23 @@ std::optional<std::int64_t> centsOf(double d) {
 
 bool isText(unsigned char tag) { return tag >= TText && tag <= kLastText; }
 
-void putVarint(QByteArray& out, std::uint64_t v) {
+void putVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
-    out.append(static_cast<char>((v & 0x7F) | 0x80));
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
     v >>= 7;
   }
-  out.append(static_cast<char>(v));
+  out.push_back(static_cast<char>(v));
 }
 
-void putFixed(QByteArray& out, std::uint64_t v) {
-  char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  out.append(b, 8);
+// A tag and its 8 little-endian bytes.
+void putTagged(std::string& out, unsigned char tag, std::uint64_t v) {
+  char b[9];
+  b[0] = static_cast<char>(tag);
+  for (int i = 0; i < 8; ++i) b[i + 1] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  out.append(b, 9);
 }
 
-void putString(QByteArray& out, const QString& s) {
+void putString(std::string& out, const QString& s) {
   // Keys and most values are ASCII: those are copied across without a converted copy.
   const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
   const qsizetype n = s.size();
@@ -82,55 +84,82 @@ void putString(QByteArray& out, const QString& s) {
   while (i < n && p[i] < 0x80) ++i;
   if (i == n) {
     putVarint(out, static_cast<std::uint64_t>(n));
-    const qsizetype at = out.size();
-    out.resize(at + n);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
     char* d = out.data() + at;
     for (qsizetype k = 0; k < n; ++k) d[k] = static_cast<char>(p[k]);
     return;
   }
-  const QByteArray u = s.toUtf8();
-  putVarint(out, static_cast<std::uint64_t>(u.size()));
-  out.append(u);
+  // The rest is converted straight into the buffer; a lone surrogate goes the library's way.
+  std::size_t bytes = static_cast<std::size_t>(i);
+  for (qsizetype k = i; k < n; ++k) {
+    const char16_t c = p[k];
+    if (c < 0x80) {
+      bytes += 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      bytes += 3;
+    } else if (c <= 0xDBFF && k + 1 < n && p[k + 1] >= 0xDC00 && p[k + 1] <= 0xDFFF) {
+      bytes += 4;
+      ++k;
+    } else {
+      const QByteArray u = s.toUtf8();
+      putVarint(out, static_cast<std::uint64_t>(u.size()));
+      out.append(u.constData(), static_cast<std::size_t>(u.size()));
+      return;
+    }
+  }
+  putVarint(out, bytes);
+  const std::size_t at = out.size();
+  out.resize(at + bytes);
+  auto* d = reinterpret_cast<unsigned char*>(out.data() + at);
+  for (qsizetype k = 0; k < n; ++k) {
+    const char32_t c = p[k];
+    if (c < 0x80) {
+      *d++ = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+      *d++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+      *d++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else if (c < 0xD800 || c > 0xDFFF) {
+      *d++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+      *d++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      *d++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+      const char32_t u = 0x10000 + ((c - 0xD800) << 10) + (char32_t(p[++k]) - 0xDC00);
+      *d++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+      *d++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+      *d++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+      *d++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    }
+  }
 }
 
-void putValue(QByteArray& out, const Value& v) {
+void putValue(std::string& out, const Value& v) {
   switch (v.type()) {
-    case Value::Type::Null: out.append(char(TNull)); break;
-    case Value::Type::Boolean: out.append(char(v.toBool() ? TTrue : TFalse)); break;
-    case Value::Type::Integer:
-      out.append(char(TInt));
-      putFixed(out, static_cast<std::uint64_t>(v.toInteger()));
-      break;
-    case Value::Type::Double: {
-      out.append(char(TDouble));
-      const double d = v.toDouble();
-      std::uint64_t bits;
-      std::memcpy(&bits, &d, 8);
-      putFixed(out, bits);
-      break;
-    }
-    case Value::Type::Timestamp:
-      out.append(char(TTimestamp));
-      putFixed(out, static_cast<std::uint64_t>(v.toTimestamp().micros));
-      break;
+    case Value::Type::Null: out.push_back(char(TNull)); break;
+    case Value::Type::Boolean: out.push_back(char(v.toBool() ? TTrue : TFalse)); break;
+    case Value::Type::Integer: putTagged(out, TInt, static_cast<std::uint64_t>(v.toInteger())); break;
+    case Value::Type::Double: putTagged(out, TDouble, std::bit_cast<std::uint64_t>(v.toDouble())); break;
+    case Value::Type::Timestamp: putTagged(out, TTimestamp, static_cast<std::uint64_t>(v.toTimestamp().micros)); break;
     case Value::Type::String:
-      out.append(char(TString));
+      out.push_back(char(TString));
       putString(out, v.stringRef());
       break;
     case Value::Type::Bytes: {
-      out.append(char(TBytes));
+      out.push_back(char(TBytes));
       const QByteArray b = v.toBytes();
       putVarint(out, static_cast<std::uint64_t>(b.size()));
-      out.append(b);
+      out.append(b.constData(), static_cast<std::size_t>(b.size()));
       break;
     }
     case Value::Type::Array:
-      out.append(char(TArray));
+      out.push_back(char(TArray));
       putVarint(out, v.toArray().size());
       for (const auto& e : v.toArray()) putValue(out, e);
       break;
     case Value::Type::Map:
-      out.append(char(TMap));
+      out.push_back(char(TMap));
       putVarint(out, v.toMap().size());
       for (const auto& [k, e] : v.toMap()) {
         putString(out, k);
@@ -693,14 +722,6 @@ struct ShapeGuess {
 
 thread_local ShapeGuess shapeGuess;
 
-void putVarint(std::string& out, std::uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
-
 // A stored number (its tag and its 8 bytes) in the compact form.
 void putCompactNumber(std::string& to, unsigned char tag, std::uint64_t raw) {
   if (tag == TInt) {
@@ -864,9 +885,7 @@ struct CompactWriter {
     } else if (v.type() == Value::Type::Double) {
       putCompactNumber(out, TDouble, std::bit_cast<std::uint64_t>(v.toDouble()));
     } else {
-      QByteArray plain;
-      putValue(plain, v);
-      out.append(plain.constData(), static_cast<std::size_t>(plain.size()));
+      putValue(out, v);
     }
   }
 
@@ -966,20 +985,31 @@ Reader readerOf(QByteArrayView compact) {
 }  // namespace
 
 QString internFieldName(const QString& name) {
+  // Field names are mostly short and ASCII: narrowed on the stack.
+  const char16_t* p = reinterpret_cast<const char16_t*>(name.constData());
+  const qsizetype n = name.size();
+  if (char narrow[64]; n <= qsizetype(sizeof narrow)) {
+    qsizetype i = 0;
+    for (; i < n && p[i] < 0x80; ++i) narrow[i] = static_cast<char>(p[i]);
+    if (i == n) return interner.get(std::string_view(narrow, static_cast<std::size_t>(n)));
+  }
   const QByteArray utf8 = name.toUtf8();
   return interner.get(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 QByteArray encodeDocument(const MapValue& data) {
-  QByteArray out;
-  out.reserve(256);
-  out.append(kFormatVersion);
+  // One buffer per thread, kept between documents: appending costs no allocation.
+  thread_local std::string out;
+  out.clear();
+  out.push_back(static_cast<char>(kFormatVersion));
   putVarint(out, data.size());
   for (const auto& [k, v] : data) {
     putString(out, k);
     putValue(out, v);
   }
-  return out;
+  QByteArray bytes(out.data(), static_cast<qsizetype>(out.size()));
+  if (out.capacity() > (std::size_t(1) << 20)) std::string().swap(out);  // a rare large one is not kept
+  return bytes;
 }
 
 MapValue decodeDocument(const char* bytes, std::size_t size) {

@@ -51,6 +51,17 @@ ResourcePath ResourcePath::parent() const {
 }
 
 ResourcePath ResourcePath::child(const QString& relative) const {
+  // Mostly one segment (an id or a collection's name): no splitting needed.
+  if (!relative.contains(u'/')) {
+    if (!isValidSegment(relative))
+      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz kayıt yolu: %1").arg(describe(relative)));
+    ResourcePath p;
+    p.segments_.reserve(segments_.size() + 1);
+    p.segments_.append(segments_);
+    p.segments_.append(relative);
+    p.text_ = text_.isEmpty() ? relative : text_ + u'/' + relative;
+    return p;
+  }
   const ResourcePath rel = parse(relative);
   if (rel.isEmpty())
     throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz kayıt yolu: boş"));
@@ -67,6 +78,13 @@ int comparePaths(const QString& a, const QString& b) {
 }
 
 FieldPath::FieldPath(const QString& dotted) {
+  // Mostly a plain field name: no splitting needed.
+  if (!dotted.contains(u'.')) {
+    if (dotted.isEmpty() || !dotted.isValidUtf16())
+      throw DatabaseException(ErrorCode::InvalidArgument, QStringLiteral("Geçersiz alan yolu: %1").arg(describe(dotted)));
+    segments_ = QStringList{internFieldName(dotted)};
+    return;
+  }
   segments_ = dotted.split(u'.');
   for (auto& s : segments_) {
     if (s.isEmpty() || !s.isValidUtf16())

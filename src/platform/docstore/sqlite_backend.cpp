@@ -297,7 +297,7 @@ DocumentSnapshot SqliteBackend::getDocument(const ResourcePath& path) { return D
 DocumentSnapshot SqliteBackend::getInTransaction(const ResourcePath& path) {
   if (!readTxn_) {
     try {
-      db_->exec("BEGIN");
+      db_->beginDeferred();
     } catch (const sqlite::SqliteError& err) {
       storageFailure(err);
     }

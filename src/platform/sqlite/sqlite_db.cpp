@@ -41,25 +41,29 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
                                     nullptr);
   if (rc != SQLITE_OK) fail(db, rc);
+  // One place per parameter, made now: a text bound in place must never move.
+  texts_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt_)));
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, const QString& text) {
-  // Ids and paths are short and ASCII: narrowed on the stack (SQLite copies a transient text).
+  // Kept by the statement and bound in place: SQLite neither copies nor frees a text per bind.
+  if (index < 1 || static_cast<std::size_t>(index) > texts_.size()) fail(db_, SQLITE_RANGE);
+  std::string& kept = texts_[static_cast<std::size_t>(index) - 1];
+  // Ids and paths are short and ASCII: narrowed without a converted copy.
   const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
-  char narrow[256];
   qsizetype i = 0;
-  if (n <= qsizetype(sizeof narrow))
-    for (; i < n && p[i] < 0x80; ++i) narrow[i] = static_cast<char>(p[i]);
-  int rc;
-  if (i == n && n <= qsizetype(sizeof narrow)) {
-    rc = sqlite3_bind_text(stmt_, index, narrow, static_cast<int>(n), SQLITE_TRANSIENT);
+  while (i < n && p[i] < 0x80) ++i;
+  if (i == n) {
+    kept.resize(static_cast<std::size_t>(n));
+    for (qsizetype k = 0; k < n; ++k) kept[static_cast<std::size_t>(k)] = static_cast<char>(p[k]);
   } else {
     const QByteArray u = text.toUtf8();
-    rc = sqlite3_bind_text(stmt_, index, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+    kept.assign(u.constData(), static_cast<std::size_t>(u.size()));
   }
+  const int rc = sqlite3_bind_text(stmt_, index, kept.data(), static_cast<int>(kept.size()), SQLITE_STATIC);
   if (rc != SQLITE_OK) fail(db_, rc);
   return *this;
 }
@@ -163,6 +167,7 @@ Database::Database(const QString& path, bool create, bool wal) : path_(path) {
 
 Database::~Database() {
   begin_.reset();
+  beginDeferred_.reset();
   commit_.reset();
   sqlite3_close_v2(db_);
 }
@@ -170,6 +175,11 @@ Database::~Database() {
 void Database::beginImmediate() {
   if (!begin_) begin_ = prepare("BEGIN IMMEDIATE");
   begin_->run();
+}
+
+void Database::beginDeferred() {
+  if (!beginDeferred_) beginDeferred_ = prepare("BEGIN");
+  beginDeferred_->run();
 }
 
 void Database::commit() {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,6 +59,7 @@ class Statement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::vector<std::string> texts_;  // the texts bound, by parameter
 };
 
 // Creates `dir` and any missing parents, each one it creates readable by the owner only.
@@ -88,12 +91,15 @@ class Database {
   sqlite3* handle() const { return db_; }
   // BEGIN IMMEDIATE and COMMIT, prepared once: a small write's transaction costs no parsing.
   void beginImmediate();
+  // BEGIN (deferred: a reading transaction until it first writes), prepared once too.
+  void beginDeferred();
   void commit();
 
  private:
   sqlite3* db_ = nullptr;
   QString path_;
   std::unique_ptr<Statement> begin_;
+  std::unique_ptr<Statement> beginDeferred_;
   std::unique_ptr<Statement> commit_;
 };
 

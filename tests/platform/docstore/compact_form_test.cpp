@@ -166,6 +166,8 @@ TEST(CompactFormTest, StoredTextsAreTheirUtf8Bytes) {
                            QStringLiteral("€ 100 · 中文"),
                            QStringLiteral("😀 ve ş"),
                            QString(QChar(0xD800)) + QStringLiteral("x"),
+                           QStringLiteral("ş") + QChar(0xDC00),
+                           QStringLiteral("sonu ") + QChar(0xD83D),
                            QString(200, QChar(u'ğ'))};
   for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());

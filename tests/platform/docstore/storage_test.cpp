@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <optional>
@@ -41,6 +42,29 @@ DatabaseException openFailure(const QString& dir) {
     return e;
   }
   return DatabaseException(QStringLiteral("<none>"), {});
+}
+
+// Texts bound to one statement keep their own values, however short or long, ASCII or not,
+// in whatever order they are bound and when bound again after a reset.
+TEST(SqliteStatementTest, TextsBoundTogetherKeepTheirOwnValues) {
+  QTemporaryDir dir;
+  sqlite::Database db(dir.filePath("t.db"));
+  auto st = db.prepare("SELECT ?1, ?2, ?3, ?4");
+  const QList<QStringList> rounds{
+      {"products", "businesses/482913/products", "p00000", "Müşteri Ödemesi"},
+      {"", "ş", "a much longer text than a short string holds inline", "x"},
+  };
+  for (const QStringList& texts : rounds) {
+    for (const int order : {0, 1}) {
+      for (int i = 0; i < 4; ++i) {
+        const int at = order == 0 ? i : 3 - i;
+        st->bind(at + 1, texts[at]);
+      }
+      ASSERT_TRUE(st->step());
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(st->columnText(i), texts[i]) << i;
+      st->reset();
+    }
+  }
 }
 
 TEST(StorageOpenTest, AFileThatIsNotOursFailsAtOpenNamingItAndIsLeftUnchanged) {
