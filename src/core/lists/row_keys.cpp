@@ -68,6 +68,10 @@ class RowKeys : public QObject {
   RowKeys(QAbstractItemView* view, RowKeyActions actions) : QObject(view), view_(view), actions_(std::move(actions)) {
     view->setTabKeyNavigation(false);
     view->setFocusPolicy(Qt::StrongFocus);
+    // The outline on the current row shows where the keyboard is. The window's ring around the
+    // whole list would be drawn inside its edge (a list fills its page's width), over its first
+    // column and header, as if the list had slid aside: after Escape closes a row's menu, say.
+    view->setProperty("ownFocusRing", true);
     view->installEventFilter(this);
     marker_ = new RowMarker(view);
     auto follow = [this] { followMarker(); };
