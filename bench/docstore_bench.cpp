@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -126,6 +128,7 @@ class Fixture {
         std::fprintf(stderr, "copying the store failed: %s\n", sqlite3_errmsg(source));
     }
     sqlite3_close(source);
+    ::sync();  // the copies are on disk before anything is timed
     std::fprintf(stderr, "built in %lld ms\n", static_cast<long long>(t.elapsed()));
   }
   QTemporaryDir tmp_;
@@ -499,7 +502,14 @@ int main(int argc, char** argv) {
     return measureCachedEntryMemory(QString::fromLocal8Bit(argv[2]));
   }
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of the benchmarks run interleaved, so a slow spell of the machine (the
+  // store's files still being flushed, another process) weighs on both sides of a ratio alike.
+  std::vector<char*> args(argv, argv + argc);
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "random_interleaving"); }))
+    args.insert(args.begin() + 1, interleaved);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
