@@ -226,11 +226,17 @@ void BM_RawSqlitePosting(benchmark::State& state) {
       state.SkipWithError("baseline read found nothing");
       break;
     }
-    // Write back what was read (the raw side does no field work) plus one new encoded entry.
+    // Write back what was read, changed (the raw side does no field work: a byte stands for
+    // the new balance and stock; written back unchanged, SQLite would skip rewriting its page),
+    // plus one new encoded entry.
+    const auto changed = [](QByteArray d) {
+      d[d.size() - 1] = static_cast<char>(d.at(d.size() - 1) ^ 1);
+      return d;
+    };
     const QByteArray entry = encodeDocument(entryData(rng, c, f.clock->nowMicros()));
     write("transactions", customersPath + '/' + cid + "/transactions", generateDocumentId().toUtf8(), entry);
-    write("customers", customersPath, cid, cdata);
-    for (const auto& [pid, d] : ps) write("products", productsPath, pid, d);
+    write("customers", customersPath, cid, changed(cdata));
+    for (const auto& [pid, d] : ps) write("products", productsPath, pid, changed(d));
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     ++n;
   }
