@@ -256,8 +256,6 @@ class ProductNameDelegate : public QStyledItemDelegate {
       // Two lines of the name, the second cut at its end, over the code.
       const QFont codeFont = kit::fontPx(o.font, 12);
       const qreal codeHeight = code.isEmpty() ? 0 : QFontMetricsF(codeFont).height();
-      const qreal block = 2 * fm.height() + codeHeight;
-      qreal y = text.top() + std::max<qreal>(0, (text.height() - block) / 2);
       QTextLayout layout(full, nameFont);
       layout.beginLayout();
       QTextLine first = layout.createLine();
@@ -266,11 +264,17 @@ class ProductNameDelegate : public QStyledItemDelegate {
       layout.endLayout();
       const QString line1 = full.left(rest).trimmed();
       const QString line2 = fm.elidedText(full.mid(rest).trimmed(), Qt::ElideRight, text.width());
+      // A name the circle's room made fit takes one line: no empty line between it and its code.
+      const int lines = line2.isEmpty() ? 1 : 2;
+      const qreal block = lines * fm.height() + codeHeight;
+      qreal y = text.top() + std::max<qreal>(0, (text.height() - block) / 2);
       p->drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                   fm.elidedText(line1, Qt::ElideRight, text.width()));
       y += fm.height();
-      p->drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line2);
-      y += fm.height();
+      if (lines == 2) {
+        p->drawText(QRectF(text.left(), y, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line2);
+        y += fm.height();
+      }
       if (!code.isEmpty()) {
         p->setPen(c.neutralText);
         p->setFont(codeFont);
