@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <tuple>
 
 #include "core/lists/floating_add_button.h"
 #include "seeded_walk.h"
@@ -59,12 +60,12 @@ QString cellUnderButton(QAbstractItemView* table, const FloatingAddButton* add) 
 // At every wide window, on every list with an add button, no row's cell (its actions and
 // amounts among them) lies under the button at the top of the list, in its middle or at its
 // end: the list's view ends above the button, and its last row scrolls into that view.
-class AddButtonClearWalk : public ::testing::TestWithParam<std::pair<int, int>> {};
+class AddButtonClearWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(AddButtonClearWalk, NoRowUnderTheAddButton) {
-  const auto [width, height] = GetParam();
+  const auto [width, height, dark] = GetParam();
   SeededWalk walk;
-  ASSERT_EQ(walk.open(width, height, false), QString());
+  ASSERT_EQ(walk.open(width, height, dark), QString());
   Application& app = walk.app();
   for (const QString route : {"/customers", "/transactions", "/collections", "/products", "/sales", "/expenses", "/quotes"}) {
     SCOPED_TRACE(route.toStdString());
@@ -97,8 +98,9 @@ TEST_P(AddButtonClearWalk, NoRowUnderTheAddButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, AddButtonClearWalk,
-                         ::testing::Values(std::pair{1024, 768}, std::pair{1280, 800}, std::pair{1366, 768},
-                                           std::pair{1920, 1080}));
+                         ::testing::Values(std::tuple{900, 700, true}, std::tuple{1024, 768, false},
+                                           std::tuple{1280, 800, true}, std::tuple{1366, 768, false},
+                                           std::tuple{1920, 1080, true}));
 
 }  // namespace
 }  // namespace zentrova::testing
