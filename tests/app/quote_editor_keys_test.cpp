@@ -133,6 +133,38 @@ TEST_P(QuoteEditorKeys, ReturnFillsTheHeaderAndTheQuotationIsSavedAsTyped) {
   EXPECT_EQ(saved->customerPhone.value_or(QString()), "0532 123 45 67");
 }
 
+// A line edited or removed through its dialog is built again: the keyboard goes to the line in
+// its place (or "Ürün Ekle" when none is left), never out of the page, so Escape still asks
+// before the typed quotation goes.
+TEST_P(QuoteEditorKeys, ALineRebuiltKeepsTheKeyboardAndEscapeStillAsks) {
+  const auto [width, height] = GetParam();
+  SeededWalk walk;
+  ASSERT_EQ(walk.open(width, height, false), QString());
+  QWidget* window = &walk.app().window();
+  QuoteEditorForm* form = openEditor(walk);
+  ASSERT_NE(form, nullptr);
+  addLine(window, form);
+  if (HasFatalFailure()) return;
+  form->findChild<QLineEdit*>("customerNameField")->setFocus(Qt::TabFocusReason);
+  drainEvents();
+  type("Klavye Test");
+
+  for (const char* answer : {"Kaydet", "Sil"}) {
+    SCOPED_TRACE(answer);
+    form->findChild<QWidget*>("quoteLine0")->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && topOverlaySettled(window); }));
+    ASSERT_TRUE(clickTopDialogAction(window, answer));
+    ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) == nullptr && routesAtRest(window); }));
+    ASSERT_NE(focus(), nullptr) << "the keyboard fell out of the page";
+    EXPECT_EQ(focus()->objectName(), std::string(answer) == "Sil" ? "addProduct" : "quoteLine0");
+  }
+  key(Qt::Key_Escape);
+  EXPECT_EQ(keyboardDialogAction(window), "Düzenlemeye Dön") << "Escape went past the question";
+  EXPECT_NE(findIn<QuoteEditorForm>(walk.app().router().currentPage()), nullptr);
+}
+
 // Tab walks the editor in the order it stands, the lines and PDF switches built after it
 // included, with the two saves last; whatever has the keyboard shows above their bar.
 TEST_P(QuoteEditorKeys, TabFollowsTheScreenWithTheSavesLast) {

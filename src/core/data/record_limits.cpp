@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/data/kurus.h"
 #include "core/text/plain_text.h"
@@ -21,7 +22,14 @@ void require(bool ok, const QString& message) {
 bool isPrice(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxPrice; }
 bool isEnteredStock(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxStock; }
 bool isStock(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxStock; }
-bool isQuantity(double v) { return std::isfinite(v) && v > 0 && v <= kMaxQuantity; }
+bool isQuantity(double v) {
+  // At most three decimals: a printed quantity is the quantity itself, so every row multiplies out.
+  if (!(std::isfinite(v) && v > 0 && v <= kMaxQuantity)) return false;
+  const double thousandths = v * 1000.0;
+  // The product carries the binary error of the decimal typed, a few units of its last place.
+  const double slack = std::max(1e-6, thousandths * 8 * std::numeric_limits<double>::epsilon());
+  return std::fabs(thousandths - std::round(thousandths)) <= slack;
+}
 bool isPositiveAmount(double v) { return std::isfinite(v) && v > 0 && v <= kMaxPrice; }
 bool isRate(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxRate; }
 bool isDueDays(std::int64_t v) { return v >= 0 && v <= kMaxDueDays; }

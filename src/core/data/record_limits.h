@@ -52,7 +52,7 @@ bool isPrice(double v);
 bool isEnteredStock(double v);
 // A stock after sales and returns moved it: finite, within ±10^12.
 bool isStock(double v);
-// A line's quantity: finite, above 0, at most 10^9.
+// A line's quantity: finite, above 0, at most 10^9, with at most three decimals.
 bool isQuantity(double v);
 // An amount that must be there: finite, above 0, at most 10^12 (an expense, a ledger entry).
 bool isPositiveAmount(double v);

@@ -85,7 +85,8 @@ TEST(BackupPdfs, DetailedStatementSplitsItemsAndNotesCustomersWithoutEntries) {
   LedgerTransaction t;
   t.customerId = "a";
   t.date = QDateTime(QDate(2026, 3, 1), QTime(9, 0));
-  t.items = {TransactionItem{"p", "Kumaş", 1.5, "m", 10, 20}};
+  // A price with fractions of a kuruş (a line from a quotation) prints whole: its row multiplies out.
+  t.items = {TransactionItem{"p", "Kumaş", 1.5, "m", 10, 20}, TransactionItem{"q", "Vida", 3, "adet", 327.273, 400}};
   LedgerTransaction other = t;
   other.customerId = "z";
   other.items = {TransactionItem{"p", "Başkası", 1, "m", 10, 20}};
@@ -94,6 +95,7 @@ TEST(BackupPdfs, DetailedStatementSplitsItemsAndNotesCustomersWithoutEntries) {
   EXPECT_TRUE(all.contains("Detaylı Müşteri Dökümü"));
   EXPECT_TRUE(all.contains("Ali Bakiye: ₺15,00"));
   EXPECT_TRUE(all.contains("Kumaş 1,5 ₺10,00 ₺15,00"));
+  EXPECT_TRUE(all.contains("Vida 3 ₺327,273 ₺981,82")) << all.toStdString();
   EXPECT_TRUE(all.contains("Berk"));
   EXPECT_TRUE(all.contains("Bakiye: ₺0,00"));
   EXPECT_TRUE(all.contains("Bu müşteriye ait hareket yok."));

@@ -204,6 +204,9 @@ TEST_F(BulkAddTest, ACustomerRepeatedInTheRowsIsAddedOnceUnlessTheFirstFailed) {
   EXPECT_EQ(first.skips[2].row, 3);
   EXPECT_EQ(first.skips[2].reason, "aynı ad ve telefon dosyada daha önce geçiyor");
   EXPECT_EQ(repo.addCustomers({{.name = "Ayşe"}}, matcher).skipped, 1) << "a later batch of the same import";
+  // A row the store refuses, alike one added, frees nothing: the next alike row is still a repeat.
+  EXPECT_EQ(repo.addCustomers({{.name = "Ayşe", .discountRate = 500.0}}, matcher).failed, 1);
+  EXPECT_EQ(repo.addCustomers({{.name = "Ayşe"}}, matcher).skipped, 1) << "after a refused row alike it";
 
   db->setBeforeTransactionCommitHook([](int) { throw std::runtime_error("disk dolu"); });
   const BulkAddResult failed = repo.addCustomers({{.name = "Cem"}}, matcher);

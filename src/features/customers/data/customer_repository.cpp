@@ -258,16 +258,19 @@ BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& custome
   QList<NewCustomer> fresh;
   fresh.reserve(customers.size());
   std::vector<qsizetype> given;  // of each fresh row, its index in `customers`
+  std::vector<bool> matched;     // of each fresh row, whether the matcher took its keys
   std::vector<BulkAddFailure> skips;
   for (qsizetype i = 0; i < customers.size(); ++i) {
     // A row the store refuses is tried, and fails with its reason; it stands for nothing.
-    if (!customerRefusal(customers[i], now))
+    const bool refused = customerRefusal(customers[i], now).has_value();
+    if (!refused)
       if (std::optional<QString> skip = matcher.skipReason(customers[i])) {
         skips.push_back({i, *skip});
         continue;
       }
     fresh.push_back(customers[i]);
     given.push_back(i);
+    matched.push_back(!refused);
   }
   BulkAddResult result;
   try {
@@ -279,10 +282,14 @@ BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& custome
         });
   } catch (...) {
     // Nothing of these rows landed: a later row alike one of them is new again.
-    for (const NewCustomer& c : fresh) matcher.forget(c);
+    for (qsizetype f = 0; f < fresh.size(); ++f)
+      if (matched[static_cast<size_t>(f)]) matcher.forget(fresh[f]);
     throw;
   }
-  for (const BulkAddFailure& f : result.failures) matcher.forget(fresh[f.row]);
+  // Only a row whose keys the matcher took gives them back: a refused row stood for nothing,
+  // and forgetting its keys would drop those an added row alike it holds.
+  for (const BulkAddFailure& f : result.failures)
+    if (matched[static_cast<size_t>(f.row)]) matcher.forget(fresh[f.row]);
   result.skipped = static_cast<int>(skips.size());
   result.skips = std::move(skips);
   for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];

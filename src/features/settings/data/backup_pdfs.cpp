@@ -143,7 +143,8 @@ void addCustomerDetail(Document& doc, const Customer& c, const std::vector<const
     const QString type = entryTypeText(t->type);
     if (t->items.isEmpty()) rows.push_back({date, type, QString(), QString(), QString(), money(t->amount)});
     for (const TransactionItem& i : t->items)
-      rows.push_back({date, type, i.productName, Formatters::lineQuantity(i.quantity), money(i.unitPrice), money(i.total())});
+      rows.push_back({date, type, i.productName, Formatters::lineQuantity(i.quantity),
+                      Formatters::unitPrice(i.unitPrice, i.quantity), money(i.total())});
   }
   addTable(doc, heading,
            {{QStringLiteral("Tarih"), Width::flex(2)},

@@ -1,11 +1,13 @@
 #include "features/quotes/presentation/widgets/quote_editor_form.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -122,6 +124,21 @@ void clearLayout(QLayout* layout) {
     delete item->widget();  // never the sender: nothing here rebuilds from its own click
     delete item;
   }
+}
+
+// The name of the control laid out in `layout` that has the keyboard, or empty. A rebuild gives
+// the keyboard back to what takes that control's place: a deleted focus leaves the page with
+// none, and the next Escape would go past the page's question about its typed work.
+QString focusedNameIn(QLayout* layout) {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused) return {};
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (QWidget* w = item->widget(); w && (w == focused || w->isAncestorOf(focused))) return w->objectName();
+    if (QLayout* inner = item->layout())
+      if (QString name = focusedNameIn(inner); !name.isEmpty()) return name;
+  }
+  return {};
 }
 
 // "KDV (%20)": a whole rate without decimals, any other in its shortest form.
@@ -527,6 +544,7 @@ void QuoteEditorForm::refreshCustomer() {
 }
 
 void QuoteEditorForm::refreshLines() {
+  const QString had = focusedNameIn(linesBox_);
   clearLayout(linesBox_);
   const auto& items = state_.items();
   if (items.isEmpty()) {
@@ -537,7 +555,6 @@ void QuoteEditorForm::refreshLines() {
     empty->setForegroundRole(QPalette::PlaceholderText);
     empty->setStyleSheet(QStringLiteral("QLabel { border: 1px dashed palette(mid); border-radius: 10px; }"));
     linesBox_->addWidget(empty);
-    return;
   }
   for (int i = 0; i < items.size(); ++i) {
     auto* tile = new QuoteItemTile(items[i], this);
@@ -546,6 +563,13 @@ void QuoteEditorForm::refreshLines() {
     linesBox_->addWidget(tile);
   }
   orderTabs();
+  // The line that had the keyboard, or the one now in its place, or "Ürün Ekle" when none is left.
+  if (had.startsWith(QLatin1String("quoteLine"))) {
+    const int line = std::min<int>(had.mid(9).toInt(), static_cast<int>(items.size()) - 1);
+    QWidget* to = line >= 0 ? findChild<QWidget*>(QStringLiteral("quoteLine%1").arg(line))
+                            : findChild<QWidget*>(QStringLiteral("addProduct"));
+    if (to) to->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void QuoteEditorForm::refreshVat() {
@@ -568,6 +592,10 @@ void QuoteEditorForm::refreshDates() {
 }
 
 void QuoteEditorForm::refreshPdf() {
+  const QString had = focusedNameIn(pdfBox_);
+  const auto giveBack = qScopeGuard([this, had] {
+    if (QWidget* to = had.isEmpty() ? nullptr : findChild<QWidget*>(had)) to->setFocus(Qt::OtherFocusReason);
+  });
   clearLayout(pdfBox_);
   const auto& value = profile_->get();
   if (value.hasError()) {
