@@ -14,6 +14,7 @@
 
 #include "platform/auth/account_store.h"
 #include "platform/auth/email_address.h"
+#include "platform/sqlite/sqlite_db.h"
 
 namespace zentrova::auth {
 
@@ -48,23 +49,7 @@ bool isTokenText(const QByteArray& text) {
 // Written to a new owner-only file, then renamed over the old one, so the token is never
 // readable by others and a crash leaves either the old file or the new.
 void writeSessionFile(const QString& path, const QString& token) {
-  const QString temp = path + QStringLiteral(".tmp");
-  QFile::remove(temp);
-  QFile f(temp);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-    sessionFileFailure(path, f.errorString());
-  const QByteArray bytes = token.toLatin1();
-  if (f.write(bytes) != bytes.size() || !f.flush()) {
-    const QString why = f.errorString();
-    f.close();
-    QFile::remove(temp);
-    sessionFileFailure(path, why);
-  }
-  f.close();
-  if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-    QFile::remove(temp);
-    sessionFileFailure(path, QStringLiteral("dosya yerine konamadı"));
-  }
+  if (const QString why = sqlite::replacePrivateFile(path, token.toLatin1()); !why.isEmpty()) sessionFileFailure(path, why);
 }
 
 QString readSessionFile(const QString& path) {

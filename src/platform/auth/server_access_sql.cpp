@@ -623,11 +623,12 @@ SELECT 'by:' || d.writer, sum(length(d.parent) + length(d.id) + coalesce(length(
   FROM @S.docs d WHERE d.writer IS NOT NULL GROUP BY d.writer;
 
 -- Every row written is counted where it lands and against its writer, and a member's write
--- refused past a bound. A write that shrinks a row (a removal included) is never refused.
+-- refused past a bound. A removal is never refused; a rewrite that shrinks a row passes the
+-- bounds of what is kept but not those of the hour, else shrinking rewrites would write unbounded.
 CREATE FUNCTION @S.zentrova_count_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint; old_size bigint := 0;
-        charged bigint; own_charge bigint := 0; shrinks boolean := false;
+        charged bigint; own_charge bigint := 0;
         today date := make_date(1970, 1, 1) + floor((extract(epoch FROM now()) + 10800) / 86400)::int;
         u @S.zentrova_usage; stored_max bigint; hour_max bigint; login_max bigint; entries_max int; reserve bigint;
         why text;
@@ -640,7 +641,6 @@ BEGIN
     was_key := coalesce(OLD.business, OLD.payer);
     old_size := length(OLD.parent) + length(OLD.id) + coalesce(length(OLD.data), 0);
     was := old_size;
-    shrinks := size < old_size;
     IF was_key IS DISTINCT FROM k THEN
       UPDATE @S.zentrova_usage x SET bytes = x.bytes - was WHERE x.key = was_key;
       was := 0;
@@ -689,7 +689,7 @@ BEGIN
                                     day_entries = x.day_entries + EXCLUDED.day_entries
     RETURNING x.* INTO u;
   END IF;
-  IF NOT member OR shrinks THEN RETURN NULL; END IF;
+  IF NOT member OR NEW.data IS NULL THEN RETURN NULL; END IF;
   SELECT coalesce(max(m.value) FILTER (WHERE m.key = 'quota_stored_bytes'), '2147483648')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_hour_bytes'), '536870912')::bigint,
          coalesce(max(m.value) FILTER (WHERE m.key = 'quota_login_hour_bytes'), '402653184')::bigint,
@@ -1164,7 +1164,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_accoun
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
 GRANT EXECUTE ON FUNCTION @S.zentrova_business_usage(text) TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-9') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-10') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
-#include <QSaveFile>
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <map>
@@ -16,6 +15,7 @@
 #include "platform/auth/email_address.h"
 #include "platform/auth/server_access.h"
 #include "platform/docstore/error.h"
+#include "platform/sqlite/sqlite_db.h"
 
 namespace zentrova::auth {
 
@@ -138,11 +138,9 @@ void rememberLogin(const docstore::ServerOptions& options, const QString& addres
   auto known = readKnownLogins(path);
   if (const auto it = known.find(key); it != known.end() && it->second == role) return;
   known[key] = role;
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return;  // only a shortcut: the sign-in stands without it
-  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  for (const auto& [k, r] : known) f.write(k + ' ' + r.toUtf8() + '\n');
-  f.commit();
+  QByteArray text;
+  for (const auto& [k, r] : known) text += k + ' ' + r.toUtf8() + '\n';
+  (void)sqlite::replacePrivateFile(path, text);  // only a shortcut: the sign-in stands without it
 }
 
 // Runs `f` at the end of its scope.
@@ -252,7 +250,11 @@ ServerAuthService::Link& ServerAuthService::callLink() {
 
 void ServerAuthService::closeLinks() {
   session_.reset();
-  if (parent_) parent_->session_.reset();
+  if (!parent_) return;
+  parent_->session_.reset();
+  // The devices' login's connection a named call opened through a signed-in parent goes too:
+  // signed in, the parent does not keep one (every computer's share of its 20 is one at most).
+  if (parent_->currentUser()) parent_->device_link_.reset();
 }
 
 QString ServerAuthService::loginName(const QString& email, const QByteArray& password) {

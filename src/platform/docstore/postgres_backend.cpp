@@ -217,13 +217,14 @@ bool onThisComputer(const std::vector<std::string>& keywords, const std::vector<
 // error, commits flushed before they are reported (others build on them), and the session
 // acting as the login itself, not as a role the login stored for itself (the session
 // authorization a login stores the server never applies at connection start). The server
-// probes the connection when it is quiet, so a computer that went away (a crash, a cut cable)
-// gives its connections back to its login within a minute rather than hours.
+// probes the connection when it is quiet, and gives up on data it sent that stays unanswered
+// (the changes other computers tell a listening one of), so a computer that went away (a crash,
+// a cut cable) gives its connections back to its login within a minute rather than hours.
 constexpr const char* kPinnedSettings =
     "-c role=none -c default_transaction_read_only=off -c default_transaction_isolation=read\\ committed "
     "-c default_transaction_deferrable=off -c statement_timeout=120s -c lock_timeout=10s "
     "-c idle_in_transaction_session_timeout=60s -c idle_session_timeout=0 -c row_security=on "
-    "-c tcp_keepalives_idle=30 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3 "
+    "-c tcp_keepalives_idle=30 -c tcp_keepalives_interval=10 -c tcp_keepalives_count=3 -c tcp_user_timeout=60000 "
     "-c standard_conforming_strings=on -c bytea_output=hex -c transform_null_equals=off -c exit_on_error=off "
     "-c local_preload_libraries= -c synchronous_commit=on -c search_path=pg_catalog,pg_temp";
 
@@ -408,12 +409,18 @@ PGconn* connectToServer(const ServerOptions& options, const ServerLogin& login, 
 }
 
 ConnectionCount refusedForConnectionCount(const PGconn* conn) {
+  // too_many_connections, in the verbose line the server sent ("FATAL:  53300: …"), not any
+  // "53300" of the address libpq puts before it; the login's own limit names the login there,
+  // the server's does not.
   const QString why = errorText(conn);
-  // too_many_connections: the login's own limit names the login, the server's does not.
-  if (!why.contains(QLatin1String("53300"))) return ConnectionCount::None;
+  const QLatin1String code(":  53300: ");
+  const qsizetype at = why.indexOf(code);
+  if (at < 0) return ConnectionCount::None;
+  const qsizetype end = why.indexOf(u'\n', at);
+  const QStringView line = QStringView(why).mid(at, end < 0 ? -1 : end - at);
   const char* user = PQuser(conn);
-  return user && *user && why.contains(u'"' + QString::fromUtf8(user) + u'"') ? ConnectionCount::Login
-                                                                              : ConnectionCount::Server;
+  return user && *user && line.contains(QString(u'"' + QString::fromUtf8(user) + u'"')) ? ConnectionCount::Login
+                                                                                        : ConnectionCount::Server;
 }
 
 const QString& tooManyConnectionsText() {

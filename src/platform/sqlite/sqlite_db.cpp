@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 namespace zentrova::sqlite {
@@ -133,6 +134,21 @@ bool makePrivateDirectory(const QString& dir) {
   if (parent != absolute && !makePrivateDirectory(parent)) return false;
   if (::mkdir(QFile::encodeName(absolute).constData(), 0700) == 0) return true;
   return errno == EEXIST && QFileInfo(absolute).isDir();
+}
+
+QString replacePrivateFile(const QString& path, const QByteArray& bytes) {
+  const QString temp = path + QStringLiteral(".new");
+  QFile::remove(temp);
+  QFile f(temp);
+  QString why;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+      f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0)
+    why = f.errorString().isEmpty() ? QStringLiteral("yazılamadı") : f.errorString();
+  f.close();
+  if (why.isEmpty() && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+    why = QStringLiteral("dosya yerine konamadı");
+  if (!why.isEmpty()) QFile::remove(temp);
+  return why;
 }
 
 Database::Database(const QString& path, bool create, bool wal) : path_(path) {

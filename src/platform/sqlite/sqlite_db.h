@@ -66,6 +66,11 @@ class Statement {
 // True when the directory exists afterwards.
 bool makePrivateDirectory(const QString& dir);
 
+// Puts `bytes` in `path` through a new owner-only file beside it (never readable by others, not
+// even while it is written), flushed to disk and renamed over the old one, so a crash leaves the
+// old file or the new. Empty when done, else why not; nothing is left behind then.
+QString replacePrivateFile(const QString& path, const QByteArray& bytes);
+
 // How long a statement waits for another connection's write lock before failing "busy".
 // Within the application only its own short account writes can hold it; a tool that meets a
 // running application gives up after this and says which file is busy.

@@ -1115,6 +1115,17 @@ TEST_F(ServerHostileTest, OneMembersFloodStopsOnlyThatMember) {
     quota(c.key, QString::number(base + 20000));
     const std::string refused = flood(QString::fromLatin1(c.business ? "b" : "l"));
     EXPECT_NE(refused.find(c.says), std::string::npos) << refused;
+    if (!c.business) {
+      // Rewriting one of its rows smaller is held by the hour too: shrinking rewrites, one byte
+      // at a time, would otherwise write without end.
+      Conn conn = hostile("staff");
+      const std::string smaller =
+          run(conn.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', "
+                                                  "'l0', decode('%1', 'hex')) ON CONFLICT (h) DO UPDATE SET data = "
+                                                  "EXCLUDED.data; COMMIT")
+                                       .arg(QString::fromLatin1(documentOfSize(5999).toHex())));
+      EXPECT_NE(smaller.find(c.says), std::string::npos) << smaller;
+    }
     const QString id = QString::number(++saved);
     EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/o" + id).set(note));
     if (!c.business) {
