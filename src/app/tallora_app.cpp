@@ -73,7 +73,8 @@ void TalloraApp::closeEvent(QCloseEvent* event) {
 }
 
 void TalloraApp::keyPressEvent(QKeyEvent* event) {
-  if (router::Router::isBackKey(event) && router().goBack()) {
+  // A held back key goes back once: its repeats would take away pages not aimed at.
+  if (router::Router::isBackKey(event) && (event->isAutoRepeat() || router().goBack())) {
     event->accept();
     return;
   }

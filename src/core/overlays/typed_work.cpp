@@ -21,9 +21,16 @@ namespace {
 // sees it before the widget does).
 class WorkWatch : public QObject {
  public:
-  explicit WorkWatch(QWidget* form) : QObject(form), form_(form) { qApp->installEventFilter(this); }
+  explicit WorkWatch(QWidget* form) : QObject(form), form_(form) { watch(); }
 
   std::optional<QVariantList> untouched;
+
+  // The application's events are looked at only until the first touch.
+  void watch() {
+    untouched.reset();
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -34,12 +41,16 @@ class WorkWatch : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
       case QEvent::InputMethod:
+      case QEvent::Drop:
         break;
       default:
         return false;
     }
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && form_ && (w == form_ || form_->isAncestorOf(w))) untouched = workSnapshot(form_);
+    if (w && form_ && (w == form_ || form_->isAncestorOf(w))) {
+      untouched = workSnapshot(form_);
+      qApp->removeEventFilter(this);
+    }
     return false;
   }
 
@@ -91,7 +102,7 @@ void watchTypedWork(QWidget* form) {
 }
 
 void resetTypedWork(QWidget* form) {
-  if (WorkWatch* watch = watchOf(form)) watch->untouched.reset();
+  if (WorkWatch* watch = watchOf(form)) watch->watch();
 }
 
 bool holdsTypedWork(const QWidget* form) {

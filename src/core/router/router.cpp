@@ -241,7 +241,8 @@ bool Router::isBackKey(const QKeyEvent* event) {
 }
 
 void Router::keyPressEvent(QKeyEvent* event) {
-  if (isBackKey(event) && goBack()) {
+  // A held back key goes back once: its repeats would take away pages not aimed at.
+  if (isBackKey(event) && (event->isAutoRepeat() || goBack())) {
     event->accept();
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -306,4 +308,19 @@ TEST_F(RouterTest, APushOverStaysOnTheCurrentBranch) {
   router->push("/customers/c1");
   EXPECT_EQ(router->location(), "/customers/c1") << "a section's own page goes to its section";
   EXPECT_NE(shell->currentIndex(), branch);
+}
+
+// A held Escape goes back one page: its repeats are not presses of their own.
+TEST_F(RouterTest, AHeldBackKeyGoesBackOnce) {
+  auto router = make("/settings");
+  router->pushPage(new QLabel(QStringLiteral("birinci")));
+  router->pushPage(new QLabel(QStringLiteral("ikinci")));
+  drainEvents();
+  for (const bool repeat : {false, true, true}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+    QApplication::sendEvent(router.get(), &press);
+    drainEvents();
+  }
+  EXPECT_EQ(shownText(*router), "birinci");
+  EXPECT_EQ(router->currentShell()->branchDepth(9), 2);
 }

@@ -9,7 +9,6 @@
 
 #include "core/kit/keyboard_focus.h"
 #include "core/data/error_text.h"
-#include "core/kit/keyboard_focus.h"
 #include "features/auth/presentation/widgets/auth_app_bar.h"
 #include "features/auth/presentation/widgets/busy_button.h"
 #include "features/auth/presentation/widgets/tone_label.h"

@@ -180,10 +180,21 @@ void CustomerSearchField::refresh() {
   }
 }
 
+void CustomerSearchField::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The chosen match's mark takes the colours of a theme switched while it shows.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) setCurrent(current_);
+}
+
 bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
-      if (watched == input_ && handleKey(static_cast<QKeyEvent*>(event))) return true;
+      if (watched == input_) {
+        // A match opened from here builds a page: nothing it throws leaves the filter.
+        bool held = false;
+        kit::invokeSafely([&] { held = handleKey(static_cast<QKeyEvent*>(event)); }, "dashboard search key");
+        if (held) return true;
+      }
       break;
     case QEvent::MouseButtonPress:
       // Where it lands on screen: a press that a widget passes on to its parents is one press.
@@ -195,7 +206,7 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
           if (dismissed_) {
             // Back into the field: its matches again.
             dismissed_ = false;
-            refresh();
+            kit::invokeSafely([this] { refresh(); }, "dashboard search");
           }
         } else if (results_ && results_->isVisible() && !under(results_)) {
           dismiss();
@@ -205,7 +216,7 @@ bool CustomerSearchField::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
       if (watched == input_ && dismissed_) {
         dismissed_ = false;
-        refresh();
+        kit::invokeSafely([this] { refresh(); }, "dashboard search");
       }
       break;
     case QEvent::Move:
