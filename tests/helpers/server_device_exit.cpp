@@ -24,20 +24,10 @@ int main(int argc, char** argv) {
   const QString email = QString::fromUtf8(argv[3]), password = QString::fromUtf8(argv[4]);
   const int rounds = QByteArray(argv[5]).toInt();
   try {
-    docstore::ServerOptions store = options;
-    store.connectInBackground = true;
-    auto backend = std::make_unique<docstore::PostgresBackend>(store);
-    auto prepared = backend->preparedLogin();
-    auto db = std::make_unique<docstore::Database>(std::move(backend), std::make_shared<SystemClock>());
-    docstore::Database* raw = db.get();
-    auth::ServerAuthService auth(
-        options, [raw](const QString& user, const QByteArray& secret) { raw->switchServerLogin(user, secret); },
-        [options, prepared](const QString& user, const QByteArray& secret) {
-          docstore::PostgresBackend::prepareLogin(options, *prepared, user, secret);
-        });
+    auth::ServerDevice device = auth::openServerDevice(options, std::make_shared<SystemClock>());
     for (int i = 0; i < rounds; ++i) {
-      auth.signInWithEmailAndPassword(email, password);
-      auth.signOut();
+      device.auth->signInWithEmailAndPassword(email, password);
+      device.auth->signOut();
     }
   } catch (const auth::AuthException& e) {
     std::cerr << "sign-in failed: " << e.message().toStdString() << std::endl;

@@ -24,17 +24,8 @@ int main(int argc, char** argv) {
   options.passwordFile = QString::fromUtf8(argv[2]);
   const QString email = QString::fromUtf8(argv[3]), password = QString::fromUtf8(argv[4]),
                 collection = QString::fromUtf8(argv[5]);
-  docstore::ServerOptions store = options;
-  store.connectInBackground = true;
-  auto backend = std::make_unique<docstore::PostgresBackend>(store);
-  auto prepared = backend->preparedLogin();
-  auto db = std::make_unique<docstore::Database>(std::move(backend), std::make_shared<SystemClock>());
-  docstore::Database* raw = db.get();
-  auth::ServerAuthService auth(
-      options, [raw](const QString& user, const QByteArray& secret) { raw->switchServerLogin(user, secret); },
-      [options, prepared](const QString& user, const QByteArray& secret) {
-        docstore::PostgresBackend::prepareLogin(options, *prepared, user, secret);
-      });
+  auth::ServerDevice device = auth::openServerDevice(options, std::make_shared<SystemClock>());
+  auth::ServerAuthService& auth = *device.auth;
   docstore::ListenerRegistration list;
   QTimer checks;
   QObject::connect(&checks, &QTimer::timeout, &app, [&] { auth.checkSessionAsync(&app, {}); });
@@ -51,7 +42,7 @@ int main(int argc, char** argv) {
           QCoreApplication::exit(3);
           return;
         }
-        list = raw->collection(collection).addSnapshotListener([&, told = false](const docstore::QuerySnapshot&) mutable {
+        list = device.db->collection(collection).addSnapshotListener([&, told = false](const docstore::QuerySnapshot&) mutable {
           if (std::exchange(told, true)) return;
           auth.checkSessionAsync(&app, {});
           checks.start(2000);

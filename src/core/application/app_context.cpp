@@ -16,8 +16,9 @@ AppContext::AppContext(Options options)
       share_(std::move(options.share)),
       print_(std::move(options.print)) {
   tightenDataFiles(dataDir_);
-  // Where a sign-in's worker leaves the store's connection as the account (server only).
-  std::shared_ptr<docstore::PostgresBackend::PreparedLogin> prepared;
+  // On a shop's server the accounts are the server's logins: the store connects as whoever is
+  // signed in.
+  std::unique_ptr<auth::ServerAuthService> serverAuth;
   if (config_.server.postgres.isEmpty()) {
     database_ = docstore::Database::openEmbedded(dataDir_, clock_);
   } else {
@@ -25,11 +26,10 @@ AppContext::AppContext(Options options)
     server.conninfo = config_.server.postgres;
     server.passwordFile = config_.server.passwordFile;
     server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
-    server.stateDirectory = dataDir_;
-    server.connectInBackground = true;
-    auto backend = std::make_unique<docstore::PostgresBackend>(server);
-    prepared = backend->preparedLogin();
-    database_ = std::make_unique<docstore::Database>(std::move(backend), clock_);
+    server.stateDirectory = dataDir_;  // where the logins of addresses signed in here are kept
+    auth::ServerDevice device = auth::openServerDevice(server, clock_);
+    database_ = std::move(device.db);
+    serverAuth = std::move(device.auth);
   }
   storeOnline_ = state::Live<bool>::create(database_->isOnline());
   storeProblem_ = state::Live<QString>::create(QString());
@@ -49,18 +49,7 @@ AppContext::AppContext(Options options)
     auth_ = std::make_unique<auth::AuthService>(
         dataDir_, auth::AuthOptions{config_.passwordHash.opsLimit, config_.passwordHash.memLimit}, clock_);
   } else {
-    // Accounts are the server's logins: the store connects as whoever is signed in.
-    docstore::ServerOptions server;
-    server.conninfo = config_.server.postgres;
-    server.passwordFile = config_.server.passwordFile;
-    server.allowUnverifiedConnection = config_.server.allowUnverifiedConnection;
-    server.stateDirectory = dataDir_;  // where the logins of addresses signed in here are kept
-    docstore::Database* db = database_.get();
-    auth_ = std::make_unique<auth::ServerAuthService>(
-        server, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); },
-        [server, prepared](const QString& user, const QByteArray& password) {
-          docstore::PostgresBackend::prepareLogin(server, *prepared, user, password);
-        });
+    auth_ = std::move(serverAuth);
   }
   authRepository_ = std::make_unique<AuthRepository>(*auth_);
 

@@ -755,4 +755,20 @@ AuthService& ServerAuthService::instance(const QString& name) {
 
 bool ServerAuthService::deleteInstance(const QString& name) { return instances_.erase(name) > 0; }
 
+ServerDevice openServerDevice(const docstore::ServerOptions& options, std::shared_ptr<const Clock> clock) {
+  docstore::ServerOptions store = options;
+  store.connectInBackground = true;
+  auto backend = std::make_unique<docstore::PostgresBackend>(store);
+  std::shared_ptr<docstore::PostgresBackend::PreparedLogin> prepared = backend->preparedLogin();
+  ServerDevice device;
+  device.db = std::make_unique<docstore::Database>(std::move(backend), std::move(clock));
+  docstore::Database* db = device.db.get();
+  device.auth = std::make_unique<ServerAuthService>(
+      options, [db](const QString& user, const QByteArray& password) { db->switchServerLogin(user, password); },
+      [options, prepared](const QString& user, const QByteArray& password) {
+        docstore::PostgresBackend::prepareLogin(options, *prepared, user, password);
+      });
+  return device;
+}
+
 }  // namespace zentrova::auth

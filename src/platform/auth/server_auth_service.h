@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/auth/auth_service.h"
+#include "platform/clock/clock.h"
+#include "platform/docstore/docstore.h"
 #include "platform/docstore/postgres_backend.h"
 
 namespace zentrova::auth {
@@ -120,5 +122,14 @@ class ServerAuthService final : public AuthService {
   struct Watch;
   std::shared_ptr<Watch> watch_;
 };
+
+// A computer on the shop's server, made as the application makes one: its store connects in the
+// background as the devices' login, and a sign-in moves it to the account, the connection made
+// ahead on the sign-in's worker. `db` is declared first so `auth`, which calls it, goes first.
+struct ServerDevice {
+  std::unique_ptr<docstore::Database> db;
+  std::unique_ptr<ServerAuthService> auth;
+};
+ServerDevice openServerDevice(const docstore::ServerOptions& options, std::shared_ptr<const Clock> clock);
 
 }  // namespace zentrova::auth
