@@ -130,4 +130,44 @@ BulkAddResult addNumberedInBatches(docstore::Database& db, const docstore::Colle
   return result;
 }
 
+// An import's rows through its `matcher`: a row it knows (stored, or repeated in the rows) is
+// skipped with its reason, and the rest go to `add` (a bulk add of them). One of those that was
+// not written gives its keys back, so a later row alike it is new again. A row `refused` says the
+// store refuses is tried and fails with its reason: it takes no keys, so it frees none either.
+template <typename Row, typename Matcher, typename Refused, typename Add>
+BulkAddResult addImportRows(const QList<Row>& rows, Matcher& matcher, Refused refused, Add add) {
+  QList<Row> fresh;
+  fresh.reserve(rows.size());
+  std::vector<qsizetype> given;  // of each fresh row, its index in `rows`
+  std::vector<bool> matched;     // of each fresh row, whether the matcher took its keys
+  std::vector<BulkAddFailure> skips;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const bool refusedRow = refused(rows[i]);
+    if (!refusedRow)
+      if (std::optional<QString> skip = matcher.skipReason(rows[i])) {
+        skips.push_back({i, *skip});
+        continue;
+      }
+    fresh.push_back(rows[i]);
+    given.push_back(i);
+    matched.push_back(!refusedRow);
+  }
+  const auto giveBack = [&](qsizetype f) {
+    if (matched[static_cast<std::size_t>(f)]) matcher.forget(fresh[f]);
+  };
+  BulkAddResult result;
+  try {
+    result = add(fresh);
+  } catch (...) {
+    // Nothing of these rows landed.
+    for (qsizetype f = 0; f < fresh.size(); ++f) giveBack(f);
+    throw;
+  }
+  for (const BulkAddFailure& f : result.failures) giveBack(f.row);
+  result.skipped = static_cast<int>(skips.size());
+  result.skips = std::move(skips);
+  for (BulkAddFailure& f : result.failures) f.row = given[static_cast<std::size_t>(f.row)];
+  return result;
+}
+
 }  // namespace zentrova

@@ -255,45 +255,16 @@ BulkAddResult CustomerRepository::addCustomers(const QList<NewCustomer>& custome
   const DocumentReference counters =
       businessDocument(*db_, businessId_).collection(QStringLiteral("settings")).doc(QStringLiteral("counters"));
   const QDateTime now = db_->clock().now();
-  QList<NewCustomer> fresh;
-  fresh.reserve(customers.size());
-  std::vector<qsizetype> given;  // of each fresh row, its index in `customers`
-  std::vector<bool> matched;     // of each fresh row, whether the matcher took its keys
-  std::vector<BulkAddFailure> skips;
-  for (qsizetype i = 0; i < customers.size(); ++i) {
-    // A row the store refuses is tried, and fails with its reason; it stands for nothing.
-    const bool refused = customerRefusal(customers[i], now).has_value();
-    if (!refused)
-      if (std::optional<QString> skip = matcher.skipReason(customers[i])) {
-        skips.push_back({i, *skip});
-        continue;
-      }
-    fresh.push_back(customers[i]);
-    given.push_back(i);
-    matched.push_back(!refused);
-  }
-  BulkAddResult result;
-  try {
-    result = addNumberedInBatches(
-        *db_, customersCollection(), counters, QStringLiteral("customerSeq"), fresh,
-        [&](const NewCustomer& c) { checkedCustomer(c, now); },
-        [&](const NewCustomer& c, std::int64_t number) {
-          return newCustomerData(checkedCustomer(c, now), formatAccountCode(number));
-        });
-  } catch (...) {
-    // Nothing of these rows landed: a later row alike one of them is new again.
-    for (qsizetype f = 0; f < fresh.size(); ++f)
-      if (matched[static_cast<size_t>(f)]) matcher.forget(fresh[f]);
-    throw;
-  }
-  // Only a row whose keys the matcher took gives them back: a refused row stood for nothing,
-  // and forgetting its keys would drop those an added row alike it holds.
-  for (const BulkAddFailure& f : result.failures)
-    if (matched[static_cast<size_t>(f.row)]) matcher.forget(fresh[f.row]);
-  result.skipped = static_cast<int>(skips.size());
-  result.skips = std::move(skips);
-  for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];
-  return result;
+  return addImportRows(
+      customers, matcher, [&](const NewCustomer& c) { return customerRefusal(c, now).has_value(); },
+      [&](const QList<NewCustomer>& fresh) {
+        return addNumberedInBatches(
+            *db_, customersCollection(), counters, QStringLiteral("customerSeq"), fresh,
+            [&](const NewCustomer& c) { checkedCustomer(c, now); },
+            [&](const NewCustomer& c, std::int64_t number) {
+              return newCustomerData(checkedCustomer(c, now), formatAccountCode(number));
+            });
+      });
 }
 
 void CustomerRepository::notifyImported(int count) const {

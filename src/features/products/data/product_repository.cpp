@@ -222,44 +222,14 @@ BulkAddResult ProductRepository::addProducts(const QList<NewProduct>& products, 
   const DocumentReference counters = businessDocumentForWrite(*db_, businessId_)
                                          .collection(QStringLiteral("settings"))
                                          .doc(QStringLiteral("counters"));
-  QList<NewProduct> fresh;
-  fresh.reserve(products.size());
-  std::vector<qsizetype> given;  // of each fresh row, its index in `products`
-  std::vector<bool> matched;     // of each fresh row, whether the matcher took its keys
-  std::vector<BulkAddFailure> skips;
-  for (qsizetype i = 0; i < products.size(); ++i) {
-    const NewProduct& p = products[i];
-    // A row the store refuses is tried, and fails with its reason; it stands for nothing.
-    const bool refused = productRefusal(p).has_value();
-    if (!refused)
-      if (std::optional<QString> skip = matcher.skipReason(p)) {
-        skips.push_back({i, *skip});
-        continue;
-      }
-    fresh.push_back(p);
-    given.push_back(i);
-    matched.push_back(!refused);
-  }
-  BulkAddResult result;
-  try {
-    result = addNumberedInBatches(
-        *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
-        [](const NewProduct& p) { checkedProduct(p); },
-        [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
-  } catch (...) {
-    // Nothing of these rows landed: a later row with one of their barcodes is new again.
-    for (qsizetype f = 0; f < fresh.size(); ++f)
-      if (matched[static_cast<size_t>(f)]) matcher.forget(fresh[f]);
-    throw;
-  }
-  // Only a row whose keys the matcher took gives them back: a refused row stood for nothing,
-  // and forgetting its keys would drop those an added row alike it holds.
-  for (const BulkAddFailure& f : result.failures)
-    if (matched[static_cast<size_t>(f.row)]) matcher.forget(fresh[f.row]);
-  result.skipped = static_cast<int>(skips.size());
-  result.skips = std::move(skips);
-  for (BulkAddFailure& f : result.failures) f.row = given[static_cast<size_t>(f.row)];
-  return result;
+  return addImportRows(
+      products, matcher, [](const NewProduct& p) { return productRefusal(p).has_value(); },
+      [&](const QList<NewProduct>& fresh) {
+        return addNumberedInBatches(
+            *db_, productsCollection(), counters, QStringLiteral("productSeq"), fresh,
+            [](const NewProduct& p) { checkedProduct(p); },
+            [](const NewProduct& p, std::int64_t number) { return newProductData(checkedProduct(p), formatProductCode(number)); });
+      });
 }
 
 void ProductRepository::notifyImported(int count) const {
