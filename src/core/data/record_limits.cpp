@@ -22,9 +22,10 @@ void require(bool ok, const QString& message) {
 bool isPrice(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxPrice; }
 bool isEnteredStock(double v) { return std::isfinite(v) && v >= 0 && v <= kMaxStock; }
 bool isStock(double v) { return std::isfinite(v) && std::fabs(v) <= kMaxStock; }
-bool isQuantity(double v) {
-  // At most three decimals: a printed quantity is the quantity itself, so every row multiplies out.
-  if (!(std::isfinite(v) && v > 0 && v <= kMaxQuantity)) return false;
+bool isQuantity(double v) { return std::isfinite(v) && v > 0 && v <= kMaxQuantity; }
+bool isQuoteQuantity(double v) {
+  // At most three decimals: the quotation prints the quantity itself, so every row multiplies out.
+  if (!isQuantity(v)) return false;
   const double thousandths = v * 1000.0;
   // The product carries the binary error of the decimal typed, a few units of its last place.
   const double slack = std::max(1e-6, thousandths * 8 * std::numeric_limits<double>::epsilon());
@@ -72,6 +73,7 @@ void requirePrice(double v) { require(isPrice(v), kInvalidPriceMessage); }
 void requireEnteredStock(double v) { require(isEnteredStock(v), kInvalidStockMessage); }
 void requireStock(double v) { require(isStock(v), kInvalidStockMessage); }
 void requireQuantity(double v) { require(isQuantity(v), kInvalidQuantityMessage); }
+void requireQuoteQuantity(double v) { require(isQuoteQuantity(v), kInvalidQuantityMessage); }
 void requireAmount(double v) { require(isPrice(v), kInvalidAmountMessage); }
 void requirePositiveAmount(double v, const QString& message) { require(isPositiveAmount(v), message); }
 void requireVatRate(double v) { require(isRate(v), kInvalidVatRateMessage); }

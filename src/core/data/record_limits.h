@@ -52,8 +52,10 @@ bool isPrice(double v);
 bool isEnteredStock(double v);
 // A stock after sales and returns moved it: finite, within ±10^12.
 bool isStock(double v);
-// A line's quantity: finite, above 0, at most 10^9, with at most three decimals.
+// A line's quantity: finite, above 0, at most 10^9.
 bool isQuantity(double v);
+// A quotation line's quantity: one, with at most three decimals (it prints whole).
+bool isQuoteQuantity(double v);
 // An amount that must be there: finite, above 0, at most 10^12 (an expense, a ledger entry).
 bool isPositiveAmount(double v);
 // A rate in percent: finite, 0 … 100.
@@ -76,6 +78,7 @@ void requirePrice(double v);
 void requireEnteredStock(double v);
 void requireStock(double v);
 void requireQuantity(double v);
+void requireQuoteQuantity(double v);
 void requireAmount(double v);
 // An amount above 0 (an expense, a ledger entry), failing with `message`.
 void requirePositiveAmount(double v, const QString& message = kInvalidAmountMessage);

@@ -321,6 +321,7 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
     apply_->setFillColor(QColor::fromRgba(kit::kBrandTeal));
     clear_->setOnClick([this] { kit::invokeSafely(onClear_, "calendar clear"); });
     apply_->setOnClick([this] {
+      if (!acceptTyped()) return;
       if (const auto range = selection()) {
         const DateRange chosen = *range;
         kit::invokeSafely([&] { if (onApply_) onApply_(chosen); }, "calendar apply");
@@ -393,13 +394,38 @@ void CompactRangeCalendar::typedChanged() {
   }
 }
 
+namespace {
+QString typedDateHint() { return QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970)."); }
+QString dayOutOfBounds() { return QStringLiteral("Bu tarih seçilemez."); }
+}  // namespace
+
+bool CompactRangeCalendar::acceptTyped() {
+  const QString text = typed_->text().trimmed();
+  if (text.isEmpty()) return true;
+  const QDate day = parseTypedDate(text);
+  if (options_.singleDay && day.isValid() && day == start_) return true;
+  if (!day.isValid()) {
+    showTypedError(typedDateHint());
+  } else if (!inBounds(day)) {
+    showTypedError(dayOutOfBounds());
+  } else {
+    showTypedError({});
+    showDay(day);
+    onDayTap(day);
+    if (!options_.singleDay) typed_->clear();
+    return true;
+  }
+  typed_->setFocus(Qt::OtherFocusReason);
+  return false;
+}
+
 void CompactRangeCalendar::typedReturn() {
   // An empty field on one day's picker confirms the day chosen on the grid.
   if (typed_->text().trimmed().isEmpty() && options_.singleDay && start_.isValid())
     return kit::invokeSafely(onDayActivated_, "calendar day");
   const QDate day = parseTypedDate(typed_->text());
-  if (!day.isValid()) return showTypedError(QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970)."));
-  if (!inBounds(day)) return showTypedError(QStringLiteral("Bu tarih seçilemez."));
+  if (!day.isValid()) return showTypedError(typedDateHint());
+  if (!inBounds(day)) return showTypedError(dayOutOfBounds());
   showTypedError({});
   showDay(day);
   if (options_.singleDay) {

@@ -95,6 +95,10 @@ class CompactRangeCalendar : public QWidget {
   QLineEdit* dateField() const { return typed_; }
   // Turns to `month` (kept within the offered months).
   void setVisibleMonth(const QDate& month);
+  // Takes a day typed in the date field and not yet taken, as Return would; false (the field
+  // saying why) when the field holds what is not a day that can be chosen. A confirm calls it
+  // first, so what is chosen is what the field shows.
+  bool acceptTyped();
 
   QSize sizeHint() const override;
 

@@ -49,6 +49,8 @@ OverlayDialog* showDatePicker(QWidget* context, const QDate& first, const QDate&
   auto* dialog = new OverlayDialog(context->window(), body);
   cancel->setOnClick([dialog] { dialog->pop(); });
   const auto pick = [dialog, calendarGuard] {
+    // What the field shows is what is picked: a day typed there and not yet taken, or nothing.
+    if (calendarGuard && !calendarGuard->acceptTyped()) return;
     const QDate day = calendarGuard ? calendarGuard->start() : QDate();
     if (day.isValid()) dialog->pop(day);
   };

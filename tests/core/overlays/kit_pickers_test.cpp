@@ -24,6 +24,7 @@ namespace {
 
 using testing::click;
 using testing::clickAt;
+using testing::drainEvents;
 using testing::findWidget;
 using testing::makeWindow;
 using testing::waitUntil;
@@ -82,16 +83,34 @@ TEST_F(PickerWindowTest, DatePickerOpensOnAClampedDayAndReportsThePickOrNone) {
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], picked);
 
+  // What the field shows is what "Tamam" picks: a half-typed or impossible day is refused with
+  // a word and picks nothing, a whole day typed without Return is the one picked.
+  dialog = showDatePicker(window.get(), QDate(1900, 1, 1), today, today, "Doğum Tarihi", record);
+  ASSERT_TRUE(waitUntil([&] { return !dialog->isAnimating(); }));
+  calendar = findWidget<CompactRangeCalendar>(dialog);
+  for (const char* typed : {"12.03.197", "31.02.1970"}) {
+    calendar->dateField()->setText(QString::fromLatin1(typed));
+    for (auto* b : dialog->findChildren<KitButton*>())
+      if (b->text() == "Tamam") b->click();
+    drainEvents();
+    EXPECT_EQ(heard.size(), 1u) << typed << " was picked as another day";
+  }
+  calendar->dateField()->setText(QStringLiteral("12.03.1970"));
+  for (auto* b : dialog->findChildren<KitButton*>())
+    if (b->text() == "Tamam") b->click();
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard[1], QDate(1970, 3, 12));
+
   // Esc is a cancel.
   dialog = showDatePicker(window.get(), today, today.addDays(10), today, "Tarih", record);
   testing::pressKey(dialog, Qt::Key_Escape);
-  ASSERT_TRUE(waitUntil([&] { return heard.size() == 2; }));
-  EXPECT_EQ(heard[1], std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 3; }));
+  EXPECT_EQ(heard[2], std::nullopt);
 
   // No window: nothing opens and none is heard at once.
   EXPECT_EQ(showDatePicker(nullptr, today, today, today, "Tarih", record), nullptr);
-  ASSERT_EQ(heard.size(), 3u);
-  EXPECT_EQ(heard[2], std::nullopt);
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_EQ(heard[3], std::nullopt);
 }
 
 // A month of six weeks grows the card rather than scroll inside it, so "İptal" and "Tamam"

@@ -105,9 +105,6 @@ TEST_F(RecordLimitsTest, SalesReturnsAndQuotationsRefuseHostileLinesAndLeaveStoc
       {{line("p", 0, 10)}, limits::kInvalidQuantityMessage},
       {{line("p", 1e308, 1)}, limits::kInvalidQuantityMessage},
       {{line("p", kNaN, 1)}, limits::kInvalidQuantityMessage},
-      // A fourth decimal would print as three, and its row would not multiply out.
-      {{line("p", 1.2346, 150)}, limits::kInvalidQuantityMessage},
-      {{line("p", 0.0004, 150)}, limits::kInvalidQuantityMessage},
       {{line("p", 1, -10)}, limits::kInvalidPriceMessage},
       {{line("p", 1, 1e13)}, limits::kInvalidPriceMessage},
       // Each line within bounds, the sale's total past them.
@@ -120,8 +117,6 @@ TEST_F(RecordLimitsTest, SalesReturnsAndQuotationsRefuseHostileLinesAndLeaveStoc
   }
   EXPECT_TRUE(db->collection(business() + "/sales").get().empty());
 
-  // Three decimals, whatever their binary error, are a quantity.
-  for (const double q : {1.255, 0.001, 2.675, 999999.999}) EXPECT_TRUE(limits::isQuantity(q)) << q;
   const QString sale = sales.addSale({.items = {line("p", 4, 10)}});
   EXPECT_EQ(stock("p"), 96);
   EXPECT_EQ(refusal([&] { sales.refundSaleItems(sale, {line("p", -4, 10)}, std::nullopt); }),
@@ -139,7 +134,14 @@ TEST_F(RecordLimitsTest, SalesReturnsAndQuotationsRefuseHostileLinesAndLeaveStoc
   item.unitPrice = 10;
   quote.items = {item};
   EXPECT_EQ(refusal([&] { quotes.addQuotation(quote); }), limits::kInvalidQuantityMessage);
+  // A fourth decimal would print as three, and the quotation's row would not multiply out.
+  for (const double q : {1.2346, 0.0004}) {
+    quote.items[0].quantity = q;
+    EXPECT_EQ(refusal([&] { quotes.addQuotation(quote); }), limits::kInvalidQuantityMessage) << q;
+  }
   EXPECT_TRUE(db->collection(business() + "/quotes").get().empty());
+  // Three decimals, whatever their binary error, are a quotation's quantity.
+  for (const double q : {1.255, 0.001, 2.675, 999999.999}) EXPECT_TRUE(limits::isQuoteQuantity(q)) << q;
   // One stored before the bounds held converts no stock upwards.
   quote.items[0].quantity = 5;
   const QString id = quotes.addQuotation(quote);

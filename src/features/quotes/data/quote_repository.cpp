@@ -74,7 +74,7 @@ QuoteInput checkedQuote(QuoteInput q) {
   q.note = limits::requireNote(q.note);
   double sum = 0.0;
   for (QuoteItem& item : q.items) {
-    limits::requireQuantity(item.quantity);
+    limits::requireQuoteQuantity(item.quantity);
     limits::requirePrice(item.unitPrice);
     item.discountPercent = limits::roundRate(item.discountPercent);
     limits::requireRate(item.discountPercent);

@@ -20,7 +20,7 @@ QString checkQuoteLineName(const QString& text) {
 
 QString checkQuoteLineQuantity(const QString& text) {
   const auto v = parseDecimalInput(text);
-  return v && limits::isQuantity(*v) ? QString() : limits::kInvalidQuantityMessage;
+  return v && limits::isQuoteQuantity(*v) ? QString() : limits::kInvalidQuantityMessage;
 }
 
 QString checkQuoteLinePrice(const QString& text) {
