@@ -57,6 +57,21 @@ class QuoteEditorKeys : public ::testing::TestWithParam<std::pair<int, int>> {
     waitUntil([&] { return form && form->findChild<QWidget*>("showBusinessName") != nullptr; });
     return form;
   }
+  // The editor at the test's size, holding one catalogue line; null (the failure said) when not.
+  QuoteEditorForm* openEditorWithLine(SeededWalk& walk) {
+    const auto [width, height] = GetParam();
+    if (const QString why = walk.open(width, height, false); !why.isEmpty()) {
+      ADD_FAILURE() << why.toStdString();
+      return nullptr;
+    }
+    QuoteEditorForm* form = openEditor(walk);
+    if (!form) {
+      ADD_FAILURE() << "the editor did not open";
+      return nullptr;
+    }
+    addLine(&walk.app().window(), form);
+    return HasFatalFailure() ? nullptr : form;
+  }
   // One catalogue product as a line, through its dialog (the lines are not what is walked here).
   void addLine(QWidget* window, QuoteEditorForm* form) {
     form->addItem(false);
@@ -73,14 +88,9 @@ class QuoteEditorKeys : public ::testing::TestWithParam<std::pair<int, int>> {
 // Name, Return, phone, Return, title, Return: each in its own field, then on through the one-line
 // fields into the note; Tab from there reaches "Kaydet", and Return on it stores what was typed.
 TEST_P(QuoteEditorKeys, ReturnFillsTheHeaderAndTheQuotationIsSavedAsTyped) {
-  const auto [width, height] = GetParam();
   SeededWalk walk;
-  ASSERT_EQ(walk.open(width, height, false), QString());
-  QWidget* window = &walk.app().window();
-  QuoteEditorForm* form = openEditor(walk);
+  QuoteEditorForm* form = openEditorWithLine(walk);
   ASSERT_NE(form, nullptr);
-  addLine(window, form);
-  if (HasFatalFailure()) return;
 
   auto* name = form->findChild<QLineEdit*>("customerNameField");
   auto* phone = form->findChild<QLineEdit*>("customerPhoneField");
@@ -137,14 +147,10 @@ TEST_P(QuoteEditorKeys, ReturnFillsTheHeaderAndTheQuotationIsSavedAsTyped) {
 // its place (or "Ürün Ekle" when none is left), never out of the page, so Escape still asks
 // before the typed quotation goes.
 TEST_P(QuoteEditorKeys, ALineRebuiltKeepsTheKeyboardAndEscapeStillAsks) {
-  const auto [width, height] = GetParam();
   SeededWalk walk;
-  ASSERT_EQ(walk.open(width, height, false), QString());
-  QWidget* window = &walk.app().window();
-  QuoteEditorForm* form = openEditor(walk);
+  QuoteEditorForm* form = openEditorWithLine(walk);
   ASSERT_NE(form, nullptr);
-  addLine(window, form);
-  if (HasFatalFailure()) return;
+  QWidget* window = &walk.app().window();
   form->findChild<QLineEdit*>("customerNameField")->setFocus(Qt::TabFocusReason);
   drainEvents();
   type("Klavye Test");
@@ -168,14 +174,9 @@ TEST_P(QuoteEditorKeys, ALineRebuiltKeepsTheKeyboardAndEscapeStillAsks) {
 // Tab walks the editor in the order it stands, the lines and PDF switches built after it
 // included, with the two saves last; whatever has the keyboard shows above their bar.
 TEST_P(QuoteEditorKeys, TabFollowsTheScreenWithTheSavesLast) {
-  const auto [width, height] = GetParam();
   SeededWalk walk;
-  ASSERT_EQ(walk.open(width, height, false), QString());
-  QWidget* window = &walk.app().window();
-  QuoteEditorForm* form = openEditor(walk);
+  QuoteEditorForm* form = openEditorWithLine(walk);
   ASSERT_NE(form, nullptr);
-  addLine(window, form);
-  if (HasFatalFailure()) return;
 
   const QStringList order = {
       "pickCustomer",   "customerNameField", "customerPhoneField", "titleField",        "addProduct",
