@@ -10,6 +10,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/clock/time_zone_setup.h"
+#include "platform/config/process_locale.h"
 
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
@@ -38,6 +39,7 @@ inline int runWidgetBenchmarks(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

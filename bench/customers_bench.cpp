@@ -16,6 +16,7 @@
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/data/customer_repository.h"
 #include "platform/docstore/docstore.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 using namespace zentrova::bench;
@@ -301,6 +302,7 @@ BENCHMARK(BM_PostDebtWithFiveLinesWhileWatched)->Unit(benchmark::kMicrosecond)->
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -18,6 +18,7 @@
 #include "features/settings/data/import_rows.h"
 #include "platform/docstore/docstore.h"
 #include "platform/xlsx/xlsx_writer.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 
@@ -203,6 +204,7 @@ BENCHMARK(BM_EventLoopGapDuringExport)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);  // fonts for the PDFs
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -23,6 +23,7 @@
 #include "platform/docstore/codec.h"
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/sqlite_backend.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 using namespace zentrova::bench;
@@ -505,9 +506,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--cached-entry-memory") == 0) {
     QCoreApplication app(argc, argv);
+    zentrova::pinProcessLocale();
     return measureCachedEntryMemory(QString::fromLocal8Bit(argv[2]));
   }
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   // The repetitions of the benchmarks run interleaved, so a slow spell of the machine (the
   // store's files still being flushed, another process) weighs on both sides of a ratio alike.
   std::vector<char*> args(argv, argv + argc);

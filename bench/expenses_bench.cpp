@@ -9,6 +9,7 @@
 
 #include "features/expenses/application/expense_list_logic.h"
 #include "features/expenses/presentation/expense_list_screen.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 
@@ -85,6 +86,7 @@ BENCHMARK(BM_OpenToFirstPaintedRows)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

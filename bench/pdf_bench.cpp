@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "core/pdf/receipt_pdf_builder.h"
+#include "platform/config/process_locale.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ BENCHMARK(BM_ReceiptSixtyLines)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

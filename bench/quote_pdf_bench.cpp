@@ -8,6 +8,7 @@
 
 #include "core/services/logo_source.h"
 #include "features/quotes/pdf/quote_pdf_builder.h"
+#include "platform/config/process_locale.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ BENCHMARK(BM_QuotePdf)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

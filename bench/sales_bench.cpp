@@ -22,6 +22,7 @@
 #include "features/sales/data/sale_repository.h"
 #include "platform/docstore/codec.h"
 #include "platform/docstore/docstore.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 using namespace zentrova::bench;
@@ -412,6 +413,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

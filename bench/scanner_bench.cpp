@@ -18,6 +18,7 @@
 #include "features/products/presentation/widgets/scanner_widgets.h"
 #include "platform/camera/barcode_decoder.h"
 #include "platform/docstore/docstore.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

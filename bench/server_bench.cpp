@@ -25,6 +25,7 @@
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/postgres_backend.h"
 #include "support/postgres_server.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -240,9 +241,11 @@ BENCHMARK(BM_ServerFreshDeviceLoads100kEntries)->Arg(kAdministrator)->Arg(kOwner
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--listener") == 0) {
     QCoreApplication app(argc, argv);
+    zentrova::pinProcessLocale();
     return runListener(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

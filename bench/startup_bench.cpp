@@ -71,6 +71,7 @@
 #include "platform/auth/server_auth_service.h"
 #include "platform/docstore/postgres_backend.h"
 #include "support/postgres_server.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 
@@ -817,6 +818,7 @@ int main(int argc, char** argv) {
     argv[--argc] = nullptr;
   }
   QApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));  // as the application sets it
   benchmark::Initialize(&argc, argv);
   seedDirectory();

@@ -19,6 +19,7 @@
 #include "features/settings/data/import_rows.h"
 #include "platform/memory/freed_memory.h"
 #include "platform/xlsx/xlsx_writer.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 
@@ -177,6 +178,7 @@ BENCHMARK(BM_MillionRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

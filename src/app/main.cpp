@@ -12,6 +12,7 @@
 #include "platform/clock/time_zone_setup.h"
 #include "platform/config/data_directory.h"
 #include "platform/docstore/background_loads.h"
+#include "platform/config/process_locale.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   const std::int64_t entered = zentrova::StartupTrace::now();
   zentrova::pinLocalTimeZone();
   QApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   // Off unless asked for: start-up as the user sees it, the GUI thread's long turns and the
   // loads it waited for, in one trace.
   const auto trace = zentrova::StartupTrace::fromEnvironment(entered);

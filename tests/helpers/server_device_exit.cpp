@@ -13,10 +13,12 @@
 #include "platform/clock/clock.h"
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/postgres_backend.h"
+#include "platform/config/process_locale.h"
 
 int main(int argc, char** argv) {
   using namespace zentrova;
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   if (argc != 6) return 2;
   docstore::ServerOptions options;
   options.conninfo = QString::fromUtf8(argv[1]);

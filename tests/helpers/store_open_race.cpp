@@ -14,9 +14,11 @@
 
 #include "platform/clock/clock.h"
 #include "platform/docstore/docstore.h"
+#include "platform/config/process_locale.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   if (argc != 3) return 2;
   const int gate = ::open(argv[2], O_RDONLY | O_CLOEXEC);
   if (gate < 0) return 2;

@@ -18,7 +18,7 @@ def prop(name, value):
     return p
 
 soffice, profile, pipe, jobs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-# A profile of its own, with the background spelling (and its timers) off.
+# A profile of its own: Turkish (a shop's Calc), the background spelling (and its timers) off.
 os.makedirs(os.path.join(profile, "user"), exist_ok=True)
 with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w", encoding="utf-8") as f:
     f.write('<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -26,6 +26,8 @@ with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w", encod
             'xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">\n'
             '<item oor:path="/org.openoffice.Office.Linguistic/SpellChecking">'
             '<prop oor:name="IsSpellAuto" oor:op="fuse"><value>false</value></prop></item>\n'
+            '<item oor:path="/org.openoffice.Setup/L10N">'
+            '<prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>tr-TR</value></prop></item>\n'
             '<item oor:path="/org.openoffice.Office.Calc/Input">'
             '<prop oor:name="AutoInput" oor:op="fuse"><value>false</value></prop></item>\n'
             '</oor:items>\n')

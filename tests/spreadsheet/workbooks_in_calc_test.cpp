@@ -84,13 +84,18 @@ TEST(SpreadsheetWorkbooks, EveryWorkbookReadsBackFromCalcCellByCell) {
   report.topProfitProducts = {{"Şeker", 1, "kg", 88.76000000000001}};
   report.paymentBreakdown = {{"Nakit", 72015.23000000001}, {"Kart", 1.005}};
 
-  const std::vector<std::pair<const char*, QByteArray>> books{
-      {"yedek", buildBackupExcel(customers, ProductList{olive}, SaleList{sale}, LedgerTransactionList{debt})},
-      {"musteriler", buildCustomerListExcel(customers)},
-      {"detayli", buildDetailedCustomerExcel(customers, LedgerTransactionList{debt})},
-      {"musteri_sablonu", buildCustomerImportTemplate()},
-      {"urun_sablonu", buildProductImportTemplate()},
-      {"rapor", buildReportExcel(report)}};
+  std::vector<std::pair<const char*, QByteArray>> books;
+  {
+    // Written as on a Turkish shop's computer: the C library's locale set as the application
+    // sets it under tr_TR.UTF-8 (where the machine has it; scripts/install-deps generates it).
+    const zentrova::testing::ScopedCLocale turkish("tr_TR.UTF-8");
+    books = {{"yedek", buildBackupExcel(customers, ProductList{olive}, SaleList{sale}, LedgerTransactionList{debt})},
+             {"musteriler", buildCustomerListExcel(customers)},
+             {"detayli", buildDetailedCustomerExcel(customers, LedgerTransactionList{debt})},
+             {"musteri_sablonu", buildCustomerImportTemplate()},
+             {"urun_sablonu", buildProductImportTemplate()},
+             {"rapor", buildReportExcel(report)}};
+  }
   const zentrova::testing::TempDir dir;
   QStringList jobs, outputs;
   for (const auto& [name, bytes] : books) {

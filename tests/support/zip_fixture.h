@@ -34,6 +34,28 @@ inline QByteArray buildZip(const std::vector<std::pair<QString, QByteArray>>& pa
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The part `name` of the zip archive `bytes`, or nothing when it has none.
+inline QByteArray zipEntry(const QByteArray& bytes, const char* name) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+  zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  zip_error_fini(&error);
+  if (!zip) {
+    if (source) zip_source_free(source);
+    return {};
+  }
+  QByteArray out;
+  if (zip_file_t* file = zip_fopen(zip, name, 0)) {
+    char buffer[16 * 1024];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<qsizetype>(n));
+    zip_fclose(file);
+  }
+  zip_discard(zip);
+  return out;
+}
+
 // The parts of a minimal workbook with one sheet named `sheetName`, whose sheet XML is
 // `sheetXml`, optional shared strings and styles.
 inline std::vector<std::pair<QString, QByteArray>> workbookParts(const QByteArray& sheetXml,

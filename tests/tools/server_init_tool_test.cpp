@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
 
 #include "platform/auth/server_access.h"
 #include "platform/auth/server_auth_service.h"
@@ -80,6 +82,45 @@ TEST_F(ServerInitToolTest, UsageNamesEveryOptionAndAMissingPasswordFileMakesNoth
       run({QStringLiteral("--config"), config(database), QStringLiteral("--device-password-file"), dir_.file("yok")});
   EXPECT_EQ(refused.exitCode, 2) << refused.err.toStdString();
   EXPECT_EQ(value(database, "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), "0");
+}
+
+// On a Turkish desktop the C library words "Connection refused" in Turkish; the tool still
+// explains a server that does not listen, for setting up and for the account commands alike.
+TEST(ServerInitToolLocaleTest, AServerThatDoesNotListenIsExplainedUnderATurkishLocale) {
+  QTcpServer probe;  // a port that was free a moment ago and is closed again: nobody listens there
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  testing::TempDir dir;
+  QFile config(dir.file("kapali.json"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QStringLiteral(R"({ "server": { "postgres": "host=127.0.0.1 port=%1 dbname=dukkan user=zentrova" } })")
+                   .arg(port)
+                   .toUtf8());
+  config.close();
+  QFile password(dir.file("cihaz-parola"));
+  ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+  password.write("cihaz-parolasi\n");
+  password.close();
+  QProcessEnvironment turkish = QProcessEnvironment::systemEnvironment();
+  turkish.insert(QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8"));
+  turkish.insert(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+  turkish.remove(QStringLiteral("LANGUAGE"));
+  const QStringList runs[] = {
+      {QStringLiteral("--config"), config.fileName(), QStringLiteral("--device-password-file"), password.fileName()},
+      {QStringLiteral("--config"), config.fileName(), QStringLiteral("list")},
+  };
+  for (const QStringList& args : runs) {
+    SCOPED_TRACE(args.join(u' ').toStdString());
+    QProcess p;
+    p.setProcessEnvironment(turkish);
+    p.start(QStringLiteral(ZENTROVA_SERVER_INIT_TOOL), args);
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("Sunucu bağlantıyı kabul etmiyor"))) << err.toStdString();
+  }
 }
 
 TEST_F(ServerInitToolTest, ASecondRunIsQuietAndChangesNothing) {

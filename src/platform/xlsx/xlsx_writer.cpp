@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/config/process_locale.h"
+
 namespace zentrova::xlsx {
 
 namespace {
@@ -34,6 +36,9 @@ QString cutText(const QString& text, int limit) {
 // saved sheets.
 const QString kEmptyTextMark = QStringLiteral("\uFDD0\uFDEF");
 const QByteArray kEmptyTextXml = QByteArrayLiteral("<t>\xEF\xB7\x90\xEF\xB7\xAF</t>");
+
+// libxlsxwriter prints numbers with the C library's printf, which follows the locale: every
+// call into it holds this thread's numbers in "C" (CNumbersOnThisThread), whatever the process's.
 
 // libxlsxwriter prints a number with 16 significant digits ("%.16G"), which puts 88.76 in the
 // file as 88.76000000000001. Every value of `xml` is written again in the shortest form that
@@ -160,6 +165,7 @@ struct XlsxWriter::State {
 };
 
 XlsxWriter::XlsxWriter() : d_(std::make_unique<State>()) {
+  const CNumbersOnThisThread cNumbers;
   if (!d_->dir.isValid()) throw XlsxError(QStringLiteral("geçici klasör oluşturulamadı"));
   d_->path = QFile::encodeName(d_->dir.filePath(QStringLiteral("workbook.xlsx")));
   d_->tmpdir = QFile::encodeName(d_->dir.path());
@@ -183,11 +189,13 @@ XlsxWriter::XlsxWriter() : d_(std::make_unique<State>()) {
 }
 
 XlsxWriter::~XlsxWriter() {
+  const CNumbersOnThisThread cNumbers;
   // An unsaved workbook is closed to free it; its file goes with the temporary folder.
   if (d_ && d_->workbook && !d_->saved) workbook_close(d_->workbook);
 }
 
 void XlsxWriter::addSheet(const QString& name) {
+  const CNumbersOnThisThread cNumbers;
   if (d_->saved) throw XlsxError(QStringLiteral("Excel zaten kaydedildi"));
   const QByteArray utf8 = name.toUtf8();
   lxw_worksheet* sheet = workbook_add_worksheet(d_->workbook, utf8.constData());
@@ -196,18 +204,21 @@ void XlsxWriter::addSheet(const QString& name) {
 }
 
 void XlsxWriter::setColumnWidth(int column, double width) {
+  const CNumbersOnThisThread cNumbers;
   d_->requireSheet(0, column);
   if (width < 0) return;
   check(worksheet_set_column(d_->sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr));
 }
 
 void XlsxWriter::setColumnFormat(int column, CellFormat format) {
+  const CNumbersOnThisThread cNumbers;
   d_->requireSheet(0, column);
   check(worksheet_set_column(d_->sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
                              LXW_DEF_COL_WIDTH, d_->format(format)));
 }
 
 void XlsxWriter::writeComment(int row, int column, const QString& text) {
+  const CNumbersOnThisThread cNumbers;
   d_->requireSheet(row, column);
   const QByteArray utf8 = cutText(text, kMaxTextLength).toUtf8();
   check(worksheet_write_comment(d_->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), utf8.constData()));
@@ -218,6 +229,7 @@ void XlsxWriter::writeHeaderRow(const QStringList& titles) {
 }
 
 void XlsxWriter::writeText(int row, int column, const QString& text, CellFormat format) {
+  const CNumbersOnThisThread cNumbers;
   d_->requireSheet(row, column);
   if (text.isEmpty()) d_->emptyTexts = true;
   const QByteArray utf8 = (text.isEmpty() ? kEmptyTextMark : cutText(text, kMaxTextLength)).toUtf8();
@@ -227,6 +239,7 @@ void XlsxWriter::writeText(int row, int column, const QString& text, CellFormat 
 }
 
 void XlsxWriter::writeNumber(int row, int column, double value, CellFormat format) {
+  const CNumbersOnThisThread cNumbers;
   if (!std::isfinite(value)) {
     writeText(row, column, QString());
     return;
@@ -242,6 +255,7 @@ void XlsxWriter::writeInteger(int row, int column, std::int64_t value) {
 }
 
 QByteArray XlsxWriter::save() {
+  const CNumbersOnThisThread cNumbers;
   if (d_->saved) throw XlsxError(QStringLiteral("Excel zaten kaydedildi"));
   d_->saved = true;
   const lxw_error e = workbook_close(d_->workbook);

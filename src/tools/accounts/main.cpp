@@ -9,6 +9,7 @@
 #include "platform/config/app_config.h"
 #include "platform/config/data_directory.h"
 #include "tools/tool_console.h"
+#include "platform/config/process_locale.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ int run(const QStringList& args) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   QStringList args = QCoreApplication::arguments();
   args.removeFirst();
   return run(args);

@@ -36,6 +36,7 @@
 #include "platform/clock/clock.h"
 #include "platform/docstore/docstore.h"
 #include "platform/docstore/postgres_backend.h"
+#include "platform/config/process_locale.h"
 
 using namespace zentrova;
 using namespace zentrova::docstore;
@@ -603,6 +604,7 @@ class Seeder {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   const QStringList args = app.arguments().mid(1);
   QString dataDir, owner, business = QStringLiteral("123456");
   int customers = -1, entries = -1, products = 60, salesCount = 1000, quotesCount = 40;

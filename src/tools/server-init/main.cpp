@@ -13,6 +13,7 @@
 #include "platform/docstore/error.h"
 #include "platform/docstore/postgres_backend.h"
 #include "tools/tool_console.h"
+#include "platform/config/process_locale.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ int runCommand(const zentrova::docstore::ServerOptions& options, const QString& 
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zentrova::pinProcessLocale();
   QStringList args = app.arguments().mid(1);
   QString configFile = qEnvironmentVariable("ZENTROVA_CONFIG");
   bool restored = false, force = false;

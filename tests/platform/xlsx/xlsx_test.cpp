@@ -5,10 +5,13 @@
 
 #include "platform/xlsx/xlsx_reader.h"
 #include "platform/xlsx/xlsx_writer.h"
+#include "test_support.h"
 #include "zip_fixture.h"
 
 using namespace zentrova::xlsx;
 using zentrova::testing::buildZip;
+using zentrova::testing::ScopedCLocale;
+using zentrova::testing::zipEntry;
 using zentrova::testing::workbookParts;
 
 namespace {
@@ -386,4 +389,39 @@ TEST(XlsxWriter, NumbersAreStoredInTheirShortestForm) {
   }
   EXPECT_EQ(cellAt(book.sheets[0], 0, 1).type, XlsxCell::Type::text);
   EXPECT_EQ(cellAt(book.sheets[0], 0, 1).text, QString());
+}
+
+// A Turkish desktop's locale writes a decimal comma wherever the C library prints a number:
+// the workbook holds points all the same, in cells, column widths and page margins, and every
+// amount reads back to the kuruş. As the application starts there, and with the C library's
+// locale wholly Turkish (the writer holds by itself).
+TEST(XlsxWriter, NumbersKeepTheirPointUnderATurkishLocale) {
+  for (const ScopedCLocale::Start start : {ScopedCLocale::Start::pinned, ScopedCLocale::Start::raw}) {
+    SCOPED_TRACE(start == ScopedCLocale::Start::pinned ? "as the application starts" : "raw tr_TR");
+    QByteArray bytes;
+    {
+      const ScopedCLocale turkish("tr_TR.UTF-8", start);
+      if (!turkish.available()) GTEST_SKIP() << "tr_TR.UTF-8 is not generated (scripts/install-deps generates it)";
+      XlsxWriter w;
+      w.addSheet(QStringLiteral("Müşteriler"));
+      w.setColumnWidth(0, 9.5);
+      w.writeNumber(0, 0, 1080.83);
+      w.writeNumber(1, 0, 12.5);
+      w.writeNumber(2, 0, 144.25);
+      w.writeInteger(3, 0, 1250);
+      bytes = w.save();
+    }
+    const QByteArray sheet = zipEntry(bytes, "xl/worksheets/sheet1.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(sheet.contains("<v>1080.83</v>")) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains(",")) << sheet.toStdString();  // no number of the sheet has a comma
+    const XlsxWorkbook book = readXlsx(bytes);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const std::pair<int, double> expected[] = {{0, 1080.83}, {1, 12.5}, {2, 144.25}, {3, 1250}};
+    for (const auto& [row, value] : expected) {
+      const XlsxCell& c = cellAt(book.sheets[0], row, 0);
+      EXPECT_EQ(c.type, XlsxCell::Type::number) << row;
+      EXPECT_EQ(c.number, value) << row;
+    }
+  }
 }
