@@ -1,4 +1,5 @@
 #include "core/kit/icons.h"
+#include "core/kit/svg_path.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QTransform>
 #include <QtMath>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -488,7 +490,11 @@ class PathReader {
       if (s_[j] == '.') dot = true;
       ++j;
     }
-    const double v = std::strtod(std::string(s_.substr(i_, j - i_)).c_str(), nullptr);
+    // from_chars reads a point whatever the locale (strtod would stop at it under a Turkish
+    // one); it takes no "+".
+    const std::size_t from = i_ < j && s_[i_] == '+' ? i_ + 1 : i_;
+    double v = 0;
+    std::from_chars(s_.data() + from, s_.data() + j, v);
     i_ = j;
     return v;
   }
@@ -539,10 +545,12 @@ class GlyphEngine : public QIconEngine {
 
 }  // namespace
 
+QPainterPath svgPath(std::string_view data) { return PathReader(data).read(); }
+
 const QPainterPath& glyphPath(Glyph glyph) {
   static QHash<int, QPainterPath> cache;
   auto it = cache.find(static_cast<int>(glyph));
-  if (it == cache.end()) it = cache.insert(static_cast<int>(glyph), PathReader(glyphData(glyph)).read());
+  if (it == cache.end()) it = cache.insert(static_cast<int>(glyph), svgPath(glyphData(glyph)));
   return *it;
 }
 

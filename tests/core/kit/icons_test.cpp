@@ -3,6 +3,8 @@
 #include <QPainterPath>
 
 #include "core/kit/icons.h"
+#include "core/kit/svg_path.h"
+#include "test_support.h"
 
 namespace zentrova {
 namespace {
@@ -43,6 +45,18 @@ TEST(GlyphPathTest, ArcsBoundTheirFigure) {
     EXPECT_TRUE(path.contains(c.inside));
     EXPECT_FALSE(path.contains(c.outside));
   }
+}
+
+// The outlines' numbers are read with a point whatever the C library's locale: under a Turkish
+// one strtod stopped at it, and every fraction of every glyph was lost.
+TEST(GlyphPathTest, FractionsReadUnderATurkishLocale) {
+  const testing::ScopedCLocale turkish("tr_TR.UTF-8", testing::ScopedCLocale::Start::raw);
+  if (!turkish.available()) GTEST_SKIP() << "tr_TR.UTF-8 is not generated (scripts/install-deps generates it)";
+  const QRectF box = svgPath("M2.25 3.5h10.75v+4.125l-.5.5z").boundingRect();
+  EXPECT_DOUBLE_EQ(box.left(), 2.25);
+  EXPECT_DOUBLE_EQ(box.top(), 3.5);
+  EXPECT_DOUBLE_EQ(box.right(), 13.0);
+  EXPECT_DOUBLE_EQ(box.bottom(), 8.125);
 }
 
 }  // namespace
