@@ -1315,7 +1315,10 @@ TEST_F(ServerHostileTest, CommitsAndLiveUpdatesDoNotDependOnTheNotificationQueue
   ASSERT_EQ(run(holder.get(), "BEGIN; SELECT 1"), "");
   Conn flooder = hostile("otherOwner");
   ASSERT_EQ(run(flooder.get(), "SELECT count(pg_notify('dolu', g || repeat('x', 7990))) FROM generate_series(1, 300) g"), "");
-  const double used = std::stod(value(flooder.get(), "SELECT pg_notification_queue_usage()"));
+  // The server's "0.0123" read whatever the process's locale (std::stod would stop at the point).
+  bool read = false;
+  const double used = QByteArray::fromStdString(value(flooder.get(), "SELECT pg_notification_queue_usage()")).toDouble(&read);
+  ASSERT_TRUE(read);
   ASSERT_GT(used, 0.0);
   PostgresServer::shared().administer(
       database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('limit_notify_queue', '%1')").arg(used / 2));
