@@ -5,10 +5,14 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <gtest/gtest.h>
+#include <clocale>
 #include <ctime>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "platform/config/process_locale.h"
 #include "platform/docstore/background_loads.h"
 #include "platform/state/deferred.h"
 
@@ -25,6 +29,17 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+void missingWidget(const QObject* root, const char* what, const QString& name) {
+  const QString under = !root                         ? QStringLiteral("the screen")
+                        : root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
+                                                       : root->objectName();
+  const std::string message = std::string("no ") + what + (name.isEmpty() ? "" : " \"" + name.toStdString() + "\"") +
+                              " under " + under.toStdString() + " after " + std::to_string(kStateWaitMs / 1000) +
+                              " s of waiting";
+  ADD_FAILURE() << message;
+  throw MissingWidget(message);
 }
 
 void drainEvents() {
@@ -53,6 +68,13 @@ ScopedLocalZone::~ScopedLocalZone() {
   else qunsetenv("TZ");
   tzset();
 }
+
+ScopedCLocale::ScopedCLocale(const char* name, Start start)
+    : previous_(std::setlocale(LC_ALL, nullptr)), available_(std::setlocale(LC_ALL, name) != nullptr) {
+  if (available_ && start == Start::pinned) pinProcessLocale();
+}
+
+ScopedCLocale::~ScopedCLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
 
 WorkerGate::WorkerGate(QThreadPool& pool)
     : pool_(pool), release_(std::make_shared<QSemaphore>()), previousMax_(pool.maxThreadCount()) {
