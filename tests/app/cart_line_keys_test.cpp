@@ -175,7 +175,7 @@ class CartLineKeysTest : public ::testing::Test {
     ASSERT_TRUE(open && open->isPresent()) << "the sheet closed";
     EXPECT_EQ(OverlayRoute::topOf(&app->window()), sheet) << "something opened over the sheet";
     EXPECT_EQ(readLines(sheet), expectedLines(row.after, all));
-    const auto* total = sheet->findChild<QLabel*>(totalName);
+    const auto* total = need<QLabel>(sheet, totalName);
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(total->text(), expectedTotal(row.after));
     QWidget* expected = nullptr;

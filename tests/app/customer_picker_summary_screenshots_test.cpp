@@ -46,9 +46,9 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
   ModalSheet* picker = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (picker = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
   snap("1-picker");
-  picker->content()->findChild<QLineEdit*>("search")->setText("ay");
+  need<QLineEdit>(picker->content(), "search")->setText("ay");
   snap("2-picker-search");
-  auto* list = picker->content()->findChild<QListView*>("customers");
+  auto* list = need<QListView>(picker->content(), "customers");
   ASSERT_GT(list->model()->rowCount(), 0);
   Q_EMIT list->clicked(list->model()->index(0, 0));
   ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));
@@ -88,7 +88,7 @@ TEST_P(PickerSummaryScreenshots, PickerThenSummary) {
   listScreen->editCustomer(*chosen);
   ModalSheet* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(&app->window()))); }));
-  auto* tabs = sheet->content()->findChild<QTabWidget*>();
+  auto* tabs = need<QTabWidget>(sheet->content());
   ASSERT_NE(tabs, nullptr);
   tabs->setCurrentIndex(3);
   auto* tags = dynamic_cast<TagInput*>(sheet->content()->findChild<QWidget*>("tags"));

@@ -57,7 +57,7 @@ TEST_P(CustomerSheetScreenshots, SeededBusiness) {
   list->editCustomer(someone);
   QWidget* content = sheetContent();
   ASSERT_NE(content, nullptr);
-  auto* tabs = content->findChild<QTabWidget*>("customerTabs");
+  auto* tabs = need<QTabWidget>(content, "customerTabs");
   ASSERT_NE(tabs, nullptr);
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
@@ -69,9 +69,9 @@ TEST_P(CustomerSheetScreenshots, SeededBusiness) {
     if (i == 0) tap("typeCompany");
     if (i == 1) {
       tap("contact:whatsapp");
-      content->findChild<QCheckBox*>("sameWhatsapp")->setChecked(false);
+      need<QCheckBox>(content, "sameWhatsapp")->setChecked(false);
     }
-    if (i == 2) content->findChild<QCheckBox*>("sameDelivery")->setChecked(false);
+    if (i == 2) need<QCheckBox>(content, "sameDelivery")->setChecked(false);
     if (i == 4) tap("risk:moderate");
     snap(QStringLiteral("1-edit-tab-%1").arg(i + 1));
   }
@@ -108,7 +108,7 @@ TEST_P(CustomerSheetScreenshots, SeededBusiness) {
   showAddEditProductSheet(products, services);
   QWidget* productSheet = sheetContent();
   ASSERT_NE(productSheet, nullptr);
-  productSheet->findChild<QLineEdit*>("productSupplier")->setFocus();
+  need<QLineEdit>(productSheet, "productSupplier")->setFocus();
   snap("4-product-sheet");
   if (QAbstractButton* scan = buttonIn(productSheet, "productScanButton")) {
     scan->click();

@@ -68,7 +68,7 @@ TEST_P(DataTransferScreenshots, BackupAndImport) {
     sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(backup));
     return sheet && !sheet->isAnimating();
   }));
-  auto* list = sheet->findChild<QListView*>();
+  auto* list = need<QListView>(sheet);
   ASSERT_TRUE(list);
   ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() > 2; }));
   list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);

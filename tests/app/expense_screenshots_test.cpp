@@ -64,8 +64,8 @@ TEST_P(ExpenseScreenshots, Walk) {
   }));
   auto* sheet = dynamic_cast<ModalSheet*>(OverlayRoute::topOf(screen));
   ASSERT_NE(sheet, nullptr);
-  sheet->findChild<QLineEdit*>("amountField")->setText("1250,50");
-  sheet->findChild<QLineEdit*>("payeeField")->setText("Ofis kira ödemesi");
+  need<QLineEdit>(sheet, "amountField")->setText("1250,50");
+  need<QLineEdit>(sheet, "payeeField")->setText("Ofis kira ödemesi");
   for (auto* b : sheet->findChildren<QAbstractButton*>())
     if (b->objectName() == "category_rent") b->click();
   snap("2-add-sheet");

@@ -95,7 +95,7 @@ TEST_P(FeedbackScreenshots, SendReadAndRemove) {
   ASSERT_TRUE(waitUntil([&] { return inbox->model() && inbox->model()->rowCount() > 0; }));
   snap(&app->window(), "4-inbox");
   FeedbackDetailDialog* dialog = inbox->openDetail(0);
-  ASSERT_TRUE(waitUntil([&] { return dialog->findChild<QWidget*>("detailFullscreen")->isEnabled(); }));
+  ASSERT_TRUE(waitUntil([&] { return need<QWidget>(dialog, "detailFullscreen")->isEnabled(); }));
   snap(dialog, "5-detail");
   dialog->openFullscreen();
   QWidget* viewer = nullptr;

@@ -108,7 +108,7 @@ class KeyboardTest : public ::testing::Test {
   }
   // Shows the customer sheet's tab `index`.
   void showCustomerTab(QWidget* sheet, int index) {
-    auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+    auto* tabs = need<QTabWidget>(sheet, "customerTabs");
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(index);
     drainEvents();
@@ -596,14 +596,14 @@ TEST_F(KeyboardTest, TheAccountMenuStaysOpenAcrossAThemeChoice) {
   const bool wasDark = app->window().palette().color(QPalette::Window).lightness() < 128;
   QPointer<QMenu> before = openMenu();
   const QRect place = before->geometry();
-  auto* choice = before->findChild<ClickableRow*>(wasDark ? "sun" : "moon");
+  auto* choice = need<ClickableRow>(before, wasDark ? "sun" : "moon");
   ASSERT_NE(choice, nullptr);
   choice->click();
   ASSERT_TRUE(waitUntil([&] { return (app->window().palette().color(QPalette::Window).lightness() < 128) != wasDark; }));
   QMenu* menu = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr && menu != before; })) << "the menu closed";
   EXPECT_FALSE(before) << "the old menu, in the old colours, is gone";
-  EXPECT_EQ(menu->findChild<QLabel*>("themeModeText")->text(), wasDark ? "Açık tema" : "Koyu tema");
+  EXPECT_EQ(need<QLabel>(menu, "themeModeText")->text(), wasDark ? "Açık tema" : "Koyu tema");
   EXPECT_EQ(menu->geometry(), place) << "where it was";
   int open = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -1016,15 +1016,15 @@ TEST_F(KeyboardTest, AFailedCheckHandsTheKeyboardToTheFieldInError) {
   openDebtSheet(customer);
   sheet = settledTop();
   ASSERT_NE(sheet, nullptr);
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
   ASSERT_NE(amount, nullptr);
   amount->setText("10,555");
-  auto* save = sheet->findChild<QAbstractButton*>("saveButton");
+  auto* save = need<QAbstractButton>(sheet, "saveButton");
   ASSERT_NE(save, nullptr);
   save->setFocus(Qt::TabFocusReason);
   drainEvents();
   key(Qt::Key_Return);
-  auto* error = sheet->findChild<QLabel*>("amountError");
+  auto* error = need<QLabel>(sheet, "amountError");
   ASSERT_TRUE(waitUntil([&] { return error->isVisible() && !error->text().isEmpty(); }));
   EXPECT_TRUE(waitUntil([&] { return focus() == amount; }));
   int shown = 0;
@@ -1038,7 +1038,7 @@ TEST_F(KeyboardTest, AFailedCheckHandsTheKeyboardToTheFieldInError) {
   app->router().push("/quotes/new");
   QuoteEditorForm* quote = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (quote = findIn<QuoteEditorForm>(app->router().currentPage())); }));
-  auto* preview = quote->findChild<QAbstractButton*>("saveAndPreview");
+  auto* preview = need<QAbstractButton>(quote, "saveAndPreview");
   preview->setFocus(Qt::TabFocusReason);
   drainEvents();
   key(Qt::Key_Return);

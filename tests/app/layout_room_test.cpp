@@ -246,7 +246,7 @@ TEST_F(LayoutRoom, FigureCardsShowTheirNumbersWhole) {
           if (!card || !card->isVisible()) continue;
           if (auto* icon = card->findChild<QLabel*>("icon"); !icon || !icon->isVisible())
             return card->objectName() + QStringLiteral(" without its icon");
-          auto* value = card->findChild<QLabel*>("value");
+          auto* value = need<QLabel>(card, "value");
           const QRect inWindow(value->mapTo(value->window(), QPoint(0, 0)), value->size());
           const QRect inCard(value->mapTo(card, QPoint(0, 0)), value->size());
           if (value->fontMetrics().horizontalAdvance(value->text()) > value->width() || inWindow.right() > width ||
@@ -455,8 +455,8 @@ TEST_F(LayoutRoom, CustomerSummaryMakesTheTableGiveWayOrGoesOverTheList) {
 TEST_F(LayoutRoom, SidePanelsStandBesideTheirTablesOrOpenFromTheHeader) {
   QTableView* table = tableAt("/sales", "salesTable", 1800);
   ASSERT_NE(table, nullptr);
-  QWidget* side = app_->router().currentPage()->findChild<QWidget*>("salesSidePanel");
-  auto* toggle = app_->router().currentPage()->findChild<QAbstractButton*>("salesPanelToggle");
+  QWidget* side = need<QWidget>(app_->router().currentPage(), "salesSidePanel");
+  auto* toggle = need<QAbstractButton>(app_->router().currentPage(), "salesPanelToggle");
   ASSERT_NE(side, nullptr);
   ASSERT_NE(toggle, nullptr);
   EXPECT_TRUE(waitUntil([&] { return side->isVisible() && toggle->isVisible(); }));
@@ -532,7 +532,7 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
       {"/transactions", "debtorTable", "Müşteri", "feedSidePanel", "creditPanelToggle",
        {"Müşteri", "Son İşlem", "Toplam İşlem", "Toplam Borç"}},
   };
-  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  const auto* sidebar = need<QWidget>(&app_->window(), "shellSidebar");
   ASSERT_NE(sidebar, nullptr);
   for (const int width : {1280, 1366}) {
     for (const Screen& s : screens) {
@@ -569,14 +569,14 @@ TEST_F(LayoutRoom, EveryListShowsItsColumnsAndReachesItsPanelAt1280And1366) {
         return {};
       };
       EXPECT_TRUE(waitUntil([&] { return fault().isEmpty(); })) << fault().toStdString();
-      QWidget* side = page->findChild<QWidget*>(s.side);
+      QWidget* side = need<QWidget>(page, s.side);
       ASSERT_NE(side, nullptr);
       if (s.toggle.isEmpty()) {
         EXPECT_TRUE(waitUntil([&] { return side->isVisible(); }));
         screen->clearFocus();
         continue;
       }
-      auto* toggle = page->findChild<QAbstractButton*>(s.toggle);
+      auto* toggle = need<QAbstractButton>(page, s.toggle);
       ASSERT_NE(toggle, nullptr);
       // Beside the table, or one click on the header's button away; beside, the same button
       // closes it for the names.
@@ -608,7 +608,7 @@ TEST_F(LayoutRoom, EveryListShowsEveryColumnAt1024WithTheSidebarOpen) {
                         {"/collections", "collectionTable", "Müşteri"},
                         {"/products", "productTable", "Ürün"},
                         {"/sales", "salesTable", "Kasiyer"}};
-  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  const auto* sidebar = need<QWidget>(&app_->window(), "shellSidebar");
   ASSERT_NE(sidebar, nullptr);
   for (const auto& [route, name, nameColumn] : lists) {
     SCOPED_TRACE(route.toStdString());
@@ -644,7 +644,7 @@ TEST_F(LayoutRoom, ARowsMenuOpensWhereTheRowIsWhenTheTableScrollsSideways) {
                         {"/products", "productTable", "Ürün"},
                         {"/customers", "customerTable", "Müşteri"},
                         {"/collections", "collectionTable", "Müşteri"}};
-  const auto* sidebar = app_->window().findChild<QWidget*>("shellSidebar");
+  const auto* sidebar = need<QWidget>(&app_->window(), "shellSidebar");
   ASSERT_NE(sidebar, nullptr);
   const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
   for (const List& list : lists) {
@@ -686,8 +686,8 @@ TEST_F(LayoutRoom, ASearchDoesNotMoveTheSidePanel) {
   ASSERT_NE(table, nullptr);
   QWidget* page = app_->router().currentPage();
   auto* host = findIn<SidePanelHost>(page);
-  QWidget* side = page->findChild<QWidget*>("productSideScroll");
-  auto* toggle = page->findChild<QAbstractButton*>("productPanelToggle");
+  QWidget* side = need<QWidget>(page, "productSideScroll");
+  auto* toggle = need<QAbstractButton>(page, "productPanelToggle");
   ASSERT_TRUE(host && side && toggle);
   TableColumns* columns = nullptr;
   for (QObject* child : table->children())
@@ -759,7 +759,7 @@ TEST_F(LayoutRoom, TheAddButtonCoversNoSidePanel) {
     QTableView* table = tableAt(l.route, l.table, 1024, 768);
     ASSERT_NE(table, nullptr);
     QWidget* page = app_->router().currentPage();
-    QWidget* side = page->findChild<QWidget*>(l.side);
+    QWidget* side = need<QWidget>(page, l.side);
     ASSERT_NE(side, nullptr);
     auto* host = findIn<SidePanelHost>(page);
     ASSERT_NE(host, nullptr);
@@ -767,7 +767,7 @@ TEST_F(LayoutRoom, TheAddButtonCoversNoSidePanel) {
       if (auto* customers = findIn<CustomerListScreen>(page)) {
         customers->focusCustomer(customers->filtered()[0]->id);
       } else if (!side->isVisible()) {
-        auto* toggle = page->findChild<QAbstractButton*>(l.toggle);
+        auto* toggle = need<QAbstractButton>(page, l.toggle);
         ASSERT_NE(toggle, nullptr);
         ASSERT_TRUE(waitUntil([&] { return toggle->isVisible(); }));
         toggle->click();
@@ -811,7 +811,7 @@ TEST_F(LayoutRoom, TheAddButtonCoversNoSidePanel) {
     SCOPED_TRACE(("restarted " + l.route).toStdString());
     QTableView* table = tableAt(l.route, l.table, 1024, 768);
     ASSERT_NE(table, nullptr);
-    QWidget* side = app_->router().currentPage()->findChild<QWidget*>(l.side);
+    QWidget* side = need<QWidget>(app_->router().currentPage(), l.side);
     ASSERT_NE(side, nullptr);
     FloatingAddButton* add = addButton();
     ASSERT_NE(add, nullptr);
@@ -832,7 +832,7 @@ TEST_F(LayoutRoom, DashboardFitsItsWindowAndCutsNoCardTitle) {
       screen = findIn<DashboardScreen>(app_->router().currentPage());
       return screen && screen->isVisible() && !screen->statCards().empty() && screen->window()->width() == width;
     }));
-    auto* scroll = screen->findChild<QScrollArea*>();
+    auto* scroll = need<QScrollArea>(screen);
     ASSERT_NE(scroll, nullptr);
     EXPECT_TRUE(waitUntil([&] { return scroll->widget()->width() <= scroll->viewport()->width(); }))
         << scroll->widget()->width() << " in " << scroll->viewport()->width();
@@ -926,7 +926,7 @@ TEST_F(LayoutRoom, DropDownsOpenWithEveryOptionWhole) {
     app_->window().themeMode().setThemeMode(dark ? theme::ThemeMode::Dark : theme::ThemeMode::Light);
     QTableView* table = tableAt("/products", "productTable", 1024);
     ASSERT_NE(table, nullptr);
-    auto* pageSize = app_->router().currentPage()->findChild<QComboBox*>("productPageSize");
+    auto* pageSize = need<QComboBox>(app_->router().currentPage(), "productPageSize");
     ASSERT_NE(pageSize, nullptr);
     const QString cut = cutOption(pageSize);
     EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();

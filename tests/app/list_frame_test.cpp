@@ -66,7 +66,7 @@ QString searchRowFault(QWidget* page, QLineEdit** found) {
 // The paging row: "1-10 / 60 ürün", "Sayfa boyutu", "İlk" and the arrows around "1 / 6" and "Son";
 // the customers' row: "Toplam 60 müşteri", the sizes and the arrows around the page number.
 QString pagerFault(QWidget* pager, const QString& noun) {
-  const QString range = pager->findChild<QLabel*>(pager->objectName().replace("Pagination", "Range").replace("pagination", "range"))->text();
+  const QString range = need<QLabel>(pager, pager->objectName().replace("Pagination", "Range").replace("pagination", "range"))->text();
   if (noun == QStringLiteral("müşteri")) {
     if (!QRegularExpression(QStringLiteral("^Toplam \\d+ müşteri$")).match(range).hasMatch()) return "range " + range;
     QStringList tips;
@@ -110,7 +110,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
       ASSERT_TRUE(waitUntil([&] {
         page = walk.app().router().location() == c.route ? walk.app().router().currentPage() : nullptr;
         return page && searchRowFault(page, &search).isEmpty() && !shownOf<FigureCard>(page).isEmpty() &&
-               (!*c.pager || (page->findChild<QWidget*>(c.pager) && page->findChild<QWidget*>(c.pager)->isVisible()));
+               (!*c.pager || (page->findChild<QWidget*>(c.pager) && need<QWidget>(page, c.pager)->isVisible()));
       })) << (page ? searchRowFault(page, &search).toStdString() : "no page");
 
       // The layouts the page's first show asked for run before its first paint; a busy machine
@@ -127,7 +127,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
         EXPECT_TRUE(icon && icon->isVisible()) << card->objectName().toStdString() << " has no icon";
       }
       if (*c.pager) {
-        auto* pager = page->findChild<QWidget*>(c.pager);
+        auto* pager = need<QWidget>(page, c.pager);
         EXPECT_EQ(pagerFault(pager, c.noun), QString());
         const int foot = window->height() - pager->mapTo(window, QPoint(0, pager->height())).y();
         if (!pagerFoot) pagerFoot = foot;
@@ -149,7 +149,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
       EXPECT_TRUE(waitUntil(emptyShown)) << "no empty state saying " << c.noMatch;
       walk.snap(QStringLiteral("no-match-") + QString::fromUtf8(c.route).mid(1));
       if (*c.pager) {
-        EXPECT_FALSE(page->findChild<QWidget*>(c.pager)->isVisible()) << "a paging row over no rows";
+        EXPECT_FALSE(need<QWidget>(page, c.pager)->isVisible()) << "a paging row over no rows";
       }
       for (QLabel* label : shownOf<QLabel>(page))
         EXPECT_FALSE(label->text().startsWith(QStringLiteral("1-0")) || label->text() == QStringLiteral("0 / 0"))

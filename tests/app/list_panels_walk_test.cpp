@@ -53,7 +53,7 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
     if (dark && shotDirectory().isEmpty()) continue;  // the same layout: pictures only
     SeededWalk walk;
     ASSERT_EQ(walk.open(width, height, dark), QString());
-    QWidget* sidebar = walk.app().window().findChild<QWidget*>("shellSidebar");
+    QWidget* sidebar = need<QWidget>(&walk.app().window(), "shellSidebar");
     ASSERT_NE(sidebar, nullptr);
     for (const bool collapsed : {false, true}) {
       if (collapsed) {
@@ -86,7 +86,7 @@ TEST_P(ListPanelsWalk, EveryColumnAndPanelAtEveryWideWidth) {
         if (auto* customers = findIn<CustomerListScreen>(page)) customers->focusCustomer(customers->filtered()[0]->id);
         drainEvents();
         auto* host = findIn<SidePanelHost>(page);
-        QWidget* side = page->findChild<QWidget*>(QString::fromLatin1(list.side));
+        QWidget* side = need<QWidget>(page, QString::fromLatin1(list.side));
         auto* toggle = *list.toggle ? page->findChild<QAbstractButton*>(QString::fromLatin1(list.toggle)) : nullptr;
         ASSERT_NE(side, nullptr);
         ASSERT_NE(host, nullptr);

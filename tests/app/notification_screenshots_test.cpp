@@ -130,7 +130,7 @@ TEST_P(NotificationScreenshots, Walk) {
   screen->desktopSwitch()->click();
   screen->quietSwitch()->click();
   snap("7-settings-on");
-  QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+  QScrollBar* bar = need<QScrollArea>(screen)->verticalScrollBar();
   bar->setValue(bar->maximum());
   snap("7b-quiet-hours");
   screen->pickTime(true);

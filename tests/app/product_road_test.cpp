@@ -23,6 +23,10 @@ QAbstractButton* button(QWidget* root, const QString& textOrName) {
     if ((b->text() == textOrName || b->objectName() == textOrName) && b->isVisible()) return b;
   return nullptr;
 }
+// The same once it is there: for a button the test goes on to use.
+QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
+  return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+}
 
 // The products branch of the assembled application: a good added by scanning an EAN-13 label
 // through the image-file scanner, edited while a debt with it is posted (the sale's stock
@@ -51,18 +55,18 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
   ASSERT_TRUE(waitUntil([&] {
     return (screen = findIn<ProductListScreen>(app->router().currentPage())) && button(screen, "productAddButton");
   }));
-  button(screen, "productAddButton")->click();
+  needButton(screen, "productAddButton")->click();
   OverlayRoute* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = OverlayRoute::topOf(screen)) && button(sheet, "productScanButton"); }));
-  button(sheet, "productScanButton")->click();
-  auto* barcode = sheet->findChild<QLineEdit*>("productBarcode");
+  needButton(sheet, "productScanButton")->click();
+  auto* barcode = need<QLineEdit>(sheet, "productBarcode");
   ASSERT_TRUE(waitUntil([&] { return barcode->text() == "8690000000036"; }));
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
-  ASSERT_TRUE(waitUntil([&] { return !sheet->findChild<QWidget*>("productLookupText")->isVisible(); }));
-  sheet->findChild<QLineEdit*>("productName")->setText("Çay 1 kg");
-  sheet->findChild<QLineEdit*>("productPrice")->setText("120");
-  sheet->findChild<QLineEdit*>("productStock")->setText("10");
-  button(sheet, "productSaveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return !need<QWidget>(sheet, "productLookupText")->isVisible(); }));
+  need<QLineEdit>(sheet, "productName")->setText("Çay 1 kg");
+  need<QLineEdit>(sheet, "productPrice")->setText("120");
+  need<QLineEdit>(sheet, "productStock")->setText("10");
+  needButton(sheet, "productSaveButton")->click();
 
   const ProductRepository products = app->providers().get<ProductProviders>().productRepositoryProvider();
   std::optional<Product> tea;
@@ -79,8 +83,8 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
   customers.addTransaction({.customerId = customer,
                             .items = {TransactionItem{tea->id, tea->name, 3, "adet", 120, 20}}});
   ASSERT_DOUBLE_EQ(products.fetchProduct(tea->id)->stock, 7);
-  sheet->findChild<QLineEdit*>("productName")->setText("Siyah Çay 1 kg");
-  button(sheet, "Kaydet")->click();
+  need<QLineEdit>(sheet, "productName")->setText("Siyah Çay 1 kg");
+  needButton(sheet, "Kaydet")->click();
   ASSERT_TRUE(waitUntil([&] { return products.fetchProduct(tea->id)->name == "Siyah Çay 1 kg"; }));
   EXPECT_DOUBLE_EQ(products.fetchProduct(tea->id)->stock, 7);
 
@@ -89,10 +93,10 @@ TEST(ProductRoad, ScanAddEditWhileSellingTrashAndRestore) {
   screen->confirmDelete(tea->id);
   OverlayRoute* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (dialog = OverlayRoute::topOf(screen)) && button(dialog, "Sil"); }));
-  button(dialog, "Sil")->click();
+  needButton(dialog, "Sil")->click();
   ASSERT_TRUE(waitUntil([&] { return products.fetchProduct(tea->id)->deletedAt.has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return screen->rows().isEmpty(); }));
-  button(screen, "productTrashButton")->click();
+  needButton(screen, "productTrashButton")->click();
   ProductTrashScreen* trash = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (trash = findIn<ProductTrashScreen>(app->router().currentPage())); }));
   ASSERT_TRUE(waitUntil([&] { return trash->daysLeftTexts().size() == 1; }));

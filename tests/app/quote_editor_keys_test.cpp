@@ -76,7 +76,7 @@ class QuoteEditorKeys : public ::testing::TestWithParam<std::pair<int, int>> {
   void addLine(QWidget* window, QuoteEditorForm* form) {
     form->addItem(false);
     ASSERT_TRUE(waitUntil([&] { return topOverlaySettled(window); }));
-    auto* items = OverlayRoute::topOf(window)->findChild<QListView*>("catalogPickerList");
+    auto* items = need<QListView>(OverlayRoute::topOf(window), "catalogPickerList");
     ASSERT_TRUE(waitUntil([&] { return items->isVisible() && items->model()->rowCount() > 0; }));
     Q_EMIT items->clicked(items->model()->index(0, 0));
     ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && topOverlaySettled(window); }));
@@ -92,7 +92,7 @@ TEST_P(QuoteEditorKeys, ReturnFillsTheHeaderAndTheQuotationIsSavedAsTyped) {
   QuoteEditorForm* form = openEditorWithLine(walk);
   ASSERT_NE(form, nullptr);
 
-  auto* name = form->findChild<QLineEdit*>("customerNameField");
+  auto* name = need<QLineEdit>(form, "customerNameField");
   auto* phone = form->findChild<QLineEdit*>("customerPhoneField");
   auto* title = form->findChild<QLineEdit*>("titleField");
   name->setFocus(Qt::TabFocusReason);
@@ -151,13 +151,13 @@ TEST_P(QuoteEditorKeys, ALineRebuiltKeepsTheKeyboardAndEscapeStillAsks) {
   QuoteEditorForm* form = openEditorWithLine(walk);
   ASSERT_NE(form, nullptr);
   QWidget* window = &walk.app().window();
-  form->findChild<QLineEdit*>("customerNameField")->setFocus(Qt::TabFocusReason);
+  need<QLineEdit>(form, "customerNameField")->setFocus(Qt::TabFocusReason);
   drainEvents();
   type("Klavye Test");
 
   for (const char* answer : {"Kaydet", "Sil"}) {
     SCOPED_TRACE(answer);
-    form->findChild<QWidget*>("quoteLine0")->setFocus(Qt::TabFocusReason);
+    need<QWidget>(form, "quoteLine0")->setFocus(Qt::TabFocusReason);
     drainEvents();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && topOverlaySettled(window); }));
@@ -198,7 +198,7 @@ TEST_P(QuoteEditorKeys, TabFollowsTheScreenWithTheSavesLast) {
     if (w->isVisibleTo(form) && w->isEnabled()) expected << name;
   }
 
-  form->findChild<QWidget*>("pickCustomer")->setFocus(Qt::TabFocusReason);
+  need<QWidget>(form, "pickCustomer")->setFocus(Qt::TabFocusReason);
   drainEvents();
   QStringList walked{"pickCustomer"};
   for (int i = 0; i < 2 * int(order.size()) && walked.size() < expected.size(); ++i) {

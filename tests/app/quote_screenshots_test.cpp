@@ -58,12 +58,12 @@ TEST_P(QuoteScreenshots, Walk) {
   for (bool service : {false, true}) {
     form->addItem(service);
     ASSERT_TRUE(waitUntil([&] { return settled(window); }));
-    auto* items = OverlayRoute::topOf(window)->findChild<QListView*>("catalogPickerList");
+    auto* items = need<QListView>(OverlayRoute::topOf(window), "catalogPickerList");
     ASSERT_TRUE(waitUntil([&] { return items->isVisible() && items->model()->rowCount() > 0; }));
     if (!service && width == 1280 && !dark) walk.snap("2-catalogue-picker");
     Q_EMIT items->clicked(items->model()->index(service ? 0 : 1, 0));
     ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) && settled(window); }));
-    auto* body = topDialogOf(window)->findChild<FormDialogBody*>("quoteLineDialog");
+    auto* body = need<FormDialogBody>(topDialogOf(window), "quoteLineDialog");
     ASSERT_NE(body, nullptr);
     qobject_cast<QLineEdit*>(body->fields()[1])->setText(service ? "1" : "3");
     qobject_cast<QLineEdit*>(body->fields()[4])->setText(service ? "" : "10");
@@ -72,13 +72,13 @@ TEST_P(QuoteScreenshots, Walk) {
     ASSERT_TRUE(clickTopDialogAction(window, "Kaydet"));
     ASSERT_TRUE(waitUntil([&] { return topDialogOf(window) == nullptr; }));
   }
-  form->findChild<QLineEdit*>("titleField")->setText("Mutfak tadilatı");
-  form->findChild<QLineEdit*>("discountField")->setText("5");
+  need<QLineEdit>(form, "titleField")->setText("Mutfak tadilatı");
+  need<QLineEdit>(form, "discountField")->setText("5");
   named(form, "discountPercent")->click();
   named(form, "style_colorHeader")->click();
   named(form, "swatch_D32F2F")->click();
   walk.snap("4-editor-top");
-  auto* scroll = form->findChild<QScrollArea*>("quoteEditorScroll");
+  auto* scroll = need<QScrollArea>(form, "quoteEditorScroll");
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
   walk.snap("5-editor-bottom");
 

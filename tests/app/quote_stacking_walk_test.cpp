@@ -64,7 +64,7 @@ class QuoteStackingWalk : public ::testing::Test {
   void addService(QuoteEditorForm* form) {
     form->addItem(true);
     ASSERT_TRUE(waitUntil([&] { return topOverlaySettled(window()); }));
-    auto* items = OverlayRoute::topOf(window())->findChild<QListView*>("catalogPickerList");
+    auto* items = need<QListView>(OverlayRoute::topOf(window()), "catalogPickerList");
     ASSERT_TRUE(waitUntil([&] { return items->isVisible() && items->model()->rowCount() > 0; }));
     Q_EMIT items->clicked(items->model()->index(0, 0));
     ASSERT_TRUE(waitUntil([&] { return topDialogOf(window()) && topOverlaySettled(window()); }));
@@ -82,7 +82,7 @@ TEST_F(QuoteStackingWalk, AnEditorLeftBeneathThePreviewNoLongerSavesOverTheLater
   CreateQuoteScreen* first = current<CreateQuoteScreen>();
   ASSERT_NE(first, nullptr);
   QuoteEditorForm* form = first->form();
-  form->findChild<QLineEdit*>("customerNameField")->setText("Stale Test");
+  need<QLineEdit>(form, "customerNameField")->setText("Stale Test");
   addService(form);
   visibleNamedButton(form, "saveAndPreview")->click();
   QuotePreviewScreen* preview = previewShown();
@@ -93,7 +93,7 @@ TEST_F(QuoteStackingWalk, AnEditorLeftBeneathThePreviewNoLongerSavesOverTheLater
   visibleNamedButton(preview, "editQuote")->click();
   CreateQuoteScreen* second = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (second = current<CreateQuoteScreen>()) && second != first && second->form(); }));
-  second->form()->findChild<QLineEdit*>("titleField")->setText("V2 baslik");
+  need<QLineEdit>(second->form(), "titleField")->setText("V2 baslik");
   visibleNamedButton(second->form(), "saveAndPreview")->click();
   ASSERT_EQ(previewShown(), preview) << "back on the one preview";
   ASSERT_EQ(storedTitle(id), "V2 baslik");
@@ -113,7 +113,7 @@ TEST_F(QuoteStackingWalk, AnEditorLeftBeneathThePreviewNoLongerSavesOverTheLater
   ASSERT_TRUE(waitUntil([&] { return (load = snackAction()) != nullptr; }));
   load->click();
   ASSERT_TRUE(waitUntil([&] { return first->form() && first->form() != form; }));
-  EXPECT_EQ(first->form()->findChild<QLineEdit*>("titleField")->text(), "V2 baslik");
+  EXPECT_EQ(need<QLineEdit>(first->form(), "titleField")->text(), "V2 baslik");
   walk.snap("stale-4-newer-loaded");
 }
 
@@ -122,7 +122,7 @@ TEST_F(QuoteStackingWalk, EditsReturnToTheOnePreviewAndTheTrashLeavesNoLivePage)
   ASSERT_NE(walk.go<QuotesListScreen>("/quotes"), nullptr);
   router().push("/quotes/new");
   CreateQuoteScreen* first = current<CreateQuoteScreen>();
-  first->form()->findChild<QLineEdit*>("customerNameField")->setText("Yığın Test");
+  need<QLineEdit>(first->form(), "customerNameField")->setText("Yığın Test");
   addService(first->form());
   visibleNamedButton(first->form(), "saveAndPreview")->click();
   QuotePreviewScreen* preview = previewShown();
@@ -132,7 +132,7 @@ TEST_F(QuoteStackingWalk, EditsReturnToTheOnePreviewAndTheTrashLeavesNoLivePage)
     visibleNamedButton(preview, "editQuote")->click();
     CreateQuoteScreen* editor = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (editor = current<CreateQuoteScreen>()) && editor != first && editor->form(); }));
-    editor->form()->findChild<QLineEdit*>("titleField")->setText(QStringLiteral("Sürüm %1").arg(edit));
+    need<QLineEdit>(editor->form(), "titleField")->setText(QStringLiteral("Sürüm %1").arg(edit));
     visibleNamedButton(editor->form(), "saveAndPreview")->click();
     ASSERT_EQ(previewShown(), preview);
   }
@@ -161,7 +161,7 @@ TEST_F(QuoteStackingWalk, TheAddButtonsNewQuotationOpensOverTheCurrentScreen) {
   QWidget* sheet = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (sheet = window()->findChild<QWidget*>("quickActionsSheet")) && topOverlaySettled(window()); }));
   walk.snap("add-1-quick-actions");
-  dynamic_cast<QAbstractButton*>(sheet->findChild<QWidget*>("Teklif Oluştur"))->click();
+  need<QAbstractButton>(sheet, "Teklif Oluştur")->click();
   CreateQuoteScreen* editor = current<CreateQuoteScreen>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(router().currentShell()->currentIndex(), home) << "over the home screen";

@@ -58,7 +58,7 @@ TEST_P(ReportsScreenshots, PeriodsTabsAndExports) {
   if (width == 1280 && !dark) {
     // Hovering the month's line shows the nearest day's value (a tooltip: a window of its own,
     // so the screen is grabbed).
-    auto* chart = app->window().findChild<QChartView*>("monthlyNetChangeChart");
+    auto* chart = need<QChartView>(&app->window(), "monthlyNetChangeChart");
     ASSERT_NE(chart, nullptr);
     for (QWidget* w = chart->parentWidget(); w; w = w->parentWidget())
       if (auto* scroll = qobject_cast<QScrollArea*>(w)) {

@@ -59,19 +59,19 @@ TEST(SalesRoad, ScanPickSellReturnCancelAndExport) {
   buttonIn(sheet, "scanButton")->click();
   QWidget* page = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (page = app->window().findChild<QWidget*>("barcodeScannerPage")); }));
-  auto* list = page->findChild<QListView*>("scannedLinesList");
+  auto* list = need<QListView>(page, "scannedLinesList");
   ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
   buttonIn(page, "scanDoneButton")->click();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
   buttonIn(sheet, "pickButton")->click();
   OverlayRoute* picker = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (picker = OverlayRoute::topOf(screen)) != sheet && picker && !picker->isAnimating(); }));
-  auto* products_ = picker->findChild<QListView*>("productPickerList");
+  auto* products_ = need<QListView>(picker, "productPickerList");
   ASSERT_TRUE(waitUntil([&] { return products_->model()->rowCount() == 2; }));
   // Turkish order: "Çay 1 kg" before "Sabun".
   clickAt(products_->viewport(), products_->visualRect(products_->model()->index(1, 0)).center());  // Sabun
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));
-  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺140,00"; }));
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(sheet, "cartTotal")->text() == "₺140,00"; }));
   buttonIn(sheet, "saveButton")->click();
 
   auto stock = [&](const QString& id) { return products.fetchProduct(id)->stock; };

@@ -114,10 +114,10 @@ TEST_P(ScannerRoad, DebtCartFromScannedAndTypedCodes) {
   QWidget* page = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (page = app->window().findChild<QWidget*>("barcodeScannerPage")); }));
   EXPECT_EQ(OverlayRoute::topOf(screen), page);  // above the sheet
-  auto* title = page->findChild<QLabel*>("scannerTitle");
-  auto* status = page->findChild<QLabel*>("scannerStatus");
-  auto* total = page->findChild<QLabel*>("scanTotal");
-  auto* list = page->findChild<QListView*>("scannedLinesList");
+  auto* title = need<QLabel>(page, "scannerTitle");
+  auto* status = need<QLabel>(page, "scannerStatus");
+  auto* total = need<QLabel>(page, "scanTotal");
+  auto* list = need<QListView>(page, "scannedLinesList");
   ASSERT_TRUE(title && status && total && list);
 
   if (road.camera) {

@@ -181,7 +181,7 @@ TEST_P(SheetFitWalk, SeededBusiness) {
   customers->editCustomer(*customers->filtered()[0]);
   sheet = restingSheet(window);
   ASSERT_NE(sheet, nullptr);
-  auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+  auto* tabs = need<QTabWidget>(sheet, "customerTabs");
   ASSERT_NE(tabs, nullptr);
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);

@@ -64,7 +64,7 @@ TEST_P(StatementScreenshots, BusiestCustomer) {
       return picker && picker != sheet && !picker->isAnimating();
     }));
     if (i == 0) snap("2-product-picker");
-    auto* list = picker->findChild<QListView*>("productPickerList");
+    auto* list = need<QListView>(picker, "productPickerList");
     ASSERT_NE(list, nullptr);
     Q_EMIT list->clicked(list->model()->index(i * 3, 0));
     ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(screen) == sheet; }));

@@ -247,7 +247,7 @@ TEST_P(ThemeSwitchTest, StatementBalanceAndCollectionRingFollowALiveSwitch) {
         }))
       return std::nullopt;
     drainEvents();
-    const auto* value = ring->findChild<QLabel*>("ringValue");
+    const auto* value = need<QLabel>(ring, "ringValue");
     return QFontMetrics(value->font()).horizontalAdvance(value->text()) <= ring->centreRoom();
   };
   const auto seed = [&] {
@@ -313,7 +313,7 @@ TEST(ThemeAfterRestart, TheAccountMenuNamesTheStoredTheme) {
     return chip != nullptr;
   }));
   std::unique_ptr<QMenu> menu(chip->buildAccountMenu());
-  auto* mode = menu->findChild<QLabel*>("themeModeText");
+  auto* mode = need<QLabel>(menu, "themeModeText");
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->text(), "Koyu tema");
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <memory>
+#include <typeinfo>
 
 #include "test_support.h"
 
@@ -42,6 +43,11 @@ T* findWidget(const QWidget* root) {
   for (QWidget* w : root->findChildren<QWidget*>())
     if (auto* t = dynamic_cast<T*>(w)) return t;
   return nullptr;
+}
+// The same once there is one, for a widget the test goes on to use.
+template <typename T>
+T* needWidget(const QWidget* root) {
+  return needFound([&] { return findWidget<T>(root); }, typeid(T).name(), QString());
 }
 
 // A shown top-level window of the given size.

@@ -13,6 +13,8 @@
 #include "core/overlays/sheet_header.h"
 #include "core/widget_test_helpers.h"
 
+using zentrova::testing::need;
+
 namespace zentrova {
 namespace {
 
@@ -40,13 +42,13 @@ TEST(PageHeaderBarTest, ActionsFollowA16PixelGapAndTheLockButtonsEndThem) {
 
   // Without actions the title column takes the whole width.
   EXPECT_TRUE(plain->actions().isEmpty());
-  EXPECT_EQ(plain->findChild<QLabel*>(QStringLiteral("pageHeaderTitle"))->geometry().right(), plain->width() - 1);
+  EXPECT_EQ(need<QLabel>(plain, QStringLiteral("pageHeaderTitle"))->geometry().right(), plain->width() - 1);
   EXPECT_TRUE(noLocks->actions().isEmpty());
 
   ASSERT_EQ(withActions->actions().size(), 2);
   EXPECT_EQ(withActions->actions()[0], trash);
   EXPECT_EQ(withActions->actions()[1]->toolTip(), QStringLiteral("Ekranı Kilitle"));
-  const QLabel* title = withActions->findChild<QLabel*>(QStringLiteral("pageHeaderTitle"));
+  const QLabel* title = need<QLabel>(withActions, QStringLiteral("pageHeaderTitle"));
   EXPECT_EQ(trash->geometry().left() - title->geometry().right() - 1, 16);
   EXPECT_EQ(withActions->actions()[1]->geometry().right(), withActions->width() - 1);
 }

@@ -581,7 +581,7 @@ TEST(FigureCard, KeepsItsNumberWholeThroughAThemeSwitch) {
   page.show();
   drainEvents();  // polished at the largest size, before the figures arrive
   card->set("₺2.235.078,37", "Alış fiyatı üzerinden");
-  auto* value = card->findChild<QLabel*>("value");
+  auto* value = need<QLabel>(card, "value");
   const auto whole = [&] { return value->fontMetrics().horizontalAdvance(value->text()) <= value->width(); };
   EXPECT_TRUE(waitUntil(whole));
   qApp->setStyleSheet(theme::AppTheme::dark().styleSheet);

@@ -80,7 +80,7 @@ TEST_F(RowKeysTest, ATableIsOneTabStopWhoseKeysActOnTheCurrentRow) {
   EXPECT_EQ(heard, (std::vector<QString>{"open 1", "tick 1", "remove 1", "menu 1"}));
 
   // The keyboard's row is outlined while the table has the focus.
-  auto* marker = table->viewport()->findChild<QWidget*>("rowKeysMarker");
+  auto* marker = need<QWidget>(table->viewport(), "rowKeysMarker");
   ASSERT_NE(marker, nullptr);
   EXPECT_TRUE(marker->isVisible());
   EXPECT_EQ(marker->geometry().top(), table->visualRect(model.index(1, 0)).top());

@@ -19,6 +19,8 @@
 #include "core/overlays/sheet_visibility.h"
 #include "core/widget_test_helpers.h"
 
+using zentrova::testing::need;
+
 namespace zentrova {
 namespace {
 
@@ -125,7 +127,7 @@ TEST_F(PickerWindowTest, DatePickerShowsSixWeekMonthsWholeAndTakesTheArrowKeys) 
   auto* calendar = findWidget<CompactRangeCalendar>(dialog);
   ASSERT_NE(calendar, nullptr);
   EXPECT_EQ(window->focusWidget(), calendar->dayGrid()) << "the days take the arrows from the start";
-  auto* chosen = dialog->findChild<QLineEdit*>("datePickerChosen");
+  auto* chosen = need<QLineEdit>(dialog, "datePickerChosen");
   ASSERT_NE(chosen, nullptr);
   const auto press = [&](int key) { testing::pressKey(window->focusWidget(), key); };
   struct Step {

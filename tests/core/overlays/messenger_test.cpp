@@ -13,6 +13,8 @@
 #include "platform/docstore/error.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::drainEvents;
 using zentrova::testing::waitUntil;
@@ -28,7 +30,7 @@ class MessengerTest : public ::testing::Test {
     key.attach(messenger);
   }
 
-  QString shownLabel() const { return messenger->findChild<QLabel*>()->text(); }
+  QString shownLabel() const { return need<QLabel>(messenger)->text(); }
 
   QMainWindow window;
   Messenger* messenger;
@@ -69,7 +71,7 @@ TEST_F(MessengerTest, HidingAndClearingMoveOnOrStop) {
   int pressed = 0;
   messenger->showSnackBar(SnackBar{"silindi", 10000, "Geri Al", [&] { ++pressed; }});
   messenger->showSnackBar(SnackBar{"sonraki", 10000});
-  auto* action = messenger->findChild<QPushButton*>();
+  auto* action = need<QPushButton>(messenger);
   ASSERT_TRUE(action->isVisible());
   action->click();
   EXPECT_EQ(pressed, 1);
@@ -87,7 +89,7 @@ TEST_F(MessengerTest, HidingAndClearingMoveOnOrStop) {
 TEST_F(MessengerTest, AHintThatStaysUntilClosedAndIsShownAgainOnAsking) {
   showCsvOpenHint(key);
   EXPECT_EQ(messenger->currentText(), kCsvOpenHint);
-  auto* action = messenger->findChild<QPushButton*>();
+  auto* action = need<QPushButton>(messenger);
   ASSERT_TRUE(action->isVisible());
   EXPECT_EQ(action->text(), "Kapat");
   EXPECT_FALSE(waitUntil([&] { return !messenger->isShowingSnackBar(); }, SnackBar::kDefaultDurationMs + 1500));

@@ -76,7 +76,7 @@ TEST_F(SheetTrackingTest, EveryWayOfClosingLowersTheCountOnceAndReportsTheResult
     switch (c.way) {
       case CloseWay::Barrier: clickAt(window.get(), QPoint(10, 10)); break;
       case CloseWay::Escape: testing::pressKey(sheet, Qt::Key_Escape); break;
-      case CloseWay::HeaderButton: click(testing::findWidget<SheetHeader>(sheet->content())->closeButton()); break;
+      case CloseWay::HeaderButton: click(testing::needWidget<SheetHeader>(sheet->content())->closeButton()); break;
       case CloseWay::ContentWithResult: closeSheet(sheet->content(), c.expected); break;
     }
     EXPECT_EQ(outcome.calls, 1);
@@ -145,7 +145,7 @@ TEST_F(SheetTrackingTest, TheHeaderButtonOfTheUpperSheetClosesOnlyThatSheet) {
   ModalSheet* a = openSheet(window.get(), headedContent(QStringLiteral("Alt")), record(lower));
   ModalSheet* b = openSheet(window.get(), headedContent(QStringLiteral("Üst")), record(upper));
   ASSERT_TRUE(waitUntil([&] { return !b->isAnimating(); }));
-  click(testing::findWidget<SheetHeader>(b->content())->closeButton());
+  click(testing::needWidget<SheetHeader>(b->content())->closeButton());
   EXPECT_EQ(upper.calls, 1);
   EXPECT_EQ(lower.calls, 0);
   EXPECT_TRUE(a->isPresent());

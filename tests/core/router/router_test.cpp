@@ -13,6 +13,8 @@
 #include "core/router/error_page.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova::router;
 using zentrova::testing::drainEvents;
 
@@ -156,7 +158,7 @@ TEST_F(RouterTest, UnknownLocationsShowTheErrorPageWithAWayBack) {
   ASSERT_FALSE(labels.isEmpty());
   EXPECT_EQ(labels.first()->text(), kNotFoundTitle);
 
-  auto* back = router->currentPage()->findChild<QPushButton*>();
+  auto* back = need<QPushButton>(router->currentPage());
   ASSERT_NE(back, nullptr);
   back->click();
   EXPECT_FALSE(router->showsError());

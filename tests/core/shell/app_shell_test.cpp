@@ -195,7 +195,7 @@ TEST_F(AppShellTest, ASectionsFirstOpeningPaintsItsSkeletonBeforeItsPageIsBuilt)
   EXPECT_EQ(router->location(), "/products");
   EXPECT_EQ(log.events, QStringList({"skeleton", "built products"}));
   EXPECT_TRUE(sidebarEntry(s, "Ürünler")->isSelected());
-  auto* skeleton = s->findChild<QWidget*>("sectionSkeleton");
+  auto* skeleton = need<QWidget>(s, "sectionSkeleton");
   ASSERT_TRUE(skeleton);
   EXPECT_FALSE(skeleton->isVisible()) << "the page replaces it in the same turn";
   EXPECT_TRUE(router->currentPage()->isVisible());

@@ -6,6 +6,8 @@
 #include "core/shell/commit_notice_banner.h"
 #include "support/test_support.h"
 
+using zentrova::testing::need;
+
 namespace zentrova::shell {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(CommitNoticeBannerTest, ShowsTheNoticeUntilTamamIsPressed) {
   zentrova::testing::drainEvents();
   EXPECT_FALSE(banner.isHidden());
   EXPECT_EQ(banner.text(), landed);
-  auto* ok = banner.findChild<QPushButton*>(QStringLiteral("commitNoticeOk"));
+  auto* ok = need<QPushButton>(&banner, QStringLiteral("commitNoticeOk"));
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->text(), QStringLiteral("Tamam"));
   ok->click();

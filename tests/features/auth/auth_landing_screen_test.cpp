@@ -244,7 +244,7 @@ TEST_F(AuthLandingScreenTest, TheWholePageFitsALaptopScreenAndScrollsOnlyWhenSho
   auto* card = screen_->signInButton()->parentWidget();
   while (card && !dynamic_cast<AuthCard*>(card)) card = card->parentWidget();
   ASSERT_NE(card, nullptr);
-  auto* scroll = screen_->findChild<QScrollArea*>();
+  auto* scroll = need<QScrollArea>(screen_);
   ASSERT_NE(scroll, nullptr);
   QWidget* strip = screen_->featureStrip();
   const auto inView = [&](QWidget* w) {

@@ -91,7 +91,7 @@ TEST_F(CollectionsScreenTest, PagesSumsAndEmptyTexts) {
   EXPECT_EQ(snackBar(), kCsvOpenHint) << "what to choose should the spreadsheet ask";
   messenger->clearSnackBars();
   // Read again beside the export, whenever asked.
-  auto* hint = screen->findChild<QAbstractButton*>("csvOpenHintButton");
+  auto* hint = need<QAbstractButton>(screen, "csvOpenHintButton");
   ASSERT_TRUE(hint);
   hint->click();
   EXPECT_EQ(snackBar(), kCsvOpenHint);
@@ -207,7 +207,7 @@ TEST_F(CollectionsScreenTest, TrashAndReceipt) {
   screen->deleteCollection(p2);
   dialog = topRoute();
   ASSERT_TRUE(dialog);
-  button(dialog, "Sil")->click();
+  needButton(dialog, "Sil")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Tahsilat çöp kutusuna taşınamadı: "); })) << snackBar().toStdString();
   EXPECT_TRUE(entries("c1").doc("p2").get().exists());
 }

@@ -197,7 +197,7 @@ TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
   auto* panel = dynamic_cast<RightFilterPanel*>(topRoute());
   ASSERT_NE(panel, nullptr);
   tap(panel, "Borcu Olanlar");
-  auto* min = panel->findChild<QLineEdit*>("minBalance");
+  auto* min = need<QLineEdit>(panel, "minBalance");
   min->setText("1.500.75");  // separators that do not read one way only
   Q_EMIT min->textEdited(min->text());
   auto* chrome = dynamic_cast<FilterPanelChrome*>(panel->content());
@@ -218,7 +218,7 @@ TEST_F(CustomerListScreenTest, FilterPanelAppliesItsWorkingCopyOnly) {
   panel = dynamic_cast<RightFilterPanel*>(topRoute());
   ASSERT_NE(panel, nullptr);
   chrome = dynamic_cast<FilterPanelChrome*>(panel->content());
-  EXPECT_EQ(panel->findChild<QLineEdit*>("minBalance")->text(), "50");
+  EXPECT_EQ(need<QLineEdit>(panel, "minBalance")->text(), "50");
   chrome->clearButton()->click();
   chrome->closeButton()->click();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
@@ -323,7 +323,7 @@ TEST_F(CustomerListScreenTest, WidthsSwapTheTopBars) {
   ASSERT_TRUE(screen->isWide());
   EXPECT_FALSE(screen->appBar()->isVisible());
   EXPECT_FALSE(screen->mobileBar()->isVisible());
-  EXPECT_EQ(screen->findChild<QLineEdit*>("customerSearch")->text(), "zz");  // one search text
+  EXPECT_EQ(need<QLineEdit>(screen, "customerSearch")->text(), "zz");  // one search text
   EXPECT_TRUE(screen->sidePanel()->isVisible());
 }
 
@@ -427,39 +427,40 @@ TEST(BulkTagDialogTest, AppliesOnlyWithATagAndReportsBothLists) {
 
 TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
   auto* screen = open();
-  auto* title = screen->findChild<QLabel*>("customerEmptyTitle");
+  auto* title = need<QLabel>(screen, "customerEmptyTitle");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text(), "Henüz müşteri eklenmedi");
 
   for (int i = 0; i < 25; ++i) put(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Müşteri %1").arg(i), 1);
   ASSERT_TRUE(waitUntil([&] { return screen->figures().customerCount == expected; }));
-  auto* number = screen->findChild<QLabel*>("customerPageNumber");
+  auto* number = need<QLabel>(screen, "customerPageNumber");
   auto button = [&](const QString& name) {
     for (auto* b : screen->findChildren<QAbstractButton*>())
       if (b->toolTip() == name) return b;
     return static_cast<QAbstractButton*>(nullptr);
   };
+  auto needButton = [&](const QString& name) { return needFound([&] { return button(name); }, "button", name); };
   struct Step {
     QString press;
     QString shows;
   };
   // The count of all matching customers at the left, the page number alone between the arrows.
-  EXPECT_EQ(screen->findChild<QLabel*>("customerRange")->text(), "Toplam 25 müşteri");
+  EXPECT_EQ(need<QLabel>(screen, "customerRange")->text(), "Toplam 25 müşteri");
   const Step steps[] = {{{}, "1"}, {"Sonraki sayfa", "2"}, {"Sonraki sayfa", "3"}, {"Önceki sayfa", "2"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.press.toStdString());
     if (!s.press.isEmpty()) {
       ASSERT_NE(button(s.press), nullptr);
-      button(s.press)->click();
+      needButton(s.press)->click();
     }
     EXPECT_EQ(number->text(), s.shows);
   }
-  button("Sonraki sayfa")->click();
-  EXPECT_FALSE(button("Sonraki sayfa")->isEnabled());
-  EXPECT_TRUE(button("Önceki sayfa")->isEnabled());
-  EXPECT_EQ(screen->findChild<QLabel*>("customerRange")->text(), "Toplam 25 müşteri");
+  needButton("Sonraki sayfa")->click();
+  EXPECT_FALSE(needButton("Sonraki sayfa")->isEnabled());
+  EXPECT_TRUE(needButton("Önceki sayfa")->isEnabled());
+  EXPECT_EQ(need<QLabel>(screen, "customerRange")->text(), "Toplam 25 müşteri");
   for (const char* end : {"İlk sayfa", "Son sayfa"})
-    EXPECT_TRUE(!button(end) || button(end)->isHidden()) << end;
+    EXPECT_TRUE(!button(end) || needButton(end)->isHidden()) << end;
 
   screen->setSearchText(QStringLiteral("yok böyle biri"));
   EXPECT_EQ(title->text(), "Aramanızla eşleşen müşteri yok");

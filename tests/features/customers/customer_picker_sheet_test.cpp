@@ -57,9 +57,9 @@ TEST_F(CustomerPickerSheetTest, SearchesNamesOnlyFollowsTheStreamAndReturnsTheTa
   ModalSheet* sheet = open();
   ASSERT_NE(sheet, nullptr);
   EXPECT_NEAR(sheet->currentHeightFraction(), 0.7, 1e-9);
-  auto* view = sheet->content()->findChild<QListView*>("customers");
-  auto* search = sheet->content()->findChild<QLineEdit*>("search");
-  auto* status = sheet->content()->findChild<QLabel*>("status");
+  auto* view = need<QListView>(sheet->content(), "customers");
+  auto* search = need<QLineEdit>(sheet->content(), "search");
+  auto* status = need<QLabel>(sheet->content(), "status");
   ASSERT_TRUE(view && search && status);
   ASSERT_TRUE(waitUntil([&] { return view->model()->rowCount() == 4; }));
 
@@ -112,8 +112,8 @@ TEST_F(CustomerPickerSheetTest, TheKeyboardAlonePicksACustomer) {
   putCustomer("b", "Ayşe Kaya", 0);
   ModalSheet* sheet = open();
   ASSERT_NE(sheet, nullptr);
-  auto* search = sheet->content()->findChild<QLineEdit*>("search");
-  auto* view = sheet->content()->findChild<QListView*>("customers");
+  auto* search = need<QLineEdit>(sheet->content(), "search");
+  auto* view = need<QListView>(sheet->content(), "customers");
   ASSERT_TRUE(search && view);
   ASSERT_TRUE(waitUntil([&] { return sheet->window()->focusWidget() == search; }));
   for (const QChar c : QStringLiteral("kaya")) {

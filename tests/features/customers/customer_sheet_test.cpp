@@ -43,13 +43,13 @@ class CustomerSheetTest : public StatementScreenFixture {
   }
   static void type(QWidget* sheet, const QString& name, const QString& text) {
     if (auto* multi = sheet->findChild<QPlainTextEdit*>(name)) return multi->setPlainText(text);
-    auto* e = sheet->findChild<QLineEdit*>(name);
+    auto* e = need<QLineEdit>(sheet, name);
     ASSERT_NE(e, nullptr) << name.toStdString();
     e->setText(text);
   }
   // The texts shown (and not hidden) on the tab `index`, labels and section titles.
   static QStringList shownTexts(QWidget* sheet, int index) {
-    auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+    auto* tabs = need<QTabWidget>(sheet, "customerTabs");
     QWidget* page = tabs->widget(index);
     QStringList texts;
     for (QWidget* w : page->findChildren<QWidget*>()) {
@@ -70,14 +70,14 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   QWidget* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
   type(sheet, "name", "   ");
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   drainEvents();
   bool shown = false;
   for (auto* l : sheet->findChildren<QLabel*>()) shown = shown || (l->text() == "İsim gerekli" && l->isVisibleTo(sheet));
   EXPECT_TRUE(shown);
   EXPECT_EQ(db().collection(business() + "/customers").get().size(), 0u);
 
-  button(sheet, "typeCompany")->click();
+  needButton(sheet, "typeCompany")->click();
   type(sheet, "name", "Demir Yapı Ltd.");
   type(sheet, "phone", "0532 111 22 33");
   type(sheet, "province", "Ankara");
@@ -86,7 +86,7 @@ TEST_F(CustomerSheetTest, BlankNameIsRefusedThenACompanyIsCreatedWithItsCode) {
   auto* tags = dynamic_cast<TagInput*>(sheet->findChild<QWidget*>("tags"));
   ASSERT_NE(tags, nullptr);
   for (const char* t : {" VIP ", "vip", "  ", "Toptancı"}) tags->addTag(QString::fromUtf8(t));
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return db().collection(business() + "/customers").get().size() == 1; }));
   const auto docs = db().collection(business() + "/customers").get();
   const Customer c = Customer::fromDocument(docs.docs().front());
@@ -105,10 +105,10 @@ TEST_F(CustomerSheetTest, AnEditKeepsTheBalanceAndTheStoredLimit) {
   const Customer stored = Customer::fromDocument(customerRef("k").get());
   QWidget* sheet = openSheet(stored);
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("creditLimit")->text(), "2,5");
+  EXPECT_EQ(need<QLineEdit>(sheet, "creditLimit")->text(), "2,5");
   type(sheet, "creditLimit", "");
   type(sheet, "note", "yeni not");
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return Customer::fromDocument(customerRef("k").get()).note == "yeni not"; }));
   const Customer after = Customer::fromDocument(customerRef("k").get());
   EXPECT_EQ(after.balance, 250.0);
@@ -119,7 +119,7 @@ TEST_F(CustomerSheetTest, AnEditKeepsTheBalanceAndTheStoredLimit) {
 TEST_F(CustomerSheetTest, ANewSheetShowsTheTabsAsLaidOutAndTheLabelsFollowTheType) {
   QWidget* sheet = openSheet();
   ASSERT_NE(sheet, nullptr);
-  auto* tabs = sheet->findChild<QTabWidget*>("customerTabs");
+  auto* tabs = need<QTabWidget>(sheet, "customerTabs");
   QStringList names;
   for (int i = 0; i < tabs->count(); ++i) names << tabs->tabText(i);
   EXPECT_EQ(names, (QStringList{"Genel Bilgiler", "İletişim", "Adres Bilgileri", "Diğer Bilgiler", "Ticari Bilgiler"}));
@@ -128,14 +128,14 @@ TEST_F(CustomerSheetTest, ANewSheetShowsTheTabsAsLaidOutAndTheLabelsFollowTheTyp
   // Defaults: an individual, due days 30, both boxes ticked, no risk stated, no contact method.
   EXPECT_TRUE(chosen(sheet, "typeIndividual"));
   EXPECT_FALSE(chosen(sheet, "typeCompany"));
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("defaultDueDays")->text(), "30");
-  EXPECT_TRUE(sheet->findChild<QCheckBox*>("sameWhatsapp")->isChecked());
-  EXPECT_TRUE(sheet->findChild<QCheckBox*>("sameDelivery")->isChecked());
+  EXPECT_EQ(need<QLineEdit>(sheet, "defaultDueDays")->text(), "30");
+  EXPECT_TRUE(need<QCheckBox>(sheet, "sameWhatsapp")->isChecked());
+  EXPECT_TRUE(need<QCheckBox>(sheet, "sameDelivery")->isChecked());
   EXPECT_TRUE(chosen(sheet, "risk:none"));
   for (const char* m : {"contact:phone", "contact:whatsapp", "contact:email", "contact:sms"})
     EXPECT_FALSE(chosen(sheet, m)) << m;
-  EXPECT_EQ(sheet->findChild<QLabel*>("birthDateText")->text(), "—");
-  EXPECT_EQ(sheet->findChild<QLabel*>("accountCode")->text(), "Kaydedince otomatik oluşturulacak");
+  EXPECT_EQ(need<QLabel>(sheet, "birthDateText")->text(), "—");
+  EXPECT_EQ(need<QLabel>(sheet, "accountCode")->text(), "Kaydedince otomatik oluşturulacak");
 
   struct Tab {
     int index;
@@ -164,14 +164,14 @@ TEST_F(CustomerSheetTest, ANewSheetShowsTheTabsAsLaidOutAndTheLabelsFollowTheTyp
   EXPECT_FALSE(shownTexts(sheet, 0).contains("Cari Hesap Kodu")) << "the account code lives on the commercial tab";
 
   // The type changes the two labels and brings the company fields.
-  button(sheet, "typeCompany")->click();
+  needButton(sheet, "typeCompany")->click();
   EXPECT_TRUE(shownTexts(sheet, 0).contains("Firma Adı *"));
   EXPECT_TRUE(shownTexts(sheet, 0).contains("Vergi No (opsiyonel)"));
   ASSERT_TRUE(waitUntil([&] { return shownTexts(sheet, 4).contains("Mersis No (opsiyonel)"); }));
   EXPECT_TRUE(shownTexts(sheet, 4).contains("Yetkili Kişi (opsiyonel)"));
   // The boxes bring their groups while unticked.
-  sheet->findChild<QCheckBox*>("sameWhatsapp")->click();
-  sheet->findChild<QCheckBox*>("sameDelivery")->click();
+  need<QCheckBox>(sheet, "sameWhatsapp")->click();
+  need<QCheckBox>(sheet, "sameDelivery")->click();
   ASSERT_TRUE(waitUntil([&] {
     return shownTexts(sheet, 1).contains("WhatsApp (opsiyonel)") && shownTexts(sheet, 2).contains("Teslimat Adresi");
   }));
@@ -183,10 +183,10 @@ TEST_F(CustomerSheetTest, PairedFieldsStandSideBySideFrom480Pixels) {
     host.resize(width, 800);
     QWidget* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    sheet->findChild<QTabWidget*>("customerTabs")->setCurrentIndex(1);
+    need<QTabWidget>(sheet, "customerTabs")->setCurrentIndex(1);
     drainEvents();
-    auto* phone = sheet->findChild<QLineEdit*>("phone");
-    auto* email = sheet->findChild<QLineEdit*>("email");
+    auto* phone = need<QLineEdit>(sheet, "phone");
+    auto* email = need<QLineEdit>(sheet, "email");
     const QPoint p = phone->mapTo(sheet, QPoint(0, 0));
     const QPoint e = email->mapTo(sheet, QPoint(0, 0));
     if (width >= 480) {
@@ -216,7 +216,7 @@ TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
     const QString before = customerRef("k").get().getString("note");
     const QString marker = before + "+";
     type(sheet, "note", marker);
-    button(sheet, "saveButton")->click();
+    needButton(sheet, "saveButton")->click();
     ASSERT_TRUE(waitUntil([&] { return customerRef("k").get().getString("note") == marker; }));
     drainEvents();
   };
@@ -224,14 +224,14 @@ TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
     EXPECT_TRUE(chosen(sheet, "typeCompany"));
     EXPECT_TRUE(chosen(sheet, "risk:moderate"));
     EXPECT_TRUE(chosen(sheet, "contact:sms"));
-    EXPECT_EQ(sheet->findChild<QLabel*>("accountCode")->text(), "MST-00007");
-    button(sheet, "risk:moderate")->click();  // the chosen level stays chosen
+    EXPECT_EQ(need<QLabel>(sheet, "accountCode")->text(), "MST-00007");
+    needButton(sheet, "risk:moderate")->click();  // the chosen level stays chosen
     EXPECT_TRUE(chosen(sheet, "risk:moderate"));
-    button(sheet, "contact:whatsapp")->click();  // another method replaces it
+    needButton(sheet, "contact:whatsapp")->click();  // another method replaces it
     EXPECT_FALSE(chosen(sheet, "contact:sms"));
     EXPECT_TRUE(chosen(sheet, "contact:whatsapp"));
     type(sheet, "authorizedPerson", "Ayşe");
-    button(sheet, "typeIndividual")->click();  // hidden company fields are not kept
+    needButton(sheet, "typeIndividual")->click();  // hidden company fields are not kept
   });
   Customer c = Customer::fromDocument(customerRef("k").get());
   EXPECT_EQ(c.customerType, CustomerType::individual);
@@ -243,9 +243,9 @@ TEST_F(CustomerSheetTest, TheSelectorsAndTheTypeAreStoredOnAnEdit) {
 
   // A tap on the chosen method takes it away, and the customer is stored without one.
   edit([&](QWidget* sheet) {
-    button(sheet, "contact:whatsapp")->click();
+    needButton(sheet, "contact:whatsapp")->click();
     EXPECT_FALSE(chosen(sheet, "contact:whatsapp"));
-    button(sheet, "risk:none")->click();
+    needButton(sheet, "risk:none")->click();
   });
   c = Customer::fromDocument(customerRef("k").get());
   EXPECT_FALSE(c.preferredContactMethod.has_value());
@@ -270,7 +270,7 @@ TEST_F(CustomerSheetTest, ABirthDateDecadesBackIsChosenByMonthAndYearOrTyped) {
   ASSERT_NE(sheet, nullptr);
   type(sheet, "name", "Hatice Kaya");
   const auto openPicker = [&]() -> CompactRangeCalendar* {
-    sheet->findChild<QTabWidget*>("customerTabs")->setCurrentIndex(3);
+    need<QTabWidget>(sheet, "customerTabs")->setCurrentIndex(3);
     QWidget* box = sheet->findChild<QWidget*>("birthDate");
     if (!box) return nullptr;
     zentrova::testing::pressKey(box, Qt::Key_Return);
@@ -305,8 +305,8 @@ TEST_F(CustomerSheetTest, ABirthDateDecadesBackIsChosenByMonthAndYearOrTyped) {
     zentrova::testing::pressKey(calendar->dayGrid(), Qt::Key_Right);
   EXPECT_EQ(calendar->start(), QDate(1970, 3, 12));
   zentrova::testing::pressKey(calendar->dayGrid(), Qt::Key_Return);
-  EXPECT_EQ(sheet->findChild<QLabel*>("birthDateText")->text(), "12.03.1970");
-  button(sheet, "saveButton")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "birthDateText")->text(), "12.03.1970");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return stored().isValid(); }));
   EXPECT_EQ(stored(), QDate(1970, 3, 12));
 
@@ -322,7 +322,7 @@ TEST_F(CustomerSheetTest, ABirthDateDecadesBackIsChosenByMonthAndYearOrTyped) {
   field->selectAll();
   typeKeys(field, "31.02.1968");
   zentrova::testing::pressKey(field, Qt::Key_Return);
-  auto* error = calendar->findChild<QLabel*>("calendarDateError");
+  auto* error = need<QLabel>(calendar, "calendarDateError");
   ASSERT_NE(error, nullptr);
   EXPECT_FALSE(error->isHidden()) << "31 February is no day";
   EXPECT_EQ(dynamic_cast<OverlayDialog*>(topRoute()) != nullptr, true) << "nothing picked";
@@ -330,7 +330,7 @@ TEST_F(CustomerSheetTest, ABirthDateDecadesBackIsChosenByMonthAndYearOrTyped) {
   typeKeys(field, "05111968");
   EXPECT_EQ(calendar->visibleMonth(), QDate(1968, 11, 1)) << "a whole day turns the calendar to it";
   zentrova::testing::pressKey(field, Qt::Key_Return);
-  EXPECT_EQ(sheet->findChild<QLabel*>("birthDateText")->text(), "05.11.1968");
-  button(sheet, "saveButton")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "birthDateText")->text(), "05.11.1968");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return stored() == QDate(1968, 11, 5); }));
 }

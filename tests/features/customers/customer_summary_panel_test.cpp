@@ -83,7 +83,7 @@ TEST_F(CustomerSummaryPanelTest, MaskedRowsStillCopyTheRealValueAndFiguresFollow
   EXPECT_EQ(text("Toplam İşlem"), "0");
 
   QGuiApplication::clipboard()->clear();
-  auto* copy = content->findChild<QPushButton*>("copy_phone");
+  auto* copy = need<QPushButton>(content, "copy_phone");
   ASSERT_NE(copy, nullptr);
   copy->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "0532 111 22 33");
@@ -108,7 +108,7 @@ TEST_F(CustomerSummaryPanelTest, WithoutContactsSaysSoAndAnAddressAloneGivesOneR
   bool none = false;
   for (auto* l : bare.findChildren<QLabel*>()) none = none || l->text() == "Kayıtlı iletişim bilgisi yok";
   EXPECT_TRUE(none);
-  EXPECT_EQ(bare.findChild<QLabel*>("debtPill")->text(), "Borcu Var");
+  EXPECT_EQ(need<QLabel>(&bare, "debtPill")->text(), "Borcu Var");
 
   customerRef("b").set({{"name", "Ayla"}, {"balance", -3.0}, {"address", "Atatürk Cd. 5"}, {"province", "İzmir"}});
   CustomerSummaryPanel one(Customer::fromDocument(customerRef("b").get()), nullptr, nullptr, messengerKey);
@@ -125,7 +125,7 @@ TEST_F(CustomerSummaryPanelTest, ALongAddressEndsWithAnEllipsisAtThePanelsWidth)
   panel.resize(360, 800);
   panel.show();
   drainEvents();
-  auto* address = panel.findChild<QLabel*>("address");
+  auto* address = need<QLabel>(&panel, "address");
   ASSERT_NE(address, nullptr);
   EXPECT_TRUE(address->text().startsWith(street)) << address->text().toStdString();
   EXPECT_LT(address->width(), address->fontMetrics().horizontalAdvance(address->text()));

@@ -27,7 +27,7 @@ class LedgerFilterPanelsTest : public StatementScreenFixture {
     return result.value_or(std::nullopt);
   }
   static void type(RightFilterPanel* panel, const char* field, const QString& text) {
-    auto* e = panel->findChild<QLineEdit*>(field);
+    auto* e = need<QLineEdit>(panel, field);
     ASSERT_NE(e, nullptr);
     e->setText(text);
   }
@@ -44,7 +44,7 @@ TEST_F(LedgerFilterPanelsTest, CollectionBoundsKeepAnEmptiedOneAndReadStrictly) 
 
   // Untouched: 99.5 shows with its decimals and is applied unchanged.
   auto applied = run<CollectionFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
-    EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "99,5");
+    EXPECT_EQ(need<QLineEdit>(panel, "minAmount")->text(), "99,5");
     EXPECT_EQ(chrome->applyButton()->text(), "Filtrele (1)");
     chrome->applyButton()->click();
   });
@@ -89,7 +89,7 @@ TEST_F(LedgerFilterPanelsTest, FeedQuickChipsAndBoundsEachOnTheirOwn) {
   start.maxAmount = 50;
   auto open = [&](auto done) { showLedgerFilterPanel(&host, start, {}, customers(), done); };
   auto applied = run<TransactionsFeedFilterState>(open, [](RightFilterPanel* panel, FilterPanelChrome* chrome) {
-    EXPECT_EQ(panel->findChild<QLineEdit*>("minAmount")->text(), "12,5");
+    EXPECT_EQ(need<QLineEdit>(panel, "minAmount")->text(), "12,5");
     QAbstractButton* overdue = StatementScreenFixture::button(panel, "Vadesi Geçenler");
     ASSERT_NE(overdue, nullptr);
     overdue->click();

@@ -116,20 +116,20 @@ TEST_F(StaleEditTest, ANewCustomerWhoseSaveFailsKeepsTheSheetAndItsTyping) {
   db().doc(business() + "/settings/counters").set({{"customerSeq", "bozuk"}});
   QWidget* sheet = openCustomerSheet(std::nullopt);
   ASSERT_NE(sheet, nullptr);
-  sheet->findChild<QLineEdit*>("name")->setText("Yeni Müşteri");
-  sheet->findChild<QLineEdit*>("phone")->setText("0532 111 22 33");
-  sheet->findChild<QPlainTextEdit*>("note")->setPlainText("uzun bir not");
-  button(sheet, "saveButton")->click();
+  need<QLineEdit>(sheet, "name")->setText("Yeni Müşteri");
+  need<QLineEdit>(sheet, "phone")->setText("0532 111 22 33");
+  need<QPlainTextEdit>(sheet, "note")->setPlainText("uzun bir not");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Müşteri kaydedilemedi: "); }));
   drainEvents();
   EXPECT_TRUE(sheet->isVisible()) << "the sheet stays";
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("name")->text(), "Yeni Müşteri");
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("phone")->text(), "0532 111 22 33");
-  EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("note")->toPlainText(), "uzun bir not");
-  EXPECT_TRUE(button(sheet, "saveButton")->isEnabled()) << "it may be saved again";
+  EXPECT_EQ(need<QLineEdit>(sheet, "name")->text(), "Yeni Müşteri");
+  EXPECT_EQ(need<QLineEdit>(sheet, "phone")->text(), "0532 111 22 33");
+  EXPECT_EQ(need<QPlainTextEdit>(sheet, "note")->toPlainText(), "uzun bir not");
+  EXPECT_TRUE(needButton(sheet, "saveButton")->isEnabled()) << "it may be saved again";
 
   db().doc(business() + "/settings/counters").set({{"customerSeq", 4}});
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
   ASSERT_EQ(db().collection(business() + "/customers").get().size(), 1u);
   EXPECT_EQ(Customer::fromDocument(db().collection(business() + "/customers").get()[0]).accountCode, "MST-00005");
@@ -140,12 +140,12 @@ TEST_F(StaleEditTest, AnEditSheetRefusedForANewerCustomerKeepsItsTypingAndLoadsT
   QWidget* sheet = openCustomerSheet(stored("c1"));
   ASSERT_NE(sheet, nullptr);
   customerRef("c1").update({{"name", "Ayşe Yılmaz"}, {"note", "başka sayfadan"}});
-  sheet->findChild<QLineEdit*>("phone")->setText("0555 444 33 22");
-  button(sheet, "saveButton")->click();
+  need<QLineEdit>(sheet, "phone")->setText("0555 444 33 22");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "Müşteri güncellenemedi: " + kStaleRecordMessage);
   EXPECT_TRUE(sheet->isVisible());
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("phone")->text(), "0555 444 33 22");
+  EXPECT_EQ(need<QLineEdit>(sheet, "phone")->text(), "0555 444 33 22");
   EXPECT_EQ(stored("c1").name, "Ayşe Yılmaz") << "the newer version stays";
   EXPECT_FALSE(stored("c1").phone.has_value());
 
@@ -158,9 +158,9 @@ TEST_F(StaleEditTest, AnEditSheetRefusedForANewerCustomerKeepsItsTypingAndLoadsT
     return reopened && reopened->content() != sheet && !reopened->isAnimating();
   }));
   QWidget* fresh = reopened->content();
-  EXPECT_EQ(fresh->findChild<QLineEdit*>("name")->text(), "Ayşe Yılmaz");
-  fresh->findChild<QLineEdit*>("phone")->setText("0555 444 33 22");
-  button(fresh, "saveButton")->click();
+  EXPECT_EQ(need<QLineEdit>(fresh, "name")->text(), "Ayşe Yılmaz");
+  need<QLineEdit>(fresh, "phone")->setText("0555 444 33 22");
+  needButton(fresh, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return stored("c1").phone == "0555 444 33 22"; }));
   EXPECT_EQ(stored("c1").note, "başka sayfadan") << "the other page's note was kept";
 }
@@ -172,12 +172,12 @@ TEST_F(StaleEditTest, AnEntrySheetRefusedForANewerEntryStaysOpen) {
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
   repository().updateTransaction(LedgerEntryEdit{"c1", entry.id, 130.0});
-  sheet->findChild<QLineEdit*>("amountField")->setText("90");
-  button(sheet, "saveButton")->click();
+  need<QLineEdit>(sheet, "amountField")->setText("90");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "Güncellenemedi: " + kStaleRecordMessage);
   EXPECT_TRUE(sheet->isPresent());
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "90");
+  EXPECT_EQ(need<QLineEdit>(sheet, "amountField")->text(), "90");
   EXPECT_EQ(balance("c1"), 130.0);
 }
 

@@ -101,6 +101,10 @@ class StatementScreenFixture : public BusinessFixture {
       if (b->text() == textOrName || b->objectName() == textOrName) return b;
     return nullptr;
   }
+  // The same once it is there: for a button the test goes on to use.
+  static QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
+    return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+  }
   QString snackBar() const { return messenger->currentText(); }
 
   QWidget host;

@@ -51,25 +51,25 @@ TEST_F(StatementScreenTest, ATwoProductDebtMovesBalanceStockAndTheNotification) 
   putProduct("p1", "Çimento", 150, 7);
   putProduct("p2", "Kum", 40, 50, 8);
   CustomerDetailScreen* screen = openStatement("c1");
-  ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>("balance")->text() == "₺100,00"; }));
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(screen, "balance")->text() == "₺100,00"; }));
 
   screen->openAddSheet(TransactionType::debt);
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
-  button(sheet, "Ürünlerle Ekle")->click();
+  needButton(sheet, "Ürünlerle Ekle")->click();
   for (int row : {0, 1, 0}) {  // in the Turkish alphabet: Çimento, Kum; so Çimento, Kum, Çimento again (one line of 2)
-    button(sheet, "Ürün Seç")->click();
+    needButton(sheet, "Ürün Seç")->click();
     OverlayRoute* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
-    auto* list = picker->findChild<QListView*>("productPickerList");
+    auto* list = need<QListView>(picker, "productPickerList");
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     clickAt(list->viewport(), rect.center());
     ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
   }
-  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺340,00"; }));
-  sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("  iki ürün  ");
-  button(sheet, "saveButton")->click();
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(sheet, "cartTotal")->text() == "₺340,00"; }));
+  need<QPlainTextEdit>(sheet, "noteField")->setPlainText("  iki ürün  ");
+  needButton(sheet, "saveButton")->click();
   // It closes once the entry is stored (a failure would keep it open with what was typed).
   EXPECT_TRUE(waitUntil([&] { return !sheet->isPresent(); }));
 
@@ -92,7 +92,7 @@ TEST_F(StatementScreenTest, ATwoProductDebtMovesBalanceStockAndTheNotification) 
     return n.title == "Yeni Veresiye" && n.body == "₺340,00 veresiye eklendi — Ayşe Yılmaz — Sahip";
   }));
   EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [](const AppNotification& n) { return n.title == "Düşük Stok"; }));
-  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1 && screen->findChild<QLabel*>("balance")->text() == "₺440,00"; }));
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1 && need<QLabel>(screen, "balance")->text() == "₺440,00"; }));
 }
 
 TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
@@ -100,8 +100,8 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
   CustomerDetailScreen* screen = openStatement("c1");
   screen->openAddSheet(TransactionType::payment);
   OverlayRoute* sheet = topRoute();
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
-  auto* error = sheet->findChild<QLabel*>("amountError");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
+  auto* error = need<QLabel>(sheet, "amountError");
   struct Case {
     const char* text;
     const char* message;
@@ -113,7 +113,7 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
                         {"1e400", "1.250 ya da 1.234,56 biçiminde yazın"}, {"1000000000001", "Geçerli bir tutar girin"}};
   for (const Case& c : cases) {
     amount->setText(QString::fromUtf8(c.text));
-    button(sheet, "saveButton")->click();
+    needButton(sheet, "saveButton")->click();
     EXPECT_TRUE(sheet->isPresent()) << c.text;
     EXPECT_EQ(error->text(), QString::fromUtf8(c.message)) << c.text;
     EXPECT_TRUE(error->isVisible());
@@ -123,8 +123,8 @@ TEST_F(StatementScreenTest, InvalidAmountsKeepTheSheetOpenAndPostNothing) {
 
   // A decimal comma and a chosen method post.
   amount->setText("12,5");
-  button(sheet, "Havale/EFT")->click();
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "Havale/EFT")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return balance("c1") == -12.5; }));
   const auto stored = entries("c1").get();
   ASSERT_EQ(stored.size(), 1u);
@@ -143,7 +143,7 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndReturnGoesO
   for (const TransactionType type : {TransactionType::debt, TransactionType::payment}) {
     screen->openAddSheet(type);
     OverlayRoute* sheet = topRoute();
-    auto* amount = sheet->findChild<QLineEdit*>("amountField");
+    auto* amount = need<QLineEdit>(sheet, "amountField");
     ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); })) << "no initial focus";
     for (const QChar c : QString("25")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -158,7 +158,7 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndReturnGoesO
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
       QApplication::sendEvent(QApplication::focusWidget(), &press);
     }
-    sheet->findChild<QAbstractButton*>("saveButton")->click();
+    need<QAbstractButton>(sheet, "saveButton")->click();
     ASSERT_TRUE(waitUntil([&] { return !OverlayRoute::topOf(&host); })) << "the save button saves";
   }
   ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }));
@@ -169,16 +169,16 @@ TEST_F(StatementScreenTest, ANewEntryTakesItsAmountFromTheKeyboardAndReturnGoesO
   const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
   showEditTransactionSheet(screen, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
   ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
   EXPECT_FALSE(amount->text().isEmpty());
   EXPECT_EQ(amount->selectedText(), amount->text());
   amount->setText("abc");
-  auto* save = sheet->findChild<QAbstractButton*>("saveButton");
+  auto* save = need<QAbstractButton>(sheet, "saveButton");
   save->setFocus(Qt::TabFocusReason);
   save->click();
   EXPECT_TRUE(sheet->isPresent());
-  EXPECT_EQ(sheet->findChild<QLabel*>("amountError")->text(), "Geçerli bir tutar girin");
+  EXPECT_EQ(need<QLabel>(sheet, "amountError")->text(), "Geçerli bir tutar girin");
   EXPECT_TRUE(waitUntil([&] { return amount->hasFocus(); })) << "the amount in error takes the keyboard";
 }
 
@@ -191,8 +191,8 @@ TEST_F(StatementScreenTest, ThePaymentMethodsAreOneStopWithArrowsInside) {
   ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
   screen->openAddSheet(TransactionType::payment);
   OverlayRoute* sheet = topRoute();
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
-  auto* note = sheet->findChild<QPlainTextEdit*>("noteField");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
+  auto* note = need<QPlainTextEdit>(sheet, "noteField");
   ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
   amount->setText("30");
   const QStringList methods{"Nakit", "Kart", "Havale/EFT", "Çek"};
@@ -239,7 +239,7 @@ TEST_F(StatementScreenTest, ThePaymentMethodsAreOneStopWithArrowsInside) {
   QApplication::sendEvent(note, &backtab);
   EXPECT_EQ(QApplication::focusWidget(), button(sheet, "Kart")) << "Shift+Tab comes back to the chosen one";
 
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 1; }));
   const auto stored = entries("c1").get();
   EXPECT_EQ(stored[0].getString("paymentMethod"), "card");
@@ -251,9 +251,9 @@ TEST_F(StatementScreenTest, ACustomerDeletedBeforeSavingWritesNothing) {
   CustomerDetailScreen* screen = openStatement("c1");
   screen->openAddSheet(TransactionType::debt);
   OverlayRoute* sheet = topRoute();
-  sheet->findChild<QLineEdit*>("amountField")->setText("50");
+  need<QLineEdit>(sheet, "amountField")->setText("50");
   customerRef("c1").remove();
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Kaydedilemedi: "); }));
   EXPECT_TRUE(entries("c1").get().empty());
 }
@@ -281,14 +281,14 @@ TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsIt
   EXPECT_TRUE(dialog->findChildren<QLabel*>().last()->text().contains("30 gün içinde") ||
               std::any_of(dialog->findChildren<QLabel*>().begin(), dialog->findChildren<QLabel*>().end(),
                           [](QLabel* l) { return l->text().contains("30 gün içinde çöp kutusundan geri getirilebilir."); }));
-  button(dialog, "İptal")->click();
+  needButton(dialog, "İptal")->click();
   ASSERT_TRUE(waitUntil([&] { return list->swipeOffset(newest) == 0; }));
   EXPECT_EQ(rows(screen), 2);
 
   // A forced failure: hidden at once, then shown again with the label.
   db().setBeforeTransactionCommitHook([](int) { throw std::runtime_error("Bağlantı koptu"); });
   list->swipeRow(0, -list->width());
-  button(topRoute(), "Sil")->click();
+  needButton(topRoute(), "Sil")->click();
   EXPECT_EQ(rows(screen), 1) << "hidden before the move finishes";
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşınamadı: Bağlantı koptu"; }));
   ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
@@ -299,7 +299,7 @@ TEST_F(StatementScreenTest, DragDeleteMovesTheEntryToTheTrashAndAFailureBringsIt
   db().setBeforeTransactionCommitHook({});
   messenger->clearSnackBars();
   list->swipeRow(0, -list->width());
-  button(topRoute(), "Sil")->click();
+  needButton(topRoute(), "Sil")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Hareket çöp kutusuna taşındı"; }));
   EXPECT_EQ(trash("c1").get().size(), 1u);
   EXPECT_EQ(balance("c1"), 100);
@@ -327,8 +327,8 @@ TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChan
   const LedgerTransaction entry = *screen->entryList()->entryModel()->entryAt(0);
   showEditTransactionSheet(screen, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "100,0");
-  EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
+  EXPECT_EQ(need<QLineEdit>(sheet, "amountField")->text(), "100,0");
+  EXPECT_EQ(need<QLabel>(sheet, "dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
   click(sheet->findChild<QWidget*>("dueDateRow"));
   OverlayRoute* picker = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
@@ -339,9 +339,9 @@ TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChan
   EXPECT_EQ(last, clock->now().toLocalTime().addSecs(63'072'000).date());
   picker->pop();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
-  EXPECT_EQ(sheet->findChild<QLabel*>("dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
-  sheet->findChild<QLineEdit*>("amountField")->setText("120");
-  button(sheet, "saveButton")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "dueDateText")->text(), "Ödeme Tarihi: 05.01.2024");
+  need<QLineEdit>(sheet, "amountField")->setText("120");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return balance("c1") == 120; }));
   const auto stored = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now());
   EXPECT_EQ(stored.dueDate, old);
@@ -371,11 +371,11 @@ TEST_F(StatementScreenTest, MaskingTheBadRouteIdAndTheMissingCustomer) {
   post("c1", TransactionType::debt, 75);
   CustomerDetailScreen* screen = openStatement("c1");
   ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
-  auto* balanceLabel = screen->findChild<QLabel*>("balance");
+  auto* balanceLabel = need<QLabel>(screen, "balance");
   EXPECT_EQ(balanceLabel->text(), "₺1.575,00");
   app->privacyMode().setMasked(true);
   ASSERT_TRUE(waitUntil([&] { return balanceLabel->text() == "₺ ••••"; }));
-  EXPECT_EQ(screen->findChild<QLabel*>("phone")->text(), "••••••••");
+  EXPECT_EQ(need<QLabel>(screen, "phone")->text(), "••••••••");
   EXPECT_EQ(statementTileText(*screen->entryList()->entryModel()->entryAt(0), clock->now(), true).amount, "₺ ••••");
   app->privacyMode().setMasked(false);
 
@@ -394,7 +394,7 @@ TEST_F(StatementScreenTest, MaskingTheBadRouteIdAndTheMissingCustomer) {
 TEST_F(StatementScreenTest, FiltersListAndEmptyTexts) {
   putCustomer("c1", "Ayşe", 0);
   CustomerDetailScreen* screen = openStatement("c1");
-  auto* message = screen->findChild<QLabel*>("listMessage");
+  auto* message = need<QLabel>(screen, "listMessage");
   ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Henüz hareket yok"; }));
   post("c1", TransactionType::debt, 100);
   post("c1", TransactionType::payment, 40);
@@ -454,11 +454,11 @@ TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
 
   showEditTransactionSheet(screen, services(), "c1", entry);
   OverlayRoute* sheet = topRoute();
-  EXPECT_FALSE(sheet->findChild<QLineEdit*>("amountField")->isVisible()) << "an entry with lines has no amount field";
+  EXPECT_FALSE(need<QLineEdit>(sheet, "amountField")->isVisible()) << "an entry with lines has no amount field";
   EXPECT_EQ(sheet->findChildren<QFrame*>("cartLine").size(), 1);
-  EXPECT_EQ(sheet->findChild<QLabel*>("cartTotal")->text(), "₺240,00");
+  EXPECT_EQ(need<QLabel>(sheet, "cartTotal")->text(), "₺240,00");
   // Unchanged save: balance, stock, price and rate stay.
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   drainEvents();
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
   EXPECT_EQ(balance("c1"), 240);
@@ -471,8 +471,8 @@ TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
   for (auto* b : sheet->findChildren<QAbstractButton*>())
     if (b->toolTip() == "Kaldır") b->click();
   drainEvents();
-  EXPECT_EQ(sheet->findChild<QWidget*>("emptyCart")->findChild<QLabel*>()->text(), "Sepette ürün yok");
-  button(sheet, "saveButton")->click();
+  EXPECT_EQ(need<QLabel>(need<QWidget>(sheet, "emptyCart"))->text(), "Sepette ürün yok");
+  needButton(sheet, "saveButton")->click();
   EXPECT_TRUE(sheet->isPresent());
   EXPECT_EQ(snackBar(), "Sepette en az bir ürün olmalı");
   sheet->pop();
@@ -483,18 +483,18 @@ TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
   messenger->clearSnackBars();
   screen->openAddSheet(TransactionType::debt);
   sheet = topRoute();
-  button(sheet, "Ürünlerle Ekle")->click();
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "Ürünlerle Ekle")->click();
+  needButton(sheet, "saveButton")->click();
   EXPECT_TRUE(sheet->isPresent());
   EXPECT_EQ(snackBar(), "Sepete en az bir ürün ekle");
-  button(sheet, "Ürün Seç")->click();
+  needButton(sheet, "Ürün Seç")->click();
   OverlayRoute* picker = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
-  auto* list = picker->findChild<QListView*>("productPickerList");
+  auto* list = need<QListView>(picker, "productPickerList");
   ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 2; }));
   Q_EMIT list->clicked(list->model()->index(0, 0));  // "Kum" sorts first
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 2; }));
   for (const auto& d : entries("c1").get()) {
     const auto posted = LedgerTransaction::fromDocument(d, clock->now());
@@ -507,7 +507,7 @@ TEST_F(EntrySheetTest, EditingLinesKeepsTheirPricesAndAnEmptyCartIsRefused) {
 TEST_F(EntrySheetTest, TheRiskPickerSetsTheLevelAndTheBadgeFollows) {
   putCustomer("c1", "Ayşe", 0);
   auto* screen = show(new CustomerDetailScreen(services(), "c1"));
-  auto* badge = screen->findChild<QWidget*>("riskBadge");
+  auto* badge = need<QWidget>(screen, "riskBadge");
   ASSERT_TRUE(waitUntil([&] { return badge->isVisible(); }));
   EXPECT_EQ(badge->toolTip(), "Belirtilmedi");
   screen->openRiskPicker();
@@ -591,7 +591,7 @@ TEST_F(StatementKeyboardTest, CollectionsAreOfferedOnlyWithThePaymentsPermission
     signIn(step.staff);
     messenger->clearSnackBars();
     EXPECT_EQ(pay->isVisible(), step.payments);
-    EXPECT_TRUE(button(screen, "addDebt")->isVisible());
+    EXPECT_TRUE(needButton(screen, "addDebt")->isVisible());
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
     pressKey(list, Qt::Key_Return);
@@ -652,8 +652,8 @@ TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
       .set({{"name", "Hatırlatma"}, {"category", "tahsilat"}, {"active", true}, {"isDefault", true},
             {"content", "Sayın {musteri_adi}, bakiyeniz {tutar}."}});
   auto* screen = show(new CustomerDetailScreen(services(), "c1"));
-  ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>("balance")->text() == "₺250,00"; }));
-  auto* call = screen->findChild<QWidget*>("action:Ara");
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(screen, "balance")->text() == "₺250,00"; }));
+  auto* call = need<QWidget>(screen, "action:Ara");
   ASSERT_TRUE(call && call->isVisible());
   click(call);
   auto& launcher = dynamic_cast<RecordingLauncher&>(app->launcher());
@@ -671,9 +671,9 @@ TEST_F(StatementActionsTest, CallAndShareUseTheLauncherAndTheShareService) {
 
   // No phone: no "Ara", but "WhatsApp" stays.
   auto* other = show(new CustomerDetailScreen(services(), "c2"));
-  ASSERT_TRUE(waitUntil([&] { return other->findChild<QLabel*>("balance")->text() == "₺0,00"; }));
-  EXPECT_FALSE(other->findChild<QWidget*>("action:Ara")->isVisible());
-  EXPECT_TRUE(other->findChild<QWidget*>("action:WhatsApp")->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(other, "balance")->text() == "₺0,00"; }));
+  EXPECT_FALSE(need<QWidget>(other, "action:Ara")->isVisible());
+  EXPECT_TRUE(need<QWidget>(other, "action:WhatsApp")->isVisible());
 }
 
 // The due-date row of the debt sheet stands among text fields and is drawn as they are: their
@@ -691,9 +691,9 @@ TEST_F(StatementScreenTest, TheDueDateRowIsDrawnAsTheFieldsBesideIt) {
   CustomerDetailScreen* screen = openStatement("c1");
   screen->openAddSheet(TransactionType::debt);
   OverlayRoute* sheet = topRoute();
-  auto* row = sheet->findChild<QWidget*>("dueDateRow");
-  auto* hint = sheet->findChild<QLabel*>("dueDateText");
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  auto* row = need<QWidget>(sheet, "dueDateRow");
+  auto* hint = need<QLabel>(sheet, "dueDateText");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
   ASSERT_TRUE(row && hint && amount);
   QColor lightGround;
   for (const theme::Brightness b : {theme::Brightness::Light, theme::Brightness::Dark, theme::Brightness::Light}) {

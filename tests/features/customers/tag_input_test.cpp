@@ -8,6 +8,8 @@
 #include "features/customers/presentation/widgets/tag_input.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 
 namespace {
@@ -86,5 +88,5 @@ TEST(TagInput, SuggestionsHideWhileTheTagIsThereAndRemovingIsExact) {
   EXPECT_NE(owner.button("suggestion:Riskli"), nullptr);
 
   Owner bare({}, {});
-  EXPECT_TRUE(bare.input->findChild<QWidget*>("tagSuggestions")->isHidden());
+  EXPECT_TRUE(need<QWidget>(bare.input, "tagSuggestions")->isHidden());
 }

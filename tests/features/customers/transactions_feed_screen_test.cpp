@@ -67,7 +67,7 @@ class TransactionsFeedScreenTest : public LedgerReviewFixture {
       EXPECT_TRUE(overdueCard()->isPending());
       EXPECT_EQ(screen->statValue(card), "");
       EXPECT_EQ(screen->statCaption(card), "");
-      EXPECT_EQ(overdueCard()->findChild<QLabel*>("value")->text(), "…");
+      EXPECT_EQ(need<QLabel>(overdueCard(), "value")->text(), "…");
     }
     host.show();
     ASSERT_TRUE(waitUntil([&] { return !overdueCard()->isPending(); }));

@@ -61,7 +61,7 @@ TEST_F(WhatsappSendSheetTest, PicksTheDefaultCollectionTemplateSendsAndCountsThe
   ASSERT_TRUE(waitUntil([&] { return !preview(sheet).isEmpty(); }));
   EXPECT_EQ(preview(sheet), "Sayın Ayşe, Ziraat");
 
-  button(sheet, "whatsappSend")->click();
+  needButton(sheet, "whatsappSend")->click();
   auto& launcher = dynamic_cast<RecordingLauncher&>(app->launcher());
   ASSERT_EQ(launcher.opened.size(), 1);
   EXPECT_TRUE(launcher.opened[0].toString().contains("905321234567"));

@@ -10,6 +10,8 @@
 #include "core/overlays/overlay_dialog.h"
 #include "dashboard_fixture.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::drainEvents;
 using zentrova::testing::waitUntil;
@@ -196,22 +198,22 @@ TEST_F(DashboardHeaderTest, AMissingNameShowsIsletmemAndTheMenuFollowsTheAccount
   user = auth::AuthUser("u1", "sahip@ornek.com", QDateTime(QDate(2026, 3, 15), QTime(7, 5), Qt::UTC), "t");
   std::unique_ptr<QMenu> menu(chip->buildAccountMenu());
   EXPECT_FALSE(menuEntries(menu.get()).contains("Geri Bildirim Paneli"));
-  auto* mode = menu->findChild<QLabel*>("themeModeText");
+  auto* mode = need<QLabel>(menu, "themeModeText");
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->text(), "Açık tema");
   // The last sign-in in this device's time, not in UTC.
   const QDateTime signedIn = user->lastSignInTime().toLocalTime();
-  auto* last = menu->findChild<QLabel*>("lastSignIn");
+  auto* last = need<QLabel>(menu, "lastSignIn");
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->text(), "Son giriş: " + signedIn.toString("HH:mm") + " • " + signedIn.toString("dd.MM.yyyy"));
-  auto* dot = menu->findChild<QLabel*>("lastSignInDot");
+  auto* dot = need<QLabel>(menu, "lastSignInDot");
   ASSERT_NE(dot, nullptr);
   const QImage dotImage = dot->pixmap().toImage();
   const QColor dotColor = dotImage.pixelColor(dotImage.width() / 2, dotImage.height() / 2);
   EXPECT_GT(dotColor.green(), 2 * dotColor.red()) << "a green dot, not a grey one";
   EXPECT_GT(dotColor.green(), 2 * dotColor.blue());
   // The moon stores dark.
-  auto* moon = menu->findChild<ClickableRow*>("moon");
+  auto* moon = need<ClickableRow>(menu, "moon");
   ASSERT_NE(moon, nullptr);
   moon->click();
   EXPECT_EQ(themeSet, theme::ThemeMode::Dark);

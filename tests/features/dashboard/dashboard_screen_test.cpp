@@ -6,6 +6,8 @@
 #include "core/services/privacy_mode.h"
 #include "dashboard_fixture.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::drainEvents;
 using zentrova::testing::waitUntil;
@@ -103,7 +105,7 @@ TEST_F(DashboardScreenTest, MaskingHidesAmountsButNotCountsAndTheSheetsShowThemI
   // The receivables sheet still writes the balance in full.
   showTotalReceivablesSheet(screen.get(), screen->services());
   drainEvents();
-  auto* list = screen->window()->findChild<QListView*>();
+  auto* list = need<QListView>(screen->window());
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(list->model()->index(0, 0).data(DashboardCustomerModel::BalanceTextRole).toString(), "₺260,00");

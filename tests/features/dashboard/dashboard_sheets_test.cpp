@@ -5,6 +5,8 @@
 #include "core/overlays/modal_sheet.h"
 #include "dashboard_fixture.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::drainEvents;
 using zentrova::testing::waitUntil;
@@ -122,7 +124,7 @@ TEST_F(DashboardSheetsTest, EntryDetailRowsPaymentMethodQuantitiesAndVat) {
   EXPECT_FALSE(detailRows().contains("Ödeme Yöntemi"));
 
   // "Müşteriye Git" closes the sheet and opens the statement.
-  auto* go = host->window()->findChild<KitButton*>("toCustomer");
+  auto* go = need<KitButton>(host->window(), "toCustomer");
   ASSERT_NE(go, nullptr);
   go->click();
   EXPECT_EQ(pushed, std::vector<QString>{"/customers/c1"});
@@ -141,7 +143,7 @@ TEST_F(DashboardSheetsTest, ListSheetsUseADraggableHeightAndFollowTheList) {
   ModalSheet* sheet = showTotalReceivablesSheet(host.get(), shared());
   ASSERT_NE(sheet, nullptr);
   EXPECT_DOUBLE_EQ(sheet->currentHeightFraction(), 0.65);
-  auto* list = host->window()->findChild<QListView*>();
+  auto* list = need<QListView>(host->window());
   ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
   putCustomer("c2", "Veli", 1200);
   ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2; }));

@@ -1,6 +1,8 @@
 #include "dashboard_fixture.h"
 #include "features/dashboard/presentation/quick_actions.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::drainEvents;
 
@@ -73,7 +75,7 @@ TEST_F(QuickActionsTest, TheSheetOffersAllSixRowsClosesAndRunsOverItsOrigin) {
   for (ClickableRow* r : host->window()->findChildren<ClickableRow*>())
     if (!r->objectName().isEmpty()) rows << r->objectName();
   EXPECT_EQ(rows, (QStringList{"Müşteri Ekle", "Veresiye Ekle", "Tahsilat Yap", "Barkod Oku", "Ürün Ekle", "Teklif Oluştur"}));
-  host->window()->findChild<ClickableRow*>("Teklif Oluştur")->click();
+  need<ClickableRow>(host->window(), "Teklif Oluştur")->click();
   drainEvents();
   EXPECT_EQ(pushedOver, std::vector<QString>{"/quotes/new"}) << "over the screen it was opened on";
   EXPECT_TRUE(pushed.empty());

@@ -96,6 +96,10 @@ class ExpenseScreensTest : public BusinessFixture {
       if (b->text() == textOrName || b->objectName() == textOrName) return b;
     return nullptr;
   }
+  // The same once it is there: for a button the test goes on to use.
+  static QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
+    return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+  }
   static void click(QWidget* w, QPoint at = {}) {
     if (at.isNull()) at = w->rect().center();
     clickAt(w, at);
@@ -111,8 +115,8 @@ class ExpenseScreensTest : public BusinessFixture {
 
 TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeavesBlanksOut) {
   OverlayRoute* sheet = openSheet();
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
-  auto* error = sheet->findChild<QLabel*>("amountError");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
+  auto* error = need<QLabel>(sheet, "amountError");
   struct Case {
     const char* typed;
     const char* message;
@@ -122,7 +126,7 @@ TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeaves
                         Case{"inf", "Geçersiz tutar"}, Case{"1e999", "1.250 ya da 1.234,56 biçiminde yazın"}, Case{"0x10", "Geçersiz tutar"},
                         Case{"1.50", "1.250 ya da 1.234,56 biçiminde yazın"}}) {
     amount->setText(QString::fromUtf8(c.typed));
-    button(sheet, "saveButton")->click();
+    needButton(sheet, "saveButton")->click();
     drainEvents();
     EXPECT_EQ(error->text(), QString::fromUtf8(c.message)) << c.typed;
     EXPECT_TRUE(error->isVisible()) << c.typed;
@@ -131,8 +135,8 @@ TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeaves
   EXPECT_TRUE(expenses().get().empty());
 
   amount->setText("12,5");
-  sheet->findChild<QLineEdit*>("payeeField")->setText("   ");
-  button(sheet, "saveButton")->click();
+  need<QLineEdit>(sheet, "payeeField")->setText("   ");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return expenses().get().size() == 1; }));
   const auto doc = expenses().get()[0];
   const Expense e = Expense::fromDocument(doc, clock->now());
@@ -146,7 +150,7 @@ TEST_F(ExpenseScreensTest, TheAmountIsCheckedAndANewExpenseKeepsItsTimeAndLeaves
 
 TEST_F(ExpenseScreensTest, ADoubleSaveWritesOneExpense) {
   OverlayRoute* sheet = openSheet();
-  sheet->findChild<QLineEdit*>("amountField")->setText("40");
+  need<QLineEdit>(sheet, "amountField")->setText("40");
   QAbstractButton* save = button(sheet, "saveButton");
   save->click();
   save->click();
@@ -168,13 +172,13 @@ TEST_F(ExpenseScreensTest, EditingPrefillsClearsThePayeeAndTheTileFallsBackToThe
   click(list->viewport(), row.topLeft() + QPoint(60, 20));
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "150,0");
-  EXPECT_EQ(sheet->findChild<QLineEdit*>("payeeField")->text(), "Ahmet Bey");
-  EXPECT_EQ(sheet->findChild<QLabel*>("dateText")->text(), "Tarih: 20.02.2026");
+  EXPECT_EQ(need<QLineEdit>(sheet, "amountField")->text(), "150,0");
+  EXPECT_EQ(need<QLineEdit>(sheet, "payeeField")->text(), "Ahmet Bey");
+  EXPECT_EQ(need<QLabel>(sheet, "dateText")->text(), "Tarih: 20.02.2026");
   EXPECT_NE(button(sheet, "Kaydet"), nullptr);
-  sheet->findChild<QLineEdit*>("payeeField")->clear();
-  sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("  ");
-  button(sheet, "saveButton")->click();
+  need<QLineEdit>(sheet, "payeeField")->clear();
+  need<QPlainTextEdit>(sheet, "noteField")->setPlainText("  ");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return stored("e1").payee == QString(""); }));
   EXPECT_EQ(stored("e1").note, QString(""));
   EXPECT_EQ(stored("e1").date, QDateTime(QDate(2026, 2, 20), QTime(14, 30)));
@@ -215,8 +219,8 @@ TEST_F(ExpenseScreensTest, TheCategoriesAreOneStopWithArrowsInside) {
   host.activateWindow();
   ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
   OverlayRoute* sheet = openSheet();
-  auto* amount = sheet->findChild<QLineEdit*>("amountField");
-  auto* payee = sheet->findChild<QLineEdit*>("payeeField");
+  auto* amount = need<QLineEdit>(sheet, "amountField");
+  auto* payee = need<QLineEdit>(sheet, "payeeField");
   ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
   amount->setText("40");
   auto chip = [&](const char* name) { return button(sheet, QStringLiteral("category_") + name); };
@@ -259,7 +263,7 @@ TEST_F(ExpenseScreensTest, TheCategoriesAreOneStopWithArrowsInside) {
   EXPECT_EQ(payee->text(), "Usta");
   EXPECT_EQ(QApplication::focusWidget(), payee);
 
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return expenses().get().size() == 1; }));
   const Expense e = Expense::fromDocument(expenses().get()[0], clock->now());
   EXPECT_EQ(e.category, ExpenseCategory::maintenance);
@@ -269,7 +273,7 @@ TEST_F(ExpenseScreensTest, TheCategoriesAreOneStopWithArrowsInside) {
 TEST_F(ExpenseScreensTest, ThePickerStaysInBoundsAndAPickedDayIsMidnight) {
   put("old", 75, "tax", QDateTime(QDate(2010, 5, 5), QTime(10, 0)));
   OverlayRoute* sheet = openSheet(stored("old"));
-  QWidget* box = sheet->findChild<QWidget*>("dateBox");
+  QWidget* box = need<QWidget>(sheet, "dateBox");
   click(box);
   OverlayRoute* picker = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
@@ -279,13 +283,13 @@ TEST_F(ExpenseScreensTest, ThePickerStaysInBoundsAndAPickedDayIsMidnight) {
   EXPECT_EQ(calendar->start(), today.addDays(-3650)) << "the nearest day offered";
   picker->pop();  // cancelled: the date stays
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
-  EXPECT_EQ(sheet->findChild<QLabel*>("dateText")->text(), "Tarih: 05.05.2010");
+  EXPECT_EQ(need<QLabel>(sheet, "dateText")->text(), "Tarih: 05.05.2010");
 
   click(box);
   ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
   picker->pop(today.addDays(1));
   ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return stored("old").date == QDateTime(today.addDays(1), QTime(0, 0)); }));
 }
 
@@ -299,8 +303,8 @@ class ExpenseScreensNoBusinessTest : public ExpenseScreensTest {
 
 TEST_F(ExpenseScreensNoBusinessTest, ASaveWithoutABusinessIsRefusedAndSaysSo) {
   OverlayRoute* sheet = openSheet();
-  sheet->findChild<QLineEdit*>("amountField")->setText("99");
-  button(sheet, "saveButton")->click();
+  need<QLineEdit>(sheet, "amountField")->setText("99");
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return !messenger->currentText().isEmpty(); }));
   EXPECT_TRUE(messenger->currentText().startsWith("Gider kaydedilemedi: ")) << messenger->currentText().toStdString();
   EXPECT_TRUE(expenses("anonymous").get().empty());
@@ -332,7 +336,7 @@ TEST_F(ExpenseScreensTest, MaskedFiguresAndTilesTheDialogInFullAndTheDelete) {
     for (auto* l : dialog->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains("Gideri Sil"));
     EXPECT_TRUE(texts.contains("Kira — ₺1.500,00 silinsin mi? Bu işlem geri alınamaz.")) << texts.join("|").toStdString();
-    button(dialog, "Vazgeç")->click();
+    needButton(dialog, "Vazgeç")->click();
     ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
     EXPECT_TRUE(expenses().doc("a").get().exists());
     app->privacyMode().setMasked(false);
@@ -343,7 +347,7 @@ TEST_F(ExpenseScreensTest, MaskedFiguresAndTilesTheDialogInFullAndTheDelete) {
   ExpenseListScreen* screen = openList();
   screen->askDeleteRow(0);
   OverlayRoute* dialog = topRoute();
-  button(dialog, "Sil")->click();
+  needButton(dialog, "Sil")->click();
   ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
   EXPECT_FALSE(expenses().doc("a").get().exists());
   EXPECT_EQ(screen->monthFigureText(), "₺0,00");
@@ -413,7 +417,7 @@ TEST_F(ExpenseScreensTest, EmptyAndErrorStates) {
   screen->setFilter(screen->filter().copyWith(c));
   EXPECT_EQ(screen->bodyState(), "list");
   EXPECT_EQ(screen->chipsRow()->chipLabels(), QStringList{"Sıralama: En Eski"});
-  button(screen->chipsRow(), screen->chipsRow()->clearAllLink()->text())->click();
+  needButton(screen->chipsRow(), screen->chipsRow()->clearAllLink()->text())->click();
   EXPECT_TRUE(screen->filter().isEmpty());
 
   expenses().doc("broken").set({{"amount", "on beş"}, {"date", clock->now()}});
@@ -437,16 +441,16 @@ TEST_F(ExpenseScreensTest, ThePanelWorksOnADraftAndReadsTheAmountsOnApply) {
   // "Bu Ay" drops the custom range; tapped again it leaves all. A category in and out again.
   OverlayRoute* panel = open();
   auto* chrome = findWidget<FilterPanelChrome>(panel);
-  EXPECT_EQ(panel->findChild<QLineEdit*>("minAmountField")->text(), "100");
-  button(panel, "Bu Ay")->click();
+  EXPECT_EQ(need<QLineEdit>(panel, "minAmountField")->text(), "100");
+  needButton(panel, "Bu Ay")->click();
   EXPECT_EQ(chrome->activeCount(), 2);
-  button(panel, "Bu Ay")->click();
+  needButton(panel, "Bu Ay")->click();
   EXPECT_EQ(chrome->activeCount(), 1);
-  button(panel, "Kira")->click();
-  button(panel, "Kira")->click();
-  button(panel, "Maaş")->click();
-  panel->findChild<QLineEdit*>("minAmountField")->clear();
-  panel->findChild<QLineEdit*>("maxAmountField")->setText("1500,50");
+  needButton(panel, "Kira")->click();
+  needButton(panel, "Kira")->click();
+  needButton(panel, "Maaş")->click();
+  need<QLineEdit>(panel, "minAmountField")->clear();
+  need<QLineEdit>(panel, "maxAmountField")->setText("1500,50");
   chrome->applyButton()->click();
   ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
   ASSERT_TRUE(results[0]);
@@ -458,7 +462,7 @@ TEST_F(ExpenseScreensTest, ThePanelWorksOnADraftAndReadsTheAmountsOnApply) {
 
   // Closing without applying gives nothing back.
   panel = open();
-  button(panel, "En Yüksek Tutar")->click();
+  needButton(panel, "En Yüksek Tutar")->click();
   panel->pop();
   ASSERT_TRUE(waitUntil([&] { return results.size() == 2; }));
   EXPECT_FALSE(results[1]);
@@ -468,8 +472,8 @@ TEST_F(ExpenseScreensTest, ThePanelWorksOnADraftAndReadsTheAmountsOnApply) {
   chrome = findWidget<FilterPanelChrome>(panel);
   chrome->clearButton()->click();
   EXPECT_EQ(OverlayRoute::topOf(&host), panel);
-  EXPECT_TRUE(panel->findChild<QLineEdit*>("minAmountField")->text().isEmpty());
-  panel->findChild<QLineEdit*>("minAmountField")->setText("1.50");
+  EXPECT_TRUE(need<QLineEdit>(panel, "minAmountField")->text().isEmpty());
+  need<QLineEdit>(panel, "minAmountField")->setText("1.50");
   chrome->applyButton()->click();
   ASSERT_TRUE(waitUntil([&] { return results.size() == 3; }));
   EXPECT_EQ(*results[2], ExpenseFilterState::defaults());

@@ -20,6 +20,8 @@
 #include "features/sales/data/sale_repository.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using namespace zentrova::docstore;
 using zentrova::testing::drainEvents;
@@ -101,7 +103,7 @@ TEST_F(SheetTest, SaleReceiptRows) {
   EXPECT_EQ(valueOf(root, "Ödeme Yöntemi"), "Kart");
   EXPECT_EQ(valueOf(root, "Satışı Yapan"), "Ayşe");
   EXPECT_EQ(valueOf(root, "Not"), "Kapıda teslim");
-  auto* lines = root->findChild<QListView*>("saleLines");
+  auto* lines = need<QListView>(root, "saleLines");
   ASSERT_EQ(lines->model()->rowCount(), 2);
   EXPECT_EQ(lines->model()->index(0, 0).data().toString(), "Çay (2 adet)");
   EXPECT_EQ(lines->model()->index(1, 0).data().toString(), "Peynir (1,50 kg)");
@@ -109,7 +111,7 @@ TEST_F(SheetTest, SaleReceiptRows) {
   EXPECT_EQ(texts(root, "vatValue"), QStringList{"₺200,00"});
   EXPECT_EQ(texts(root, "totalValue"), QStringList{"₺1.200,00"});  // the gross amount, before returns
   EXPECT_EQ(texts(root, "returnedValue"), QStringList{"₺300,00"});
-  auto* close = root->findChild<KitIconButton*>("closeButton");
+  auto* close = need<KitIconButton>(root, "closeButton");
   EXPECT_EQ(close->toolTip(), "Kapat");
   close->click();
   EXPECT_FALSE(sheet->isPresent());
@@ -180,7 +182,7 @@ TEST_F(SheetTest, ReportSheetFiguresRangeAndRows) {
   EXPECT_EQ(texts(root, "saleCount"), QStringList{"3 satış"});
   EXPECT_EQ(texts(root, "reportTotal"), QStringList{"₺150,00"});
   EXPECT_EQ(texts(root, "methodChip"), (QStringList{"Nakit: ₺150,00", "Kart: ₺0,00"}));
-  auto* list = root->findChild<QListView*>("reportSales");
+  auto* list = need<QListView>(root, "reportSales");
   ASSERT_EQ(list->model()->rowCount(), 3);
   EXPECT_EQ(list->model()->index(0, 0).data(ReportSalesModel::TitleRole).toString(), "SAT-0001");
   EXPECT_EQ(list->model()->index(1, 0).data(ReportSalesModel::AmountRole).toString(), "₺0,00");
@@ -359,7 +361,7 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   // "İptal" changes nothing.
   screen->pickTime(true);
   drainEvents();
-  window.findChild<QTimeEdit*>("quietTimeEdit")->setTime(QTime(6, 0));
+  need<QTimeEdit>(&window, "quietTimeEdit")->setTime(QTime(6, 0));
   press("İptal");
   EXPECT_EQ(settings->quietHoursProvider().state()->get().startMinutes, 1410);
 
@@ -367,7 +369,7 @@ TEST_F(SettingsScreenTest, QuietHoursTimesAndReset) {
   ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !window.findChild<QTimeEdit*>("quietTimeEdit"); }));
   screen->pickTime(true);
   drainEvents();
-  auto* edit = window.findChild<QTimeEdit*>("quietTimeEdit");
+  auto* edit = need<QTimeEdit>(&window, "quietTimeEdit");
   ASSERT_NE(edit, nullptr);
   edit->setTime(QTime(5, 45));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -403,7 +405,7 @@ TEST_F(SettingsScreenTest, DigitsTypedIntoTheTimeDialogSetTheTime) {
     SCOPED_TRACE(c.typed.toStdString());
     screen->pickTime(c.start);
     drainEvents();
-    auto* edit = window.findChild<QTimeEdit*>("quietTimeEdit");
+    auto* edit = need<QTimeEdit>(&window, "quietTimeEdit");
     ASSERT_NE(edit, nullptr);
     for (const QChar ch : c.typed) {
       QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));

@@ -15,6 +15,8 @@
 #include "features/products/application/product_providers.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 namespace zentrova {
 namespace {
 
@@ -114,8 +116,8 @@ class CatalogSheetTest : public ::testing::Test {
 TEST_F(CatalogSheetTest, TheSheetSaysWhyItIsEmptyByKindAndAnswersTheChoice) {
   db_->doc("businesses/123456/products/g1").set({{"name", "Vida"}, {"price", 2.5}, {"stock", 100.0}});
   ModalSheet* sheet = open(true);
-  auto* message = sheet->findChild<QLabel*>("catalogPickerMessage");
-  auto* search = sheet->findChild<QLineEdit*>("catalogPickerSearch");
+  auto* message = need<QLabel>(sheet, "catalogPickerMessage");
+  auto* search = need<QLineEdit>(sheet, "catalogPickerSearch");
   search->setText("vida");
   ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Henüz hizmet eklenmedi"; }))
       << "no service exists, whatever the query";
@@ -123,7 +125,7 @@ TEST_F(CatalogSheetTest, TheSheetSaysWhyItIsEmptyByKindAndAnswersTheChoice) {
   db_->doc("businesses/123456/products/s1").set({{"name", "Montaj"}, {"price", 300.0}, {"isService", true}});
   ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Sonuç bulunamadı"; }));
   search->setText("MON");
-  auto* list = sheet->findChild<QListView*>("catalogPickerList");
+  auto* list = need<QListView>(sheet, "catalogPickerList");
   ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
   Q_EMIT list->clicked(list->model()->index(0, 0));
   ASSERT_TRUE(waitUntil([&] { return answer_.has_value(); }));
@@ -134,9 +136,9 @@ TEST_F(CatalogSheetTest, TheSheetSaysWhyItIsEmptyByKindAndAnswersTheChoice) {
 
 TEST_F(CatalogSheetTest, QuickCreateAddsTheProductAndAnswersIt) {
   ModalSheet* sheet = open(false);
-  auto* search = sheet->findChild<QLineEdit*>("catalogPickerSearch");
+  auto* search = need<QLineEdit>(sheet, "catalogPickerSearch");
   search->setText("abc");
-  auto* create = sheet->findChild<KitButton*>("catalogPickerCreate");
+  auto* create = need<KitButton>(sheet, "catalogPickerCreate");
   ASSERT_NE(create, nullptr);
   EXPECT_EQ(create->text(), "+ Yeni Ürün Oluştur");
 
@@ -149,7 +151,7 @@ TEST_F(CatalogSheetTest, QuickCreateAddsTheProductAndAnswersIt) {
   EXPECT_EQ(search->text(), "abc");
 
   create->click();
-  auto* body = testing::topDialogOf(&window_)->findChild<FormDialogBody*>("catalogQuickCreate");
+  auto* body = need<FormDialogBody>(testing::topDialogOf(&window_), "catalogQuickCreate");
   ASSERT_NE(body, nullptr);
   const auto& fields = body->fields();
   ASSERT_EQ(fields.size(), 5u) << "name, price, stock, unit, category";
@@ -184,8 +186,8 @@ TEST_F(CatalogSheetTest, QuickCreateAddsTheProductAndAnswersIt) {
 
 TEST_F(CatalogSheetTest, AServiceIsCreatedWithoutStockField) {
   ModalSheet* sheet = open(true);
-  sheet->findChild<KitButton*>("catalogPickerCreate")->click();
-  auto* body = testing::topDialogOf(&window_)->findChild<FormDialogBody*>("catalogQuickCreate");
+  need<KitButton>(sheet, "catalogPickerCreate")->click();
+  auto* body = need<FormDialogBody>(testing::topDialogOf(&window_), "catalogQuickCreate");
   ASSERT_EQ(body->fields().size(), 4u) << "name, price, unit, category";
   qobject_cast<QLineEdit*>(body->fields()[0])->setText("Montaj");
   ASSERT_TRUE(testing::clickTopDialogAction(&window_, "Oluştur"));
@@ -212,8 +214,8 @@ TEST(CatalogSheetFailureTest, AFailedCreateKeepsTheSheetOpenAndSaysWhy) {
   std::optional<std::optional<Product>> answer;
   ModalSheet* sheet =
       showCatalogItemPickerSheet(&window, providers, false, messenger, [&](std::optional<Product> p) { answer = p; });
-  sheet->findChild<KitButton*>("catalogPickerCreate")->click();
-  auto* body = testing::topDialogOf(&window)->findChild<FormDialogBody*>("catalogQuickCreate");
+  need<KitButton>(sheet, "catalogPickerCreate")->click();
+  auto* body = need<FormDialogBody>(testing::topDialogOf(&window), "catalogQuickCreate");
   qobject_cast<QLineEdit*>(body->fields()[0])->setText("Vida");
   ASSERT_TRUE(testing::clickTopDialogAction(&window, "Oluştur"));
   ASSERT_TRUE(waitUntil([&] { return shown->currentText().startsWith("Ürün oluşturulamadı: "); }));

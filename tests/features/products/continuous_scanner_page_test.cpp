@@ -56,8 +56,8 @@ TEST(ContinuousScannerPage, ShowsSearchingUntilTheLookupAnswers) {
   QPointer<QWidget> page = showContinuousBarcodeScannerScreen(&window, ScannerServices{}, lookup,
                                                               [&](std::vector<ScannedCartItem> items) { result = items; });
   ASSERT_TRUE(page);
-  auto* status = page->findChild<QLabel*>("scannerStatus");
-  auto* list = page->findChild<QListView*>("scannedLinesList");
+  auto* status = need<QLabel>(page, "scannerStatus");
+  auto* list = need<QListView>(page, "scannedLinesList");
   ASSERT_TRUE(status && list);
 
   typeCode(&window, page, "8690000000012");
@@ -111,8 +111,8 @@ TEST_F(ContinuousScannerStoreTest, ALargePhotoOfAZeroLeadingLabelFindsTheStoredP
       showContinuousBarcodeScannerScreen(&host, scanner, productScanLookup(providers->get<ProductProviders>()),
                                          [result](std::vector<ScannedCartItem> items) { *result = items; });
   ASSERT_TRUE(page);
-  auto* status = page->findChild<QLabel*>("scannerStatus");
-  auto* list = page->findChild<QListView*>("scannedLinesList");
+  auto* status = need<QLabel>(page, "scannerStatus");
+  auto* list = need<QListView>(page, "scannedLinesList");
   ASSERT_TRUE(status && list);
   ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }, 60000)) << status->text().toStdString();
   EXPECT_EQ(status->text(), "Un 1 kg eklendi");

@@ -54,7 +54,7 @@ TEST_F(ProductListScreenTest, SearchesPagesAndShowsTheFigures) {
   screen->setPage(2);
   EXPECT_EQ(screen->rangeText(), "21-25 / 25 ürün");
   EXPECT_EQ(screen->pageText(), "3 / 3");
-  EXPECT_FALSE(static_cast<QAbstractButton*>(screen->findChild<QWidget*>("productNextPage"))->isEnabled());
+  EXPECT_FALSE(need<QAbstractButton>(screen, "productNextPage")->isEnabled());
   screen->setPageSize(20);
   EXPECT_EQ(screen->pageText(), "1 / 2");
 
@@ -62,8 +62,8 @@ TEST_F(ProductListScreenTest, SearchesPagesAndShowsTheFigures) {
   ASSERT_EQ(screen->rows().size(), 1);
   EXPECT_EQ(screen->rows()[0]->id, "p03");
   screen->setQuery("yok böyle");
-  EXPECT_EQ(screen->findChild<QLabel*>("productEmptyTitle")->text(), "Aramayla eşleşen ürün yok");
-  EXPECT_FALSE(screen->findChild<QWidget*>("productPagination")->isVisible());
+  EXPECT_EQ(need<QLabel>(screen, "productEmptyTitle")->text(), "Aramayla eşleşen ürün yok");
+  EXPECT_FALSE(need<QWidget>(screen, "productPagination")->isVisible());
   screen->setQuery("");
 
   // 25 goods: stock 0 (1 out), 1..5 (5 low), 6..24 (19 in stock).
@@ -104,19 +104,19 @@ TEST_F(ProductListScreenTest, NarrowTilesTrashAfterConfirmationAndTheTrashRestor
   ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 2; }));
   EXPECT_FALSE(screen->isWide());
   EXPECT_TRUE(screen->tiles()->isVisible());
-  EXPECT_EQ(screen->findChild<QLabel*>("productLowStockText")->text(), "1 üründe stok azaldı (5 ve altı)");
+  EXPECT_EQ(need<QLabel>(screen, "productLowStockText")->text(), "1 üründe stok azaldı (5 ve altı)");
 
   // A cancelled confirmation leaves the product.
   screen->confirmDelete("p1");
   OverlayRoute* dialog = topRoute();
   ASSERT_TRUE(button(dialog, "İptal"));
-  button(dialog, "İptal")->click();
+  needButton(dialog, "İptal")->click();
   EXPECT_TRUE(closed(dialog));
   EXPECT_FALSE(stored("p1").deletedAt);
 
   screen->confirmDelete("p1");
   dialog = topRoute();
-  button(dialog, "Sil")->click();
+  needButton(dialog, "Sil")->click();
   ASSERT_TRUE(waitUntil([&] { return stored("p1").deletedAt.has_value(); }));
   ASSERT_TRUE(waitUntil([&] { return messenger->currentText() == "Kalem çöp kutusuna taşındı"; }));
   ASSERT_TRUE(waitUntil([&] { return screen->rows().size() == 1; }));
@@ -178,7 +178,7 @@ TEST_F(ProductListScreenTest, ADraggedTileComesBackWhenTheAnswerIsNo) {
   QCoreApplication::sendEvent(tiles->viewport(), &release);
   OverlayRoute* dialog = topRoute();
   ASSERT_TRUE(dialog && button(dialog, "İptal"));
-  button(dialog, "İptal")->click();
+  needButton(dialog, "İptal")->click();
   EXPECT_TRUE(closed(dialog));
   EXPECT_EQ(screen->rows().size(), 1);
   EXPECT_FALSE(stored("p1").deletedAt);
@@ -226,7 +226,7 @@ TEST_F(ProductListScreenTest, ThePanelEditsACopyThatOnlyApplyHandsOver) {
   screen->openFilterPanel();
   OverlayRoute* panel = topRoute();
   ASSERT_TRUE(panel);
-  button(panel, "Kritik Stok")->click();
+  needButton(panel, "Kritik Stok")->click();
   drainEvents();
   // Both chips of `critical` show it.
   auto selectedChips = [&] {
@@ -238,19 +238,19 @@ TEST_F(ProductListScreenTest, ThePanelEditsACopyThatOnlyApplyHandsOver) {
     return out;
   };
   EXPECT_EQ(selectedChips(), (QStringList{"Kritik Stok", "Kritik Seviyede", "Ada Göre"}));
-  auto* min = panel->findChild<QLineEdit*>("minPrice");
+  auto* min = need<QLineEdit>(panel, "minPrice");
   min->setText("7,5");
   Q_EMIT min->textEdited(min->text());
   drainEvents();
   EXPECT_EQ(screen->filter(), ProductFilterState::defaults());  // nothing reaches the list yet
-  button(panel, "Filtrele (2)")->click();
+  needButton(panel, "Filtrele (2)")->click();
   ASSERT_TRUE(waitUntil([&] { return screen->filter().minPrice == 7.5; }));
   EXPECT_EQ(screen->filter().stockStatus, StockStatusFilter::critical);
 
   // "Temizle" then closing leaves the list's filter as it was.
   screen->openFilterPanel();
   panel = topRoute();
-  button(panel, "Temizle")->click();
+  needButton(panel, "Temizle")->click();
   closeWindowOverlays(&host);
   drainEvents();
   EXPECT_EQ(screen->filter().minPrice, 7.5);
@@ -402,7 +402,7 @@ TEST_P(ProductListWalkTest, RowsAndFiguresAreTheListFunctionsWhereverTheyAreWork
 
   // Moved to the trash: the row leaves at once, the list follows once written.
   screen->confirmDelete("p00");
-  button(topRoute(), "Sil")->click();
+  needButton(topRoute(), "Sil")->click();
   ASSERT_TRUE(waitUntil([&] { return stored("p00").deletedAt.has_value() && screen->rows().size() == 24; }));
   drainEvents();
   EXPECT_EQ(ids(screen->rows()), ids(expected(screen).rows));

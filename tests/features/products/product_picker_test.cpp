@@ -18,6 +18,8 @@
 #include "core/widget_test_helpers.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 namespace zentrova {
 namespace {
 
@@ -76,15 +78,15 @@ TEST(ProductPickerTest, TheSheetSaysWhyItIsEmptyAndAnswersTheChoice) {
 
   std::optional<std::optional<Product>> answer;
   ModalSheet* sheet = showProductPickerSheet(&window, providers, [&](std::optional<Product> p) { answer = p; });
-  auto* message = sheet->findChild<QLabel*>("productPickerMessage");
-  auto* search = sheet->findChild<QLineEdit*>("productPickerSearch");
+  auto* message = need<QLabel>(sheet, "productPickerMessage");
+  auto* search = need<QLineEdit>(sheet, "productPickerSearch");
   search->setText("x");
   ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Henüz ürün eklenmedi"; }));
 
   db->doc("businesses/123456/products/p1").set({{"name", "Kalem"}, {"price", 12.5}, {"stock", 2.5}});
   ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text() == "Ürün bulunamadı"; }));
   search->setText("KAL");
-  auto* list = sheet->findChild<QListView*>("productPickerList");
+  auto* list = need<QListView>(sheet, "productPickerList");
   ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
   Q_EMIT list->clicked(list->model()->index(0, 0));
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
@@ -120,7 +122,7 @@ TEST(ProductPickerTest, AFailingReadSaysSoWithoutTheRecordPath) {
     window.resize(900, 700);
     window.show();
     ModalSheet* sheet = showProductPickerSheet(&window, providers, [](std::optional<Product>) {});
-    auto* message = sheet->findChild<QLabel*>("productPickerMessage");
+    auto* message = need<QLabel>(sheet, "productPickerMessage");
     ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text().startsWith("Bir hata oluştu: "); }))
         << c.what << ": " << message->text().toStdString();
     EXPECT_FALSE(message->text().contains("/")) << c.what << ": " << message->text().toStdString();
@@ -173,8 +175,8 @@ TEST(ProductPickerTest, TheKeyboardAloneSearchesAndPicks) {
                                   : showProductPickerSheet(&window, providers, done);
     QPointer<ModalSheet> guard(sheet);
     const QString name = catalogue ? "catalogPicker" : "productPicker";
-    auto* search = sheet->findChild<QLineEdit*>(name + "Search");
-    auto* list = sheet->findChild<QListView*>(name + "List");
+    auto* search = need<QLineEdit>(sheet, name + "Search");
+    auto* list = need<QListView>(sheet, name + "List");
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus() && list->isVisible(); }));
     for (const QChar c : QString("sil")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));

@@ -100,6 +100,10 @@ class ProductScreensFixture : public BusinessFixture {
       if (b->text() == textOrName || b->objectName() == textOrName) return b;
     return nullptr;
   }
+  // The same once it is there: for a button the test goes on to use.
+  static QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
+    return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+  }
   bool closed(OverlayRoute* route) {
     QPointer<OverlayRoute> guard(route);
     return waitUntil([&] { return !guard || !guard->isVisible(); });

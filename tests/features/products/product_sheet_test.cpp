@@ -34,25 +34,25 @@ TEST_F(ProductScreensFixture, ANewProductIsCheckedThenSavedAndTheTitleFollowsThe
   OverlayRoute* sheet = openSheet();
   EXPECT_EQ(titleOf(sheet), "Yeni Ürün");
   ASSERT_TRUE(button(sheet, "Ürünü Ekle"));
-  static_cast<QAbstractButton*>(sheet->findChild<QWidget*>("productServiceSwitch"))->click();
+  need<QAbstractButton>(sheet, "productServiceSwitch")->click();
   EXPECT_EQ(titleOf(sheet), "Yeni Hizmet");
   EXPECT_TRUE(button(sheet, "Hizmeti Ekle"));
   EXPECT_FALSE(field(sheet, "productStock")->isVisibleTo(sheet));
-  static_cast<QAbstractButton*>(sheet->findChild<QWidget*>("productServiceSwitch"))->click();
+  need<QAbstractButton>(sheet, "productServiceSwitch")->click();
 
   // Bad numbers keep the sheet open with their messages.
   field(sheet, "productName")->setText("Kalem");
   field(sheet, "productPrice")->setText("1.25");
   field(sheet, "productVatRate")->setText("100.5");
-  button(sheet, "productSaveButton")->click();
-  EXPECT_EQ(sheet->findChild<QLabel*>("productPriceError")->text(), "Geçersiz fiyat");
-  EXPECT_EQ(sheet->findChild<QLabel*>("productVatRateError")->text(), "Geçersiz KDV oranı");
+  needButton(sheet, "productSaveButton")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "productPriceError")->text(), "Geçersiz fiyat");
+  EXPECT_EQ(need<QLabel>(sheet, "productVatRateError")->text(), "Geçersiz KDV oranı");
   EXPECT_TRUE(sheet->isVisible());
 
   field(sheet, "productPrice")->setText("12,5");
   field(sheet, "productVatRate")->clear();
   field(sheet, "productBarcode")->setText("../x/y");  // no document can be named so: saved, never catalogued
-  button(sheet, "productSaveButton")->click();
+  needButton(sheet, "productSaveButton")->click();
   EXPECT_TRUE(closed(sheet));
   ASSERT_TRUE(waitUntil([&] { return productNames() == QStringList{"Kalem"}; }));
   const Product saved = Product::fromDocument(products().get()[0]);
@@ -87,9 +87,9 @@ TEST_F(ProductScreensFixture, TheSheetRefusesPricesAndStockOutsideTheBounds) {
     field(sheet, "productName")->setText("Kalem");
     field(sheet, "productPrice")->setText(c.price);
     field(sheet, "productStock")->setText(c.stock);
-    button(sheet, "productSaveButton")->click();
-    EXPECT_EQ(sheet->findChild<QLabel*>("productPriceError")->text(), c.priceError);
-    EXPECT_EQ(sheet->findChild<QLabel*>("productStockError")->text(), c.stockError);
+    needButton(sheet, "productSaveButton")->click();
+    EXPECT_EQ(need<QLabel>(sheet, "productPriceError")->text(), c.priceError);
+    EXPECT_EQ(need<QLabel>(sheet, "productStockError")->text(), c.stockError);
     EXPECT_TRUE(sheet->isVisible());
     closeWindowOverlays(&host);
     drainEvents();
@@ -100,7 +100,7 @@ TEST_F(ProductScreensFixture, TheSheetRefusesPricesAndStockOutsideTheBounds) {
   field(sheet, "productName")->setText("Kalem");
   field(sheet, "productPrice")->setText("1.000.000.000.000");
   field(sheet, "productStock")->setText("1.000.000.000.000");
-  button(sheet, "productSaveButton")->click();
+  needButton(sheet, "productSaveButton")->click();
   EXPECT_TRUE(closed(sheet));
   ASSERT_TRUE(waitUntil([&] { return productNames() == QStringList{"Kalem"}; }));
   EXPECT_EQ(Product::fromDocument(products().get()[0]).stock, 1e12);
@@ -153,7 +153,7 @@ TEST_F(ProductScreensFixture, AnEditKeepsASaleMadeWhileItWasOpen) {
   EXPECT_EQ(field(sheet, "productStock")->text(), "10,0");
   products().doc("p1").update({{"stock", 7.0}});  // a sale posted meanwhile
   field(sheet, "productName")->setText("Siyah Çay");
-  button(sheet, "Kaydet")->click();
+  needButton(sheet, "Kaydet")->click();
   EXPECT_TRUE(closed(sheet));
   ASSERT_TRUE(waitUntil([&] { return stored("p1").name == "Siyah Çay"; }));
   EXPECT_DOUBLE_EQ(stored("p1").stock, 7.0);
@@ -161,7 +161,7 @@ TEST_F(ProductScreensFixture, AnEditKeepsASaleMadeWhileItWasOpen) {
   // A changed stock text is written.
   sheet = openSheet(stored("p1"));
   field(sheet, "productStock")->setText("20");
-  button(sheet, "Kaydet")->click();
+  needButton(sheet, "Kaydet")->click();
   ASSERT_TRUE(waitUntil([&] { return stored("p1").stock == 20.0; }));
 }
 
@@ -171,15 +171,15 @@ TEST_F(ProductScreensFixture, ACatalogueEntryFillsTheBlankFields) {
   EXPECT_EQ(field(sheet, "productBarcode")->text(), "8690001");
   ASSERT_TRUE(waitUntil([&] { return field(sheet, "productName")->text() == "Ayran 1 L"; }));
   EXPECT_EQ(field(sheet, "productCategory")->text(), "İçecek");
-  EXPECT_EQ(sheet->findChild<QComboBox*>("productUnit")->currentText(), "lt");
-  EXPECT_FALSE(sheet->findChild<QLabel*>("productLookupText")->isVisible());
+  EXPECT_EQ(need<QComboBox>(sheet, "productUnit")->currentText(), "lt");
+  EXPECT_FALSE(need<QLabel>(sheet, "productLookupText")->isVisible());
   EXPECT_TRUE(server.requests().isEmpty());  // the catalogue answered
 }
 
 TEST_F(ProductScreensFixture, ADatabaseHitIsCataloguedEvenAfterTheSheetClosed) {
   server.on("/off/api/v2/product/8690002.json", {200, offProduct("Gazoz"), 1500});
   OverlayRoute* sheet = openSheet(std::nullopt, QString("8690002"));
-  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("productLookupText")->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(sheet, "productLookupText")->isVisible(); }));
   closeSheet(field(sheet, "productName"));
   EXPECT_TRUE(closed(sheet));
   ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690002").get().exists(); }));
@@ -194,7 +194,7 @@ TEST_F(ProductScreensFixture, ANameTypedFirstWins) {
   ASSERT_TRUE(waitUntil([&] { return db().doc("barcodeCatalog/8690003").get().exists(); }));
   drainEvents();
   EXPECT_EQ(field(sheet, "productName")->text(), "Benim Gazozum");
-  EXPECT_FALSE(sheet->findChild<QLabel*>("productLookupText")->isVisible());
+  EXPECT_FALSE(need<QLabel>(sheet, "productLookupText")->isVisible());
 }
 
 TEST_F(ProductScreensFixture, AScannedCodeOfATrashedProductOffersToEditIt) {
@@ -203,7 +203,7 @@ TEST_F(ProductScreensFixture, AScannedCodeOfATrashedProductOffersToEditIt) {
   OverlayRoute* sheet = openSheet();
   field(sheet, "productName")->setText("Yeni");
   nextScan = "8690004";
-  button(sheet, "productScanButton")->click();
+  needButton(sheet, "productScanButton")->click();
   EXPECT_EQ(field(sheet, "productBarcode")->text(), "8690004");
   OverlayRoute* dialog = topRoute();
   ASSERT_NE(dialog, sheet);
@@ -213,9 +213,9 @@ TEST_F(ProductScreensFixture, AScannedCodeOfATrashedProductOffersToEditIt) {
   closeSheet(button(dialog, "Barkodu Temizle"));
   ASSERT_TRUE(waitUntil([&] { return field(sheet, "productBarcode")->text().isEmpty(); }));
 
-  button(sheet, "productScanButton")->click();
+  needButton(sheet, "productScanButton")->click();
   dialog = topRoute();
-  button(dialog, "Mevcut Ürünü Düzenle")->click();
+  needButton(dialog, "Mevcut Ürünü Düzenle")->click();
   EXPECT_TRUE(closed(sheet));
   OverlayRoute* edit = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -233,9 +233,9 @@ TEST_F(ProductScreensFixture, TheQuickLookupShowsTheProductOrOffersANewOne) {
   p.stock = 2.5;
   showProductQuickLookupSheet(&host, services(), "8690005", p);
   OverlayRoute* sheet = topRoute();
-  EXPECT_EQ(sheet->findChild<QLabel*>("lookupName")->text(), "Kalem");
-  EXPECT_EQ(sheet->findChild<QLabel*>("lookupStock")->text(), "2,50 adet stokta");
-  button(sheet, "lookupEdit")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "lookupName")->text(), "Kalem");
+  EXPECT_EQ(need<QLabel>(sheet, "lookupStock")->text(), "2,50 adet stokta");
+  needButton(sheet, "lookupEdit")->click();
   EXPECT_TRUE(closed(sheet));
   OverlayRoute* edit = topRoute();
   EXPECT_EQ(titleOf(edit), "Ürünü Düzenle");
@@ -244,8 +244,8 @@ TEST_F(ProductScreensFixture, TheQuickLookupShowsTheProductOrOffersANewOne) {
 
   showProductQuickLookupSheet(&host, services(), "8690006", std::nullopt);
   sheet = topRoute();
-  EXPECT_EQ(sheet->findChild<QLabel*>("lookupNotFound")->text(), "Bu barkod kayıtlı değil");
-  button(sheet, "lookupAdd")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "lookupNotFound")->text(), "Bu barkod kayıtlı değil");
+  needButton(sheet, "lookupAdd")->click();
   EXPECT_TRUE(closed(sheet));
   OverlayRoute* add = topRoute();
   EXPECT_EQ(titleOf(add), "Yeni Ürün");

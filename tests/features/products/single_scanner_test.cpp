@@ -141,7 +141,7 @@ TEST(SingleScannerPage, AnUnreadablePictureIsNamed) {
   QPointer<QWidget> page =
       showBarcodeScannerScreen(&window, services, [&](const std::optional<QString>& code) { result = code; });
   ASSERT_TRUE(page);
-  QLabel* notice = page->findChild<QLabel*>("scannerNotice");
+  QLabel* notice = need<QLabel>(page, "scannerNotice");
   ASSERT_NE(notice, nullptr);
   ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
   EXPECT_EQ(notice->text(), "\"a-cut.jpg\" okunamadı: dosya bozuk ya da bir görüntü değil.");

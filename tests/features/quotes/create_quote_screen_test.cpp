@@ -29,7 +29,7 @@ class CreateQuoteScreenTest : public QuoteScreenFixture {
   QLineEdit* field(QWidget* root, const QString& name) { return root->findChild<QLineEdit*>(name); }
   QStringList totalsTexts(QWidget* root) {
     QStringList out;
-    for (QLabel* l : root->findChild<QWidget*>("quoteTotals")->findChildren<QLabel*>())
+    for (QLabel* l : need<QWidget>(root, "quoteTotals")->findChildren<QLabel*>())
       if (!l->text().isEmpty()) out << l->text();
     return out;
   }
@@ -45,10 +45,10 @@ class CreateQuoteScreenTest : public QuoteScreenFixture {
   void addCatalogueLine(QuoteEditorForm* form) {
     db().doc("businesses/" + kBusiness + "/products/p1").set({{"name", "Boya"}, {"price", 50.0}, {"unit", "lt"}});
     const qsizetype before = form->state().items().size();
-    button(form, "addProduct")->click();
+    needButton(form, "addProduct")->click();
     OverlayRoute* sheet = topRoute();
     ASSERT_NE(sheet, nullptr);
-    auto* list = sheet->findChild<QListView*>("catalogPickerList");
+    auto* list = need<QListView>(sheet, "catalogPickerList");
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
     Q_EMIT list->clicked(list->model()->index(0, 0));
     ASSERT_TRUE(waitUntil([&] { return dialogBody("quoteLineDialog") != nullptr; }));
@@ -99,7 +99,7 @@ TEST_F(CreateQuoteScreenTest, CatalogueItemsArePricedBeforeVatAndTheEditorSaysSo
   auto* screen = open();
   QuoteEditorForm* form = screen->form();
   ASSERT_NE(form, nullptr);
-  QLabel* basis = form->findChild<QLabel*>("priceBasis");
+  QLabel* basis = need<QLabel>(form, "priceBasis");
   ASSERT_NE(basis, nullptr);
   EXPECT_EQ(basis->text(), "Birim fiyatlar KDV hariçtir; KDV toplama eklenir.");
 
@@ -126,7 +126,7 @@ TEST_F(CreateQuoteScreenTest, CatalogueItemsArePricedBeforeVatAndTheEditorSaysSo
     EXPECT_EQ(Formatters::kurus(q.total()), 36000) << "what the catalogue asks";
   }
 
-  form->findChild<QCheckBox*>("vatSwitch")->click();
+  need<QCheckBox>(form, "vatSwitch")->click();
   EXPECT_EQ(basis->text(), "KDV eklenmez; birim fiyatlar müşterinin ödeyeceği fiyatlardır.");
 }
 
@@ -285,7 +285,7 @@ TEST_F(CreateQuoteScreenTest, ALinesFiguresMultiplyThePriceItShows) {
 TEST_F(CreateQuoteScreenTest, TheDefaultRateShowsItsPercentAndTheHexCodeTypesInCapitals) {
   auto* screen = open();
   QuoteEditorForm* form = screen->form();
-  auto* suffix = form->findChild<QLabel*>("vatRateSuffix");
+  auto* suffix = need<QLabel>(form, "vatRateSuffix");
   ASSERT_NE(suffix, nullptr);
   EXPECT_EQ(suffix->text(), "%");
   EXPECT_TRUE(suffix->isVisibleTo(form));
@@ -343,8 +343,8 @@ TEST_F(CreateQuoteScreenTest, CustomColours) {
   qobject_cast<QLineEdit*>(dialogBody("customColorDialog")->fields()[0])->setText("#d32f2f");
   ASSERT_TRUE(clickTopDialogAction(&host, "Uygula"));
   drainEvents();
-  EXPECT_TRUE(form->findChild<QuoteSwatch*>("swatch_D32F2F")->marked());
-  EXPECT_FALSE(form->findChild<QuoteSwatch*>("customColor")->marked()) << "the custom circle is empty again";
+  EXPECT_TRUE(need<QuoteSwatch>(form, "swatch_D32F2F")->marked());
+  EXPECT_FALSE(need<QuoteSwatch>(form, "customColor")->marked()) << "the custom circle is empty again";
 }
 
 // Every colour swatch is told from the ground by its outline, in either theme: the near-black
@@ -382,13 +382,13 @@ TEST_F(CreateQuoteScreenTest, TotalsFollowTheFieldsAndVatOffHidesItsRows) {
   QuoteEditorForm* form = screen->form();
   EXPECT_EQ(totalsTexts(form), (QStringList{"Ara Toplam", "₺200,00", "KDV (%20)", "₺20,00", "KDV (%10)", "₺10,00",
                                             "Toplam", "₺230,00"}));
-  button(form, "discountPercent")->click();
+  needButton(form, "discountPercent")->click();
   field(form, "discountField")->setText("150");
   drainEvents();
   EXPECT_EQ(totalsTexts(form), (QStringList{"Ara Toplam", "₺200,00", "İndirim (%150)", "-₺200,00", "KDV (%20)",
                                             "₺0,00", "KDV (%10)", "₺0,00", "Toplam", "₺0,00"}))
       << "the label keeps the typed percentage";
-  form->findChild<QCheckBox*>("vatSwitch")->click();
+  need<QCheckBox>(form, "vatSwitch")->click();
   drainEvents();
   EXPECT_FALSE(field(form, "vatRateField")->isVisibleTo(form));
   EXPECT_FALSE(totalsTexts(form).join(' ').contains("KDV"));
@@ -400,15 +400,15 @@ TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
   auto* screen = open();
   QuoteEditorForm* form = screen->form();
   ASSERT_TRUE(waitUntil([&] { return form->state().defaultsApplied(); }));
-  EXPECT_EQ(screen->findChild<AppBar*>()->title(), "Teklif Oluştur");
+  EXPECT_EQ(need<AppBar>(screen)->title(), "Teklif Oluştur");
   EXPECT_EQ(field(form, "vatRateField")->text(), "10");
   EXPECT_FALSE(form->state().showLogo) << "no logo in the profile";
 
-  button(form, "saveAndPreview")->click();
+  needButton(form, "saveAndPreview")->click();
   EXPECT_EQ(snackBar(), "Müşteri adı gerekli");
   messenger->clearSnackBars();
   field(form, "customerNameField")->setText("Ayşe");
-  button(form, "saveAndPreview")->click();
+  needButton(form, "saveAndPreview")->click();
   EXPECT_EQ(snackBar(), "En az bir ürün/hizmet ekle");
 
   // A product from the catalogue, through its line dialog.
@@ -418,8 +418,8 @@ TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
   EXPECT_EQ(form->state().items()[0].unit, "lt");
 
   // Two quick presses.
-  button(form, "saveAndPreview")->click();
-  button(form, "saveAndPreview")->click();
+  needButton(form, "saveAndPreview")->click();
+  needButton(form, "saveAndPreview")->click();
   ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
   drainEvents();
   ASSERT_EQ(quotes().get().size(), 1u) << "two presses store one quotation";
@@ -427,7 +427,7 @@ TEST_F(CreateQuoteScreenTest, OwnerSavesANewQuotationOnceAndPreviewsIt) {
   EXPECT_EQ(pushed, QStringList{"/quotes/" + id});
   EXPECT_EQ(pops, 0) << "a new quotation's editor stays beneath its preview";
   EXPECT_EQ(repository().fetchQuote(id)->quoteNumber, "TKF-2026-00001");
-  EXPECT_EQ(screen->findChild<AppBar*>()->title(), "Teklifi Düzenle") << "it now edits the stored quotation";
+  EXPECT_EQ(need<AppBar>(screen)->title(), "Teklifi Düzenle") << "it now edits the stored quotation";
 }
 
 // A new quotation's editor left beneath the preview has nothing to show once its quotation went
@@ -443,7 +443,7 @@ TEST_F(CreateQuoteScreenTest, ANewQuotationsEditorGoesBackWhenItsQuotationWentTo
     QuoteEditorForm* form = screen->form();
     field(form, "customerNameField")->setText("Ayşe");
     addCatalogueLine(form);
-    button(form, "saveAndPreview")->click();
+    needButton(form, "saveAndPreview")->click();
     ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
     const QString id = pushed.last().section('/', -1);
     if (beneath) {
@@ -488,16 +488,16 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
 
   auto* screen = open(id);
   QuoteEditorForm* form = screen->form();
-  ASSERT_NE(form, nullptr) << screen->findChild<QLabel*>("quoteEditorMessage")->text().toStdString();
-  ASSERT_TRUE(form->findChild<QWidget*>("chosenCustomer")->isVisibleTo(form));
-  EXPECT_EQ(form->findChild<QLabel*>("chosenCustomerName")->text(), "Ayşe Yılmaz");
+  ASSERT_NE(form, nullptr) << need<QLabel>(screen, "quoteEditorMessage")->text().toStdString();
+  ASSERT_TRUE(need<QWidget>(form, "chosenCustomer")->isVisibleTo(form));
+  EXPECT_EQ(need<QLabel>(form, "chosenCustomerName")->text(), "Ayşe Yılmaz");
   // Later changes of the document leave the open form alone.
   quotes().doc(id).update({{"title", "Başkası değiştirdi"}});
   drainEvents();
   EXPECT_TRUE(form->state().title.isEmpty());
   EXPECT_EQ(screen->form(), form);
   // Saved over them, it is refused; the newer version loads on request.
-  button(form, "saveAndPreview")->click();
+  needButton(form, "saveAndPreview")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar().contains("Bu kayıt sen düzenlerken değişti"); }));
   EXPECT_TRUE(pushed.isEmpty());
   EXPECT_EQ(repository().fetchQuote(id)->title, "Başkası değiştirdi");
@@ -508,7 +508,7 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
   messenger->clearSnackBars();
 
   field(form, "titleField")->setText("Boya işi");
-  button(form, "saveAndPreview")->click();
+  needButton(form, "saveAndPreview")->click();
   ASSERT_TRUE(waitUntil([&] { return !pushed.isEmpty(); }));
   EXPECT_EQ(pops, 1) << "the editor closes first";
   EXPECT_EQ(pushed, QStringList{"/staff-quotes/" + id});
@@ -518,7 +518,7 @@ TEST_F(CreateQuoteScreenTest, StaffEditsKeepTheNumberAndOpenTheStaffPreview) {
   EXPECT_EQ(stored.title, "Boya işi");
 
   // Pressed again (the page still stands), it updates the same quotation.
-  button(form, "saveQuote")->click();
+  needButton(form, "saveQuote")->click();
   ASSERT_TRUE(waitUntil([&] { return pops == 2; }));
   EXPECT_EQ(quotes().get().size(), 1u);
 }
@@ -529,8 +529,8 @@ TEST_F(CreateQuoteScreenTest, ARouteIdThatNamesNoQuotationShowsItAndWritesNothin
     auto* screen = open(id);
     ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "missing"; }))
         << id.toStdString() << " " << screen->bodyState().toStdString() << " "
-        << screen->findChild<QLabel*>("quoteEditorMessage")->text().toStdString();
-    EXPECT_EQ(screen->findChild<QLabel*>("quoteEditorMessage")->text(), "Teklif bulunamadı");
+        << need<QLabel>(screen, "quoteEditorMessage")->text().toStdString();
+    EXPECT_EQ(need<QLabel>(screen, "quoteEditorMessage")->text(), "Teklif bulunamadı");
     delete screen;
   }
   EXPECT_TRUE(quotes().get().empty());

@@ -48,7 +48,7 @@ TEST_F(QuoteListScreensTest, TheListShowsNewestFirstMaskedWhenAskedAndOpensPrevi
 
   Q_EMIT screen->list()->clicked(model->index(1, 0));
   EXPECT_EQ(pushed, QStringList{"/quotes/" + older});
-  button(screen, "newQuote")->click();
+  needButton(screen, "newQuote")->click();
   EXPECT_EQ(pushed.last(), "/quotes/new");
   screen->openTrash();
   ASSERT_EQ(pages.size(), 1);
@@ -120,7 +120,7 @@ TEST_F(QuoteListScreensTest, RestoreAndAPermanentDeleteBehindThePin) {
   trash->confirmPermanentDelete(0);
   OverlayDialog* dialog = topDialogOf(&host);
   ASSERT_NE(dialog, nullptr);
-  QLineEdit* pin = dialog->findChild<QLineEdit*>();
+  QLineEdit* pin = need<QLineEdit>(dialog);
   ASSERT_NE(pin, nullptr);
   pin->setText("2468");
   ASSERT_TRUE(clickTopDialogAction(&host, "Kalıcı Sil"));

@@ -39,12 +39,12 @@ TEST_F(QuotePreviewScreenTest, AnAcceptedQuotationConvertsOnceAndStockFalls) {
   auto* screen = open(id);
   ASSERT_EQ(screen->bodyState(), "body");
   EXPECT_EQ(button(screen, "convertToSale"), nullptr) << "pending: no conversion";
-  EXPECT_EQ(screen->findChild<QLabel*>("summaryTotal")->text(), "₺300,00");
+  EXPECT_EQ(need<QLabel>(screen, "summaryTotal")->text(), "₺300,00");
 
-  button(screen, "status_accepted")->click();
+  needButton(screen, "status_accepted")->click();
   ASSERT_TRUE(waitUntil([&] { return button(screen, "convertToSale") != nullptr; }));
   // Cancelling changes nothing.
-  button(screen, "convertToSale")->click();
+  needButton(screen, "convertToSale")->click();
   // It cannot be undone: a stray Return keeps the quotation.
   EXPECT_EQ(keyboardDialogAction(&host), "İptal");
   ASSERT_TRUE(clickTopDialogAction(&host, "İptal"));
@@ -52,12 +52,12 @@ TEST_F(QuotePreviewScreenTest, AnAcceptedQuotationConvertsOnceAndStockFalls) {
   EXPECT_FALSE(screen->busy());
   EXPECT_EQ(stock(), 10.0);
 
-  button(screen, "convertToSale")->click();
+  needButton(screen, "convertToSale")->click();
   ASSERT_TRUE(clickTopDialogAction(&host, "Satışa Çevir"));
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Teklif satışa çevrildi"; }));
   EXPECT_EQ(stock(), 8.0);
   ASSERT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>("convertedBox") != nullptr; }));
-  button(screen, "status_rejected")->click();
+  needButton(screen, "status_rejected")->click();
   ASSERT_TRUE(waitUntil([&] { return repository().fetchQuote(id)->status == QuoteStatus::rejected; }));
   drainEvents();
   EXPECT_NE(screen->findChild<QWidget*>("convertedBox"), nullptr) << "converted for good";
@@ -75,7 +75,7 @@ TEST_F(QuotePreviewScreenTest, AnAcceptedQuotationConvertsOnceAndStockFalls) {
 TEST_F(QuotePreviewScreenTest, PrintAndShareNameTheFileByTheNumber) {
   const QString id = addQuote(QDate(2025, 6, 1));
   auto* screen = open(id);
-  ASSERT_EQ(screen->findChild<QLabel*>("summaryNumber")->text(), "TKF-2025-00001");
+  ASSERT_EQ(need<QLabel>(screen, "summaryNumber")->text(), "TKF-2025-00001");
   screen->downloadOrPrint();
   EXPECT_TRUE(screen->busy());
   ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
@@ -112,14 +112,14 @@ TEST_F(QuotePreviewScreenTest, WhatsAppSendsTheTextAsOneEncodedComponent) {
     launcher().opened.clear();
     const QString id = addQuote(QDate(2025, 6, 1), c.phone, c.title, c.customer);
     auto* screen = open(id);
-    button(screen, "whatsappQuote")->click();
+    needButton(screen, "whatsappQuote")->click();
     ASSERT_EQ(launcher().opened.size(), 1);
     EXPECT_EQ(launcher().opened[0].toString(QUrl::FullyEncoded), QString::fromUtf8(c.url));
     delete screen;
   }
   launcher().result = false;
   auto* screen = open(addQuote());
-  button(screen, "whatsappQuote")->click();
+  needButton(screen, "whatsappQuote")->click();
   EXPECT_EQ(snackBar(), "WhatsApp açılamadı");
 }
 
@@ -127,7 +127,7 @@ TEST_F(QuotePreviewScreenTest, TheTrashQuestionNamesTheRetentionAndAMissingQuota
   db().doc("businesses/" + kBusiness + "/settings/trash").set({{"retentionDays", 30}});
   const QString id = addQuote();
   auto* screen = open(id);
-  button(screen, "deleteQuote")->click();
+  needButton(screen, "deleteQuote")->click();
   OverlayDialog* dialog = topDialogOf(&host);
   ASSERT_NE(dialog, nullptr);
   QStringList texts;
@@ -139,7 +139,7 @@ TEST_F(QuotePreviewScreenTest, TheTrashQuestionNamesTheRetentionAndAMissingQuota
   EXPECT_FALSE(repository().fetchQuote(id)->isTrashed());
   EXPECT_EQ(pops, 0);
 
-  button(screen, "deleteQuote")->click();
+  needButton(screen, "deleteQuote")->click();
   ASSERT_TRUE(clickTopDialogAction(&host, "Taşı"));
   ASSERT_TRUE(waitUntil([&] { return pops == 1; }));
   EXPECT_TRUE(repository().fetchQuote(id)->isTrashed());
@@ -148,7 +148,7 @@ TEST_F(QuotePreviewScreenTest, TheTrashQuestionNamesTheRetentionAndAMissingQuota
   db().doc("businesses/" + kBusiness + "/settings/trash").set({{"retentionDays", "otuz"}});
   const QString other = addQuote();
   auto* second = open(other);
-  button(second, "deleteQuote")->click();
+  needButton(second, "deleteQuote")->click();
   drainEvents();
   EXPECT_EQ(topDialogOf(&host), nullptr);
   EXPECT_FALSE(repository().fetchQuote(other)->isTrashed());

@@ -47,7 +47,7 @@ class QuoteStaleEditTest : public QuoteScreenFixture {
     form->addItem(true);
     OverlayRoute* sheet = topRoute();
     ASSERT_NE(sheet, nullptr);
-    auto* list = sheet->findChild<QListView*>("catalogPickerList");
+    auto* list = need<QListView>(sheet, "catalogPickerList");
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
     Q_EMIT list->clicked(list->model()->index(0, 0));
     ASSERT_TRUE(waitUntil([&] {
@@ -187,22 +187,22 @@ TEST_F(QuoteStaleEditTest, ARefusedEditorKeepsItsTypingAndLoadsTheNewerVersionWh
   drainEvents();
   EXPECT_EQ(screen->form(), form) << "a change elsewhere leaves the open form alone";
 
-  form->findChild<QLineEdit*>("titleField")->setText("Bu sayfada yazıldı");
-  button(form, "saveQuote")->click();
+  need<QLineEdit>(form, "titleField")->setText("Bu sayfada yazıldı");
+  needButton(form, "saveQuote")->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "Teklif kaydedilemedi: " + kStaleRecordMessage);
   EXPECT_EQ(pops, 0) << "the page stays";
   EXPECT_EQ(storedTitle(id), "Başka sayfada yazıldı");
-  EXPECT_EQ(form->findChild<QLineEdit*>("titleField")->text(), "Bu sayfada yazıldı") << "the typing stays";
+  EXPECT_EQ(need<QLineEdit>(form, "titleField")->text(), "Bu sayfada yazıldı") << "the typing stays";
 
   QAbstractButton* load = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (load = snackAction()) != nullptr; }));
   load->click();
   ASSERT_TRUE(waitUntil([&] { return screen->form() && screen->form() != form; }));
   form = screen->form();
-  EXPECT_EQ(form->findChild<QLineEdit*>("titleField")->text(), "Başka sayfada yazıldı");
-  form->findChild<QLineEdit*>("titleField")->setText("Yeni hâli üstüne");
-  button(form, "saveQuote")->click();
+  EXPECT_EQ(need<QLineEdit>(form, "titleField")->text(), "Başka sayfada yazıldı");
+  need<QLineEdit>(form, "titleField")->setText("Yeni hâli üstüne");
+  needButton(form, "saveQuote")->click();
   ASSERT_TRUE(waitUntil([&] { return pops == 1; }));
   EXPECT_EQ(storedTitle(id), "Yeni hâli üstüne");
 }
@@ -210,29 +210,29 @@ TEST_F(QuoteStaleEditTest, ARefusedEditorKeepsItsTypingAndLoadsTheNewerVersionWh
 TEST_F(QuoteStaleEditTest, PagesOfAQuotationMovedToTheTrashSaySoAndOfferNothing) {
   // A new quotation's editor, once saved, follows the quotation it made.
   auto* fresh = show(new CreateQuoteScreen(services(), std::nullopt));
-  fresh->form()->findChild<QLineEdit*>("customerNameField")->setText("Stale Test");
+  need<QLineEdit>(fresh->form(), "customerNameField")->setText("Stale Test");
   addLine(fresh->form());
-  button(fresh->form(), "saveQuote")->click();
+  needButton(fresh->form(), "saveQuote")->click();
   ASSERT_TRUE(waitUntil([&] { return pops == 1; }));
   const QString id = (*quotes().get().begin()).id();
   auto* editor = show(new CreateQuoteScreen(services(), id));
   auto* preview = show(new QuotePreviewScreen(services(), id));
   ASSERT_TRUE(waitUntil([&] { return editor->bodyState() == "form" && preview->bodyState() == "body"; }));
-  EXPECT_TRUE(button(preview, "editQuote")->isEnabled());
+  EXPECT_TRUE(needButton(preview, "editQuote")->isEnabled());
 
   repository().deleteQuotation(id);
   ASSERT_TRUE(waitUntil([&] {
     return fresh->bodyState() == "trashed" && editor->bodyState() == "trashed" && preview->bodyState() == "trashed";
   }));
   EXPECT_EQ(editor->form(), nullptr);
-  EXPECT_EQ(preview->findChild<QLabel*>("quotePreviewMessage")->text(), "Bu teklif çöp kutusuna taşındı");
-  EXPECT_FALSE(button(preview, "editQuote")->isEnabled());
-  EXPECT_FALSE(button(preview, "deleteQuote")->isEnabled());
+  EXPECT_EQ(need<QLabel>(preview, "quotePreviewMessage")->text(), "Bu teklif çöp kutusuna taşındı");
+  EXPECT_FALSE(needButton(preview, "editQuote")->isEnabled());
+  EXPECT_FALSE(needButton(preview, "deleteQuote")->isEnabled());
   EXPECT_EQ(button(preview, "whatsappQuote"), nullptr) << "the actions went with the body";
 
   repository().restoreQuotation(id);
   ASSERT_TRUE(waitUntil([&] { return preview->bodyState() == "body"; }));
-  EXPECT_TRUE(button(preview, "editQuote")->isEnabled());
+  EXPECT_TRUE(needButton(preview, "editQuote")->isEnabled());
 }
 
 // The second press of a double click on "Kaydet ve Önizle" arrives once the preview stands
@@ -249,7 +249,7 @@ TEST_F(QuoteStaleEditTest, ADoubleClickOnSaveAndPreviewDoesNotPressThePreviewsBu
   };
   editor = show(new CreateQuoteScreen(s, std::nullopt));
   QuoteEditorForm* form = editor->form();
-  form->findChild<QLineEdit*>("customerNameField")->setText("Stale Test");
+  need<QLineEdit>(form, "customerNameField")->setText("Stale Test");
   addLine(form);
   QWindow* window = host.windowHandle();
   ASSERT_NE(window, nullptr);

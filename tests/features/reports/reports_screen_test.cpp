@@ -21,6 +21,8 @@
 #include "platform/state/background_derived.h"
 #include "test_support.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 
 // GCC 12 reports a false "maybe uninitialized" for the empty list inside a loading or failed
@@ -208,7 +210,7 @@ TEST(ReportsScreen, MonthlyLineShowsTheHoveredValue) {
   screen->resize(1280, 800);
   screen->refreshNow();
   window.show();
-  auto* view = window.findChild<QChartView*>("monthlyNetChangeChart");
+  auto* view = need<QChartView>(&window, "monthlyNetChangeChart");
   ASSERT_NE(view, nullptr);
   auto* area = qobject_cast<QAreaSeries*>(view->chart()->series().value(0));
   ASSERT_NE(area, nullptr);
@@ -245,7 +247,7 @@ TEST(ReportsScreen, HourLabelsAreReadableAndStockTilesHaveOneTint) {
     screen->resize(width, 800);
     screen->refreshNow();
     window.show();
-    auto* tabs = window.findChild<QTabWidget*>();
+    auto* tabs = need<QTabWidget>(&window);
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentIndex(1);  // a tab is drawn when opened
     ASSERT_TRUE(zentrova::testing::waitUntil([&] { return window.findChild<QWidget*>("hourlySalesChart") != nullptr; }));
@@ -318,7 +320,7 @@ TEST(ReportsScreen, ExportsDisableTheMenuAndNameTheirFiles) {
   EXPECT_TRUE(screen.isExporting());
   EXPECT_FALSE(screen.exportButton()->isEnabled());
   // A ring turns where the icon was while it runs.
-  auto* ring = screen.exportButton()->findChild<QWidget*>("exportProgress");
+  auto* ring = need<QWidget>(screen.exportButton(), "exportProgress");
   ASSERT_NE(ring, nullptr);
   EXPECT_FALSE(ring->isHidden());
   ASSERT_TRUE(zentrova::testing::waitUntil([&] { return !screen.isExporting(); }));
@@ -456,12 +458,12 @@ TEST(ReportsScreen, HeaderControlsRangePopupAndTheRingsTotal) {
   screen->refreshNow();
   zentrova::testing::drainEvents();
 
-  auto* compare = screen->findChild<KitSwitch*>("compareSwitch");
+  auto* compare = need<KitSwitch>(screen, "compareSwitch");
   ASSERT_NE(compare, nullptr);
   EXPECT_TRUE(compare->isChecked());
   compare->click();
   EXPECT_FALSE(screen->selection().compare);
-  auto* range = screen->findChild<QPushButton*>("reportRangeButton");
+  auto* range = need<QPushButton>(screen, "reportRangeButton");
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->height(), screen->exportButton()->height());
 

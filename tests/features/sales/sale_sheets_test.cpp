@@ -20,10 +20,10 @@ class SaleSheetsTest : public SalesFixture {
     return topRoute();
   }
   void pick(OverlayRoute* sheet, int row, int rows) {
-    button(sheet, "pickButton")->click();
+    needButton(sheet, "pickButton")->click();
     OverlayRoute* picker = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
-    auto* list = picker->findChild<QListView*>("productPickerList");
+    auto* list = need<QListView>(picker, "productPickerList");
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == rows; }));
     clickAt(list->viewport(), list->visualRect(list->model()->index(row, 0)).center());
     ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet; }));
@@ -52,24 +52,24 @@ TEST_F(SaleSheetsTest, PickedAndScannedLinesAreStoredAsSat0001AndLowerStock) {
   OverlayRoute* sheet = openAddSale();
   ASSERT_NE(sheet, nullptr);
 
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   EXPECT_EQ(snackBar(), "Sepete en az bir ürün ekle");
   EXPECT_EQ(OverlayRoute::topOf(&host), sheet);
 
   pick(sheet, 0, 2);  // Ayran (by name)
   scanned = {{"869000", 2}, {"nothing", 1}};
-  button(sheet, "scanButton")->click();
+  needButton(sheet, "scanButton")->click();
   pick(sheet, 1, 2);  // Simit
-  ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QLabel*>("cartTotal")->text() == "₺42,50"; }));
+  ASSERT_TRUE(waitUntil([&] { return need<QLabel>(sheet, "cartTotal")->text() == "₺42,50"; }));
   // Top to bottom: the total, the payment types, the note, the save button.
-  const auto top = [&](const char* name) { return sheet->findChild<QWidget*>(name)->mapTo(sheet, QPoint()).y(); };
+  const auto top = [&](const char* name) { return need<QWidget>(sheet, name)->mapTo(sheet, QPoint()).y(); };
   EXPECT_LT(top("cartTotal"), top("method_cash"));
   EXPECT_LT(top("method_check"), top("noteField"));
   EXPECT_LT(top("noteField"), top("saveButton"));
-  sheet->findChild<QPlainTextEdit*>("noteField")->setPlainText("   ");
-  button(sheet, "method_check")->click();
-  button(sheet, "saveButton")->click();
-  button(sheet, "saveButton")->click();  // while it saves: nothing more
+  need<QPlainTextEdit>(sheet, "noteField")->setPlainText("   ");
+  needButton(sheet, "method_check")->click();
+  needButton(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();  // while it saves: nothing more
   // It closes once the sale is stored (a failure would keep it open with the cart).
   EXPECT_TRUE(waitUntil([&] { return !sheet->isPresent(); }));
 
@@ -96,12 +96,12 @@ TEST_F(SaleSheetsTest, CartStepsRemoveLinesAndTheEmptyBoxComesBack) {
   pick(sheet, 0, 1);
   ASSERT_TRUE(waitUntil([&] { return tiles(sheet).size() == 1; }));
   step(sheet, 0, true);
-  EXPECT_EQ(sheet->findChild<QLabel*>("cartTotal")->text(), "₺20,00");
+  EXPECT_EQ(need<QLabel>(sheet, "cartTotal")->text(), "₺20,00");
   step(sheet, 0, false);
   step(sheet, 0, false);
   EXPECT_TRUE(tiles(sheet).isEmpty());
   EXPECT_NE(sheet->findChild<QWidget*>("emptyCart"), nullptr);
-  EXPECT_EQ(sheet->findChild<QLabel*>("cartTotal")->text(), "₺0,00");
+  EXPECT_EQ(need<QLabel>(sheet, "cartTotal")->text(), "₺0,00");
 }
 
 TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
@@ -112,12 +112,12 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
   showRefundSaleSheet(&host, services(), *sale(id));
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->findChild<QLabel*>("saleNumber")->text(), "SAT-0001");
+  EXPECT_EQ(need<QLabel>(sheet, "saleNumber")->text(), "SAT-0001");
   QList<QuantityLineTile*> t = tiles(sheet);
   ASSERT_EQ(t.size(), 2);
   EXPECT_FALSE(t[0]->lowerButton()->isEnabled());
 
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   EXPECT_EQ(snackBar(), "İade için en az bir ürün seç");
 
   auto stepOn = [&](int line, bool raise) { step(sheet, line, raise); };
@@ -132,10 +132,10 @@ TEST_F(SaleSheetsTest, TheRefundCapsAtWhatIsLeftAndStoresAtRateZero) {
   for (int i = 0; i < 3; ++i) stepOn(0, true);
   EXPECT_EQ(tiles(sheet)[0]->quantityText(), "2");
   EXPECT_FALSE(tiles(sheet)[0]->raiseButton()->isEnabled());
-  EXPECT_EQ(sheet->findChild<QLabel*>("refundTotal")->text(), "₺25,00");
-  sheet->findChild<QPlainTextEdit*>("reasonField")->setPlainText("  ");
-  button(sheet, "saveButton")->click();
-  button(sheet, "saveButton")->click();
+  EXPECT_EQ(need<QLabel>(sheet, "refundTotal")->text(), "₺25,00");
+  need<QPlainTextEdit>(sheet, "reasonField")->setPlainText("  ");
+  needButton(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   EXPECT_TRUE(waitUntil([&] { return !sheet->isPresent(); }));
 
   ASSERT_TRUE(waitUntil([&] { return sale(id)->returns.size() == 2; }));
@@ -156,11 +156,11 @@ TEST_F(SaleSheetsTest, AReturnTakenMeanwhileIsRefusedAndNothingIsWritten) {
   OverlayRoute* sheet = topRoute();
   step(sheet, 0, true);
   sales().refundSaleItems(id, {item("a", 2, 10)}, std::nullopt);  // another device took all back
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "İade kaydedilemedi: Bad state: İade miktarı satılan miktarı aşamaz");
   EXPECT_TRUE(sheet->isPresent()) << "the refused sheet stays with its selection";
-  EXPECT_TRUE(button(sheet, "saveButton")->isEnabled());
+  EXPECT_TRUE(needButton(sheet, "saveButton")->isEnabled());
   EXPECT_EQ(sale(id)->returns.size(), 1);
   EXPECT_EQ(stock("a"), 10);
 
@@ -168,7 +168,7 @@ TEST_F(SaleSheetsTest, AReturnTakenMeanwhileIsRefusedAndNothingIsWritten) {
   showRefundSaleSheet(&host, services(), *sale(id));
   OverlayRoute* empty = topRoute();
   EXPECT_NE(empty->findChild<QWidget*>("nothingToReturn"), nullptr);
-  EXPECT_FALSE(button(empty, "saveButton")->isEnabled());
+  EXPECT_FALSE(needButton(empty, "saveButton")->isEnabled());
 }
 
 TEST_F(SaleSheetsTest, ACancelPutsBackWhatWasNotReturnedAndSaysSoOnlyAfterTheWrite) {
@@ -179,13 +179,13 @@ TEST_F(SaleSheetsTest, ACancelPutsBackWhatWasNotReturnedAndSaysSoOnlyAfterTheWri
 
   cancelSaleWithConfirmation(&host, services(), id);
   OverlayRoute* dialog = topRoute();
-  button(dialog, "Vazgeç")->click();
+  needButton(dialog, "Vazgeç")->click();
   drainEvents();
   EXPECT_FALSE(sale(id)->isCancelled());
 
   cancelSaleWithConfirmation(&host, services(), id);
   dialog = topRoute();
-  button(dialog, "İptal Et")->click();
+  needButton(dialog, "İptal Et")->click();
   EXPECT_TRUE(snackBar().isEmpty()) << "nothing is said before the write";
   ASSERT_TRUE(waitUntil([&] { return sale(id)->isCancelled(); }));
   ASSERT_TRUE(waitUntil([&] { return snackBar() == "Satış iptal edildi"; }));
@@ -196,7 +196,7 @@ TEST_F(SaleSheetsTest, ACancelPutsBackWhatWasNotReturnedAndSaysSoOnlyAfterTheWri
   // A sale that is gone: only the failure shows.
   messenger->clearSnackBars();
   cancelSaleWithConfirmation(&host, services(), QStringLiteral("yok"));
-  button(topRoute(), "İptal Et")->click();
+  needButton(topRoute(), "İptal Et")->click();
   ASSERT_TRUE(waitUntil([&] { return !snackBar().isEmpty(); }));
   EXPECT_EQ(snackBar(), "Satış iptal edilemedi: Bad state: Satış bulunamadı");
 }

@@ -107,22 +107,22 @@ TEST_F(SalesScreenTest, FiltersChipsAndTheEmptyStates) {
   ASSERT_TRUE(settled(screen, 0));
   EXPECT_EQ(screen->bodyState(), "empty");
   EXPECT_EQ(screen->emptyText(), "Eşleşen satış yok");
-  EXPECT_FALSE(screen->findChild<QWidget*>("pagination")->isVisible());
+  EXPECT_FALSE(need<QWidget>(screen, "pagination")->isVisible());
 
   // The panel: quick chips, "Temizle" and an amount range that ignores what is not a number.
   screen->openFilterPanel();
   OverlayRoute* panel = topRoute();
   ASSERT_NE(panel, nullptr);
   EXPECT_NE(panel->findChild<QWidget*>("categoryChips"), nullptr);
-  button(panel, "İadeler")->click();
-  button(panel, "Kart")->click();
-  button(panel, "Kart")->click();
-  auto* min = panel->findChild<QLineEdit*>("minAmountField");
-  auto* max = panel->findChild<QLineEdit*>("maxAmountField");
+  needButton(panel, "İadeler")->click();
+  needButton(panel, "Kart")->click();
+  needButton(panel, "Kart")->click();
+  auto* min = need<QLineEdit>(panel, "minAmountField");
+  auto* max = need<QLineEdit>(panel, "maxAmountField");
   EXPECT_EQ(min->text(), "20");
   min->setText("1.50");  // does not read one way only: no bound
   max->setText("1.500,50");
-  findWidget<FilterPanelChrome>(panel)->applyButton()->click();
+  needWidget<FilterPanelChrome>(panel)->applyButton()->click();
   ASSERT_TRUE(waitUntil([&] { return screen->inputs().filter.statuses == returnStatuses(); }));
   EXPECT_FALSE(screen->inputs().filter.minAmount.has_value());
   EXPECT_EQ(screen->inputs().filter.maxAmount, 1500.5);
@@ -130,10 +130,10 @@ TEST_F(SalesScreenTest, FiltersChipsAndTheEmptyStates) {
 
   screen->openFilterPanel();
   panel = topRoute();
-  findWidget<FilterPanelChrome>(panel)->clearButton()->click();
-  EXPECT_TRUE(panel->findChild<QLineEdit*>("maxAmountField")->text().isEmpty());
+  needWidget<FilterPanelChrome>(panel)->clearButton()->click();
+  EXPECT_TRUE(need<QLineEdit>(panel, "maxAmountField")->text().isEmpty());
   EXPECT_EQ(OverlayRoute::topOf(&host), panel) << "clearing leaves the panel open";
-  findWidget<FilterPanelChrome>(panel)->applyButton()->click();
+  needWidget<FilterPanelChrome>(panel)->applyButton()->click();
   ASSERT_TRUE(settled(screen, 2));
   EXPECT_TRUE(screen->inputs().filter.isEmpty());
 
@@ -211,8 +211,8 @@ TEST_F(NoBusinessSalesTest, ASaleIsRefusedAndSaysSo) {
   showAddSaleSheet(&host, services());
   OverlayRoute* sheet = topRoute();
   ASSERT_NE(sheet, nullptr);
-  button(sheet, "scanButton")->click();
-  button(sheet, "saveButton")->click();
+  needButton(sheet, "scanButton")->click();
+  needButton(sheet, "saveButton")->click();
   ASSERT_TRUE(waitUntil([&] { return snackBar().startsWith("Satış kaydedilemedi: "); }));
   EXPECT_GT(snackBar().size(), QStringLiteral("Satış kaydedilemedi: ").size()) << "the refusal is named";
   EXPECT_TRUE(sheet->isPresent()) << "the cart stays, to be saved again";

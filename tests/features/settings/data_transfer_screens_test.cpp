@@ -212,7 +212,7 @@ TEST_F(DataTransferScreensTest, RefusedRowsAreMarkedWithTheirReasonAndOnlyValidO
   ASSERT_EQ(screen->rowCount(), 5);
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 5 satır bulundu (3 geçerli)");
   EXPECT_EQ(screen->importButton()->text(), "3 Kaydı İçe Aktar");
-  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  const QAbstractItemModel* preview = need<QListView>(screen)->model();
   ASSERT_EQ(preview->rowCount(), 5);
   for (int i = 0; i < 5; ++i) {
     const QString shown = preview->index(i, 0).data().toString();
@@ -277,7 +277,7 @@ TEST_F(DataTransferScreensTest, ThePreviewShowsEachRowsFateAndTheResultNamesTheR
   ASSERT_EQ(screen->rowCount(), 6);
   EXPECT_EQ(screen->fileLine(), "urunler.xlsx — 6 satır bulundu (3 geçerli)");
   EXPECT_EQ(screen->importButton()->text(), "3 Kaydı İçe Aktar");
-  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  const QAbstractItemModel* preview = need<QListView>(screen)->model();
   ASSERT_EQ(preview->rowCount(), 6);
   const QStringList fates{
       "Satır 2: zaten kayıtlı, atlanacak",
@@ -307,14 +307,14 @@ TEST_F(DataTransferScreensTest, ThePreviewShowsEachRowsFateAndTheResultNamesTheR
   EXPECT_EQ(prices, (QMap<QString, double>{{"Çay", 40}, {"Kola", 30}, {"Poğaça", 0}, {"Zeytin", 327.27}}));
 
   // The owner reads it on the page, and it stays until closed.
-  auto* shown = screen->findChild<QLabel*>("importResultText");
+  auto* shown = need<QLabel>(screen, "importResultText");
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_EQ(shown->text(), result);
   screen->setKind(ImportKind::customer);
   EXPECT_EQ(screen->resultMessage(), result);
   EXPECT_TRUE(shown->isVisible());
-  auto* close = screen->findChild<QAbstractButton*>("dismissImportResult");
+  auto* close = need<QAbstractButton>(screen, "dismissImportResult");
   ASSERT_TRUE(close);
   close->click();
   EXPECT_TRUE(screen->resultMessage().isEmpty());
@@ -356,7 +356,7 @@ TEST_F(DataTransferScreensTest, AFullBackupPutBackIntoItsOwnShopAddsNothingTwice
   ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 4 && !screen->isBusy(); }));
   EXPECT_EQ(screen->fileLine(), shared().fileNames[0] + " — 4 satır bulundu (0 geçerli)");
   EXPECT_FALSE(screen->importButton()->isEnabled());
-  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  const QAbstractItemModel* preview = need<QListView>(screen)->model();
   for (int i = 0; i < 4; ++i)
     EXPECT_TRUE(preview->index(i, 0).data().toString().endsWith("zaten kayıtlı, atlanacak"))
         << preview->index(i, 0).data().toString().toStdString();
@@ -410,7 +410,7 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
   auto* screen = readWorkbook(w, "musteriler.xlsx", ImportKind::customer, 6);
   EXPECT_EQ(screen->fileLine(), "musteriler.xlsx — 6 satır bulundu (2 geçerli)");
   EXPECT_EQ(screen->importButton()->text(), "2 Kaydı İçe Aktar");
-  const QAbstractItemModel* preview = screen->findChild<QListView*>()->model();
+  const QAbstractItemModel* preview = need<QListView>(screen)->model();
   const QStringList fates{
       "Satır 2: zaten kayıtlı, atlanacak",
       "Satır 3: zaten kayıtlı, atlanacak",
@@ -452,12 +452,12 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(p.save());
   }
-  auto* list = screen->findChild<QListView*>();
+  auto* list = need<QListView>(screen);
   screen->setKind(ImportKind::product);
   screen->pickAndParse();
   ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 80 && !screen->isBusy(); }));
   EXPECT_TRUE(screen->resultMessage().isEmpty()) << "the customers' result is gone with a new file";
-  EXPECT_FALSE(screen->findChild<QLabel*>("importResultText")->isVisible());
+  EXPECT_FALSE(need<QLabel>(screen, "importResultText")->isVisible());
   EXPECT_EQ(screen->validCount(), 79);
   EXPECT_EQ(list->model()->index(1, 0).data().toString().section(u'\n', 1),
             "Satır 3: aynı ad, birim ve kategori dosyada daha önce geçiyor, atlanacak");
@@ -465,7 +465,7 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
   // The window, not the screen: the host's layout gives the screen its size back at its next pass.
   screen->window()->resize(1024, 420);
   drainEvents();
-  auto* page = screen->findChild<QScrollArea*>();
+  auto* page = need<QScrollArea>(screen);
   ASSERT_TRUE(page);
   // Both scroll once the resize is laid out.
   ASSERT_TRUE(waitUntil([&] {
@@ -478,7 +478,7 @@ TEST_F(DataTransferScreensTest, RowsRepeatedInTheFileAreAddedOnceAndTheNextFileO
   ASSERT_TRUE(waitUntil([&] { return screen->rowCount() == 80 && !screen->isBusy(); }));
   drainEvents();
   EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "a new file opens at its first row";
-  const auto* fileLine = screen->findChild<QLabel*>("importFileLine");
+  const auto* fileLine = need<QLabel>(screen, "importFileLine");
   ASSERT_TRUE(fileLine);
   const int top = fileLine->mapTo(page->viewport(), QPoint(0, 0)).y();
   EXPECT_GE(top, 0) << "the new file's line and first rows show";

@@ -25,6 +25,8 @@
 #include "support/local_http_server.h"
 #include "support/recording_launcher.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::BusinessFixture;
 using zentrova::testing::drainEvents;
@@ -106,7 +108,7 @@ class FeedbackScreensTest : public BusinessFixture {
   }
 
   void typeMessage(FeedbackScreen& screen, const QString& text) {
-    screen.findChild<QPlainTextEdit*>("feedbackMessage")->setPlainText(text);
+    need<QPlainTextEdit>(&screen, "feedbackMessage")->setPlainText(text);
   }
 
   QWidget host;
@@ -172,7 +174,7 @@ TEST_F(FeedbackScreensTest, SendingWithAScreenshotOverHttpByTheServicesAnswer) {
     EXPECT_EQ(db().doc("platform_feedback/" + added.first()).get().contains("imageUrl"), row.stored);
     // Whatever became of the screenshot, the message counts as sent.
     EXPECT_TRUE(screen.isSent());
-    EXPECT_TRUE(screen.findChild<QPlainTextEdit*>("feedbackMessage")->toPlainText().isEmpty());
+    EXPECT_TRUE(need<QPlainTextEdit>(&screen, "feedbackMessage")->toPlainText().isEmpty());
     EXPECT_FALSE(screen.screenshot().has_value());
     EXPECT_EQ(messenger->currentText(), row.stored ? QString() : FeedbackScreen::imageFailedText());
     const bool logged = warnings.filter("Geri bildirim görseli yüklenemedi: ").size() == 1;
@@ -240,7 +242,7 @@ TEST_F(FeedbackScreensTest, BadInputKeepsTheFormAndWhatItHeld) {
   screen.send();
   EXPECT_FALSE(screen.isSending());
   EXPECT_TRUE(messenger->currentText().startsWith("Gönderilemedi: ")) << messenger->currentText().toStdString();
-  EXPECT_EQ(screen.findChild<QPlainTextEdit*>("feedbackMessage")->toPlainText(), "Merhaba");
+  EXPECT_EQ(need<QPlainTextEdit>(&screen, "feedbackMessage")->toPlainText(), "Merhaba");
   EXPECT_TRUE(screen.screenshot().has_value());
   EXPECT_TRUE(docIds("platform_feedback").isEmpty());
 
@@ -260,7 +262,7 @@ TEST_F(FeedbackScreensTest, OnlyTheAdministratorSeesTheInbox) {
   for (bool signedIn : {true, false}) {
     if (!signedIn) auth().signOut();
     AdminFeedbackScreen screen(services(files, loader));
-    auto* denied = screen.findChild<QLabel*>("feedbackDenied");
+    auto* denied = need<QLabel>(&screen, "feedbackDenied");
     ASSERT_NE(denied, nullptr);
     EXPECT_EQ(denied->text(), "Bu sayfayı görüntüleme yetkin yok.");
     EXPECT_EQ(screen.listView(), nullptr);
@@ -291,7 +293,7 @@ TEST_F(InboxScreenTest, OpeningMarksReadAndTheCardIsPatchedInPlace) {
 
   FeedbackDetailDialog* dialog = screen.openDetail(1);
   ASSERT_NE(dialog, nullptr);
-  auto* read = dialog->findChild<KitButton*>("detailRead");
+  auto* read = need<KitButton>(dialog, "detailRead");
   EXPECT_EQ(read->text(), "Okundu");  // as it was when opened
   ASSERT_TRUE(waitUntil([&] { return screen.model()->item(1).read; }));
   EXPECT_EQ(resets, 0);
@@ -302,7 +304,7 @@ TEST_F(InboxScreenTest, OpeningMarksReadAndTheCardIsPatchedInPlace) {
   dialog->reject();
 
   dialog = screen.openDetail(1);
-  EXPECT_EQ(dialog->findChild<KitButton*>("detailRead")->text(), "Okunmadı işaretle");
+  EXPECT_EQ(need<KitButton>(dialog, "detailRead")->text(), "Okunmadı işaretle");
   dialog->toggleRead();
   dialog->reject();
   ASSERT_TRUE(waitUntil([&] { return !screen.model()->item(1).read; }));
@@ -325,12 +327,12 @@ TEST_F(InboxScreenTest, ButtonsCarryTheirIcons) {
   LogoImageLoader loader(dir.path());
   {
     FeedbackScreen form(services(files, loader));
-    EXPECT_EQ(form.findChild<KitButton*>("feedbackAttach")->glyph(), Glyph::Image);
-    EXPECT_EQ(form.findChild<KitButton*>("feedbackSend")->glyph(), Glyph::Send);
+    EXPECT_EQ(need<KitButton>(&form, "feedbackAttach")->glyph(), Glyph::Image);
+    EXPECT_EQ(need<KitButton>(&form, "feedbackSend")->glyph(), Glyph::Send);
   }
   AdminFeedbackScreen screen(services(files, loader));
   ASSERT_TRUE(waitUntil([&] { return screen.model() && screen.model()->rowCount() == 2; }));
-  EXPECT_EQ(screen.findChild<KitIconButton*>("feedbackPush")->glyph(), Glyph::NotificationsNone)
+  EXPECT_EQ(need<KitIconButton>(&screen, "feedbackPush")->glyph(), Glyph::NotificationsNone)
       << "no push on this platform: the empty bell";
   db().doc("platform_feedback/newer").update({{"imageUrl", QString("https://evil.com/a.png")}});
   ASSERT_TRUE(waitUntil([&] { return screen.model()->item(0).hasImage(); }));
@@ -342,14 +344,14 @@ TEST_F(InboxScreenTest, ButtonsCarryTheirIcons) {
                                                    {"detailRead", Glyph::MarkEmailRead}};
   for (const auto& [name, glyph] : buttons) {
     SCOPED_TRACE(name);
-    auto* button = dialog->findChild<KitButton*>(name);
+    auto* button = need<KitButton>(dialog, name);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->glyph(), glyph);
   }
   dialog->reject();
   ASSERT_TRUE(waitUntil([&] { return screen.model()->item(0).read; }));
   dialog = screen.openDetail(0);
-  EXPECT_EQ(dialog->findChild<KitButton*>("detailRead")->glyph(), Glyph::MarkEmailUnread);
+  EXPECT_EQ(need<KitButton>(dialog, "detailRead")->glyph(), Glyph::MarkEmailUnread);
   dialog->reject();
 }
 
@@ -364,9 +366,9 @@ TEST_F(InboxScreenTest, ForeignImageAddressesAreNeverLoadedOrOpened) {
     ASSERT_TRUE(waitUntil([&] { return screen.model()->item(0).imageUrl == url; }));
     FeedbackDetailDialog* dialog = screen.openDetail(0);
     drainEvents();
-    EXPECT_EQ(dialog->findChild<QLabel*>("detailImage")->text(), "Görsel yüklenemedi");
-    EXPECT_FALSE(dialog->findChild<KitButton*>("detailOpen")->isEnabled());
-    EXPECT_FALSE(dialog->findChild<KitButton*>("detailFullscreen")->isEnabled());
+    EXPECT_EQ(need<QLabel>(dialog, "detailImage")->text(), "Görsel yüklenemedi");
+    EXPECT_FALSE(need<KitButton>(dialog, "detailOpen")->isEnabled());
+    EXPECT_FALSE(need<KitButton>(dialog, "detailFullscreen")->isEnabled());
     dialog->openInBrowser();
     dialog->reject();
   }
@@ -394,7 +396,7 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
   QPointer<FeedbackDetailDialog> guard(dialog);
   // Shown (its card comes in on the next frames) and its picture in.
   ASSERT_TRUE(
-      waitUntil([&] { return dialog->isVisible() && dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+      waitUntil([&] { return dialog->isVisible() && need<KitButton>(dialog, "detailFullscreen")->isEnabled(); }));
   dialog->openInBrowser();
   EXPECT_EQ(launcher.opened, QList<QUrl>{QUrl(url)});
 
@@ -402,9 +404,9 @@ TEST_F(InboxScreenTest, AFailedMediaDeleteKeepsTheAddressAndASuccessfulOneRemove
   EXPECT_TRUE(dialog->isDeleting());
   ASSERT_TRUE(waitUntil([&] { return !dialog->isDeleting(); }));
   EXPECT_EQ(db().doc("platform_feedback/newer").get().getString("imageUrl"), url);
-  auto* error = dialog->findChild<QLabel*>("detailDeleteError");
+  auto* error = need<QLabel>(dialog, "detailDeleteError");
   EXPECT_TRUE(error->text().startsWith("Medya silinemedi: ")) << error->text().toStdString();
-  EXPECT_TRUE(dialog->findChild<KitButton*>("detailDelete")->isEnabled());
+  EXPECT_TRUE(need<KitButton>(dialog, "detailDelete")->isEnabled());
   EXPECT_TRUE(dialog->isVisible());
 
   status = 404;  // already gone counts as removed
@@ -436,7 +438,7 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
   QPointer<FeedbackDetailDialog> dialog(screen.openDetail(0));
   // Shown (its card comes in on the next frames) and its picture in.
   ASSERT_TRUE(
-      waitUntil([&] { return dialog->isVisible() && dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+      waitUntil([&] { return dialog->isVisible() && need<KitButton>(dialog, "detailFullscreen")->isEnabled(); }));
   const QWidgetList windowsBefore = QApplication::topLevelWidgets();
   dialog->deleteMedia();
   OverlayDialog* question = zentrova::testing::topDialogOf(dialog);
@@ -456,7 +458,7 @@ TEST_F(InboxScreenTest, TheMediaDeleteQuestionIsInWindowAndTheLockClosesItUnansw
   dialog = screen.openDetail(0);
   // Shown (its card comes in on the next frames) and its picture in.
   ASSERT_TRUE(
-      waitUntil([&] { return dialog->isVisible() && dialog->findChild<KitButton*>("detailFullscreen")->isEnabled(); }));
+      waitUntil([&] { return dialog->isVisible() && need<KitButton>(dialog, "detailFullscreen")->isEnabled(); }));
   dialog->deleteMedia();
   ASSERT_TRUE(zentrova::testing::clickTopDialogAction(dialog, "Sil"));
   ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
@@ -483,9 +485,9 @@ TEST_F(InboxScreenTest, AnOpenDetailFollowsALiveThemeSwitch) {
   QPointer<FeedbackDetailDialog> dialog(screen.openDetail(0));
   ASSERT_TRUE(dialog);
   drainEvents();
-  auto* email = dialog->findChild<QLabel*>("detailEmail");
-  auto* date = dialog->findChild<QLabel*>("detailDate");
-  auto* image = dialog->findChild<QLabel*>("detailImage");
+  auto* email = need<QLabel>(dialog, "detailEmail");
+  auto* date = need<QLabel>(dialog, "detailDate");
+  auto* image = need<QLabel>(dialog, "detailImage");
   ASSERT_TRUE(email && date && image);
   // Inside the box, clear of its rounded corners and of its text.
   auto ground = [](QWidget* w) { return w->grab().toImage().pixelColor(20, w->height() / 2); };

@@ -443,7 +443,7 @@ TEST_F(SettingsScreenTest, CropGivesOne300PngAtPixelRatioTwoAndCancelGivesNone) 
   drainEvents();
   QWidget* frame = crop->frame();
   QWidget* page = frame->parentWidget();
-  auto* zoom = crop->findChild<QSlider*>();
+  auto* zoom = need<QSlider>(crop);
   ASSERT_NE(zoom, nullptr);
   EXPECT_NEAR(frame->geometry().center().x(), page->width() / 2.0, 1.0);
   QLabel* hint = nullptr;

@@ -9,6 +9,8 @@
 #include "features/staff/presentation/widgets/staff_widgets.h"
 #include "staff_screen_fixture.h"
 
+using zentrova::testing::need;
+
 using namespace zentrova;
 using zentrova::testing::drainEvents;
 using zentrova::testing::StaffScreenTest;
@@ -255,7 +257,7 @@ TEST_F(StaffManagementScreenTest, NarrowFigureCardsKeepTheirProportion) {
       if (screen->isWide()) EXPECT_GT(ratio, 2.5);
       else EXPECT_NEAR(ratio, 1.7, 0.05) << card->width() << "x" << card->height();
       // The title keeps to one line, however narrow the card ("Toplam Personel" ends in "…").
-      auto* title = card->findChild<QLabel*>("staffFigureLabel");
+      auto* title = need<QLabel>(card, "staffFigureLabel");
       ASSERT_NE(title, nullptr);
       EXPECT_LT(title->height(), 2 * title->fontMetrics().lineSpacing()) << title->text().toStdString();
     }
