@@ -110,7 +110,7 @@ TEST(ListFrame, EveryListScreenHasTheOneForm) {
       ASSERT_TRUE(waitUntil([&] {
         page = walk.app().router().location() == c.route ? walk.app().router().currentPage() : nullptr;
         return page && searchRowFault(page, &search).isEmpty() && !shownOf<FigureCard>(page).isEmpty() &&
-               (!*c.pager || (page->findChild<QWidget*>(c.pager) && need<QWidget>(page, c.pager)->isVisible()));
+               (!*c.pager || (page->findChild<QWidget*>(c.pager) && page->findChild<QWidget*>(c.pager)->isVisible()));
       })) << (page ? searchRowFault(page, &search).toStdString() : "no page");
 
       // The layouts the page's first show asked for run before its first paint; a busy machine

@@ -25,7 +25,7 @@ QAbstractButton* button(QWidget* root, const QString& textOrName) {
 }
 // The same once it is there: for a button the test goes on to use.
 QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
-  return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+  return needFound([&] { return root ? button(root, textOrName) : nullptr; }, "button", textOrName);
 }
 
 // The products branch of the assembled application: a good added by scanning an EAN-13 label

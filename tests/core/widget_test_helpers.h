@@ -47,7 +47,7 @@ T* findWidget(const QWidget* root) {
 // The same once there is one, for a widget the test goes on to use.
 template <typename T>
 T* needWidget(const QWidget* root) {
-  return needFound([&] { return findWidget<T>(root); }, typeid(T).name(), QString());
+  return needFound([&] { return root ? findWidget<T>(root) : nullptr; }, typeid(T).name(), QString());
 }
 
 // A shown top-level window of the given size.

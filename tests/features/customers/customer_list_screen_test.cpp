@@ -460,7 +460,7 @@ TEST_F(CustomerListScreenTest, PagingCountsThePagesAndANoMatchSearchSaysSo) {
   EXPECT_TRUE(needButton("Önceki sayfa")->isEnabled());
   EXPECT_EQ(need<QLabel>(screen, "customerRange")->text(), "Toplam 25 müşteri");
   for (const char* end : {"İlk sayfa", "Son sayfa"})
-    EXPECT_TRUE(!button(end) || needButton(end)->isHidden()) << end;
+    EXPECT_TRUE(!button(end) || button(end)->isHidden()) << end;
 
   screen->setSearchText(QStringLiteral("yok böyle biri"));
   EXPECT_EQ(title->text(), "Aramanızla eşleşen müşteri yok");

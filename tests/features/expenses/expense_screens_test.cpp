@@ -98,7 +98,7 @@ class ExpenseScreensTest : public BusinessFixture {
   }
   // The same once it is there: for a button the test goes on to use.
   static QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
-    return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+    return needFound([&] { return root ? button(root, textOrName) : nullptr; }, "button", textOrName);
   }
   static void click(QWidget* w, QPoint at = {}) {
     if (at.isNull()) at = w->rect().center();

@@ -102,7 +102,7 @@ class ProductScreensFixture : public BusinessFixture {
   }
   // The same once it is there: for a button the test goes on to use.
   static QAbstractButton* needButton(QWidget* root, const QString& textOrName) {
-    return needFound([&] { return button(root, textOrName); }, "button", textOrName);
+    return needFound([&] { return root ? button(root, textOrName) : nullptr; }, "button", textOrName);
   }
   bool closed(OverlayRoute* route) {
     QPointer<OverlayRoute> guard(route);
