@@ -162,6 +162,102 @@ INSERT INTO @S.zentrova_grant VALUES
   ('dashboard', 'expenses', true, false, false),
   ('dashboard', 'quotes', true, false, false);
 
+-- What the application reads of each record, by collection (document ids as "*") and
+-- document id ("*": any): the type each field must have. The store refuses a member's row
+-- with a field of another type, which every device would fail to read, and with it the whole
+-- list it is in. A field left out or null is always accepted, but not as an element of a list
+-- ("entry": a map in a list); fields named nowhere are not looked at. "a[]" is each element of
+-- list a, "a.b" field b of map a. Line items are the same in ledger entries, sales and returns.
+DELETE FROM @S.docstore_shape;
+WITH line(prefix) AS (VALUES ('items[].'), ('returns[].items[].')),
+fields(coll, id, kind, names) AS (
+  VALUES
+  ('businesses/*/customers', '*', 'text', '{name,customerType,phone,whatsapp,taxId,email,note,address,province,district,'
+     'neighborhood,postalCode,deliveryAddress,deliveryProvince,deliveryDistrict,deliveryNeighborhood,deliveryPostalCode,'
+     'workPhone,accountCode,taxOffice,mersisNo,authorizedPerson,iban,riskLevel,preferredContactMethod,referralSource}'),
+  ('businesses/*/customers', '*', 'number', '{creditLimit,defaultDueDays,discountRate,balance}'),
+  ('businesses/*/customers', '*', 'time', '{birthDate,createdAt,deletedAt}'),
+  ('businesses/*/customers', '*', 'flag', '{deliverySameAsBilling}'),
+  ('businesses/*/customers', '*', 'list', '{tags}'),
+  ('businesses/*/customers/*/transactions', '*', 'text', '{type,note,customerName,paymentMethod,createdByName}'),
+  ('businesses/*/customers/*/transactions', '*', 'number', '{amount}'),
+  ('businesses/*/customers/*/transactions', '*', 'time', '{date,dueDate,deletedAt}'),
+  ('businesses/*/customers/*/transactions', '*', 'list', '{items}'),
+  ('businesses/*/customers/*/transactions', '*', 'line', '{items[].}'),
+  ('businesses/*/customers/*/trash', '*', 'text', '{type,note,customerName,paymentMethod,createdByName}'),
+  ('businesses/*/customers/*/trash', '*', 'number', '{amount}'),
+  ('businesses/*/customers/*/trash', '*', 'time', '{date,dueDate,deletedAt}'),
+  ('businesses/*/customers/*/trash', '*', 'list', '{items}'),
+  ('businesses/*/customers/*/trash', '*', 'line', '{items[].}'),
+  ('businesses/*/sales', '*', 'text', '{note,paymentMethod,saleNumber,cashierName,returns[].reason,'
+     'listing.lines[].name,listing.lines[].unit,listing.adjustments[].label}'),
+  ('businesses/*/sales', '*', 'number', '{amount,returns[].amount,listing.lines[].quantity,listing.lines[].unitPrice,'
+     'listing.lines[].discountPercent,listing.adjustments[].amount}'),
+  ('businesses/*/sales', '*', 'time', '{date,cancelledAt,returns[].date}'),
+  ('businesses/*/sales', '*', 'list', '{items,returns,returns[].items,listing.lines,listing.adjustments}'),
+  ('businesses/*/sales', '*', 'map', '{listing}'),
+  ('businesses/*/sales', '*', 'entry', '{returns[],listing.lines[],listing.adjustments[]}'),
+  ('businesses/*/sales', '*', 'line', '{items[].,returns[].items[].}'),
+  ('businesses/*/products', '*', 'text', '{name,unit,barcode,category,productCode,supplier}'),
+  ('businesses/*/products', '*', 'number', '{price,stock,costPrice,vatRate}'),
+  ('businesses/*/products', '*', 'time', '{createdAt,deletedAt,expiryDate}'),
+  ('businesses/*/quotes', '*', 'text', '{quoteNumber,customerId,customerName,customerPhone,title,note,discountType,status,'
+     'convertedSaleId,templateStyle,items[].productId,items[].name,items[].unit,items[].type}'),
+  ('businesses/*/quotes', '*', 'number', '{vatRate,discount,accentColor,items[].quantity,items[].unitPrice,'
+     'items[].discountPercent,items[].vatRate}'),
+  ('businesses/*/quotes', '*', 'time', '{date,validUntil,deletedAt}'),
+  ('businesses/*/quotes', '*', 'flag', '{vatEnabled,showLogo,showBusinessName,showContactFooter}'),
+  ('businesses/*/quotes', '*', 'list', '{items}'),
+  ('businesses/*/quotes', '*', 'entry', '{items[]}'),
+  ('businesses/*/expenses', '*', 'text', '{category,payee,note}'),
+  ('businesses/*/expenses', '*', 'number', '{amount}'),
+  ('businesses/*/expenses', '*', 'time', '{date,createdAt}'),
+  ('businesses/*/notifications', '*', 'text', '{type,title,body,relatedId}'),
+  ('businesses/*/notifications', '*', 'flag', '{read}'),
+  ('businesses/*/notifications', '*', 'time', '{createdAt}'),
+  ('businesses/*/bankAccounts', '*', 'text', '{bankName,accountHolder,iban,accountNumber,branchName,branchCode}'),
+  ('businesses/*/bankAccounts', '*', 'flag', '{isDefault}'),
+  ('businesses/*/vatRatePresets', '*', 'text', '{name}'),
+  ('businesses/*/vatRatePresets', '*', 'number', '{rate}'),
+  ('businesses/*/vatRatePresets', '*', 'flag', '{active}'),
+  ('businesses/*/whatsappTemplates', '*', 'text', '{name,description,category,content}'),
+  ('businesses/*/whatsappTemplates', '*', 'flag', '{active,isDefault}'),
+  ('businesses/*/whatsappTemplates', '*', 'number', '{usageCount}'),
+  ('businesses/*/whatsappTemplates', '*', 'time', '{updatedAt}'),
+  ('businesses/*/members', '*', 'text', '{name,phone,role}'),
+  ('businesses/*/members', '*', 'time', '{joinedAt,lastLoginAt}'),
+  ('businesses/*/members', '*', 'map', '{permissions}'),
+  ('userBusinesses/*/memberships', '*', 'text', '{name,phone}'),
+  ('userBusinesses/*/memberships', '*', 'map', '{permissions}'),
+  ('businesses/*/settings', 'business', 'text', '{businessName,businessAddress,businessPhone,businessEmail,logoUrl,ownerName,'
+     'taxId,taxOffice,businessType,businessActivity,city,district,addressLine,invoiceSeries}'),
+  ('businesses/*/settings', 'business', 'flag', '{taxVerified,showLogoOnQuotes,showLogoOnReceipts,showBusinessInfoOnPdf}'),
+  ('businesses/*/settings', 'business', 'time', '{taxVerifiedAt}'),
+  ('businesses/*/settings', 'business', 'number', '{invoiceStartNumber,invoiceNumberPadding}'),
+  ('businesses/*/settings', 'counters', 'number', '{saleSeq,customerSeq,productSeq}'),
+  ('businesses/*/settings', 'trash', 'number', '{retentionDays}'),
+  ('businesses/*/counters', 'quotes', 'number', '{custom}'),
+  ('businessDirectory', '*', 'text', '{businessName}'),
+  ('barcodeCatalog', '*', 'text', '{name,unit,category}')),
+-- An item line: its own fields under each prefix it is named with.
+lines(coll, id, kind, name) AS (
+  SELECT f.coll, f.id, x.kind, l.prefix || x.name
+    FROM fields f, unnest(f.names::text[]) l(prefix),
+         (VALUES ('text', 'productId'), ('text', 'productName'), ('text', 'unit'), ('number', 'quantity'),
+                 ('number', 'unitPrice'), ('number', 'vatRate')) x(kind, name)
+   WHERE f.kind = 'line'
+  UNION ALL
+  SELECT f.coll, f.id, 'entry', left(l.prefix, -1) FROM fields f, unnest(f.names::text[]) l(prefix) WHERE f.kind = 'line'
+  UNION ALL
+  SELECT f.coll, f.id, f.kind, n.name FROM fields f, unnest(f.names::text[]) n(name) WHERE f.kind <> 'line')
+INSERT INTO @S.docstore_shape(coll, id, shape)
+SELECT l.coll, l.id, jsonb_object_agg(l.name,
+         -- Bits of the stored tags: 0 null, 1 false, 2 true, 3 integer, 4 double, 5 time, 6 text,
+         -- 7 bytes, 8 list, 9 map.
+         CASE l.kind WHEN 'text' THEN 65 WHEN 'number' THEN 25 WHEN 'time' THEN 33 WHEN 'flag' THEN 7
+                     WHEN 'list' THEN 257 WHEN 'map' THEN 513 WHEN 'entry' THEN 512 END)
+  FROM lines l GROUP BY l.coll, l.id;
+
 -- What each account's staff permissions open, per operation: worked out when a membership,
 -- an account's status or the grants change, so a row rule looks it up by key instead of
 -- working it out for every statement.
@@ -1164,7 +1260,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_accoun
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
 GRANT EXECUTE ON FUNCTION @S.zentrova_business_usage(text) TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-10') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-11') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

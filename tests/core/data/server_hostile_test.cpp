@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -1398,6 +1399,118 @@ TEST_F(ServerHostileTest, ADeviceProcessEndsCleanlyAfterSigningInOverTheServer) 
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(p.exitCode(), 0) << err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a refused write said, empty when it was saved.
+QString refusalOf(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const docstore::DatabaseException& e) {
+    return e.message();
+  }
+  return {};
+}
+
+const QString kWrongType = QStringLiteral("uygulamanın okuyabileceği türde değil");
+
+// A field the application reads, holding another type than it reads, is refused whoever writes
+// it and however deep it sits (every device would fail to read the record, and with it the whole
+// list); fields left out, nulls, numbers of either kind and fields the application does not read
+// are kept.
+TEST_F(ServerHostileTest, AFieldOfAnotherTypeThanTheApplicationReadsIsRefused) {
+  ServerDevice staff = device();
+  staff.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  // The staff member's sale with its cancellation as text, and the owner's customer whose name is
+  // a number: refused in Turkish, naming the field, and nothing is kept.
+  const QString sale = refusalOf([&] {
+    staff.db->doc("businesses/" + kShop + "/sales/s1").set(MapValue{{"amount", 12.5}, {"cancelledAt", "dün"}});
+  });
+  EXPECT_TRUE(sale.contains(kWrongType) && sale.contains("cancelledAt")) << sale.toStdString();
+  const QString customer =
+      refusalOf([&] { owner_->db->doc("businesses/" + kShop + "/customers/c9").set(MapValue{{"name", 42}}); });
+  EXPECT_TRUE(customer.contains(kWrongType) && customer.contains("name")) << customer.toStdString();
+  EXPECT_FALSE(owner_->db->doc("businesses/" + kShop + "/sales/s1").get().exists());
+  EXPECT_FALSE(owner_->db->doc("businesses/" + kShop + "/customers/c9").get().exists());
+
+  const MapValue line{{"productId", "p1"}, {"productName", "Çay"}, {"quantity", 2}, {"unit", "adet"}, {"unitPrice", 7.5},
+                      {"vatRate", 20}};
+  const auto with = [](MapValue m, const char* key, Value v) {
+    m.set(QString::fromLatin1(key), std::move(v));
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ServerDevice* by;
+    const char* path;  // under the business
+    MapValue data;
+    const char* field;  // the field named in the refusal; null: saved
+  };
+  const Case cases[] = {
+      {"a sale with its lines", &staff, "sales/a1",
+       MapValue{{"amount", 15}, {"items", ArrayValue{line}}, {"date", docstore::Timestamp{1765000000000000}},
+                {"returns", ArrayValue{MapValue{{"items", ArrayValue{line}}, {"amount", 7.5}, {"reason", Value()}}}},
+                {"listing", MapValue{{"lines", ArrayValue{MapValue{{"name", "Çay"}, {"quantity", 1.5}}}},
+                                     {"adjustments", ArrayValue{}}}},
+                {"cancelledAt", Value()}, {"kasa", ArrayValue{1, "iki"}}},
+       nullptr},
+      {"a line that is no map", &staff, "sales/a2", MapValue{{"items", ArrayValue{line, "Çay"}}}, "items[]"},
+      {"a line of null", &staff, "sales/a3", MapValue{{"items", ArrayValue{Value()}}}, "items[]"},
+      {"a quantity as text", &staff, "sales/a4", MapValue{{"items", ArrayValue{with(line, "quantity", "iki")}}},
+       "items[].quantity"},
+      {"a returned line's price as a flag", &staff, "sales/a5",
+       MapValue{{"returns", ArrayValue{MapValue{{"items", ArrayValue{with(line, "unitPrice", true)}}}}}},
+       "returns[].items[].unitPrice"},
+      {"a listing's line count as text", &staff, "sales/a6",
+       MapValue{{"listing", MapValue{{"lines", ArrayValue{MapValue{{"quantity", "1"}}}}}}}, "listing.lines[].quantity"},
+      {"a listing that is a list", &staff, "sales/a7", MapValue{{"listing", ArrayValue{}}}, "listing"},
+      {"the sale counter as text", &staff, "settings/counters", MapValue{{"saleSeq", "9"}}, "saleSeq"},
+      {"a notification read as text", &staff, "notifications/n1", MapValue{{"read", "evet"}}, "read"},
+      {"a customer's tags of any kind, its balance whole", owner_.get(), "customers/c8",
+       MapValue{{"name", Value()}, {"tags", ArrayValue{1, "VIP", true}}, {"balance", 3}}, nullptr},
+      {"a customer's balance as text", owner_.get(), "customers/c7", MapValue{{"name", "Ece"}, {"balance", "3"}}, "balance"},
+      {"a ledger entry's amount as text", owner_.get(), "customers/c1/transactions/t9", MapValue{{"amount", "5"}},
+       "amount"},
+      {"an entry in the trash with its date as a number", owner_.get(), "customers/c1/trash/t8",
+       MapValue{{"amount", 5}, {"date", 1765000000}}, "date"},
+      {"a quotation's line rate as a flag", owner_.get(), "quotes/q1",
+       MapValue{{"items", ArrayValue{MapValue{{"name", "Boya"}, {"vatRate", false}}}}}, "items[].vatRate"},
+      {"a product's stock as text", owner_.get(), "products/p9", MapValue{{"name", "Çay"}, {"stock", "on"}}, "stock"},
+      {"an expense's date as text", owner_.get(), "expenses/e1", MapValue{{"amount", 5}, {"date", "bugün"}}, "date"},
+      {"the business's name as a number", owner_.get(), "settings/business", MapValue{{"businessName", 1}},
+       "businessName"},
+      {"the trash settings' days as text", owner_.get(), "settings/trash", MapValue{{"retentionDays", "30"}},
+       "retentionDays"},
+      {"a bank account's default as text", owner_.get(), "bankAccounts/b1", MapValue{{"isDefault", "evet"}}, "isDefault"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = "businesses/" + kShop + "/" + QString::fromLatin1(c.path);
+    const QString said = refusalOf([&] { c.by->db->doc(path).set(c.data); });
+    if (c.field) {
+      EXPECT_TRUE(said.contains(kWrongType) && said.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.field))))
+          << said.toStdString();
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM docs WHERE parent || '/' || id = convert_to('" + path +
+                                           "', 'UTF8') AND data = decode('" +
+                                           QString::fromLatin1(docstore::encodeDocument(c.data).toHex()) + "', 'hex')"),
+              c.field ? "0" : "1");
+  }
+  // The shared catalogue, which every business's devices read.
+  const QString entry =
+      refusalOf([&] { staff.db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", 8690000000001}}); });
+  EXPECT_TRUE(entry.contains(kWrongType)) << entry.toStdString();
+  // A member's own program fares no better.
+  Conn own = hostile("staff");
+  const QByteArray planted = docstore::encodeDocument(MapValue{{"cancelledAt", "dün"}});
+  const std::string error = run(own.get(), kBegin + "; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', "
+                                                    "'s2', decode('" + QString::fromLatin1(planted.toHex()) + "', 'hex'))");
+  EXPECT_NE(error.find("cancelledAt"), std::string::npos) << error;
 }
 
 }  // namespace
