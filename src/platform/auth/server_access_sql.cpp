@@ -719,8 +719,11 @@ SELECT 'by:' || d.writer, sum(length(d.parent) + length(d.id) + coalesce(length(
   FROM @S.docs d WHERE d.writer IS NOT NULL GROUP BY d.writer;
 
 -- Every row written is counted where it lands and against its writer, and a member's write
--- refused past a bound. A removal is never refused; a rewrite that shrinks a row passes the
--- bounds of what is kept but not those of the hour, else shrinking rewrites would write unbounded.
+-- refused past a bound. A removal counts toward the hour like any write but is never refused:
+-- only what exists can be removed (the store keeps nothing for the removal of anything else),
+-- and its deletion row is smaller than the row was, so removals cannot outgrow the writes that
+-- made what they remove. A rewrite that shrinks a row passes the bounds of what is kept but
+-- not those of the hour, else shrinking rewrites would write unbounded.
 CREATE FUNCTION @S.zentrova_count_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint; old_size bigint := 0;

@@ -2421,6 +2421,16 @@ BEGIN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Belgeler yalnızca bir kayıt işlemi içinde yazılabilir.';
   END IF;
+  -- Removing what is not there (never written, or removed already) stores nothing: a deletion
+  -- row is kept for many commits, and made for any id it would fill the store. (An upsert's
+  -- row skipped here skips its update too: there is nothing to update.)
+  IF NEW.data IS NULL THEN
+    IF TG_OP = 'UPDATE' AND OLD.data IS NULL THEN RETURN NULL; END IF;
+    IF TG_OP = 'INSERT' AND NOT EXISTS (SELECT FROM @S.docs d WHERE d.h = pg_catalog.sha256(NEW.parent || '/'::bytea || NEW.id)
+                                                                 AND d.data IS NOT NULL) THEN
+      RETURN NULL;
+    END IF;
+  END IF;
   -- Contents no device could read are not kept: the owner could neither see nor remove them;
   -- nor is a field the application reads holding another type than it reads, which would
   -- take a whole list off every device. The shape is the collection's (document ids as "*"),

@@ -1513,4 +1513,58 @@ TEST_F(ServerHostileTest, AFieldOfAnotherTypeThanTheApplicationReadsIsRefused) {
   EXPECT_NE(error.find("cancelledAt"), std::string::npos) << error;
 }
 
+// Removing what is not there stores nothing: a member removing thousands of long ids that never
+// existed keeps nothing past the business's bound, and the owner still saves. Removing what
+// exists counts toward the hour but is never refused.
+TEST_F(ServerHostileTest, RemovalsOfWhatIsNotThereStoreNothing) {
+  const QString clerk = staffRepository(*owner_).addStaffAccount(kShop, "Can", QString::fromLatin1(kPassword),
+                                                                  only({"debts"}), "5553333");
+  const auto quota = [&](const char* key, const QString& v) {
+    PostgresServer::shared().administer(database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('%1', '%2') "
+                                                                  "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value")
+                                                       .arg(QLatin1String(key), v));
+  };
+  const auto kept = [&] { return std::stoll(value(superuser().get(), "SELECT bytes FROM zentrova_usage WHERE key = '111111'")); };
+  const auto rows = [&] { return std::stoll(value(superuser().get(), "SELECT count(*) FROM docs")); };
+  const qint64 before = kept();
+  const qint64 rowsBefore = rows();
+  quota("quota_stored_bytes", QString::number(before + 400000));
+  quota("quota_owner_reserve_bytes", "200000");
+  Conn staff = connectAs(clerk, kPassword);
+  // 4,000 removals of 5.7 kB ids that never existed, a thousand to a commit.
+  for (int batch = 0; batch < 4; ++batch) {
+    const std::string error = run(
+        staff.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) SELECT "
+                                             "'businesses/111111/customers/c1/transactions'::bytea, convert_to(repeat('x', 5700) || (%1 * 1000 + n), 'UTF8'), "
+                                             "NULL FROM generate_series(1, 1000) n ON CONFLICT (h) DO UPDATE SET data = "
+                                             "EXCLUDED.data; COMMIT")
+                                  .arg(batch));
+    EXPECT_EQ(error, "");
+    if (!error.empty()) run(staff.get(), "ROLLBACK");
+  }
+  EXPECT_EQ(rows(), rowsBefore);
+  EXPECT_EQ(kept(), before);
+  // So is removing one again, through the device or by hand.
+  EXPECT_EQ(run(staff.get(), kBegin + "; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers/c1/transactions', "
+                                      "'t1', NULL) ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; "
+                                      "UPDATE docs SET data = NULL WHERE id = 't1'; COMMIT"),
+            "");
+  EXPECT_EQ(kept(), before);
+  EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/o1").set(MapValue{{"note", QString(3000, u'x')}}));
+
+  // A removal of what exists is counted toward the hour, and goes through past the bound.
+  ServerDevice device2 = device();
+  device2.auth->signInWithEmailAndPassword(staffEmail(kShop, "5553333"), QString::fromLatin1(kPassword));
+  const QString debt = "businesses/" + kShop + "/customers/c1/transactions/d1";
+  device2.db->doc(debt).set(MapValue{{"amount", 5}, {"type", "debt"}});
+  const auto hour = [&] {
+    return std::stoll(value(superuser().get(), "SELECT hour_bytes FROM zentrova_usage WHERE key = 'by:" + clerk + "'"));
+  };
+  const qint64 hourBefore = hour();
+  quota("quota_login_hour_bytes", "1");
+  EXPECT_EQ(refusalOf([&] { device2.db->doc(debt).remove(); }), "");
+  EXPECT_GT(hour(), hourBefore);
+  EXPECT_FALSE(owner_->db->doc(debt).get().exists());
+}
+
 }  // namespace
