@@ -82,6 +82,7 @@ CREATE INDEX IF NOT EXISTS zentrova_member_uid ON @S.zentrova_member(uid);
 DROP TABLE IF EXISTS @S.zentrova_sign_in_failure, @S.zentrova_sign_in_lock;
 CREATE TABLE @S.zentrova_sign_in_failure(email text NOT NULL, address text NOT NULL, at timestamptz NOT NULL);
 CREATE INDEX zentrova_sign_in_failure_key ON @S.zentrova_sign_in_failure(email, address, at);
+CREATE INDEX zentrova_sign_in_failure_from ON @S.zentrova_sign_in_failure(address);
 CREATE TABLE @S.zentrova_sign_in_lock(email text NOT NULL, address text NOT NULL, until timestamptz NOT NULL,
                                       PRIMARY KEY (email, address));
 -- Owners' own sign-ups per network address: a handful an hour from one computer.
@@ -1075,7 +1076,7 @@ CREATE FUNCTION @S.zentrova_create_account(email text, verifier text, proof text
 SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE account text := @S.zentrova_new_login_name(email); staff text := @S.zentrova_staff_business_of(email);
 BEGIN
-  IF email IS NULL OR email <> lower(btrim(email)) OR position('@' IN email) < 2 THEN
+  IF email IS NULL OR email <> lower(btrim(email)) OR position('@' IN email) < 2 OR octet_length(email) > 254 THEN
     RAISE EXCEPTION 'invalid-email';
   END IF;
   PERFORM @S.zentrova_require_verifier(verifier);
@@ -1178,6 +1179,8 @@ CREATE FUNCTION @S.zentrova_sign_in_check(email text) RETURNS void LANGUAGE plpg
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address(); until_at timestamptz;
 BEGIN
+  -- No e-mail address is longer (RFC 5321); nothing about a longer one is asked or kept.
+  IF email IS NULL OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
   PERFORM @S.zentrova_end_runaways();
   -- Defaults the devices' login gave itself go (devices set what they rely on at connection
   -- start anyway; this clears the rest for every computer).
@@ -1188,17 +1191,30 @@ BEGIN
   -- make every sign-in wait for them.
   DELETE FROM @S.zentrova_sign_in_lock l WHERE l.ctid = ANY (ARRAY(
     SELECT x.ctid FROM @S.zentrova_sign_in_lock x WHERE x.until <= now() FOR UPDATE SKIP LOCKED));
-  SELECT l.until INTO until_at FROM @S.zentrova_sign_in_lock l
-   WHERE l.email = zentrova_sign_in_check.email AND l.address = here;
+  -- A computer locked as a whole (see zentrova_sign_in_failed) is locked for every address.
+  SELECT max(l.until) INTO until_at FROM @S.zentrova_sign_in_lock l
+   WHERE l.email IN (zentrova_sign_in_check.email, '') AND l.address = here;
   IF until_at > now() THEN RAISE EXCEPTION 'too-many-requests'; END IF;
 END $$;
 
+-- What one network address may add is bounded: past 200 failures within the 15 minutes that
+-- computer is locked for every address until they run out, and adds nothing meanwhile (the
+-- failures kept are not dropped, or a computer could flush its own count by failing more).
 CREATE FUNCTION @S.zentrova_sign_in_failed(email text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address();
 BEGIN
+  IF email IS NULL OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
   DELETE FROM @S.zentrova_sign_in_failure f WHERE f.ctid = ANY (ARRAY(
     SELECT x.ctid FROM @S.zentrova_sign_in_failure x WHERE x.at <= now() - interval '15 minutes' FOR UPDATE SKIP LOCKED));
+  IF EXISTS (SELECT FROM @S.zentrova_sign_in_lock l WHERE l.email = '' AND l.address = here AND l.until > now()) THEN
+    RETURN;
+  END IF;
+  IF (SELECT count(*) FROM @S.zentrova_sign_in_failure f WHERE f.address = here) >= 200 THEN
+    INSERT INTO @S.zentrova_sign_in_lock VALUES ('', here, now() + interval '15 minutes')
+      ON CONFLICT ON CONSTRAINT zentrova_sign_in_lock_pkey DO UPDATE SET until = EXCLUDED.until;
+    RETURN;
+  END IF;
   INSERT INTO @S.zentrova_sign_in_failure VALUES (email, here, now());
   IF (SELECT count(*) FROM @S.zentrova_sign_in_failure f
        WHERE f.email = zentrova_sign_in_failed.email AND f.address = here) >= 5 THEN

@@ -1567,4 +1567,38 @@ TEST_F(ServerHostileTest, RemovalsOfWhatIsNotThereStoreNothing) {
   EXPECT_FALSE(owner_->db->doc(debt).get().exists());
 }
 
+// Failed sign-ins through the devices' login are bounded per computer: an address longer than
+// any e-mail address is refused, and past its share a computer is locked for every address and
+// adds nothing more, while another computer is not.
+TEST_F(ServerHostileTest, FailedSignInsKeepLittleWhateverOneComputerSends) {
+  Conn conn = hostile("device");
+  const auto size = [&] {
+    return std::stoll(value(superuser().get(), "SELECT pg_total_relation_size('zentrova_sign_in_failure') + "
+                                               "pg_total_relation_size('zentrova_sign_in_lock')"));
+  };
+  int refused = 0;
+  for (int i = 0; i < 3000; ++i)
+    if (!run(conn.get(), QStringLiteral("SELECT zentrova_sign_in_failed(repeat('a', 2500) || '%1@dukkan.test')").arg(i)).empty())
+      ++refused;
+  EXPECT_EQ(refused, 3000);
+  for (int i = 0; i < 3000; ++i)
+    run(conn.get(), QStringLiteral("SELECT zentrova_sign_in_failed(repeat('b', 230) || '%1@dukkan.test')").arg(i));
+  EXPECT_LT(size(), 1024 * 1024);
+  EXPECT_LE(std::stoll(value(superuser().get(), "SELECT count(*) FROM zentrova_sign_in_failure")), 200);
+  // This computer is locked for every address; the server's own other address is not.
+  const std::string locked = run(conn.get(), "SELECT zentrova_sign_in_check('sahip@dukkan.test')");
+  EXPECT_NE(locked.find("too-many-requests"), std::string::npos) << locked;
+  docstore::ServerOptions o = deviceOptions();
+  o.conninfo.replace("host=127.0.0.1", "host=::1");
+  auth::ServerAuthService elsewhere(o, {});
+  EXPECT_NO_THROW(elsewhere.signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword)));
+  // Signing in with such an address is told as an invalid address.
+  try {
+    elsewhere.signInWithEmailAndPassword(QString(300, u'a') + "@dukkan.test", QString::fromLatin1(kPassword));
+    ADD_FAILURE() << "signed in";
+  } catch (const auth::AuthException& e) {
+    EXPECT_EQ(e.code(), auth::AuthErrorCode::InvalidEmail) << e.message().toStdString();
+  }
+}
+
 }  // namespace
