@@ -536,6 +536,7 @@ const PreparedSql kStatements[] = {
     // commit id this login used before is not begun again: that commit landed.
     {"lock", "SELECT micros, landed FROM docstore_commit_begin($1::uuid)", {kText}},
     // The commit's number, taken just before its rows are written.
+    // The server serves waiting commits in order by this very text (docstore_commit_finish).
     {"finish", "SELECT seq FROM docstore_commit_finish($1::uuid)", {kText}},
     // Once the number is ours, every row read is still at the version read (null: absent);
     // else the server ends the commit before its rows are written.
@@ -2212,38 +2213,57 @@ BEGIN
   END LOOP;
 END $$;
 
--- The commit's number, taken last: the rows follow in the same pipeline.
+-- The commit's number, taken last: the rows follow in the same pipeline. Asked for without
+-- waiting in the lock queue (and without a subtransaction, so that the row names its holder's
+-- own transaction). Waiters are served in order of arrival: once its first try failed, a
+-- waiter leaves the number to any device's commit that has waited longer (the devices' own
+-- statement, running, seen in pg_stat_activity: nothing else runs under that text but this
+-- function), so others taking the number in turns cannot keep it waiting. The same
+-- transaction holding it a second after a waiter first found it there is ended, and once a
+-- waiter has waited a second in all, so is any holder it finds at two looks a quarter of a
+-- second apart: however others space their turns, a save waits on them about two seconds.
 CREATE OR REPLACE FUNCTION @S.docstore_commit_finish(commit_id uuid, OUT seq bigint, OUT micros bigint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE keep bigint; every bigint; upto bigint; seen xid; holder xid; tries int := 0;
-        until timestamptz;
+DECLARE keep bigint; every bigint; upto bigint; seen xid; seen_at timestamptz; holder xid; looked timestamptz;
+        started timestamptz := clock_timestamp(); arrived timestamptz := pg_catalog.statement_timestamp();
+        behind boolean := false;
 BEGIN
   SELECT t.micros INTO micros FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current();
   IF NOT FOUND THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Kayıt, işletmenin sırası alınmadan tamamlanamaz.';
   END IF;
-  until := clock_timestamp() + interval '1 second';
   LOOP
-    UPDATE @S.docstore_head h SET seq = h.seq + 1, micros = GREATEST(h.micros, docstore_commit_finish.micros)
-     WHERE h.one IN (SELECT x.one FROM @S.docstore_head x FOR UPDATE SKIP LOCKED)
-    RETURNING h.seq INTO seq;
-    EXIT WHEN FOUND;
-    IF clock_timestamp() > until THEN
-      tries := tries + 1;
-      -- An honest holder has long written its rows by now: the same transaction holding it
-      -- a second later is sitting on it.
-      SELECT h.xmax INTO holder FROM @S.docstore_head h;
-      IF seen IS NOT NULL AND holder = seen THEN
+    IF NOT behind THEN
+      UPDATE @S.docstore_head h SET seq = h.seq + 1, micros = GREATEST(h.micros, docstore_commit_finish.micros)
+       WHERE h.one IN (SELECT x.one FROM @S.docstore_head x FOR UPDATE SKIP LOCKED)
+      RETURNING h.seq INTO seq;
+      EXIT WHEN FOUND;
+    END IF;
+    SELECT h.xmax INTO holder FROM @S.docstore_head h;
+    -- What sessions do is read afresh: it is otherwise kept from the first look on.
+    PERFORM pg_catalog.pg_stat_clear_snapshot();
+    behind := EXISTS (
+      SELECT FROM pg_catalog.pg_stat_activity a
+       WHERE a.state = 'active' AND a.query = 'SELECT seq FROM docstore_commit_finish($1::uuid)'
+         AND (a.query_start, a.pid) < (arrived, pg_catalog.pg_backend_pid())
+         AND a.backend_xid IS DISTINCT FROM holder AND a.datid = (SELECT d.oid FROM pg_catalog.pg_database d
+                                                                   WHERE d.datname = pg_catalog.current_database()));
+    IF looked IS NULL OR clock_timestamp() >= looked + interval '250 milliseconds' THEN
+      looked := clock_timestamp();
+      IF holder = seen AND (seen_at < looked - interval '1 second' OR looked - started > interval '1 second') THEN
+        -- An honest holder has long written its rows by now: it is sitting on the number.
         PERFORM pg_catalog.pg_terminate_backend(l.pid) FROM pg_catalog.pg_locks l
          WHERE l.locktype = 'transactionid' AND l.transactionid = holder AND l.granted
            AND l.pid <> pg_catalog.pg_backend_pid();
       END IF;
-      seen := holder;
-      IF tries >= 6 THEN
+      IF holder IS DISTINCT FROM seen THEN
+        seen := holder;
+        seen_at := looked;
+      END IF;
+      IF looked - started > interval '6 seconds' THEN
         RAISE EXCEPTION 'busy' USING ERRCODE = 'lock_not_available', DETAIL = 'Deponun kayıt sırası başka bir bağlantıda.';
       END IF;
-      until := clock_timestamp() + interval '1 second';
     END IF;
     PERFORM pg_catalog.pg_sleep(0.002);
   END LOOP;

@@ -7,10 +7,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/docstore/codec.h"
 #include "server_accounts_fixture.h"
@@ -1599,6 +1601,47 @@ TEST_F(ServerHostileTest, FailedSignInsKeepLittleWhateverOneComputerSends) {
   } catch (const auth::AuthException& e) {
     EXPECT_EQ(e.code(), auth::AuthErrorCode::InvalidEmail) << e.message().toStdString();
   }
+}
+
+// Four other businesses taking the store-wide number in turns, each holding it 0.9 s, again and
+// again: another business's saves still go through, each within 3 s (the time is printed).
+TEST_F(ServerHostileTest, OthersTakingTheNumberInTurnsDoNotHoldUpASave) {
+  PostgresServer::shared().execute(database_, "DELETE FROM zentrova_sign_up");
+  std::vector<QString> holders = {otherUid_};
+  for (const char* shop : {"333333", "444444", "555555"}) {
+    ServerDevice d = device();
+    holders.push_back(ownerWithBusiness(d, QStringLiteral("sahip%1@dukkan.test").arg(QLatin1String(shop)),
+                                        QString::fromLatin1(shop)));
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> held{0};
+  std::vector<std::thread> threads;
+  for (const QString& uid : holders) {
+    threads.emplace_back([&, uid] {
+      while (!stop) {
+        Conn conn = connectAs(uid, kPassword);
+        while (!stop && PQstatus(conn.get()) == CONNECTION_OK) {
+          if (run(conn.get(), kBegin).empty()) {
+            ++held;
+            run(conn.get(), "SELECT pg_sleep(0.9)");
+          }
+          run(conn.get(), "ROLLBACK");
+        }
+      }
+    });
+  }
+  ASSERT_TRUE(waitUntil([&] { return held >= 4; }, 60000));
+  qint64 longest = 0;
+  for (int i = 0; i < 5; ++i) {
+    QElapsedTimer took;
+    took.start();
+    EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/r" + QString::number(i)).set(MapValue{{"name", "Can"}}));
+    longest = std::max(longest, took.elapsed());
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  std::cout << "[ longest save beside four businesses taking turns: " << longest << " ms ]" << std::endl;
+  EXPECT_LT(longest, 3000);
 }
 
 }  // namespace
