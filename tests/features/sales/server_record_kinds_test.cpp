@@ -1,13 +1,20 @@
 // Every kind of record the application writes lands on the shop's server, which refuses fields
 // of another type than the application reads: written through the repositories the screens use,
 // by the owner and by a staff member who may write the business's records, and read back by a
-// fresh device of the owner through the same readers the lists use.
+// fresh device of the owner through the same readers the lists use. The server's table of field
+// types and the readers agree on every value of those records given every other type.
+#include <libpq-fe.h>
+
 #include <QDateTime>
+#include <functional>
+#include <map>
 
 #include "core/data/default_vat_repository.h"
 #include "core/data/invoice_numbering_repository.h"
 #include "core/data/module_visibility_repository.h"
+#include "core/data/record_error.h"
 #include "core/data/server_accounts_fixture.h"
+#include "core/data/staff_access.h"
 #include "core/data/settings/bank_account.h"
 #include "core/data/settings/bank_account_repository.h"
 #include "core/data/settings/business_profile_repository.h"
@@ -28,6 +35,7 @@
 #include "features/quotes/data/quote_repository.h"
 #include "features/sales/data/models/sale.h"
 #include "features/sales/data/sale_repository.h"
+#include "platform/docstore/codec.h"
 
 using namespace zentrova;
 using namespace zentrova::testing;
@@ -37,6 +45,11 @@ namespace {
 const QString kShop = QStringLiteral("777777");
 
 class ServerRecordKindsTest : public ServerAccountsFixture {};
+
+struct PgDeleter {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Conn = std::unique_ptr<PGconn, PgDeleter>;
 
 // Runs one write, naming it when the server refuses it (and stopping there).
 template <typename F>
@@ -217,6 +230,52 @@ void writeSettings(docstore::Database& db) {
   ModuleVisibilityRepository(db, kShop).setModuleEnabled(QStringLiteral("gider"), false);
 }
 
+using docstore::ArrayValue;
+using docstore::DocumentSnapshot;
+using docstore::MapValue;
+using docstore::Value;
+
+const char* const kTypeNames[] = {"null", "flag", "integer", "double", "time", "text", "bytes", "list", "map", "sentinel"};
+
+// Every way of giving one value of `data` another type: the value itself, each field of a map,
+// the first element of a list (the others are read alike), down to lines inside lines.
+void otherTypes(const Value& v, const QString& where, const std::function<void(Value, const QString&)>& emit,
+                int depth = 0) {
+  const Value others[] = {Value(QStringLiteral("metin")), Value(7), Value(2.5), Value(true),
+                          Value(docstore::Timestamp{1765000000000000}), Value(ArrayValue{}), Value(MapValue{})};
+  for (const Value& o : others)
+    if (o.type() != v.type()) emit(o, where + " as " + kTypeNames[static_cast<int>(o.type())]);
+  if (depth >= 4) return;
+  if (v.isMap()) {
+    for (const auto& [key, field] : v.toMap())
+      otherTypes(field, where + "." + key, [&, key = key](Value changed, const QString& what) {
+        MapValue m = v.toMap();
+        m.set(key, std::move(changed));
+        emit(Value(std::move(m)), what);
+      }, depth + 1);
+  } else if (v.isArray() && !v.toArray().empty()) {
+    otherTypes(v.toArray().front(), where + "[0]", [&](Value changed, const QString& what) {
+      ArrayValue a = v.toArray();
+      a.front() = std::move(changed);
+      emit(Value(std::move(a)), what);
+    }, depth + 1);
+  }
+}
+
+// The verdicts of the server's check for `documents` under the shape of collection `coll`
+// (document id `id`): 'y' kept, 'n' refused, one a document.
+std::string serverVerdicts(PGconn* conn, const QString& coll, const QString& id, const std::vector<QByteArray>& documents) {
+  QStringList values;
+  for (const QByteArray& d : documents) values << "decode('" + QString::fromLatin1(d.toHex()) + "', 'hex')";
+  const QString sql = "SELECT string_agg(CASE WHEN docstore_check(t.v, s.shape) IS NULL THEN 'y' ELSE 'n' END, '' "
+                      "ORDER BY t.n) FROM unnest(ARRAY[" + values.join(", ") + "]::bytea[]) WITH ORDINALITY t(v, n) "
+                      "LEFT JOIN docstore_shape s ON s.coll = '" + coll + "' AND s.id = '" + id + "'";
+  PGresult* r = PQexec(conn, sql.toUtf8().constData());
+  std::string out = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : PQerrorMessage(conn);
+  PQclear(r);
+  return out;
+}
+
 TEST_F(ServerRecordKindsTest, EveryRecordTheApplicationWritesLandsAndReadsBack) {
   ServerDevice owner = device();
   ownerWithBusiness(owner, QStringLiteral("sahip@dukkan.test"), kShop);
@@ -269,6 +328,76 @@ TEST_F(ServerRecordKindsTest, EveryRecordTheApplicationWritesLandsAndReadsBack) 
   EXPECT_GT(each(root + "/vatRatePresets", [](const auto& doc) { (void)VatRatePreset::fromDocument(doc); }), 0u);
   EXPECT_GT(each(root + "/whatsappTemplates", [](const auto& doc) { (void)WhatsappTemplate::fromDocument(doc); }), 0u);
   EXPECT_NO_THROW((void)BusinessProfileRepository(*reader.db, kShop).fetchProfile());
+
+  // The server's table and the readers agree: each value of every record written above, given
+  // each other type, is refused by the server exactly when a reader of that record fails on it.
+  struct Reader {
+    QString coll, id;  // the shape's collection pattern and document id
+    QString path;      // where the records are, under the business
+    std::function<void(const DocumentSnapshot&)> read;
+  };
+  const auto ledger = [&](const DocumentSnapshot& doc) { (void)LedgerTransaction::fromDocument(doc, now, "c"); };
+  std::vector<Reader> readers = {
+      {"businesses/*/customers", "*", "/customers", [](const auto& doc) { (void)Customer::fromDocument(doc); }},
+      {"businesses/*/sales", "*", "/sales", [&](const auto& doc) { (void)Sale::fromDocument(doc, now); }},
+      {"businesses/*/products", "*", "/products", [](const auto& doc) { (void)Product::fromDocument(doc); }},
+      {"businesses/*/quotes", "*", "/quotes", [&](const auto& doc) { (void)Quotation::fromDocument(doc, now); }},
+      {"businesses/*/expenses", "*", "/expenses", [&](const auto& doc) { (void)Expense::fromDocument(doc, now); }},
+      {"businesses/*/notifications", "*", "/notifications",
+       [&](const auto& doc) { (void)AppNotification::fromDocument(doc, now); }},
+      {"businesses/*/bankAccounts", "*", "/bankAccounts", [](const auto& doc) { (void)BankAccount::fromDocument(doc); }},
+      {"businesses/*/vatRatePresets", "*", "/vatRatePresets",
+       [](const auto& doc) { (void)VatRatePreset::fromDocument(doc); }},
+      {"businesses/*/whatsappTemplates", "*", "/whatsappTemplates",
+       [](const auto& doc) { (void)WhatsappTemplate::fromDocument(doc); }},
+      {"businesses/*/members", "*", "/members",
+       [&](const auto& doc) {
+         (void)StaffAccessEntry::fromDocument(doc, now);
+         (void)record::string(doc, QStringLiteral("role"));
+       }},
+      {"businesses/*/settings", "business", "/settings",
+       [](const auto& doc) {
+         if (doc.id() != QLatin1String("business")) return;
+         (void)BusinessProfile::fromDocument(doc);
+         (void)InvoiceNumberingConfig::fromSnapshot(doc);
+       }},
+  };
+  const auto customerDocs = reader.db->collection(root + "/customers").get();
+  for (const auto& customer : customerDocs.docs()) {
+    readers.push_back({"businesses/*/customers/*/transactions", "*", "/customers/" + customer.id() + "/transactions", ledger});
+    readers.push_back({"businesses/*/customers/*/trash", "*", "/customers/" + customer.id() + "/trash", ledger});
+  }
+  Conn superuser(PQconnectdb(PostgresServer::shared().superuserConninfo(database_).toUtf8().constData()));
+  int compared = 0;
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.path.toStdString());
+    std::vector<QByteArray> changed;
+    std::vector<QString> what;
+    std::vector<bool> readerFails;
+    const auto docs = reader.db->collection(root + r.path).get();
+    for (const auto& doc : docs.docs()) {
+      if (r.id != QLatin1String("*") && doc.id() != r.id) continue;
+      otherTypes(Value(doc.copyData()), doc.id(), [&](Value v, const QString& how) {
+        const QByteArray stored = docstore::encodeDocument(v.toMap());
+        bool fails = false;
+        try {
+          r.read(DocumentSnapshot(docstore::StoredDocument::writtenStored(doc.parentPath(), doc.id(), stored.constData(),
+                                                                           static_cast<std::size_t>(stored.size()), 1)));
+        } catch (const RecordFormatError&) {
+          fails = true;
+        }
+        changed.push_back(stored);
+        what.push_back(how);
+        readerFails.push_back(fails);
+      });
+    }
+    if (changed.empty()) continue;
+    const std::string verdicts = serverVerdicts(superuser.get(), r.coll, r.id, changed);
+    ASSERT_EQ(verdicts.size(), changed.size()) << verdicts;
+    for (std::size_t i = 0; i < changed.size(); ++i, ++compared)
+      EXPECT_EQ(verdicts[i] == 'n', readerFails[i]) << what[i].toStdString();
+  }
+  EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
