@@ -189,7 +189,7 @@ TEST_F(ServerInitToolTest, AStoreOfThePreviousVersionIsBroughtUpToDateWithItsAcc
                                devicePasswordFile()});
   EXPECT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
   EXPECT_TRUE(upgrade.err.isEmpty()) << upgrade.err.toStdString();
-  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-10");
+  EXPECT_EQ(value(database, "SELECT value FROM docstore_meta WHERE key = 'access'"), "zentrova-access-11");
   EXPECT_EQ(value(database, "SELECT count(*) FROM docs WHERE h <> sha256(parent || '/'::bytea || id)"), "0");
   EXPECT_EQ(value(database, "SELECT string_agg(business, ',' ORDER BY business) FROM docs"), "111111,111111,222222");
   const ToolRun again = run({QStringLiteral("--config"), config(database)});

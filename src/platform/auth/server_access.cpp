@@ -12,7 +12,7 @@ namespace zentrova::auth {
 
 namespace {
 
-constexpr const char* kAccessVersion = "zentrova-access-10";
+constexpr const char* kAccessVersion = "zentrova-access-11";
 
 [[noreturn]] void unavailable(const QString& message) {
   throw docstore::DatabaseException(docstore::ErrorCode::Unavailable, message);

@@ -82,6 +82,7 @@ CREATE INDEX IF NOT EXISTS zentrova_member_uid ON @S.zentrova_member(uid);
 DROP TABLE IF EXISTS @S.zentrova_sign_in_failure, @S.zentrova_sign_in_lock;
 CREATE TABLE @S.zentrova_sign_in_failure(email text NOT NULL, address text NOT NULL, at timestamptz NOT NULL);
 CREATE INDEX zentrova_sign_in_failure_key ON @S.zentrova_sign_in_failure(email, address, at);
+CREATE INDEX zentrova_sign_in_failure_from ON @S.zentrova_sign_in_failure(address);
 CREATE TABLE @S.zentrova_sign_in_lock(email text NOT NULL, address text NOT NULL, until timestamptz NOT NULL,
                                       PRIMARY KEY (email, address));
 -- Owners' own sign-ups per network address: a handful an hour from one computer.
@@ -161,6 +162,102 @@ INSERT INTO @S.zentrova_grant VALUES
   ('dashboard', 'sales', true, false, false),
   ('dashboard', 'expenses', true, false, false),
   ('dashboard', 'quotes', true, false, false);
+
+-- What the application reads of each record, by collection (document ids as "*") and
+-- document id ("*": any): the type each field must have. The store refuses a member's row
+-- with a field of another type, which every device would fail to read, and with it the whole
+-- list it is in. A field left out or null is always accepted, but not as an element of a list
+-- ("entry": a map in a list); fields named nowhere are not looked at. "a[]" is each element of
+-- list a, "a.b" field b of map a. Line items are the same in ledger entries, sales and returns.
+DELETE FROM @S.docstore_shape;
+WITH line(prefix) AS (VALUES ('items[].'), ('returns[].items[].')),
+fields(coll, id, kind, names) AS (
+  VALUES
+  ('businesses/*/customers', '*', 'text', '{name,customerType,phone,whatsapp,taxId,email,note,address,province,district,'
+     'neighborhood,postalCode,deliveryAddress,deliveryProvince,deliveryDistrict,deliveryNeighborhood,deliveryPostalCode,'
+     'workPhone,accountCode,taxOffice,mersisNo,authorizedPerson,iban,riskLevel,preferredContactMethod,referralSource}'),
+  ('businesses/*/customers', '*', 'number', '{creditLimit,defaultDueDays,discountRate,balance}'),
+  ('businesses/*/customers', '*', 'time', '{birthDate,createdAt,deletedAt}'),
+  ('businesses/*/customers', '*', 'flag', '{deliverySameAsBilling}'),
+  ('businesses/*/customers', '*', 'list', '{tags}'),
+  ('businesses/*/customers/*/transactions', '*', 'text', '{type,note,customerName,paymentMethod,createdByName}'),
+  ('businesses/*/customers/*/transactions', '*', 'number', '{amount}'),
+  ('businesses/*/customers/*/transactions', '*', 'time', '{date,dueDate,deletedAt}'),
+  ('businesses/*/customers/*/transactions', '*', 'list', '{items}'),
+  ('businesses/*/customers/*/transactions', '*', 'line', '{items[].}'),
+  ('businesses/*/customers/*/trash', '*', 'text', '{type,note,customerName,paymentMethod,createdByName}'),
+  ('businesses/*/customers/*/trash', '*', 'number', '{amount}'),
+  ('businesses/*/customers/*/trash', '*', 'time', '{date,dueDate,deletedAt}'),
+  ('businesses/*/customers/*/trash', '*', 'list', '{items}'),
+  ('businesses/*/customers/*/trash', '*', 'line', '{items[].}'),
+  ('businesses/*/sales', '*', 'text', '{note,paymentMethod,saleNumber,cashierName,returns[].reason,'
+     'listing.lines[].name,listing.lines[].unit,listing.adjustments[].label}'),
+  ('businesses/*/sales', '*', 'number', '{amount,returns[].amount,listing.lines[].quantity,listing.lines[].unitPrice,'
+     'listing.lines[].discountPercent,listing.adjustments[].amount}'),
+  ('businesses/*/sales', '*', 'time', '{date,cancelledAt,returns[].date}'),
+  ('businesses/*/sales', '*', 'list', '{items,returns,returns[].items,listing.lines,listing.adjustments}'),
+  ('businesses/*/sales', '*', 'map', '{listing}'),
+  ('businesses/*/sales', '*', 'entry', '{returns[],listing.lines[],listing.adjustments[]}'),
+  ('businesses/*/sales', '*', 'line', '{items[].,returns[].items[].}'),
+  ('businesses/*/products', '*', 'text', '{name,unit,barcode,category,productCode,supplier}'),
+  ('businesses/*/products', '*', 'number', '{price,stock,costPrice,vatRate}'),
+  ('businesses/*/products', '*', 'time', '{createdAt,deletedAt,expiryDate}'),
+  ('businesses/*/quotes', '*', 'text', '{quoteNumber,customerId,customerName,customerPhone,title,note,discountType,status,'
+     'convertedSaleId,templateStyle,items[].productId,items[].name,items[].unit,items[].type}'),
+  ('businesses/*/quotes', '*', 'number', '{vatRate,discount,accentColor,items[].quantity,items[].unitPrice,'
+     'items[].discountPercent,items[].vatRate}'),
+  ('businesses/*/quotes', '*', 'time', '{date,validUntil,deletedAt}'),
+  ('businesses/*/quotes', '*', 'flag', '{vatEnabled,showLogo,showBusinessName,showContactFooter}'),
+  ('businesses/*/quotes', '*', 'list', '{items}'),
+  ('businesses/*/quotes', '*', 'entry', '{items[]}'),
+  ('businesses/*/expenses', '*', 'text', '{category,payee,note}'),
+  ('businesses/*/expenses', '*', 'number', '{amount}'),
+  ('businesses/*/expenses', '*', 'time', '{date,createdAt}'),
+  ('businesses/*/notifications', '*', 'text', '{type,title,body,relatedId}'),
+  ('businesses/*/notifications', '*', 'flag', '{read}'),
+  ('businesses/*/notifications', '*', 'time', '{createdAt}'),
+  ('businesses/*/bankAccounts', '*', 'text', '{bankName,accountHolder,iban,accountNumber,branchName,branchCode}'),
+  ('businesses/*/bankAccounts', '*', 'flag', '{isDefault}'),
+  ('businesses/*/vatRatePresets', '*', 'text', '{name}'),
+  ('businesses/*/vatRatePresets', '*', 'number', '{rate}'),
+  ('businesses/*/vatRatePresets', '*', 'flag', '{active}'),
+  ('businesses/*/whatsappTemplates', '*', 'text', '{name,description,category,content}'),
+  ('businesses/*/whatsappTemplates', '*', 'flag', '{active,isDefault}'),
+  ('businesses/*/whatsappTemplates', '*', 'number', '{usageCount}'),
+  ('businesses/*/whatsappTemplates', '*', 'time', '{updatedAt}'),
+  ('businesses/*/members', '*', 'text', '{name,phone,role}'),
+  ('businesses/*/members', '*', 'time', '{joinedAt,lastLoginAt}'),
+  ('businesses/*/members', '*', 'map', '{permissions}'),
+  ('userBusinesses/*/memberships', '*', 'text', '{name,phone}'),
+  ('userBusinesses/*/memberships', '*', 'map', '{permissions}'),
+  ('businesses/*/settings', 'business', 'text', '{businessName,businessAddress,businessPhone,businessEmail,logoUrl,ownerName,'
+     'taxId,taxOffice,businessType,businessActivity,city,district,addressLine,invoiceSeries}'),
+  ('businesses/*/settings', 'business', 'flag', '{taxVerified,showLogoOnQuotes,showLogoOnReceipts,showBusinessInfoOnPdf}'),
+  ('businesses/*/settings', 'business', 'time', '{taxVerifiedAt}'),
+  ('businesses/*/settings', 'business', 'number', '{invoiceStartNumber,invoiceNumberPadding}'),
+  ('businesses/*/settings', 'counters', 'number', '{saleSeq,customerSeq,productSeq}'),
+  ('businesses/*/settings', 'trash', 'number', '{retentionDays}'),
+  ('businesses/*/counters', 'quotes', 'number', '{custom}'),
+  ('businessDirectory', '*', 'text', '{businessName}'),
+  ('barcodeCatalog', '*', 'text', '{name,unit,category}')),
+-- An item line: its own fields under each prefix it is named with.
+lines(coll, id, kind, name) AS (
+  SELECT f.coll, f.id, x.kind, l.prefix || x.name
+    FROM fields f, unnest(f.names::text[]) l(prefix),
+         (VALUES ('text', 'productId'), ('text', 'productName'), ('text', 'unit'), ('number', 'quantity'),
+                 ('number', 'unitPrice'), ('number', 'vatRate')) x(kind, name)
+   WHERE f.kind = 'line'
+  UNION ALL
+  SELECT f.coll, f.id, 'entry', left(l.prefix, -1) FROM fields f, unnest(f.names::text[]) l(prefix) WHERE f.kind = 'line'
+  UNION ALL
+  SELECT f.coll, f.id, f.kind, n.name FROM fields f, unnest(f.names::text[]) n(name) WHERE f.kind <> 'line')
+INSERT INTO @S.docstore_shape(coll, id, shape)
+SELECT l.coll, l.id, jsonb_object_agg(l.name,
+         -- Bits of the stored tags: 0 null, 1 false, 2 true, 3 integer, 4 double, 5 time, 6 text,
+         -- 7 bytes, 8 list, 9 map.
+         CASE l.kind WHEN 'text' THEN 65 WHEN 'number' THEN 25 WHEN 'time' THEN 33 WHEN 'flag' THEN 7
+                     WHEN 'list' THEN 257 WHEN 'map' THEN 513 WHEN 'entry' THEN 512 END)
+  FROM lines l GROUP BY l.coll, l.id;
 
 -- What each account's staff permissions open, per operation: worked out when a membership,
 -- an account's status or the grants change, so a row rule looks it up by key instead of
@@ -623,8 +720,11 @@ SELECT 'by:' || d.writer, sum(length(d.parent) + length(d.id) + coalesce(length(
   FROM @S.docs d WHERE d.writer IS NOT NULL GROUP BY d.writer;
 
 -- Every row written is counted where it lands and against its writer, and a member's write
--- refused past a bound. A removal is never refused; a rewrite that shrinks a row passes the
--- bounds of what is kept but not those of the hour, else shrinking rewrites would write unbounded.
+-- refused past a bound. A removal counts toward the hour like any write but is never refused:
+-- only what exists can be removed (the store keeps nothing for the removal of anything else),
+-- and its deletion row is smaller than the row was, so removals cannot outgrow the writes that
+-- made what they remove. A rewrite that shrinks a row passes the bounds of what is kept but
+-- not those of the hour, else shrinking rewrites would write unbounded.
 CREATE FUNCTION @S.zentrova_count_write() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE k text; size bigint; was bigint := 0; was_key text; fresh int := 0; mine bigint; old_size bigint := 0;
@@ -976,7 +1076,7 @@ CREATE FUNCTION @S.zentrova_create_account(email text, verifier text, proof text
 SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE account text := @S.zentrova_new_login_name(email); staff text := @S.zentrova_staff_business_of(email);
 BEGIN
-  IF email IS NULL OR email <> lower(btrim(email)) OR position('@' IN email) < 2 THEN
+  IF email IS NULL OR email <> lower(btrim(email)) OR position('@' IN email) < 2 OR octet_length(email) > 254 THEN
     RAISE EXCEPTION 'invalid-email';
   END IF;
   PERFORM @S.zentrova_require_verifier(verifier);
@@ -1079,6 +1179,8 @@ CREATE FUNCTION @S.zentrova_sign_in_check(email text) RETURNS void LANGUAGE plpg
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address(); until_at timestamptz;
 BEGIN
+  -- No e-mail address is longer (RFC 5321); nothing about a longer one is asked or kept.
+  IF email IS NULL OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
   PERFORM @S.zentrova_end_runaways();
   -- Defaults the devices' login gave itself go (devices set what they rely on at connection
   -- start anyway; this clears the rest for every computer).
@@ -1089,17 +1191,30 @@ BEGIN
   -- make every sign-in wait for them.
   DELETE FROM @S.zentrova_sign_in_lock l WHERE l.ctid = ANY (ARRAY(
     SELECT x.ctid FROM @S.zentrova_sign_in_lock x WHERE x.until <= now() FOR UPDATE SKIP LOCKED));
-  SELECT l.until INTO until_at FROM @S.zentrova_sign_in_lock l
-   WHERE l.email = zentrova_sign_in_check.email AND l.address = here;
+  -- A computer locked as a whole (see zentrova_sign_in_failed) is locked for every address.
+  SELECT max(l.until) INTO until_at FROM @S.zentrova_sign_in_lock l
+   WHERE l.email IN (zentrova_sign_in_check.email, '') AND l.address = here;
   IF until_at > now() THEN RAISE EXCEPTION 'too-many-requests'; END IF;
 END $$;
 
+-- What one network address may add is bounded: past 200 failures within the 15 minutes that
+-- computer is locked for every address until they run out, and adds nothing meanwhile (the
+-- failures kept are not dropped, or a computer could flush its own count by failing more).
 CREATE FUNCTION @S.zentrova_sign_in_failed(email text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER
 SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE here text := @S.zentrova_client_address();
 BEGIN
+  IF email IS NULL OR pg_catalog.octet_length(email) > 254 THEN RAISE EXCEPTION 'invalid-email'; END IF;
   DELETE FROM @S.zentrova_sign_in_failure f WHERE f.ctid = ANY (ARRAY(
     SELECT x.ctid FROM @S.zentrova_sign_in_failure x WHERE x.at <= now() - interval '15 minutes' FOR UPDATE SKIP LOCKED));
+  IF EXISTS (SELECT FROM @S.zentrova_sign_in_lock l WHERE l.email = '' AND l.address = here AND l.until > now()) THEN
+    RETURN;
+  END IF;
+  IF (SELECT count(*) FROM @S.zentrova_sign_in_failure f WHERE f.address = here) >= 200 THEN
+    INSERT INTO @S.zentrova_sign_in_lock VALUES ('', here, now() + interval '15 minutes')
+      ON CONFLICT ON CONSTRAINT zentrova_sign_in_lock_pkey DO UPDATE SET until = EXCLUDED.until;
+    RETURN;
+  END IF;
   INSERT INTO @S.zentrova_sign_in_failure VALUES (email, here, now());
   IF (SELECT count(*) FROM @S.zentrova_sign_in_failure f
        WHERE f.email = zentrova_sign_in_failed.email AND f.address = here) >= 5 THEN
@@ -1164,7 +1279,7 @@ GRANT EXECUTE ON FUNCTION @S.zentrova_signed_in(text), @S.zentrova_delete_accoun
   @S.zentrova_disable_account(text), @S.zentrova_reenable_account(text, text, text), @S.zentrova_account_email(text)
   TO zentrova_member;
 GRANT EXECUTE ON FUNCTION @S.zentrova_business_usage(text) TO zentrova_member;
-INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-10') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
+INSERT INTO @S.docstore_meta VALUES ('access', 'zentrova-access-11') ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value;
 )SQL";
 }
 

@@ -536,6 +536,7 @@ const PreparedSql kStatements[] = {
     // commit id this login used before is not begun again: that commit landed.
     {"lock", "SELECT micros, landed FROM docstore_commit_begin($1::uuid)", {kText}},
     // The commit's number, taken just before its rows are written.
+    // The server serves waiting commits in order by this very text (docstore_commit_finish).
     {"finish", "SELECT seq FROM docstore_commit_finish($1::uuid)", {kText}},
     // Once the number is ours, every row read is still at the version read (null: absent);
     // else the server ends the commit before its rows are written.
@@ -2154,6 +2155,13 @@ namespace {
 // holds it a second after a waiter first found it there. Someone who holds a commit open with
 // their own program so stalls only their own business.
 const char* const kStoreFunctions = R"SQL(
+-- What the fields of a collection's documents may hold: a path ("name", "items[]" for each
+-- element of list items, "items[].price" for a field of each) and a mask of the value tags it
+-- accepts (bit n: tag n). Filled by whoever knows the records (the accounts' set-up); kept with
+-- the functions, since every run of the set-up brings them.
+CREATE TABLE IF NOT EXISTS @S.docstore_shape(coll text NOT NULL, id text NOT NULL, shape jsonb NOT NULL,
+                                             PRIMARY KEY (coll, id));
+REVOKE ALL ON @S.docstore_shape FROM PUBLIC;
 CREATE OR REPLACE FUNCTION @S.docstore_commit_begin(commit_id uuid, OUT seq bigint, OUT micros bigint,
                                          OUT landed boolean)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
@@ -2205,38 +2213,57 @@ BEGIN
   END LOOP;
 END $$;
 
--- The commit's number, taken last: the rows follow in the same pipeline.
+-- The commit's number, taken last: the rows follow in the same pipeline. Asked for without
+-- waiting in the lock queue (and without a subtransaction, so that the row names its holder's
+-- own transaction). Waiters are served in order of arrival: once its first try failed, a
+-- waiter leaves the number to any device's commit that has waited longer (the devices' own
+-- statement, running, seen in pg_stat_activity: nothing else runs under that text but this
+-- function), so others taking the number in turns cannot keep it waiting. The same
+-- transaction holding it a second after a waiter first found it there is ended, and once a
+-- waiter has waited a second in all, so is any holder it finds at two looks a quarter of a
+-- second apart: however others space their turns, a save waits on them about two seconds.
 CREATE OR REPLACE FUNCTION @S.docstore_commit_finish(commit_id uuid, OUT seq bigint, OUT micros bigint)
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE keep bigint; every bigint; upto bigint; seen xid; holder xid; tries int := 0;
-        until timestamptz;
+DECLARE keep bigint; every bigint; upto bigint; seen xid; seen_at timestamptz; holder xid; looked timestamptz;
+        started timestamptz := clock_timestamp(); arrived timestamptz := pg_catalog.statement_timestamp();
+        behind boolean := false;
 BEGIN
   SELECT t.micros INTO micros FROM @S.docstore_turn t WHERE t.txid = pg_catalog.txid_current();
   IF NOT FOUND THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Kayıt, işletmenin sırası alınmadan tamamlanamaz.';
   END IF;
-  until := clock_timestamp() + interval '1 second';
   LOOP
-    UPDATE @S.docstore_head h SET seq = h.seq + 1, micros = GREATEST(h.micros, docstore_commit_finish.micros)
-     WHERE h.one IN (SELECT x.one FROM @S.docstore_head x FOR UPDATE SKIP LOCKED)
-    RETURNING h.seq INTO seq;
-    EXIT WHEN FOUND;
-    IF clock_timestamp() > until THEN
-      tries := tries + 1;
-      -- An honest holder has long written its rows by now: the same transaction holding it
-      -- a second later is sitting on it.
-      SELECT h.xmax INTO holder FROM @S.docstore_head h;
-      IF seen IS NOT NULL AND holder = seen THEN
+    IF NOT behind THEN
+      UPDATE @S.docstore_head h SET seq = h.seq + 1, micros = GREATEST(h.micros, docstore_commit_finish.micros)
+       WHERE h.one IN (SELECT x.one FROM @S.docstore_head x FOR UPDATE SKIP LOCKED)
+      RETURNING h.seq INTO seq;
+      EXIT WHEN FOUND;
+    END IF;
+    SELECT h.xmax INTO holder FROM @S.docstore_head h;
+    -- What sessions do is read afresh: it is otherwise kept from the first look on.
+    PERFORM pg_catalog.pg_stat_clear_snapshot();
+    behind := EXISTS (
+      SELECT FROM pg_catalog.pg_stat_activity a
+       WHERE a.state = 'active' AND a.query = 'SELECT seq FROM docstore_commit_finish($1::uuid)'
+         AND (a.query_start, a.pid) < (arrived, pg_catalog.pg_backend_pid())
+         AND a.backend_xid IS DISTINCT FROM holder AND a.datid = (SELECT d.oid FROM pg_catalog.pg_database d
+                                                                   WHERE d.datname = pg_catalog.current_database()));
+    IF looked IS NULL OR clock_timestamp() >= looked + interval '250 milliseconds' THEN
+      looked := clock_timestamp();
+      IF holder = seen AND (seen_at < looked - interval '1 second' OR looked - started > interval '1 second') THEN
+        -- An honest holder has long written its rows by now: it is sitting on the number.
         PERFORM pg_catalog.pg_terminate_backend(l.pid) FROM pg_catalog.pg_locks l
          WHERE l.locktype = 'transactionid' AND l.transactionid = holder AND l.granted
            AND l.pid <> pg_catalog.pg_backend_pid();
       END IF;
-      seen := holder;
-      IF tries >= 6 THEN
+      IF holder IS DISTINCT FROM seen THEN
+        seen := holder;
+        seen_at := looked;
+      END IF;
+      IF looked - started > interval '6 seconds' THEN
         RAISE EXCEPTION 'busy' USING ERRCODE = 'lock_not_available', DETAIL = 'Deponun kayıt sırası başka bir bağlantıda.';
       END IF;
-      until := clock_timestamp() + interval '1 second';
     END IF;
     PERFORM pg_catalog.pg_sleep(0.002);
   END LOOP;
@@ -2282,77 +2309,100 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp A
 -- Varints longer than any length or count that fits in a document are refused. A name must be
 -- UTF-8 (a device reads two names of other bytes alike); its escape form has a backslash only
 -- for a byte past ASCII, a NUL or a backslash, so a plain name skips the pattern.
-CREATE OR REPLACE FUNCTION @S.docstore_decodes(d bytea) RETURNS boolean
-LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, @S, pg_temp AS $$
+-- With a shape (see docstore_shape) the same pass also checks the type of every value the shape
+-- names: null when all is well, '' when the document does not decode, else the path of the
+-- first value of a type the shape does not accept.
+CREATE OR REPLACE FUNCTION @S.docstore_check(d bytea, shape jsonb) RETURNS text
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, @S, pg_temp AS $$
 DECLARE len int := length(d); p int := 1; n bigint; b int; shift int; t int := 9; depth int := 0;
-        -- Per open map or array: the values still to read, whether they are named, the last name.
-        todo bigint[] := '{}'; named boolean[] := '{}'; last bytea[] := '{}'; name bytea;
+        -- Per open map or array: the values still to read, whether they are named, the last name,
+        -- and its path in the shape ('' the document itself; null where the shape names nothing).
+        todo bigint[] := '{}'; named boolean[] := '{}'; last bytea[] := '{}'; name bytea; at text[] := '{}';
+        -- The path of the value whose tag comes next, and of the map or array that tag opens.
+        here text; opens text := CASE WHEN shape IS NOT NULL THEN '' END; mask int;
         -- What comes next: 1 the count of the map or array tag `t` opened, 2 a name's length,
         -- 3 a string's or bytes' length (each a varint), 0 a value's tag.
         want int := 1; next_value boolean;
 BEGIN
-  IF len < 2 OR get_byte(d, 0) <> 1 THEN RETURN false; END IF;
+  IF len IS NULL OR len < 2 OR get_byte(d, 0) <> 1 THEN RETURN ''; END IF;
   LOOP
     next_value := false;
     IF want > 0 THEN
       n := 0; shift := 0;
       LOOP
-        IF p >= len OR shift > 28 THEN RETURN false; END IF;
+        IF p >= len OR shift > 28 THEN RETURN ''; END IF;
         b := get_byte(d, p); p := p + 1;
         n := n | ((b & 127)::bigint << shift);
         EXIT WHEN b < 128;
         shift := shift + 7;
       END LOOP;
-      IF n > len - p THEN RETURN false; END IF;
+      IF n > len - p THEN RETURN ''; END IF;
       IF want = 1 THEN
         depth := depth + 1;
-        IF depth > 100 THEN RETURN false; END IF;
-        todo[depth] := n; named[depth] := (t = 9); last[depth] := NULL;
+        IF depth > 100 THEN RETURN ''; END IF;
+        todo[depth] := n; named[depth] := (t = 9); last[depth] := NULL; at[depth] := opens;
         next_value := true;
       ELSIF want = 3 THEN
         p := p + n::int;
         next_value := true;
       ELSE
         name := substring(d FROM p + 1 FOR n::int);
-        IF last[depth] IS NOT NULL AND name <= last[depth] THEN RETURN false; END IF;
+        IF last[depth] IS NOT NULL AND name <= last[depth] THEN RETURN ''; END IF;
         IF strpos(encode(name, 'escape'), chr(92)) > 0 THEN
           IF encode(name, 'hex') !~ ('^(?:[0-7].|c[2-9a-f][89ab].|d.[89ab].|e0[ab].[89ab].|e[1-9a-cef][89ab].[89ab].'
                                      '|ed[89].[89ab].|f0[9ab].[89ab].[89ab].|f[1-3][89ab].[89ab].[89ab].'
                                      '|f48.[89ab].[89ab].)*$') THEN
-            RETURN false;
+            RETURN '';
           END IF;
         END IF;
         last[depth] := name;
+        here := CASE WHEN at[depth] = '' THEN encode(name, 'escape') ELSE at[depth] || '.' || encode(name, 'escape') END;
         p := p + n::int;
       END IF;
     END IF;
     IF NOT next_value THEN
-      IF p >= len THEN RETURN false; END IF;
+      IF p >= len THEN RETURN ''; END IF;
       t := get_byte(d, p); p := p + 1;
+      IF t > 9 THEN RETURN ''; END IF;
+      opens := NULL;
+      IF here IS NOT NULL THEN
+        mask := (shape ->> here)::int;
+        IF mask & (1 << t) = 0 THEN RETURN here; END IF;
+        IF mask IS NOT NULL THEN opens := here; END IF;
+        here := NULL;
+      END IF;
       IF t <= 2 THEN next_value := true;
       ELSIF t <= 5 THEN
-        IF len - p < 8 THEN RETURN false; END IF;
+        IF len - p < 8 THEN RETURN ''; END IF;
         p := p + 8; next_value := true;
       ELSIF t <= 7 THEN want := 3;
-      ELSIF t <= 9 THEN want := 1;
-      ELSE RETURN false;
+      ELSE want := 1;
       END IF;
     END IF;
     IF next_value THEN
       WHILE depth > 0 AND todo[depth] = 0 LOOP depth := depth - 1; END LOOP;
       EXIT WHEN depth = 0;
       todo[depth] := todo[depth] - 1;
-      want := CASE WHEN named[depth] THEN 2 ELSE 0 END;
+      IF named[depth] THEN
+        want := 2;
+      ELSE
+        want := 0;
+        here := at[depth] || '[]';
+      END IF;
     END IF;
   END LOOP;
-  RETURN p = len;
+  RETURN CASE WHEN p = len THEN NULL ELSE '' END;
 END $$;
+
+CREATE OR REPLACE FUNCTION @S.docstore_decodes(d bytea) RETURNS boolean
+LANGUAGE sql IMMUTABLE STRICT SET search_path = pg_catalog, @S, pg_temp AS $$
+  SELECT @S.docstore_check(d, NULL) IS NULL $$;
 
 -- What a row's place and version are is the server's to say: from its path and the commit
 -- this transaction began.
 CREATE OR REPLACE FUNCTION @S.docstore_fill() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, @S, pg_temp AS $$
-DECLARE v bigint; p text; i text; bound int;
+DECLARE v bigint; p text; i text; bound int; parts text[]; shape jsonb; wrong text;
 BEGIN
   IF TG_OP = 'UPDATE' AND (NEW.parent IS DISTINCT FROM OLD.parent OR NEW.id IS DISTINCT FROM OLD.id) THEN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501', DETAIL = 'Bir belgenin yeri değiştirilemez.';
@@ -2391,13 +2441,37 @@ BEGIN
     RAISE EXCEPTION 'permission-denied' USING ERRCODE = '42501',
       DETAIL = 'Belgeler yalnızca bir kayıt işlemi içinde yazılabilir.';
   END IF;
-  -- Contents no device could read are not kept: the owner could neither see nor remove them.
-  -- (The administrator's own writes, past every rule, are left as they come.)
-  IF NEW.data IS NOT NULL AND NOT @S.docstore_decodes(NEW.data)
+  -- Removing what is not there (never written, or removed already) stores nothing: a deletion
+  -- row is kept for many commits, and made for any id it would fill the store. (An upsert's
+  -- row skipped here skips its update too: there is nothing to update.)
+  IF NEW.data IS NULL THEN
+    IF TG_OP = 'UPDATE' AND OLD.data IS NULL THEN RETURN NULL; END IF;
+    IF TG_OP = 'INSERT' AND NOT EXISTS (SELECT FROM @S.docs d WHERE d.h = pg_catalog.sha256(NEW.parent || '/'::bytea || NEW.id)
+                                                                 AND d.data IS NOT NULL) THEN
+      RETURN NULL;
+    END IF;
+  END IF;
+  -- Contents no device could read are not kept: the owner could neither see nor remove them;
+  -- nor is a field the application reads holding another type than it reads, which would
+  -- take a whole list off every device. The shape is the collection's (document ids as "*"),
+  -- a document's own where it has one. (The administrator's own writes, past every rule, are
+  -- left as they come.)
+  IF NEW.data IS NOT NULL
      AND NOT pg_catalog.pg_has_role(session_user, (SELECT t.relowner FROM pg_catalog.pg_class t WHERE t.oid = TG_RELID),
                                     'USAGE') THEN
-    RAISE EXCEPTION 'unreadable' USING ERRCODE = 'invalid_binary_representation',
-      DETAIL = 'Kayıt okunabilir bir belge değil; sunucu kaydetmedi.';
+    parts := pg_catalog.string_to_array(pg_catalog.convert_from(NEW.parent, 'UTF8'), '/');
+    FOR j IN 2..coalesce(pg_catalog.cardinality(parts), 0) BY 2 LOOP parts[j] := '*'; END LOOP;
+    SELECT s.shape INTO shape FROM @S.docstore_shape s
+     WHERE s.coll = pg_catalog.array_to_string(parts, '/') AND s.id IN (pg_catalog.convert_from(NEW.id, 'UTF8'), '*')
+     ORDER BY s.id = '*' LIMIT 1;
+    wrong := @S.docstore_check(NEW.data, shape);
+    IF wrong = '' THEN
+      RAISE EXCEPTION 'unreadable' USING ERRCODE = 'invalid_binary_representation',
+        DETAIL = 'Kayıt okunabilir bir belge değil; sunucu kaydetmedi.';
+    ELSIF wrong IS NOT NULL THEN
+      RAISE EXCEPTION 'wrong-type' USING ERRCODE = 'invalid_binary_representation',
+        DETAIL = pg_catalog.format('Kayıttaki "%s" alanı uygulamanın okuyabileceği türde değil; sunucu kaydetmedi.', wrong);
+    END IF;
   END IF;
   NEW.version := v;
   NEW.h := pg_catalog.sha256(NEW.parent || '/'::bytea || NEW.id);
@@ -2409,7 +2483,7 @@ END $$;
 
 REVOKE ALL ON FUNCTION @S.docstore_commit_begin(uuid), @S.docstore_commit_finish(uuid),
   @S.docstore_commit_check(bytea, bigint), @S.docstore_commit_landed(uuid), @S.docstore_fill(),
-  @S.docstore_decodes(bytea) FROM PUBLIC;
+  @S.docstore_check(bytea, jsonb), @S.docstore_decodes(bytea) FROM PUBLIC;
 )SQL";
 
 // The store's tables, created once, and what a format-1 store lacks of them.

@@ -113,7 +113,8 @@ TEST_F(ServerConnectionsTest, OneLoginSignsInOnFourComputersAndOnAFifthWhileACra
   ServerDevice office = device();
   const QString uid = ownerWithBusiness(office, QStringLiteral("sahip@dukkan.test"), kCountedShop);
   for (int i = 0; i < 40; ++i)
-    office.db->doc(QStringLiteral("businesses/%1/customers/c%2").arg(kCountedShop).arg(i)).set(MapValue{{"name", i}});
+    office.db->doc(QStringLiteral("businesses/%1/customers/c%2").arg(kCountedShop).arg(i))
+        .set(MapValue{{"name", QStringLiteral("Müşteri %1").arg(i)}});
   office.auth->signOut();
 
   std::vector<QProcess*> four;

@@ -7,9 +7,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/docstore/codec.h"
 #include "server_accounts_fixture.h"
@@ -1401,6 +1404,247 @@ TEST_F(ServerHostileTest, ADeviceProcessEndsCleanlyAfterSigningInOverTheServer) 
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(p.exitCode(), 0) << err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a refused write said, empty when it was saved.
+QString refusalOf(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const docstore::DatabaseException& e) {
+    return e.message();
+  }
+  return {};
+}
+
+const QString kWrongType = QStringLiteral("uygulamanın okuyabileceği türde değil");
+
+// A field the application reads, holding another type than it reads, is refused whoever writes
+// it and however deep it sits (every device would fail to read the record, and with it the whole
+// list); fields left out, nulls, numbers of either kind and fields the application does not read
+// are kept.
+TEST_F(ServerHostileTest, AFieldOfAnotherTypeThanTheApplicationReadsIsRefused) {
+  ServerDevice staff = device();
+  staff.auth->signInWithEmailAndPassword(staffEmail(kShop, "5551111"), QString::fromLatin1(kPassword));
+  // The staff member's sale with its cancellation as text, and the owner's customer whose name is
+  // a number: refused in Turkish, naming the field, and nothing is kept.
+  const QString sale = refusalOf([&] {
+    staff.db->doc("businesses/" + kShop + "/sales/s1").set(MapValue{{"amount", 12.5}, {"cancelledAt", "dün"}});
+  });
+  EXPECT_TRUE(sale.contains(kWrongType) && sale.contains("cancelledAt")) << sale.toStdString();
+  const QString customer =
+      refusalOf([&] { owner_->db->doc("businesses/" + kShop + "/customers/c9").set(MapValue{{"name", 42}}); });
+  EXPECT_TRUE(customer.contains(kWrongType) && customer.contains("name")) << customer.toStdString();
+  EXPECT_FALSE(owner_->db->doc("businesses/" + kShop + "/sales/s1").get().exists());
+  EXPECT_FALSE(owner_->db->doc("businesses/" + kShop + "/customers/c9").get().exists());
+
+  const MapValue line{{"productId", "p1"}, {"productName", "Çay"}, {"quantity", 2}, {"unit", "adet"}, {"unitPrice", 7.5},
+                      {"vatRate", 20}};
+  const auto with = [](MapValue m, const char* key, Value v) {
+    m.set(QString::fromLatin1(key), std::move(v));
+    return m;
+  };
+  struct Case {
+    const char* what;
+    ServerDevice* by;
+    const char* path;  // under the business
+    MapValue data;
+    const char* field;  // the field named in the refusal; null: saved
+  };
+  const Case cases[] = {
+      {"a sale with its lines", &staff, "sales/a1",
+       MapValue{{"amount", 15}, {"items", ArrayValue{line}}, {"date", docstore::Timestamp{1765000000000000}},
+                {"returns", ArrayValue{MapValue{{"items", ArrayValue{line}}, {"amount", 7.5}, {"reason", Value()}}}},
+                {"listing", MapValue{{"lines", ArrayValue{MapValue{{"name", "Çay"}, {"quantity", 1.5}}}},
+                                     {"adjustments", ArrayValue{}}}},
+                {"cancelledAt", Value()}, {"kasa", ArrayValue{1, "iki"}}},
+       nullptr},
+      {"a line that is no map", &staff, "sales/a2", MapValue{{"items", ArrayValue{line, "Çay"}}}, "items[]"},
+      {"a line of null", &staff, "sales/a3", MapValue{{"items", ArrayValue{Value()}}}, "items[]"},
+      {"a quantity as text", &staff, "sales/a4", MapValue{{"items", ArrayValue{with(line, "quantity", "iki")}}},
+       "items[].quantity"},
+      {"a returned line's price as a flag", &staff, "sales/a5",
+       MapValue{{"returns", ArrayValue{MapValue{{"items", ArrayValue{with(line, "unitPrice", true)}}}}}},
+       "returns[].items[].unitPrice"},
+      {"a listing's line count as text", &staff, "sales/a6",
+       MapValue{{"listing", MapValue{{"lines", ArrayValue{MapValue{{"quantity", "1"}}}}}}}, "listing.lines[].quantity"},
+      {"a listing that is a list", &staff, "sales/a7", MapValue{{"listing", ArrayValue{}}}, "listing"},
+      {"the sale counter as text", &staff, "settings/counters", MapValue{{"saleSeq", "9"}}, "saleSeq"},
+      {"a notification read as text", &staff, "notifications/n1", MapValue{{"read", "evet"}}, "read"},
+      {"a customer's tags of any kind, its balance whole", owner_.get(), "customers/c8",
+       MapValue{{"name", Value()}, {"tags", ArrayValue{1, "VIP", true}}, {"balance", 3}}, nullptr},
+      {"a customer's balance as text", owner_.get(), "customers/c7", MapValue{{"name", "Ece"}, {"balance", "3"}}, "balance"},
+      {"a ledger entry's amount as text", owner_.get(), "customers/c1/transactions/t9", MapValue{{"amount", "5"}},
+       "amount"},
+      {"an entry in the trash with its date as a number", owner_.get(), "customers/c1/trash/t8",
+       MapValue{{"amount", 5}, {"date", 1765000000}}, "date"},
+      {"a quotation's line rate as a flag", owner_.get(), "quotes/q1",
+       MapValue{{"items", ArrayValue{MapValue{{"name", "Boya"}, {"vatRate", false}}}}}, "items[].vatRate"},
+      {"a product's stock as text", owner_.get(), "products/p9", MapValue{{"name", "Çay"}, {"stock", "on"}}, "stock"},
+      {"an expense's date as text", owner_.get(), "expenses/e1", MapValue{{"amount", 5}, {"date", "bugün"}}, "date"},
+      {"the business's name as a number", owner_.get(), "settings/business", MapValue{{"businessName", 1}},
+       "businessName"},
+      {"the trash settings' days as text", owner_.get(), "settings/trash", MapValue{{"retentionDays", "30"}},
+       "retentionDays"},
+      {"a bank account's default as text", owner_.get(), "bankAccounts/b1", MapValue{{"isDefault", "evet"}}, "isDefault"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = "businesses/" + kShop + "/" + QString::fromLatin1(c.path);
+    const QString said = refusalOf([&] { c.by->db->doc(path).set(c.data); });
+    if (c.field) {
+      EXPECT_TRUE(said.contains(kWrongType) && said.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.field))))
+          << said.toStdString();
+    } else {
+      EXPECT_EQ(said, "");
+    }
+    EXPECT_EQ(value(superuser().get(), "SELECT count(*) FROM docs WHERE parent || '/' || id = convert_to('" + path +
+                                           "', 'UTF8') AND data = decode('" +
+                                           QString::fromLatin1(docstore::encodeDocument(c.data).toHex()) + "', 'hex')"),
+              c.field ? "0" : "1");
+  }
+  // The shared catalogue, which every business's devices read.
+  const QString entry =
+      refusalOf([&] { staff.db->doc("barcodeCatalog/8690000000001").set(MapValue{{"name", 8690000000001}}); });
+  EXPECT_TRUE(entry.contains(kWrongType)) << entry.toStdString();
+  // A member's own program fares no better.
+  Conn own = hostile("staff");
+  const QByteArray planted = docstore::encodeDocument(MapValue{{"cancelledAt", "dün"}});
+  const std::string error = run(own.get(), kBegin + "; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/sales', "
+                                                    "'s2', decode('" + QString::fromLatin1(planted.toHex()) + "', 'hex'))");
+  EXPECT_NE(error.find("cancelledAt"), std::string::npos) << error;
+}
+
+// Removing what is not there stores nothing: a member removing thousands of long ids that never
+// existed keeps nothing past the business's bound, and the owner still saves. Removing what
+// exists counts toward the hour but is never refused.
+TEST_F(ServerHostileTest, RemovalsOfWhatIsNotThereStoreNothing) {
+  const QString clerk = staffRepository(*owner_).addStaffAccount(kShop, "Can", QString::fromLatin1(kPassword),
+                                                                  only({"debts"}), "5553333");
+  const auto quota = [&](const char* key, const QString& v) {
+    PostgresServer::shared().administer(database_, QStringLiteral("INSERT INTO docstore_meta VALUES ('%1', '%2') "
+                                                                  "ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value")
+                                                       .arg(QLatin1String(key), v));
+  };
+  const auto kept = [&] { return std::stoll(value(superuser().get(), "SELECT bytes FROM zentrova_usage WHERE key = '111111'")); };
+  const auto rows = [&] { return std::stoll(value(superuser().get(), "SELECT count(*) FROM docs")); };
+  const qint64 before = kept();
+  const qint64 rowsBefore = rows();
+  quota("quota_stored_bytes", QString::number(before + 400000));
+  quota("quota_owner_reserve_bytes", "200000");
+  Conn staff = connectAs(clerk, kPassword);
+  // 4,000 removals of 5.7 kB ids that never existed, a thousand to a commit.
+  for (int batch = 0; batch < 4; ++batch) {
+    const std::string error = run(
+        staff.get(), kBegin + QStringLiteral("; INSERT INTO docs(parent, id, data) SELECT "
+                                             "'businesses/111111/customers/c1/transactions'::bytea, convert_to(repeat('x', 5700) || (%1 * 1000 + n), 'UTF8'), "
+                                             "NULL FROM generate_series(1, 1000) n ON CONFLICT (h) DO UPDATE SET data = "
+                                             "EXCLUDED.data; COMMIT")
+                                  .arg(batch));
+    EXPECT_EQ(error, "");
+    if (!error.empty()) run(staff.get(), "ROLLBACK");
+  }
+  EXPECT_EQ(rows(), rowsBefore);
+  EXPECT_EQ(kept(), before);
+  // So is removing one again, through the device or by hand.
+  EXPECT_EQ(run(staff.get(), kBegin + "; INSERT INTO docs(parent, id, data) VALUES ('businesses/111111/customers/c1/transactions', "
+                                      "'t1', NULL) ON CONFLICT (h) DO UPDATE SET data = EXCLUDED.data; "
+                                      "UPDATE docs SET data = NULL WHERE id = 't1'; COMMIT"),
+            "");
+  EXPECT_EQ(kept(), before);
+  EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/o1").set(MapValue{{"note", QString(3000, u'x')}}));
+
+  // A removal of what exists is counted toward the hour, and goes through past the bound.
+  ServerDevice device2 = device();
+  device2.auth->signInWithEmailAndPassword(staffEmail(kShop, "5553333"), QString::fromLatin1(kPassword));
+  const QString debt = "businesses/" + kShop + "/customers/c1/transactions/d1";
+  device2.db->doc(debt).set(MapValue{{"amount", 5}, {"type", "debt"}});
+  const auto hour = [&] {
+    return std::stoll(value(superuser().get(), "SELECT hour_bytes FROM zentrova_usage WHERE key = 'by:" + clerk + "'"));
+  };
+  const qint64 hourBefore = hour();
+  quota("quota_login_hour_bytes", "1");
+  EXPECT_EQ(refusalOf([&] { device2.db->doc(debt).remove(); }), "");
+  EXPECT_GT(hour(), hourBefore);
+  EXPECT_FALSE(owner_->db->doc(debt).get().exists());
+}
+
+// Failed sign-ins through the devices' login are bounded per computer: an address longer than
+// any e-mail address is refused, and past its share a computer is locked for every address and
+// adds nothing more, while another computer is not.
+TEST_F(ServerHostileTest, FailedSignInsKeepLittleWhateverOneComputerSends) {
+  Conn conn = hostile("device");
+  const auto size = [&] {
+    return std::stoll(value(superuser().get(), "SELECT pg_total_relation_size('zentrova_sign_in_failure') + "
+                                               "pg_total_relation_size('zentrova_sign_in_lock')"));
+  };
+  int refused = 0;
+  for (int i = 0; i < 3000; ++i)
+    if (!run(conn.get(), QStringLiteral("SELECT zentrova_sign_in_failed(repeat('a', 2500) || '%1@dukkan.test')").arg(i)).empty())
+      ++refused;
+  EXPECT_EQ(refused, 3000);
+  for (int i = 0; i < 3000; ++i)
+    run(conn.get(), QStringLiteral("SELECT zentrova_sign_in_failed(repeat('b', 230) || '%1@dukkan.test')").arg(i));
+  EXPECT_LT(size(), 1024 * 1024);
+  EXPECT_LE(std::stoll(value(superuser().get(), "SELECT count(*) FROM zentrova_sign_in_failure")), 200);
+  // This computer is locked for every address; the server's own other address is not.
+  const std::string locked = run(conn.get(), "SELECT zentrova_sign_in_check('sahip@dukkan.test')");
+  EXPECT_NE(locked.find("too-many-requests"), std::string::npos) << locked;
+  docstore::ServerOptions o = deviceOptions();
+  o.conninfo.replace("host=127.0.0.1", "host=::1");
+  auth::ServerAuthService elsewhere(o, {});
+  EXPECT_NO_THROW(elsewhere.signInWithEmailAndPassword("sahip@dukkan.test", QString::fromLatin1(kPassword)));
+  // Signing in with such an address is told as an invalid address.
+  try {
+    elsewhere.signInWithEmailAndPassword(QString(300, u'a') + "@dukkan.test", QString::fromLatin1(kPassword));
+    ADD_FAILURE() << "signed in";
+  } catch (const auth::AuthException& e) {
+    EXPECT_EQ(e.code(), auth::AuthErrorCode::InvalidEmail) << e.message().toStdString();
+  }
+}
+
+// Four other businesses taking the store-wide number in turns, each holding it 0.9 s, again and
+// again: another business's saves still go through, each within 3 s (the time is printed).
+TEST_F(ServerHostileTest, OthersTakingTheNumberInTurnsDoNotHoldUpASave) {
+  PostgresServer::shared().execute(database_, "DELETE FROM zentrova_sign_up");
+  std::vector<QString> holders = {otherUid_};
+  for (const char* shop : {"333333", "444444", "555555"}) {
+    ServerDevice d = device();
+    holders.push_back(ownerWithBusiness(d, QStringLiteral("sahip%1@dukkan.test").arg(QLatin1String(shop)),
+                                        QString::fromLatin1(shop)));
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> held{0};
+  std::vector<std::thread> threads;
+  for (const QString& uid : holders) {
+    threads.emplace_back([&, uid] {
+      while (!stop) {
+        Conn conn = connectAs(uid, kPassword);
+        while (!stop && PQstatus(conn.get()) == CONNECTION_OK) {
+          if (run(conn.get(), kBegin).empty()) {
+            ++held;
+            run(conn.get(), "SELECT pg_sleep(0.9)");
+          }
+          run(conn.get(), "ROLLBACK");
+        }
+      }
+    });
+  }
+  ASSERT_TRUE(waitUntil([&] { return held >= 4; }, 60000));
+  qint64 longest = 0;
+  for (int i = 0; i < 5; ++i) {
+    QElapsedTimer took;
+    took.start();
+    EXPECT_NO_THROW(owner_->db->doc("businesses/" + kShop + "/customers/r" + QString::number(i)).set(MapValue{{"name", "Can"}}));
+    longest = std::max(longest, took.elapsed());
+  }
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  std::cout << "[ longest save beside four businesses taking turns: " << longest << " ms ]" << std::endl;
+  EXPECT_LT(longest, 3000);
 }
 
 }  // namespace
