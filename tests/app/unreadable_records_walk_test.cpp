@@ -40,13 +40,13 @@ UnreadableNotice* noticeNaming(Application& app, qsizetype count) {
   return found;
 }
 
-class UnreadableRecordsWalk : public ::testing::TestWithParam<std::pair<int, int>> {};
+class UnreadableRecordsWalk : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
 
 TEST_P(UnreadableRecordsWalk, EveryScreenShowsTheRestAndCountsTheUnreadable) {
-  const auto [width, height] = GetParam();
+  const auto [width, height, dark] = GetParam();
   UnreadableStore store;
   SeededWalk walk;
-  ASSERT_EQ(walk.open(width, height, false,
+  ASSERT_EQ(walk.open(width, height, dark,
                       [&](AppContext::Options& options) {
                         auto db = docstore::Database::openEmbedded(options.dataDir, std::make_shared<SystemClock>());
                         store = damagedCopies(*db);
@@ -126,7 +126,7 @@ TEST_P(UnreadableRecordsWalk, EveryScreenShowsTheRestAndCountsTheUnreadable) {
 
   // The owner lists the sales that could not be read and removes them with the PIN; the
   // others stay.
-  if (width != 1366) return;
+  if (width != 1366 || dark) return;
   bool saved = false;
   app.context().ownerAuth().setPassword("2468", nullptr, [&saved](bool ok) { saved = ok; });
   ASSERT_TRUE(waitUntil([&] { return saved; }));
@@ -161,7 +161,8 @@ TEST_P(UnreadableRecordsWalk, EveryScreenShowsTheRestAndCountsTheUnreadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UnreadableRecordsWalk,
-                         ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 768)));
+                         ::testing::Values(std::make_tuple(1366, 768, false), std::make_tuple(1024, 768, false),
+                                           std::make_tuple(1024, 768, true)));
 
 }  // namespace
 }  // namespace zentrova::testing
