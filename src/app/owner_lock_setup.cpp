@@ -13,6 +13,9 @@
 #include "core/shell/app_shell_services.h"
 #include "core/lock/app_lock_button.h"
 #include "core/kit/lock_button_slot.h"
+#include "core/lists/unreadable_notice.h"
+#include "core/lock/owner_password_confirm_dialog.h"
+#include "core/overlays/messenger.h"
 #include "core/window/detail_pane.h"
 #include "core/services/logo_image_loader.h"
 #include "features/auth/presentation/owner_login_screen.h"
@@ -56,6 +59,36 @@ void openLockSettings(QWidget* from, const OwnerLockSetup::RouterSlot& slot, Own
   else
     openDetailScreen(from, build);
 }
+
+// Asks for the owner PIN, then removes `records` (those written since are kept) and says how
+// many went.
+void removeUnreadable(QWidget* from, const OwnerLockServices& lock, AppContext* context,
+                      const UnreadableRecords& records) {
+  if (lock.staffSignedIn()) {
+    lock.showSnackBar(QStringLiteral("Kalıcı silme yalnızca işletme sahibine açık"));
+    return;
+  }
+  const QString question = QStringLiteral(
+                               "Okunamayan %1 kayıt kalıcı olarak silinsin mi? Bu işlem geri alınamaz. Devam etmek "
+                               "için İşletme Şifresi'ni gir.")
+                               .arg(records.size());
+  confirmWithOwnerPassword(from, lock, question, [lock, context, records](bool ok) {
+    if (!ok || lock.staffSignedIn()) return;
+    auto removed = std::make_shared<int>(0);
+    BackgroundCallbacks callbacks;
+    callbacks.onSuccess = [lock, removed, asked = records.size()] {
+      QString text = QStringLiteral("%1 kayıt silindi").arg(*removed);
+      if (*removed < asked)
+        text += QStringLiteral("; %1 kayıt bu arada değiştiği için silinmedi").arg(asked - *removed);
+      lock.showSnackBar(text);
+    };
+    runInBackground(
+        lock.messenger,
+        [context, records, removed] { *removed = removeUnreadableRecords(context->database(), records); },
+        QStringLiteral("Kayıtlar silinemedi"), std::move(callbacks));
+  });
+}
+
 }  // namespace
 
 OwnerLockSetup::OwnerLockSetup(AppContext& app, SessionContext& session, const MessengerKey& messenger,
@@ -82,9 +115,16 @@ OwnerLockSetup::OwnerLockSetup(AppContext& app, SessionContext& session, const M
   };
   const OwnerLockServices buttons = services_;
   setLockButtonsFactory([buttons](QWidget* parent) { return makeOwnerLockButtons(buttons, parent); });
+  // Records no list can read are removed as anything is deleted for good: by the owner, after
+  // the PIN.
+  setUnreadableRemoval({[buttons] { return !buttons.staffSignedIn(); },
+                        [buttons, context](QWidget* from, const UnreadableRecords& records) {
+                          removeUnreadable(from, buttons, context, records);
+                        }});
 }
 
 OwnerLockSetup::~OwnerLockSetup() {
+  setUnreadableRemoval({});
   setLockButtonsFactory({});
   watcher_.reset();
 }

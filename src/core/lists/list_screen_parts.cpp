@@ -26,6 +26,7 @@
 #include "core/kit/page_header_bar.h"
 #include "core/kit/window_width.h"
 #include "core/lists/floating_add_button.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/lists/mobile_filter_bar.h"
 #include "core/lists/side_panel_host.h"
 #include "platform/prefs/preferences.h"
@@ -219,6 +220,8 @@ ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorN
   parts.column = new QVBoxLayout(parts.content);
   parts.column->setContentsMargins(0, 0, 0, 12);
   parts.column->setSpacing(12);
+  parts.notice = new UnreadableNotice(parts.content);
+  parts.column->addWidget(parts.notice);
   return parts;
 }
 
@@ -455,6 +458,7 @@ ListBody PagedListScreen::buildListFrame(const QString& title, const QString& su
   const ListBody list = addListBody(top.page, top.column, errorName);
   body_ = list.body;
   error_ = list.error;
+  notice_ = list.notice;
   return list;
 }
 

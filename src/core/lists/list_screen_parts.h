@@ -42,6 +42,7 @@ class PageHeaderBar;
 class Preferences;
 class SidePanelHost;
 class TableColumns;
+class UnreadableNotice;
 
 // The parts the list screens build alike.
 
@@ -155,12 +156,14 @@ QScrollArea* finishListSidePanel(const ListSidePanel& panel);
 QLabel* addLoadingAndErrorPages(QStackedWidget* body);
 // The body of a list screen, added to `column` with its stretch: the loading and error pages
 // (error named `errorName`) and page 2, the content, laid out by a column 12 px between parts
-// and 12 px at the bottom.
+// and 12 px at the bottom. The content's first part is the notice of the records the list
+// could not read (hidden while there are none).
 struct ListBody {
   QStackedWidget* body = nullptr;
   QLabel* error = nullptr;
   QWidget* content = nullptr;
   QVBoxLayout* column = nullptr;
+  UnreadableNotice* notice = nullptr;
 };
 ListBody addListBody(QWidget* parent, QVBoxLayout* column, const QString& errorName);
 
@@ -393,6 +396,7 @@ class PagedListScreen : public QWidget {
   PageHeaderBar* header_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QLabel* error_ = nullptr;
+  UnreadableNotice* notice_ = nullptr;
   ListPageState paging_;
   bool wide_ = true;
   std::function<QDateTime()> now_;

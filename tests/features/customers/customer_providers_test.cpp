@@ -113,26 +113,34 @@ TEST_F(CustomerProvidersTest, OverdueFiguresRecomputeWhenEntriesChangeThoughTheD
   EXPECT_EQ(overdueSum->get(), 50.0);
 }
 
-TEST_F(CustomerProvidersTest, StreamErrorKeepsTheLastList) {
+TEST_F(CustomerProvidersTest, ADamagedEntryIsLeftOutAndNamedWhileTheFiguresCountTheRest) {
   repo.addTransaction({.customerId = "c1", .type = TransactionType::payment, .amount = 15.0});
   CustomerProviders p(*db, kBusiness, clock);
   auto all = p.allTransactionsStreamProvider();
+  auto mine = p.transactionsStreamProvider("c2");
   auto today = p.todayCollectionsProvider();
-  ASSERT_TRUE(waitUntil([&] { return today->get() == 15.0; }));
+  ASSERT_TRUE(waitUntil([&] { return today->get() == 15.0 && mine->get().hasValue(); }));
 
-  // A damaged entry makes the list unreadable: the stream reports it, the figures keep counting.
+  // A damaged entry is left out of the lists and named in them; the figures count the rest,
+  // and entries after it still come in.
   entries("c2").doc("bad").set({{"uid", kBusiness}, {"date", Timestamp{clock->nowMicros()}}, {"amount", "çok"}, {"type", "payment"}});
-  ASSERT_TRUE(waitUntil([&] { return all->get().hasError(); }));
-  EXPECT_FALSE(all->get().error().isEmpty());
-  EXPECT_FALSE(all->get().error().contains("/")) << "the record's path stays in the log";
-  ASSERT_TRUE(all->get().hasValue());
-  EXPECT_EQ(all->get().value().size(), 1);
-  drainEvents();
-  EXPECT_EQ(today->get(), 15.0);
+  repo.addTransaction({.customerId = "c2", .type = TransactionType::payment, .amount = 2.0});
+  ASSERT_TRUE(waitUntil([&] { return today->get() == 17.0; }));
+  ASSERT_TRUE(waitUntil([&] { return mine->get().hasValue() && mine->get().value().size() == 1; }));
+  for (const auto* list : {&all->get(), &mine->get()}) {
+    EXPECT_FALSE(list->hasError());
+    ASSERT_EQ(list->value().unreadable().size(), 1);
+    const UnreadableRecord& r = list->value().unreadable().records()[0];
+    EXPECT_EQ(r.path, "businesses/" + QString(kBusiness) + "/customers/c2/transactions/bad");
+    EXPECT_EQ(r.why, "'amount' alanının türü beklenmedik");
+  }
+  EXPECT_EQ(all->get().value().size(), 2);
 
   entries("c2").doc("bad").update({{"amount", 5.0}});
-  ASSERT_TRUE(waitUntil([&] { return today->get() == 20.0; }));
-  EXPECT_TRUE(all->get().hasData());
+  ASSERT_TRUE(waitUntil([&] { return today->get() == 22.0; }));
+  EXPECT_TRUE(all->get().value().unreadable().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return mine->get().value().size() == 2; }));
+  EXPECT_TRUE(mine->get().value().unreadable().isEmpty());
 }
 
 TEST_F(CustomerProvidersTest, BusinessChangeKeepsTheOldListsUntilTheNewOnesArrive) {

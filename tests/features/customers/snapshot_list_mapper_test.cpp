@@ -124,8 +124,8 @@ TEST_F(SnapshotListMapperTest, AListKeptByChangesMatchesAFreshMapping) {
     previous = list;
   }
 
-  // A change that fails to map is left out, the rest of its batch comes in, and it comes back
-  // once it maps.
+  // A change that fails to map is left out and named, the rest of its batch comes in, and it
+  // comes back once it maps; a removal takes its name away.
   bool fail = false;
   SnapshotListMapper<Row> throwing([&](const DocumentSnapshot& d) -> Row {
     if (fail && d.id() == "0") throw std::runtime_error("bozuk");
@@ -135,15 +135,29 @@ TEST_F(SnapshotListMapperTest, AListKeptByChangesMatchesAFreshMapping) {
   coll.doc("0").set({{"n", 1}});
   coll.doc("new").set({{"n", 2}});
   fail = true;
-  EXPECT_THROW((void)throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}, {coll.doc("new").get(), true}},
-                                           isRecordOf, before),
-               std::runtime_error);
-  const RecordList<Row> without = throwing.applyChanges({}, isRecordOf, before);
+  const RecordList<Row> without = throwing.applyChanges(
+      QueryChanges{{coll.doc("0").get(), true}, {coll.doc("new").get(), true}}, isRecordOf, before);
   EXPECT_TRUE(std::any_of(without.begin(), without.end(), [](const Row& r) { return r.id == "new"; }));
   EXPECT_FALSE(std::any_of(without.begin(), without.end(), [](const Row& r) { return r.id == "0"; }));
+  ASSERT_EQ(without.unreadable().size(), 1);
+  EXPECT_EQ(without.unreadable().records()[0].path, "items/0");
+  EXPECT_EQ(without.unreadable().records()[0].why, "bozuk");
+  EXPECT_EQ(without.unreadable().records()[0].version, coll.doc("0").get().version());
+  // Another change keeps the name of the one still unread.
+  coll.doc("new").set({{"n", 3}});
+  EXPECT_EQ(throwing.applyChanges(QueryChanges{{coll.doc("new").get(), true}}, isRecordOf, before).unreadable(),
+            without.unreadable());
   fail = false;
-  EXPECT_TRUE(throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}}, isRecordOf, before) ==
-              RecordList<Row>(fresh(q.get())));
+  const RecordList<Row> mended = throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}}, isRecordOf, before);
+  EXPECT_TRUE(mended == RecordList<Row>(fresh(q.get())));
+  EXPECT_TRUE(mended.unreadable().isEmpty());
+  fail = true;
+  coll.doc("0").set({{"n", 4}});
+  EXPECT_EQ(throwing.applyChanges(QueryChanges{{coll.doc("0").get(), true}}, isRecordOf, before).unreadable().size(), 1);
+  coll.doc("0").remove();
+  const RecordList<Row> gone = throwing.applyChanges(QueryChanges{{coll.doc("0").get(), false}}, isRecordOf, before);
+  EXPECT_TRUE(gone.unreadable().isEmpty());
+  EXPECT_TRUE(gone == RecordList<Row>(fresh(q.get())));
 }
 
 TEST_F(SnapshotListMapperTest, AListInItsOwnOrderMatchesASortedFreshMappingAndKeepsItsChunks) {
@@ -213,20 +227,91 @@ TEST_F(SnapshotListMapperTest, AListInItsOwnOrderMatchesASortedFreshMappingAndKe
   }
 }
 
-TEST_F(SnapshotListMapperTest, AFailedMappingKeepsThePreviousState) {
-  coll.doc("a").set({{"n", 1}});
-  SnapshotListMapper<Row> mapper([](const DocumentSnapshot& d) {
-    if (!d.get("n")->isInteger()) throw std::runtime_error("bad");
-    return Row{d.id(), d.getInt("n")};
-  });
-  EXPECT_EQ(mapper.map(coll.get()).size(), 1);
-  coll.doc("b").set({{"n", "x"}});
-  EXPECT_THROW(mapper.map(coll.get()), std::runtime_error);
-  coll.doc("b").set({{"n", 2}});
-  EXPECT_TRUE(mapper.map(coll.get()) == (RecordList<Row>{{"a", 1}, {"b", 2}}));
+// Documents that fail to map (here: "n" stored as a text) are left out of the list and named
+// in it, while the rest stay equal to a fresh mapping of the readable ones, through random
+// changes that damage, mend and remove documents: in the snapshot's order, in an order of the
+// mapper's own, and mapped on several threads.
+enum class MapperKind { plain, ordered, parallel };
+class UnreadableDocumentsTest : public SnapshotListMapperTest, public ::testing::WithParamInterface<MapperKind> {};
+
+TEST_P(UnreadableDocumentsTest, AreLeftOutAndNamedWhileTheRestStayAFreshMapping) {
+  const MapperKind kind = GetParam();
+  const bool ordered = kind == MapperKind::ordered;
+  const QStringList names = {"Çelik", "Cem", "İpek", "Işık", "Ömer", "şule", "ali", ""};
+  std::mt19937 rng(11);
+  const int docs = kind == MapperKind::parallel ? static_cast<int>(SnapshotListMapper<Row>::kParallelFrom) + 500 : 3000;
+  auto write = [&](WriteBatch& batch, const QString& id) {
+    const QString name = names[static_cast<int>(rng() % static_cast<unsigned>(names.size()))];
+    if (rng() % 10 == 0)
+      batch.set(coll.doc(id), {{"name", name}, {"n", "bozuk"}});
+    else
+      batch.set(coll.doc(id), {{"name", name}, {"n", static_cast<int>(rng() % 300)}});
+  };
+  WriteBatch first = db->batch();
+  for (int i = 0; i < docs; ++i) write(first, QString::number(i));
+  first.commit();
+  std::atomic<int> calls{0};
+  SnapshotListMapper<Row> mapper(
+      [&calls](const DocumentSnapshot& d) {
+        ++calls;
+        const Value n = d.copyData().value("n");
+        if (!n.isInteger()) throw std::runtime_error("'n' alanının türü beklenmedik");
+        return Row{d.id(), n.toInteger()};
+      },
+      kind == MapperKind::parallel);
+  if (ordered) mapper.orderBy(nameSortKeyOf(QStringLiteral("name")));
+  const Query q = ordered ? coll.orderBy("name") : coll.orderBy("n");
+  auto expected = [&](const QuerySnapshot& snap, QStringList& bad) {
+    std::vector<std::pair<QString, Row>> rows;
+    for (const auto& d : snap) {
+      if (!d.get("n")->isInteger()) {
+        bad.append(d.path());
+        continue;
+      }
+      rows.push_back({ordered ? nameSortKey(d.getString("name")) : QString(), Row{d.id(), d.getInt("n")}});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Row> out;
+    for (auto& r : rows) out.append(r.second);
+    bad.sort();
+    return RecordList<Row>(out);
+  };
+  for (int round = 0; round < 80; ++round) {
+    const int changes = round == 0 ? 0 : round % 20 == 0 ? 400 : 1 + static_cast<int>(rng() % 3);
+    WriteBatch batch = db->batch();
+    for (int k = 0; k < changes; ++k) {
+      const QString id = QString::number(rng() % (docs + docs / 10));
+      if (rng() % 4 == 0)
+        batch.remove(coll.doc(id));
+      else
+        write(batch, id);
+    }
+    if (changes) batch.commit();
+    const QuerySnapshot snap = q.get();
+    QStringList bad;
+    const RecordList<Row> want = expected(snap, bad);
+    calls = 0;
+    const RecordList<Row> list = mapper.map(snap);
+    ASSERT_TRUE(list == want.withUnreadable(list.unreadable())) << "round " << round;
+    QStringList named;
+    for (const UnreadableRecord& r : list.unreadable().records()) {
+      named.append(r.path);
+      EXPECT_EQ(r.why, "'n' alanının türü beklenmedik");
+      EXPECT_EQ(r.version, coll.doc(r.path.section('/', -1)).get().version());
+    }
+    ASSERT_EQ(named, bad) << "round " << round;
+    ASSERT_FALSE(bad.isEmpty());
+    // What did not change is not mapped again; the unreadable ones are tried again each time.
+    if (round > 0) {
+      EXPECT_LE(calls.load(), changes + bad.size()) << "round " << round;
+    }
+  }
 }
 
-TEST_F(SnapshotListMapperTest, AParallelMapperMapsALargeFirstSnapshotLikeAPlainOneAndFailsAlike) {
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableDocumentsTest,
+                         ::testing::Values(MapperKind::plain, MapperKind::ordered, MapperKind::parallel));
+
+TEST_F(SnapshotListMapperTest, AParallelMapperMapsALargeFirstSnapshotLikeAPlainOneAndLeavesOutAlike) {
   constexpr int kDocs = static_cast<int>(SnapshotListMapper<Row>::kParallelFrom) * 3 / 2;
   WriteBatch batch = db->batch();
   for (int i = 0; i < kDocs; ++i) batch.set(coll.doc(QString::number(i)), {{"n", i % 97}});
@@ -247,13 +332,19 @@ TEST_F(SnapshotListMapperTest, AParallelMapperMapsALargeFirstSnapshotLikeAPlainO
   EXPECT_TRUE(parallel.map(snap) == RecordList<Row>(fresh(snap)));
   EXPECT_EQ(calls.load(), kDocs);
 
-  // One bad document among them fails the whole mapping; the mapper keeps its state.
+  // One bad document among them is left out and named; the others are all there.
   coll.doc("bad").set({{"n", "x"}});
+  coll.doc("0").set({{"n", 0}});  // changed: mapped again beside the bad one
   SnapshotListMapper<Row> failing(mapOne, /*parallel=*/true);
-  EXPECT_THROW(failing.map(coll.get()), std::runtime_error);
+  const RecordList<Row> some = failing.map(q.get());
+  EXPECT_EQ(some.size(), kDocs);
+  ASSERT_EQ(some.unreadable().size(), 1);
+  EXPECT_EQ(some.unreadable().records()[0].path, "items/bad");
   coll.doc("bad").remove();
   const QuerySnapshot again = q.get();
-  EXPECT_TRUE(failing.map(again) == RecordList<Row>(fresh(again)));
+  const RecordList<Row> all = failing.map(again);
+  EXPECT_TRUE(all == RecordList<Row>(fresh(again)));
+  EXPECT_TRUE(all.unreadable().isEmpty());
 }
 
 // Times named to the mapper are converted before the workers start; they, and a time not

@@ -17,6 +17,7 @@
 #include "core/text/formatters.h"
 #include "core/kit/figure_card.h"
 #include "core/kit/kit_buttons.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/services/latest_walk.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
@@ -145,11 +146,15 @@ TEST_F(TransactionsFeedScreenTest, NarrowListReceiptResizeAndStreamFailure) {
   EXPECT_TRUE(screen->isWide());
   EXPECT_EQ(screen->shown().size(), 1);
 
-  // An entry that does not read fails the stream: the error replaces the content.
+  // An entry that does not read is left out: the rows stay, and the notice counts it.
   entries("c1").doc("bad").set(docstore::MapValue{{"type", "debt"}, {"amount", "bozuk"}, {"uid", kBusiness},
                                                   {"date", docstore::Timestamp{0}}});
-  ASSERT_TRUE(waitUntil([&] { return !screen->errorText().isEmpty(); }));
-  EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: "));
+  auto* notice = screen->findChild<UnreadableNotice*>();
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+  EXPECT_EQ(notice->text()->text(), "1 kayıt okunamadı; bu sayfada ve toplamlarda yer almıyor.");
+  EXPECT_TRUE(screen->errorText().isEmpty());
+  EXPECT_EQ(screen->shown().size(), 1);
 }
 
 

@@ -67,6 +67,7 @@ class DashboardFixture : public LedgerFixture {
     d.businessProfile = profile;
     d.themeMode = themeMode;
     d.unreadNotifications = unread;
+    d.unreadable = dashboard.unreadableProvider();
     DashboardServices s{std::move(d), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     s.navigator.push = [this](const QString& l) { pushed.push_back(l); };
     s.navigator.go = [this](const QString& l) { went.push_back(l); };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/application/feature_providers.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/application/session_context.h"
 #include "core/business_fixture.h"
 #include "core/kit/compact_range_calendar.h"
@@ -420,9 +421,13 @@ TEST_F(ExpenseScreensTest, EmptyAndErrorStates) {
   needButton(screen->chipsRow(), screen->chipsRow()->clearAllLink()->text())->click();
   EXPECT_TRUE(screen->filter().isEmpty());
 
+  // An expense that does not read is left out of the list and the figures, and counted.
   expenses().doc("broken").set({{"amount", "on beş"}, {"date", clock->now()}});
-  ASSERT_TRUE(waitUntil([&] { return screen->bodyState() == "error"; }));
-  EXPECT_TRUE(screen->errorText().startsWith("Bir hata oluştu: ")) << screen->errorText().toStdString();
+  auto* notice = screen->findChild<UnreadableNotice*>();
+  ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+  EXPECT_EQ(notice->records().size(), 1);
+  EXPECT_EQ(screen->bodyState(), "list");
+  EXPECT_EQ(screen->totalCaptionText(), "1 kayıt");
 }
 
 TEST_F(ExpenseScreensTest, ThePanelWorksOnADraftAndReadsTheAmountsOnApply) {

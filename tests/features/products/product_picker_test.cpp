@@ -101,9 +101,9 @@ TEST(ProductPickerTest, TheSheetSaysWhyItIsEmptyAndAnswersTheChoice) {
   EXPECT_FALSE(answer->has_value()) << "closed without a choice";
 }
 
-// A store read that fails shows a Turkish text; the record's path and the raw failure stay in
-// the log.
-TEST(ProductPickerTest, AFailingReadSaysSoWithoutTheRecordPath) {
+// A product whose fields do not read is left out of the picker; the others are there to pick,
+// and nothing of the damaged one (its path, a failure) shows.
+TEST(ProductPickerTest, AProductThatDoesNotReadIsLeftOutAndTheOthersStay) {
   struct Case {
     const char* what;
     docstore::MapValue record;
@@ -117,17 +117,16 @@ TEST(ProductPickerTest, AFailingReadSaysSoWithoutTheRecordPath) {
     auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
     auto db = docstore::Database::openEmbedded(dir.path(), clock);
     db->doc("businesses/123456/products/p1").set(c.record);
+    db->doc("businesses/123456/products/p2").set({{"name", "Silgi"}, {"price", 3.5}, {"stock", 4}});
     ProductProviders providers(*db, QStringLiteral("123456"));
     QWidget window;
     window.resize(900, 700);
     window.show();
     ModalSheet* sheet = showProductPickerSheet(&window, providers, [](std::optional<Product>) {});
-    auto* message = need<QLabel>(sheet, "productPickerMessage");
-    ASSERT_TRUE(waitUntil([&] { return message->isVisible() && message->text().startsWith("Bir hata oluştu: "); }))
-        << c.what << ": " << message->text().toStdString();
-    EXPECT_FALSE(message->text().contains("/")) << c.what << ": " << message->text().toStdString();
-    EXPECT_FALSE(message->text().contains("123456")) << c.what;
-    EXPECT_FALSE(message->text().contains("p1")) << c.what;
+    auto* list = need<QListView>(sheet, "productPickerList");
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 1; })) << c.what;
+    EXPECT_TRUE(list->model()->index(0, 0).data().toString().contains("Silgi")) << c.what;
+    EXPECT_FALSE(need<QLabel>(sheet, "productPickerMessage")->isVisible()) << c.what;
   }
 }
 

@@ -7,12 +7,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/data/unreadable_records.h"
+
 namespace zentrova {
 
 // An immutable list of records kept in shared chunks. Copying a list copies one pointer, and a
 // list made from the previous one after a small change shares every chunk the change did not
 // touch: a live list of 100,000 ledger entries that gains one entry costs a chunk, not the
-// whole list. Reads like a QList (size, index, iteration in order).
+// whole list. Reads like a QList (size, index, iteration in order). A list also names the
+// stored documents it could not read (`unreadable()`): it holds every other record, and the
+// screens say how many were left out.
 template <typename T>
 class RecordList {
  public:
@@ -41,6 +45,20 @@ class RecordList {
   qsizetype count() const { return size(); }
   bool isEmpty() const { return size() == 0; }
   const std::vector<ChunkPtr>& chunks() const { return d_ ? d_->chunks : emptyChunks(); }
+
+  const UnreadableRecords& unreadable() const {
+    static const UnreadableRecords none;
+    return d_ ? d_->unreadable : none;
+  }
+  // The same records, naming `unreadable` as left out.
+  RecordList withUnreadable(UnreadableRecords unreadable) const {
+    if (unreadable == this->unreadable()) return *this;
+    RecordList list;
+    auto d = d_ ? std::make_shared<Data>(*d_) : std::make_shared<Data>();
+    d->unreadable = std::move(unreadable);
+    if (d->size > 0 || !d->unreadable.isEmpty()) list.d_ = std::move(d);
+    return list;
+  }
 
   const T& at(qsizetype i) const {
     const auto& starts = d_->starts;
@@ -94,9 +112,11 @@ class RecordList {
   const_iterator begin() const { return const_iterator(&chunks(), 0); }
   const_iterator end() const { return const_iterator(&chunks(), chunks().size()); }
 
-  // Equal records in the same order, however they are chunked. Shared chunks compare by pointer.
+  // Equal records in the same order, however they are chunked, and the same left out. Shared
+  // chunks compare by pointer.
   friend bool operator==(const RecordList& a, const RecordList& b) {
     if (a.d_ == b.d_) return true;
+    if (!(a.unreadable() == b.unreadable())) return false;
     if (a.size() != b.size()) return false;
     if (a.chunks().size() == b.chunks().size() &&
         std::equal(a.chunks().begin(), a.chunks().end(), b.chunks().begin()))
@@ -109,11 +129,13 @@ class RecordList {
     std::vector<ChunkPtr> chunks;
     std::vector<qsizetype> starts;
     qsizetype size = 0;
+    UnreadableRecords unreadable;
   };
   static const std::vector<ChunkPtr>& emptyChunks() {
     static const std::vector<ChunkPtr> none;
     return none;
   }
+  // The records and the names of those left out; none for an empty list without any.
   std::shared_ptr<const Data> d_;
 };
 

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
+#include <new>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "core/data/unreadable_records.h"
 #include "core/text/name_collation.h"
 #include "features/customers/data/record_list.h"
 #include "platform/clock/local_time.h"
@@ -31,6 +34,9 @@ namespace zentrova {
 // threads together. The stored times named in `timeFields` are converted to local time on one
 // thread before the others start (see LocalTimeBatch); a time not named is converted where it
 // is read, only more slowly.
+//
+// A document that fails to map (a field of another type) is left out and named in the list's
+// `unreadable()`: one damaged record never takes the others with it.
 template <typename T>
 class SnapshotListMapper {
  public:
@@ -62,17 +68,25 @@ class SnapshotListMapper {
   // A whole result, mapped with nothing of the store kept: the list is then kept by
   // applyChanges() alone (no order of the mapper's own).
   RecordList<T> mapWhole(const docstore::QuerySnapshot& snap) {
-    RecordList<T> result = mapDocs(snap.docs(), Previous{});
+    std::vector<UnreadableRecord> unreadable;
+    RecordList<T> result = mapDocs(snap.docs(), Previous{}, unreadable);
     prev_ = docstore::QuerySnapshot();
     prevOrder_.clear();
     prevRuns_.clear();
-    return result;
+    prevOrdered_ = false;
+    unreadableByPath_.clear();
+    for (UnreadableRecord& r : unreadable) {
+      const QString path = r.path;
+      unreadableByPath_.insert_or_assign(path, std::move(r));
+    }
+    prevRecords_ = result.withUnreadable(keptUnreadable());
+    return prevRecords_;
   }
 
   // The last list with `changes` folded in: each changed document's record leaves, and its
   // new version comes in at its place in the order when it matches. Taking a change twice
   // leaves the list the same. Only the chunks a change falls in are made again. A document
-  // that fails to map throws after the rest of the changes are kept, and is left out.
+  // that fails to map is left out and named as unreadable until it changes again.
   RecordList<T> applyChanges(const docstore::QueryChanges& changes, const IsRecordOf& isRecordOf, const Before& before) {
     if (changes.empty()) return prevRecords_;
     // A document heard more than once in one batch counts as it was last heard.
@@ -88,16 +102,19 @@ class SnapshotListMapper {
         last.push_back(&*c);
       }
     }
-    // A document that fails to map leaves the list while the rest of the batch comes in; the
-    // failure is thrown once the list is kept, so no good change is lost with it.
+    // A document that fails to map leaves the list while the rest of the batch comes in.
     std::vector<T> added;
-    std::exception_ptr failed;
     for (const docstore::QueryChange* c : last) {
+      if (!unreadableByPath_.empty()) unreadableByPath_.erase(c->doc.path());
       if (!c->matches) continue;
       try {
         added.push_back(mapOne_(c->doc));
-      } catch (...) {
-        if (!failed) failed = std::current_exception();
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (const std::exception& e) {
+        UnreadableRecord r = unreadableRecordOf(c->doc, e);
+        const QString path = r.path;
+        unreadableByPath_.insert_or_assign(path, std::move(r));
       }
     }
     std::stable_sort(added.begin(), added.end(), before);
@@ -163,31 +180,66 @@ class SnapshotListMapper {
       while (next < added.size()) tail.append(std::move(added[next++]));
       pushSplit(out, std::move(tail));
     }
-    prevRecords_ = RecordList<T>::fromChunks(std::move(out));
-    if (failed) std::rethrow_exception(failed);
+    prevRecords_ = RecordList<T>::fromChunks(std::move(out)).withUnreadable(keptUnreadable());
     return prevRecords_;
   }
 
-  // One record per document of `snap`, in its order (or the key's). A document that fails to
-  // map throws, and the mapper keeps its previous state.
+  // One record per document of `snap`, in its order (or the key's); the documents that fail
+  // to map are left out and named in the list's unreadable().
   RecordList<T> map(const docstore::QuerySnapshot& snap) {
+    std::vector<UnreadableRecord> unreadable;
+    std::vector<std::size_t> skipped;
     if (!sortKey_) {
-      RecordList<T> result = mapDocs(snap.docs(), Previous{prev_.docs().data(), nullptr, prev_.size()});
+      const Previous before = prevOrdered_ ? Previous{prev_.docs().data(), prevOrder_.data(), prevOrder_.size()}
+                                           : Previous{prev_.docs().data(), nullptr, prev_.size()};
+      RecordList<T> result = mapDocs(snap.docs(), before, unreadable, &skipped);
       prev_ = snap;
-      return result;
+      // The records stand for the documents that mapped: with some left out, which those are.
+      prevOrdered_ = !skipped.empty();
+      prevOrder_.clear();
+      if (prevOrdered_) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < snap.size(); ++i) {
+          if (k < skipped.size() && skipped[k] == i)
+            ++k;
+          else
+            prevOrder_.push_back(static_cast<std::uint32_t>(i));
+        }
+      }
+      prevRecords_ = result.withUnreadable(UnreadableRecords(std::move(unreadable)));
+      return prevRecords_;
     }
     std::vector<std::uint32_t> runs;
     std::vector<std::uint32_t> order = inKeyOrder(snap.docs(), runs);
     std::vector<docstore::DocumentSnapshot> ordered;
     ordered.reserve(order.size());
     for (const std::uint32_t i : order) ordered.push_back(snap.docs()[i]);
-    RecordList<T> result = mapDocs(ordered, Previous{prev_.docs().data(), prevOrder_.data(), prevOrder_.size()});
+    RecordList<T> result =
+        mapDocs(ordered, Previous{prev_.docs().data(), prevOrder_.data(), prevOrder_.size()}, unreadable, &skipped);
     // The snapshot (shared with the store's listener) and where each of its documents went,
-    // not a second vector of them.
+    // not a second vector of them. The documents left out leave the order: the records stand
+    // for the rest. A run's mark stays the place its first member had, still one per run and
+    // in the runs' order, which is all a later map asks of it.
+    if (!skipped.empty()) {
+      std::size_t k = 0, w = 0;
+      for (std::size_t p = 0; p < order.size(); ++p) {
+        if (k < skipped.size() && skipped[k] == p) {
+          ++k;
+          continue;
+        }
+        order[w] = order[p];
+        runs[w] = runs[p];
+        ++w;
+      }
+      order.resize(w);
+      runs.resize(w);
+    }
     prev_ = snap;
     prevOrder_ = std::move(order);
     prevRuns_ = std::move(runs);
-    return result;
+    prevOrdered_ = true;
+    prevRecords_ = result.withUnreadable(UnreadableRecords(std::move(unreadable)));
+    return prevRecords_;
   }
 
  private:
@@ -202,7 +254,10 @@ class SnapshotListMapper {
     }
   };
 
-  RecordList<T> mapDocs(const std::vector<docstore::DocumentSnapshot>& docs, const Previous& before) {
+  // The records of `docs`; those that fail to map are left out, named in `unreadable` and their
+  // places in `skipped` (ascending) when asked.
+  RecordList<T> mapDocs(const std::vector<docstore::DocumentSnapshot>& docs, const Previous& before,
+                        std::vector<UnreadableRecord>& unreadable, std::vector<std::size_t>* skipped = nullptr) {
     const std::vector<qsizetype> from = previousIndexes(docs, before);
     const auto& oldChunks = prevRecords_.chunks();
     std::vector<qsizetype> oldStarts;
@@ -213,7 +268,13 @@ class SnapshotListMapper {
       start += c->size();
     }
 
-    std::vector<std::optional<T>> mapped = parallel_ ? mapNewInParallel(docs, from) : std::vector<std::optional<T>>();
+    std::vector<std::optional<UnreadableRecord>> failed;
+    std::vector<std::optional<T>> mapped =
+        parallel_ ? mapNewInParallel(docs, from, failed) : std::vector<std::optional<T>>();
+    auto leaveOut = [&](qsizetype i, UnreadableRecord r) {
+      unreadable.push_back(std::move(r));
+      if (skipped) skipped->push_back(static_cast<std::size_t>(i));
+    };
     std::vector<ChunkPtr> out;
     const qsizetype n = static_cast<qsizetype>(docs.size());
     QList<T> pending;
@@ -231,10 +292,21 @@ class SnapshotListMapper {
       if (bulk && pending.isEmpty()) pending.reserve(std::min(kChunk, n - i));
       const qsizetype j = from[static_cast<std::size_t>(i)];
       if (j < 0) {
-        if (!mapped.empty())
-          pending.append(std::move(*mapped[static_cast<std::size_t>(i)]));
-        else
-          pending.append(mapOne_(docs[static_cast<std::size_t>(i)]));
+        const auto at = static_cast<std::size_t>(i);
+        if (!mapped.empty()) {
+          if (mapped[at])
+            pending.append(std::move(*mapped[at]));
+          else
+            leaveOut(i, std::move(*failed[at]));
+        } else {
+          try {
+            pending.append(mapOne_(docs[at]));
+          } catch (const std::bad_alloc&) {
+            throw;
+          } catch (const std::exception& e) {
+            leaveOut(i, unreadableRecordOf(docs[at], e));
+          }
+        }
       } else {
         const auto c = static_cast<std::size_t>(std::upper_bound(oldStarts.begin(), oldStarts.end(), j) - oldStarts.begin() - 1);
         const qsizetype len = oldChunks[c]->size();
@@ -256,9 +328,7 @@ class SnapshotListMapper {
       if (pending.size() >= kChunk) flush();
     }
     flush();
-    RecordList<T> result = RecordList<T>::fromChunks(std::move(out));
-    prevRecords_ = result;
-    return result;
+    return RecordList<T>::fromChunks(std::move(out));
   }
 
   // The documents in the order of their keys, ties in the snapshot's order; `runs` gets, in
@@ -338,15 +408,18 @@ class SnapshotListMapper {
   }
 
   // The records of the new documents (from[i] < 0), mapped on several threads; empty when
-  // there are too few to be worth it. The first failure is rethrown here.
+  // there are too few to be worth it. A document that fails to map has none, and `failed`
+  // (sized alike) says why.
   std::vector<std::optional<T>> mapNewInParallel(const std::vector<docstore::DocumentSnapshot>& docs,
-                                                 const std::vector<qsizetype>& from) const {
+                                                 const std::vector<qsizetype>& from,
+                                                 std::vector<std::optional<UnreadableRecord>>& failed) const {
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < from.size(); ++i)
       if (from[i] < 0) todo.push_back(i);
     const std::size_t threads = std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
     if (todo.size() < kParallelFrom || threads < 2) return {};
     std::vector<std::optional<T>> mapped(from.size());
+    failed.assign(from.size(), std::nullopt);
     std::vector<std::exception_ptr> failures(threads);
     const LocalTimeBatch times = localTimesOf(docs, todo);
     auto work = [&](std::size_t part) {
@@ -354,7 +427,13 @@ class SnapshotListMapper {
       try {
         for (std::size_t k = part; k < todo.size(); k += threads) {
           use.item(k);
-          mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
+          try {
+            mapped[todo[k]].emplace(mapOne_(docs[todo[k]]));
+          } catch (const std::bad_alloc&) {
+            throw;
+          } catch (const std::exception& e) {
+            failed[todo[k]].emplace(unreadableRecordOf(docs[todo[k]], e));
+          }
         }
       } catch (...) {
         failures[part] = std::current_exception();
@@ -445,16 +524,28 @@ class SnapshotListMapper {
     return from;
   }
 
+  UnreadableRecords keptUnreadable() const {
+    std::vector<UnreadableRecord> all;
+    all.reserve(unreadableByPath_.size());
+    for (const auto& [path, r] : unreadableByPath_) all.push_back(r);
+    return UnreadableRecords(std::move(all));
+  }
+
   MapOne mapOne_;
   bool parallel_ = false;
   std::vector<QString> timeFields_;
   SortKey sortKey_;
   docstore::QuerySnapshot prev_;
-  std::vector<std::uint32_t> prevOrder_;  // with a key: prev_'s documents in its order
+  // With a key, prev_'s documents in its order; without one, those that mapped when some did
+  // not (prevOrdered_): the records stand for these.
+  std::vector<std::uint32_t> prevOrder_;
+  bool prevOrdered_ = false;
   // Aligned with prevOrder_: where the run of equal keys each document is in starts (keys
   // differ between runs, and runs are in the keys' order).
   std::vector<std::uint32_t> prevRuns_;
   RecordList<T> prevRecords_;
+  // A list kept by its changes: the documents left out, until they change again.
+  std::map<QString, UnreadableRecord> unreadableByPath_;
 };
 
 // Keeps the records of a list that pass a test, chunk by chunk, reusing the result for every
@@ -496,7 +587,7 @@ class ChunkFilter {
       next.emplace(chunk.get(), it->second);
     }
     cache_ = std::move(next);
-    return RecordList<T>::fromChunks(std::move(out));
+    return RecordList<T>::fromChunks(std::move(out)).withUnreadable(source.unreadable());
   }
 
  private:

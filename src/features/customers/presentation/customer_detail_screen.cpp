@@ -34,6 +34,7 @@
 #include "core/kit/flow_layout.h"
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/overlays/messenger.h"
 #include "core/overlays/modal_sheet.h"
 #include "core/overlays/overlay_dialog.h"
@@ -480,7 +481,9 @@ void CustomerDetailScreen::build() {
 
   page->addWidget(kit::makeDivider(content_));
 
-  // 6. The entries.
+  // 6. The entries, under the notice of those that could not be read.
+  notice_ = new UnreadableNotice(content_);
+  page->addWidget(notice_);
   listArea_ = new QStackedWidget(content_);
   auto* listLoading = new QWidget(listArea_);
   auto* listLoadingLayout = new QVBoxLayout(listLoading);
@@ -630,6 +633,7 @@ void CustomerDetailScreen::onEntries() {
 
 void CustomerDetailScreen::refreshList() {
   const auto& v = entries_->get();
+  notice_->setRecords(v.hasValue() && !v.hasError() ? v.value().unreadable() : UnreadableRecords());
   if (v.hasError()) {
     listMessage_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
     listArea_->setCurrentWidget(listMessage_);

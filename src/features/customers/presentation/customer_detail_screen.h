@@ -25,6 +25,7 @@ class AppBar;
 class KitButton;
 class KitIconButton;
 class StatementEntryList;
+class UnreadableNotice;
 
 // A customer's statement: the live balance and contacts, the risk badge, quick actions, the
 // buttons that record a debt or a collection, and the entries with type, date and search
@@ -125,6 +126,7 @@ class CustomerDetailScreen : public QWidget {
   QLabel* rangeText_ = nullptr;
   QStackedWidget* listArea_ = nullptr;
   QLabel* listMessage_ = nullptr;
+  UnreadableNotice* notice_ = nullptr;
   QLabel* hint_ = nullptr;
   StatementEntryList* list_ = nullptr;
 };

@@ -44,6 +44,7 @@
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/popups.h"
 #include "core/lists/side_panel_host.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/lists/table_columns.h"
 #include "core/kit/figure_card.h"
 #include "core/lists/floating_add_button.h"
@@ -315,6 +316,7 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
   dueDates_ = providers.customerDueDatesProvider();
   lastDates_ = providers.customerLastTransactionDatesProvider();
   todayCollections_ = providers.todayCollectionsProvider();
+  entries_ = providers.allTransactionsStreamProvider();
   masked_ = services_.app.privacyMode().amountsMasked();
   build();
   subscriptions_.push_back(customers_->subscribe([this](const auto&) { scheduleRefresh(); }));
@@ -322,6 +324,7 @@ CustomerListScreen::CustomerListScreen(CustomerScreenServices services, QWidget*
   subscriptions_.push_back(dueDates_->subscribe([this](const auto&) { scheduleRefresh(); }));
   subscriptions_.push_back(lastDates_->subscribe([this](const auto&) { scheduleRefresh(); }));
   subscriptions_.push_back(todayCollections_->subscribe([this](const auto&) { scheduleRefresh(); }));
+  subscriptions_.push_back(entries_->subscribe([this](const auto&) { showUnreadable(); }));
   subscriptions_.push_back(masked_->subscribe([this](bool) { scheduleRefresh(); }));
   // Built before it is placed, a shop's list walks for its rows next turn: placing the page
   // and showing its rows are two turns, so the page answers its opening click sooner.
@@ -575,9 +578,16 @@ void CustomerListScreen::refresh() {
     if (!v.hasValue()) rowsWalk_.cancel();
     return;
   }
+  showUnreadable();
   // The progress ring stays until the first walk's rows arrive.
   if (!rowsArrived_) body_->setCurrentIndex(0);
   deriveRows();
+}
+
+void CustomerListScreen::showUnreadable() {
+  // The figures count entries too: the records of both that could not be read are named.
+  notice_->setRecords(UnreadableRecords::merged(
+      {dataOrEmpty(customers_->get()).unreadable(), dataOrEmpty(entries_->get()).unreadable()}));
 }
 
 void CustomerListScreen::deriveRows() {

@@ -83,6 +83,8 @@ class CustomerListScreen : public PagedListScreen {
   // The list's state, then the rows and figures walked afresh.
   void refresh();
   void scheduleRefresh();
+  // The notice of the customers and entries that could not be read.
+  void showUnreadable();
   // Walks the customers for the rows and figures (on a worker for a large list); they show
   // when the walk ends, unless a newer search, filter or change came meanwhile.
   void deriveRows();
@@ -103,6 +105,8 @@ class CustomerListScreen : public PagedListScreen {
 
   CustomerScreenServices services_;
   LiveAsync<CustomerList> customers_;
+  // Followed for the records it could not read alone.
+  LiveAsync<LedgerTransactionList> entries_;
   state::LivePtr<QSet<QString>> bought_;
   state::LivePtr<CustomerDateMap> dueDates_, lastDates_;
   state::LivePtr<double> todayCollections_;

@@ -20,6 +20,7 @@
 #include "core/lists/mobile_filter_bar.h"
 #include "core/lists/side_panel_host.h"
 #include "core/lists/table_columns.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/overlays/messenger.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/presentation/widgets/ledger_tiles.h"
@@ -159,6 +160,9 @@ bool LedgerListScreen::showEntriesState(bool keptRowsOverError) {
     if (!v.hasValue()) rowsWalk_.cancel();
     return false;
   }
+  // The rows are entries, the figures count customers too.
+  frame_.notice->setRecords(
+      UnreadableRecords::merged({v.value().unreadable(), dataOrEmpty(customers_->get()).unreadable()}));
   frame_.body->setCurrentIndex(rowsArrived_ ? 2 : 0);
   return true;
 }

@@ -256,4 +256,17 @@ state::LivePtr<WeeklyCollections> DashboardProviders::weeklyCollectionsChartProv
   return weeklyCollections_;
 }
 
+state::LivePtr<UnreadableRecords> DashboardProviders::unreadableProvider() {
+  if (!unreadable_)
+    unreadable_ = state::derive(
+        [](const AsyncValue<CustomerList>& customers, const AsyncValue<LedgerTransactionList>& entries,
+           const AsyncValue<SaleList>& sales) {
+          return UnreadableRecords::merged({dataOrEmpty(customers).unreadable(), dataOrEmpty(entries).unreadable(),
+                                            dataOrEmpty(sales).unreadable()});
+        },
+        sources_.customers().customersStreamProvider(), sources_.customers().allTransactionsStreamProvider(),
+        sources_.sales().salesStreamProvider());
+  return unreadable_;
+}
+
 }  // namespace zentrova

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/data/unreadable_records.h"
 #include "features/customers/application/stream_provider.h"
 #include "features/dashboard/application/dashboard_figures.h"
 #include "features/dashboard/application/quick_entry_figures.h"
@@ -68,6 +69,9 @@ class DashboardProviders {
   // The entries newest first: the whole list once it is in, before that the newest few the
   // quick read holds for certain (loading while it holds none).
   state::LivePtr<state::AsyncValue<LedgerTransactionList>> newestEntriesProvider();
+  // The customers, entries and sales the page's lists and figures could not read (none for a
+  // list not yet in).
+  state::LivePtr<UnreadableRecords> unreadableProvider();
 
  private:
   // The one walk over the entries, and the walks over customers and today's sales.
@@ -95,6 +99,7 @@ class DashboardProviders {
   state::LivePtr<double> thisMonthCollections_;
   state::LivePtr<CustomerDateMap> dueDates_;
   state::LivePtr<int> overdueCount_;
+  state::LivePtr<UnreadableRecords> unreadable_;
   std::vector<state::Subscription> quickSubscriptions_;
   // The entries' and the sales' loads wait while the first figures are worked out.
   std::vector<std::unique_ptr<docstore::LoadHold>> loadHolds_;

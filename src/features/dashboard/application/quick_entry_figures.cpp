@@ -28,7 +28,8 @@ void QuickEntrySelection::visit(const docstore::StoredRow& row) {
   // The newest older entry stays: the walk stops at it, before the entries whose date is no time.
   if (!newestOlder_ || micros > newestOlder_->dateMicros) newestOlder_ = Older{micros, row.snapshot()};
   // Older: only a debt's due date counts. A plain one is folded here without reading the
-  // entry as a record; one of another type is read, so it fails as the list's reading does.
+  // entry as a record; one of another type is read, so the read fails and the figures wait
+  // for the list, which leaves that entry out.
   if (!row.field("dueDate", v) || v.isNull()) return;
   Value type;
   const bool hasType = row.field("type", type);

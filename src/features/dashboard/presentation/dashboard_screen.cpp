@@ -18,6 +18,7 @@
 #include "core/kit/kit_style.h"
 #include "core/kit/lock_button_slot.h"
 #include "core/kit/reflow_grid.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/services/off_thread.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
@@ -254,6 +255,7 @@ void DashboardScreen::rebuild() {
   bodyStep_ = 0;
   message_ = nullptr;
   header_ = nullptr;
+  notice_ = nullptr;
   quickActions_ = nullptr;
   statGrid_ = nullptr;
   lower_ = nullptr;
@@ -329,6 +331,10 @@ bool DashboardScreen::buildBodyStep() {
       layout_->addWidget(scroll_, 1);
       header_ = new DashboardHeader(*services_, wide_, body_);
       column_->addWidget(header_);
+      // The figures and lists below leave out what could not be read: the notice says so.
+      notice_ = new UnreadableNotice(body_);
+      notice_->follow(services_->data.unreadable);
+      column_->addWidget(notice_);
       break;
     }
     case 1:

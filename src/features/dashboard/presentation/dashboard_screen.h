@@ -20,6 +20,7 @@ namespace zentrova {
 
 class AppBar;
 class ReflowGrid;
+class UnreadableNotice;
 
 // One figure of the stat grid: icon, title, value, trend or subtitle, sparkline; opens its sheet.
 class StatCard : public ClickableRow {
@@ -121,6 +122,7 @@ class DashboardScreen : public QWidget {
   int bodyStep_ = 0;
   int buildGeneration_ = 0;
   DashboardHeader* header_ = nullptr;
+  UnreadableNotice* notice_ = nullptr;
   QuickActionsGrid* quickActions_ = nullptr;
   ReflowGrid* statGrid_ = nullptr;
   QWidget* lower_ = nullptr;

@@ -29,6 +29,7 @@ DashboardData dashboardDataFrom(FeatureProviders& providers,
   d.dailySummaryReady = dashboard.dailySummaryReadyProvider();
   d.newestEntries = dashboard.newestEntriesProvider();
   d.weeklyCollections = dashboard.weeklyCollectionsChartProvider();
+  d.unreadable = dashboard.unreadableProvider();
   d.disabledModules = std::move(disabledModules);
   d.amountsMasked = std::move(amountsMasked);
   d.businessProfile = providers.get<SettingsProviders>().businessProfileStreamProvider();

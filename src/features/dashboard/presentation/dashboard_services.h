@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/data/settings/business_profile.h"
+#include "core/data/unreadable_records.h"
 #include "core/overlays/messenger.h"
 #include "core/services/barcode_settings.h"
 #include "core/services/theme_mode.h"
@@ -56,6 +57,8 @@ struct DashboardData {
   state::LivePtr<theme::ThemeMode> themeMode;
   // Unread notifications of the business; 0 until the notification list exists.
   state::LivePtr<int> unreadNotifications;
+  // The customers, entries and sales that could not be read (left out of every figure).
+  state::LivePtr<UnreadableRecords> unreadable;
 };
 
 // The customer, entry, customer-picker, scanner, product and sale sheets of other features and

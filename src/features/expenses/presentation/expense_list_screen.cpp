@@ -27,6 +27,7 @@
 #include "core/lists/list_screen_parts.h"
 #include "core/lists/mobile_filter_bar.h"
 #include "core/lists/tile_list_view.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/overlays/overlay_dialog.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
@@ -201,6 +202,8 @@ ExpenseListScreen::ExpenseListScreen(const ExpenseScreenServices& services, QWid
   cards->addWidget(monthCard_, 1);
   cards->addWidget(totalCard_, 1);
   column->addLayout(cards);
+  notice_ = new UnreadableNotice(page);
+  column->addWidget(notice_);
 
   const ListSearchRow searchRow = makeListSearchRow(
       page, kSearchHint, [this](const QString& text) { setQuery(text); }, [this] { openFilterPanel(); });
@@ -306,6 +309,7 @@ void ExpenseListScreen::recompute() {
   model_->setMasked(masked);
   const auto& v = expenses_->get();
   if (v.hasError()) {
+    notice_->setRecords({});
     error_->setText(QStringLiteral("Bir hata oluştu: ") + v.error());
     body_->setCurrentIndex(1);
     monthCard_->set(QString(), QString());
@@ -318,6 +322,7 @@ void ExpenseListScreen::recompute() {
   }
   const QDateTime now = services_.app.clock().now().toLocalTime();
   const ExpenseList& list = v.value();
+  notice_->setRecords(list.unreadable());
   const ExpenseFigures f = expenseFigures(list, now);
   monthCard_->set(maskedCurrency(masked, f.monthTotal), Formatters::count(f.monthCount) + QStringLiteral(" kayıt"));
   totalCard_->set(maskedCurrency(masked, f.total), Formatters::count(f.count) + QStringLiteral(" kayıt"));

@@ -25,6 +25,7 @@ class FigureCard;
 class FilterButton;
 class FloatingAddButton;
 class ListEmptyState;
+class UnreadableNotice;
 class MobileFilterSearchBar;
 class PageHeaderBar;
 
@@ -148,6 +149,7 @@ class ExpenseListScreen : public QWidget {
   ExpenseListModel* model_ = nullptr;
   ListEmptyState* empty_ = nullptr;
   QLabel* error_ = nullptr;
+  UnreadableNotice* notice_ = nullptr;
   FloatingAddButton* addButton_ = nullptr;
 };
 

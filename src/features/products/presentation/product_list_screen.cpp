@@ -44,6 +44,7 @@
 #include "core/lists/tile_list_view.h"
 #include "core/overlays/popups.h"
 #include "core/lists/table_columns.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/kit/window_width.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/product_trash_screen.h"
@@ -875,6 +876,7 @@ void ProductListScreen::refresh() {
     showListBody(body_, error_, v);
     return;
   }
+  notice_->setRecords(v.value().unreadable());
   buildContent();
   refreshRows();
 }

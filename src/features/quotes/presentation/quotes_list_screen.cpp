@@ -18,6 +18,7 @@
 #include "core/kit/window_width.h"
 #include "core/lists/floating_add_button.h"
 #include "core/lists/tile_list_view.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/services/privacy_mode.h"
 #include "core/text/formatters.h"
 #include "features/quotes/application/quote_providers.h"
@@ -159,6 +160,12 @@ QuotesListScreen::QuotesListScreen(QuoteScreenServices services, QWidget* parent
   trash->setOnClick([this] { openTrash(); });
   bar_ = new AppBar(QStringLiteral("Teklifler"), menu_, {trash}, this);
   column->addWidget(bar_);
+  // Takes no room while hidden (an empty row is left out with its margins).
+  notice_ = new UnreadableNotice(this);
+  auto* noticeRow = new QVBoxLayout;
+  noticeRow->setContentsMargins(16, 12, 16, 0);
+  noticeRow->addWidget(notice_);
+  column->addLayout(noticeRow);
 
   stack_ = new QuoteStatePages(QStringLiteral("quotesMessage"), this);
   empty_ = stack_->addEmptyState(Glyph::Receipt, QStringLiteral("Henüz teklif oluşturulmadı"),
@@ -213,6 +220,7 @@ void QuotesListScreen::openTrash() {
 
 void QuotesListScreen::refresh() {
   const auto& value = quotes_->get();
+  notice_->setRecords(value.hasValue() && !value.hasError() ? value.value().unreadable() : UnreadableRecords());
   if (!stack_->showStateOf(value)) return;
   model_->setQuotes(value.value());
   stack_->setCurrentWidget(model_->rowCount() == 0 ? empty_ : static_cast<QWidget*>(list_));

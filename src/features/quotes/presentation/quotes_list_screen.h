@@ -19,6 +19,7 @@ class AppBar;
 class FloatingAddButton;
 class QuoteStatePages;
 class TileListView;
+class UnreadableNotice;
 class KitIconButton;
 
 // A status's colour (the 700 shade): orange, green, red.
@@ -86,6 +87,7 @@ class QuotesListScreen : public QWidget {
   QuoteScreenServices services_;
   AppBar* bar_;
   KitIconButton* menu_;
+  UnreadableNotice* notice_;
   QuoteStatePages* stack_;
   QWidget* empty_;
   TileListView* list_;

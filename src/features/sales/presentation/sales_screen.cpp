@@ -41,6 +41,7 @@
 #include "core/kit/kit_buttons.h"
 #include "core/kit/kit_style.h"
 #include "core/lists/row_keys.h"
+#include "core/lists/unreadable_notice.h"
 #include "core/lists/list_screen_parts.h"
 #include "core/overlays/messenger.h"
 #include "core/lists/mobile_filter_bar.h"
@@ -312,6 +313,7 @@ void SalesScreen::build() {
   const ListBody list = addListBody(page, column, QStringLiteral("errorText"));
   body_ = list.body;
   error_ = list.error;
+  notice_ = list.notice;
   QWidget* content = list.content;
   QVBoxLayout* contentColumn = list.column;
   const ListColumns main = addListColumns(content, contentColumn);
@@ -501,6 +503,7 @@ void SalesScreen::render() {
     return;
   }
   body_->setCurrentIndex(2);
+  notice_->setRecords(v.all.unreadable());
   auto money = [masked](double amount) { return maskedCurrency(masked, amount); };
   const SalesStats& st = v.stats;
   stats_[0]->set(money(st.today), Formatters::count(st.todayCount) + QStringLiteral(" satış"));

@@ -13,6 +13,7 @@ namespace zentrova {
 
 class SaleRowsModel;
 class SidePanelHost;
+class UnreadableNotice;
 class PaymentSplitCard;
 
 // The receipt of a sale as sold: every line and the gross amount, whatever came back later.
@@ -92,6 +93,7 @@ class SalesScreen : public QWidget {
   MobileFilterSearchBar* mobileBar_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QLabel* error_ = nullptr;
+  UnreadableNotice* notice_ = nullptr;
   QWidget* wideSearchRow_ = nullptr;
   QLineEdit* search_ = nullptr;
   FilterButton* filterButton_ = nullptr;
