@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include "core/notifications/app_notification.h"
@@ -345,6 +346,35 @@ TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChan
   ASSERT_TRUE(waitUntil([&] { return balance("c1") == 120; }));
   const auto stored = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now());
   EXPECT_EQ(stored.dueDate, old);
+}
+
+// A tap acts on the entry it was pressed on: an entry arriving between the press and the release
+// (the list refilled, the pressed entry a row down) opens nothing, where it opened the newcomer.
+TEST_F(StatementScreenTest, ATapOpensOnlyTheEntryItWasPressedOn) {
+  putCustomer("c1", "Ayşe", 0);
+  post("c1", TransactionType::debt, 100);
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
+  StatementEntryList* list = screen->entryList();
+  const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+  const auto mouse = [&](QEvent::Type type) {
+    QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &e);
+    drainEvents();
+  };
+  mouse(QEvent::MouseButtonPress);
+  clock->advanceSecs(60);
+  post("c1", TransactionType::debt, 70);
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
+  mouse(QEvent::MouseButtonRelease);
+  EXPECT_EQ(OverlayRoute::topOf(&host), nullptr) << "the entry that took the pressed row opened";
+
+  mouse(QEvent::MouseButtonPress);
+  mouse(QEvent::MouseButtonRelease);
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "70,0") << "the entry under the tap";
 }
 
 TEST_F(StatementScreenTest, TheReceiptCarriesTheEntry) {
