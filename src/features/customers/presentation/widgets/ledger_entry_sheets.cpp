@@ -165,12 +165,18 @@ class EntrySheetContent : public SheetBody {
       dueBox_->setObjectName(QStringLiteral("dueDateRow"));
       dueText_->setObjectName(QStringLiteral("dueDateText"));
       dueClear_ = new KitIconButton(Glyph::Close, QStringLiteral("Tarihi kaldır"), true, dueBox_);
-      dueClear_->setOnClick([this] {
+      dueClear_->setObjectName(QStringLiteral("dueDateClear"));
+      // Not a stop of Tab: a Return meant to walk on must not drop the date. The row's Delete
+      // clears it from the keyboard.
+      dueClear_->setFocusPolicy(Qt::NoFocus);
+      const auto clearDue = [this] {
         dueDate_.reset();
         refreshDue();
-      });
+      };
+      dueClear_->setOnClick(clearDue);
       dueBox_->layout()->addWidget(dueClear_);
       dueBox_->onTap = [this] { pickDueDate(); };
+      dueBox_->onClear = clearDue;
       column->addWidget(dueBox_);
     }
 
