@@ -127,13 +127,19 @@ class EntrySheetContent : public SheetBody {
     itemsColumn->setContentsMargins(0, 0, 0, 0);
     itemsColumn->setSpacing(10);
     cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
-                                        services_.messenger,
+                                        services_.scanTyped, services_.messenger,
                                         edit ? QStringLiteral("Sepette ürün yok") : QStringLiteral("Henüz ürün eklenmedi"),
                                         itemsBlock_);
     if (edit) cartEditor_->setCart(LedgerCart::fromItems(setup_.editing->items));
     itemsColumn->addWidget(cartEditor_);
     column->addWidget(itemsBlock_);
     cartEditor_->placeApart(top(), foot());
+    // A wedge scanner's code typed while the keyboard is on a button or a line adds its product
+    // (a new debt turns to its lines for it).
+    if (debt_ && (!edit || mode_ == EntryMode::items))
+      cartEditor_->readScansIn(this, [this] {
+        if (mode_ != EntryMode::items) setMode(EntryMode::items);
+      });
 
     // Payment method of a collection.
     if (!debt_) {
