@@ -119,13 +119,17 @@ router::AppScreens appScreens(AppContext& context, SessionContext& session, Feat
 
   // A customer's statement, for the owner's and the staff member's path alike.
   auto customerServices = [&context, &session, &providers, messenger, routerSlot, &ownerLock] {
-    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}, {}};
+    CustomerScreenServices services{context, session, providers, messenger, {}, {}, {}, {}, {}, {}, {}};
     services.push = [routerSlot](const QString& location) {
       if (*routerSlot) (*routerSlot)->push(location);
     };
     services.scanBarcodes = [&context, &providers](QWidget* from, BarcodeLookup lookup,
                                                    std::function<void(std::vector<ScannedCartItem>)> done) {
       showContinuousBarcodeScannerScreen(from, scannerServices(context, providers), std::move(lookup), std::move(done));
+    };
+    services.scanTyped = [&context, &providers](QObject* on, BarcodeLookup lookup, const QString& code,
+                                                std::function<void(std::vector<ScannedCartItem>, const QString&)> done) {
+      handleTypedScan(on, scannerServices(context, providers), std::move(lookup), code, std::move(done));
     };
     services.showCustomerSummary = [base = services](QWidget* from, const Customer& customer) {
       showCustomerSummarySheet(from, base, customer);

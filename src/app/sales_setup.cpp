@@ -9,10 +9,14 @@ namespace zentrova {
 
 SalesScreenServices makeSalesServices(AppContext& app, SessionContext& session, FeatureProviders& providers,
                                       const MessengerKey& messenger) {
-  SalesScreenServices services{app, session, providers, messenger, {}};
+  SalesScreenServices services{app, session, providers, messenger, {}, {}};
   services.scanBarcodes = [&app, &providers](QWidget* from, ScanLookup lookup,
                                              std::function<void(std::vector<ScannedCartItem>)> done) {
     showContinuousBarcodeScannerScreen(from, scannerServices(app, providers), std::move(lookup), std::move(done));
+  };
+  services.scanTyped = [&app, &providers](QObject* context, ScanLookup lookup, const QString& code,
+                                          std::function<void(std::vector<ScannedCartItem>, const QString&)> done) {
+    handleTypedScan(context, scannerServices(app, providers), std::move(lookup), code, std::move(done));
   };
   return services;
 }

@@ -321,7 +321,7 @@ TEST_F(CartLineKeysTest, InADebtsEdit) {
   ASSERT_TRUE(waitUntil([&] { return (screen = findIn<CustomerDetailScreen>(app->router().currentPage())); }));
   showEditTransactionSheet(screen,
                            CustomerScreenServices{app->context(), app->session(), app->providers(), MessengerKey(), {},
-                                                  {}, {}, {}, {}, {}},
+                                                  {}, {}, {}, {}, {}, {}},
                            customer, entry);
   ModalSheet* sheet = topSheet();
   ASSERT_NE(sheet, nullptr);

@@ -26,9 +26,11 @@ QString cutControl(CompactRangeCalendar* calendar) {
   const QComboBox* month = calendar->monthChoice();
   if (month->fontMetrics().horizontalAdvance(QStringLiteral("Ağustos")) > month->width() - 24)
     return QStringLiteral("month %1 px").arg(month->width());
+  // The year's digits stand in the box's text area, inside its padding.
   const QSpinBox* year = calendar->yearChoice();
-  if (year->fontMetrics().horizontalAdvance(QStringLiteral("2026")) > year->width() - 4)
-    return QStringLiteral("year %1 px").arg(year->width());
+  const auto* digits = year->findChild<QLineEdit*>();
+  if (!digits || digits->fontMetrics().horizontalAdvance(digits->text()) > digits->width() - 4)
+    return QStringLiteral("year %1 px of text area").arg(digits ? digits->width() : 0);
   return {};
 }
 
@@ -51,6 +53,7 @@ TEST_P(DatePickerWalk, PickersShowTheirChoicesWhole) {
   ASSERT_NE(calendar, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !dialog->isAnimating(); }));
   EXPECT_EQ(calendar->dateField()->text(), "12.03.1970");
+  EXPECT_EQ(window->focusWidget(), calendar->dateField()) << "days are typed from the start";
   EXPECT_EQ(cutControl(calendar).toStdString(), "");
   walk.snap("date-picker", 300);
   closeWindowOverlays(window);
@@ -61,7 +64,7 @@ TEST_P(DatePickerWalk, PickersShowTheirChoicesWhole) {
   calendar = findIn<CompactRangeCalendar>(route);
   ASSERT_NE(calendar, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !route->isAnimating(); }));
-  EXPECT_EQ(window->focusWidget(), calendar->dayGrid());
+  EXPECT_EQ(window->focusWidget(), calendar->dateField()) << "days are typed from the start";
   EXPECT_EQ(cutControl(calendar).toStdString(), "");
   walk.snap("date-range-picker", 300);
   closeWindowOverlays(window);

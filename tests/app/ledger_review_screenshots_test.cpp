@@ -75,7 +75,7 @@ TEST_P(LedgerReviewScreenshots, SeededBusiness) {
   app->router().go("/customers");
   drainEvents();
   app->router().pushPage(new CustomerTrashScreen(
-      CustomerScreenServices{app->context(), app->session(), app->providers(), MessengerKey(), {}, {}, {}, {}, {}, {}},
+      CustomerScreenServices{app->context(), app->session(), app->providers(), MessengerKey(), {}, {}, {}, {}, {}, {}, {}},
       OwnerLockServices{}));
   snap("9-customer-trash");
 }

@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kWeekdayRow = 24;
 constexpr int kPadding = 12;
+// The year box's side padding and its widest edge (with the focus).
+constexpr int kYearPadding = 6;
+constexpr int kYearEdge = 2;
 
 const std::array<const char*, 12> kMonthNames = {"Ocak",   "Şubat",  "Mart",  "Nisan", "Mayıs",  "Haziran",
                                                  "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
@@ -60,14 +63,38 @@ class StepOnReturn : public Base {
 
 }  // namespace
 
-QDate parseTypedDate(const QString& text) {
+namespace {
+// The day, month and year of a whole typed day ("12.03.1970", "12031970"), read or not.
+QRegularExpressionMatch typedDateParts(const QString& text) {
   const QString t = text.trimmed();
   static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
   static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
   QRegularExpressionMatch m = dotted.match(t);
-  if (!m.hasMatch()) m = digits.match(t);
+  return m.hasMatch() ? m : digits.match(t);
+}
+}  // namespace
+
+QDate parseTypedDate(const QString& text) {
+  const QRegularExpressionMatch m = typedDateParts(text);
   if (!m.hasMatch()) return {};
   return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QString impossibleTypedDate(const QString& text) {
+  const QRegularExpressionMatch m = typedDateParts(text);
+  if (!m.hasMatch()) return {};
+  const int day = m.captured(1).toInt(), month = m.captured(2).toInt(), year = m.captured(3).toInt();
+  const QString written = QStringLiteral("%1.%2.%3")
+                              .arg(day, 2, 10, QLatin1Char('0'))
+                              .arg(month, 2, 10, QLatin1Char('0'))
+                              .arg(year, 4, 10, QLatin1Char('0'));
+  if (month < 1 || month > 12) return written + QStringLiteral(" diye bir gün yok: ay 01 ile 12 arasında olur.");
+  const QDate first(year, month, 1);
+  if (!first.isValid()) return written + QStringLiteral(" diye bir gün yok.");
+  if (day < 1 || day > first.daysInMonth())
+    return written + QStringLiteral(" diye bir gün yok: ") + turkishMonthYear(first) + QLatin1Char(' ') +
+           QString::number(first.daysInMonth()) + QStringLiteral(" gün.");
+  return {};
 }
 
 QString turkishMonthYear(const QDate& month) {
@@ -294,6 +321,9 @@ CompactRangeCalendar::CompactRangeCalendar(std::optional<DateRange> initial, std
   year_->setKeyboardTracking(false);  // 1970 typed is one change, not 1, 19, 197 and 1970
   year_->setButtonSymbols(QAbstractSpinBox::NoButtons);
   year_->setAlignment(Qt::AlignCenter);
+  year_->setStyleSheet(QStringLiteral("QSpinBox { padding: 13px %1px; } QSpinBox:focus { padding: 12px %2px; }")
+                           .arg(kYearPadding)
+                           .arg(kYearPadding - 1));
   year_->setRange(options_.firstDate.isValid() ? options_.firstDate.year() : today.year() - kYearsBack,
                   options_.lastDate.isValid() ? options_.lastDate.year() : today.year() + kYearsAhead);
   next_ = new KitIconButton(Glyph::ChevronRight, QStringLiteral("Sonraki ay"), true, this);
@@ -382,7 +412,8 @@ void CompactRangeCalendar::showTypedError(const QString& text) {
 }
 
 void CompactRangeCalendar::typedChanged() {
-  showTypedError({});
+  typing_ = true;
+  showTypedError(impossibleTypedDate(typed_->text()));
   const QDate day = parseTypedDate(typed_->text());
   if (!day.isValid() || !inBounds(day)) return;
   showDay(day);
@@ -395,7 +426,10 @@ void CompactRangeCalendar::typedChanged() {
 }
 
 namespace {
-QString typedDateHint() { return QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970)."); }
+QString typedDateHint(const QString& text) {
+  const QString impossible = impossibleTypedDate(text);
+  return impossible.isEmpty() ? QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970).") : impossible;
+}
 QString dayOutOfBounds() { return QStringLiteral("Bu tarih seçilemez."); }
 }  // namespace
 
@@ -405,7 +439,7 @@ bool CompactRangeCalendar::acceptTyped() {
   const QDate day = parseTypedDate(text);
   if (options_.singleDay && day.isValid() && day == start_) return true;
   if (!day.isValid()) {
-    showTypedError(typedDateHint());
+    showTypedError(typedDateHint(text));
   } else if (!inBounds(day)) {
     showTypedError(dayOutOfBounds());
   } else {
@@ -420,11 +454,15 @@ bool CompactRangeCalendar::acceptTyped() {
 }
 
 void CompactRangeCalendar::typedReturn() {
-  // An empty field on one day's picker confirms the day chosen on the grid.
-  if (typed_->text().trimmed().isEmpty() && options_.singleDay && start_.isValid())
-    return kit::invokeSafely(onDayActivated_, "calendar day");
+  // An empty field confirms what is chosen: one day's picker the day on the grid, a range its
+  // range (as "Uygula" does).
+  if (typed_->text().trimmed().isEmpty() && start_.isValid()) {
+    if (options_.singleDay) return kit::invokeSafely(onDayActivated_, "calendar day");
+    if (apply_) return apply_->click();
+    if (onConfirm_) return kit::invokeSafely(onConfirm_, "calendar confirm");
+  }
   const QDate day = parseTypedDate(typed_->text());
-  if (!day.isValid()) return showTypedError(typedDateHint());
+  if (!day.isValid()) return showTypedError(typedDateHint(typed_->text()));
   if (!inBounds(day)) return showTypedError(dayOutOfBounds());
   showTypedError({});
   showDay(day);
@@ -447,9 +485,15 @@ void CompactRangeCalendar::showDay(const QDate& day) {
 
 void CompactRangeCalendar::focusDays() { grid_->setFocus(Qt::OtherFocusReason); }
 
+void CompactRangeCalendar::focusDateField() {
+  typed_->setFocus(Qt::OtherFocusReason);
+  typed_->selectAll();
+}
+
 QWidget* CompactRangeCalendar::dayGrid() const { return grid_; }
 
 void CompactRangeCalendar::onDayTap(const QDate& day) {
+  typing_ = false;  // a day chosen: the field shows it
   if (options_.singleDay)
     std::tie(start_, end_) = std::pair<QDate, QDate>{day, QDate()};
   else
@@ -489,13 +533,23 @@ void CompactRangeCalendar::refresh() {
   const QFont title = kit::fontPx(font(), 13.5, 700);
   month_->setFont(title);
   year_->setFont(title);
-  year_->setFixedWidth(QFontMetrics(title).horizontalAdvance(QStringLiteral("00000")) + 12);
+  // The fields' padding would leave two digits of the four: the box keeps a narrow one of its
+  // own (the fields' ground, edge and focus edge stay) and is as wide as its widest year.
+  year_->setFixedWidth(QFontMetrics(title).horizontalAdvance(QString::number(year_->maximum())) + 2 * kYearPadding +
+                       2 * kYearEdge + 8);
   QPalette ep = typedError_->palette();
   ep.setColor(QPalette::WindowText, QColor::fromRgba(kit::colorsOf(this).scheme->error));
   typedError_->setPalette(ep);
   typedError_->setFont(kit::fontPx(font(), 12));
-  // One day's field shows the day chosen, unless it is being typed.
-  if (options_.singleDay && !typed_->hasFocus() && window()->focusWidget() != typed_) typed_->setText(start_.isValid() ? start_.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+  // One day's field shows the day chosen, unless a day is being typed there; with the keyboard
+  // in it the day stands selected, so the next one typed replaces it.
+  if (options_.singleDay && !typing_) {
+    const QString shown = start_.isValid() ? start_.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    if (typed_->text() != shown) {
+      typed_->setText(shown);
+      if (typed_->hasFocus()) typed_->selectAll();
+    }
+  }
   if (options_.firstDate.isValid()) previous_->setEnabled(visibleMonth_ > firstOfMonth(options_.firstDate));
   if (options_.lastDate.isValid()) next_->setEnabled(visibleMonth_ < firstOfMonth(options_.lastDate));
   if (apply_) apply_->setEnabled(start_.isValid());

@@ -27,13 +27,16 @@ QString turkishMonthYear(const QDate& month);
 // A typed day: "12.03.1970" (one-digit day and month too) or its eight digits "12031970";
 // invalid for anything else.
 QDate parseTypedDate(const QString& text);
+// Why a whole typed day is not one: "31.02.2026" names the month's last day; empty when the
+// text is a day, or not yet whole.
+QString impossibleTypedDate(const QString& text);
 
 // One month of days to pick a range from, Monday-first Turkish weeks. A first tap picks the
 // start; the next picks the end (or, before the start, a new start); a tap after a full range
 // starts over. Nothing is reported before "Uygula" or "Temizle". The keyboard moves over the
 // days with the arrows and picks with Space or Enter. A month and a year are chosen directly
 // above the days, and a day typed as dd.MM.yyyy is picked with Return (a date picker's typed
-// day is its choice as soon as it is whole).
+// day is its choice as soon as it is whole); Return in the empty field confirms the range.
 class CompactRangeCalendar : public QWidget {
  public:
   static constexpr int kWidth = 300;
@@ -76,6 +79,12 @@ class CompactRangeCalendar : public QWidget {
   void setOnDayActivated(std::function<void()> callback) { onDayActivated_ = std::move(callback); }
   // Gives the keyboard to the days: arrows move the day, Space picks it, Enter picks it too.
   void focusDays();
+  // Gives the keyboard to the date field, its text selected: a day typed replaces the one shown,
+  // and Return takes it. Where every picker opens.
+  void focusDateField();
+  // Told when Return in an empty date field confirms a range already chosen (a host without the
+  // "Uygula" row saves with it).
+  void setOnConfirm(std::function<void()> callback) { onConfirm_ = std::move(callback); }
   QWidget* dayGrid() const;
 
   // Moves the visible month by `delta` months.
@@ -124,6 +133,7 @@ class CompactRangeCalendar : public QWidget {
   std::function<void()> onClear_;
   std::function<void()> onSelectionChanged_;
   std::function<void()> onDayActivated_;
+  std::function<void()> onConfirm_;
   QDate today_;
   QDate visibleMonth_;
   QDate start_;
@@ -137,6 +147,8 @@ class CompactRangeCalendar : public QWidget {
   DayGrid* grid_;
   KitButton* clear_ = nullptr;
   KitButton* apply_ = nullptr;
+  // The date field holds what is being typed, not (yet) the day chosen.
+  bool typing_ = false;
 };
 
 }  // namespace zentrova

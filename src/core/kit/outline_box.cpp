@@ -37,6 +37,11 @@ void OutlineBox::keyPressEvent(QKeyEvent* event) {
     invokeSafely(onTap, name_);
     return;
   }
+  if (onClear && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) &&
+      event->modifiers() == Qt::NoModifier) {
+    invokeSafely(onClear, name_);
+    return;
+  }
   QWidget::keyPressEvent(event);
 }
 

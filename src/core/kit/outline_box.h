@@ -11,6 +11,8 @@ class OutlineBox : public QWidget {
  public:
   explicit OutlineBox(QWidget* parent, const char* name = "outline box") : QWidget(parent), name_(name) {}
   std::function<void()> onTap;
+  // Delete or Backspace on the box (a date row's clearing, whose × the keyboard does not stop on).
+  std::function<void()> onClear;
   // Drawn as a text field is (its ground, edge, corners and focus ring), for a box that stands
   // among fields, such as a date row; else a bare outline.
   void setFieldLook(bool field) {

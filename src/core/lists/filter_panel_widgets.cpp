@@ -420,6 +420,7 @@ class RangePickerRoute : public OverlayRoute {
     QDate shownToday = std::clamp(today, options.firstDate, options.lastDate);
     calendar_ = new CompactRangeCalendar(initial, {}, {}, options, surface_, shownToday);
     calendar_->setOnSelectionChanged([this] { refresh(); });
+    calendar_->setOnConfirm([this] { save(); });
     column->addWidget(calendar_, 0, Qt::AlignHCenter);
     column->addStretch(1);
     refresh();
@@ -427,8 +428,8 @@ class RangePickerRoute : public OverlayRoute {
 
   void open() {
     present(RightFilterPanel::kTransitionMs, QEasingCurve(QEasingCurve::OutCubic));
-    // The arrows move over the days from the start.
-    calendar_->focusDays();
+    // Days are typed from the start (Tab reaches the days and their arrows).
+    calendar_->focusDateField();
   }
   CompactRangeCalendar* calendar() const { return calendar_; }
 
@@ -620,8 +621,8 @@ void FilterDateRangeField::showCompactPopup() {
   popup->raise();
   popup->show();
   popup->setFocus(Qt::PopupFocusReason);
-  // The arrows move over the days from the start.
-  popup->calendar()->focusDays();
+  // Days are typed from the start (Tab reaches the days and their arrows).
+  popup->calendar()->focusDateField();
 }
 
 void FilterDateRangeField::openFullPicker() {

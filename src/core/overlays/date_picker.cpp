@@ -63,8 +63,9 @@ OverlayDialog* showDatePicker(QWidget* context, const QDate& first, const QDate&
     kit::invokeSafely([&] { (*report)(day); }, "date picker");
   });
   dialog->open();
-  // The arrows move the day at once; Enter picks it.
-  calendar->focusDays();
+  // The keyboard starts in the date field: a day typed there and Return take it (Tab reaches
+  // the days, whose arrows move the day and Enter picks it).
+  calendar->focusDateField();
   return dialog;
 }
 

@@ -321,9 +321,10 @@ TEST_F(DateRangeFieldTest, TheFullPickerKeepsItsBoundsAndSavesTheChosenDays) {
   EXPECT_FALSE(calendar->nextButton()->isEnabled());
 }
 
-// Both range pickers open with the keyboard on their days; two days typed with Return make the
-// range, and a year chosen directly turns the calendar to it at once.
-TEST_F(DateRangeFieldTest, RangePickersOpenOnTheDaysAndTakeTypedDaysAndAYear) {
+// Both range pickers open with the keyboard in their date field; two days typed with Return
+// make the range, Return in the emptied field saves it, and a year chosen directly turns the
+// calendar to it at once.
+TEST_F(DateRangeFieldTest, RangePickersOpenInTheDateFieldAndTakeTypedDaysAndAYear) {
   for (const int width : {1000, 500}) {
     SCOPED_TRACE(width);
     open(width, std::nullopt);
@@ -331,18 +332,15 @@ TEST_F(DateRangeFieldTest, RangePickersOpenOnTheDaysAndTakeTypedDaysAndAYear) {
     CompactRangeCalendar* calendar =
         width >= 640 ? field->popupCalendar() : testing::findWidget<CompactRangeCalendar>(field->pickerRoute());
     ASSERT_NE(calendar, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return window->focusWidget() == calendar->dayGrid(); })) << "not on the days";
-    testing::pressKey(calendar->dayGrid(), Qt::Key_Space);
-    EXPECT_EQ(calendar->start(), kToday) << "the arrows and Space work at once";
-
     QLineEdit* typed = calendar->dateField();
-    typed->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return window->focusWidget() == typed; })) << "not in the date field";
     for (const char* day : {"02.01.2021", "9.2.2021"}) {
       typed->setText(QString::fromLatin1(day));
       testing::pressKey(typed, Qt::Key_Return);
     }
     EXPECT_EQ(calendar->selection(), (DateRange{QDate(2021, 1, 2), QDate(2021, 2, 9)}));
     EXPECT_EQ(calendar->visibleMonth(), QDate(2021, 2, 1));
+    EXPECT_TRUE(changes.empty()) << "a range is saved by its confirmation only";
     calendar->yearChoice()->setValue(2022);
     EXPECT_EQ(calendar->visibleMonth(), QDate(2022, 2, 1));
     EXPECT_EQ(calendar->monthTitle(), QStringLiteral("Şubat 2022"));
@@ -354,6 +352,13 @@ TEST_F(DateRangeFieldTest, RangePickersOpenOnTheDaysAndTakeTypedDaysAndAYear) {
       QWidget* holder = width >= 640 ? static_cast<QWidget*>(calendar) : field->pickerRoute();
       ASSERT_TRUE(window->focusWidget() && holder->isAncestorOf(window->focusWidget())) << "Tab " << i;
     }
+    // Return in the emptied date field saves the range chosen.
+    typed->setFocus(Qt::TabFocusReason);
+    typed->clear();
+    testing::pressKey(typed, Qt::Key_Return);
+    ASSERT_EQ(changes.size(), 1u) << "Return in the empty field saves the range";
+    EXPECT_EQ(changes.back(), (std::optional<DateRange>(DateRange{QDate(2021, 1, 2), QDate(2021, 2, 9)})));
+    changes.clear();
     closeWindowOverlays(window.get());
     drainEvents();
   }

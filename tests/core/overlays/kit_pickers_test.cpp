@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +20,9 @@
 #include "core/overlays/overlay_dialog.h"
 #include "core/overlays/sheet_header.h"
 #include "core/overlays/sheet_visibility.h"
+#include "core/overlays/overlay_route.h"
 #include "core/widget_test_helpers.h"
+#include "live_theme.h"
 
 using zentrova::testing::need;
 
@@ -115,6 +120,113 @@ TEST_F(PickerWindowTest, DatePickerOpensOnAClampedDayAndReportsThePickOrNone) {
   EXPECT_EQ(heard[3], std::nullopt);
 }
 
+// Every picker opens with the keyboard in its date field, the day shown selected: a day typed
+// there and Return take it; an impossible one is refused where it was typed, saying the day
+// does not exist, and the picker stays open with the keyboard there. A range takes its two
+// days typed, and Return in the emptied field applies it.
+TEST_F(PickerWindowTest, PickersTakeADayTypedFromTheStart) {
+  const auto type = [&](const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+  };
+  const auto enter = [&] { testing::pressKey(QApplication::focusWidget(), Qt::Key_Return); };
+  window->activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+
+  std::vector<std::optional<QDate>> heard;
+  OverlayDialog* dialog = showDatePicker(window.get(), QDate(2026, 3, 1), QDate(2028, 3, 1), QDate(2026, 3, 2),
+                                         "Ödeme Tarihi Seç", [&](std::optional<QDate> d) { heard.push_back(d); });
+  ASSERT_NE(dialog, nullptr);
+  auto* field = dialog->findChild<QLineEdit*>("datePickerChosen");
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << "the keyboard is not in the date field";
+  EXPECT_EQ(field->selectedText(), "02.03.2026") << "the day shown is selected, so typing replaces it";
+  struct Refused {
+    const char* typed;
+    const char* said;
+  };
+  const Refused refused[] = {
+      {"31.02.2026", "31.02.2026 diye bir gün yok: Şubat 2026 28 gün."},
+      {"29022027", "29.02.2027 diye bir gün yok: Şubat 2027 28 gün."},
+      {"12.13.2026", "12.13.2026 diye bir gün yok: ay 01 ile 12 arasında olur."},
+      {"00.05.2026", "00.05.2026 diye bir gün yok: Mayıs 2026 31 gün."},
+      {"24.12.20", "Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970)."},
+      {"24.12.2030", "Bu tarih seçilemez."},
+  };
+  auto* error = dialog->findChild<QLabel*>("calendarDateError");
+  ASSERT_NE(error, nullptr);
+  for (const Refused& r : refused) {
+    field->selectAll();
+    type(QString::fromLatin1(r.typed));
+    enter();
+    drainEvents();
+    EXPECT_TRUE(heard.empty()) << r.typed << " was taken";
+    EXPECT_EQ(error->text().toStdString(), r.said) << r.typed;
+    EXPECT_EQ(QApplication::focusWidget(), field) << r.typed;
+  }
+  field->selectAll();
+  type("24.12.2026");
+  EXPECT_TRUE(error->isHidden()) << "a whole day clears the word";
+  enter();
+  ASSERT_TRUE(waitUntil([&] { return heard.size() == 1; }));
+  EXPECT_EQ(heard[0], QDate(2026, 12, 24));
+
+  // A range: two days typed, then Return in the empty field applies them.
+  std::optional<DateRange> applied;
+  auto* host = new QWidget(window.get());
+  new QVBoxLayout(host);
+  auto* range = new CompactRangeCalendar(std::nullopt, [&](DateRange r) { applied = r; }, {}, host, QDate(2026, 3, 1));
+  host->layout()->addWidget(range);
+  host->show();
+  range->focusDateField();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == range->dateField(); }));
+  type("01.12.2026");
+  enter();
+  type("24.12.2026");
+  enter();
+  EXPECT_FALSE(applied.has_value());
+  enter();
+  ASSERT_TRUE(applied.has_value());
+  EXPECT_EQ(*applied, (DateRange{QDate(2026, 12, 1), QDate(2026, 12, 24)}));
+  delete host;
+}
+
+// The year box shows its four digits whole, in both themes, with the keyboard in it or not, in
+// the day picker and in a range calendar (the fields' wide padding left "20" and a cut digit).
+TEST_F(PickerWindowTest, TheYearShowsAllFourDigits) {
+  testing::LiveTheme theme;
+  for (const auto brightness : {theme::Brightness::Light, theme::Brightness::Dark}) {
+    theme.apply(brightness);
+    OverlayDialog* dialog = showDatePicker(window.get(), QDate(1900, 1, 1), QDate(2027, 12, 31), QDate(2026, 12, 24),
+                                           "Doğum Günü", [](std::optional<QDate>) {});
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isAnimating(); }));
+    auto* host = new QWidget(window.get());
+    new QVBoxLayout(host);
+    auto* range = new CompactRangeCalendar(DateRange{QDate(2026, 12, 1), QDate(2026, 12, 24)}, {}, {}, host);
+    host->layout()->addWidget(range);
+    host->show();
+    drainEvents();
+    for (CompactRangeCalendar* calendar : {findWidget<CompactRangeCalendar>(dialog), range}) {
+      QSpinBox* year = calendar->yearChoice();
+      for (const bool focused : {false, true}) {
+        if (focused) year->setFocus(Qt::TabFocusReason);
+        drainEvents();
+        auto* edit = year->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), "2026");
+        const int needed = QFontMetrics(edit->font()).horizontalAdvance(edit->text()) + 4;
+        EXPECT_GE(edit->width(), needed) << (brightness == theme::Brightness::Dark ? "dark" : "light")
+                                         << (focused ? ", focused" : "");
+        EXPECT_TRUE(year->rect().contains(edit->geometry())) << "the digits stand inside the box";
+      }
+    }
+    delete host;
+    dialog->pop();
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(window.get()) == nullptr; }));
+  }
+}
+
 // A month of six weeks grows the card rather than scroll inside it, so "İptal" and "Tamam"
 // stay in view; the arrows move the day within the offered ones, across months, and Enter
 // picks it.
@@ -126,9 +238,13 @@ TEST_F(PickerWindowTest, DatePickerShowsSixWeekMonthsWholeAndTakesTheArrowKeys) 
   ASSERT_TRUE(waitUntil([&] { return !dialog->isAnimating(); }));
   auto* calendar = findWidget<CompactRangeCalendar>(dialog);
   ASSERT_NE(calendar, nullptr);
-  EXPECT_EQ(window->focusWidget(), calendar->dayGrid()) << "the days take the arrows from the start";
   auto* chosen = need<QLineEdit>(dialog, "datePickerChosen");
   ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(window->focusWidget(), chosen) << "the keyboard starts in the date field";
+  // Tab goes on over the month, the year and the arrows to the days.
+  for (int i = 0; i < 8 && window->focusWidget() != calendar->dayGrid(); ++i)
+    testing::pressKey(window->focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(window->focusWidget(), calendar->dayGrid());
   const auto press = [&](int key) { testing::pressKey(window->focusWidget(), key); };
   struct Step {
     int key;

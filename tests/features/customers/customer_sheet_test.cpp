@@ -288,7 +288,7 @@ TEST_F(CustomerSheetTest, ABirthDateDecadesBackIsChosenByMonthAndYearOrTyped) {
   CompactRangeCalendar* calendar = openPicker();
   ASSERT_NE(calendar, nullptr);
   QWidget* window = calendar->window();
-  EXPECT_EQ(window->focusWidget(), calendar->dayGrid());
+  EXPECT_EQ(window->focusWidget(), calendar->dateField()) << "days are typed from the start";
   calendar->monthChoice()->setFocus(Qt::BacktabFocusReason);
   const int month = calendar->visibleMonth().month();
   for (int m = month; m < 3; ++m) zentrova::testing::pressKey(calendar->monthChoice(), Qt::Key_Down);

@@ -54,7 +54,7 @@ class StatementScreenFixture : public BusinessFixture {
   }
 
   CustomerScreenServices services() {
-    CustomerScreenServices s{*app, *session, *providers, messengerKey, {}, {}, {}, {}, {}, {}};
+    CustomerScreenServices s{*app, *session, *providers, messengerKey, {}, {}, {}, {}, {}, {}, {}};
     s.push = [this](const QString& l) { pushed.push_back(l); };
     return s;
   }

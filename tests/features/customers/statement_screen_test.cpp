@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include "core/notifications/app_notification.h"
@@ -345,6 +346,100 @@ TEST_F(StatementScreenTest, AnOldDueDateOpensThePickerInBoundsAndStaysUnlessChan
   ASSERT_TRUE(waitUntil([&] { return balance("c1") == 120; }));
   const auto stored = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now());
   EXPECT_EQ(stored.dueDate, old);
+}
+
+// A due date typed is the one saved: the picker opens with the keyboard in its date field, so
+// "24.12.2026" and Return take that day (an impossible day is refused there, and the picker
+// stays). Once set, Tab walks past the row to the save button without stopping on its "×"
+// (whose Return dropped the day); Delete on the row is the keyboard's way to clear it.
+TEST_F(StatementScreenTest, ATypedDueDateIsSavedAsTyped) {
+  putCustomer("c1", "Ayşe", 0);
+  host.resize(1366, 768);
+  CustomerDetailScreen* screen = openStatement("c1");
+  host.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return host.isActiveWindow(); }));
+  const auto type = [](const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+  };
+  const auto key = [](int k) { pressKey(QApplication::focusWidget(), k); };
+  screen->openAddSheet(TransactionType::debt);
+  OverlayRoute* sheet = topRoute();
+  auto* amount = sheet->findChild<QLineEdit*>("amountField");
+  ASSERT_TRUE(waitUntil([&] { return amount->hasFocus(); }));
+  type("250");
+  auto* row = sheet->findChild<QWidget*>("dueDateRow");
+  auto* text = sheet->findChild<QLabel*>("dueDateText");
+  const auto pickTyped = [&](const QString& day) {
+    row->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    OverlayRoute* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (picker = topRoute()) && picker != sheet; }));
+    auto* field = picker->findChild<QLineEdit*>("datePickerChosen");
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; })) << "the keyboard is not in the date field";
+    type("31.02.2026");
+    key(Qt::Key_Return);
+    drainEvents();
+    EXPECT_TRUE(picker->isPresent()) << "an impossible day was taken";
+    EXPECT_EQ(picker->findChild<QLabel*>("calendarDateError")->text(), "31.02.2026 diye bir gün yok: Şubat 2026 28 gün.");
+    field->selectAll();
+    type(day);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == sheet && !picker->isPresent(); }));
+  };
+  pickTyped("24.12.2026");
+  EXPECT_EQ(text->text(), "Ödeme Tarihi: 24.12.2026");
+
+  // Tab from the row: the save button, not the "×".
+  row->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), sheet->findChild<QWidget*>("saveButton"));
+  // Delete on the row clears the day; a day typed again is kept.
+  row->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(text->text(), "Ödeme Tarihi (opsiyonel)");
+  pickTyped("24.12.2026");
+  EXPECT_EQ(text->text(), "Ödeme Tarihi: 24.12.2026");
+  row->setFocus(Qt::TabFocusReason);
+  key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), sheet->findChild<QWidget*>("saveButton"));
+  key(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return entries("c1").get().size() == 1; }));
+  const auto stored = LedgerTransaction::fromDocument(entries("c1").get()[0], clock->now());
+  EXPECT_EQ(stored.amount, 250);
+  ASSERT_TRUE(stored.dueDate.has_value());
+  EXPECT_EQ(stored.dueDate->toLocalTime(), QDateTime(QDate(2026, 12, 24), QTime(0, 0)));
+}
+
+// A tap acts on the entry it was pressed on: an entry arriving between the press and the release
+// (the list refilled, the pressed entry a row down) opens nothing, where it opened the newcomer.
+TEST_F(StatementScreenTest, ATapOpensOnlyTheEntryItWasPressedOn) {
+  putCustomer("c1", "Ayşe", 0);
+  post("c1", TransactionType::debt, 100);
+  CustomerDetailScreen* screen = openStatement("c1");
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 1; }));
+  StatementEntryList* list = screen->entryList();
+  const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+  const auto mouse = [&](QEvent::Type type) {
+    QMouseEvent e(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &e);
+    drainEvents();
+  };
+  mouse(QEvent::MouseButtonPress);
+  clock->advanceSecs(60);
+  post("c1", TransactionType::debt, 70);
+  ASSERT_TRUE(waitUntil([&] { return rows(screen) == 2; }));
+  mouse(QEvent::MouseButtonRelease);
+  EXPECT_EQ(OverlayRoute::topOf(&host), nullptr) << "the entry that took the pressed row opened";
+
+  mouse(QEvent::MouseButtonPress);
+  mouse(QEvent::MouseButtonRelease);
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("amountField")->text(), "70,0") << "the entry under the tap";
 }
 
 TEST_F(StatementScreenTest, TheReceiptCarriesTheEntry) {

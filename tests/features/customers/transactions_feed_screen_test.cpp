@@ -6,6 +6,9 @@
 #include <QStackedWidget>
 #include <QHelpEvent>
 #include <QStyleOptionViewItem>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QThreadPool>
@@ -18,6 +21,8 @@
 #include "core/kit/figure_card.h"
 #include "core/kit/kit_buttons.h"
 #include "core/lists/unreadable_notice.h"
+#include "core/overlays/overlay_route.h"
+#include "core/services/privacy_mode.h"
 #include "core/services/latest_walk.h"
 #include "ledger_review_fixture.h"
 #include "recording_services.h"
@@ -340,6 +345,99 @@ TEST_F(TransactionsFeedScreenTest, LinksIntoStatementsShowOnlyWhereTheCustomersS
     delete feed;
   }
   session->activeStaffProfileController().state()->set(std::nullopt);
+}
+
+// A collection taken on row 3 re-sorts the debtors by their last entry (that customer now
+// leads); the next "Tahsilat Yap" on row 1 opens a sheet that names the customer of row 1 as
+// it stands and shows that customer's balance, and its amount goes on that customer. A list
+// that re-sorts between a press and its release acts on no row.
+TEST_F(TransactionsFeedScreenTest, ACollectionSheetNamesTheCustomerOfTheRowClickedAndPostsThere) {
+  putCustomer("ali", "Ali Veli", 1500);
+  putCustomer("ayse", "Ayşe Kara", 800);
+  putCustomer("mehmet", "Mehmet Öz", 600);
+  putEntries({{"d1", "ali", "debt", 1500, day(2, 5), std::nullopt, QString("Ali Veli")},
+              {"d2", "ayse", "debt", 800, day(2, 4), std::nullopt, QString("Ayşe Kara")},
+              {"d3", "mehmet", "debt", 600, day(2, 3), std::nullopt, QString("Mehmet Öz")}});
+  auto* screen = open(1366, 3);
+  host.resize(1366, 768);
+  QTableView* table = screen->table();
+  auto rowName = [&](int row) { return table->model()->index(row, 0).data().toString(); };
+  ASSERT_TRUE(waitUntil([&] { return table->model()->rowCount() == 3 && table->isVisible(); }));
+  ASSERT_EQ(rowName(0), "Ali Veli");
+  ASSERT_EQ(rowName(2), "Mehmet Öz");
+  // The row's "Tahsilat Yap", where the pointer is (the table reads it from the cursor).
+  const auto collectAt = [&](int row) {
+    const QRect cell = table->visualRect(table->model()->index(row, table->model()->columnCount() - 1));
+    const QPoint at(cell.right() - 3 * 40 - 4 + 18, cell.center().y());
+    QCursor::setPos(table->viewport()->mapToGlobal(at));
+    return at;
+  };
+  const auto mouse = [&](QEvent::Type type, const QPoint& at) {
+    QMouseEvent e(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &e);
+  };
+  const auto sheetLine = [](OverlayRoute* sheet) {
+    const auto* name = sheet->findChild<QLabel*>("entryCustomerName");
+    const auto* balance = sheet->findChild<QLabel*>("entryCustomerBalance");
+    return (name ? name->text() : QString("no name")) + " | " + (balance ? balance->text() : QString("no balance"));
+  };
+  const auto take = [&](OverlayRoute* sheet, const QString& amount) {
+    auto* field = sheet->findChild<QLineEdit*>("amountField");
+    ASSERT_NE(field, nullptr);
+    field->setText(amount);
+    QAbstractButton* save = nullptr;
+    for (auto* b : sheet->findChildren<QAbstractButton*>())
+      if (b->objectName() == "saveButton") save = b;
+    ASSERT_NE(save, nullptr);
+    save->click();
+  };
+
+  QPoint at = collectAt(2);
+  mouse(QEvent::MouseButtonPress, at);
+  mouse(QEvent::MouseButtonRelease, at);
+  OverlayRoute* sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheetLine(sheet).toStdString(), ("Mehmet Öz | Güncel Bakiye: " + Formatters::currency(600)).toStdString());
+  take(sheet, "200");
+  ASSERT_TRUE(waitUntil([&] { return balance("mehmet") == 400 && rowName(0) == "Mehmet Öz"; }));
+  ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+
+  // Pressed on Mehmet's row; a collection from Ali lands and re-sorts the list before the release.
+  at = collectAt(0);
+  mouse(QEvent::MouseButtonPress, at);
+  clock->advanceSecs(60);
+  putEntries({{"p9", "ali", "payment", 100, clock->now(), QString("cash"), QString("Ali Veli")}});
+  ASSERT_TRUE(waitUntil([&] { return rowName(0) == "Ali Veli"; }));
+  mouse(QEvent::MouseButtonRelease, at);
+  drainEvents();
+  if (OverlayRoute* opened = OverlayRoute::topOf(&host)) {
+    EXPECT_TRUE(sheetLine(opened).startsWith("Mehmet Öz")) << "only the row pressed: " << sheetLine(opened).toStdString();
+    closeWindowOverlays(&host);
+    ASSERT_TRUE(waitUntil([&] { return OverlayRoute::topOf(&host) == nullptr; }));
+  }
+
+  // Row 1 is Ali's now: the sheet says so, with his balance as stored, and the amount is his.
+  const double aliBefore = balance("ali");
+  at = collectAt(0);
+  mouse(QEvent::MouseButtonPress, at);
+  mouse(QEvent::MouseButtonRelease, at);
+  sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheetLine(sheet).toStdString(), ("Ali Veli | Güncel Bakiye: " + Formatters::currency(aliBefore)).toStdString());
+  take(sheet, "1.200,50");
+  ASSERT_TRUE(waitUntil([&] { return balance("ali") == aliBefore - 1200.50; }));
+  EXPECT_EQ(balance("mehmet"), 400);
+
+  // Amounts hidden: the balance is too.
+  app->privacyMode().setMasked(true);
+  at = collectAt(1);
+  mouse(QEvent::MouseButtonPress, at);
+  mouse(QEvent::MouseButtonRelease, at);
+  sheet = topRoute();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheetLine(sheet).toStdString(), ("Mehmet Öz | Güncel Bakiye: " + kMaskedAmount).toStdString());
+  app->privacyMode().setMasked(false);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class SalesFixture : public BusinessFixture {
   }
 
   SalesScreenServices services() {
-    SalesScreenServices s{*app, *session, *providers, messengerKey, {}};
+    SalesScreenServices s{*app, *session, *providers, messengerKey, {}, {}};
     s.scanBarcodes = [this](QWidget* from, ScanLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done) {
       // The codes are looked up one after another, as a scanner page does, and the lines go
       // back once the last answer has come.

@@ -42,6 +42,10 @@ struct CustomerScreenServices {
   // The continuous scanner: `done` hears the scanned lines (empty when closed without any).
   std::function<void(QWidget* from, BarcodeLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done)>
       scanBarcodes;
+  // A code a keyboard-wedge scanner typed on a sheet, handled as the scanner handles a code.
+  std::function<void(QObject* context, BarcodeLookup lookup, const QString& code,
+                     std::function<void(std::vector<ScannedCartItem>, const QString& said)> done)>
+      scanTyped;
   // Pushes the customer trash over the page that holds `from`.
   std::function<void(QWidget* from)> openCustomerTrash;
 };

@@ -405,17 +405,20 @@ class ProductTileView : public TileListView {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
-    pressRow_ = indexAt(event->position().toPoint()).row();
+    // The pressed tile follows its record: a list refilled under the press loses it, and then
+    // neither a tap nor a drag acts on the product now in its place.
+    pressed_ = indexAt(event->position().toPoint());
     pressX_ = event->position().toPoint().x();
     dragging_ = false;
     QListView::mousePressEvent(event);
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (pressRow_ >= 0 && (event->buttons() & Qt::LeftButton)) {
+    const int pressRow = pressed_.isValid() ? pressed_.row() : -1;
+    if (pressRow >= 0 && (event->buttons() & Qt::LeftButton)) {
       const int dx = event->position().toPoint().x() - pressX_;
       if (dragging_ || dx < -12) {
         dragging_ = true;
-        swipeRow_ = pressRow_;
+        swipeRow_ = pressRow;
         swipeDx_ = std::min(0, dx);
         viewport()->update();
         return;
@@ -424,8 +427,8 @@ class ProductTileView : public TileListView {
     QListView::mouseMoveEvent(event);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    const int row = pressRow_;
-    pressRow_ = -1;
+    const int row = pressed_.isValid() ? pressed_.row() : -1;
+    pressed_ = QPersistentModelIndex();
     if (dragging_) {
       dragging_ = false;
       dragRow(row, event->position().toPoint().x() - pressX_);
@@ -444,7 +447,7 @@ class ProductTileView : public TileListView {
   }
 
  private:
-  int pressRow_ = -1;
+  QPersistentModelIndex pressed_;
   int pressX_ = 0;
   bool dragging_ = false;
   int swipeRow_ = -1;

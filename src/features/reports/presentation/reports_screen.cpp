@@ -759,7 +759,7 @@ QDialog* ReportsScreen::pickDateRange() {
   dialog->adjustSize();
   dialog->move(popupPlace(rangeButton_ ? static_cast<QWidget*>(rangeButton_) : this, dialog->size()));
   dialog->open();
-  calendar->focusDays();
+  calendar->focusDateField();
   return dialog;
 }
 

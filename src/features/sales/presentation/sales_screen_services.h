@@ -25,6 +25,10 @@ struct SalesScreenServices {
   // Opens the continuous scanner; empty: a placeholder sheet.
   std::function<void(QWidget* from, ScanLookup lookup, std::function<void(std::vector<ScannedCartItem>)> done)>
       scanBarcodes;
+  // A code a keyboard-wedge scanner typed on the sale sheet, handled as the scanner handles a code.
+  std::function<void(QObject* context, ScanLookup lookup, const QString& code,
+                     std::function<void(std::vector<ScannedCartItem>, const QString& said)> done)>
+      scanTyped;
 };
 
 }  // namespace zentrova

@@ -34,7 +34,9 @@
 #include "core/overlays/sheet_permission.h"
 #include "features/customers/application/customer_providers.h"
 #include "features/customers/application/ledger_cart.h"
+#include "core/services/privacy_mode.h"
 #include "features/customers/presentation/customer_screen_services.h"
+#include "features/customers/presentation/widgets/customer_colors.h"
 #include "features/products/application/product_providers.h"
 #include "features/products/presentation/widgets/product_cart_editor.h"
 
@@ -93,6 +95,9 @@ class EntrySheetContent : public SheetBody {
     header_ = new SheetHeader(title, nullptr, this);
     header_->setTitleColor(color_);
     top()->addWidget(header_);
+    // Whose money this is: the customer's name and live balance under the title, so a sheet
+    // opened from a list that has just re-sorted shows at once whom it writes to.
+    addCustomerLine();
 
     // The mode switch of a new debt.
     if (debt_ && !edit) {
@@ -122,13 +127,19 @@ class EntrySheetContent : public SheetBody {
     itemsColumn->setContentsMargins(0, 0, 0, 0);
     itemsColumn->setSpacing(10);
     cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
-                                        services_.messenger,
+                                        services_.scanTyped, services_.messenger,
                                         edit ? QStringLiteral("Sepette ürün yok") : QStringLiteral("Henüz ürün eklenmedi"),
                                         itemsBlock_);
     if (edit) cartEditor_->setCart(LedgerCart::fromItems(setup_.editing->items));
     itemsColumn->addWidget(cartEditor_);
     column->addWidget(itemsBlock_);
     cartEditor_->placeApart(top(), foot());
+    // A wedge scanner's code typed while the keyboard is on a button or a line adds its product
+    // (a new debt turns to its lines for it).
+    if (debt_ && (!edit || mode_ == EntryMode::items))
+      cartEditor_->readScansIn(this, [this] {
+        if (mode_ != EntryMode::items) setMode(EntryMode::items);
+      });
 
     // Payment method of a collection.
     if (!debt_) {
@@ -160,12 +171,18 @@ class EntrySheetContent : public SheetBody {
       dueBox_->setObjectName(QStringLiteral("dueDateRow"));
       dueText_->setObjectName(QStringLiteral("dueDateText"));
       dueClear_ = new KitIconButton(Glyph::Close, QStringLiteral("Tarihi kaldır"), true, dueBox_);
-      dueClear_->setOnClick([this] {
+      dueClear_->setObjectName(QStringLiteral("dueDateClear"));
+      // Not a stop of Tab: a Return meant to walk on must not drop the date. The row's Delete
+      // clears it from the keyboard.
+      dueClear_->setFocusPolicy(Qt::NoFocus);
+      const auto clearDue = [this] {
         dueDate_.reset();
         refreshDue();
-      });
+      };
+      dueClear_->setOnClick(clearDue);
       dueBox_->layout()->addWidget(dueClear_);
       dueBox_->onTap = [this] { pickDueDate(); };
+      dueBox_->onClear = clearDue;
       column->addWidget(dueBox_);
     }
 
@@ -262,6 +279,42 @@ class EntrySheetContent : public SheetBody {
   QLineEdit* amountField() const { return amount_.field; }
 
  private:
+  void addCustomerLine() {
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("entryCustomerLine"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 4);
+    row->setSpacing(12);
+    customerName_ = new QLabel(line);
+    customerName_->setObjectName(QStringLiteral("entryCustomerName"));
+    customerName_->setFont(kit::fontPx(font(), 15, QFont::DemiBold));
+    customerName_->setTextFormat(Qt::PlainText);
+    customerName_->setWordWrap(true);  // a long name wraps; the amount beside it is never cut
+    customerBalance_ = new QLabel(line);
+    customerBalance_->setObjectName(QStringLiteral("entryCustomerBalance"));
+    customerBalance_->setFont(kit::fontPx(font(), 14, QFont::Medium));
+    customerBalance_->setTextFormat(Qt::PlainText);
+    row->addWidget(customerName_, 1);
+    row->addWidget(customerBalance_);
+    top()->addWidget(line);
+    customer_ = services_.providers.get<CustomerProviders>().customerStreamProvider(setup_.customerId);
+    masked_ = services_.app.privacyMode().amountsMasked();
+    subscriptions_.push_back(customer_->subscribe([this](const auto&) { refreshCustomerLine(); }));
+    subscriptions_.push_back(masked_->subscribe([this](bool) { refreshCustomerLine(); }));
+    refreshCustomerLine();
+  }
+
+  void refreshCustomerLine() {
+    const auto& v = customer_->get();
+    const Customer* c = v.hasData() && v.value().has_value() ? &*v.value() : nullptr;
+    customerName_->setText(c ? c->name : QString());
+    customerBalance_->setText(c ? QStringLiteral("Güncel Bakiye: ") + maskedCurrency(masked_->get(), c->balance)
+                                : QString());
+    QPalette p = customerBalance_->palette();
+    p.setColor(QPalette::WindowText, balanceColor(c ? c->balance : 0.0));
+    customerBalance_->setPalette(p);
+  }
+
   void setMode(EntryMode mode) {
     mode_ = mode;
     if (amountSegment_) amountSegment_->setChecked(mode == EntryMode::amount);
@@ -310,6 +363,11 @@ class EntrySheetContent : public SheetBody {
   PaymentMethod method_ = PaymentMethod::cash;
 
   SheetHeader* header_ = nullptr;
+  QLabel* customerName_ = nullptr;
+  QLabel* customerBalance_ = nullptr;
+  state::LivePtr<state::AsyncValue<std::optional<Customer>>> customer_;
+  state::LivePtr<bool> masked_;
+  std::vector<state::Subscription> subscriptions_;
   SegmentButton* amountSegment_ = nullptr;
   SegmentButton* itemsSegment_ = nullptr;
   QWidget* amountBlock_ = nullptr;

@@ -1,5 +1,7 @@
 #include "features/customers/presentation/widgets/ledger_review_widgets.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -290,10 +292,17 @@ MobileFilterSearchBar* buildMobileBar(QWidget* parent, const QString& hint, bool
 LedgerTileList::LedgerTileList(std::function<QRect(const QRect&)> actionRect, QWidget* parent)
     : TileListView(parent), actionRect_(std::move(actionRect)) {}
 
+void LedgerTileList::mousePressEvent(QMouseEvent* e) {
+  // Held as a persistent index: it goes invalid when the list is refilled under the press.
+  if (e->button() == Qt::LeftButton) pressed_ = indexAt(e->pos());
+  TileListView::mousePressEvent(e);
+}
+
 void LedgerTileList::mouseReleaseEvent(QMouseEvent* e) {
   const QModelIndex index = indexAt(e->pos());
+  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
   QListView::mouseReleaseEvent(e);
-  if (!index.isValid() || e->button() != Qt::LeftButton) return;
+  if (!index.isValid() || e->button() != Qt::LeftButton || index != pressed) return;
   if (actionRect_(visualRect(index)).contains(e->pos())) {
     if (onAction) onAction(index.row(), viewport()->mapToGlobal(e->pos()));
   } else if (open) {

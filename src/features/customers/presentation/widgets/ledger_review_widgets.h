@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QColor>
 #include <QFrame>
 #include <QList>
@@ -172,18 +173,21 @@ void onAnyChange(std::vector<state::Subscription>& subscriptions, QObject* guard
 
 // A tile list whose tiles carry one painted button: a click inside `actionRect` of a tile
 // runs `onAction`, anywhere else `open`; Enter opens the current tile, the menu key runs its
-// action.
+// action. A click acts only on the tile it was pressed on, while that tile still holds the
+// record it held then (a list refilled between press and release acts on none).
 class LedgerTileList : public TileListView {
  public:
   explicit LedgerTileList(std::function<QRect(const QRect& item)> actionRect, QWidget* parent = nullptr);
   std::function<void(int row, const QPoint& global)> onAction;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::function<QRect(const QRect&)> actionRect_;
+  QPersistentModelIndex pressed_;
 };
 
 // The look every ledger table shares: no grid, no row header, fixed columns, rows of `rowHeight`.

@@ -275,22 +275,22 @@ void StatementEntryList::mousePressEvent(QMouseEvent* event) {
     return;
   }
   pressPos_ = event->position().toPoint();
-  pressRow_ = indexAt(pressPos_).row();
+  pressIndex_ = indexAt(pressPos_);
   pressed_ = true;
   swiping_ = false;
-  if (pressRow_ >= 0) setCurrentIndex(model_->index(pressRow_));
+  if (pressIndex_.isValid()) setCurrentIndex(pressIndex_);
   setFocus(Qt::MouseFocusReason);
   event->accept();
 }
 
 void StatementEntryList::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || pressRow_ < 0) {
+  if (!pressed_ || !pressIndex_.isValid()) {
     QListView::mouseMoveEvent(event);
     return;
   }
   const QPoint delta = event->position().toPoint() - pressPos_;
   if (!swiping_ && delta.x() < -8 && std::abs(delta.x()) > std::abs(delta.y())) {
-    const LedgerTransaction* e = model_->entryAt(pressRow_);
+    const LedgerTransaction* e = model_->entryAt(pressIndex_.row());
     if (e && mayDelete(*e)) {
       swiping_ = true;
       swipeId_ = e->id;
@@ -316,7 +316,7 @@ void StatementEntryList::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   const int row = indexAt(pos).row();
-  if (row < 0 || row != pressRow_) return;
+  if (row < 0 || !pressIndex_.isValid() || row != pressIndex_.row()) return;
   const LedgerTransaction* e = model_->entryAt(row);
   if (!e) return;
   const LedgerTransaction entry = *e;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QListView>
@@ -101,7 +102,9 @@ class StatementEntryList : public QListView {
   bool masked_ = false;
 
   QPoint pressPos_;
-  int pressRow_ = -1;
+  // The entry pressed, following it through a refill (then invalid): a tap or a swipe acts on
+  // that entry or on none, never on the one that took its row.
+  QPersistentModelIndex pressIndex_;
   bool pressed_ = false;
   bool swiping_ = false;
   QString swipeId_;

@@ -1,5 +1,7 @@
 #include "features/customers/presentation/widgets/trash_page.h"
 
+#include <utility>
+
 #include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -207,10 +209,16 @@ TrashCardList::TrashCardList(std::function<QString(const QDateTime&)> daysLeft, 
 void TrashCardList::setRows(std::vector<TrashRow> rows) { model_->setRows(std::move(rows)); }
 void TrashCardList::refreshDays() { model_->textsChanged(); }
 
+void TrashCardList::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) pressed_ = indexAt(e->pos());
+  QListView::mousePressEvent(e);
+}
+
 void TrashCardList::mouseReleaseEvent(QMouseEvent* e) {
   const QModelIndex index = indexAt(e->pos());
+  const QPersistentModelIndex pressed = std::exchange(pressed_, QPersistentModelIndex());
   QListView::mouseReleaseEvent(e);
-  if (!index.isValid() || e->button() != Qt::LeftButton || !onButton) return;
+  if (!index.isValid() || e->button() != Qt::LeftButton || !onButton || index != pressed) return;
   for (int i = 0; i < 2; ++i)
     if (buttonRect(visualRect(index), i).contains(e->pos())) return onButton(index.data(IdRole).toString(), i);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -46,10 +47,13 @@ class TrashCardList : public QListView {
   std::function<void(const QString& id, int button)> onButton;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  // A button acts only on the card it was pressed on, while that card still holds its record.
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   TrashRowModel* model_;
+  QPersistentModelIndex pressed_;
 };
 
 // The frame both trash screens share: a back button and the title, the states of the stream

@@ -190,6 +190,8 @@ class ExpiryBox : public kit::OutlineBox {
     h->addWidget(icon_);
     clear_ = new KitIconButton(Glyph::Close, QStringLiteral("Tarihi Kaldır"), true, this);
     clear_->setObjectName(QStringLiteral("productExpiryClear"));
+    // Not a stop of Tab: a Return meant to walk on must not drop the day (the box's Delete does).
+    clear_->setFocusPolicy(Qt::NoFocus);
     h->addWidget(clear_);
   }
   void show(const std::optional<QDate>& day) {
@@ -319,10 +321,12 @@ class ProductSheetContent : public SheetBody {
     ev->addWidget(expiryLabel);
     expiryBox_ = new ExpiryBox(expiryBlock_);
     expiryBox_->onTap = [this] { pickExpiryDate(); };
-    expiryBox_->clearButton()->setOnClick([this] {
+    const auto clearExpiry = [this] {
       expiry_.reset();
       expiryBox_->show(expiry_);
-    });
+    };
+    expiryBox_->clearButton()->setOnClick(clearExpiry);
+    expiryBox_->onClear = clearExpiry;
     expiryBox_->show(expiry_);
     ev->addWidget(expiryBox_);
     column->addWidget(expiryBlock_);

@@ -699,4 +699,36 @@ QWidget* showContinuousBarcodeScannerScreen(QWidget* context, ScannerServices se
   return page;
 }
 
+void handleTypedScan(QObject* context, const ScannerServices& services, ScanLookup lookup, const QString& code,
+                     std::function<void(std::vector<ScannedCartItem>, const QString&)> done) {
+  // One code's controller, gone with its answer or with `context`.
+  struct OneScan : QObject {
+    std::unique_ptr<ContinuousScanController> controller;
+  };
+  auto* scan = new OneScan;
+  scan->setParent(context);
+  ScanCues cues;
+  ScanSoundController* beep = services.scanSound;
+  NotFoundSoundController* notFound = services.notFoundSound;
+  if (beep) cues.scanBeep = [beep] { beep->playIfEnabled(); };
+  if (notFound) cues.notFoundSound = [notFound] { notFound->play(); };
+  static const SystemClock systemClock;
+  scan->controller = std::make_unique<ContinuousScanController>(
+      services.settings, services.clock ? *services.clock : static_cast<const Clock&>(systemClock), std::move(lookup),
+      std::move(cues));
+  ContinuousScanController* controller = scan->controller.get();
+  controller->setOnSettled([scan, controller, done = std::move(done)] {
+    controller->confirmPendingAdd();
+    std::vector<ScannedCartItem> lines = controller->finish();
+    // A failed lookup leaves "Aranıyor...": nothing to say of a code not looked up.
+    const QString status = controller->statusText().value_or(QString());
+    const QString said = lines.empty() && !controller->isLookingUp() && status != QStringLiteral("Aranıyor...")
+                             ? status
+                             : QString();
+    scan->deleteLater();
+    if (done) kit::invokeSafely([&] { done(std::move(lines), said); }, "typed scan");
+  });
+  if (!controller->submitTyped(code)) scan->deleteLater();
+}
+
 }  // namespace zentrova

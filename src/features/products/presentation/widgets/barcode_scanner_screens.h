@@ -12,6 +12,7 @@
 #include "platform/camera/haptic_feedback.h"
 #include "platform/camera/scanner_backend.h"
 
+class QObject;
 class QWidget;
 
 namespace zentrova {
@@ -40,5 +41,13 @@ QWidget* showBarcodeScannerScreen(QWidget* context, ScannerServices services,
 // empty list when the page is left any other way.
 QWidget* showContinuousBarcodeScannerScreen(QWidget* context, ScannerServices services, ScanLookup lookup,
                                             std::function<void(std::vector<ScannedCartItem>)> done);
+
+// A code a keyboard-wedge scanner typed outside the scanner page, handled as the continuous
+// page handles a code: the beep, the lookup, the not-found sound, the same settings. A product
+// found is added (a scan at the till is its own confirmation, where the page would wait for a
+// tap). `done` hears, on the GUI thread and never after `context` has gone, the line to add
+// (none when nothing is) and, when nothing is, what the page would say ("Ürün bulunamadı: …").
+void handleTypedScan(QObject* context, const ScannerServices& services, ScanLookup lookup, const QString& code,
+                     std::function<void(std::vector<ScannedCartItem> lines, const QString& said)> done);
 
 }  // namespace zentrova

@@ -16,14 +16,16 @@
 #include "features/products/application/scan_lookup.h"
 #include "features/products/presentation/widgets/product_picker_sheet.h"
 #include "features/products/presentation/widgets/quantity_line_tile.h"
+#include "features/products/presentation/widgets/wedge_scan_reader.h"
 
 namespace zentrova {
 
-ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner scanner, MessengerKey messenger,
-                                     QString emptyText, QWidget* parent)
+ProductCartEditor::ProductCartEditor(ProductProviders& products, CartScanner scanner, CartTypedScan typedScan,
+                                     MessengerKey messenger, QString emptyText, QWidget* parent)
     : QWidget(parent),
       products_(products),
       scanner_(std::move(scanner)),
+      typedScan_(std::move(typedScan)),
       messenger_(std::move(messenger)),
       emptyText_(std::move(emptyText)) {
   auto* column = new QVBoxLayout(this);
@@ -110,6 +112,28 @@ void ProductCartEditor::scanIntoCart() {
   scanner_(this, productScanLookup(products_), [guard](std::vector<ScannedCartItem> scanned) {
     if (!guard || scanned.empty()) return;
     guard->change([&] { guard->cart_.mergeScanned(scanned); });
+  });
+}
+
+void ProductCartEditor::takeTypedCode(const QString& code) {
+  if (!typedScan_) return;
+  QPointer<ProductCartEditor> guard(this);
+  typedScan_(this, productScanLookup(products_), code, [guard](std::vector<ScannedCartItem> lines, const QString& said) {
+    if (!guard) return;
+    if (lines.empty()) {
+      if (Messenger* m = guard->messenger_.currentState(); m && !said.isEmpty()) m->showSnackBar(said);
+      return;
+    }
+    if (guard->beforeAdding_) kit::invokeSafely(guard->beforeAdding_, "typed scan");
+    if (guard) guard->change([&] { guard->cart_.mergeScanned(lines); });
+  });
+}
+
+void ProductCartEditor::readScansIn(QWidget* root, std::function<void()> beforeAdding) {
+  beforeAdding_ = std::move(beforeAdding);
+  QPointer<ProductCartEditor> guard(this);
+  new WedgeScanReader(root, [guard](const QString& code) {
+    if (guard) guard->takeTypedCode(code);
   });
 }
 

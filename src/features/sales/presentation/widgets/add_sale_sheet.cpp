@@ -86,10 +86,12 @@ class AddSaleSheet : public SheetBody {
     // and the save button below it, stay in view however long it grows.
     top()->addWidget(new SheetHeader(QStringLiteral("Satış Ekle"), nullptr, this));
     cartEditor_ = new ProductCartEditor(services_.providers.get<ProductProviders>(), services_.scanBarcodes,
-                                        services_.messenger, QStringLiteral("Henüz ürün eklenmedi"), this);
+                                        services_.scanTyped, services_.messenger, QStringLiteral("Henüz ürün eklenmedi"), this);
     middle()->addWidget(cartEditor_);
     QVBoxLayout* column = foot();
     cartEditor_->placeApart(top(), column);
+    // A wedge scanner's code typed while the keyboard is on a button or a line adds its product.
+    cartEditor_->readScansIn(this);
 
     auto* methodCaption = new QLabel(QStringLiteral("Ödeme Tipi"), this);
     methodCaption->setFont(kit::fontPx(font(), 12.5));
