@@ -60,14 +60,29 @@ class StepOnReturn : public Base {
 
 }  // namespace
 
-QDate parseTypedDate(const QString& text) {
+namespace {
+// The day, month and year of a typed day in either form; no match for anything else.
+QRegularExpressionMatch typedDateParts(const QString& text) {
   const QString t = text.trimmed();
   static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
   static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
   QRegularExpressionMatch m = dotted.match(t);
   if (!m.hasMatch()) m = digits.match(t);
+  return m;
+}
+}  // namespace
+
+QDate parseTypedDate(const QString& text) {
+  const QRegularExpressionMatch m = typedDateParts(text);
   if (!m.hasMatch()) return {};
   return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QString typedDateProblem(const QString& text) {
+  if (parseTypedDate(text).isValid()) return {};
+  if (typedDateParts(text).hasMatch())
+    return QStringLiteral("Takvimde %1 diye bir gün yok.").arg(text.trimmed());
+  return QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970).");
 }
 
 QString turkishMonthYear(const QDate& month) {
@@ -395,7 +410,6 @@ void CompactRangeCalendar::typedChanged() {
 }
 
 namespace {
-QString typedDateHint() { return QStringLiteral("Tarihi gg.aa.yyyy olarak yaz (ör. 12.03.1970)."); }
 QString dayOutOfBounds() { return QStringLiteral("Bu tarih seçilemez."); }
 }  // namespace
 
@@ -405,7 +419,7 @@ bool CompactRangeCalendar::acceptTyped() {
   const QDate day = parseTypedDate(text);
   if (options_.singleDay && day.isValid() && day == start_) return true;
   if (!day.isValid()) {
-    showTypedError(typedDateHint());
+    showTypedError(typedDateProblem(text));
   } else if (!inBounds(day)) {
     showTypedError(dayOutOfBounds());
   } else {
@@ -424,7 +438,7 @@ void CompactRangeCalendar::typedReturn() {
   if (typed_->text().trimmed().isEmpty() && options_.singleDay && start_.isValid())
     return kit::invokeSafely(onDayActivated_, "calendar day");
   const QDate day = parseTypedDate(typed_->text());
-  if (!day.isValid()) return showTypedError(typedDateHint());
+  if (!day.isValid()) return showTypedError(typedDateProblem(typed_->text()));
   if (!inBounds(day)) return showTypedError(dayOutOfBounds());
   showTypedError({});
   showDay(day);

@@ -27,6 +27,9 @@ QString turkishMonthYear(const QDate& month);
 // A typed day: "12.03.1970" (one-digit day and month too) or its eight digits "12031970";
 // invalid for anything else.
 QDate parseTypedDate(const QString& text);
+// Why `text` is not a day parseTypedDate reads: a day that is not in the calendar though
+// written in the form ("31.02.2026"), else the form to write it in. Empty for a day.
+QString typedDateProblem(const QString& text);
 
 // One month of days to pick a range from, Monday-first Turkish weeks. A first tap picks the
 // start; the next picks the end (or, before the start, a new start); a tap after a full range
