@@ -1,5 +1,6 @@
 #include "core/application/session_context.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -30,7 +31,9 @@ void whenInMemory(const docstore::CollectionReference& collection, QObject* guar
   auto settle = [watch, answered, guard = QPointer<QObject>(guard), then = std::move(then)]() mutable {
     if (std::exchange(*answered, true)) return;
     if (!guard) {
-      watch->remove();
+      // Let go on a later turn: removing it here would free this very callback, and with it
+      // the registration, while they run.
+      QTimer::singleShot(0, QCoreApplication::instance(), [watch] { watch->remove(); });
       return;
     }
     // Not from inside the store's own notification: next turn, `then` reads while the listener
